@@ -1,0 +1,37 @@
+# Helpers shared by every folder's CMakeLists.
+
+# Version text embedded into every module so that TFileVersionInfo can read it back from the file.
+set(LW_VERSION_TEXT "${PROJECT_VERSION}")
+
+# lw_add_test(<name> <libraries...>): one test executable per subsystem, made of every .cpp of
+# tests/<name>/, registered with CTest. Tests run under Xvfb, so widget and GL tests have a display.
+function(lw_add_test name)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  add_executable(test_${name} ${_src})
+  target_link_libraries(test_${name} PRIVATE ${ARGN} lw_testsupport GTest::gtest GTest::gmock)
+  target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(test_${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES ENVIRONMENT "LW_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR};LW_RUNTIME_DIR=${LW_RUNTIME_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# lw_add_bench(<name> <libraries...>): one benchmark executable per subsystem (bench/<name>/*.cpp).
+function(lw_add_bench name)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  add_executable(bench_${name} ${_src})
+  target_link_libraries(bench_${name} PRIVATE ${ARGN} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# lw_add_plugin(<name> <sources...>): a plug-in module <name>.kpi in Plugins/ beside the program,
+# with hidden visibility so that units built into several modules never clash.
+function(lw_add_plugin name)
+  add_library(${name} MODULE ${ARGN})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".kpi"
+    LIBRARY_OUTPUT_DIRECTORY ${LW_PLUGIN_DIR}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()

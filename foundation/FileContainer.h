@@ -1,0 +1,60 @@
+#pragma once
+// The container every data file shares: a small header naming the file kind, then either the CRC
+// of the body, a byte 1 and the body deflated with sync flushes (compressed form), or a byte 0 and
+// the raw body (object files).
+#include <cstdint>
+#include <functional>
+
+#include "foundation/SimpleString.h"
+#include "foundation/Streams.h"
+
+class TFileHeader {
+public:
+  explicit TFileHeader(const TSimpleString& name);
+  virtual ~TFileHeader() = default;
+  virtual void Read(TIStreamBase& s);
+  virtual void Write(TOStreamBase& s) const;
+
+  // Copies the name into a field of n bytes: at most n - 1 characters and a NUL.
+  void GetNameField(char* buffer, int32_t n) const;
+
+  TSimpleString Name;
+  uint32_t Number1 = 1;
+  uint32_t Number2 = 0;
+  TBlock16 Reserved;
+  bool Valid = false;
+};
+
+// The header of one file kind: the base record followed by its own int32 version 0.
+class TDataFileHeader : public TFileHeader {
+public:
+  explicit TDataFileHeader(const TSimpleString& name, uint32_t number2 = 0) : TFileHeader(name) { Number2 = number2; }
+  void Read(TIStreamBase& s) override;
+  void Write(TOStreamBase& s) const override;
+};
+
+// Largest body the loaders inflate; anything bigger is not one of our files.
+constexpr int64_t MaxInflatedBody = int64_t(1) << 30;
+
+// Deflates all of the input into the output in 32 KB chunks, each ended with a sync flush and
+// never finished. Returns Z_OK, or the zlib error of a failed deflate call.
+int CompressStream(TOStreamBase& output, TIStreamBase& input, uint32_t* crc = nullptr);
+// Inflates the input into the output, accepting a stream with or without its final block.
+// Stops with Z_MEM_ERROR once more than maxOutput bytes came out.
+int DecompressStream(TOStreamBase& output, TIStreamBase& input, uint32_t* crc = nullptr,
+                     int64_t maxOutput = MaxInflatedBody);
+uint32_t ByteArrayCRC32(const TSimpleByteArray& array);
+
+using TBodyWriter = std::function<void(TOStreamBase&)>;
+using TBodyReader = std::function<void(TIStreamBase&)>;
+
+// Compressed form. Save writes through a temporary file and returns false when any write fails,
+// leaving an existing file untouched. Load returns false on a missing file, a wrong name, a CRC
+// mismatch, a body shorter than its records, or a record reader's EStreamError; the reader should
+// fill a fresh object that the caller swaps in only on success.
+bool SaveCompressedFile(const char* path, const TFileHeader& header, const TBodyWriter& writeBody);
+bool LoadCompressedFile(const char* path, TFileHeader& header, const TBodyReader& readBody);
+
+// Raw form: header, byte 0, the body straight on the file, no checksum.
+bool SaveRawFile(const char* path, const TFileHeader& header, const TBodyWriter& writeBody);
+bool LoadRawFile(const char* path, TFileHeader& header, const TBodyReader& readBody);

@@ -1,0 +1,67 @@
+#pragma once
+// Owning list of named items whose names stay unique inside the list; itself a stream record.
+// The item type has a public TSimpleString Name, a default and a copy constructor, and
+// Write(TOStreamBase&) / Read(TIStreamBase&) for its own record.
+#include "foundation/SimpleList.h"
+#include "foundation/SimpleString.h"
+#include "foundation/Streams.h"
+
+template <class T>
+class TNamedItemList : public TSimpleList {
+public:
+  TNamedItemList() = default;
+  TNamedItemList(const TNamedItemList& other) : TSimpleList() { Assign(other); }
+  ~TNamedItemList() override { DeleteAll(); }
+
+  T* operator[](int32_t index) const { return static_cast<T*>(FItems[index]); }
+  T* Items(int32_t index) const { return (index >= 0 && index < FCount) ? (*this)[index] : nullptr; }
+
+  // Takes ownership; a taken name gets "_" and a counter on the name the item came with.
+  T* Add(T* item) {
+    TSimpleString base = item->Name;
+    for (uint32_t counter = 1; Find(item->Name); ++counter)
+      item->Name = base + TSimpleString("_") + TSimpleString(counter);
+    TSimpleList::Add(item);
+    return item;
+  }
+
+  T* Find(const TSimpleString& name) const {
+    for (int32_t i = 0; i < FCount; ++i)
+      if ((*this)[i]->Name == name) return (*this)[i];
+    return nullptr;
+  }
+
+  void DeleteAll() {
+    for (int32_t i = 0; i < FCount; ++i) delete (*this)[i];
+    TSimpleList::Clear();
+  }
+
+  void Assign(const TNamedItemList& other) {
+    if (&other == this) return;
+    DeleteAll();
+    for (int32_t i = 0; i < other.Count(); ++i) Add(new T(*other[i]));
+  }
+
+  virtual void Write(TOStreamBase& s) const {
+    s << int32_t(0) << FCount;
+    for (int32_t i = 0; i < FCount; ++i) (*this)[i]->Write(s);
+  }
+
+  // The version is read and not tested. Items are read into fresh objects; every item takes at
+  // least its own int32 version in the stream, which bounds the count.
+  virtual void Read(TIStreamBase& s) {
+    int32_t version = 0;
+    s >> version;
+    int32_t count = ReadCount(s, 4);
+    for (int32_t i = 0; i < count; ++i) {
+      T* item = new T();
+      try {
+        item->Read(s);
+      } catch (...) {
+        delete item;
+        throw;
+      }
+      Add(item);
+    }
+  }
+};

@@ -1,0 +1,71 @@
+#include "platform/Dialogs.h"
+
+#include <cstdio>
+
+namespace {
+
+class TSilentDialogs : public TDialogService {
+public:
+  TModalResult ShowMessage(const TMessageRequest& request) override {
+    std::fprintf(stderr, "%s%s%s\n", request.Caption.c_str(), request.Caption.empty() ? "" : ": ",
+                 request.Text.c_str());
+    return DefaultAnswer(request.Buttons);
+  }
+  std::optional<std::string> AskOpenFile(const TFileRequest&) override { return std::nullopt; }
+  std::optional<std::string> AskSaveFile(const TFileRequest&) override { return std::nullopt; }
+  std::optional<std::string> AskFolder(const std::string&, const std::string&) override { return std::nullopt; }
+};
+
+TSilentDialogs gSilent;
+TDialogService* gService = &gSilent;
+
+}  // namespace
+
+TDialogService& Dialogs() { return *gService; }
+
+void SetDialogService(TDialogService* service) { gService = service ? service : &gSilent; }
+
+TModalResult DefaultAnswer(unsigned buttons) {
+  if (buttons & mbOK) return TModalResult::OK;
+  if (buttons & mbYes) return TModalResult::Yes;
+  if (buttons & mbCancel) return TModalResult::Cancel;
+  if (buttons & mbNo) return TModalResult::No;
+  if (buttons & mbAbort) return TModalResult::Abort;
+  if (buttons & mbRetry) return TModalResult::Retry;
+  if (buttons & mbIgnore) return TModalResult::Ignore;
+  return TModalResult::None;
+}
+
+TModalResult MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons, const std::string& caption) {
+  return Dialogs().ShowMessage(TMessageRequest{text, caption, type, buttons});
+}
+
+void ShowError(const std::string& text) { MessageDlg(text, TMsgDlgType::Error, mbOK); }
+
+TModalResult TScriptedDialogs::ShowMessage(const TMessageRequest& request) {
+  Messages.push_back(request);
+  if (MessageAnswers.empty()) return DefaultAnswer(request.Buttons);
+  TModalResult answer = MessageAnswers.front();
+  MessageAnswers.pop_front();
+  return answer;
+}
+
+std::optional<std::string> TScriptedDialogs::AskOpenFile(const TFileRequest& request) {
+  FileRequests.push_back(request);
+  if (FileAnswers.empty()) return std::nullopt;
+  auto answer = FileAnswers.front();
+  FileAnswers.pop_front();
+  return answer;
+}
+
+std::optional<std::string> TScriptedDialogs::AskSaveFile(const TFileRequest& request) {
+  return AskOpenFile(request);
+}
+
+std::optional<std::string> TScriptedDialogs::AskFolder(const std::string& caption, const std::string&) {
+  FolderRequests.push_back(caption);
+  if (FolderAnswers.empty()) return std::nullopt;
+  auto answer = FolderAnswers.front();
+  FolderAnswers.pop_front();
+  return answer;
+}

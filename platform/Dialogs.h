@@ -1,0 +1,85 @@
+#pragma once
+// Every message box and modal question of the system goes through this one service. The program
+// installs the widget implementation; tests install a scripted answerer that replies at once and
+// records what was shown, so no test ever blocks.
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class TMsgDlgType { Warning, Error, Information, Confirmation, Custom };
+
+enum TMsgDlgButton : unsigned {
+  mbYes = 1u << 0,
+  mbNo = 1u << 1,
+  mbOK = 1u << 2,
+  mbCancel = 1u << 3,
+  mbAbort = 1u << 4,
+  mbRetry = 1u << 5,
+  mbIgnore = 1u << 6,
+};
+
+enum class TModalResult { None = 0, OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+struct TMessageRequest {
+  std::string Text;
+  std::string Caption;
+  TMsgDlgType Type = TMsgDlgType::Information;
+  unsigned Buttons = mbOK;
+};
+
+struct TFileRequest {
+  std::string Caption;
+  std::string Filter;  // "Project files (*.kpj)|*.kpj|All files (*.*)|*.*"
+  std::string InitialFolder;
+  std::string FileName;
+  std::string DefaultExtension;
+};
+
+class TDialogService {
+public:
+  virtual ~TDialogService() = default;
+  virtual TModalResult ShowMessage(const TMessageRequest& request) = 0;
+  // The chosen file or folder; nothing on cancel.
+  virtual std::optional<std::string> AskOpenFile(const TFileRequest& request) = 0;
+  virtual std::optional<std::string> AskSaveFile(const TFileRequest& request) = 0;
+  virtual std::optional<std::string> AskFolder(const std::string& caption, const std::string& initialFolder) = 0;
+};
+
+// The service in force (never null): by default one that answers without showing anything and
+// writes the text to standard error, for tools run without a window system.
+TDialogService& Dialogs();
+// Installs a service; the caller keeps ownership. Null restores the default.
+void SetDialogService(TDialogService* service);
+
+// Shorthand for the common boxes.
+TModalResult MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons, const std::string& caption = "");
+void ShowError(const std::string& text);
+
+// The button a box answers with when nobody chooses: the first of OK, Yes, Cancel, No, ... offered.
+TModalResult DefaultAnswer(unsigned buttons);
+
+// Answers from queues set up by a test and records every request.
+class TScriptedDialogs : public TDialogService {
+public:
+  TModalResult ShowMessage(const TMessageRequest& request) override;
+  std::optional<std::string> AskOpenFile(const TFileRequest& request) override;
+  std::optional<std::string> AskSaveFile(const TFileRequest& request) override;
+  std::optional<std::string> AskFolder(const std::string& caption, const std::string& initialFolder) override;
+
+  // Queued answers; when a queue is empty, messages get DefaultAnswer and file questions nothing.
+  std::deque<TModalResult> MessageAnswers;
+  std::deque<std::optional<std::string>> FileAnswers;
+  std::deque<std::optional<std::string>> FolderAnswers;
+
+  std::vector<TMessageRequest> Messages;
+  std::vector<TFileRequest> FileRequests;
+  std::vector<std::string> FolderRequests;
+};
+
+// Installs a scripted answerer for the lifetime of the object.
+class TScopedScriptedDialogs : public TScriptedDialogs {
+public:
+  TScopedScriptedDialogs() { SetDialogService(this); }
+  ~TScopedScriptedDialogs() override { SetDialogService(nullptr); }
+};

@@ -1,0 +1,45 @@
+#include "platform/DynamicLibrary.h"
+
+#include <dlfcn.h>
+
+#include "foundation/Paths.h"
+
+TDynamicLibrary::TDynamicLibrary(TDynamicLibrary&& other) noexcept
+    : FHandle(other.FHandle), FError(std::move(other.FError)) {
+  other.FHandle = nullptr;
+}
+
+TDynamicLibrary& TDynamicLibrary::operator=(TDynamicLibrary&& other) noexcept {
+  if (this != &other) {
+    Unload();
+    FHandle = other.FHandle;
+    FError = std::move(other.FError);
+    other.FHandle = nullptr;
+  }
+  return *this;
+}
+
+bool TDynamicLibrary::Load(const std::string& path) {
+  Unload();
+  FError.clear();
+  std::string native = NativePath(path);
+  // A bare name would make dlopen search the system folders: anchor relative names here.
+  if (!native.empty() && native.find('/') == std::string::npos) native = "./" + native;
+  FHandle = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!FHandle) {
+    const char* e = dlerror();
+    FError = e ? e : "cannot load library";
+  }
+  return FHandle != nullptr;
+}
+
+void TDynamicLibrary::Unload() {
+  if (FHandle) dlclose(FHandle);
+  FHandle = nullptr;
+}
+
+void* TDynamicLibrary::Symbol(const char* name) const {
+  if (!FHandle || !name) return nullptr;
+  dlerror();
+  return dlsym(FHandle, name);
+}

@@ -1,0 +1,94 @@
+#include "platform/WidgetDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <vector>
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
+
+struct TButtonMap {
+  unsigned Ours;
+  QMessageBox::StandardButton Qt;
+  TModalResult Result;
+};
+
+const TButtonMap kButtons[] = {
+    {mbYes, QMessageBox::Yes, TModalResult::Yes},       {mbNo, QMessageBox::No, TModalResult::No},
+    {mbOK, QMessageBox::Ok, TModalResult::OK},          {mbCancel, QMessageBox::Cancel, TModalResult::Cancel},
+    {mbAbort, QMessageBox::Abort, TModalResult::Abort}, {mbRetry, QMessageBox::Retry, TModalResult::Retry},
+    {mbIgnore, QMessageBox::Ignore, TModalResult::Ignore},
+};
+
+}  // namespace
+
+std::string FilterToQt(const std::string& filter) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : filter) {
+    if (c == '|') {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  parts.push_back(part);
+  std::string result;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    if (!result.empty()) result += ";;";
+    std::string patterns = parts[i + 1];
+    for (char& c : patterns)
+      if (c == ';') c = ' ';
+    // Keep the caption and make sure Qt sees the patterns in parentheses.
+    result += parts[i].find('(') == std::string::npos ? parts[i] + " (" + patterns + ")" : parts[i];
+  }
+  return result;
+}
+
+TModalResult TWidgetDialogs::ShowMessage(const TMessageRequest& request) {
+  QMessageBox::Icon icon = QMessageBox::Information;
+  switch (request.Type) {
+    case TMsgDlgType::Warning: icon = QMessageBox::Warning; break;
+    case TMsgDlgType::Error: icon = QMessageBox::Critical; break;
+    case TMsgDlgType::Confirmation: icon = QMessageBox::Question; break;
+    default: break;
+  }
+  QString caption = request.Caption.empty() ? QApplication::applicationName() : Q(request.Caption);
+  QMessageBox box(icon, caption, Q(request.Text), QMessageBox::NoButton, QApplication::activeWindow());
+  for (const TButtonMap& b : kButtons)
+    if (request.Buttons & b.Ours) box.addButton(b.Qt);
+  box.exec();
+  QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
+  for (const TButtonMap& b : kButtons)
+    if (b.Qt == chosen) return b.Result;
+  return (request.Buttons & mbCancel) ? TModalResult::Cancel : TModalResult::None;
+}
+
+std::optional<std::string> TWidgetDialogs::AskOpenFile(const TFileRequest& request) {
+  QString start = Q(request.InitialFolder.empty() ? request.FileName : request.InitialFolder + "/" + request.FileName);
+  QString name = QFileDialog::getOpenFileName(QApplication::activeWindow(), Q(request.Caption), start,
+                                              Q(FilterToQt(request.Filter)));
+  if (name.isEmpty()) return std::nullopt;
+  return name.toStdString();
+}
+
+std::optional<std::string> TWidgetDialogs::AskSaveFile(const TFileRequest& request) {
+  QString start = Q(request.InitialFolder.empty() ? request.FileName : request.InitialFolder + "/" + request.FileName);
+  QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), Q(request.Caption), start,
+                                              Q(FilterToQt(request.Filter)));
+  if (name.isEmpty()) return std::nullopt;
+  std::string result = name.toStdString();
+  if (!request.DefaultExtension.empty() && result.find('.', result.find_last_of('/') + 1) == std::string::npos)
+    result += "." + request.DefaultExtension;
+  return result;
+}
+
+std::optional<std::string> TWidgetDialogs::AskFolder(const std::string& caption, const std::string& initialFolder) {
+  QString name = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Q(caption), Q(initialFolder));
+  if (name.isEmpty()) return std::nullopt;
+  return name.toStdString();
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The dialog service shown with Qt widgets, installed by the program at start-up.
+#include "platform/Dialogs.h"
+
+class TWidgetDialogs : public TDialogService {
+public:
+  TModalResult ShowMessage(const TMessageRequest& request) override;
+  std::optional<std::string> AskOpenFile(const TFileRequest& request) override;
+  std::optional<std::string> AskSaveFile(const TFileRequest& request) override;
+  std::optional<std::string> AskFolder(const std::string& caption, const std::string& initialFolder) override;
+};
+
+// "Name (*.a)|*.a|All (*.*)|*.*" -> "Name (*.a);;All (*.*)".
+std::string FilterToQt(const std::string& filter);

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/NamedItemList.h"
+#include "foundation/SimpleList.h"
+#include "foundation/SimpleString.h"
+
+TEST(SimpleString, LengthCountsTheTerminator) {
+  EXPECT_EQ(TSimpleString().Length(), 1);
+  EXPECT_EQ(TSimpleString("").Length(), 1);
+  EXPECT_EQ(TSimpleString("ab").Length(), 3);
+  EXPECT_EQ((TSimpleString() + TSimpleString()).Length(), 1);
+  EXPECT_EQ((TSimpleString("ab") + TSimpleString()).Length(), 3);
+  EXPECT_STREQ((TSimpleString("ab") + TSimpleString("cd")).c_str(), "abcd");
+}
+
+// Long paths are common on Linux: text of any length is kept.
+TEST(SimpleString, KeepsLongText) {
+  for (size_t n : {200u, 201u, 4096u}) {
+    std::string text(n, 'x');
+    EXPECT_EQ(TSimpleString(text.c_str()).Length(), static_cast<int32_t>(n + 1)) << n;
+  }
+}
+
+TEST(SimpleString, NumbersAndBytes) {
+  EXPECT_STREQ(TSimpleString(int32_t(-42)).c_str(), "-42");
+  EXPECT_STREQ(TSimpleString(uint32_t(4000000000u)).c_str(), "4000000000");
+  EXPECT_STREQ(TSimpleString(0.5).c_str(), "0.5");
+  EXPECT_STREQ(TSimpleString(1e20).c_str(), "1e+20");
+  EXPECT_STREQ(TSimpleString("abcdef", 3).c_str(), "abc");
+  // A NUL inside a byte range ends the text: the string never holds one before its end.
+  const char withNul[] = {'a', 0, 'b'};
+  EXPECT_EQ(TSimpleString(withNul, 3).Length(), 2);
+  EXPECT_EQ(TSimpleString("123").ToLong(), 123);
+}
+
+TEST(SimpleString, SubStringClipsToTheText) {
+  struct Case {
+    int pos, count;
+    const char* expected;
+  } cases[] = {{2, 10, "cdef"}, {6, 1, ""}, {2, 4, "cdef"}, {2, 3, "cde"}, {0, 0, ""}, {-1, 2, ""}};
+  TSimpleString s("abcdef");
+  for (const Case& c : cases) EXPECT_STREQ(s.SubString(c.pos, c.count).c_str(), c.expected) << c.pos << "," << c.count;
+}
+
+TEST(SimpleString, ComparesFindsAndStripsPrefixes) {
+  TSimpleString accent("\xE9");
+  EXPECT_EQ(accent.Compare("z"), 1);  // unsigned byte order
+  EXPECT_EQ(TSimpleString("a").Compare("b"), -1);
+  EXPECT_EQ(TSimpleString("a").Compare("a"), 0);
+  EXPECT_TRUE(TSimpleString("a") < TSimpleString("b"));
+  EXPECT_EQ(TSimpleString("hello world").Find(TSimpleString("world")), 6);
+  EXPECT_EQ(TSimpleString("hello").Find(TSimpleString("x")), -1);
+
+  TSimpleString path("C:\\Data\\x.bmp");
+  EXPECT_TRUE(path.StartsWithNoCase(TSimpleString("c:\\data\\")));
+  EXPECT_FALSE(path.StartsWithNoCase(path));  // equal length is not a prefix
+  path.RemovePrefix(TSimpleString("c:\\data\\"));
+  EXPECT_STREQ(path.c_str(), "x.bmp");
+  TSimpleString other("abc");
+  other.RemovePrefix(TSimpleString("x"));
+  EXPECT_STREQ(other.c_str(), "abc");
+}
+
+TEST(SimpleString, WideConversionsRoundTrip) {
+  const char* text = "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x8C\x8D";  // UTF-8 with a non-BMP character
+  TSimpleString s(text);
+  char16_t* wide = s.NewWideCopy();
+  EXPECT_STREQ(TSimpleString(wide).c_str(), text);
+  delete[] wide;
+  char* copy = s.NewCharCopy();
+  EXPECT_STREQ(copy, text);
+  delete[] copy;
+  // A lone surrogate still gives valid text.
+  const char16_t bad[] = {u'a', 0xD800, u'b', 0};
+  EXPECT_STREQ(TSimpleString(bad).c_str(), "a\xEF\xBF\xBD" "b");
+}
+
+TEST(SimpleString, CopyToIsBounded) {
+  char buffer[4];
+  TSimpleString("abcdef").CopyTo(buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "abc");
+}
+
+TEST(SimpleList, GrowsInsertsRemovesAndPacks) {
+  TSimpleList list;
+  EXPECT_EQ(list.Capacity(), 0);
+  int items[12];
+  for (int i = 0; i < 10; ++i) list.Add(&items[i]);
+  EXPECT_EQ(list.Capacity(), 10);
+  list.Add(&items[10]);
+  EXPECT_EQ(list.Capacity(), 20);
+
+  list.Insert(list.Count(), &items[11]);
+  EXPECT_EQ(list[11], &items[11]);
+  list.Insert(list.Count() + 1, &items[0]);
+  EXPECT_EQ(list.Count(), 12);
+  list.Insert(0, &items[11]);
+  EXPECT_EQ(list[0], &items[11]);
+  EXPECT_EQ(list.IndexOf(&items[11]), 0);
+  list.Remove(&items[11]);
+  EXPECT_EQ(list[0], &items[0]);
+  list.RemoveAt(100);
+  EXPECT_EQ(list.Count(), 12);
+
+  TSimpleList p;
+  int a, b;
+  p.Add(&a);
+  p.Add(nullptr);
+  p.Add(&b);
+  p.Add(nullptr);
+  p.Pack();
+  ASSERT_EQ(p.Count(), 2);
+  EXPECT_EQ(p[0], &a);
+  EXPECT_EQ(p[1], &b);
+  EXPECT_EQ(p.Capacity(), 10);
+}
+
+namespace {
+struct TCounted {
+  explicit TCounted(int* deaths) : Deaths(deaths) {}
+  ~TCounted() { ++*Deaths; }
+  int* Deaths;
+};
+}  // namespace
+
+TEST(TemplateList, OwnsItemsUnlessToldNot) {
+  int deaths = 0;
+  {
+    TTemplateList<TCounted> owning;
+    owning.Add(new TCounted(&deaths));
+    owning.Add(new TCounted(&deaths));
+    TCounted* kept = owning.Extract(0);
+    EXPECT_EQ(owning.Items(5), nullptr);
+    owning.Clear();
+    EXPECT_EQ(deaths, 1);
+    delete kept;
+  }
+  EXPECT_EQ(deaths, 2);
+  TCounted survivor(&deaths);
+  {
+    TTemplateList<TCounted> borrowing;
+    borrowing.Owns = false;
+    borrowing.Add(&survivor);
+  }
+  EXPECT_EQ(deaths, 2);
+}
+
+namespace {
+struct TItem {
+  TItem() = default;
+  explicit TItem(const char* name) : Name(name) {}
+  TSimpleString Name;
+  void Write(TOStreamBase& s) const { s << int32_t(0) << Name; }
+  void Read(TIStreamBase& s) {
+    ReadVersion(s, 0);
+    s >> Name;
+  }
+};
+}  // namespace
+
+TEST(NamedItemList, KeepsNamesUniqueOnAddAndLoad) {
+  TNamedItemList<TItem> list;
+  list.Add(new TItem("Rock"));
+  list.Add(new TItem("Rock"));
+  list.Add(new TItem("Rock"));
+  EXPECT_STREQ(list[1]->Name.c_str(), "Rock_1");
+  EXPECT_STREQ(list[2]->Name.c_str(), "Rock_2");
+  EXPECT_EQ(list.Find(TSimpleString("rock")), nullptr);
+
+  // A stream whose items carry duplicate names is renamed the same way on load.
+  TSimpleByteArray bytes;
+  TOMemStream out(bytes);
+  out << int32_t(0) << int32_t(3);
+  for (int i = 0; i < 3; ++i) TItem("Rock").Write(out);
+  TNamedItemList<TItem> loaded;
+  TIMemStream in(bytes.Data, bytes.Size);
+  loaded.Read(in);
+  ASSERT_EQ(loaded.Count(), 3);
+  EXPECT_STREQ(loaded[2]->Name.c_str(), "Rock_2");
+
+  TNamedItemList<TItem> copy(list);
+  EXPECT_EQ(copy.Count(), 3);
+  EXPECT_NE(copy[0], list[0]);
+}
+
+TEST(NamedItemList, RejectsACountLargerThanTheStream) {
+  TSimpleByteArray bytes;
+  TOMemStream out(bytes);
+  out << int32_t(0) << int32_t(1000000);
+  TNamedItemList<TItem> list;
+  TIMemStream in(bytes.Data, bytes.Size);
+  EXPECT_THROW(list.Read(in), EStreamFormatError);
+}

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "foundation/Paths.h"
+#include "platform/Dialogs.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/Settings.h"
+#include "platform/WidgetDialogs.h"
+#include "support/TestSupport.h"
+
+TEST(Settings, TheTestsStoreLivesInATemporaryFolder) {
+  const char* env = std::getenv("LANDWEAVER_SETTINGS");
+  ASSERT_NE(env, nullptr);
+  EXPECT_EQ(TRegistry::SettingsFilePath(), env);
+  EXPECT_NE(std::string(env).find("lwtest-"), std::string::npos);
+}
+
+TEST(Settings, TypedValuesRoundTripAndWrongTypesFail) {
+  const std::string key = "Software\\Amberlode Works\\Korvalen3d\\Forms\\TestForm";
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(key, true));
+    reg.WriteInteger("Width", 640);
+    reg.WriteString("Name", "Caf\xC3\xA9 = [x]; y");
+    reg.WriteFloat("Scale", 0.25);
+    const unsigned char blob[5] = {0, 1, 2, 254, 255};
+    reg.WriteBinary("Blob", blob, 5);
+    reg.WriteBool("Flag", true);
+    reg.CloseKey();
+  }
+  TRegistry reg;
+  EXPECT_TRUE(reg.KeyExists(key));
+  ASSERT_TRUE(reg.OpenKey(key, false));
+  int32_t width = 0;
+  EXPECT_TRUE(reg.ReadInteger("Width", width));
+  EXPECT_EQ(width, 640);
+  std::string name;
+  EXPECT_TRUE(reg.ReadString("Name", name));
+  EXPECT_EQ(name, "Caf\xC3\xA9 = [x]; y");
+  double scale = 0;
+  EXPECT_TRUE(reg.ReadFloat("Scale", scale));
+  EXPECT_EQ(scale, 0.25);
+  unsigned char blob[8] = {};
+  int32_t size = sizeof blob;
+  EXPECT_TRUE(reg.ReadBinary("Blob", blob, size));
+  EXPECT_EQ(size, 5);
+  EXPECT_EQ(blob[3], 254);
+  bool flag = false;
+  EXPECT_TRUE(reg.ReadBool("Flag", flag));
+  EXPECT_TRUE(flag);
+
+  // Missing values and values of another type leave the variable as it was.
+  int32_t untouched = 77;
+  EXPECT_FALSE(reg.ReadInteger("Missing", untouched));
+  EXPECT_FALSE(reg.ReadInteger("Name", untouched));
+  EXPECT_EQ(untouched, 77);
+  double d = 9;
+  EXPECT_FALSE(reg.ReadFloat("Blob", d));  // not 8 bytes
+  EXPECT_FALSE(reg.ReadFloat("Width", d));
+  EXPECT_EQ(d, 9);
+  std::string s = "keep";
+  EXPECT_FALSE(reg.ReadString("Width", s));
+  EXPECT_EQ(s, "keep");
+  unsigned char small[2];
+  int32_t smallSize = 2;
+  EXPECT_FALSE(reg.ReadBinary("Blob", small, smallSize));  // larger than the buffer
+
+  EXPECT_FALSE(reg.OpenKey("Software\\Nothing\\Here", false));
+}
+
+TEST(Settings, EnvironmentPointsTheStoreAtAFile) {
+  TTempDir dir;
+  std::string file = dir.File("other.ini");
+  std::string saved = std::getenv("LANDWEAVER_SETTINGS");
+  setenv("LANDWEAVER_SETTINGS", file.c_str(), 1);
+  {
+    TRegistry reg;
+    reg.OpenKey("Software\\Amberlode Works\\Korvalen3d", true);
+    reg.WriteInteger("UndoLevels", 9);
+    reg.CloseKey();
+  }
+  setenv("LANDWEAVER_SETTINGS", saved.c_str(), 1);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  TRegistry reg;
+  int32_t levels = 5;
+  reg.OpenKey("Software\\Amberlode Works\\Korvalen3d", true);
+  EXPECT_FALSE(reg.ReadInteger("UndoLevels", levels));
+  EXPECT_EQ(levels, 5);
+}
+
+TEST(Dialogs, ScriptedAnswererRepliesAndRecords) {
+  TScopedScriptedDialogs script;
+  script.MessageAnswers.push_back(TModalResult::No);
+  EXPECT_EQ(MessageDlg("Save changes?", TMsgDlgType::Warning, mbYes | mbNo | mbCancel), TModalResult::No);
+  // With no queued answer the box takes its default button.
+  EXPECT_EQ(MessageDlg("Done", TMsgDlgType::Information, mbOK), TModalResult::OK);
+  ShowError("Failed to read the specified file.");
+  ASSERT_EQ(script.Messages.size(), 3u);
+  EXPECT_EQ(script.Messages[0].Text, "Save changes?");
+  EXPECT_EQ(script.Messages[2].Type, TMsgDlgType::Error);
+
+  script.FileAnswers.push_back(std::string("/tmp/a.kpj"));
+  EXPECT_EQ(Dialogs().AskOpenFile(TFileRequest{"Open", "Projects (*.kpj)|*.kpj"}).value(), "/tmp/a.kpj");
+  EXPECT_FALSE(Dialogs().AskSaveFile(TFileRequest{}).has_value());
+  EXPECT_FALSE(Dialogs().AskFolder("Choose", "/").has_value());
+}
+
+TEST(Dialogs, FilterConversion) {
+  EXPECT_EQ(FilterToQt("Project files (*.kpj)|*.kpj|All files (*.*)|*.*"), "Project files (*.kpj);;All files (*.*)");
+  EXPECT_EQ(FilterToQt("Images|*.bmp;*.tga"), "Images (*.bmp *.tga)");
+}
+
+TEST(DynamicLibrary, LoadsFindsAndReportsFailure) {
+  TDynamicLibrary zlib("libz.so.1");
+  // A bare name is anchored to the current folder, so the system library is not found that way.
+  EXPECT_FALSE(zlib.IsLoaded());
+  EXPECT_FALSE(zlib.Error().empty());
+
+  std::string systemZlib;
+  for (const char* p : {"/lib/x86_64-linux-gnu/libz.so.1", "/usr/lib/x86_64-linux-gnu/libz.so.1"})
+    if (std::filesystem::exists(p)) systemZlib = p;
+  if (systemZlib.empty()) GTEST_SKIP() << "no libz.so.1 found";
+  TDynamicLibrary lib(systemZlib);
+  ASSERT_TRUE(lib.IsLoaded()) << lib.Error();
+  EXPECT_NE(lib.Symbol("zlibVersion"), nullptr);
+  EXPECT_EQ(lib.Symbol("NoSuchSymbol"), nullptr);
+  using TVersionFn = const char* (*)();
+  EXPECT_NE(lib.Function<TVersionFn>("zlibVersion")(), nullptr);
+
+  TDynamicLibrary moved(std::move(lib));
+  EXPECT_TRUE(moved.IsLoaded());
+  EXPECT_FALSE(lib.IsLoaded());
+}
