@@ -3,23 +3,24 @@
 # Version text embedded into every module so that TFileVersionInfo can read it back from the file.
 set(LW_VERSION_TEXT "${PROJECT_VERSION}")
 
-# lw_add_test(<name> <libraries...>): one test executable per subsystem, made of every .cpp of
-# tests/<name>/, registered with CTest. Tests run under Xvfb, so widget and GL tests have a display.
+# lw_add_test(<name> <libraries...>), called from tests/<name>/CMakeLists.txt: one test executable
+# per subsystem, made of every .cpp of that folder, registered with CTest. Tests run under Xvfb, so
+# widget and GL tests have a display.
 function(lw_add_test name)
-  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${name} ${_src})
   target_link_libraries(test_${name} PRIVATE ${ARGN} lw_testsupport GTest::gtest GTest::gmock)
-  target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(test_${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES ENVIRONMENT "LW_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR};LW_RUNTIME_DIR=${LW_RUNTIME_DIR}"
+    PROPERTIES ENVIRONMENT "LW_RUNTIME_DIR=${LW_RUNTIME_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# lw_add_bench(<name> <libraries...>): one benchmark executable per subsystem (bench/<name>/*.cpp).
+# lw_add_bench(<name> <libraries...>), called from bench/<name>/CMakeLists.txt: one benchmark
+# executable per subsystem.
 function(lw_add_bench name)
-  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(bench_${name} ${_src})
   target_link_libraries(bench_${name} PRIVATE ${ARGN} benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
@@ -34,4 +35,16 @@ function(lw_add_plugin name)
     LIBRARY_OUTPUT_DIRECTORY ${LW_PLUGIN_DIR}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt, so that new
+# subsystems and plug-ins join the build without editing a shared list.
+function(lw_add_subfolders)
+  file(GLOB _children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _children)
+  foreach(_child ${_children})
+    if(IS_DIRECTORY ${_child} AND EXISTS ${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
 endfunction()
