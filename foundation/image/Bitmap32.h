@@ -1,0 +1,126 @@
+#pragma once
+// The image buffer of the whole system: textures, masks, brush images, previews and the texture
+// generator's layers. Four bytes per pixel in the order red, green, blue, alpha (a little-endian
+// word with red in the low byte), rows one after another without gaps.
+#include <cstdint>
+#include <memory>
+
+#include "foundation/AreaRect.h"
+
+class TDibBitmap;
+class TIStreamBase;
+class TOStreamBase;
+
+class TBitmap32 {
+public:
+  // With padWidth set, every width given to SetWidth is rounded up to a multiple of 4.
+  explicit TBitmap32(bool padWidth = false);
+  ~TBitmap32();
+  TBitmap32(const TBitmap32&) = delete;
+  TBitmap32& operator=(const TBitmap32&) = delete;
+
+  // Largest pixel block a buffer holds: its byte count must fit a signed 32-bit size.
+  static constexpr int64_t MaxBytes = INT32_MAX;
+  // True when width x height pixels (after the pad rule of this buffer) are a size the buffer
+  // can take: both non-negative and the byte count within MaxBytes. Readers test it before
+  // touching the buffer.
+  bool CanHold(int64_t width, int64_t height) const;
+
+  // Size changes reallocate the block without arranging its contents: after a change the pixels
+  // are undefined until written. A negative size counts as 0; a size beyond MaxBytes throws
+  // std::bad_alloc and changes nothing.
+  void SetWidth(int32_t width);
+  void SetHeight(int32_t height);
+  // Both at once, checked as one size (width first, so the pad rule applies).
+  void SetSize(int32_t width, int32_t height);
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+  int32_t Size() const { return FSize; }
+  bool IsEmpty() const { return FWidth == 0 || FHeight == 0; }
+  bool PadWidth() const { return FPadWidth; }
+  bool BottomUp() const { return FBottomUp; }
+
+  // Unchecked addresses.
+  uint8_t* GetRow(int32_t y) { return FPixels + static_cast<size_t>(y) * FWidth * 4; }
+  const uint8_t* GetRow(int32_t y) const { return FPixels + static_cast<size_t>(y) * FWidth * 4; }
+  uint8_t* GetPixel(int32_t x, int32_t y) { return GetRow(y) + static_cast<size_t>(x) * 4; }
+  const uint8_t* GetPixel(int32_t x, int32_t y) const { return GetRow(y) + static_cast<size_t>(x) * 4; }
+  uint8_t* Pixels() { return FPixels; }
+  const uint8_t* Pixels() const { return FPixels; }
+  // The pixel as a colour word (red in the low byte).
+  uint32_t PixelWord(int32_t x, int32_t y) const;
+  void SetPixelWord(int32_t x, int32_t y, uint32_t colour);
+
+  // Copies size and pixels; the bottom-up and pad flags of this buffer stay.
+  void Assign(const TBitmap32& other);
+  // A copy of the pixel block for the caller to release with std::free; null when empty.
+  uint8_t* CopyPixels() const;
+  void Clear();
+  void Fill(uint32_t colour);
+  // Reverses the rows when the flag changes on a buffer holding pixels, then keeps the flag.
+  void SetBottomUp(bool flag);
+  // Takes 4-byte source pixels of which the first three are red, green, blue (or blue, green,
+  // red with swapRedBlue); alpha becomes 255, padded pixels (0, 0, 0, 255).
+  void SetPixels(int32_t width, int32_t height, const uint32_t* words, bool swapRedBlue);
+
+  // The window system's bitmaps. A 24-bit picture becomes red, green, blue, 255; a 32-bit one is
+  // copied byte for byte, as the callers expect.
+  void AssignFromBitmap(const TDibBitmap& bitmap);
+  // Only the rectangle, clipped to the picture; nothing happens for a rectangle that is not set.
+  void AssignFromBitmapRect(const TDibBitmap& bitmap, const TAreaRect& rect);
+  // Makes the picture 24-bit at the buffer's size and writes every pixel without its alpha.
+  void AssignToBitmap(TDibBitmap& bitmap) const;
+
+  // Alpha operations over every pixel.
+  void AlphaFromGrey();
+  void SetColourKey(uint32_t colour);
+  void SetConstantAlpha(uint8_t value);
+  const uint8_t* GetAlphaCurve();
+  void AlphaFromGreyCurve();
+  void CopyAlphaTo(TBitmap32& other) const;
+
+  // A new buffer (pad clear) holding the rectangle; null when it does not lie inside this one.
+  // The caller owns the result.
+  std::unique_ptr<TBitmap32> CopyRect(int32_t x, int32_t y, int32_t width, int32_t height) const;
+  std::unique_ptr<TBitmap32> CopyRect(const TAreaRect& rect) const;
+  // Copies the other buffer in with its top-left pixel at (x, y); the part that falls outside
+  // this buffer is left out.
+  void PasteBitmap(int32_t x, int32_t y, const TBitmap32& other);
+  // Copies the rectangle into the same place of a buffer of the same size; otherwise nothing.
+  void CopyRectTo(TBitmap32& other, const TAreaRect& rect) const;
+
+  // Changed region waiting for the texture upload: the rectangle, clipped to the buffer, with a
+  // copy of its pixels taken now (row by row, 4 bytes per pixel). A rectangle that is not set or
+  // lies wholly outside leaves nothing pending, so the next upload is a whole one.
+  void SetDirtyRect(const TAreaRect& rect);
+  bool PendingUpload() const { return FPendingUpload; }
+  const TAreaRect& PendingRect() const { return FPendingRect; }
+  const uint8_t* PendingImage() const { return FPendingImage; }
+  // Called by the upload once it sent the pending rectangle (or the whole buffer).
+  void ClearPendingUpload();
+
+  // Record: int32 version 0, int32 bottom-up, int32 width, int32 height, int32 size, pixels.
+  void Write(TOStreamBase& s) const;
+  // Throws EStreamVersionError for a newer record and EStreamFormatError for sizes that do not
+  // match (negative, a byte count other than width x height x 4 after this buffer's pad rule,
+  // more than the stream holds); the buffer is unchanged then.
+  void Read(TIStreamBase& s);
+
+private:
+  int32_t PaddedWidth(int32_t width) const;
+  void Reallocate();
+  // Size without the pad rule (the window system's bitmaps keep their width).
+  void SetExactSize(int32_t width, int32_t height);
+  void CopyBitmapRows(const TDibBitmap& bitmap, int32_t left, int32_t top);
+
+  uint8_t FAlphaCurve[256];
+  uint8_t* FPixels = nullptr;
+  uint8_t* FPendingImage = nullptr;
+  TAreaRect FPendingRect;
+  bool FPendingUpload = false;
+  int32_t FWidth = 0;
+  int32_t FHeight = 0;
+  int32_t FSize = 0;
+  bool FBottomUp = false;
+  bool FPadWidth = false;
+};
