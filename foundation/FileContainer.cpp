@@ -52,17 +52,20 @@ void TDataFileHeader::Write(TOStreamBase& s) const {
   s << int32_t(0);
 }
 
-int CompressStream(TOStreamBase& output, TIStreamBase& input, uint32_t* crc) {
-  z_stream z{};
-  int result = deflateInit(&z, Z_DEFAULT_COMPRESSION);
-  if (result != Z_OK) return result;
-  if (crc) *crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
-  std::vector<uint8_t> in(32768), out(4096);
-  int32_t got;
-  while ((got = input.Read(in.data(), static_cast<int32_t>(in.size()))) != 0) {
-    if (crc) *crc = static_cast<uint32_t>(crc32(*crc, in.data(), static_cast<uInt>(got)));
-    z.next_in = in.data();
-    z.avail_in = static_cast<uInt>(got);
+namespace {
+
+constexpr size_t kDeflateChunk = 32768;
+
+// Deflates a block of memory in 32 KB chunks, each ended with a sync flush and never finished,
+// writing through a 64 KB buffer. Working straight on the caller's bytes saves a copy per chunk.
+int DeflateChunks(z_stream& z, const uint8_t* data, size_t size, TOStreamBase& output, uint32_t* crc) {
+  int result = Z_OK;
+  std::vector<uint8_t> out(65536);
+  for (size_t offset = 0; offset < size; offset += kDeflateChunk) {
+    size_t n = std::min(kDeflateChunk, size - offset);
+    if (crc) *crc = static_cast<uint32_t>(crc32(*crc, data + offset, static_cast<uInt>(n)));
+    z.next_in = const_cast<uint8_t*>(data + offset);
+    z.avail_in = static_cast<uInt>(n);
     do {
       z.next_out = out.data();
       z.avail_out = static_cast<uInt>(out.size());
@@ -73,6 +76,65 @@ int CompressStream(TOStreamBase& output, TIStreamBase& input, uint32_t* crc) {
       if (r != Z_OK || produced == 0) break;
     } while (z.avail_out == 0);
   }
+  return result;
+}
+
+// Inflates one block of input, appending to the array at its current size. Returns false once the
+// output would pass maxOutput. A stream with or without its final block is accepted; bytes after
+// a final block are ignored, and a damaged stream simply stops producing (the CRC test catches it).
+struct TInflater {
+  z_stream Z{};
+  bool Ended = false;
+  bool TooLarge = false;
+  int64_t Total = 0;
+
+  bool Feed(const uint8_t* data, size_t size, TSimpleByteArray& out, uint32_t* crc, int64_t maxOutput) {
+    if (Ended || TooLarge) return !TooLarge;
+    Z.next_in = const_cast<uint8_t*>(data);
+    Z.avail_in = static_cast<uInt>(size);
+    for (;;) {
+      // Grow the output geometrically and inflate straight into it.
+      int64_t room = static_cast<int64_t>(out.Size) + 65536;
+      if (room > maxOutput + 1) room = maxOutput + 1;
+      if (room > INT32_MAX) room = INT32_MAX;
+      int32_t before = out.Size;
+      if (room <= before) {
+        TooLarge = true;
+        return false;
+      }
+      out.Resize(static_cast<int32_t>(room));
+      Z.next_out = out.Data + before;
+      Z.avail_out = static_cast<uInt>(room - before);
+      int r = inflate(&Z, Z_SYNC_FLUSH);
+      size_t produced = static_cast<size_t>(room - before) - Z.avail_out;
+      out.Resize(before + static_cast<int32_t>(produced));
+      if (produced && crc) *crc = static_cast<uint32_t>(crc32(*crc, out.Data + before, static_cast<uInt>(produced)));
+      Total += static_cast<int64_t>(produced);
+      if (Total > maxOutput) {
+        out.Resize(out.Size - static_cast<int32_t>(Total - maxOutput));
+        TooLarge = true;
+        return false;
+      }
+      if (r == Z_STREAM_END) Ended = true;
+      if (r != Z_OK || produced == 0 || Z.avail_out != 0) break;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+int CompressStream(TOStreamBase& output, TIStreamBase& input, uint32_t* crc) {
+  z_stream z{};
+  int result = deflateInit(&z, Z_DEFAULT_COMPRESSION);
+  if (result != Z_OK) return result;
+  if (crc) *crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
+  std::vector<uint8_t> in(kDeflateChunk);
+  int32_t got;
+  while ((got = input.Read(in.data(), static_cast<int32_t>(in.size()))) != 0) {
+    int r = DeflateChunks(z, in.data(), static_cast<size_t>(got), output, crc);
+    if (r != Z_OK) result = r;
+  }
   // The stream is deliberately left unfinished, so deflateEnd reports discarded state
   // (Z_DATA_ERROR); only a failed deflate call counts.
   deflateEnd(&z);
@@ -80,38 +142,21 @@ int CompressStream(TOStreamBase& output, TIStreamBase& input, uint32_t* crc) {
 }
 
 int DecompressStream(TOStreamBase& output, TIStreamBase& input, uint32_t* crc, int64_t maxOutput) {
-  z_stream z{};
-  int result = inflateInit(&z);
+  TInflater inflater;
+  int result = inflateInit(&inflater.Z);
   if (result != Z_OK) return result;
   if (crc) *crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
-  std::vector<uint8_t> in(4096), out(32768);
-  int64_t total = 0;
-  bool ended = false, tooLarge = false;
+  std::vector<uint8_t> in(4096);
+  TSimpleByteArray out;
   int32_t got;
-  while (!tooLarge && (got = input.Read(in.data(), static_cast<int32_t>(in.size()))) != 0) {
-    if (ended) continue;  // bytes after a finished stream carry nothing
-    z.next_in = in.data();
-    z.avail_in = static_cast<uInt>(got);
-    do {
-      z.next_out = out.data();
-      z.avail_out = static_cast<uInt>(out.size());
-      int r = inflate(&z, Z_SYNC_FLUSH);
-      size_t produced = out.size() - z.avail_out;
-      if (produced) {
-        total += static_cast<int64_t>(produced);
-        if (total > maxOutput) {
-          tooLarge = true;
-          break;
-        }
-        output.Write(out.data(), static_cast<int32_t>(produced));
-        if (crc) *crc = static_cast<uint32_t>(crc32(*crc, out.data(), static_cast<uInt>(produced)));
-      }
-      if (r == Z_STREAM_END) ended = true;
-      if (r != Z_OK || produced == 0) break;
-    } while (z.avail_out == 0);
+  while ((got = input.Read(in.data(), static_cast<int32_t>(in.size()))) != 0) {
+    out.Resize(0);
+    bool ok = inflater.Feed(in.data(), static_cast<size_t>(got), out, crc, maxOutput);
+    if (out.Size) output.Write(out.Data, out.Size);
+    if (!ok) break;
   }
-  int endResult = inflateEnd(&z);
-  return tooLarge ? Z_MEM_ERROR : endResult;
+  inflateEnd(&inflater.Z);
+  return inflater.TooLarge ? Z_MEM_ERROR : Z_OK;
 }
 
 uint32_t ByteArrayCRC32(const TSimpleByteArray& array) {
@@ -138,8 +183,11 @@ bool WriteContainer(const char* path, const TFileHeader& header, const TBodyWrit
   if (file.Fail()) return false;
   file.Write(head.Data, head.Size);
   if (compressed) {
-    TIMemStream source(body.Data, body.Size);
-    if (CompressStream(file, source) != Z_OK) return false;
+    z_stream z{};
+    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+    int r = DeflateChunks(z, body.Data, static_cast<size_t>(body.Size), file, nullptr);
+    deflateEnd(&z);
+    if (r != Z_OK) return false;
   } else {
     file.Write(body.Data, body.Size);
   }
@@ -167,15 +215,19 @@ bool LoadCompressedFile(const char* path, TFileHeader& header, const TBodyReader
     uint8_t form = 0;
     file >> storedCrc >> form;
     if (file.ShortRead()) return false;
+    if (file.Remaining() > MaxInflatedBody) return false;
+    std::vector<uint8_t> packed(static_cast<size_t>(file.Remaining()));
+    if (!packed.empty()) file.ReadData(packed.data(), static_cast<int32_t>(packed.size()));
+    if (file.ShortRead()) return false;
     TSimpleByteArray body;
     // Most bodies inflate to a few times the file size; start there to save regrowth.
-    body.Reserve(static_cast<int32_t>(std::min<int64_t>(file.Remaining() * 4 + 64, 64 << 20)));
-    uint32_t crc = 0;
-    {
-      TOMemStream out(body);
-      if (DecompressStream(out, file, &crc) != Z_OK) return false;
-    }
-    if (crc != storedCrc) return false;
+    body.Reserve(static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(packed.size()) * 4 + 64, 256 << 20)));
+    TInflater inflater;
+    if (inflateInit(&inflater.Z) != Z_OK) return false;
+    uint32_t crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
+    bool ok = packed.empty() || inflater.Feed(packed.data(), packed.size(), body, &crc, MaxInflatedBody);
+    inflateEnd(&inflater.Z);
+    if (!ok || crc != storedCrc) return false;
     TIMemStream in(body.Data, body.Size);
     readBody(in);
     return !in.ShortRead();

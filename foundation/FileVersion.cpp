@@ -14,10 +14,12 @@
 namespace {
 // Marker and value live in one array so that the linker keeps them together in the file.
 [[gnu::used]] const char kVersionResource[] = "LWVERSIONINFO:FileVersion=" LW_VERSION_TEXT;
-constexpr char kMarker[] = "LWVERSIONINFO:FileVersion=";
+constexpr size_t kMarkerLength = sizeof("LWVERSIONINFO:FileVersion=") - 1;
+// Assembled at run time so that the search text itself never appears whole in the file.
+std::string Marker() { return std::string("LWVERSIONINFO") + ":" + "FileVersion="; }
 }  // namespace
 
-const char* BuildVersionText() { return kVersionResource + sizeof(kMarker) - 1; }
+const char* BuildVersionText() { return kVersionResource + kMarkerLength; }
 
 void TFileVersion::Parse(const char* text) {
   if (!text) return;
@@ -50,7 +52,7 @@ TFileVersionInfo::TFileVersionInfo(const char* path) {
   if (!path) return;
   std::ifstream file(path, std::ios::binary);
   if (!file) return;
-  const std::string marker(kMarker);
+  const std::string marker = Marker();
   std::string window;
   std::vector<char> chunk(1 << 16);
   while (file) {
@@ -59,7 +61,11 @@ TFileVersionInfo::TFileVersionInfo(const char* path) {
     if (got <= 0) break;
     window.append(chunk.data(), static_cast<size_t>(got));
     size_t at = window.find(marker);
-    if (at != std::string::npos) {
+    // A marker followed by something other than a digit is not the version record.
+    while (at != std::string::npos && at + marker.size() < window.size() &&
+           !(window[at + marker.size()] >= '0' && window[at + marker.size()] <= '9'))
+      at = window.find(marker, at + 1);
+    if (at != std::string::npos && at + marker.size() < window.size()) {
       size_t start = at + marker.size();
       // The version text may straddle the chunk end: read a little more when needed.
       while (window.find('\0', start) == std::string::npos && file) {
