@@ -1,0 +1,123 @@
+#pragma once
+// The height grid: a TMemoryBlock stored with a one-cell border around the map. Cell (x, y) of a
+// W x H map lives at block row y + 1, column x + 1; the border lets 3 x 3 neighbourhood reads at
+// the map's edge go without tests. Keeps the minimum and maximum of its cells, widened by the
+// per-cell setters and recomputed by RecalcMinMax.
+#include <cstdint>
+#include <memory>
+
+#include "foundation/AreaRect.h"
+#include "foundation/geometry/Vector.h"
+#include "foundation/heightmap/CellRect.h"
+#include "foundation/heightmap/MemoryBlock.h"
+
+class THeightMapRect;
+class TSelectionMask;
+
+enum TResampleMethod : uint8_t { rmNearest = 0, rmBilinear = 1, rmBicubic = 2, rmCrop = 3 };
+enum TMergeMethod : uint8_t { mmReplace = 0, mmAdd = 1, mmSubtract = 2, mmAverage = 3 };
+
+// Called with its argument after each output row of a resize.
+using TResizeCallback = void (*)(void* argument);
+
+class TTileHeightMap : public TMemoryBlock {
+public:
+  TTileHeightMap();
+  explicit TTileHeightMap(int32_t size);
+  TTileHeightMap(int32_t width, int32_t height);
+  ~TTileHeightMap() override = default;
+
+  void Assign(const TTileHeightMap& other);
+  // A zero-filled size x size map of the current type; minimum = maximum = 0.
+  void SetSize(int32_t size);
+  void SetSize(int32_t width, int32_t height);
+  // Converts every element, then recomputes the minimum and maximum.
+  void SetElementType(TElementType type, bool discard = false) override;
+  int32_t GetWidth() const override { return FWidth - 2; }
+  int32_t GetHeight() const override { return FHeight - 2; }
+
+  // Resamples to a new interior size (see the resampling operations).
+  virtual void Resize(int32_t newWidth, int32_t newHeight, TResampleMethod method, TResizeCallback callback = nullptr,
+                      void* argument = nullptr);
+  // The plain surface normal of a 1000-unit square map.
+  virtual TVector3d GetNormal(int32_t x, int32_t y) const;
+
+  // Interior cell coordinates; not checked.
+  int32_t GetValue(int32_t x, int32_t y) const;
+  // Clamps to the element type's range (int16: -32767..32767) and stores through the typed setter.
+  void SetValue(int32_t x, int32_t y, int32_t value);
+  // Store unclamped into a cell of that width and widen minimum and maximum.
+  void SetInt8Value(int32_t x, int32_t y, int32_t value);
+  void SetUInt8Value(int32_t x, int32_t y, int32_t value);
+  void SetInt16Value(int32_t x, int32_t y, int32_t value);
+  void SetUInt16Value(int32_t x, int32_t y, int32_t value);
+  void SetInt32Value(int32_t x, int32_t y, int32_t value);
+  void SetUInt32Value(int32_t x, int32_t y, uint32_t value);
+  // 16-bit cells: old / 2 + value / 2, each halved toward zero.
+  void AverageInt16Value(int32_t x, int32_t y, int32_t value);
+
+  // Every element, border included; minimum = maximum = value.
+  void Fill(int32_t value);
+  void RecalcMinMax();
+  // Border := nearest interior cell (corners take the interior corners).
+  void FillBorder();
+  // Border := the cells of the opposite edge, for tiling.
+  void FillBorderWrapped();
+
+  // Copies the window of this map whose first cell is (x0, y0) into the target (whose size the
+  // caller set), the target's border from the cells around the window; reads beyond this map's
+  // border repeat its edge. Then the target's minimum and maximum are recomputed.
+  void GetSubMap(TTileHeightMap& target, int32_t x0, int32_t y0) const;
+  void GetSubMap(TTileHeightMap& target, const TAreaRect& window) const { GetSubMap(target, window.Left, window.Top); }
+  // Writes the source's interior with its first cell at (x0, y0); what falls outside this map is
+  // dropped. Minimum and maximum are not touched.
+  void PutSubMap(const TTileHeightMap& source, int32_t x0, int32_t y0);
+  void PutSubMap(const TTileHeightMap& source, const TAreaRect& window) { PutSubMap(source, window.Left, window.Top); }
+
+  // Resampling, merging and rectangles.
+  int32_t GetValueExtrapolated(int32_t x, int32_t y) const;
+  static double CubicBSplineWeight(double t);
+  int32_t SampleBicubic(float x, float y) const;
+  int32_t SampleBilinear(float x, float y) const;
+  void Merge(const TTileHeightMap& other, TMergeMethod method, float factor);
+  void MergeResampled(const TTileHeightMap& other, TMergeMethod method, float factor);
+  // Clips the rectangle to 0..W, 0..H; false (rectangle unchanged) when it lies wholly outside
+  // or spans no cell.
+  bool ClipRect(TCellRect& rect) const;
+  // The cells of a rectangle that lies inside the map (clip it first); null when it does not.
+  std::unique_ptr<THeightMapRect> CopyRect(const TCellRect& rect) const;
+  // Writes the rectangle's cells with its first cell at (x, y), dropping what falls outside.
+  void PasteRect(int32_t x, int32_t y, const THeightMapRect& rect);
+  // The target rectangle's cells after the selected cells of the source rectangle moved by the
+  // offset; cells nothing selected lands on keep their own heights. The target lies in the map.
+  std::unique_ptr<THeightMapRect> CopySelectedArea(const TAreaRect& target, const TSelectionMask* mask,
+                                                   const TAreaRect& source, int32_t offsetX, int32_t offsetY) const;
+  // Clips the target to the map (clearing its Set flag when nothing remains, and then returning
+  // null), and gives its cells after the selected cells turned by the angle in degrees about the
+  // centre and moved by the offset.
+  std::unique_ptr<THeightMapRect> RotateSelectedArea(TAreaRect& target, const TSelectionMask* mask, int32_t offsetX,
+                                                     int32_t offsetY, float angle, const TVector2d& centre) const;
+
+  void Write(TOStreamBase& s) const;
+  // Rejects a block narrower or lower than its border (other than the empty map) and leaves the
+  // map as it was on any failure.
+  void Read(TIStreamBase& s);
+
+  // Pointer to cell (0, y) of an int16 map; cells -1..W of rows -1..H are addressable.
+  int16_t* Int16Row(int32_t y) const { return reinterpret_cast<int16_t*>(FData) + int64_t(y + 1) * FWidth + 1; }
+  // Address of cell (x, y) in the element's width.
+  uint8_t* CellAddress(int32_t x, int32_t y) const {
+    return FData + (int64_t(y + 1) * FWidth + x + 1) * FElementSize;
+  }
+
+  int32_t Minimum = 0;
+  int32_t Maximum = 0;
+  int32_t Reserved = -1;
+
+protected:
+  void Widen(int32_t value) {
+    if (value < Minimum) Minimum = value;
+    if (value > Maximum) Maximum = value;
+  }
+  bool IsEmptyMap() const { return FWidth < 3 || FHeight < 3 || !FData; }
+};
