@@ -1,0 +1,82 @@
+#include "texture/TexCreateSettingsList.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A version 0 record with an empty name and no colour stops.
+constexpr int64_t SmallestRecordBytes = 4 + 4 + 2 + 2 + 7 * 4 + 1 + 5 * 4 + 8;
+
+}  // namespace
+
+TTexCreateSettings* TTexCreateSettingsList::FindByName(const TSimpleString& name) const {
+  for (int32_t i = 0; i < FCount; ++i)
+    if ((*this)[i]->Name == name) return (*this)[i];
+  return nullptr;
+}
+
+TTexCreateSettings* TTexCreateSettingsList::AddSorted(TTexCreateSettings* preset) {
+  int32_t i = 0;
+  while (i < FCount && !(preset->Name < (*this)[i]->Name)) ++i;
+  Insert(i, preset);
+  return preset;
+}
+
+bool TTexCreateSettingsList::StoreCurrentAs(const TSimpleString& name) {
+  Current.Name = name;
+  if (TTexCreateSettings* existing = FindByName(name)) {
+    *existing = Current;
+    return false;
+  }
+  AddSorted(new TTexCreateSettings(Current));
+  return true;
+}
+
+void TTexCreateSettingsList::DeletePreset(TTexCreateSettings* preset) {
+  if (IndexOf(preset) < 0) return;
+  Remove(preset);
+  delete preset;
+}
+
+void TTexCreateSettingsList::Read(TIStreamBase& s) {
+  ReadVersion(s, 0);
+  int32_t count = ReadCount(s, SmallestRecordBytes);
+  std::vector<std::unique_ptr<TTexCreateSettings>> presets;
+  presets.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    presets.push_back(std::make_unique<TTexCreateSettings>());
+    presets.back()->Read(s);
+    if (s.ShortRead()) throw EStreamFormatError("settings list shorter than its records");
+  }
+  TTexCreateSettings current(Current);
+  current.Read(s);
+  if (s.ShortRead()) throw EStreamFormatError("settings list shorter than its records");
+  for (auto& p : presets) AddSorted(p.release());
+  Current = current;
+}
+
+void TTexCreateSettingsList::Write(TOStreamBase& s) const {
+  s << int32_t(0) << FCount;
+  for (int32_t i = 0; i < FCount; ++i) (*this)[i]->Write(s);
+  Current.Write(s);
+}
+
+bool TTexCreateSettingsList::SaveToFile(const TSimpleString& path) {
+  if (!FUnreadablePath.IsEmpty() && FUnreadablePath == path) return false;
+  TTexCreateSettingsFileHeader header(this);
+  return SaveCompressedFile(path.c_str(), header, [this](TOStreamBase& s) { Write(s); });
+}
+
+bool TTexCreateSettingsList::LoadFromFile(const TSimpleString& path) {
+  TTexCreateSettingsFileHeader header(this);
+  bool loaded = LoadCompressedFile(path.c_str(), header, [this](TIStreamBase& s) { Read(s); });
+  std::error_code error;
+  if (loaded) {
+    if (FUnreadablePath == path) FUnreadablePath = TSimpleString();
+  } else if (std::filesystem::exists(path.c_str(), error)) {
+    FUnreadablePath = path;
+  }
+  return loaded;
+}
