@@ -33,8 +33,9 @@ public:
   void SetSize(int32_t width, int32_t height);
   // Converts every element, then recomputes the minimum and maximum.
   void SetElementType(TElementType type, bool discard = false) override;
-  int32_t GetWidth() const override { return FWidth - 2; }
-  int32_t GetHeight() const override { return FHeight - 2; }
+  // The interior size; 0 for the empty map.
+  int32_t GetWidth() const override { return FWidth > 2 ? FWidth - 2 : 0; }
+  int32_t GetHeight() const override { return FHeight > 2 ? FHeight - 2 : 0; }
 
   // Resamples to a new interior size (see the resampling operations).
   virtual void Resize(int32_t newWidth, int32_t newHeight, TResampleMethod method, TResizeCallback callback = nullptr,

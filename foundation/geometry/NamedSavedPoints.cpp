@@ -1,0 +1,114 @@
+#include "foundation/geometry/NamedSavedPoints.h"
+
+#include "foundation/Streams.h"
+#include "foundation/heightmap/TileHeightMap.h"
+
+TNamedSavedPoints::~TNamedSavedPoints() { DeleteAll(); }
+
+void TNamedSavedPoints::Assign(const TNamedSavedPoints& other) {
+  if (&other == this) return;
+  DeleteAll();
+  FRecordingList.reset();
+  for (int32_t i = 0; i < other.Count(); ++i) Add(new THMPointGroupList(*other.Lists(i)));
+  CurrentIndex = other.CurrentIndex;
+  FRecording = other.FRecording;
+  if (other.FRecordingList) FRecordingList = std::make_unique<THMPointGroupList>(*other.FRecordingList);
+}
+
+THMPointGroupList* TNamedSavedPoints::Add(THMPointGroupList* list) {
+  const TSimpleString base = list->Name;
+  for (uint32_t counter = 1; Find(list->Name); ++counter)
+    list->Name = base + TSimpleString("_") + TSimpleString(counter);
+  int32_t at = FCount;
+  for (int32_t i = 0; i < FCount; ++i)
+    if (list->Name < Lists(i)->Name) {
+      at = i;
+      break;
+    }
+  Insert(at, list);
+  return list;
+}
+
+THMPointGroupList* TNamedSavedPoints::Find(const TSimpleString& name) const {
+  for (int32_t i = 0; i < FCount; ++i)
+    if (Lists(i)->Name == name) return Lists(i);
+  return nullptr;
+}
+
+void TNamedSavedPoints::DeleteAll() {
+  for (int32_t i = 0; i < FCount; ++i) delete Lists(i);
+  TSimpleList::Clear();
+}
+
+void TNamedSavedPoints::BeginRecording(const TTileHeightMap& heightmap) {
+  FRecordingList = std::make_unique<THMPointGroupList>(heightmap.GetWidth(), heightmap.GetHeight());
+  FRecording = true;
+}
+
+int32_t TNamedSavedPoints::EndRecording(const TSimpleString& name) {
+  if (!FRecording || !FRecordingList) return -1;
+  FRecordingList->Name = name;
+  THMPointGroupList* list = Add(FRecordingList.release());
+  FRecording = false;
+  return IndexOf(list);
+}
+
+void TNamedSavedPoints::CancelRecording() {
+  if (!FRecording) return;
+  FRecordingList.reset();
+  FRecording = false;
+}
+
+void TNamedSavedPoints::Rename(THMPointGroupList* list, const TSimpleString& name) {
+  if (IndexOf(list) < 0) return;
+  Remove(list);
+  list->Name = name;
+  Add(list);
+}
+
+void TNamedSavedPoints::Write(TOStreamBase& s) const {
+  s << int32_t(0) << FCount;
+  for (int32_t i = 0; i < FCount; ++i) Lists(i)->Write(s);
+}
+
+void TNamedSavedPoints::Read(TIStreamBase& s) {
+  CheckRemaining(s, 8);
+  int32_t version = 0;
+  s >> version;
+  DeleteAll();
+  // A list record holds at least two versions, a count, a string count and the two sizes.
+  const int32_t count = ReadCount(s, 24);
+  for (int32_t i = 0; i < count; ++i) {
+    auto list = std::make_unique<THMPointGroupList>();
+    list->Read(s);
+    Add(list.release());
+  }
+  CurrentIndex = -1;
+  FRecording = false;
+  FRecordingList.reset();
+}
+
+TPointGroupIterator::TPointGroupIterator(const THMPointGroupList* list, const TTileHeightMap* target,
+                                         const TVector2d& offset)
+    : FList(list), FOffset(offset), FHasOffset(offset.x != 0 || offset.y != 0) {
+  if (target && list && (target->GetWidth() != list->Width || target->GetHeight() != list->Height)) {
+    FScaled = true;
+    // A list of no recorded size cannot be scaled along that axis.
+    FScaleX = list->Width > 0 ? float(target->GetWidth()) / float(list->Width) : 1.0f;
+    FScaleY = list->Height > 0 ? float(target->GetHeight()) / float(list->Height) : 1.0f;
+  }
+}
+
+void TPointGroupIterator::SelectGroup(int32_t index) {
+  FGroup = (FList && index >= 0 && index < FList->Count()) ? FList->Groups(index) : nullptr;
+  FGroupIndex = FGroup ? index : -1;
+  FPointIndex = 0;
+}
+
+TVector2d TPointGroupIterator::GetPoint(int32_t index) const {
+  if (!FGroup || index < 0 || index >= FGroup->Count()) return TVector2d(0, 0);
+  TVector2d p = *FGroup->Points(index);
+  if (FScaled) p = TVector2d(p.x * FScaleX, p.y * FScaleY);
+  if (FHasOffset) p = p + FOffset;
+  return p;
+}
