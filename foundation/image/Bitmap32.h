@@ -2,14 +2,19 @@
 // The image buffer of the whole system: textures, masks, brush images, previews and the texture
 // generator's layers. Four bytes per pixel in the order red, green, blue, alpha (a little-endian
 // word with red in the low byte), rows one after another without gaps.
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/AreaRect.h"
 
 class TDibBitmap;
 class TIStreamBase;
 class TOStreamBase;
+struct jpeg_decompress_struct;
 
 class TBitmap32 {
 public:
@@ -99,6 +104,33 @@ public:
   // Called by the upload once it sent the pending rectangle (or the whole buffer).
   void ClearPendingUpload();
 
+  // Image files. Every reader returns false and leaves the buffer as it was when the file cannot
+  // be opened or is not a picture it reads: sizes are checked before anything is allocated, and
+  // a file shorter than its pixels is refused. On success the buffer takes the picture's size
+  // (the pad rule applies; padded pixels are (0, 0, 0, 255)), pixels without alpha get 255, and
+  // rows go in the order the file holds them, reversed while BottomUp is set. Targa and BMP
+  // files whose rows run from the top count as holding them reversed, so they come out the same
+  // way round as the usual bottom-first files.
+  bool LoadTGA(const std::string& path);
+  bool LoadBMP(const std::string& path);
+  bool LoadPNG(const std::string& path);
+  // Binary PPM, or PGM with grey; the caller chooses by extension.
+  bool LoadPNM(const std::string& path, bool grey);
+  bool LoadJPEG(const std::string& path);
+  bool LoadJPEGFromMemory(const uint8_t* data, size_t size);
+  // Writers put the file in place only when every write succeeded; false otherwise. A BMP is
+  // 24-bit with the buffer's row 0 at the top; a Targa is 24- or 32-bit, top-left origin, and
+  // takes sizes up to 65535; a JPEG is 24-bit baseline at JpegQuality.
+  bool SaveBMP(const std::string& path) const;
+  bool SaveTGA(const std::string& path, int depth) const;
+  bool SaveJPEG(const std::string& path) const;
+  bool SaveJPEGToMemory(std::vector<uint8_t>& out) const;
+
+  static constexpr int JpegQuality = 90;
+  // The display a PNG's own gamma is corrected to: a file that declares the usual 1/2.2 is
+  // taken as it is.
+  static constexpr double DisplayGamma = 2.2;
+
   // Record: int32 version 0, int32 bottom-up, int32 width, int32 height, int32 size, pixels.
   void Write(TOStreamBase& s) const;
   // Throws EStreamVersionError for a newer record and EStreamFormatError for sizes that do not
@@ -112,6 +144,16 @@ private:
   // Size without the pad rule (the window system's bitmaps keep their width).
   void SetExactSize(int32_t width, int32_t height);
   void CopyBitmapRows(const TDibBitmap& bitmap, int32_t left, int32_t top);
+  // Reader steps: the buffer row that the file's row i goes to, the padding after a row of
+  // fileWidth pixels, the pixel block of a fully decoded picture taken over.
+  uint8_t* FileRow(int32_t i, bool reverse);
+  void PadRow(uint8_t* row, int32_t fileWidth);
+  void Adopt(TBitmap32& decoded);
+  void StoreRows(const uint8_t* data, int32_t width, int32_t height, int layout, size_t stride, bool reverse);
+  bool StoreFileRows(std::FILE* file, int32_t width, int32_t height, int layout, size_t stride, bool reverse);
+  bool DecodeJPEG(std::FILE* file, const uint8_t* data, size_t size);
+  bool ReadJPEG(jpeg_decompress_struct& codec);
+  bool EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out) const;
 
   uint8_t FAlphaCurve[256];
   uint8_t* FPixels = nullptr;

@@ -1,0 +1,497 @@
+// The image file readers and writers of the image buffer: Targa, BMP, PNG, binary PPM/PGM.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "foundation/image/Bitmap32.h"
+#include "foundation/image/ImageFileIO.h"
+#include "foundation/image/PngReader.h"
+
+namespace {
+
+// Layouts of the pixels a file holds; every one becomes red, green, blue, alpha.
+enum class TSourceLayout { Grey8, Bgr555, Bgr24, Bgra32, Bgrx32, Rgb24, Rgba32 };
+
+int BytesPerPixel(TSourceLayout layout) {
+  switch (layout) {
+    case TSourceLayout::Grey8: return 1;
+    case TSourceLayout::Bgr555: return 2;
+    case TSourceLayout::Bgr24:
+    case TSourceLayout::Rgb24: return 3;
+    default: return 4;
+  }
+}
+
+void ConvertRow(const uint8_t* s, uint8_t* d, int32_t width, TSourceLayout layout) {
+  switch (layout) {
+    case TSourceLayout::Grey8:
+      for (int32_t x = 0; x < width; ++x, d += 4) {
+        d[0] = d[1] = d[2] = s[x];
+        d[3] = 255;
+      }
+      break;
+    case TSourceLayout::Bgr555:
+      for (int32_t x = 0; x < width; ++x, s += 2, d += 4) {
+        unsigned v = s[0] | s[1] << 8;
+        d[0] = uint8_t(((v >> 10) & 31) << 3);
+        d[1] = uint8_t(((v >> 5) & 31) << 3);
+        d[2] = uint8_t((v & 31) << 3);
+        d[3] = 255;
+      }
+      break;
+    case TSourceLayout::Bgr24:
+      for (int32_t x = 0; x < width; ++x, s += 3, d += 4) {
+        d[0] = s[2];
+        d[1] = s[1];
+        d[2] = s[0];
+        d[3] = 255;
+      }
+      break;
+    case TSourceLayout::Bgra32:
+    case TSourceLayout::Bgrx32: {
+      bool alpha = layout == TSourceLayout::Bgra32;
+      for (int32_t x = 0; x < width; ++x, s += 4, d += 4) {
+        d[0] = s[2];
+        d[1] = s[1];
+        d[2] = s[0];
+        d[3] = alpha ? s[3] : 255;
+      }
+      break;
+    }
+    case TSourceLayout::Rgb24:
+      for (int32_t x = 0; x < width; ++x, s += 3, d += 4) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        d[3] = 255;
+      }
+      break;
+    case TSourceLayout::Rgba32: std::memcpy(d, s, static_cast<size_t>(width) * 4); break;
+  }
+}
+
+inline uint16_t U16At(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t U32At(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+}  // namespace
+
+// ---- shared reader steps ------------------------------------------------------------------
+
+uint8_t* TBitmap32::FileRow(int32_t i, bool reverse) { return GetRow(reverse ? FHeight - 1 - i : i); }
+
+void TBitmap32::PadRow(uint8_t* row, int32_t fileWidth) {
+  for (uint8_t* p = row + static_cast<size_t>(fileWidth) * 4, *end = row + static_cast<size_t>(FWidth) * 4; p < end; p += 4) {
+    p[0] = p[1] = p[2] = 0;
+    p[3] = 255;
+  }
+}
+
+void TBitmap32::Adopt(TBitmap32& other) {
+  std::swap(FPixels, other.FPixels);
+  std::swap(FWidth, other.FWidth);
+  std::swap(FHeight, other.FHeight);
+  std::swap(FSize, other.FSize);
+}
+
+void TBitmap32::StoreRows(const uint8_t* data, int32_t width, int32_t height, int layout, size_t stride, bool reverse) {
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* d = FileRow(y, reverse);
+    ConvertRow(data + stride * y, d, width, static_cast<TSourceLayout>(layout));
+    PadRow(d, width);
+  }
+}
+
+// The caller has made sure the file holds every row, so only an I/O failure cuts them short.
+bool TBitmap32::StoreFileRows(std::FILE* file, int32_t width, int32_t height, int layout, size_t stride, bool reverse) {
+  // Several rows per read keep the calls few without a copy of the whole file.
+  size_t rowsPerChunk = std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(stride, 1));
+  rowsPerChunk = std::min<size_t>(rowsPerChunk, size_t(height));
+  std::vector<uint8_t> chunk(stride * rowsPerChunk);
+  for (int32_t y = 0; y < height;) {
+    size_t n = std::min<size_t>(rowsPerChunk, size_t(height - y));
+    if (!ReadExact(file, chunk.data(), stride * n)) return false;
+    for (size_t k = 0; k < n; ++k, ++y) {
+      uint8_t* d = FileRow(y, reverse);
+      ConvertRow(chunk.data() + stride * k, d, width, static_cast<TSourceLayout>(layout));
+      PadRow(d, width);
+    }
+  }
+  return true;
+}
+
+// ---- Targa --------------------------------------------------------------------------------
+
+bool TBitmap32::LoadTGA(const std::string& path) {
+  TFilePtr file = OpenImageFile(path);
+  if (!file) return false;
+  int64_t fileSize = FileSizeOf(file.get());
+  uint8_t h[18];
+  if (fileSize < 18 || !ReadExact(file.get(), h, 18)) return false;
+  int idLength = h[0], mapType = h[1], type = h[2];
+  int32_t width = U16At(h + 12), height = U16At(h + 14);
+  int depth = h[16];
+  bool topLeft = (h[17] & 0x20) != 0;
+  // Colour-mapped pictures are not supported; a colour map in front of true-colour pixels is
+  // skipped.
+  if (type == 0 || type == 1 || type == 9 || width == 0 || height == 0) return false;
+  TSourceLayout layout;
+  switch (depth) {
+    case 8: layout = TSourceLayout::Grey8; break;
+    case 16: layout = TSourceLayout::Bgr555; break;
+    case 24: layout = TSourceLayout::Bgr24; break;
+    case 32: layout = TSourceLayout::Bgra32; break;
+    default: return false;
+  }
+  if (!CanHold(width, height)) return false;
+  int64_t offset = 18 + idLength;
+  if (mapType != 0) offset += int64_t(U16At(h + 5)) * ((h[7] + 7) / 8);
+  if (offset > fileSize || std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0) return false;
+  int bpp = BytesPerPixel(layout);
+  size_t stride = size_t(width) * bpp;
+  // Rows are stored bottom first unless the descriptor says the origin is at the top.
+  bool reverse = FBottomUp != topLeft;
+
+  if (type != 10 && type != 11) {
+    if (fileSize - offset < int64_t(stride) * height) return false;
+    SetSize(width, height);
+    return StoreFileRows(file.get(), width, height, static_cast<int>(layout), stride, reverse);
+  }
+
+  std::vector<uint8_t> packed;
+  if (!ReadRest(file.get(), packed)) return false;
+  // A packet of 1 + bpp bytes gives at most 128 pixels: data too short for the picture is
+  // refused before the picture's memory is taken.
+  if (uint64_t(width) * height > (packed.size() / (1 + bpp) + 1) * 128) return false;
+  std::vector<uint8_t> raw(stride * height);
+  size_t at = 0, out = 0, total = raw.size();
+  while (out < total) {
+    if (at >= packed.size()) return false;
+    int header = packed[at++];
+    size_t count = size_t(header & 0x7F) + 1;
+    size_t bytes = std::min(count * bpp, total - out);  // a packet running past the end is cut there
+    if (header & 0x80) {
+      if (packed.size() - at < size_t(bpp)) return false;
+      for (size_t k = 0; k < bytes; k += bpp) std::memcpy(raw.data() + out + k, packed.data() + at, bpp);
+      at += bpp;
+    } else {
+      if (packed.size() - at < bytes) return false;
+      std::memcpy(raw.data() + out, packed.data() + at, bytes);
+      at += count * bpp;
+    }
+    out += bytes;
+  }
+  TBitmap32 decoded(FPadWidth);
+  decoded.SetSize(width, height);
+  decoded.StoreRows(raw.data(), width, height, static_cast<int>(layout), stride, reverse);
+  Adopt(decoded);
+  return true;
+}
+
+bool TBitmap32::SaveTGA(const std::string& path, int depth) const {
+  if ((depth != 24 && depth != 32) || FWidth > 0xFFFF || FHeight > 0xFFFF) return false;
+  TImageFileWriter w(path);
+  if (!w.Ok()) return false;
+  const uint8_t header[18] = {1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                              uint8_t(FWidth), uint8_t(FWidth >> 8), uint8_t(FHeight), uint8_t(FHeight >> 8),
+                              uint8_t(depth), 0x20};
+  w.Write(header, 18);
+  w.Byte('A');
+  int bpp = depth / 8;
+  std::vector<uint8_t> row(static_cast<size_t>(FWidth) * bpp);
+  for (int32_t y = 0; y < FHeight && w.Ok(); ++y) {
+    const uint8_t* s = GetRow(y);
+    uint8_t* d = row.data();
+    for (int32_t x = 0; x < FWidth; ++x, s += 4, d += bpp) {
+      d[0] = s[2];
+      d[1] = s[1];
+      d[2] = s[0];
+      if (bpp == 4) d[3] = s[3];
+    }
+    w.Write(row.data(), row.size());
+  }
+  w.U32(0);
+  w.U32(0);
+  w.Write("TRUEVISION-XFILE.", 18);
+  return w.Commit();
+}
+
+// ---- BMP ----------------------------------------------------------------------------------
+
+namespace {
+
+// Value of a bit field scaled to 0..255.
+struct TBitField {
+  uint32_t Mask = 0;
+  int Shift = 0;
+  uint32_t Max = 0;
+  explicit TBitField(uint32_t mask = 0) : Mask(mask) {
+    if (!mask) return;
+    while (!((mask >> Shift) & 1)) ++Shift;
+    Max = mask >> Shift;
+  }
+  uint8_t operator()(uint32_t v) const { return Max ? uint8_t((uint64_t((v & Mask) >> Shift) * 255 + Max / 2) / Max) : 0; }
+};
+
+// Run-length data (4 or 8 bits per index) decoded into one index byte per pixel; pixels the
+// data skips keep index 0. False when the data ends before the picture is complete.
+bool DecodeBmpRle(const std::vector<uint8_t>& data, int bits, int32_t width, int32_t height, std::vector<uint8_t>& indices) {
+  indices.assign(size_t(width) * height, 0);
+  size_t at = 0;
+  int32_t x = 0, y = 0;
+  auto put = [&](int value) {
+    if (x < width && y < height) indices[size_t(y) * width + x] = uint8_t(value);
+    ++x;
+  };
+  while (y < height) {
+    if (data.size() - at < 2) return false;
+    int count = data[at], value = data[at + 1];
+    at += 2;
+    if (count > 0) {
+      for (int k = 0; k < count; ++k) put(bits == 8 ? value : (k & 1 ? value & 15 : value >> 4));
+      continue;
+    }
+    if (value == 0) {  // end of line
+      x = 0;
+      ++y;
+    } else if (value == 1) {  // end of picture
+      return true;
+    } else if (value == 2) {  // move right and up
+      if (data.size() - at < 2) return false;
+      x += data[at];
+      y += data[at + 1];
+      at += 2;
+    } else {  // literal run, padded to an even byte count
+      size_t bytes = bits == 8 ? size_t(value) : (size_t(value) + 1) / 2;
+      if (data.size() - at < bytes) return false;
+      for (int k = 0; k < value; ++k) {
+        int byte = data[at + (bits == 8 ? k : k / 2)];
+        put(bits == 8 ? byte : (k & 1 ? byte & 15 : byte >> 4));
+      }
+      at = std::min(at + ((bytes + 1) & ~size_t(1)), data.size());  // the pad byte may be missing at the end
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TBitmap32::LoadBMP(const std::string& path) {
+  TFilePtr file = OpenImageFile(path);
+  if (!file) return false;
+  int64_t fileSize = FileSizeOf(file.get());
+  // File header, the largest information header and bit masks, and a full palette.
+  uint8_t head[14 + 40 + 12 + 1024] = {};
+  size_t headBytes = static_cast<size_t>(std::min<int64_t>(fileSize, sizeof head));
+  if (fileSize < 14 + 12 || !ReadExact(file.get(), head, headBytes)) return false;
+  if (head[0] != 'B' || head[1] != 'M') return false;
+  uint32_t pixelOffset = U32At(head + 10);
+  uint32_t infoSize = U32At(head + 14);
+  const uint8_t* info = head + 14;
+  int32_t width, height;
+  int bits;
+  uint32_t compression = 0, coloursUsed = 0;
+  size_t paletteEntry;
+  if (infoSize == 12) {
+    width = U16At(info + 4);
+    height = U16At(info + 6);
+    bits = U16At(info + 10);
+    paletteEntry = 3;
+  } else if (infoSize == 40) {
+    if (headBytes < 14 + 40) return false;
+    width = int32_t(U32At(info + 4));
+    height = int32_t(U32At(info + 8));
+    bits = U16At(info + 14);
+    compression = U32At(info + 16);
+    coloursUsed = U32At(info + 32);
+    paletteEntry = 4;
+  } else {
+    return false;
+  }
+  if (width <= 0 || height == 0 || height == INT32_MIN) return false;
+  bool topDown = height < 0;
+  height = topDown ? -height : height;
+  if (!CanHold(width, height)) return false;
+
+  // What the pixels hold.
+  bool paletted = bits == 1 || bits == 4 || bits == 8;
+  bool rle = (compression == 1 && bits == 8) || (compression == 2 && bits == 4);
+  bool fields = compression == 3 && (bits == 16 || bits == 32);
+  if (!(compression == 0 && (paletted || bits == 16 || bits == 24 || bits == 32)) && !rle && !fields) return false;
+  if (rle && topDown) return false;
+  size_t infoEnd = 14 + infoSize;
+  uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+  if (bits == 32 && !fields) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+  if (fields) {
+    if (headBytes < infoEnd + 12) return false;
+    for (int k = 0; k < 3; ++k) masks[k] = U32At(head + infoEnd + 4 * k);
+    infoEnd += 12;
+  }
+  if (pixelOffset < infoEnd || pixelOffset > fileSize) return false;
+
+  // Palette: the entries the header announces, as far as they lie before the pixels.
+  uint8_t palette[256][3] = {};
+  if (paletted) {
+    size_t count = coloursUsed ? std::min<size_t>(coloursUsed, 256) : size_t(1) << bits;
+    count = std::min(count, (std::min<size_t>(pixelOffset, headBytes) - infoEnd) / paletteEntry);
+    for (size_t k = 0; k < count; ++k) {
+      const uint8_t* e = head + infoEnd + k * paletteEntry;
+      palette[k][0] = e[2];
+      palette[k][1] = e[1];
+      palette[k][2] = e[0];
+    }
+  }
+  if (std::fseek(file.get(), static_cast<long>(pixelOffset), SEEK_SET) != 0) return false;
+  bool reverse = FBottomUp != topDown;
+  int64_t available = fileSize - pixelOffset;
+
+  if (rle) {
+    std::vector<uint8_t> packed, indices;
+    if (!ReadRest(file.get(), packed) || !DecodeBmpRle(packed, bits, width, height, indices)) return false;
+    TBitmap32 decoded(FPadWidth);
+    decoded.SetSize(width, height);
+    for (int32_t y = 0; y < height; ++y) {
+      uint8_t* d = decoded.FileRow(y, reverse);
+      const uint8_t* s = indices.data() + size_t(y) * width;
+      for (int32_t x = 0; x < width; ++x, d += 4) {
+        d[0] = palette[s[x]][0];
+        d[1] = palette[s[x]][1];
+        d[2] = palette[s[x]][2];
+        d[3] = 255;
+      }
+      decoded.PadRow(decoded.FileRow(y, reverse), width);
+    }
+    Adopt(decoded);
+    return true;
+  }
+
+  size_t stride = ((size_t(width) * bits + 31) / 32) * 4;
+  if (available < int64_t(stride) * height) return false;
+  SetSize(width, height);
+  if (bits == 24) return StoreFileRows(file.get(), width, height, static_cast<int>(TSourceLayout::Bgr24), stride, reverse);
+  if (bits == 32 && !fields)
+    return StoreFileRows(file.get(), width, height, static_cast<int>(TSourceLayout::Bgrx32), stride, reverse);
+  TBitField red(masks[0]), green(masks[1]), blue(masks[2]);
+  std::vector<uint8_t> line(stride);
+  for (int32_t y = 0; y < height; ++y) {
+    if (!ReadExact(file.get(), line.data(), stride)) return false;
+    uint8_t* d = FileRow(y, reverse);
+    const uint8_t* s = line.data();
+    for (int32_t x = 0; x < width; ++x, d += 4) {
+      if (paletted) {
+        int index = bits == 8 ? s[x] : bits == 4 ? (s[x / 2] >> (x & 1 ? 0 : 4)) & 15 : (s[x / 8] >> (7 - (x & 7))) & 1;
+        d[0] = palette[index][0];
+        d[1] = palette[index][1];
+        d[2] = palette[index][2];
+      } else {
+        uint32_t v = bits == 16 ? U16At(s + 2 * x) : U32At(s + 4 * x);
+        d[0] = red(v);
+        d[1] = green(v);
+        d[2] = blue(v);
+      }
+      d[3] = 255;
+    }
+    PadRow(FileRow(y, reverse), width);
+  }
+  return true;
+}
+
+bool TBitmap32::SaveBMP(const std::string& path) const {
+  size_t rowSize = (size_t(FWidth) * 3 + 3) & ~size_t(3);
+  uint64_t fileSize = 54 + uint64_t(rowSize) * FHeight;
+  if (fileSize > UINT32_MAX) return false;
+  TImageFileWriter w(path);
+  if (!w.Ok()) return false;
+  w.Write("BM", 2);
+  w.U32(static_cast<uint32_t>(fileSize));
+  w.U16(0);
+  w.U16(0);
+  w.U32(54);
+  w.U32(40);
+  w.U32(static_cast<uint32_t>(FWidth));
+  w.U32(static_cast<uint32_t>(FHeight));
+  w.U16(1);
+  w.U16(24);
+  for (int k = 0; k < 6; ++k) w.U32(0);
+  std::vector<uint8_t> row(rowSize, 0);
+  for (int32_t y = FHeight - 1; y >= 0 && w.Ok(); --y) {
+    const uint8_t* s = GetRow(y);
+    uint8_t* d = row.data();
+    for (int32_t x = 0; x < FWidth; ++x, s += 4, d += 3) {
+      d[0] = s[2];
+      d[1] = s[1];
+      d[2] = s[0];
+    }
+    w.Write(row.data(), rowSize);
+  }
+  return w.Commit();
+}
+
+// ---- PNG ----------------------------------------------------------------------------------
+
+bool TBitmap32::LoadPNG(const std::string& path) {
+  TFilePtr file = OpenImageFile(path);
+  if (!file) return false;
+  TPngReader reader;
+  int32_t width = 0, height = 0;
+  if (reader.Open(file.get(), width, height) != TPngReader::Ok) return false;
+  if (width <= 0 || height <= 0 || !CanHold(width, height)) return false;
+  int channels = 0;
+  size_t rowBytes = 0;
+  const uint8_t* image = reader.ReadImage(DisplayGamma, channels, rowBytes);
+  if (!image) return false;
+  SetSize(width, height);
+  StoreRows(image, width, height, static_cast<int>(channels == 4 ? TSourceLayout::Rgba32 : TSourceLayout::Rgb24), rowBytes,
+            FBottomUp);
+  return true;
+}
+
+// ---- PPM / PGM ----------------------------------------------------------------------------
+
+namespace {
+
+// Reads a non-negative decimal number after optional blanks; false when none is there.
+bool ReadNumber(std::FILE* f, int64_t& value) {
+  int c;
+  do c = std::fgetc(f);
+  while (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f');
+  if (c < '0' || c > '9') return false;
+  value = 0;
+  while (c >= '0' && c <= '9') {
+    value = value * 10 + (c - '0');
+    if (value > INT32_MAX) return false;
+    c = std::fgetc(f);
+  }
+  std::ungetc(c, f);
+  return true;
+}
+
+}  // namespace
+
+bool TBitmap32::LoadPNM(const std::string& path, bool grey) {
+  TFilePtr file = OpenImageFile(path);
+  if (!file) return false;
+  std::FILE* f = file.get();
+  int64_t fileSize = FileSizeOf(f);
+  // The first line (the magic) and the comment lines after it are skipped.
+  int c;
+  while ((c = std::fgetc(f)) != '\n')
+    if (c == EOF) return false;
+  while ((c = std::fgetc(f)) == '#') {
+    while ((c = std::fgetc(f)) != '\n')
+      if (c == EOF) return false;
+  }
+  if (c == EOF) return false;
+  std::ungetc(c, f);
+  int64_t width = 0, height = 0, maximum = 0;
+  if (!ReadNumber(f, width) || !ReadNumber(f, height) || !ReadNumber(f, maximum) || maximum != 255) return false;
+  // Exactly one blank ends the header: the pixels may begin with bytes that look like blanks.
+  c = std::fgetc(f);
+  if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  if (width == 0 || height == 0 || !CanHold(width, height)) return false;
+  int bpp = grey ? 1 : 3;
+  long at = std::ftell(f);
+  if (at < 0 || fileSize - at < width * height * bpp) return false;
+  SetSize(static_cast<int32_t>(width), static_cast<int32_t>(height));
+  return StoreFileRows(f, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                       static_cast<int>(grey ? TSourceLayout::Grey8 : TSourceLayout::Rgb24), size_t(width) * bpp, FBottomUp);
+}

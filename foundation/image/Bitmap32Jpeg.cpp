@@ -1,0 +1,147 @@
+// JPEG reading and writing of the image buffer through libjpeg. The library reports errors by
+// calling an exit routine that must not return; ours jumps back to the point saved in the frame
+// that created the codec, so a bad file costs a false result and never ends the program.
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "foundation/image/Bitmap32.h"
+#include "foundation/image/ImageFileIO.h"
+
+namespace {
+
+struct TJpegError {
+  jpeg_error_mgr Manager;
+  jmp_buf Jump;
+  bool Truncated;
+  unsigned char* Memory = nullptr;
+  unsigned long MemorySize = 0;
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr codec) { std::longjmp(reinterpret_cast<TJpegError*>(codec->err)->Jump, 1); }
+
+// Warnings are not printed; a file that ends early is remembered so that the load fails.
+void JpegMessage(j_common_ptr codec, int level) {
+  auto* error = reinterpret_cast<TJpegError*>(codec->err);
+  if (level < 0 && error->Manager.msg_code == JWRN_JPEG_EOF) error->Truncated = true;
+}
+
+void InstallErrors(TJpegError& error) {
+  jpeg_std_error(&error.Manager);
+  error.Manager.error_exit = JpegErrorExit;
+  error.Manager.emit_message = JpegMessage;
+  error.Truncated = false;
+}
+
+// Destroys the codec when the frame that made it ends, also after a jump back into it. The
+// codec starts zeroed, and destroying one that was never created does nothing.
+struct TDecompressGuard {
+  jpeg_decompress_struct* Codec;
+  ~TDecompressGuard() { jpeg_destroy_decompress(Codec); }
+};
+struct TCompressGuard {
+  jpeg_compress_struct* Codec;
+  ~TCompressGuard() { jpeg_destroy_compress(Codec); }
+};
+
+}  // namespace
+
+bool TBitmap32::ReadJPEG(jpeg_decompress_struct& codec) {
+  // Colour and grey pictures come out as red, green, blue with alpha 255; four-component
+  // (CMYK) pictures are not read.
+  if (codec.jpeg_color_space != JCS_GRAYSCALE && codec.jpeg_color_space != JCS_YCbCr && codec.jpeg_color_space != JCS_RGB)
+    return false;
+  codec.out_color_space = JCS_EXT_RGBA;
+  codec.dct_method = JDCT_ISLOW;
+  jpeg_start_decompress(&codec);
+  int32_t width = static_cast<int32_t>(codec.output_width), height = static_cast<int32_t>(codec.output_height);
+  if (width <= 0 || height <= 0 || !CanHold(width, height)) return false;
+  SetSize(width, height);
+  while (codec.output_scanline < codec.output_height) {
+    JSAMPROW row = FileRow(static_cast<int32_t>(codec.output_scanline), FBottomUp);
+    jpeg_read_scanlines(&codec, &row, 1);
+  }
+  if (FWidth != width)
+    for (int32_t y = 0; y < height; ++y) PadRow(GetRow(y), width);
+  jpeg_finish_decompress(&codec);
+  return true;
+}
+
+bool TBitmap32::DecodeJPEG(std::FILE* file, const uint8_t* data, size_t size) {
+  auto decoded = std::make_unique<TBitmap32>(FPadWidth);
+  decoded->FBottomUp = FBottomUp;
+  jpeg_decompress_struct codec{};
+  TJpegError error;
+  TDecompressGuard guard{&codec};
+  codec.err = &error.Manager;
+  InstallErrors(error);
+  if (setjmp(error.Jump)) return false;
+  jpeg_create_decompress(&codec);
+  if (file)
+    jpeg_stdio_src(&codec, file);
+  else
+    jpeg_mem_src(&codec, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&codec, TRUE);
+  if (!decoded->ReadJPEG(codec) || error.Truncated) return false;
+  Adopt(*decoded);
+  return true;
+}
+
+bool TBitmap32::LoadJPEG(const std::string& path) {
+  TFilePtr file = OpenImageFile(path);
+  return file && DecodeJPEG(file.get(), nullptr, 0);
+}
+
+bool TBitmap32::LoadJPEGFromMemory(const uint8_t* data, size_t size) {
+  return data && size > 0 && DecodeJPEG(nullptr, data, size);
+}
+
+bool TBitmap32::EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out) const {
+  if (IsEmpty()) return false;
+  jpeg_compress_struct codec{};
+  TJpegError error;
+  TCompressGuard guard{&codec};
+  // Filled by the memory destination; kept in the error record, which outlives the jump.
+  unsigned char*& memory = error.Memory;
+  unsigned long& memorySize = error.MemorySize;
+  codec.err = &error.Manager;
+  InstallErrors(error);
+  if (setjmp(error.Jump)) {
+    std::free(memory);
+    return false;
+  }
+  jpeg_create_compress(&codec);
+  if (file)
+    jpeg_stdio_dest(&codec, file);
+  else
+    jpeg_mem_dest(&codec, &memory, &memorySize);
+  codec.image_width = static_cast<JDIMENSION>(FWidth);
+  codec.image_height = static_cast<JDIMENSION>(FHeight);
+  codec.input_components = 4;
+  codec.in_color_space = JCS_EXT_RGBA;  // the alpha byte is ignored
+  jpeg_set_defaults(&codec);
+  jpeg_set_quality(&codec, JpegQuality, TRUE);
+  codec.dct_method = JDCT_ISLOW;
+  jpeg_start_compress(&codec, TRUE);
+  while (codec.next_scanline < codec.image_height) {
+    JSAMPROW row = const_cast<uint8_t*>(GetRow(static_cast<int32_t>(codec.next_scanline)));
+    jpeg_write_scanlines(&codec, &row, 1);
+  }
+  jpeg_finish_compress(&codec);
+  if (out) out->assign(memory, memory + memorySize);
+  std::free(memory);
+  return true;
+}
+
+bool TBitmap32::SaveJPEG(const std::string& path) const {
+  if (IsEmpty()) return false;
+  TImageFileWriter writer(path);
+  if (!writer.Ok() || !EncodeJPEG(writer.File(), nullptr)) return false;
+  return writer.Commit();
+}
+
+bool TBitmap32::SaveJPEGToMemory(std::vector<uint8_t>& out) const { return EncodeJPEG(nullptr, &out); }

@@ -1,0 +1,58 @@
+#include "foundation/image/ImageFileIO.h"
+
+#include <sys/stat.h>
+
+#include "foundation/Paths.h"
+
+TFilePtr OpenImageFile(const std::string& path) {
+  if (path.empty()) return nullptr;
+  return TFilePtr(std::fopen(NativePath(path).c_str(), "rb"));
+}
+
+int64_t FileSizeOf(std::FILE* file) {
+  struct stat st;
+  if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool ReadExact(std::FILE* file, void* data, size_t n) { return n == 0 || std::fread(data, 1, n, file) == n; }
+
+bool ReadRest(std::FILE* file, std::vector<uint8_t>& out) {
+  out.clear();
+  int64_t size = FileSizeOf(file);
+  long at = std::ftell(file);
+  if (size < 0 || at < 0 || at > size) return false;
+  out.resize(static_cast<size_t>(size - at));
+  return ReadExact(file, out.data(), out.size());
+}
+
+TImageFileWriter::TImageFileWriter(const std::string& path) : FSafe(NativePath(path)) {
+  FFile = path.empty() ? nullptr : std::fopen(FSafe.TempPath(), "wb");
+}
+
+TImageFileWriter::~TImageFileWriter() {
+  if (FFile) std::fclose(FFile);
+}
+
+void TImageFileWriter::Write(const void* data, size_t n) {
+  if (!Ok() || n == 0) return;
+  if (std::fwrite(data, 1, n, FFile) != n) FFailed = true;
+}
+
+void TImageFileWriter::U16(uint16_t v) {
+  uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+  Write(b, 2);
+}
+
+void TImageFileWriter::U32(uint32_t v) {
+  uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  Write(b, 4);
+}
+
+bool TImageFileWriter::Commit() {
+  if (!FFile) return false;
+  if (std::fflush(FFile) != 0 || std::ferror(FFile)) FFailed = true;
+  if (std::fclose(FFile) != 0) FFailed = true;
+  FFile = nullptr;
+  return !FFailed && FSafe.Commit();
+}

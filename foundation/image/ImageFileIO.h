@@ -1,0 +1,50 @@
+#pragma once
+// Small file helpers shared by the image readers and writers.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/SafeFile.h"
+
+struct TFileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using TFilePtr = std::unique_ptr<std::FILE, TFileCloser>;
+
+// Opens a stored path (backslashes and case resolved) for binary reading; null when it cannot.
+TFilePtr OpenImageFile(const std::string& path);
+// The file's size in bytes, -1 when unknown.
+int64_t FileSizeOf(std::FILE* file);
+// Reads exactly n bytes; false on a short read.
+bool ReadExact(std::FILE* file, void* data, size_t n);
+// The rest of the file from the current position; false on a read error.
+bool ReadRest(std::FILE* file, std::vector<uint8_t>& out);
+
+// Writes a whole file through a temporary that replaces the target only when every write
+// succeeded; the previous file survives a failed save.
+class TImageFileWriter {
+public:
+  explicit TImageFileWriter(const std::string& path);
+  ~TImageFileWriter();
+  TImageFileWriter(const TImageFileWriter&) = delete;
+  TImageFileWriter& operator=(const TImageFileWriter&) = delete;
+
+  bool Ok() const { return FFile && !FFailed; }
+  std::FILE* File() { return FFile; }
+  void Write(const void* data, size_t n);
+  void Byte(uint8_t b) { Write(&b, 1); }
+  void U16(uint16_t v);
+  void U32(uint32_t v);
+  void Fail() { FFailed = true; }
+  // Flushes, closes and puts the file in place; false when anything failed.
+  bool Commit();
+
+private:
+  TSafeFileWriter FSafe;
+  std::FILE* FFile = nullptr;
+  bool FFailed = false;
+};

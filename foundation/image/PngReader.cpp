@@ -1,0 +1,91 @@
+#include "foundation/image/PngReader.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+// Called by libpng for the bytes it needs; a short read is an error that jumps back out.
+void TPngReader::ReadData(png_structp png, png_bytep data, size_t length) {
+  auto* self = static_cast<TPngReader*>(png_get_io_ptr(png));
+  if (std::fread(data, 1, length, self->FFile) != length) png_error(png, "Read Error");
+}
+
+void TPngReader::Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void TPngReader::Warn(png_structp, png_const_charp) {}
+
+int TPngReader::Open(std::FILE* file, int32_t& width, int32_t& height) {
+  Close();
+  png_byte signature[8];
+  if (!file || std::fread(signature, 1, 8, file) != 8 || png_sig_cmp(signature, 0, 8) != 0) return NotPng;
+  FFile = file;
+  FPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, &TPngReader::Fail, &TPngReader::Warn);
+  if (!FPng) return NoMemory;
+  FInfo = png_create_info_struct(FPng);
+  if (!FInfo) {
+    Close();
+    return NoMemory;
+  }
+  // Nothing with a destructor lives in this frame, so the jump skips no clean-up.
+  if (setjmp(png_jmpbuf(FPng))) {
+    Close();
+    return DecodeError;
+  }
+  png_set_read_fn(FPng, this, &TPngReader::ReadData);
+  png_set_sig_bytes(FPng, 8);
+  png_read_info(FPng, FInfo);
+  png_uint_32 w = 0, h = 0;
+  int depth = 0, colourType = 0;
+  png_get_IHDR(FPng, FInfo, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
+  // libpng's own limits keep both within 2^31 - 1.
+  FWidth = static_cast<int32_t>(w);
+  FHeight = static_cast<int32_t>(h);
+  FBitDepth = depth;
+  FColourType = colourType;
+  width = FWidth;
+  height = FHeight;
+  return Ok;
+}
+
+const uint8_t* TPngReader::ReadImage(double displayGamma, int& channels, size_t& rowBytes) {
+  if (!FPng || !FInfo) return nullptr;
+  std::free(FImage);
+  FImage = nullptr;
+  png_bytep* volatile rows = nullptr;
+  if (setjmp(png_jmpbuf(FPng))) {
+    std::free(rows);
+    std::free(FImage);
+    FImage = nullptr;
+    return nullptr;
+  }
+  png_set_expand(FPng);
+  png_set_strip_16(FPng);
+  png_set_gray_to_rgb(FPng);
+  double fileGamma = 0;
+  if (png_get_gAMA(FPng, FInfo, &fileGamma)) png_set_gamma(FPng, displayGamma, fileGamma);
+  png_read_update_info(FPng, FInfo);
+  rowBytes = png_get_rowbytes(FPng, FInfo);
+  channels = png_get_channels(FPng, FInfo);
+  if ((channels != 3 && channels != 4) || rowBytes < size_t(FWidth) * channels || FHeight <= 0) return nullptr;
+  size_t total = rowBytes * static_cast<size_t>(FHeight);
+  if (total / static_cast<size_t>(FHeight) != rowBytes) return nullptr;
+  FImage = static_cast<uint8_t*>(std::malloc(total));
+  rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * static_cast<size_t>(FHeight)));
+  if (!FImage || !rows) png_error(FPng, "out of memory");
+  for (int32_t y = 0; y < FHeight; ++y) rows[y] = FImage + rowBytes * static_cast<size_t>(y);
+  png_read_image(FPng, rows);
+  png_read_end(FPng, nullptr);
+  std::free(rows);
+  return FImage;
+}
+
+void TPngReader::Close() {
+  std::free(FImage);
+  FImage = nullptr;
+  if (FPng) png_destroy_read_struct(&FPng, FInfo ? &FInfo : nullptr, nullptr);
+  FPng = nullptr;
+  FInfo = nullptr;
+  FFile = nullptr;
+}

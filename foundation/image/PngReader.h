@@ -1,0 +1,47 @@
+#pragma once
+// Decoding state of one PNG image through libpng. libpng reports its errors by jumping back to
+// the point its caller saved; every jump lands inside this class, which turns it into a result
+// code or a null image.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+class TPngReader {
+public:
+  // Results of Open.
+  enum : int { Ok = 0, NotPng = 1, DecodeError = 2, NoMemory = 4 };
+
+  TPngReader() = default;
+  ~TPngReader() { Close(); }
+  TPngReader(const TPngReader&) = delete;
+  TPngReader& operator=(const TPngReader&) = delete;
+
+  // Checks the signature, reads the header and gives the picture's size. The file stays open
+  // under the caller, positioned wherever libpng left it.
+  int Open(std::FILE* file, int32_t& width, int32_t& height);
+  // Decodes the whole picture as 8-bit RGB or RGBA rows (palettes, low-depth grey and
+  // transparency expanded, 16-bit samples stripped, grey made RGB, the file's gamma corrected
+  // to displayGamma when it has one). The block belongs to the reader; null on failure.
+  const uint8_t* ReadImage(double displayGamma, int& channels, size_t& rowBytes);
+  // Frees the image block and the libpng structures.
+  void Close();
+
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+  int BitDepth() const { return FBitDepth; }
+  int ColourType() const { return FColourType; }
+
+private:
+  static void ReadData(struct png_struct_def* png, uint8_t* data, size_t length);
+  static void Fail(struct png_struct_def* png, const char* message);
+  static void Warn(struct png_struct_def* png, const char* message);
+
+  struct png_struct_def* FPng = nullptr;
+  struct png_info_def* FInfo = nullptr;
+  std::FILE* FFile = nullptr;
+  int32_t FWidth = 0;
+  int32_t FHeight = 0;
+  int FBitDepth = 0;
+  int FColourType = 0;
+  uint8_t* FImage = nullptr;
+};

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/image/Bitmap32.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// The pattern that make_images.py draws; y = 0 is the top of the picture.
+constexpr int W = 5, H = 3;
+struct TRgba {
+  int R, G, B, A;
+};
+TRgba Pattern(int x, int y) {
+  return {(x * 37 + y * 11) & 255, (x * 5 + y * 71 + 9) & 255, (x * x + y * 3) & 255, (x * 13 + y * 29 + 7) & 255};
+}
+int Grey(int x, int y) { return (x * 40 + y * 90 + 10) & 255; }
+
+// Fixtures made once per run: python3 writes the BMP, Targa and PNM files, ImageMagick the PNG
+// and JPEG files from the same pattern.
+class ImageFiles : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Dir = new TTempDir();
+    std::string d = "'" + Dir->Path().string() + "'";
+    ASSERT_EQ(RunCommand("python3 '" + TestSourceDir() + "/image/make_images.py' " + d), 0);
+    const char* made[] = {
+        "convert rgb.pam PNG8:pal.png",
+        "convert grey.pgm -define png:color-type=0 grey.png",
+        "convert greyalpha.pam -define png:color-type=4 ga.png",
+        "convert rgb.pam PNG48:rgb16.png",
+        "convert rgba.pam PNG32:rgba.png",
+        "convert rgb.pam -quality 95 colour.jpg && convert colour.jpg -depth 8 rgb:colour.jpg.rgb",
+        "convert grey.pgm -quality 95 grey.jpg && convert grey.jpg -depth 8 gray:grey.jpg.grey",
+    };
+    for (const char* command : made) ASSERT_EQ(RunCommand("cd " + d + " && " + command), 0) << command;
+  }
+  static void TearDownTestSuite() {
+    delete Dir;
+    Dir = nullptr;
+  }
+  static std::string File(const std::string& name) { return Dir->File(name); }
+  static TTempDir* Dir;
+};
+TTempDir* ImageFiles::Dir = nullptr;
+
+using TLoader = std::function<bool(TBitmap32&, const std::string&)>;
+const TLoader kTGA = [](TBitmap32& b, const std::string& p) { return b.LoadTGA(p); };
+const TLoader kBMP = [](TBitmap32& b, const std::string& p) { return b.LoadBMP(p); };
+const TLoader kPNG = [](TBitmap32& b, const std::string& p) { return b.LoadPNG(p); };
+const TLoader kPPM = [](TBitmap32& b, const std::string& p) { return b.LoadPNM(p, false); };
+const TLoader kPGM = [](TBitmap32& b, const std::string& p) { return b.LoadPNM(p, true); };
+const TLoader kJPEG = [](TBitmap32& b, const std::string& p) { return b.LoadJPEG(p); };
+
+enum class TExpect { Colour, ColourAlpha, Grey, GreyAlpha, Rle8, Bits16, Bits8Grey };
+
+TRgba Expected(TExpect e, int x, int y) {
+  TRgba p = Pattern(x, y);
+  switch (e) {
+    case TExpect::Colour: return {p.R, p.G, p.B, 255};
+    case TExpect::ColourAlpha: return p;
+    case TExpect::Grey: return {Grey(x, y), Grey(x, y), Grey(x, y), 255};
+    case TExpect::GreyAlpha: return {Grey(x, y), Grey(x, y), Grey(x, y), p.A};
+    case TExpect::Rle8: {
+      int g = Grey(x < 2 ? 0 : x, y);
+      return {g, g, g, 255};
+    }
+    case TExpect::Bits16: return {p.R & 0xF8, p.G & 0xF8, p.B & 0xF8, 255};
+    case TExpect::Bits8Grey: {
+      int g = (p.R + p.G + p.B) / 3;
+      return {g, g, g, 255};
+    }
+  }
+  return p;
+}
+
+// Buffer row of picture row y: readers keep the file's row order, and a file's rows run from the
+// bottom unless it says otherwise; with BottomUp set the order is reversed.
+struct TReadCase {
+  const char* file;
+  TLoader load;
+  TExpect expect;
+  bool bottomFirst;  // the picture comes out bottom row first while BottomUp is clear
+  int runRow;  // picture row whose second pixel repeats the first (the run-length Targas), or -1
+};
+
+void ExpectPicture(const TBitmap32& b, const TReadCase& c, bool bottomUp, int padTo) {
+  ASSERT_EQ(b.Width(), padTo) << c.file;
+  ASSERT_EQ(b.Height(), H) << c.file;
+  bool rowZeroIsBottom = c.bottomFirst != bottomUp;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      const uint8_t* p = b.GetPixel(x, y);
+      int py = rowZeroIsBottom ? H - 1 - y : y;
+      TRgba e = x >= W ? TRgba{0, 0, 0, 255} : Expected(c.expect, x, py);
+      if (x == 1 && py == c.runRow) e = Expected(c.expect, 0, py);
+      EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{e.R, e.G, e.B, e.A}))
+          << c.file << " pixel " << x << "," << y << (bottomUp ? " bottom-up" : "");
+    }
+}
+
+const TReadCase kReadCases[] = {
+    // Targa and BMP pictures come out bottom row first whichever way the file stores them.
+    {"rgb24.bmp", kBMP, TExpect::Colour, true, -1},
+    {"rgb32.bmp", kBMP, TExpect::Colour, true, -1},
+    {"core24.bmp", kBMP, TExpect::Colour, true, -1},
+    {"core32.bmp", kBMP, TExpect::Colour, true, -1},
+    {"topdown24.bmp", kBMP, TExpect::Colour, true, -1},
+    {"rle8.bmp", kBMP, TExpect::Rle8, true, -1},
+    {"bottom24.tga", kTGA, TExpect::Colour, true, -1},
+    {"top32.tga", kTGA, TExpect::ColourAlpha, true, -1},
+    {"bottom16.tga", kTGA, TExpect::Bits16, true, -1},
+    {"grey8.tga", kTGA, TExpect::Bits8Grey, true, -1},
+    {"rle32.tga", kTGA, TExpect::ColourAlpha, true, H - 1},
+    {"rle24top.tga", kTGA, TExpect::Colour, true, 0},
+    {"pattern.ppm", kPPM, TExpect::Colour, false, -1},
+    {"pal.png", kPNG, TExpect::Colour, false, -1},
+    {"grey.png", kPNG, TExpect::Grey, false, -1},
+    {"ga.png", kPNG, TExpect::GreyAlpha, false, -1},
+    {"rgb16.png", kPNG, TExpect::Colour, false, -1},
+    {"rgba.png", kPNG, TExpect::ColourAlpha, false, -1},
+};
+
+}  // namespace
+
+TEST_F(ImageFiles, ReadersDecodeFilesOfAnIndependentWriter) {
+  for (const TReadCase& c : kReadCases) {
+    for (bool bottomUp : {false, true}) {
+      TBitmap32 b;
+      b.SetBottomUp(bottomUp);
+      ASSERT_TRUE(c.load(b, File(c.file))) << c.file;
+      ExpectPicture(b, c, bottomUp, W);
+    }
+    TBitmap32 padded(true);
+    ASSERT_TRUE(c.load(padded, File(c.file))) << c.file;
+    ExpectPicture(padded, c, false, 8);
+  }
+}
+
+TEST_F(ImageFiles, GreyPnmSkipsCommentsAndTakesBlankLookingPixels) {
+  TBitmap32 b;
+  ASSERT_TRUE(b.LoadPNM(File("comment.pgm"), true));
+  ASSERT_EQ(b.Width(), W);
+  EXPECT_EQ(b.PixelWord(0, 0), 0xFF0A0A0Au);  // the byte 10, a line feed
+  EXPECT_EQ(b.PixelWord(1, 0), 0xFF323232u);
+  EXPECT_EQ(b.PixelWord(4, 2), uint32_t(0xFF000000u | Grey(4, 2) * 0x010101u));
+}
+
+TEST_F(ImageFiles, JpegMatchesTheIndependentDecoder) {
+  struct Case {
+    const char* file;
+    const char* reference;
+    int channels;
+  } cases[] = {{"colour.jpg", "colour.jpg.rgb", 3}, {"grey.jpg", "grey.jpg.grey", 1}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    ASSERT_TRUE(b.LoadJPEG(File(c.file))) << c.file;
+    std::vector<unsigned char> ref = ReadFileBytes(File(c.reference));
+    ASSERT_EQ(ref.size(), size_t(W * H * c.channels));
+    for (int i = 0; i < W * H; ++i) {
+      const uint8_t* p = b.GetPixel(i % W, i / W);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], ref[i * c.channels + (c.channels == 3 ? k : 0)], 2) << c.file << " " << i;
+      EXPECT_EQ(p[3], 255);
+    }
+  }
+}
+
+// Every prefix of a valid file either fails, leaving the buffer as it was, or gives the whole
+// picture; nothing is read past the data (the sanitizer build checks that).
+TEST_F(ImageFiles, TruncatedFilesFailCleanly) {
+  struct Case {
+    const char* file;
+    TLoader load;
+  } cases[] = {{"rgb24.bmp", kBMP},    {"core32.bmp", kBMP},  {"rle8.bmp", kBMP},     {"bottom24.tga", kTGA},
+               {"rle32.tga", kTGA},    {"grey8.tga", kTGA},   {"pattern.ppm", kPPM},  {"comment.pgm", kPGM},
+               {"pal.png", kPNG},      {"rgba.png", kPNG},    {"colour.jpg", kJPEG}};
+  for (const Case& c : cases) {
+    std::vector<unsigned char> whole = ReadFileBytes(File(c.file));
+    ASSERT_FALSE(whole.empty());
+    std::string cut = File("cut.bin");
+    for (size_t n = 0; n < whole.size(); ++n) {
+      WriteFileBytes(cut, std::vector<unsigned char>(whole.begin(), whole.begin() + n));
+      TBitmap32 b;
+      b.SetSize(2, 2);
+      b.Fill(0x11223344);
+      if (c.load(b, cut)) {
+        EXPECT_EQ(b.Width(), W) << c.file << " cut at " << n;
+        EXPECT_EQ(b.Height(), H) << c.file << " cut at " << n;
+      } else {
+        ASSERT_EQ(b.Width(), 2) << c.file << " cut at " << n;
+        EXPECT_EQ(b.PixelWord(1, 1), 0x11223344u) << c.file << " cut at " << n;
+      }
+    }
+  }
+  TBitmap32 b;
+  EXPECT_FALSE(b.LoadBMP(File("no such file.bmp")));
+}
+
+TEST_F(ImageFiles, BadHeadersAreRefusedBeforeAnyAllocation) {
+  auto patch = [](std::vector<unsigned char> v, size_t at, std::vector<unsigned char> bytes) {
+    std::memcpy(v.data() + at, bytes.data(), bytes.size());
+    return v;
+  };
+  auto le32 = [](int32_t v) {
+    return std::vector<unsigned char>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+  };
+  std::vector<unsigned char> bmp = ReadFileBytes(File("rgb24.bmp")), tga = ReadFileBytes(File("bottom24.tga"));
+  std::vector<unsigned char> rle = ReadFileBytes(File("rle32.tga"));
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    TLoader load;
+  } cases[] = {
+      {"bmp negative width", patch(bmp, 18, le32(-5)), kBMP},
+      {"bmp zero height", patch(bmp, 22, le32(0)), kBMP},
+      {"bmp lowest height", patch(bmp, 22, le32(INT32_MIN)), kBMP},
+      {"bmp product overflow", patch(patch(bmp, 18, le32(0x10000)), 22, le32(0x10000)), kBMP},
+      {"bmp huge height", patch(bmp, 22, le32(0x7FFFFFFF)), kBMP},
+      {"bmp large but short", patch(patch(bmp, 18, le32(20000)), 22, le32(20000)), kBMP},
+      {"bmp info size 56", patch(bmp, 14, le32(56)), kBMP},
+      {"bmp 7 bits", patch(bmp, 28, {7, 0}), kBMP},
+      {"bmp offset past the end", patch(bmp, 10, le32(0x7FFFFFF0)), kBMP},
+      {"bmp offset inside header", patch(bmp, 10, le32(20)), kBMP},
+      {"bmp jpeg compression", patch(bmp, 30, le32(4)), kBMP},
+      {"bmp not BM", patch(bmp, 0, {'M', 'B'}), kBMP},
+      {"tga 65535 square", patch(tga, 12, {0xFF, 0xFF, 0xFF, 0xFF}), kTGA},
+      {"tga 20000 square short", patch(tga, 12, {0x20, 0x4E, 0x20, 0x4E}), kTGA},
+      {"tga rle 20000 square short", patch(rle, 12, {0x20, 0x4E, 0x20, 0x4E}), kTGA},
+      {"tga zero width", patch(tga, 12, {0, 0}), kTGA},
+      {"tga depth 15", patch(tga, 16, {15}), kTGA},
+      {"tga colour mapped", patch(tga, 2, {1}), kTGA},
+      {"tga colour map past the end", patch(tga, 1, {1, 2, 0, 0, 0xFF, 0xFF, 32}), kTGA},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(File("bad.bin"), c.bytes);
+    TBitmap32 b;
+    EXPECT_FALSE(c.load(b, File("bad.bin"))) << c.what;
+    EXPECT_TRUE(b.IsEmpty()) << c.what;
+  }
+  const char* pnm[] = {"P6\n-3 2\n255\n", "P6\n3 -2\n255\n", "P6\n99999999999 1\n255\n", "P6\n3 2\n65535\n",
+                       "P6\n40000 40000\n255\n", "P6\n0 2\n255\n", "P6\n3 2\n2550\n", "P6\n3 2\n255",
+                       "P6\n#only a comment\n", "P6 3 2 255\n"};
+  for (const char* text : pnm) {
+    std::string s = std::string(text) + std::string(18, 'x');
+    WriteFileBytes(File("bad.ppm"), std::vector<unsigned char>(s.begin(), s.end()));
+    TBitmap32 b;
+    EXPECT_FALSE(b.LoadPNM(File("bad.ppm"), false)) << text;
+  }
+}
+
+namespace {
+
+void FillPattern(TBitmap32& b, int w, int h) {
+  b.SetSize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      TRgba p = Pattern(x, y);
+      uint8_t* d = b.GetPixel(x, y);
+      d[0] = uint8_t(p.R), d[1] = uint8_t(p.G), d[2] = uint8_t(p.B), d[3] = uint8_t(p.A);
+    }
+}
+
+uint32_t U32(const std::vector<unsigned char>& v, size_t at) {
+  return v[at] | v[at + 1] << 8 | v[at + 2] << 16 | uint32_t(v[at + 3]) << 24;
+}
+
+}  // namespace
+
+TEST_F(ImageFiles, WritersProduceTheirLayoutsAndTheIndependentReaderAgrees) {
+  TBitmap32 one;
+  one.SetSize(1, 1);
+  one.Fill(0x80302010);
+  ASSERT_TRUE(one.SaveBMP(File("one.bmp")));
+  std::vector<unsigned char> bmp1 = ReadFileBytes(File("one.bmp"));
+  ASSERT_EQ(bmp1.size(), 58u);
+  EXPECT_EQ(std::vector<unsigned char>(bmp1.begin() + 54, bmp1.end()), (std::vector<unsigned char>{0x30, 0x20, 0x10, 0}));
+  EXPECT_EQ(U32(bmp1, 2), 58u);
+  EXPECT_EQ(U32(bmp1, 10), 54u);
+  EXPECT_EQ(U32(bmp1, 14), 40u);
+
+  TBitmap32 b;
+  FillPattern(b, W, H);
+  ASSERT_TRUE(b.SaveBMP(File("out.bmp")));
+  ASSERT_TRUE(b.SaveTGA(File("out24.tga"), 24));
+  ASSERT_TRUE(b.SaveTGA(File("out32.tga"), 32));
+  std::vector<unsigned char> tga = ReadFileBytes(File("out32.tga"));
+  ASSERT_EQ(tga.size(), size_t(18 + 1 + 4 * W * H + 26));
+  EXPECT_EQ(std::vector<unsigned char>(tga.begin(), tga.begin() + 19),
+            (std::vector<unsigned char>{1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, W, 0, H, 0, 32, 0x20, 'A'}));
+  EXPECT_EQ(std::string(tga.end() - 18, tga.end() - 1), "TRUEVISION-XFILE.");
+  EXPECT_EQ(tga[19 + 3], Pattern(0, 0).A);  // blue, green, red, alpha of the top-left pixel
+  EXPECT_EQ(ReadFileBytes(File("out24.tga")).size(), size_t(18 + 1 + 3 * W * H + 26));
+
+  ASSERT_EQ(RunCommand("cd '" + Dir->Path().string() +
+                       "' && for f in out.bmp out24.tga out32.tga; do convert $f -depth 8 rgb:$f.rgb || exit 1; done"),
+            0);
+  for (const char* f : {"out.bmp.rgb", "out24.tga.rgb", "out32.tga.rgb"}) {
+    std::vector<unsigned char> rgb = ReadFileBytes(File(f));
+    ASSERT_EQ(rgb.size(), size_t(3 * W * H)) << f;
+    for (int i = 0; i < W * H; ++i) {
+      TRgba p = Pattern(i % W, i / W);
+      EXPECT_EQ((std::vector<int>{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]}), (std::vector<int>{p.R, p.G, p.B})) << f << " " << i;
+    }
+  }
+
+  // Our own top-left Targa and our BMP read back the right way up: row 0 on top while BottomUp
+  // is set, as the image loaders ask.
+  for (const char* f : {"out32.tga", "out.bmp"}) {
+    TBitmap32 back;
+    back.SetBottomUp(true);
+    ASSERT_TRUE(std::string(f).ends_with(".tga") ? back.LoadTGA(File(f)) : back.LoadBMP(File(f))) << f;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        uint32_t word = b.PixelWord(x, y);
+        if (std::string(f).ends_with(".bmp")) word |= 0xFF000000u;
+        EXPECT_EQ(back.PixelWord(x, y), word) << f << " " << x << "," << y;
+      }
+  }
+}
+
+TEST_F(ImageFiles, JpegWriterRoundTripsThroughTheIndependentDecoder) {
+  TBitmap32 b;
+  b.SetSize(16, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) b.SetPixelWord(x, y, 0x7F000000u | uint32_t(100 + x * 2) | uint32_t(90 + y * 3) << 8 | 0x80u << 16);
+  ASSERT_TRUE(b.SaveJPEG(File("out.jpg")));
+  ASSERT_EQ(RunCommand("cd '" + Dir->Path().string() + "' && convert out.jpg -depth 8 rgb:out.jpg.rgb"), 0);
+  std::vector<unsigned char> rgb = ReadFileBytes(File("out.jpg.rgb"));
+  ASSERT_EQ(rgb.size(), size_t(3 * 16 * 8));
+  for (int i = 0; i < 16 * 8; ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(rgb[3 * i + k], b.GetPixel(i % 16, i / 16)[k], 8) << i;
+
+  std::vector<uint8_t> memory;
+  ASSERT_TRUE(b.SaveJPEGToMemory(memory));
+  TBitmap32 back;
+  ASSERT_TRUE(back.LoadJPEGFromMemory(memory.data(), memory.size()));
+  for (int i = 0; i < 16 * 8; ++i) {
+    EXPECT_NEAR(back.GetPixel(i % 16, i / 16)[0], rgb[3 * i], 2);
+    EXPECT_EQ(back.GetPixel(i % 16, i / 16)[3], 255);
+  }
+  EXPECT_FALSE(back.LoadJPEGFromMemory(memory.data(), memory.size() / 2));
+  EXPECT_FALSE(TBitmap32().SaveJPEG(File("empty.jpg")));
+}
+
+TEST_F(ImageFiles, FailedSavesReportFailureAndKeepThePreviousFile) {
+  TBitmap32 b;
+  FillPattern(b, W, H);
+  std::string missing = File("no folder/x.bmp");
+  EXPECT_FALSE(b.SaveBMP(missing));
+  EXPECT_FALSE(b.SaveTGA(File("no folder/x.tga"), 32));
+  EXPECT_FALSE(b.SaveJPEG(File("no folder/x.jpg")));
+  EXPECT_FALSE(b.SaveTGA(File("depth.tga"), 16));
+  TBitmap32 wide;
+  wide.SetSize(70000, 1);
+  wide.Clear();
+  WriteFileBytes(File("keep.tga"), {1, 2, 3});
+  EXPECT_FALSE(wide.SaveTGA(File("keep.tga"), 24));  // the Targa sizes are 16-bit
+  EXPECT_EQ(ReadFileBytes(File("keep.tga")), (std::vector<unsigned char>{1, 2, 3}));
+}

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Writes the image files the reader tests decode, byte by byte with struct, into the folder
+given as the first argument. Every picture shows the same pattern, so the tests know each pixel."""
+import os
+import struct
+import sys
+
+W, H = 5, 3
+
+
+def pixel(x, y):
+    """Pattern pixel (red, green, blue, alpha); y = 0 is the top of the picture."""
+    return ((x * 37 + y * 11) & 255, (x * 5 + y * 71 + 9) & 255, (x * x + y * 3) & 255, (x * 13 + y * 29 + 7) & 255)
+
+
+def grey(x, y):
+    return (x * 40 + y * 90 + 10) & 255
+
+
+def rows_top_first():
+    return [[pixel(x, y) for x in range(W)] for y in range(H)]
+
+
+def bmp(name, bits, core=False, top_down=False):
+    rows = rows_top_first()
+    stored = rows if top_down else rows[::-1]
+    stride = ((W * bits + 31) // 32) * 4
+    data = b""
+    for row in stored:
+        line = b"".join(bytes((b, g, r)) if bits == 24 else bytes((b, g, r, 0x5A)) for r, g, b, a in row)
+        data += line + b"\0" * (stride - len(line))
+    if core:
+        info = struct.pack("<IHHHH", 12, W, H, 1, bits)
+    else:
+        info = struct.pack("<IiiHHIIiiII", 40, W, -H if top_down else H, 1, bits, 0, len(data), 2835, 2835, 0, 0)
+    offset = 14 + len(info)
+    head = b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset)
+    write(name, head + info + data)
+
+
+def bmp_rle8(name):
+    """8-bit run-length BMP with a grey palette: each row is a run of 2 and a literal run of 3."""
+    palette = b"".join(bytes((i, i, i, 0)) for i in range(256))
+    data = b""
+    for y in reversed(range(H)):  # bottom row first
+        g = [grey(x, y) for x in range(W)]
+        # Columns 0-1 both take the value of column 0 (a run), then 2-4 literally (padded to even).
+        data += bytes((2, g[0], 0, 3, g[2], g[3], g[4], 0)) + b"\0\0"
+    data += b"\0\1"
+    info = struct.pack("<IiiHHIIiiII", 40, W, H, 1, 8, 1, len(data), 0, 0, 256, 0)
+    offset = 14 + len(info) + len(palette)
+    write(name, b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset) + info + palette + data)
+
+
+def tga(name, depth, top_left=False, rle=False):
+    rows = rows_top_first()
+    stored = rows if top_left else rows[::-1]
+    bpp = depth // 8
+
+    def enc(p):
+        r, g, b, a = p
+        if depth == 8:
+            return bytes((grey_of(p),))
+        if depth == 16:
+            return struct.pack("<H", (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3))
+        return bytes((b, g, r, a))[:bpp]
+
+    flat = [p for row in stored for p in row]
+    if rle:
+        # A run packet for the first two pixels of the picture, a literal packet spanning rows for
+        # the rest, with the first pixel repeated so the run is real.
+        flat[1] = flat[0]
+        body = bytes((0x81,)) + enc(flat[0])
+        rest = flat[2:]
+        while rest:
+            chunk, rest = rest[:128], rest[128:]
+            body += bytes((len(chunk) - 1,)) + b"".join(enc(p) for p in chunk)
+    else:
+        body = b"".join(enc(p) for p in flat)
+    kind = (11 if depth == 8 else 10) if rle else (3 if depth == 8 else 2)
+    ident = b"fixture"
+    head = struct.pack("<BBBHHBHHHHBB", len(ident), 0, kind, 0, 0, 0, 0, 0, W, H, depth,
+                       (0x20 if top_left else 0) | (8 if depth == 32 else 0))
+    write(name, head + ident + body)
+
+
+def grey_of(p):
+    return (p[0] + p[1] + p[2]) // 3
+
+
+def pnm(name, grey_file):
+    rows = rows_top_first()
+    if grey_file:
+        data = bytes(grey(x, y) for y in range(H) for x in range(W))
+        # The first pixel is a byte that looks like a blank.
+        data = b"\n" + data[1:]
+        write(name, b"P5\n# made for the tests\n# second comment\n%d %d\n255\n" % (W, H) + data)
+    else:
+        data = b"".join(bytes(p[:3]) for row in rows for p in row)
+        write(name, b"P6\n%d %d\n255\n" % (W, H) + data)
+
+
+def pam(name, with_alpha):
+    """Source for ImageMagick: the pattern as a PAM file."""
+    rows = rows_top_first()
+    depth = 4 if with_alpha else 3
+    data = b"".join(bytes(p[:depth]) for row in rows for p in row)
+    tupl = "RGB_ALPHA" if with_alpha else "RGB"
+    write(name, b"P7\nWIDTH %d\nHEIGHT %d\nDEPTH %d\nMAXVAL 255\nTUPLTYPE %s\nENDHDR\n" % (W, H, depth, tupl.encode()) + data)
+
+
+def pgm_source(name):
+    write(name, b"P5\n%d %d\n255\n" % (W, H) + bytes(grey(x, y) for y in range(H) for x in range(W)))
+
+
+def write(name, data):
+    with open(os.path.join(sys.argv[1], name), "wb") as f:
+        f.write(data)
+
+
+bmp("rgb24.bmp", 24)
+bmp("rgb32.bmp", 32)
+bmp("core24.bmp", 24, core=True)
+bmp("core32.bmp", 32, core=True)
+bmp("topdown24.bmp", 24, top_down=True)
+bmp_rle8("rle8.bmp")
+tga("bottom24.tga", 24)
+tga("top32.tga", 32, top_left=True)
+tga("bottom16.tga", 16)
+tga("grey8.tga", 8)
+tga("rle32.tga", 32, rle=True)
+tga("rle24top.tga", 24, top_left=True, rle=True)
+pnm("pattern.ppm", False)
+pnm("comment.pgm", True)
+pam("rgb.pam", False)
+pam("rgba.pam", True)
+pgm_source("grey.pgm")
+
+
+def pam_grey_alpha(name):
+    data = b"".join(bytes((grey(x, y), pixel(x, y)[3])) for y in range(H) for x in range(W))
+    write(name, b"P7\nWIDTH %d\nHEIGHT %d\nDEPTH 2\nMAXVAL 255\nTUPLTYPE GRAYSCALE_ALPHA\nENDHDR\n" % (W, H) + data)
+
+
+pam_grey_alpha("greyalpha.pam")
