@@ -1,0 +1,197 @@
+#include "foundation/heightmap/TerrainHeightMap.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "foundation/geometry/Rect2d.h"
+
+namespace {
+constexpr float RadiansToDegrees = 57.29578f;
+
+// The angle between a unit normal and the vertical; rounding never takes it past 1.
+inline float SlopeOf(float ny) { return std::acos(ny < 1.0f ? ny : 1.0f) * RadiansToDegrees; }
+}  // namespace
+
+void TTerrainHeightMap::Assign(const TTerrainHeightMap& other) {
+  TTileHeightMap::Assign(other);
+  WorldWidth = other.WorldWidth;
+  WorldDepth = other.WorldDepth;
+  SpacingX = other.SpacingX;
+  SpacingY = other.SpacingY;
+  HeightScale = other.HeightScale;
+}
+
+void TTerrainHeightMap::UpdateSpacings() {
+  if (GetWidth() > 0) SpacingX = WorldWidth / float(GetWidth());
+  if (GetHeight() > 0) SpacingY = WorldDepth / float(GetHeight());
+}
+
+void TTerrainHeightMap::SetExtents(float worldWidth, float worldDepth, float heightScale) {
+  WorldWidth = worldWidth;
+  WorldDepth = worldDepth;
+  HeightScale = heightScale;
+  UpdateSpacings();
+}
+
+void TTerrainHeightMap::Resize(int32_t newWidth, int32_t newHeight, TResampleMethod method, TResizeCallback callback,
+                               void* argument) {
+  TTileHeightMap::Resize(newWidth, newHeight, method, callback, argument);
+  UpdateSpacings();
+}
+
+TVector3d TTerrainHeightMap::GetNormal(int32_t x, int32_t y) const {
+  const int32_t w = GetWidth(), h = GetHeight();
+  auto at = [this](int32_t i, int32_t j) { return float(GetValue(i, j)); };
+  float dx, dy;
+  if (x > 0 && x < w - 1)
+    dx = at(x - 1, y) - at(x + 1, y);
+  else if (x <= 0)
+    dx = 2 * at(x, y) - 2 * at(x + 1, y);
+  else
+    dx = 2 * at(x - 1, y) - 2 * at(x, y);
+  if (y > 0 && y < h - 1)
+    dy = at(x, y - 1) - at(x, y + 1);
+  else if (y <= 0)
+    dy = 2 * at(x, y) - 2 * at(x, y + 1);
+  else
+    dy = 2 * at(x, y - 1) - 2 * at(x, y);
+  const float a = dx * HeightScale, b = dy * HeightScale;
+  return TVector3d(a * SpacingY, SpacingX * SpacingY, b * SpacingX).Normalised();
+}
+
+float TTerrainHeightMap::InterpolateHeight(float u, float v) const {
+  const float fx = u * float(GetWidth() - 1), fy = v * float(GetHeight() - 1);
+  const int32_t ix = int32_t(fx), iy = int32_t(fy);
+  const float tx = fx - float(ix), ty = fy - float(iy);
+  auto h = [this](int32_t i, int32_t j) { return float(GetValueExtrapolated(i, j)); };
+  return ((1 - ty) * ((1 - tx) * h(ix, iy) + tx * h(ix + 1, iy)) + ty * ((1 - tx) * h(ix, iy + 1) + tx * h(ix + 1, iy + 1))) *
+         HeightScale;
+}
+
+TVector3d TTerrainHeightMap::InterpolateNormal(float u, float v) const {
+  const float fx = u * float(GetWidth() - 1), fy = v * float(GetHeight() - 1);
+  const int32_t ix = int32_t(fx), iy = int32_t(fy);
+  const float tx = fx - float(ix), ty = fy - float(iy);
+  const TVector3d n00 = GetNormal(ix, iy), n10 = GetNormal(ix + 1, iy);
+  const TVector3d n01 = GetNormal(ix, iy + 1), n11 = GetNormal(ix + 1, iy + 1);
+  return (n00 * (1 - tx) + n10 * tx) * (1 - ty) + (n01 * (1 - tx) + n11 * tx) * ty;
+}
+
+bool TTerrainHeightMap::IntersectRay(const TRay& ray, TVector2d& position) const {
+  const int32_t w = GetWidth(), h = GetHeight();
+  if (w <= 0 || h <= 0 || WorldWidth == 0 || !FData) return false;
+  const float k = float(w) / WorldWidth;
+  const TVector3d o(ray.Origin.x * k, ray.Origin.y, ray.Origin.z * k);
+  const TVector3d p(o.x + ray.Direction.x * k, o.y + ray.Direction.y, o.z + ray.Direction.z * k);
+  const TRay working(o, p - o);
+  const float dx = working.Direction.x, dz = working.Direction.z;
+  const TRect2d bounds(0, 0, float(w - 1), float(h - 1));
+
+  if (std::sqrt(dx * dx + dz * dz) <= 1e-6f) {
+    // Straight up or down: the cell under the origin when it points down onto the map.
+    if (!(working.Direction.y < 0) || RectOutCode(bounds, TVector2d(o.x, o.z)) != 0) return false;
+    position = TVector2d(o.x, o.z);
+    return true;
+  }
+
+  const float run = std::sqrt((p.x - o.x) * (p.x - o.x) + (p.z - o.z) * (p.z - o.z));
+  const float rise = (p.y - o.y) / run;
+  const float length = std::sqrt(dx * dx + dz * dz);
+  const TVector2d step(dx / length, dz / length);
+
+  TVector2d start(o.x, o.z);
+  float y = o.y;
+  const uint32_t code = RectOutCode(bounds, start);
+  if (code != 0) {
+    ClipSegmentEnd(bounds, start, TVector2d(o.x + 10 * dx, o.z + 10 * dz), code);
+    const float ahead = (start.x - o.x) * step.x + (start.y - o.z) * step.y;
+    // A ray that starts off the map and points away never reaches it.
+    if (ahead < 0) return false;
+    y = rise * std::sqrt((start.x - o.x) * (start.x - o.x) + (start.y - o.z) * (start.y - o.z)) + o.y;
+  }
+
+  const float lastX = float(w - 1), lastZ = float(h - 1);
+  // Each point is taken from the start rather than summed step by step, so that long walks do
+  // not drift.
+  for (int32_t i = 0;; ++i) {
+    const float qx = start.x + float(i) * step.x;
+    const float qz = start.y + float(i) * step.y;
+    if (!(qx >= 0 && qx <= lastX && qz >= 0 && qz <= lastZ)) return false;
+    const float rayHeight = y + float(i) * rise;
+    const float ground = float(GetValue(int32_t(qx), int32_t(qz))) * HeightScale;
+    if (ground > rayHeight) {
+      position = TVector2d(qx, qz);
+      return true;
+    }
+  }
+}
+
+TNormalMap::TNormalMap(const TTileHeightMap& map, float heightScale, float worldExtent)
+    : FStoredWidth(map.GetWidth() + 2),
+      FStoredHeight(map.GetHeight() + 2),
+      FHeightScale(heightScale),
+      FWorldExtent(worldExtent) {
+  FCells = std::make_unique<TCell[]>(size_t(FStoredWidth) * size_t(FStoredHeight));
+  if (map.GetWidth() <= 0 || map.GetHeight() <= 0 || map.ElementType() != etInt16) return;
+  const int32_t w = map.GetWidth(), h = map.GetHeight();
+  const float c = worldExtent / float(w);
+  const float cc = c * c;
+  for (int32_t y = -1; y <= h; ++y) {
+    const bool rowInside = y > 0 && y < h - 1;
+    if (!rowInside || w < 3) {
+      for (int32_t x = -1; x <= w; ++x) ComputeCell(map, x, y);
+      continue;
+    }
+    // Interior rows: both differences central except at the two edge columns and the border.
+    ComputeCell(map, -1, y);
+    ComputeCell(map, 0, y);
+    const int16_t* up = map.Int16Row(y - 1);
+    const int16_t* row = map.Int16Row(y);
+    const int16_t* down = map.Int16Row(y + 1);
+    TCell* out = FCells.get() + size_t(y + 1) * size_t(FStoredWidth) + 1;
+    for (int32_t x = 1; x < w - 1; ++x) {
+      const float dx = float(row[x - 1]) * heightScale - float(row[x + 1]) * heightScale;
+      const float dy = float(up[x]) * heightScale - float(down[x]) * heightScale;
+      TVector3d n(dx * c, cc, dy * c);
+      const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+      if (len != 0) n = TVector3d(n.x / len, n.y / len, n.z / len);
+      out[x] = {n.x, n.y, n.z, SlopeOf(n.y)};
+    }
+    ComputeCell(map, w - 1, y);
+    ComputeCell(map, w, y);
+  }
+}
+
+TNormalMap::TNormalMap(const TNormalMap& other)
+    : FStoredWidth(other.FStoredWidth),
+      FStoredHeight(other.FStoredHeight),
+      FHeightScale(other.FHeightScale),
+      FWorldExtent(other.FWorldExtent) {
+  const size_t n = size_t(FStoredWidth) * size_t(FStoredHeight);
+  FCells = std::make_unique<TCell[]>(n);
+  std::memcpy(FCells.get(), other.FCells.get(), n * sizeof(TCell));
+}
+
+void TNormalMap::ComputeCell(const TTileHeightMap& map, int32_t x, int32_t y) {
+  const int32_t w = map.GetWidth(), h = map.GetHeight();
+  if (w <= 0 || h <= 0) return;
+  auto s = [&](int32_t i, int32_t j) { return GetScaledHeight(map, i, j); };
+  float dx, dy;
+  if (x > 0 && x < w - 1) {
+    dx = s(x - 1, y) - s(x + 1, y);
+  } else {
+    const int32_t p = x > 0 ? 1 : 0, q = x < 1 ? 1 : 0;
+    dx = 2 * s(x - p, y) - 2 * s(x + q, y);
+  }
+  if (y > 0 && y < h - 1) {
+    dy = s(x, y - 1) - s(x, y + 1);
+  } else {
+    const int32_t p = y > 0 ? 1 : 0, q = y < 1 ? 1 : 0;
+    dy = 2 * s(x, y - p) - 2 * s(x, y + q);
+  }
+  const float c = FWorldExtent / float(w);
+  TVector3d n(dx * c, c * c, dy * c);
+  const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (len != 0) n = TVector3d(n.x / len, n.y / len, n.z / len);
+  FCells[size_t(y + 1) * size_t(FStoredWidth) + size_t(x + 1)] = {n.x, n.y, n.z, SlopeOf(n.y)};
+}

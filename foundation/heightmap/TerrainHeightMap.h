@@ -1,0 +1,85 @@
+#pragma once
+// The heightmap as the editor uses it: a height grid placed in the world with a width and depth
+// in world units, the cell spacings that follow from them, and a height scale (world units per
+// height unit).
+#include <cstdint>
+#include <memory>
+
+#include "foundation/geometry/Ray.h"
+#include "foundation/heightmap/TileHeightMap.h"
+
+class TTerrainHeightMap : public TTileHeightMap {
+public:
+  TTerrainHeightMap() = default;
+  explicit TTerrainHeightMap(int32_t size) : TTileHeightMap(size) {}
+  TTerrainHeightMap(int32_t width, int32_t height) : TTileHeightMap(width, height) {}
+  ~TTerrainHeightMap() override = default;
+
+  void Assign(const TTerrainHeightMap& other);
+  // Spacings follow as world width / W and world depth / H (left as they are for a map of no
+  // cells along that axis).
+  void SetExtents(float worldWidth, float worldDepth, float heightScale);
+  void Resize(int32_t newWidth, int32_t newHeight, TResampleMethod method, TResizeCallback callback = nullptr,
+              void* argument = nullptr) override;
+  // The normal from central differences with the map's own spacings and height scale.
+  TVector3d GetNormal(int32_t x, int32_t y) const override;
+
+  // The cell times the height scale; 0 for a float map.
+  float GetScaledValue(int32_t x, int32_t y) const { return float(GetValue(x, y)) * HeightScale; }
+  // u and v in 0..1 across the map: the bilinear height times the height scale.
+  float InterpolateHeight(float u, float v) const;
+  // The bilinear blend of the four neighbouring normals, not renormalised.
+  TVector3d InterpolateNormal(float u, float v) const;
+
+  // Where a ray in world units first meets the terrain, in cell units (x along the columns, y along
+  // the rows). The position is written only on a hit.
+  bool IntersectRay(const TRay& ray, TVector2d& position) const;
+
+  float WorldWidth = 100.0f;
+  float WorldDepth = 100.0f;
+  float SpacingX = 1.0f;
+  float SpacingY = 1.0f;
+  float HeightScale = 1.0f;
+
+private:
+  void UpdateSpacings();
+};
+
+// A precomputed grid of unit normals and slope angles (degrees) of an int16 map, with the same
+// one-cell border, that the texture build samples.
+class TNormalMap {
+public:
+  struct TCell {
+    float NX;
+    float NY;
+    float NZ;
+    float Slope;
+  };
+
+  TNormalMap(const TTileHeightMap& map, float heightScale, float worldExtent);
+  TNormalMap(const TNormalMap& other);
+  TNormalMap& operator=(const TNormalMap&) = delete;
+
+  // x in -1..W, y in -1..H.
+  const TCell& GetCell(int32_t x, int32_t y) const { return FCells[size_t(y + 1) * size_t(FStoredWidth) + size_t(x + 1)]; }
+  float GetScaledHeight(const TTileHeightMap& map, int32_t x, int32_t y) const {
+    return float(map.Int16Row(y)[x]) * FHeightScale;
+  }
+  void ComputeCell(const TTileHeightMap& map, int32_t x, int32_t y);
+  // Copies the normal and returns the slope angle in degrees.
+  float GetNormal(int32_t x, int32_t y, TVector3d& normal) const {
+    const TCell& c = GetCell(x, y);
+    normal = TVector3d(c.NX, c.NY, c.NZ);
+    return c.Slope;
+  }
+
+  int32_t StoredWidth() const { return FStoredWidth; }
+  int32_t StoredHeight() const { return FStoredHeight; }
+
+private:
+  std::unique_ptr<TCell[]> FCells;
+  int32_t FStoredWidth = 0;
+  int32_t FStoredHeight = 0;
+  float FHeightScale = 1;
+  float FWorldExtent = 0;
+};

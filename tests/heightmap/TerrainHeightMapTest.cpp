@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "HeightMapTestSupport.h"
+#include "foundation/Random.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+
+namespace {
+void ExpectNear(const TVector3d& a, const TVector3d& b, float eps = 1e-6f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+}  // namespace
+
+TEST(TerrainHeightMap, ExtentsAndSpacings) {
+  TTerrainHeightMap d;
+  EXPECT_EQ(d.WorldWidth, 100.0f);
+  EXPECT_EQ(d.WorldDepth, 100.0f);
+  EXPECT_EQ(d.SpacingX, 1.0f);
+  EXPECT_EQ(d.HeightScale, 1.0f);
+  TTerrainHeightMap m(256);
+  EXPECT_EQ(m.SpacingX, 1.0f);  // until extents or a resize set them
+  m.SetExtents(4000, 4000, 0.04f);
+  EXPECT_EQ(m.SpacingX, 15.625f);
+  EXPECT_EQ(m.SpacingY, 15.625f);
+  TTerrainHeightMap r(256);
+  r.Resize(512, 128, rmNearest);
+  EXPECT_EQ(r.SpacingX, 100.0f / 512);
+  EXPECT_EQ(r.SpacingY, 100.0f / 128);
+  d.SetExtents(50, 50, 2);  // no cells: spacings stay, no division by zero
+  EXPECT_EQ(d.SpacingX, 1.0f);
+  TTerrainHeightMap copy;
+  copy.Assign(m);
+  EXPECT_EQ(copy.SpacingY, 15.625f);
+  EXPECT_EQ(copy.HeightScale, 0.04f);
+  m.SetValue(3, 4, 100);
+  EXPECT_FLOAT_EQ(m.GetScaledValue(3, 4), 4.0f);
+}
+
+TEST(TerrainHeightMap, NormalsAndInterpolation) {
+  TTerrainHeightMap flat(8);
+  ExpectNear(flat.GetNormal(3, 3), TVector3d(0, 1, 0));
+  TTerrainHeightMap ramp(5, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) ramp.SetValue(x, y, x);
+  ramp.FillBorder();
+  const float r5 = std::sqrt(5.0f);
+  ExpectNear(ramp.GetNormal(2, 1), TVector3d(-2 / r5, 1 / r5, 0));
+  ExpectNear(ramp.GetNormal(0, 0), TVector3d(-2 / r5, 1 / r5, 0));  // doubled one-sided at the edge
+  ExpectNear(ramp.GetNormal(4, 3), TVector3d(-2 / r5, 1 / r5, 0));
+  ramp.SetExtents(10, 4, 3);  // spacings 2 and 1, height scale 3: (-6 x 1, 2 x 1, 0)
+  const float r40 = std::sqrt(40.0f);
+  ExpectNear(ramp.GetNormal(2, 2), TVector3d(-6 / r40, 2 / r40, 0));
+
+  TTerrainHeightMap bumpy;
+  SetRows(bumpy, {{0, 5, 1}, {7, 2, 9}, {3, 8, 4}});
+  const TVector3d first = bumpy.InterpolateNormal(0, 0), last = bumpy.InterpolateNormal(1, 1);
+  ExpectNear(first, bumpy.GetNormal(0, 0));
+  ExpectNear(last, bumpy.GetNormal(2, 2));
+  const TVector3d mid = bumpy.InterpolateNormal(0.25f, 0.5f);  // (0.5, 1): half of (0,1) and (1,1)
+  ExpectNear(mid, (bumpy.GetNormal(0, 1) + bumpy.GetNormal(1, 1)) * 0.5f);
+
+  bumpy.HeightScale = 2;
+  EXPECT_FLOAT_EQ(bumpy.InterpolateHeight(0, 0), 0);
+  EXPECT_FLOAT_EQ(bumpy.InterpolateHeight(1, 1), 8);
+  EXPECT_FLOAT_EQ(bumpy.InterpolateHeight(0.5f, 0.25f), (0.5f * 5 + 0.5f * 2) * 2);
+}
+
+TEST(TerrainHeightMap, NormalMap) {
+  TTerrainHeightMap flat(6, 4);
+  TNormalMap n(flat, 1, 100);
+  EXPECT_EQ(n.StoredWidth(), 8);
+  for (int y = -1; y <= 4; ++y)
+    for (int x = -1; x <= 6; ++x) {
+      TVector3d v;
+      EXPECT_EQ(n.GetNormal(x, y, v), 0.0f) << x << "," << y;
+      EXPECT_EQ(v, TVector3d(0, 1, 0));
+    }
+
+  // A slope of 45 degrees: rising c per cell with c = 100 / 5 = 20 world units per cell, so
+  // central differences give -2c in x.
+  TTerrainHeightMap ramp(5, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) ramp.SetValue(x, y, 20 * x);
+  ramp.FillBorder();
+  TNormalMap r(ramp, 0.5f, 100);  // height scale 0.5: 10 units per cell, half the spacing
+  TVector3d v;
+  // dx = -20, c = 20: n = (-400, 400, 0) -> 45 degrees.
+  EXPECT_NEAR(r.GetNormal(2, 1, v), 45.0f, 1e-4);
+  ExpectNear(v, TVector3d(-std::sqrt(0.5f), std::sqrt(0.5f), 0));
+  // The border column x = -1 repeats the edge cell: 2 s(-1) - 2 s(0) = 0 in x.
+  EXPECT_NEAR(r.GetNormal(-1, 1, v), 0.0f, 1e-4);
+  EXPECT_NEAR(r.GetNormal(0, 1, v), 45.0f, 1e-4);
+  EXPECT_NEAR(r.GetNormal(5, 1, v), 0.0f, 1e-4);
+
+  // The fast interior rows agree with the cell-by-cell computation everywhere.
+  SRand(3);
+  TTileHeightMap rough(9, 7);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x) rough.SetValue(x, y, Rand() - 16384);
+  rough.FillBorder();
+  TNormalMap fast(rough, 0.3f, 50);
+  TNormalMap copy(fast);
+  TNormalMap cells(fast);
+  for (int y = -1; y <= 7; ++y)
+    for (int x = -1; x <= 9; ++x) cells.ComputeCell(rough, x, y);
+  for (int y = -1; y <= 7; ++y)
+    for (int x = -1; x <= 9; ++x) {
+      TVector3d a, b, c;
+      EXPECT_EQ(fast.GetNormal(x, y, a), cells.GetNormal(x, y, b));
+      EXPECT_EQ(a, b);
+      EXPECT_EQ(copy.GetNormal(x, y, c), fast.GetNormal(x, y, a));
+      EXPECT_EQ(c, a);
+    }
+}
