@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "export/3dsftk/Ftk3ds.h"
+TEST(Ftk, Builds) {}
