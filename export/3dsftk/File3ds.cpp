@@ -161,6 +161,8 @@ int ErrorCount3ds() {
 
 bool AssertReport3ds(bool condition, const char* message, const char* module, int line) {
   if (condition) return true;
+  if (module)
+    if (const char* slash = std::strrchr(module, '/')) module = slash + 1;
   std::fprintf(stderr, "Assertion \"%s\" failed: file \"%s\", line %d\n", message, module, line);
   PushErrorList3ds(ERR_INVALID_ARG);
   return false;
