@@ -566,9 +566,10 @@ chunk3ds* CopyChunk3ds(const chunk3ds* chunk) {
   copy->size = chunk->size;
   copy->position = chunk->position;
   copy->readindex = chunk->readindex;
+  copy->readserial = chunk->readserial;
   copy->writeindex = chunk->writeindex;
   if (chunk->data) {
-    if (!IsContextOpen3ds(chunk->readindex)) {
+    if (!ChunkReadable3ds(chunk)) {
       CopyChunkData3ds(chunk, copy);
     } else {
       // The source can read its data again from its file.
@@ -592,8 +593,7 @@ void DisconnectChunk3ds(chunk3ds* chunk) {
   while (!stack.empty()) {
     chunk3ds* c = stack.back();
     stack.pop_back();
-    ReadChunkData3ds(c);
-    if (ErrorPending3ds()) return;
+    if (!EnsureChunkData3ds(c)) return;
     c->readindex = NoContext3ds;
     c->writeindex = NoContext3ds;
     for (chunk3ds* k = c->children; k; k = k->sibling) stack.push_back(k);
@@ -616,7 +616,7 @@ TChunkData3ds* ReadChunkData3ds(chunk3ds* chunk) {
   if (layout && !*layout) return nullptr;
   if (!layout && chunk->size < 7) return nullptr;
   // Only a chunk read from a file that is still open has data to load.
-  if (!IsContextOpen3ds(chunk->readindex) || chunk->size < 6) return nullptr;
+  if (!ChunkReadable3ds(chunk) || chunk->size < 6) return nullptr;
   SetContextByIndex3ds(chunk->readindex);
   FileSeek3ds(static_cast<int32_t>(chunk->position + 6));
   auto d = std::make_unique<TChunkData3ds>();
@@ -650,7 +650,7 @@ void FreeChunkData3ds(chunk3ds* chunk) {
 
 void FreeFileChunkData3ds(chunk3ds* chunk) {
   if (!FTK_REQUIRE(chunk != nullptr, "FreeFileChunkData3ds: arg *chunk cannot be NULL")) return;
-  if (IsContextOpen3ds(chunk->readindex)) FreeChunkData3ds(chunk);
+  if (ChunkReadable3ds(chunk)) FreeChunkData3ds(chunk);
 }
 
 void WriteHeader3ds(uint16_t tag, uint32_t size) {
@@ -681,8 +681,7 @@ void WriteChunk3ds(chunk3ds* chunk, uint8_t index) {
   chunk->writeindex = index;
   int32_t start = FileTell3ds();
 
-  ReadChunkData3ds(chunk);
-  if (ErrorPending3ds()) return;
+  if (!EnsureChunkData3ds(chunk)) return;
   SetContextByIndex3ds(index);
   FileSeek3ds(start);
 
@@ -703,13 +702,13 @@ void WriteChunk3ds(chunk3ds* chunk, uint8_t index) {
     chunk->size = static_cast<uint32_t>(end - start);
   }
   file3ds* f = GetContextByIndex3ds(index);
-  if (f && f->mode == 3) chunk->readindex = index;
-  if (!ErrorPending3ds() && IsContextOpen3ds(chunk->readindex)) chunk->data.reset();
+  if (f && f->mode == 3) SetChunkReadContext3ds(chunk, index);
+  if (!ErrorPending3ds() && ChunkReadable3ds(chunk)) chunk->data.reset();
 }
 
 int32_t ChunkChecksum3ds(chunk3ds* chunk) {
   if (!FTK_REQUIRE(chunk != nullptr, "ChunkChecksum3ds: arg *chunk cannot be NULL")) return 0;
-  if (!IsContextOpen3ds(chunk->readindex)) return 0;
+  if (!ChunkReadable3ds(chunk)) return 0;
   SetContextByIndex3ds(chunk->readindex);
   FileSeek3ds(static_cast<int32_t>(chunk->position));
   int32_t sum = 0;
@@ -720,6 +719,34 @@ int32_t ChunkChecksum3ds(chunk3ds* chunk) {
   }
   if (left == 1 && !ErrorPending3ds()) sum += ReadByte3ds();
   return sum;
+}
+
+bool ChunkReadable3ds(const chunk3ds* chunk) {
+  if (!chunk || !IsContextOpen3ds(chunk->readindex)) return false;
+  return GetContextByIndex3ds(chunk->readindex)->serial == chunk->readserial;
+}
+
+void SetChunkReadContext3ds(chunk3ds* chunk, uint8_t index) {
+  file3ds* f = GetContextByIndex3ds(index);
+  chunk->readindex = f ? index : NoContext3ds;
+  chunk->readserial = f ? f->serial : 0;
+}
+
+bool EnsureChunkData3ds(chunk3ds* chunk) {
+  if (!chunk) return false;
+  if (chunk->data) return true;
+  const char* layout = ChunkLayout3ds(chunk->tag);
+  bool fromFile = chunk->readindex != NoContext3ds;
+  bool needed = layout ? *layout != 0 : (fromFile && chunk->size >= 7);
+  if (!needed || chunk->tag == 0 || chunk->tag == 0x80F0) return true;
+  ReadChunkData3ds(chunk);
+  if (ErrorPending3ds()) return false;
+  if (!chunk->data) {
+    // Its file was closed, or it was made in memory without its values.
+    PushErrorList3ds(fromFile ? ERR_READING_FILE : ERR_INVALID_DATA);
+    return false;
+  }
+  return true;
 }
 
 std::string ChunkText3ds(chunk3ds* chunk) {

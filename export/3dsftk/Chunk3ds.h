@@ -27,6 +27,7 @@ struct chunk3ds {
   chunk3ds* children = nullptr;  // owned: the first child
   uint8_t readindex = NoContext3ds;
   uint8_t writeindex = NoContext3ds;
+  uint32_t readserial = 0;  // the serial of the context readindex named when it was set
 
   chunk3ds() = default;
   chunk3ds(const chunk3ds&) = delete;
@@ -69,6 +70,13 @@ void CopyChunkData3ds(const chunk3ds* source, chunk3ds* target);
 void FreeChunkData3ds(chunk3ds* chunk);
 void FreeFileChunkData3ds(chunk3ds* chunk);
 void WriteChunk3ds(chunk3ds* chunk, uint8_t index);
+// Whether the chunk can (re)load its data from the file it was read from.
+bool ChunkReadable3ds(const chunk3ds* chunk);
+// Marks a chunk as read from (or rewritten to) the file in that slot.
+void SetChunkReadContext3ds(chunk3ds* chunk, uint8_t index);
+// Makes sure the data that the chunk's tag needs is in memory; false (with an error recorded)
+// when it cannot be had, so that no chunk is written without its data.
+bool EnsureChunkData3ds(chunk3ds* chunk);
 int32_t ChunkChecksum3ds(chunk3ds* chunk);
 
 // Chunk headers on the current context.

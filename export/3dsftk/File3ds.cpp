@@ -383,7 +383,9 @@ file3ds* OpenFile3ds(const char* filename, const char* mode) {
   }
 
   // The context takes its slot only once its stream is open, so a failed open leaves nothing.
+  static uint32_t serials = 0;
   auto ctx = std::make_unique<file3ds>();
+  ctx->serial = ++serials;
   ctx->name = filename;
   ctx->mode = newMode;
   ctx->file = fopen(filename, newMode == 2 ? "wb" : "rb");

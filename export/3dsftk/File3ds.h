@@ -49,6 +49,9 @@ struct file3ds {
   std::unique_ptr<char[]> buffer;
   int32_t buffersize = 0;
   bool deleteonclose = false;
+  // Unique for the process: a chunk read through a slot that was closed and reused for
+  // another file must not load its data from that other file.
+  uint32_t serial = 0;
 
   file3ds() = default;
   file3ds(const file3ds&) = delete;

@@ -170,7 +170,7 @@ void ReadChunkTree3ds(file3ds* file, chunk3ds*& root) {
   }
   ReleaseChunk3ds(root);
   root = r;
-  r->readindex = file->index;
+  SetChunkReadContext3ds(r, file->index);
   SetContext3ds(file);
   int64_t length = FileLength3ds();
   FileSeek3ds(0);
@@ -229,7 +229,7 @@ void ReadChunkTree3ds(file3ds* file, chunk3ds*& root) {
       }
       child->size = size;
       child->position = pos;
-      child->readindex = file->index;
+      SetChunkReadContext3ds(child, file->index);
       AppendChildChunk3ds(c, child);
       kids.push_back(child);
       pos += size;

@@ -73,14 +73,14 @@ TEST_F(ChunkTree, DataOfATagWithoutCountRunsToTheChunkEnd) {
   file3ds* f = OpenFile3ds(path.c_str(), "r");
   chunk3ds* smooth = InitChunkAs3ds(0x4150);
   smooth->size = 18;
-  smooth->readindex = f->index;
+  SetChunkReadContext3ds(smooth, f->index);
   TChunkData3ds* d = ReadChunkData3ds(smooth);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->ints, (std::vector<int64_t>{1, 2, 3}));
   chunk3ds* raw = InitChunkAs3ds(0x1234);
   raw->size = 9;
   raw->position = 18;
-  raw->readindex = f->index;
+  SetChunkReadContext3ds(raw, f->index);
   d = ReadChunkData3ds(raw);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->bytes, (std::vector<uint8_t>{7, 8, 9}));
@@ -95,7 +95,7 @@ TEST_F(ChunkTree, CopiesAreDeepAndClearKeepsThePlace) {
   TChunkData3ds* d = nullptr;
   chunk3ds* a = AddDataChild3ds(root, 0xA000, &d);
   d->texts[0] = "name";
-  InsertChildChunk3ds(a, InitChunkAs3ds(0x0030));
+  AddDataChild3ds(a, 0x0030);
   chunk3ds* b = AddDataChild3ds(root, 0xA300, &d);
   d->texts[0] = "map";
   chunk3ds* copy = CopyChunk3ds(root);

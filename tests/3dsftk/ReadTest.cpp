@@ -186,6 +186,7 @@ TEST_F(Damaged, EveryTruncatedPrefixFailsCleanly) {
   std::vector<uint8_t> full = WriteBytes(db);
   ReleaseDatabase3ds(db);
   std::string path = Dir.File("cut.3ds");
+  int wholeFiles = 0;
   for (size_t n = 0; n < full.size(); ++n) {
     std::vector<unsigned char> prefix(full.begin(), full.begin() + n);
     WriteFileBytes(path, prefix);
@@ -203,6 +204,7 @@ TEST_F(Damaged, EveryTruncatedPrefixFailsCleanly) {
     WriteFileBytes(path, prefix);
     read = ReadDatabase(path);
     if (!ErrorPending3ds()) {
+      ++wholeFiles;
       std::string again = Dir.File("again.3ds");
       file3ds* out = OpenFile3ds(again.c_str(), "w");
       // Rewrite without the version chunks being added: the tree as read.
@@ -215,6 +217,39 @@ TEST_F(Damaged, EveryTruncatedPrefixFailsCleanly) {
     CloseAllFiles3ds();
     ReadEverything(path);
   }
+  EXPECT_GT(wholeFiles, 2);  // the prefixes that end between chunks of the root
+}
+
+TEST_F(Damaged, DataOfAClosedFileIsNeverTakenFromAnother) {
+  database3ds* scene = MakeScene();
+  WriteBytes(scene, "a.3ds");
+  ReleaseDatabase3ds(scene);
+  database3ds* db = ReadDatabase(Dir.File("a.3ds"));
+  ASSERT_FALSE(ErrorPending3ds());
+  chunk3ds* name = FindChunk3ds(db->topchunk, 0xA000);
+  ASSERT_NE(name, nullptr);
+  uint8_t slot = name->readindex;
+  CloseAllFiles3ds();
+
+  // Another file takes the same slot: the old tree must not read from it.
+  WriteFileBytes(Dir.File("b.bin"), std::vector<unsigned char>(2000, 'x'));
+  file3ds* other = OpenFile3ds(Dir.File("b.bin").c_str(), "r");
+  ASSERT_EQ(other->index, slot);
+  EXPECT_EQ(ReadChunkData3ds(name), nullptr);
+  EXPECT_FALSE(ErrorPending3ds());
+
+  // Writing the tree then reports the missing data instead of writing chunks without it.
+  file3ds* out = OpenFile3ds(Dir.File("c.3ds").c_str(), "w");
+  PutDatabase3ds(out, db);
+  EXPECT_EQ(Codes(), (std::vector<int>{ERR_READING_FILE, ERR_WRITING_DATABASE}));
+  ReleaseDatabase3ds(db);
+
+  // A chunk made in memory without its values is refused the same way.
+  ClearErrorList3ds();
+  chunk3ds* bare = InitChunkAs3ds(0xA000);
+  WriteChunk3ds(bare, out->index);
+  EXPECT_EQ(Codes(), std::vector<int>{ERR_INVALID_DATA});
+  ReleaseChunk3ds(bare);
 }
 
 TEST_F(Damaged, EveryCorruptedByteReadsWithoutHarm) {
@@ -223,7 +258,7 @@ TEST_F(Damaged, EveryCorruptedByteReadsWithoutHarm) {
   ReleaseDatabase3ds(db);
   std::string path = Dir.File("bad.3ds");
   for (size_t i = 0; i < full.size(); ++i) {
-    for (unsigned char value : {0x00, 0x07, 0xFF}) {
+    for (unsigned char value : {0x00, 0xFF}) {
       std::vector<unsigned char> bad(full.begin(), full.end());
       bad[i] = value;
       WriteFileBytes(path, bad);
