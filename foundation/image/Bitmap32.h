@@ -14,6 +14,7 @@
 class TDibBitmap;
 class TIStreamBase;
 class TOStreamBase;
+class TSelectionMask;
 struct jpeg_decompress_struct;
 
 class TBitmap32 {
@@ -94,6 +95,35 @@ public:
   // Copies the rectangle into the same place of a buffer of the same size; otherwise nothing.
   void CopyRectTo(TBitmap32& other, const TAreaRect& rect) const;
 
+  // Sampling. Channels are combined in floats, truncated and clamped to 0..255.
+  // Weighted mean over the (2 radius + 1) squared kernel (row by row) of the pixels inside the
+  // picture, divided by the weights used.
+  uint32_t FilterPixel(const float* kernel, int32_t radius, int32_t x, int32_t y) const;
+  // The pixel inside the picture; outside, each channel continued linearly from the nearest edge
+  // pixel and its inward neighbour (beyond a corner, along both axes).
+  uint32_t GetPixelExtrapolated(int32_t x, int32_t y) const;
+  // Bilinear sample; u and v from 0 to 1 span the picture.
+  uint32_t SampleBilinear(float u, float v) const;
+  // Fills the other buffer (at its own size) with this picture, or with the region starting at
+  // the fractions (originU, originV) and spanning (extentU, extentV). A target size of 1 takes
+  // the sample at the region's start.
+  void ResampleTo(TBitmap32& other) const;
+  void ResampleToWithGreyAlpha(TBitmap32& other) const;
+  void ResampleRegionTo(TBitmap32& other, float originU, float originV, float extentU, float extentV) const;
+  // Draws the whole source into the region of this buffer given in fractions; the part of the
+  // region outside the buffer is left out.
+  void StretchDraw(const TBitmap32& source, float originU, float originV, float extentU, float extentV);
+  // Fills the other buffer with this picture repeated, scaled and shifted.
+  void TileInto(TBitmap32& other, float scale, float offsetX, float offsetY) const;
+  // The paint stroke: the brush image centred on (x, y) blended into this buffer by its alpha
+  // times the opacity, inside the selection when one is given; the results also go to a second
+  // buffer of this buffer's size. BlendBrushOver reads the old colours from a source buffer of
+  // this size instead.
+  void BlendBrush(const TBitmap32& brush, TBitmap32* second, const TSelectionMask* selection, int32_t x, int32_t y,
+                  float opacity);
+  void BlendBrushOver(const TBitmap32& brush, const TBitmap32& source, const TSelectionMask* selection, int32_t x,
+                      int32_t y, float opacity);
+
   // Changed region waiting for the texture upload: the rectangle, clipped to the buffer, with a
   // copy of its pixels taken now (row by row, 4 bytes per pixel). A rectangle that is not set or
   // lies wholly outside leaves nothing pending, so the next upload is a whole one.
@@ -154,6 +184,10 @@ private:
   bool DecodeJPEG(std::FILE* file, const uint8_t* data, size_t size);
   bool ReadJPEG(jpeg_decompress_struct& codec);
   bool EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out) const;
+  void ExtrapolatedChannels(int32_t x, int32_t y, float out[4]) const;
+  void SampleChannels(float u, float v, float out[4]) const;
+  void BlendBrushPixels(const TBitmap32& brush, const TBitmap32& oldColours, TBitmap32* second,
+                        const TSelectionMask* selection, int32_t x, int32_t y, float opacity);
 
   uint8_t FAlphaCurve[256];
   uint8_t* FPixels = nullptr;

@@ -1,0 +1,216 @@
+// Pixels computed from other pixels: the kernel filter, the extrapolated pixel and the bilinear
+// sample under every resampling, region resampling, stretched drawing, tiling and the paint
+// tool's brush blend.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "foundation/heightmap/SelectionMask.h"
+#include "foundation/image/Bitmap32.h"
+
+namespace {
+
+inline uint8_t ToByte(float v) {
+  if (!(v > 0.0f)) return 0;  // also catches NaN
+  if (v >= 255.0f) return 255;
+  return static_cast<uint8_t>(v);
+}
+
+inline uint32_t Word(const float c[4]) {
+  return uint32_t(ToByte(c[0])) | uint32_t(ToByte(c[1])) << 8 | uint32_t(ToByte(c[2])) << 16 | uint32_t(ToByte(c[3])) << 24;
+}
+
+// Position of the sample j of n spread over 0..1 (the only sample of a size of 1 is at 0).
+inline float Step(int32_t j, int32_t n) { return n > 1 ? static_cast<float>(j) / static_cast<float>(n - 1) : 0.0f; }
+
+}  // namespace
+
+uint32_t TBitmap32::FilterPixel(const float* kernel, int32_t radius, int32_t x, int32_t y) const {
+  int32_t size = 2 * radius + 1;
+  float sum[4] = {0, 0, 0, 0}, weights = 0;
+  for (int32_t b = -radius; b <= radius; ++b) {
+    int32_t py = y + b;
+    if (py < 0 || py >= FHeight) continue;
+    for (int32_t a = -radius; a <= radius; ++a) {
+      int32_t px = x + a;
+      if (px < 0 || px >= FWidth) continue;
+      float w = kernel[(b + radius) * size + (a + radius)];
+      const uint8_t* p = GetPixel(px, py);
+      for (int c = 0; c < 4; ++c) sum[c] += w * p[c];
+      weights += w;
+    }
+  }
+  // No weight inside the picture (a zero kernel, or a point far outside): nothing to average.
+  if (weights == 0.0f) return (x >= 0 && y >= 0 && x < FWidth && y < FHeight) ? PixelWord(x, y) : 0;
+  for (float& c : sum) c /= weights;
+  return Word(sum);
+}
+
+void TBitmap32::ExtrapolatedChannels(int32_t x, int32_t y, float out[4]) const {
+  int32_t cx = std::clamp(x, 0, FWidth - 1), cy = std::clamp(y, 0, FHeight - 1);
+  const uint8_t* e = GetPixel(cx, cy);
+  if (cx == x && cy == y) {
+    for (int c = 0; c < 4; ++c) out[c] = e[c];
+    return;
+  }
+  // Along each axis on which the point lies outside: e + d (e - n), n the inward neighbour. A
+  // point beyond a corner adds both slopes (the plane through the corner and its neighbours).
+  for (int c = 0; c < 4; ++c) out[c] = e[c];
+  if (cx != x && FWidth > 1) {
+    const uint8_t* n = GetPixel(cx + (x < 0 ? 1 : -1), cy);
+    float d = static_cast<float>(x < 0 ? -int64_t(x) : int64_t(x) - cx);
+    for (int c = 0; c < 4; ++c) out[c] += d * (float(e[c]) - float(n[c]));
+  }
+  if (cy != y && FHeight > 1) {
+    const uint8_t* n = GetPixel(cx, cy + (y < 0 ? 1 : -1));
+    float d = static_cast<float>(y < 0 ? -int64_t(y) : int64_t(y) - cy);
+    for (int c = 0; c < 4; ++c) out[c] += d * (float(e[c]) - float(n[c]));
+  }
+  for (int c = 0; c < 4; ++c) out[c] = std::clamp(out[c], 0.0f, 255.0f);
+}
+
+uint32_t TBitmap32::GetPixelExtrapolated(int32_t x, int32_t y) const {
+  if (IsEmpty()) return 0;
+  float c[4];
+  ExtrapolatedChannels(x, y, c);
+  return Word(c);
+}
+
+void TBitmap32::SampleChannels(float u, float v, float out[4]) const {
+  float fx = static_cast<float>(FWidth - 1) * u, fy = static_cast<float>(FHeight - 1) * v;
+  // Far outside the picture the position saturates; the extrapolation clamps the colour anyway.
+  fx = std::clamp(fx, -1.0e9f, 1.0e9f);
+  fy = std::clamp(fy, -1.0e9f, 1.0e9f);
+  if (!(fx == fx)) fx = 0;  // NaN
+  if (!(fy == fy)) fy = 0;
+  int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
+  float s = fx - static_cast<float>(ix), t = fy - static_cast<float>(iy);
+  float p00[4], p10[4], p01[4], p11[4];
+  if (ix >= 0 && iy >= 0 && ix + 1 < FWidth && iy + 1 < FHeight) {
+    const uint8_t* a = GetPixel(ix, iy);
+    const uint8_t* b = a + static_cast<size_t>(FWidth) * 4;
+    for (int c = 0; c < 4; ++c) {
+      p00[c] = a[c];
+      p10[c] = a[4 + c];
+      p01[c] = b[c];
+      p11[c] = b[4 + c];
+    }
+  } else {
+    ExtrapolatedChannels(ix, iy, p00);
+    ExtrapolatedChannels(ix + 1, iy, p10);
+    ExtrapolatedChannels(ix, iy + 1, p01);
+    ExtrapolatedChannels(ix + 1, iy + 1, p11);
+  }
+  for (int c = 0; c < 4; ++c)
+    out[c] = (1 - t) * ((1 - s) * p00[c] + s * p10[c]) + t * ((1 - s) * p01[c] + s * p11[c]);
+}
+
+uint32_t TBitmap32::SampleBilinear(float u, float v) const {
+  if (IsEmpty()) return 0;
+  float c[4];
+  SampleChannels(u, v, c);
+  return Word(c);
+}
+
+void TBitmap32::ResampleRegionTo(TBitmap32& other, float originU, float originV, float extentU, float extentV) const {
+  if (IsEmpty() || other.IsEmpty()) return;
+  for (int32_t i = 0; i < other.FHeight; ++i) {
+    float v = originV + Step(i, other.FHeight) * extentV;
+    uint8_t* d = other.GetRow(i);
+    for (int32_t j = 0; j < other.FWidth; ++j, d += 4) {
+      float c[4];
+      SampleChannels(originU + Step(j, other.FWidth) * extentU, v, c);
+      for (int k = 0; k < 4; ++k) d[k] = ToByte(c[k]);
+    }
+  }
+}
+
+void TBitmap32::ResampleTo(TBitmap32& other) const { ResampleRegionTo(other, 0, 0, 1, 1); }
+
+void TBitmap32::ResampleToWithGreyAlpha(TBitmap32& other) const {
+  ResampleTo(other);
+  uint8_t* p = other.FPixels;
+  for (int64_t k = 0, n = int64_t(other.FWidth) * other.FHeight; k < n; ++k, p += 4) {
+    int g = (p[0] + p[1] + p[2]) / 3;
+    p[3] = g == 0 ? 0 : uint8_t(p[3] | g);
+  }
+}
+
+void TBitmap32::StretchDraw(const TBitmap32& source, float originU, float originV, float extentU, float extentV) {
+  if (IsEmpty() || source.IsEmpty()) return;
+  float w1 = static_cast<float>(FWidth - 1), h1 = static_cast<float>(FHeight - 1);
+  // Region ends, both included; far-off values saturate so the counts stay in range.
+  auto end = [](float v) { return static_cast<int32_t>(std::clamp(v, -1.0e9f, 1.0e9f)); };
+  int32_t c0 = end(w1 * originU), c1 = end(w1 * originU + w1 * extentU);
+  int32_t r0 = end(h1 * originV), r1 = end(h1 * originV + h1 * extentV);
+  if (c1 < c0 || r1 < r0) return;
+  int64_t columns = int64_t(c1) - c0 + 1, rows = int64_t(r1) - r0 + 1;
+  // Only the part of the region inside this buffer is drawn.
+  for (int32_t y = std::max(r0, 0); y <= std::min(r1, FHeight - 1); ++y) {
+    float t = rows > 1 ? static_cast<float>(y - r0) / static_cast<float>(rows - 1) : 0.0f;
+    for (int32_t x = std::max(c0, 0); x <= std::min(c1, FWidth - 1); ++x) {
+      float s = columns > 1 ? static_cast<float>(x - c0) / static_cast<float>(columns - 1) : 0.0f;
+      float c[4];
+      source.SampleChannels(s, t, c);
+      uint8_t* d = GetPixel(x, y);
+      for (int k = 0; k < 4; ++k) d[k] = ToByte(c[k]);
+    }
+  }
+}
+
+void TBitmap32::TileInto(TBitmap32& other, float scale, float offsetX, float offsetY) const {
+  if (IsEmpty() || other.IsEmpty()) return;
+  auto wrap = [](double v, int32_t size) {
+    double m = std::fmod(v, static_cast<double>(size));
+    if (!(m == m)) return 0;
+    int32_t k = static_cast<int32_t>(m);
+    if (k < 0) k += size;
+    return std::clamp(k, 0, size - 1);
+  };
+  std::vector<int32_t> columns(static_cast<size_t>(other.FWidth));
+  for (int32_t j = 0; j < other.FWidth; ++j) columns[j] = wrap((double(j) + offsetX) * scale, FWidth);
+  for (int32_t i = 0; i < other.FHeight; ++i) {
+    const uint8_t* row = GetRow(wrap((double(i) + offsetY) * scale, FHeight));
+    uint8_t* d = other.GetRow(i);
+    for (int32_t j = 0; j < other.FWidth; ++j, d += 4) std::memcpy(d, row + static_cast<size_t>(columns[j]) * 4, 4);
+  }
+}
+
+void TBitmap32::BlendBrushPixels(const TBitmap32& brush, const TBitmap32& oldColours, TBitmap32* second,
+                                 const TSelectionMask* selection, int32_t x, int32_t y, float opacity) {
+  int32_t left = x - brush.FWidth / 2, top = y - brush.FHeight / 2;
+  int32_t i0 = std::max(0, -top), i1 = std::min(brush.FHeight, FHeight - top);
+  int32_t j0 = std::max(0, -left), j1 = std::min(brush.FWidth, FWidth - left);
+  for (int32_t i = i0; i < i1; ++i) {
+    int32_t ty = top + i;
+    for (int32_t j = j0; j < j1; ++j) {
+      const uint8_t* b = brush.GetPixel(j, i);
+      if (b[3] == 0) continue;
+      int32_t tx = left + j;
+      if (selection && !selection->IsSelected(tx, ty)) continue;
+      float m = b[3] / 255.0f * opacity;
+      const uint8_t* old = oldColours.GetPixel(tx, ty);
+      uint8_t* d = GetPixel(tx, ty);
+      uint8_t r = ToByte(m * b[0] + (1 - m) * old[0]);
+      uint8_t g = ToByte(m * b[1] + (1 - m) * old[1]);
+      uint8_t bl = ToByte(m * b[2] + (1 - m) * old[2]);
+      d[0] = r, d[1] = g, d[2] = bl, d[3] = 255;
+      if (second) std::memcpy(second->GetPixel(tx, ty), d, 4);
+    }
+  }
+}
+
+void TBitmap32::BlendBrush(const TBitmap32& brush, TBitmap32* second, const TSelectionMask* selection, int32_t x,
+                           int32_t y, float opacity) {
+  if (IsEmpty() || brush.IsEmpty()) return;
+  // The second buffer gets the same pixels only when it has this buffer's size.
+  if (second && (second->FWidth != FWidth || second->FHeight != FHeight)) second = nullptr;
+  BlendBrushPixels(brush, *this, second, selection, x, y, opacity);
+}
+
+void TBitmap32::BlendBrushOver(const TBitmap32& brush, const TBitmap32& source, const TSelectionMask* selection,
+                               int32_t x, int32_t y, float opacity) {
+  if (IsEmpty() || brush.IsEmpty() || source.FWidth != FWidth || source.FHeight != FHeight) return;
+  BlendBrushPixels(brush, source, nullptr, selection, x, y, opacity);
+}
