@@ -267,6 +267,10 @@ public:
         h.nu2 = static_cast<uint32_t>(Int());
         int64_t keys = Int();
         if (!FOk) return;
+        if (keys < 0 || keys > 0xFFFFFFFFLL) {
+          Fail();
+          return;
+        }
         h.keycount = static_cast<uint32_t>(keys);
         WriteTrackHeader3ds(h);
         for (int64_t k = 0; k < keys && FOk; ++k) {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include <unistd.h>
+
 #include "export/3dsftk/Keyframer3ds.h"
 
 namespace {
@@ -203,7 +205,12 @@ void PutDatabase3ds(file3ds* file, database3ds* db) {
   db->topchunk->writeindex = file->index;
   WriteChunk3ds(db->topchunk, file->index);
   // Bytes still in the stream's buffer can fail too (a full disk): report it now, not never.
-  if (!ErrorPending3ds() && file->file && fflush(file->file) != 0) PushErrorList3ds(ERR_WRITING_FILE);
+  // A file that held a longer scene before keeps no tail of it after the new root.
+  if (!ErrorPending3ds() && file->file) {
+    long end = ftell(file->file);
+    if (fflush(file->file) != 0 || end < 0 || ftruncate(fileno(file->file), end) != 0)
+      PushErrorList3ds(ERR_WRITING_FILE);
+  }
   if (ErrorPending3ds()) PushErrorList3ds(ERR_WRITING_DATABASE);
 }
 

@@ -67,13 +67,20 @@ void CopyNode(database3ds* target, database3ds* source, chunk3ds* node, uint16_t
   MakeNodeTagListDirt3ds(target);
 }
 
-void TreeLines(const TNodeIdList3ds& list, const TNodeId3ds& e, int depth, std::set<const TNodeId3ds*>& seen, FILE* s) {
-  // Parent ids come from a file: a node met twice (a loop of parents) is printed once.
-  if (!seen.insert(&e).second) return;
-  for (int i = 0; i < depth; ++i) std::fputc('-', s);
-  std::fprintf(s, "%s\n", e.name.c_str());
-  for (const auto& child : list)
-    if (child.parentid == e.id && &child != &e) TreeLines(list, child, depth + 1, seen, s);
+// Prints a node and, below it, the nodes whose parent id is its id. Parent ids come from a
+// file: a node met twice (a loop of parents, repeated ids) is printed once, and a work list
+// rather than recursion keeps a long chain from exhausting the stack.
+void TreeLines(const TNodeIdList3ds& list, const TNodeId3ds& top, std::set<const TNodeId3ds*>& seen, FILE* s) {
+  std::vector<std::pair<const TNodeId3ds*, int>> work{{&top, 0}};
+  while (!work.empty()) {
+    auto [e, depth] = work.back();
+    work.pop_back();
+    if (!seen.insert(e).second) continue;
+    for (int i = 0; i < depth; ++i) std::fputc('-', s);
+    std::fprintf(s, "%s\n", e->name.c_str());
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+      if (it->parentid == e->id && &*it != e && !seen.count(&*it)) work.push_back({&*it, depth + 1});
+  }
 }
 
 }  // namespace
@@ -251,7 +258,7 @@ void DumpNodeTree3ds(const TNodeIdList3ds& list, FILE* stream) {
   if (!stream) return;
   std::set<const TNodeId3ds*> seen;
   for (const auto& e : list)
-    if (e.parentid == -1) TreeLines(list, e, 0, seen, stream);
+    if (e.parentid == -1) TreeLines(list, e, seen, stream);
 }
 
 // ---------------------------------------------------------------- lookups, delete, copy

@@ -232,6 +232,23 @@ TEST_F(Database, TheExportedTileHasTheExactLayout) {
   ReleaseDatabase3ds(db);
 }
 
+TEST_F(Database, AShorterSecondWriteLeavesNoTail) {
+  database3ds* db = MakeTileDatabase(9, 8, "big.bmp");
+  std::string path = Dir.File("twice.3ds");
+  file3ds* f = OpenFile3ds(path.c_str(), "w");
+  PutDatabase3ds(f, db);
+  DeleteMeshByName3ds(db, "tile");
+  PutDatabase3ds(f, db);
+  ASSERT_FALSE(ErrorPending3ds());
+  CloseAllFiles3ds();
+  auto raw = ReadFileBytes(path);
+  std::vector<uint8_t> bytes(raw.begin(), raw.end());
+  ASSERT_GE(bytes.size(), 6u);
+  EXPECT_EQ(U32At(bytes, 2), bytes.size());
+  EXPECT_EQ(bytes.size(), 514u - 223 + 7);  // the tile without its object
+  ReleaseDatabase3ds(db);
+}
+
 TEST_F(Database, NodeNumberingChangesNothingWithoutNodes) {
   database3ds* db = MakeTileDatabase(3, 1, "a.bmp");
   std::vector<uint8_t> before = WriteBytes(db);
