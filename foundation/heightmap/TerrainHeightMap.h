@@ -8,6 +8,10 @@
 #include "foundation/geometry/Ray.h"
 #include "foundation/heightmap/TileHeightMap.h"
 
+class TFilterBase;
+class TProgress;
+class TSelectionMask;
+
 class TTerrainHeightMap : public TTileHeightMap {
 public:
   TTerrainHeightMap() = default;
@@ -34,6 +38,22 @@ public:
   // Where a ray in world units first meets the terrain, in cell units (x along the columns, y along
   // the rows). The position is written only on a hit.
   bool IntersectRay(const TRay& ray, TVector2d& position) const;
+
+  // Filters every selected cell (every cell without a mask) with the kernel's mean over a copy of
+  // the map, written in the element's width; minimum and maximum are left as they are.
+  void ApplyFilter(const TFilterBase& filter, const TSelectionMask* mask);
+
+  // Erosion (foundation/erosion/Erosion.cpp) of this int16 map over a number of passes, booking
+  // what each completed pass moves in the erosion and deposit maps (this map's size; they are
+  // added to). The progress object may be null; a cancel ends the operation after the current
+  // row, the cancelled pass commits nothing, and the result is true. Random draws come from the
+  // shared generator.
+  bool ErodeThermal(TTileHeightMap& erosionMap, TTileHeightMap& depositMap, const TSelectionMask* mask,
+                    int32_t passes, float probability, float factor, float talusAngle, bool smooth,
+                    float smoothStrength, TProgress* progress);
+  bool ErodeFluvial(TTileHeightMap& erosionMap, TTileHeightMap& depositMap, const TSelectionMask* mask,
+                    bool limitStarts, int32_t passes, float probability, float factor, float depositAngle,
+                    bool smooth, float smoothStrength, TProgress* progress);
 
   float WorldWidth = 100.0f;
   float WorldDepth = 100.0f;

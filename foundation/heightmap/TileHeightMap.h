@@ -11,6 +11,8 @@
 #include "foundation/heightmap/CellRect.h"
 #include "foundation/heightmap/MemoryBlock.h"
 
+class TBrushBitmap;
+class TFilterBase;
 class THeightMapRect;
 class TSelectionMask;
 
@@ -98,6 +100,35 @@ public:
   // centre and moved by the offset.
   std::unique_ptr<THeightMapRect> RotateSelectedArea(TAreaRect& target, const TSelectionMask* mask, int32_t offsetX,
                                                      int32_t offsetY, float angle, const TVector2d& centre) const;
+
+  // Brush operations (foundation/brush/BrushOperations.cpp): the brush centred at (x, y), only
+  // cells inside the map and, with a mask, only selected cells; sums saturate to -32767..32767.
+  // Adds the weights.
+  void AddBrush(const TBrushBitmap& brush, const TSelectionMask* mask, int32_t x, int32_t y);
+  // Disc cells := the weights.
+  void SetToBrush(const TBrushBitmap& brush, const TSelectionMask* mask, int32_t x, int32_t y);
+  // Moves disc cells towards height + weight without passing it.
+  void BuildToHeight(const TBrushBitmap& brush, const TSelectionMask* mask, float height, int32_t x, int32_t y);
+  // Adds a draw of -s..s - 1 (s the brush's strength) to each cell of non-zero weight; nothing
+  // when s is not above 0.
+  void AddNoise(const TBrushBitmap& brush, const TSelectionMask* mask, int32_t x, int32_t y);
+  // Cells of non-zero weight := their filtered mean / pushed away from it by a tenth; the means
+  // are taken from the map as it was before the stamp.
+  void SmoothBrush(const TBrushBitmap& brush, const TFilterBase& filter, const TSelectionMask* mask, int32_t x,
+                   int32_t y);
+  void SharpenBrush(const TBrushBitmap& brush, const TFilterBase& filter, const TSelectionMask* mask, int32_t x,
+                    int32_t y);
+  // The kernel's weighted mean around (x, y) over the cells inside the map.
+  float FilterValue(const TFilterBase& filter, int32_t x, int32_t y) const;
+  // The corners of the strip of the given width between two points, the segment first clipped
+  // to the map (the points are changed: clipped, and swapped so that the strip runs towards
+  // increasing major coordinate). False when the segment misses the map.
+  bool GetStripCorners(int32_t width, TVector2d& p0, TVector2d& p1, TVector2d& c0, TVector2d& c1, TVector2d& c2,
+                       TVector2d& c3) const;
+  // Fills the strip between p0 and p1 with a ramp between the heights at its ends (plus the
+  // adjustment); rect receives the cells it covers, empty when the segment misses the map.
+  void DrawRamp(int32_t width, int32_t heightAdjust, const TSelectionMask* mask, const TVector2d& p0,
+                const TVector2d& p1, TCellRect& rect);
 
   void Write(TOStreamBase& s) const;
   // Rejects a block narrower or lower than its border (other than the empty map) and leaves the
