@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "foundation/Progress.h"
+#include "foundation/Random.h"
+#include "foundation/erosion/Erosion.h"
+#include "foundation/heightmap/SelectionMask.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+
+namespace {
+
+using TRows = std::vector<std::vector<int>>;
+
+TRows Grid(const TTileHeightMap& map) {
+  TRows rows(map.GetHeight());
+  for (int y = 0; y < map.GetHeight(); ++y)
+    for (int x = 0; x < map.GetWidth(); ++x) rows[y].push_back(map.GetValue(x, y));
+  return rows;
+}
+
+void Load(TTileHeightMap& map, const TRows& rows) {
+  map.SetSize(int(rows[0].size()), int(rows.size()));
+  for (size_t y = 0; y < rows.size(); ++y)
+    for (size_t x = 0; x < rows[y].size(); ++x) map.Int16Row(int(y))[x] = int16_t(rows[y][x]);
+  map.FillBorder();
+  map.RecalcMinMax();
+}
+
+// Cancels at the given step; counts the steps it saw.
+class TStopAt : public TProgress {
+public:
+  explicit TStopAt(int64_t stop) : FStop(stop) {}
+  bool Step(int64_t count, int64_t maximum) override {
+    Last = count;
+    Maximum = maximum;
+    ++Calls;
+    return count < FStop;
+  }
+  int64_t Last = 0, Maximum = 0, Calls = 0;
+
+private:
+  int64_t FStop;
+};
+
+const TRows Hill = {{0, 0, 0, 0, 0, 0},     {0, 100, 200, 150, 0, 0}, {0, 300, 900, 400, 50, 0},
+                    {0, 120, 500, 250, 0, 0}, {0, 0, 80, 0, 0, 0},      {0, 0, 0, 0, 0, 10}};
+
+struct TMaps {
+  TTerrainHeightMap Map, Erosion, Deposit;
+  explicit TMaps(const TRows& rows) {
+    Load(Map, rows);
+    Erosion.SetSize(Map.GetWidth(), Map.GetHeight());
+    Deposit.SetSize(Map.GetWidth(), Map.GetHeight());
+  }
+};
+
+TEST(Erosion, ThermalSpikeBooksItsOwnStep) {
+  TRows spike(5, std::vector<int>(5, 0));
+  spike[2][2] = 1000;
+  TMaps maps(spike);
+  // Only the spike may step, so the maps show its own step: 150 eroded and
+  // trunc(1000 / 8000 x 150) = 18 on each of the eight neighbours, diagonal and straight alike.
+  TSelectionMask mask(5, 5);
+  mask.SelectCell(2, 2);
+  EXPECT_FALSE(maps.Map.ErodeThermal(maps.Erosion, maps.Deposit, &mask, 1, 1.0f, 0.3f, 45.0f, false, 0.1f, nullptr));
+  EXPECT_EQ(Grid(maps.Erosion)[2][2], 150);
+  EXPECT_EQ(Grid(maps.Deposit), (TRows{{0, 0, 0, 0, 0},
+                                       {0, 18, 18, 18, 0},
+                                       {0, 18, 0, 18, 0},
+                                       {0, 18, 18, 18, 0},
+                                       {0, 0, 0, 0, 0}}));
+  EXPECT_EQ(Grid(maps.Map)[2], (std::vector<int>{0, 18, 850, 18, 0}));
+}
+
+struct TGoldenCase {
+  const char* Name;
+  bool Thermal;
+  int Passes;
+  float Probability, Factor, Angle;
+  uint32_t Seed;
+  TRows Map, Erosion, Deposit;  // Erosion and Deposit empty: not compared
+};
+
+TEST(Erosion, GoldenHill) {
+  const TGoldenCase cases[] = {
+      {"thermal_passes2_p1_f0.3_talus45",
+       true, 2, 1.0f, 0.3f, 45.0f, 1,
+       {{7, 19, 28, 21, 10, 0}, {22, 121, 191, 155, 31, 4}, {30, 254, 679, 315, 71, 5},
+        {22, 139, 378, 219, 35, 5}, {10, 33, 88, 39, 16, 2}, {1, 7, 8, 7, 2, 8}},
+       {{0, 1, 0, 1, 0, 0}, {1, 31, 58, 44, 3, 0}, {1, 84, 221, 112, 20, 0}, {3, 42, 138, 78, 8, 0},
+        {1, 7, 30, 9, 3, 0}, {0, 0, 0, 0, 0, 2}},
+       {{7, 20, 28, 22, 10, 0}, {23, 52, 49, 49, 34, 4}, {31, 38, 0, 27, 41, 5}, {25, 61, 16, 47, 43, 5},
+        {11, 40, 38, 48, 19, 2}, {1, 7, 8, 7, 2, 0}}},
+      {"thermal_passes1_p0.5_f0.3_talus30_seed7",
+       true, 1, 0.5f, 0.3f, 30.0f, 7,
+       {{3, 3, 3, 0, 0, 0}, {3, 104, 222, 175, 15, 2}, {7, 320, 778, 355, 60, 2}, {4, 130, 433, 236, 24, 2},
+        {4, 19, 85, 26, 8, 0}, {0, 3, 3, 3, 0, 9}},
+       {},
+       {}},
+      {"fluvial_passes2_p1_f0.3_angle45_seed11",
+       false, 2, 1.0f, 0.3f, 45.0f, 11,
+       {{25, 4, 9, 27, 3, 19}, {115, 56, 156, 117, 2, 16}, {43, 196, 694, 256, 26, 45}, {20, 95, 417, 187, 42, 16},
+        {15, 30, 49, 33, 61, 15}, {21, 108, 63, 35, 31, 13}},
+       {{4, 0, 0, 0, 0, 0}, {18, 44, 44, 33, 0, 5}, {6, 104, 206, 144, 24, 14}, {2, 25, 83, 63, 7, 1},
+        {5, 14, 31, 9, 12, 0}, {0, 6, 8, 0, 3, 0}},
+       {{29, 4, 9, 27, 3, 19}, {133, 0, 0, 0, 2, 21}, {49, 0, 0, 0, 0, 59}, {22, 0, 0, 0, 49, 17},
+        {20, 44, 0, 42, 73, 15}, {21, 114, 71, 35, 34, 3}}},
+      {"fluvial_passes1_p0.25_f0.5_angle30_seed3",
+       false, 1, 0.25f, 0.5f, 30.0f, 3,
+       {{0, 0, 0, 0, 99, 0}, {0, 100, 200, 113, 0, 0}, {0, 300, 900, 338, 38, 0}, {0, 120, 438, 201, 123, 0},
+        {0, 0, 80, 0, 0, 0}, {0, 0, 0, 0, 0, 10}},
+       {},
+       {}},
+  };
+  for (const TGoldenCase& c : cases) {
+    TMaps maps(Hill);
+    SRand(c.Seed);
+    bool cancelled =
+        c.Thermal ? maps.Map.ErodeThermal(maps.Erosion, maps.Deposit, nullptr, c.Passes, c.Probability, c.Factor,
+                                          c.Angle, false, 0.1f, nullptr)
+                  : maps.Map.ErodeFluvial(maps.Erosion, maps.Deposit, nullptr, true, c.Passes, c.Probability,
+                                          c.Factor, c.Angle, false, 0.1f, nullptr);
+    EXPECT_FALSE(cancelled) << c.Name;
+    EXPECT_EQ(Grid(maps.Map), c.Map) << c.Name;
+    if (!c.Erosion.empty()) {
+      EXPECT_EQ(Grid(maps.Erosion), c.Erosion) << c.Name;
+      EXPECT_EQ(Grid(maps.Deposit), c.Deposit) << c.Name;
+    }
+  }
+}
+
+TEST(Erosion, FluvialSelectionLimitsStartsOrBooking) {
+  const TRows ramp = {{500, 400, 300, 200, 100, 0}};
+  TSelectionMask mask(6, 1);
+  mask.SelectCell(0, 0);
+  const struct {
+    const char* Name;
+    bool LimitStarts;
+    const TSelectionMask* Mask;
+    TRows Map, Erosion, Deposit;
+  } cases[] = {
+      // One drop from the selected cell, booking wherever it runs.
+      {"limit_starts_on", true, &mask, {{486, 386, 286, 186, 86, 70}}, {{14, 14, 14, 14, 14, 0}}, {{0, 0, 0, 0, 0, 70}}},
+      // Drops from every cell, booking only in the selection.
+      {"limit_starts_off", false, &mask, {{486, 400, 300, 200, 100, 0}}, {{14, 0, 0, 0, 0, 0}}, {{0, 0, 0, 0, 0, 0}}},
+      {"no_selection", true, nullptr, {{486, 372, 258, 152, 118, 114}}, {{14, 28, 42, 48, 16, 0}}, {{0, 0, 0, 0, 34, 114}}},
+  };
+  for (const auto& c : cases) {
+    TMaps maps(ramp);
+    SRand(1);
+    maps.Map.ErodeFluvial(maps.Erosion, maps.Deposit, c.Mask, c.LimitStarts, 1, 1.0f, 0.3f, 45.0f, false, 0.1f,
+                          nullptr);
+    EXPECT_EQ(Grid(maps.Map), c.Map) << c.Name;
+    EXPECT_EQ(Grid(maps.Erosion), c.Erosion) << c.Name;
+    EXPECT_EQ(Grid(maps.Deposit), c.Deposit) << c.Name;
+  }
+}
+
+TEST(Erosion, NothingMovesOnFlatGroundOrBelowTheTalus) {
+  const struct {
+    const char* Name;
+    bool Thermal;
+    TRows Rows;
+    float Angle;
+  } cases[] = {
+      {"thermal_flat", true, TRows(4, std::vector<int>(4, 300)), 45.0f},
+      {"fluvial_flat", false, TRows(4, std::vector<int>(4, 300)), 45.0f},
+      {"thermal_talus90_hill", true, Hill, 90.0f},
+  };
+  for (const auto& c : cases) {
+    TMaps maps(c.Rows);
+    maps.Erosion.Int16Row(0)[0] = 5;  // the operations add to what the maps hold
+    maps.Deposit.Int16Row(1)[1] = 6;
+    TRows erosion = Grid(maps.Erosion), deposit = Grid(maps.Deposit);
+    SRand(5);
+    if (c.Thermal)
+      maps.Map.ErodeThermal(maps.Erosion, maps.Deposit, nullptr, 3, 1.0f, 2.0f, c.Angle, true, 0.5f, nullptr);
+    else
+      maps.Map.ErodeFluvial(maps.Erosion, maps.Deposit, nullptr, true, 3, 1.0f, 2.0f, c.Angle, true, 0.5f, nullptr);
+    EXPECT_EQ(Grid(maps.Map), c.Rows) << c.Name;
+    EXPECT_EQ(Grid(maps.Erosion), erosion) << c.Name;
+    EXPECT_EQ(Grid(maps.Deposit), deposit) << c.Name;
+  }
+}
+
+TEST(Erosion, CancelInTheFirstPassLeavesEverythingAndReportsRows) {
+  for (bool thermal : {true, false}) {
+    TMaps maps(Hill);
+    TStopAt stop(3);
+    SRand(9);
+    bool cancelled = thermal ? maps.Map.ErodeThermal(maps.Erosion, maps.Deposit, nullptr, 4, 1.0f, 0.3f, 30.0f,
+                                                     false, 0.1f, &stop)
+                             : maps.Map.ErodeFluvial(maps.Erosion, maps.Deposit, nullptr, true, 4, 1.0f, 0.3f,
+                                                     30.0f, false, 0.1f, &stop);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(stop.Calls, 3);  // stops after the row that was cancelled
+    EXPECT_EQ(stop.Maximum, 4 * 6);
+    EXPECT_EQ(Grid(maps.Map), Hill);
+    EXPECT_EQ(Grid(maps.Erosion), TRows(6, std::vector<int>(6, 0)));
+    EXPECT_EQ(Grid(maps.Deposit), TRows(6, std::vector<int>(6, 0)));
+  }
+  // A cancel in the second pass keeps the first pass.
+  TMaps maps(Hill);
+  TStopAt stop(8);
+  EXPECT_TRUE(maps.Map.ErodeThermal(maps.Erosion, maps.Deposit, nullptr, 4, 1.0f, 0.3f, 45.0f, false, 0.1f, &stop));
+  TMaps once(Hill);
+  once.Map.ErodeThermal(once.Erosion, once.Deposit, nullptr, 1, 1.0f, 0.3f, 45.0f, false, 0.1f, nullptr);
+  EXPECT_EQ(Grid(maps.Map), Grid(once.Map));
+}
+
+TEST(Erosion, SameSeedSameMapAndStrongFactorsEnd) {
+  for (bool thermal : {true, false}) {
+    TRows first;
+    for (int run = 0; run < 2; ++run) {
+      TMaps maps(Hill);
+      SRand(2024);
+      if (thermal)
+        maps.Map.ErodeThermal(maps.Erosion, maps.Deposit, nullptr, 3, 0.4f, 0.6f, 20.0f, true, 0.3f, nullptr);
+      else
+        maps.Map.ErodeFluvial(maps.Erosion, maps.Deposit, nullptr, true, 3, 0.4f, 0.6f, 20.0f, true, 0.3f, nullptr);
+      if (run == 0)
+        first = Grid(maps.Map);
+      else
+        EXPECT_EQ(Grid(maps.Map), first) << (thermal ? "thermal" : "fluvial");
+    }
+  }
+  // A factor far above 2 can send a drop back uphill; every path still ends.
+  TMaps maps(Hill);
+  SRand(3);
+  EXPECT_FALSE(maps.Map.ErodeFluvial(maps.Erosion, maps.Deposit, nullptr, true, 2, 1.0f, 40.0f, 80.0f, false, 0.1f,
+                                     nullptr));
+}
+
+TEST(Erosion, RandomChanceScalesTheFifteenBitDraw) {
+  SRand(77);
+  TRandom same(77);
+  int hits = 0;
+  for (int i = 0; i < 1000; ++i) {
+    bool expected = float(same.Next()) * (1.0f / 32767.0f) < 0.25f;
+    bool got = RandomChance(0.25f);
+    EXPECT_EQ(got, expected);
+    hits += got;
+  }
+  EXPECT_GT(hits, 200);
+  EXPECT_LT(hits, 300);
+}
+
+}  // namespace
