@@ -1,0 +1,212 @@
+#include "engine/World.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/Camera.h"
+#include "engine/Insert.h"
+#include "engine/TerrainBase.h"
+#include "foundation/Streams.h"
+
+namespace {
+
+// The engine's own buildable types. Each engine type that joins the factories adds its line
+// here (drawable objects by mesh type, inserts by class id, the placeholder terrain, the sky).
+void RegisterEngineTypes(TWorldTypeRegistry& types) {
+  types.Inserts[ClassIdInsert] = [](TWorld& world) { return std::make_unique<TInsert>(&world); };
+  types.Inserts[ClassIdAdvancedMeshInsert] = [](TWorld& world) -> std::unique_ptr<TInsert> {
+    return std::make_unique<TAdvancedMeshInsert>(&world);
+  };
+}
+
+TSimpleString CurrentFolder() {
+  char buffer[257] = {};
+  if (!getcwd(buffer, sizeof buffer)) return TSimpleString("\\");
+  return TSimpleString(std::string(buffer) + "\\");
+}
+
+}  // namespace
+
+TWorldTypeRegistry& TWorld::Types() {
+  static TWorldTypeRegistry types = [] {
+    TWorldTypeRegistry t;
+    RegisterEngineTypes(t);
+    return t;
+  }();
+  return types;
+}
+
+TWorld::TWorld() {
+  CreateCamera();
+  FBasePath = CurrentFolder();
+  if (Types().Skydome) FSkydome = Types().Skydome(*this, FExtent, 10, 10);
+}
+
+TWorld::~TWorld() {
+  TWorld::Clear();
+  FCamera.reset();
+  FTerrain.reset();
+  FSkydome.reset();
+}
+
+void TWorld::Clear() {
+  for (int32_t i = FMeshes.Count() - 1; i >= 0; --i) {
+    // Each destructor takes its object out of the lists.
+    auto* mesh = static_cast<TWorldObject*>(FMeshes[i]);
+    delete mesh;
+  }
+  FMeshes.Clear();
+  FCamera.reset();
+  for (int32_t i = FLights.Count() - 1; i >= 0; --i) {
+    auto* light = static_cast<TWorldObject*>(FLights[i]);
+    delete light;
+  }
+  FLights.Clear();
+  FSkydome.reset();
+  FTerrain.reset();
+  CreateCamera();
+}
+
+void TWorld::Reset() {
+  Clear();
+  SetTerrain(Types().DefaultTerrain ? Types().DefaultTerrain(*this) : nullptr);
+  FBounds = TBoundingBox(TVector3d(-800, -800, -800), TVector3d(800, 800, 800));
+}
+
+bool TWorld::RemoveObject(TWorldObject* object, bool deleteIt) {
+  if (IsObjectInUse(object)) return false;
+  UnregisterObject(object);
+  if (deleteIt && object) delete object;
+  return true;
+}
+
+bool TWorld::IsObjectInUse(const TWorldObject* object) const {
+  return FTerrain && FTerrain->IsMeshUsed(object);
+}
+
+void TWorld::ReplaceObject(const TWorldObject* oldObject, TWorldObject* newObject) {
+  if (FTerrain) FTerrain->ReplaceMesh(oldObject, newObject);
+}
+
+void TWorld::RegisterObject(TWorldObject* object) {
+  FAllObjects.Add(object);
+  switch (object->GetKind()) {
+    case WorldObjectKindMesh:
+      MakeUniqueMeshName(object);
+      FMeshes.Add(object);
+      break;
+    case WorldObjectKindLight:
+      FLights.Add(object);
+      break;
+    default:
+      break;
+  }
+}
+
+void TWorld::UnregisterObject(TWorldObject* object) {
+  FAllObjects.Remove(object);
+  if (!object) return;
+  switch (object->GetKind()) {
+    case WorldObjectKindMesh:
+      FMeshes.Remove(object);
+      break;
+    case WorldObjectKindLight:
+      FLights.Remove(object);
+      break;
+    default:
+      break;
+  }
+}
+
+void TWorld::UnregisterAll() {
+  while (FAllObjects.Count() > 0) UnregisterObject(static_cast<TWorldObject*>(FAllObjects[0]));
+}
+
+TWorldObject* TWorld::FindObject(int32_t category, const TSimpleString& name, const TWorldObject* except) const {
+  if (category == 0) {
+    if (!FTerrain) return nullptr;
+    return FTerrain->FindInsert(name, static_cast<const TInsert*>(except));
+  }
+  if (category == 1) {
+    for (int32_t i = 0; i < FMeshes.Count(); ++i) {
+      auto* mesh = static_cast<TWorldObject*>(FMeshes[i]);
+      if (mesh != except && mesh->GetName() == name) return mesh;
+    }
+  }
+  return nullptr;
+}
+
+TWorldObject* TWorld::CreateObject(int32_t meshType) {
+  auto& objects = Types().Objects;
+  auto found = objects.find(meshType);
+  return found == objects.end() ? nullptr : found->second(*this);
+}
+
+std::unique_ptr<TInsert> TWorld::CreateInsert(int32_t classId) {
+  auto& inserts = Types().Inserts;
+  auto found = inserts.find(classId);
+  return found == inserts.end() ? nullptr : found->second(*this);
+}
+
+void TWorld::MakeUniqueMeshName(TWorldObject* object) {
+  TSimpleString base = object->GetName();
+  TSimpleString candidate = base;
+  for (int32_t n = 1; FindObject(1, candidate, object); ++n) candidate = base + TSimpleString("_") + TSimpleString(n);
+  object->SetName(candidate);
+}
+
+void TWorld::MakeUniqueInsertName(TInsert* insert) {
+  TSimpleString base = insert->GetName();
+  TSimpleString candidate = base;
+  for (int32_t n = 1; FindObject(0, candidate, insert); ++n) candidate = base + TSimpleString("_") + TSimpleString(n);
+  insert->SetName(candidate);
+}
+
+std::unique_ptr<TWorldObject> TWorld::CreateFromStream(int32_t category, TIStreamBase& s) {
+  if (category == 0) return CreateInsertFromStream(s);
+  if (category == 1) {
+    int32_t type = 0;
+    s >> type;
+    if (s.ShortRead()) throw EStreamFormatError("object record cut short");
+    TWorldObject* object = CreateObject(type & 0xFF);
+    if (!object) throw EStreamFormatError("unknown object type " + std::to_string(type & 0xFF));
+    return std::unique_ptr<TWorldObject>(object);
+  }
+  throw EStreamFormatError("unknown object category " + std::to_string(category));
+}
+
+std::unique_ptr<TInsert> TWorld::CreateInsertFromStream(TIStreamBase& s) {
+  int32_t classId = 0;
+  s >> classId;
+  if (s.ShortRead()) throw EStreamFormatError("insert record cut short");
+  std::unique_ptr<TInsert> insert = CreateInsert(classId & 0xFF);
+  if (!insert) throw EStreamFormatError("unknown insert class " + std::to_string(classId & 0xFF));
+  return insert;
+}
+
+void TWorld::SetTerrain(std::unique_ptr<TTerrainBase> terrain) {
+  FTerrain.reset();
+  FTerrain = std::move(terrain);
+}
+
+bool TWorld::IsUnderWater(const TVector3d& point) const { return FTerrain && FTerrain->IsUnderWater(point); }
+
+TColour4 TWorld::GetClearColour() const {
+  TColour4 colour = FClearColour;
+  if (FCamera && IsUnderWater(FCamera->GetPosition())) {
+    colour[0] = 0;
+    colour[1] = 0;
+    colour[2] = 1;
+  }
+  return colour;
+}
+
+float TWorld::GetSkyTime() const {
+  return static_cast<float>(FTime) / static_cast<float>(FTimeDivisor * 1000);
+}
+
+void TWorld::CreateCamera() {
+  FCamera = std::make_unique<TCamera>(this);
+  UnregisterObject(FCamera.get());
+}
