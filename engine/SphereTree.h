@@ -38,22 +38,26 @@ enum TSphereFlags : int32_t {
 // Results of the visibility classification.
 enum TSphereState : int { SphereInside = 0, SpherePartly = 1, SphereOutside = 2 };
 
-struct TSphereNode {
+// The fields that the queries read come first, so that a node's query data shares one cache
+// line.
+struct alignas(64) TSphereNode {
   TBoundingSphere Sphere;
+  int32_t Flags = 0;
+  TSphereNode* FirstChild = nullptr;
+  TSphereNode* NextSibling = nullptr;
+  // A leaf-tree supersphere's proxy in the root tree, and the proxy's leaf-tree supersphere.
+  TSphereNode* Link = nullptr;
+  TInsert* UserObject = nullptr;
+
   TSphereNode* PoolNext = nullptr;
   TSphereNode* PoolPrevious = nullptr;
   TSphereNode* Parent = nullptr;
-  TSphereNode* FirstChild = nullptr;
-  TSphereNode* NextSibling = nullptr;
   TSphereNode* PreviousSibling = nullptr;
   // Slots in the tree's two queues, -1 while not queued.
   int32_t RecomputeSlot = -1;
   int32_t IntegrateSlot = -1;
-  int32_t Flags = 0;
   int32_t ChildCount = 0;
   float BindingDistance = 0;
-  TInsert* UserObject = nullptr;
-  TSphereNode* Link = nullptr;
   TSphereTree* Tree = nullptr;
 
   bool Has(int32_t flag) const { return (Flags & flag) != 0; }
