@@ -5,6 +5,7 @@
 // per-cell setters and recomputed by RecalcMinMax.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/AreaRect.h"
 #include "foundation/geometry/Vector.h"
@@ -13,6 +14,7 @@
 
 class TBrushBitmap;
 class TFilterBase;
+class TDibBitmap;
 class THeightMapRect;
 class TSelectionMask;
 
@@ -130,6 +132,44 @@ public:
   void DrawRamp(int32_t width, int32_t heightAdjust, const TSelectionMask* mask, const TVector2d& p0,
                 const TVector2d& p1, TCellRect& rect);
 
+  // Files and pictures. Raw files hold the interior cells row by row from row 0, in an element
+  // type, little-endian, with no header. A failed load leaves the map as it was, and a file
+  // shorter than size x size elements is refused; the saves write through a temporary file and
+  // report failure.
+  bool LoadRaw(const std::string& path, int32_t size, TElementType fileType);
+  bool SaveRaw(const std::string& path) const;
+  // A 24-bit grey BMP of the interior, minimum..maximum (recomputed first) scaled onto 0..255.
+  bool SaveBitmapFile(const std::string& path);
+  // Replaces the map by the picture's red channel (scan line 0 is row 0), made 24-bit first.
+  bool LoadFromBitmap(TDibBitmap& bitmap);
+  // Grey for heights of 0 and above (scaled by the maximum), blue below (by the minimum), into a
+  // 32-bit picture of the map's size; the rectangle form redraws those cells into a picture that
+  // has the map's size already.
+  bool SaveToBitmap(TDibBitmap& bitmap) const;
+  bool SaveRectToBitmap(int32_t left, int32_t top, int32_t right, int32_t bottom, TDibBitmap& bitmap) const;
+  bool SaveRectToBitmap(const TCellRect& rect, TDibBitmap& bitmap) const {
+    return SaveRectToBitmap(rect.Left, rect.Top, rect.Right, rect.Bottom, bitmap);
+  }
+  // Grey relief lit from (1, 1, 1) through GetNormal, into a 32-bit picture; the rectangle form
+  // grows the rectangle by one cell.
+  bool RenderShaded(TDibBitmap& bitmap) const;
+  bool RenderShadedRect(int32_t left, int32_t top, int32_t right, int32_t bottom, TDibBitmap& bitmap) const;
+  bool RenderShadedRect(const TCellRect& rect, TDibBitmap& bitmap) const {
+    return RenderShadedRect(rect.Left, rect.Top, rect.Right, rect.Bottom, bitmap);
+  }
+  // Lit by a directional light of a colour (red in the low byte) into a 24-bit picture.
+  void RenderLighting(TDibBitmap& bitmap, const TVector3d& lightDirection, uint32_t colour) const;
+  // An int16 map's cells from a float grid indexed grid[x][y]: minimum..maximum onto 0..32767
+  // (a grid of equal bounds gives 0). Maps of other element types are left untouched.
+  template <class TGrid>
+  void LoadFromFloatGrid(const TGrid& grid, float minimum, float maximum) {
+    if (ElementType() != etInt16 || IsEmptyMap()) return;
+    for (int32_t x = 0; x < GetWidth(); ++x)
+      for (int32_t y = 0; y < GetHeight(); ++y) SetValue(x, y, FloatGridHeight(grid[x][y], minimum, maximum));
+    FillBorder();
+  }
+  static int32_t FloatGridHeight(float value, float minimum, float maximum);
+
   void Write(TOStreamBase& s) const;
   // Rejects a block narrower or lower than its border (other than the empty map) and leaves the
   // map as it was on any failure.
@@ -152,4 +192,7 @@ protected:
     if (value > Maximum) Maximum = value;
   }
   bool IsEmptyMap() const { return FWidth < 3 || FHeight < 3 || !FData; }
+  // One shaded or coloured cell of the picture drawings.
+  uint32_t MapColour(int32_t value) const;
+  uint8_t ShadeOf(int32_t x, int32_t y) const;
 };

@@ -1,0 +1,234 @@
+// Heights to and from the outside: raw files, grey BMP files and the window system's pictures
+// (grey or blue drawings, shaded relief, coloured light).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "foundation/heightmap/TileHeightMap.h"
+#include "foundation/image/DibBitmap.h"
+#include "foundation/image/ImageFileIO.h"
+
+namespace {
+
+inline void PutWord(uint8_t* p, uint32_t word) {
+  p[0] = uint8_t(word);
+  p[1] = uint8_t(word >> 8);
+  p[2] = uint8_t(word >> 16);
+  p[3] = uint8_t(word >> 24);
+}
+
+inline uint32_t Grey(uint32_t g) { return g | g << 8 | g << 16; }
+
+// Columns left..right - 1 and rows bottom..top - 1 of a cell rectangle clipped to the map and the
+// picture; false when nothing remains.
+bool ClipToPicture(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom, int32_t w, int32_t h,
+                   const TDibBitmap& bitmap) {
+  left = std::max(left, 0);
+  bottom = std::max(bottom, 0);
+  right = std::min({right, w, bitmap.Width()});
+  top = std::min({top, h, bitmap.Height()});
+  return left < right && bottom < top;
+}
+
+}  // namespace
+
+// ---- raw files ----------------------------------------------------------------------------
+
+bool TTileHeightMap::LoadRaw(const std::string& path, int32_t size, TElementType fileType) {
+  int32_t elementSize = ElementSizeOf(fileType);
+  if (size <= 0 || elementSize == 0 || size > INT32_MAX - 2) return false;
+  TFilePtr file = OpenImageFile(path);
+  if (!file) return false;
+  int64_t cells = int64_t(size) * size;
+  int64_t bytes = cells * elementSize;
+  // The file must hold every cell; its size bounds what is allocated.
+  int64_t fileSize = FileSizeOf(file.get());
+  if (fileSize < 0 || fileSize < bytes) return false;
+  std::vector<uint8_t> raw(static_cast<size_t>(bytes));
+  if (!ReadExact(file.get(), raw.data(), raw.size())) return false;
+
+  // Only the file's cells go through the conversion (a border of zeros would shift the extremes
+  // that the scaling conversions take), then the converted cells get their border.
+  int64_t stored = int64_t(size + 2) * (size + 2);
+  int32_t targetSize = FElementSize;
+  std::vector<uint8_t> converted(static_cast<size_t>(cells * targetSize));
+  ConvertElements(raw.data(), fileType, cells, converted.data(), FElementType);
+  uint8_t* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stored), static_cast<size_t>(targetSize)));
+  if (!block) return false;
+  size_t rowBytes = size_t(size) * targetSize, strideBytes = size_t(size + 2) * targetSize;
+  for (int32_t y = 0; y < size; ++y)
+    std::memcpy(block + strideBytes * (y + 1) + targetSize, converted.data() + rowBytes * y, rowBytes);
+  Install(block, size + 2, size + 2);
+  Minimum = Maximum = 0;
+  RecalcMinMax();
+  FillBorder();
+  return true;
+}
+
+bool TTileHeightMap::SaveRaw(const std::string& path) const {
+  if (IsEmptyMap()) return false;
+  TImageFileWriter w(path);
+  size_t rowBytes = size_t(GetWidth()) * FElementSize;
+  for (int32_t y = 0; y < GetHeight() && w.Ok(); ++y) w.Write(CellAddress(0, y), rowBytes);
+  return w.Commit();
+}
+
+bool TTileHeightMap::SaveBitmapFile(const std::string& path) {
+  if (IsEmptyMap()) return false;
+  RecalcMinMax();
+  const int32_t W = GetWidth(), H = GetHeight();
+  int64_t range = int64_t(Maximum) - Minimum;
+  size_t rowSize = (size_t(W) * 3 + 3) & ~size_t(3);
+  uint64_t fileSize = uint64_t(H) * rowSize + 54;
+  if (fileSize > UINT32_MAX) return false;
+  TImageFileWriter w(path);
+  w.U16(19778);  // "BM"
+  w.U32(static_cast<uint32_t>(fileSize));
+  w.U16(0);
+  w.U16(0);
+  w.U32(54);
+  w.U32(40);
+  w.U32(static_cast<uint32_t>(W));
+  w.U32(static_cast<uint32_t>(H));
+  w.U16(1);
+  w.U16(24);
+  for (int k = 0; k < 6; ++k) w.U32(0);
+  std::vector<uint8_t> row(rowSize, 0);
+  for (int32_t y = H - 1; y >= 0 && w.Ok(); --y) {
+    for (int32_t x = 0; x < W; ++x) {
+      // (value - minimum) x 255 / range, truncated; a flat map (range 0) is black.
+      int64_t v = int64_t(GetValue(x, y)) - Minimum;
+      uint8_t g = uint8_t(range > 0 ? v * 255 / range : v);
+      row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = g;
+    }
+    w.Write(row.data(), rowSize);
+  }
+  return w.Commit();
+}
+
+// ---- the window system's pictures ---------------------------------------------------------
+
+bool TTileHeightMap::LoadFromBitmap(TDibBitmap& bitmap) {
+  bitmap.SetPixelFormat(TPixelFormat::pf24Bit);
+  const int32_t W = bitmap.Width(), H = bitmap.Height();
+  if (W <= 0 || H <= 0) return false;
+  // The red byte shifted up 8 bits, as far as the cell holds it: 16-bit signed cells (and the
+  // 8-bit ones) take red scaled onto 0..their largest value instead, so the upper half of the
+  // reds never wraps to negative heights.
+  auto height = [this](int red) -> int32_t {
+    switch (FElementType) {
+      case etInt8: return red * 127 / 255;
+      case etUInt8: return red;
+      case etInt16: return red * 32767 / 255;
+      default: return red * 256;
+    }
+  };
+  TTileHeightMap incoming;
+  incoming.FElementType = FElementType;
+  incoming.FElementSize = FElementSize;
+  incoming.SetSize(W, H);
+  incoming.Minimum = incoming.Maximum = 0;
+  for (int32_t y = 0; y < H; ++y) {
+    const uint8_t* s = bitmap.ScanLine(y);
+    for (int32_t x = 0; x < W; ++x) incoming.SetValue(x, y, height(s[3 * x + 2]));
+  }
+  incoming.FillBorder();
+  uint8_t* data = incoming.FData;
+  incoming.FData = nullptr;
+  Install(data, W + 2, H + 2);
+  Minimum = incoming.Minimum;
+  Maximum = incoming.Maximum;
+  return true;
+}
+
+uint32_t TTileHeightMap::MapColour(int32_t v) const {
+  if (v < 0 && FElementType != etUInt8 && FElementType != etUInt16 && FElementType != etUInt32) {
+    // Blue, 255 at the minimum; cells below a stale minimum stay at 255.
+    int64_t b = Minimum < 0 ? int64_t(v) * 255 / Minimum : -int64_t(v);
+    return uint32_t(std::clamp<int64_t>(b, 0, 255));
+  }
+  int64_t g = Maximum > 0 ? int64_t(v) * 255 / Maximum : v;
+  return Grey(uint32_t(std::clamp<int64_t>(g, 0, 255)));
+}
+
+bool TTileHeightMap::SaveToBitmap(TDibBitmap& bitmap) const {
+  if (IsEmptyMap()) return true;
+  bitmap.SetPixelFormat(TPixelFormat::pf32Bit);
+  bitmap.SetSize(GetWidth(), GetHeight());
+  return SaveRectToBitmap(0, GetHeight(), GetWidth(), 0, bitmap);
+}
+
+bool TTileHeightMap::SaveRectToBitmap(int32_t left, int32_t top, int32_t right, int32_t bottom, TDibBitmap& bitmap) const {
+  if (IsEmptyMap()) return true;
+  bitmap.SetPixelFormat(TPixelFormat::pf32Bit);
+  if (!ClipToPicture(left, top, right, bottom, GetWidth(), GetHeight(), bitmap)) return true;
+  for (int32_t y = bottom; y < top; ++y) {
+    uint8_t* d = bitmap.ScanLine(y) + size_t(left) * 4;
+    for (int32_t x = left; x < right; ++x, d += 4) PutWord(d, MapColour(GetValue(x, y)));
+  }
+  return true;
+}
+
+uint8_t TTileHeightMap::ShadeOf(int32_t x, int32_t y) const {
+  static const float l = 1.0f / std::sqrt(3.0f);
+  TVector3d n = GetNormal(x, y);
+  float g = ((n.x * l + n.y * l + n.z * l + 1.0f) * 0.5f * 255.0f) + 0.1f;
+  return uint8_t(std::clamp(g, 0.0f, 255.0f));
+}
+
+bool TTileHeightMap::RenderShaded(TDibBitmap& bitmap) const {
+  if (IsEmptyMap()) return true;
+  bitmap.SetPixelFormat(TPixelFormat::pf32Bit);
+  bitmap.SetSize(GetWidth(), GetHeight());
+  for (int32_t y = 0; y < GetHeight(); ++y) {
+    uint8_t* d = bitmap.ScanLine(y);
+    for (int32_t x = 0; x < GetWidth(); ++x, d += 4) PutWord(d, Grey(ShadeOf(x, y)));
+  }
+  return true;
+}
+
+bool TTileHeightMap::RenderShadedRect(int32_t left, int32_t top, int32_t right, int32_t bottom, TDibBitmap& bitmap) const {
+  if (IsEmptyMap()) return true;
+  bitmap.SetPixelFormat(TPixelFormat::pf32Bit);
+  // One more cell on every side: the normals of the neighbours changed too.
+  left = left > INT32_MIN ? left - 1 : left;
+  bottom = bottom > INT32_MIN ? bottom - 1 : bottom;
+  right = right < INT32_MAX ? right + 1 : right;
+  top = top < INT32_MAX ? top + 1 : top;
+  if (!ClipToPicture(left, top, right, bottom, GetWidth(), GetHeight(), bitmap)) return true;
+  for (int32_t y = bottom; y < top; ++y) {
+    uint8_t* d = bitmap.ScanLine(y) + size_t(left) * 4;
+    for (int32_t x = left; x < right; ++x, d += 4) PutWord(d, Grey(ShadeOf(x, y)));
+  }
+  return true;
+}
+
+void TTileHeightMap::RenderLighting(TDibBitmap& bitmap, const TVector3d& lightDirection, uint32_t colour) const {
+  if (IsEmptyMap()) return;
+  bitmap.SetPixelFormat(TPixelFormat::pf24Bit);
+  bitmap.SetSize(GetWidth(), GetHeight());
+  TVector3d l = lightDirection;
+  float length = l.Length();
+  if (length != 0.0f) l = l / length;
+  float red = float(colour & 0xFF), green = float((colour >> 8) & 0xFF), blue = float((colour >> 16) & 0xFF);
+  for (int32_t y = 0; y < GetHeight(); ++y) {
+    uint8_t* d = bitmap.ScanLine(y);
+    for (int32_t x = 0; x < GetWidth(); ++x, d += 3) {
+      float i = std::clamp((GetNormal(x, y).Dot(l) + 1.0f) * 0.5f + 0.1f, 0.0f, 1.0f);
+      d[0] = uint8_t(i * blue);
+      d[1] = uint8_t(i * green);
+      d[2] = uint8_t(i * red);
+    }
+  }
+}
+
+int32_t TTileHeightMap::FloatGridHeight(float value, float minimum, float maximum) {
+  float range = maximum - minimum;
+  if (!(range != 0.0f) || !std::isfinite(range)) return 0;
+  float h = (value - minimum) / range * 32767.0f;
+  if (!(h == h)) return 0;
+  return static_cast<int32_t>(std::clamp(h, -32767.0f, 32767.0f));
+}
