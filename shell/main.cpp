@@ -1,31 +1,77 @@
 // The program's entry point.
-#include <QApplication>
 #include <QLabel>
-#include <QMainWindow>
+#include <QVBoxLayout>
 
 #include <clocale>
+#include <string>
 
+#include "components/Brackenkit.h"
 #include "foundation/FileVersion.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
+#include "shell/Application.h"
+#include "shell/BasicForm.h"
+#include "shell/Product.h"
+
+namespace {
+
+// The component units the program uses, started for its lifetime.
+struct TComponentUnits {
+  TComponentUnits() {
+    Formsaver1::Initialize();
+    Numberedit::Initialize();
+    Valuepanel::Initialize();
+    Dropdownfrm::Initialize();
+    Formdropdown::Initialize();
+    Themes::Initialize();
+    Themecontrols::Initialize();
+    Convertedit::Initialize();
+  }
+  ~TComponentUnits() {
+    Convertedit::Finalize();
+    Themecontrols::Finalize();
+    Themes::Finalize();
+    Formdropdown::Finalize();
+    Dropdownfrm::Finalize();
+    Valuepanel::Finalize();
+    Numberedit::Finalize();
+    Formsaver1::Finalize();
+  }
+};
+
+// Stands in for the main window until the editor's own is built.
+class TPlaceholderMainForm : public TTextureBasicForm {
+public:
+  TPlaceholderMainForm() : TTextureBasicForm("HeightMapEditorForm") {
+    setWindowTitle(ProductName);
+    setWindowFlags(Qt::Window);
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(QStringLiteral("Landweaver %1").arg(BuildVersionText()), this);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    resize(800, 600);
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  TApplication app(argc, argv);
   // Numbers as text always use "." whatever the user's locale.
   std::setlocale(LC_NUMERIC, "C");
-  QApplication::setApplicationName("Korvalen3d");
-  QApplication::setApplicationVersion(BuildVersionText());
+  TComponentUnits units;
   TWidgetDialogs dialogs;
   SetDialogService(&dialogs);
-
-  QMainWindow window;
-  window.setWindowTitle("Korvalen3d");
-  auto* label = new QLabel(QStringLiteral("Landweaver %1").arg(BuildVersionText()), &window);
-  label->setAlignment(Qt::AlignCenter);
-  window.setCentralWidget(label);
-  window.resize(800, 600);
-  window.show();
-  int result = app.exec();
+  try {
+    app.SetHelpFile(std::string(ProductName) + ".chm");
+    QApplication::setApplicationName(ProductName);
+    QApplication::setApplicationVersion(BuildVersionText());
+    TPlaceholderMainForm mainForm;
+    mainForm.show();
+    app.exec();
+  } catch (...) {
+    TApplication::ShowCurrentException();
+  }
   SetDialogService(nullptr);
-  return result;
+  return 0;
 }

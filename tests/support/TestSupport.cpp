@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -43,13 +44,19 @@ int RunCommand(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The application object of the tests; a test executable that needs the program's own defines
+// this function again.
+[[gnu::weak]] std::unique_ptr<QApplication> MakeTestApplication(int& argc, char** argv) {
+  return std::make_unique<QApplication>(argc, argv);
+}
+
 // Every test executable starts here: the settings file lives in a temporary folder, numbers are
 // printed with ".", and a QApplication exists for the widget tests (offscreen when no display).
 int main(int argc, char** argv) {
   TTempDir settingsDir;
   setenv("LANDWEAVER_SETTINGS", (settingsDir.Path() / "settings.ini").c_str(), 1);
   if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
+  std::unique_ptr<QApplication> app = MakeTestApplication(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

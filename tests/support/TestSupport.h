@@ -1,8 +1,15 @@
 #pragma once
 // Helpers every test executable shares.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QApplication;
+
+// Makes the application object that every test runs under (a QApplication unless a test executable
+// defines its own).
+std::unique_ptr<QApplication> MakeTestApplication(int& argc, char** argv);
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TTempDir {

@@ -1,0 +1,6 @@
+#include "components/ThemeControls.h"
+
+TXPThemeSpeedButton::TXPThemeSpeedButton(QWidget* parent) : QToolButton(parent) {
+  setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  setFocusPolicy(Qt::NoFocus);
+}

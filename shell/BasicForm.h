@@ -1,0 +1,39 @@
+#pragma once
+// The bases of every window. A window keeps its position and size (and the columns of its lists
+// and the pages of its tab widgets) in the settings store under its own name: they are written
+// when the window is destroyed, however it was closed, and read back by the next window of that
+// name.
+#include <QDialog>
+
+#include "components/FormSaver.h"
+
+class TBasicForm : public QDialog {
+  Q_OBJECT
+public:
+  // name: the window's name, which is also its key in the settings store.
+  explicit TBasicForm(const QString& name, QWidget* parent = nullptr);
+  ~TBasicForm() override;
+
+  TRegistryFormSaver RegistryFormSaver{this};
+
+protected:
+  // Stores the layout; runs as the window is destroyed.
+  void BeforeDestruction();
+  // A layout is written back only once the stored one has been applied.
+  bool FLayoutRestored = true;
+};
+
+// The base of the program's windows: their settings live under the product's key, and the stored
+// layout is applied before the window first shows (or earlier, through LoadLayout, for a window
+// that reads it while it is being built).
+class TTextureBasicForm : public TBasicForm {
+  Q_OBJECT
+public:
+  explicit TTextureBasicForm(const QString& name, QWidget* parent = nullptr);
+
+  void LoadLayout();
+  bool LayoutLoaded() const { return FLayoutRestored; }
+
+protected:
+  void showEvent(QShowEvent* event) override;
+};
