@@ -318,6 +318,19 @@ void TBitmap32::CopyRectTo(TBitmap32& other, const TAreaRect& rect) const {
 void TBitmap32::SetDirtyRect(const TAreaRect& rect) {
   TAreaRect r = rect;
   ClipAreaRect(r, FWidth, FHeight);
+  // Several changes may come before one upload (repaints are coalesced): a rectangle still
+  // waiting keeps its place, and a new one widens it, so no change is left off the texture.
+  if (FPendingUpload) {
+    TAreaRect waiting = FPendingRect;
+    ClipAreaRect(waiting, FWidth, FHeight);
+    if (!r.Set) {
+      if (waiting == FPendingRect) return;
+      r = waiting;
+    } else if (waiting.Set) {
+      r = TAreaRect(std::min(r.Left, waiting.Left), std::min(r.Top, waiting.Top), std::max(r.Right, waiting.Right),
+                    std::max(r.Bottom, waiting.Bottom));
+    }
+  }
   std::free(FPendingImage);
   FPendingImage = nullptr;
   FPendingRect = r;

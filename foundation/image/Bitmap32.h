@@ -134,6 +134,20 @@ public:
   // Called by the upload once it sent the pending rectangle (or the whole buffer).
   void ClearPendingUpload();
 
+  // Texture upload into the texture bound on `target` of the current OpenGL context (target and
+  // formats are OpenGL enums). The pending rectangle alone goes up when the bound texture holds
+  // this buffer's size at level 0 and no mipmap of it can go stale; otherwise the whole buffer
+  // goes up, scaled to powers of two within the implementation's limit, as level 0 for the
+  // minification filters 0 and 1 (nearest, linear) or with every mipmap level for 2 and above.
+  // The size sent is reported through width and height on a whole upload only. An empty buffer
+  // uploads nothing.
+  void UploadTexture(uint32_t target, int32_t minFilter, int32_t internalFormat, int32_t& width, int32_t& height);
+  // The smallest power of two not below n (1 for n of 1 or less).
+  static int32_t NextPowerOfTwo(int32_t n);
+  // The texture size of a whole upload: each side's next power of two, lowered to maxSize.
+  static void TextureUploadSize(int32_t width, int32_t height, int32_t maxSize, int32_t& outWidth,
+                                int32_t& outHeight);
+
   // Image files. Every reader returns false and leaves the buffer as it was when the file cannot
   // be opened or is not a picture it reads: sizes are checked before anything is allocated, and
   // a file shorter than its pixels is refused. On success the buffer takes the picture's size

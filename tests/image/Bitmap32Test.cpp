@@ -245,11 +245,11 @@ TEST(Bitmap32, DirtyRectangleIsClippedAndCopied) {
   b.SetDirtyRect(TAreaRect(-10, 2, 10, 4));
   ASSERT_TRUE(b.PendingUpload());
   EXPECT_EQ(b.PendingRect(), TAreaRect(0, 2, 8, 4));
-  b.SetDirtyRect(TAreaRect(6, 5, 7, 6));  // the second call replaces the first
-  EXPECT_EQ(b.PendingRect(), TAreaRect(6, 5, 7, 6));
+  b.SetDirtyRect(TAreaRect(6, 5, 7, 6));  // a second change before the upload widens the first
+  EXPECT_EQ(b.PendingRect(), TAreaRect(0, 2, 8, 6));
   b.Fill(0);  // the copy was taken when the rectangle was set
   uint32_t word;
-  std::memcpy(&word, b.PendingImage(), 4);
+  std::memcpy(&word, b.PendingImage() + (3 * 8 + 6) * 4, 4);
   EXPECT_EQ(word, 6u | 5u << 8 | 11u << 16 | 206u << 24);
   b.ClearPendingUpload();
   EXPECT_FALSE(b.PendingUpload());
