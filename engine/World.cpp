@@ -40,17 +40,29 @@ TWorldTypeRegistry& TWorld::Types() {
 TWorld::TWorld() {
   CreateCamera();
   FBasePath = CurrentFolder();
+  CreateSkydome();
+}
+
+void TWorld::CreateSkydome() {
   if (Types().Skydome) FSkydome = Types().Skydome(*this, FExtent, 10, 10);
 }
 
 TWorld::~TWorld() {
-  TWorld::Clear();
+  DeleteContents();
   FCamera.reset();
   FTerrain.reset();
   FSkydome.reset();
 }
 
 void TWorld::Clear() {
+  DeleteContents();
+  CreateCamera();
+  // The world keeps a sky across Clear and Reset, as it has one from construction; otherwise
+  // the Reset that every creator calls would leave every view without a sky for good.
+  CreateSkydome();
+}
+
+void TWorld::DeleteContents() {
   for (int32_t i = FMeshes.Count() - 1; i >= 0; --i) {
     // Each destructor takes its object out of the lists.
     auto* mesh = static_cast<TWorldObject*>(FMeshes[i]);
@@ -65,7 +77,6 @@ void TWorld::Clear() {
   FLights.Clear();
   FSkydome.reset();
   FTerrain.reset();
-  CreateCamera();
 }
 
 void TWorld::Reset() {

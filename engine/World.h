@@ -51,7 +51,8 @@ public:
   static TWorldTypeRegistry& Types();
 
   virtual int32_t GetType() const { return 0; }
-  // Deletes the meshes, camera, lights, sky dome and terrain object, then makes a new camera.
+  // Deletes the meshes, camera, lights, sky dome and terrain object, then makes a new camera
+  // and a new sky dome.
   virtual void Clear();
   // Clear, then the default terrain and bounds of -800..800.
   virtual void Reset();
@@ -106,8 +107,13 @@ public:
   TColour4 GetClearColour() const;
   float GetSkyTime() const;
   void CreateCamera();
+  // A sky dome of radius extent, 10 segments and 10 rings, when the sky's class is registered.
+  void CreateSkydome();
 
 private:
+  // The meshes (last first), the camera, the lights (last first), the sky dome and the terrain.
+  void DeleteContents();
+
   TSimpleList FAllObjects;
   TSimpleList FMeshes;
   TSimpleList FLights;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "EngineFakes.h"
+#include "support/TestSupport.h"
 #include "engine/SphereTree.h"
 
 namespace {
@@ -222,6 +223,25 @@ TEST_F(TInsertFixture, RecordRoundTripsByteForByte) {
   TSimpleList loaded;
   back->GetDescendants(loaded);
   for (int32_t i = loaded.Count() - 1; i >= 0; --i) delete static_cast<TInsert*>(loaded[i]);
+}
+
+TEST_F(TInsertFixture, RecordLayoutReadsWithPlainStruct) {
+  auto* mesh = new TFakeMesh(&World, "Rock", 1);
+  TInsert* root = Make("Root");
+  TInsert* child = Make<TAdvancedMeshInsert>("Child", root, mesh);
+  root->SetLocalMatrix(Translation(1, 2, 3));
+  child->SetLocalMatrix(Translation(-4, 0.5f, 9));
+  child->SetCollision(false);
+  std::vector<uint8_t> bytes = Record(*root);
+  TTempDir dir;
+  std::string path = dir.File("insert.bin");
+  WriteFileBytes(path, bytes);
+  std::string listing = dir.File("insert.txt");
+  ASSERT_EQ(RunCommand("python3 " + TestSourceDir() + "/engine/insert_record_check.py " + path + " > " + listing), 0);
+  std::vector<unsigned char> text = ReadFileBytes(listing);
+  EXPECT_EQ(std::string(text.begin(), text.end()),
+            "0 Root - 1 2 3 1 1 2 3\n"
+            "1 Child 1:Rock -4 0.5 9 0 -4 0.5 9\n");
 }
 
 TEST_F(TInsertFixture, OldAndBadRecords) {

@@ -80,6 +80,48 @@ TEST_F(TWorldFixture, ResetLeavesCameraDefaultTerrainAndBounds) {
   EXPECT_EQ(World.GetBounds().Max, TVector3d(800, 800, 800));
 }
 
+TEST(World, KeepsASkyThroughReset) {
+  static int made = 0, deleted = 0;
+  static int token = 0;
+  TWorld::Types().Skydome = [](TWorld&, float radius, int32_t segments, int32_t rings) {
+    EXPECT_EQ(radius, 4000);
+    EXPECT_EQ(segments, 10);
+    EXPECT_EQ(rings, 10);
+    ++made;
+    return TSkydomeOwner(reinterpret_cast<TSkydome*>(&token), [](TSkydome*) { ++deleted; });
+  };
+  {
+    TWorld world;
+    EXPECT_NE(world.GetSkydome(), nullptr);
+    world.Reset();
+    EXPECT_NE(world.GetSkydome(), nullptr);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(deleted, 1);
+  }
+  TWorld::Types().Skydome = nullptr;
+  EXPECT_EQ(deleted, 2);
+}
+
+TEST_F(TWorldFixture, ObjectRecordRoundTrips) {
+  TLightSource light(&World);
+  light.SetName("Main Light");
+  TSimpleByteArray bytes;
+  TOMemStream out(bytes);
+  light.Write(out);
+  ASSERT_EQ(bytes.Size, 4 + 4 + 11 * 2);
+  TIMemStream in(bytes.Data, bytes.Size);
+  TLightSource back(&World);
+  back.Read(in);
+  EXPECT_EQ(back.GetName(), "Main Light");
+  TSimpleByteArray again;
+  TOMemStream out2(again);
+  back.Write(out2);
+  EXPECT_EQ(Bytes(bytes), Bytes(again));
+  bytes.Data[0] = 1;
+  TIMemStream newer(bytes.Data, bytes.Size);
+  EXPECT_THROW(back.Read(newer), EStreamVersionError);
+}
+
 TEST_F(TWorldFixture, ClearColourTurnsBlueUnderWater) {
   World.SetClearColour({0.5f, 0.6f, 0.7f, 0.25f});
   EXPECT_EQ(World.GetClearColour(), (TColour4{0.5f, 0.6f, 0.7f, 0.25f}));  // no terrain: never under water
