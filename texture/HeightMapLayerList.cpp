@@ -1,0 +1,188 @@
+#include "texture/HeightMapLayerList.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "foundation/Progress.h"
+#include "foundation/Streams.h"
+#include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/RowWorkers.h"
+
+namespace {
+
+// The smallest heightmap layer record: a version, two modes, empty strings, no mask, an empty
+// texture layer list and the settings of version 0.
+constexpr int64_t SmallestLayerBytes = 4 + 4 + 2 + 2 + 4 + 1 + 1 + 8 + 4 + 1 + 12 + 4 + 1 + 4 + 4 + 4;
+
+inline int32_t TruncClamp255(float f) {
+  if (!(f > 0)) return 0;
+  if (f >= 255) return 255;
+  return int32_t(f);
+}
+
+}  // namespace
+
+THeightMapLayerList::THeightMapLayerList(const THeightMapLayerList& other) { Assign(other); }
+
+void THeightMapLayerList::Assign(const THeightMapLayerList& other) {
+  if (&other == this) return;
+  Clear();
+  for (int32_t i = 0; i < other.Count(); ++i) {
+    auto copy = std::make_unique<THeightMapLayer>();
+    copy->Assign(*other.GetLayer(i));
+    Add(copy.release());
+  }
+}
+
+void THeightMapLayerList::UpdateFrom(const THeightMapLayerList& other) {
+  if (&other == this) return;
+  while (Count() > other.Count()) Remove(GetLayer(Count() - 1), true);
+  for (int32_t i = 0; i < Count(); ++i) GetLayer(i)->Assign(*other.GetLayer(i));
+  for (int32_t i = Count(); i < other.Count(); ++i) {
+    auto copy = std::make_unique<THeightMapLayer>();
+    copy->Assign(*other.GetLayer(i));
+    Add(copy.release());
+  }
+}
+
+void THeightMapLayerList::Read(TIStreamBase& s) {
+  ReadVersion(s, 0);
+  const int32_t count = ReadCount(s, SmallestLayerBytes);
+  std::vector<std::unique_ptr<THeightMapLayer>> layers;
+  layers.reserve(size_t(count));
+  for (int32_t i = 0; i < count; ++i) {
+    layers.push_back(std::make_unique<THeightMapLayer>());
+    layers.back()->Read(s);
+  }
+  Clear();
+  for (auto& layer : layers) FItems.Add(layer.release());
+}
+
+void THeightMapLayerList::Write(TOStreamBase& s) const {
+  s << int32_t(0) << Count();
+  for (int32_t i = 0; i < Count(); ++i) GetLayer(i)->Write(s);
+}
+
+THeightMapLayer* THeightMapLayerList::FindByName(const TSimpleString& name) const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (GetLayer(i)->Name == name) return GetLayer(i);
+  return nullptr;
+}
+
+THeightMapLayer* THeightMapLayerList::Add(THeightMapLayer* layer) {
+  const TSimpleString base = layer->Name;
+  for (int32_t counter = 1; FindByName(layer->Name); ++counter)
+    layer->Name = base + TSimpleString("_") + TSimpleString(counter);
+  FItems.Add(layer);
+  return layer;
+}
+
+void THeightMapLayerList::Remove(THeightMapLayer* layer, bool deleteIt) {
+  if (IndexOf(layer) < 0) return;
+  FItems.Remove(layer);
+  if (deleteIt) delete layer;
+}
+
+void THeightMapLayerList::SetJPEG(bool jpeg) {
+  for (int32_t i = 0; i < Count(); ++i) GetLayer(i)->SetJPEG(jpeg);
+}
+
+void THeightMapLayerList::SetEmbedBitmaps(bool embed) {
+  for (int32_t i = 0; i < Count(); ++i) GetLayer(i)->SetEmbedBitmaps(embed);
+}
+
+void THeightMapLayerList::FitPaintBitmaps() {
+  for (int32_t i = 0; i < Count(); ++i) GetLayer(i)->FitPaintBitmap();
+}
+
+int32_t THeightMapLayerList::CountProgressSteps(bool resetAll) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (resetAll) GetLayer(i)->TextureUpToDate = false;
+    if (!GetLayer(i)->TextureUpToDate) ++n;
+  }
+  if (Count() > 0 && GetLayer(0)->Lighting) {
+    const THeightMapLayer* base = GetLayer(0);
+    if (!base->Shadows)
+      n += 2;
+    else if (base->SoftShadows)
+      n += base->SoftLevel + 2;
+    else
+      n += 3;
+  }
+  for (int32_t i = 1; i < Count(); ++i)
+    if (GetLayer(i)->CombineMode != cmIgnore) ++n;
+  return n;
+}
+
+bool THeightMapLayerList::CombineTextures(TDibBitmap& output, const TBitmap32* lightMap, const TBitmap32* shadowMap,
+                                          TProgress* progress) {
+  bool result = true;
+  bool drawn = false;
+  for (int32_t i = 0; i < Count(); ++i) {
+    THeightMapLayer* layer = GetLayer(i);
+    const uint8_t mode = layer->CombineMode;
+    if (layer->TextureLayers.Count() > 0 && layer->Texture &&
+        (mode == cmReplace || mode == cmAdd || mode == cmAverage || mode == cmBlend)) {
+      if (!drawn) {
+        layer->Texture->AssignToBitmap(output);
+        drawn = true;
+      } else {
+        switch (mode) {
+          case cmReplace:
+            result = layer->CombineReplace(output, progress);
+            break;
+          case cmAdd:
+            result = layer->CombineAdd(output, progress);
+            break;
+          case cmAverage:
+            result = layer->CombineAverage(output, progress);
+            break;
+          default:
+            result = layer->CombineBlend(output, progress);
+            break;
+        }
+      }
+    }
+    if (layer->Paint) layer->DrawPaintOver(output, i == 0);
+  }
+  if (result && lightMap) result = ApplyLighting(output, *lightMap, shadowMap, progress);
+  return result;
+}
+
+bool THeightMapLayerList::ApplyLighting(TDibBitmap& output, const TBitmap32& lightMap, const TBitmap32* shadowMap,
+                                        TProgress* progress) {
+  if (Count() == 0 || lightMap.IsEmpty()) return true;
+  const THeightMapLayer* base = GetLayer(0);
+  const float f = base->LightInfluence * 0.01f;
+  const bool shadows = base->Shadows && shadowMap && shadowMap->Width() == lightMap.Width() &&
+                       shadowMap->Height() == lightMap.Height();
+  const float g = 1 - base->ShadowDarkness;
+  const int32_t w = output.Width(), h = output.Height();
+  const int32_t lw = lightMap.Width(), lh = lightMap.Height();
+  const float sx = float(lw) / float(w), sy = float(lh) / float(h);
+  const int32_t step = output.PixelFormat() == TPixelFormat::pf32Bit ? 4 : 3;
+  const TRowFunction lightRow = [&](int32_t y) {
+    const int32_t ly = std::min(int32_t(float(y) * sy), lh - 1);
+    const uint8_t* light = lightMap.GetRow(ly);
+    const uint8_t* shade = shadows ? shadowMap->GetRow(ly) : nullptr;
+    uint8_t* out = output.ScanLine(y);
+    for (int32_t x = 0; x < w; ++x, out += step) {
+      const int32_t lx = std::min(int32_t(float(x) * sx), lw - 1);
+      const float l = float(light[lx * 4]) / 255;
+      const float s = shadows ? float(shade[lx * 4]) / 255 : 1;
+      for (int c = 0; c < 3; ++c) {
+        const float value = float(out[c]);
+        float lit = f * (l * value) + value * (1 - f);
+        if (shadows) lit = g * (s * lit) + lit * (1 - g);
+        out[c] = uint8_t(TruncClamp255(lit));
+      }
+    }
+  };
+  int32_t sinceReport = 0;
+  int64_t done = 0;
+  return RunReportedRows(0, h, lightRow, nullptr, WorthSpreading(int64_t(w) * 10), progress, sinceReport, done, h);
+}

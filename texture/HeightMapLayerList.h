@@ -1,0 +1,58 @@
+#pragma once
+// A project's heightmap layers. The first is the base layer: it is drawn first and its lighting
+// and shadow settings light the whole texture. Combining lays the layers' generated textures over
+// each other by their combine modes, the hand-paint over them and the light and shadow maps last.
+#include <cstdint>
+
+#include "foundation/SimpleList.h"
+#include "foundation/SimpleString.h"
+
+class TBitmap32;
+class TDibBitmap;
+class THeightMapLayer;
+class TIStreamBase;
+class TOStreamBase;
+class TProgress;
+
+class THeightMapLayerList {
+public:
+  THeightMapLayerList() = default;
+  THeightMapLayerList(const THeightMapLayerList& other);
+  THeightMapLayerList& operator=(const THeightMapLayerList&) = delete;
+  ~THeightMapLayerList() = default;
+
+  void Assign(const THeightMapLayerList& other);
+  // Layer by layer the other's settings over this list's, then copies of the other's remaining
+  // layers appended. Layers this list has beyond the other's count are deleted, so both lists
+  // end with the same layers.
+  void UpdateFrom(const THeightMapLayerList& other);
+  // Replaces the layers by the record's, unrenamed. On any failure the list keeps its layers and
+  // the exception passes on.
+  void Read(TIStreamBase& s);
+  void Write(TOStreamBase& s) const;
+
+  int32_t Count() const { return FItems.Count(); }
+  THeightMapLayer* GetLayer(int32_t index) const { return FItems.Items(index); }
+  int32_t IndexOf(const THeightMapLayer* layer) const { return FItems.IndexOf(layer); }
+  THeightMapLayer* FindByName(const TSimpleString& name) const;
+  // Unique name ("_" and a counter appended to the name it came with), then appended; the list
+  // takes ownership.
+  THeightMapLayer* Add(THeightMapLayer* layer);
+  void Remove(THeightMapLayer* layer, bool deleteIt);
+  void Clear() { FItems.Clear(); }
+
+  void SetJPEG(bool jpeg);
+  void SetEmbedBitmaps(bool embed);
+  void FitPaintBitmaps();
+
+  int32_t CountProgressSteps(bool resetAll);
+  // Combines the layers' textures into the 24-bit output (which takes the first drawn layer's
+  // size), lays the hand-paint over them and lights the result when a light map is given.
+  bool CombineTextures(TDibBitmap& output, const TBitmap32* lightMap, const TBitmap32* shadowMap,
+                       TProgress* progress = nullptr);
+  bool ApplyLighting(TDibBitmap& output, const TBitmap32& lightMap, const TBitmap32* shadowMap,
+                     TProgress* progress = nullptr);
+
+private:
+  TTemplateList<THeightMapLayer> FItems;
+};

@@ -1,0 +1,120 @@
+#include "texture/TextureLayerList.h"
+
+#include <memory>
+#include <vector>
+
+#include "foundation/FileContainer.h"
+#include "foundation/Streams.h"
+#include "texture/TextureLayer.h"
+
+namespace {
+
+// The smallest texture layer record: a version, two empty strings, the flags and the ranges of
+// a layer whose picture lives in a file.
+constexpr int64_t SmallestLayerBytes = 4 + 4 + 4 + 1 + 1 + 2 * (1 + 4 + 4 + 2 + 4) + (1 + 4 + 4 + 4);
+
+}  // namespace
+
+void TTextureLayerList::Assign(const TTextureLayerList& other) {
+  if (&other == this) return;
+  Clear();
+  for (int32_t i = 0; i < other.Count(); ++i) {
+    auto copy = std::make_unique<TTextureLayer>();
+    copy->Assign(*other.GetLayer(i));
+    Add(copy.release());
+  }
+}
+
+void TTextureLayerList::Read(TIStreamBase& s) { ReadNested(s, 0); }
+
+void TTextureLayerList::ReadNested(TIStreamBase& s, int32_t depth) {
+  ReadVersion(s, 0);
+  const int32_t count = ReadCount(s, SmallestLayerBytes);
+  std::vector<std::unique_ptr<TTextureLayer>> layers;
+  layers.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    layers.push_back(std::make_unique<TTextureLayer>());
+    layers.back()->ReadNested(s, depth);
+  }
+  for (auto& layer : layers) FItems.Add(layer.release());
+}
+
+void TTextureLayerList::Write(TOStreamBase& s) const {
+  s << int32_t(0) << Count();
+  for (int32_t i = 0; i < Count(); ++i) GetLayer(i)->Write(s);
+}
+
+TTextureLayer* TTextureLayerList::FindByName(const TSimpleString& name) const {
+  for (int32_t i = 0; i < Count(); ++i)
+    if (GetLayer(i)->Name == name) return GetLayer(i);
+  return nullptr;
+}
+
+void TTextureLayerList::MakeUniqueName(TTextureLayer* layer) const {
+  const TSimpleString base = layer->Name;
+  for (int32_t counter = 1;; ++counter) {
+    bool taken = false;
+    for (int32_t i = 0; i < Count() && !taken; ++i) taken = GetLayer(i) != layer && GetLayer(i)->Name == layer->Name;
+    if (!taken) return;
+    layer->Name = base + TSimpleString("_") + TSimpleString(counter);
+  }
+}
+
+TTextureLayer* TTextureLayerList::AddSorted(TTextureLayer* layer) {
+  MakeUniqueName(layer);
+  int32_t i = 0;
+  for (; i < Count(); ++i) {
+    const TTextureLayer* other = GetLayer(i);
+    if (other->AltitudeMin > layer->AltitudeMin ||
+        (other->AltitudeMin == layer->AltitudeMin && other->AltitudeMax > layer->AltitudeMax))
+      break;
+  }
+  FItems.Insert(i, layer);
+  return layer;
+}
+
+TTextureLayer* TTextureLayerList::Add(TTextureLayer* layer) {
+  MakeUniqueName(layer);
+  FItems.Add(layer);
+  return layer;
+}
+
+void TTextureLayerList::Resort(TTextureLayer* layer) {
+  if (IndexOf(layer) < 0) return;
+  FItems.Remove(layer);
+  AddSorted(layer);
+}
+
+void TTextureLayerList::Delete(TTextureLayer* layer) {
+  if (IndexOf(layer) < 0) return;
+  FItems.Remove(layer);
+  delete layer;
+}
+
+void TTextureLayerList::Extract(TTextureLayer* layer) { FItems.Remove(layer); }
+
+void TTextureLayerList::SetParent(TTextureLayer* parent) {
+  for (int32_t i = 0; i < Count(); ++i) GetLayer(i)->Parent = parent;
+}
+
+void TTextureLayerList::SetEmbedBitmaps(bool embed) {
+  for (int32_t i = 0; i < Count(); ++i) GetLayer(i)->Embedded = embed;
+}
+
+bool TTextureLayerList::SaveToFile(const TSimpleString& path) const {
+  TDataFileHeader header{TSimpleString(FileName)};
+  return SaveCompressedFile(path.c_str(), header, [this](TOStreamBase& s) { Write(s); });
+}
+
+bool TTextureLayerList::LoadFromFile(const TSimpleString& path) {
+  TDataFileHeader header{TSimpleString(FileName)};
+  TTextureLayerList loaded;
+  if (!LoadCompressedFile(path.c_str(), header, [&loaded](TIStreamBase& s) { loaded.Read(s); })) return false;
+  // Appended as read, duplicate names kept.
+  while (loaded.Count() > 0) {
+    TTextureLayer* layer = loaded.GetLayer(0);
+    loaded.FItems.RemoveAt(0);
+    FItems.Add(layer);
+  }
+  return true;
+}
