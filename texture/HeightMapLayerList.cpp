@@ -27,6 +27,10 @@ inline int32_t TruncClamp255(float f) {
 
 THeightMapLayerList::THeightMapLayerList(const THeightMapLayerList& other) { Assign(other); }
 
+THeightMapLayerList::~THeightMapLayerList() = default;
+
+void THeightMapLayerList::Clear() { FItems.Clear(); }
+
 void THeightMapLayerList::Assign(const THeightMapLayerList& other) {
   if (&other == this) return;
   Clear();

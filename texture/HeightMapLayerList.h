@@ -19,7 +19,7 @@ public:
   THeightMapLayerList() = default;
   THeightMapLayerList(const THeightMapLayerList& other);
   THeightMapLayerList& operator=(const THeightMapLayerList&) = delete;
-  ~THeightMapLayerList() = default;
+  ~THeightMapLayerList();
 
   void Assign(const THeightMapLayerList& other);
   // Layer by layer the other's settings over this list's, then copies of the other's remaining
@@ -39,7 +39,7 @@ public:
   // takes ownership.
   THeightMapLayer* Add(THeightMapLayer* layer);
   void Remove(THeightMapLayer* layer, bool deleteIt);
-  void Clear() { FItems.Clear(); }
+  void Clear();
 
   void SetJPEG(bool jpeg);
   void SetEmbedBitmaps(bool embed);

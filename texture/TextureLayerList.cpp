@@ -15,6 +15,10 @@ constexpr int64_t SmallestLayerBytes = 4 + 4 + 4 + 1 + 1 + 2 * (1 + 4 + 4 + 2 + 
 
 }  // namespace
 
+TTextureLayerList::~TTextureLayerList() = default;
+
+void TTextureLayerList::Clear() { FItems.Clear(); }
+
 void TTextureLayerList::Assign(const TTextureLayerList& other) {
   if (&other == this) return;
   Clear();

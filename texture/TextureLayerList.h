@@ -16,7 +16,7 @@ public:
   static constexpr const char* FileName = "KorvalenTexLayers";
 
   TTextureLayerList() = default;
-  ~TTextureLayerList() = default;
+  ~TTextureLayerList();
   TTextureLayerList(const TTextureLayerList&) = delete;
   TTextureLayerList& operator=(const TTextureLayerList&) = delete;
 
@@ -42,7 +42,7 @@ public:
   void Delete(TTextureLayer* layer);
   // Takes the layer out without deleting it; the caller owns it then.
   void Extract(TTextureLayer* layer);
-  void Clear() { FItems.Clear(); }
+  void Clear();
   void SetParent(TTextureLayer* parent);
   void SetEmbedBitmaps(bool embed);
 

@@ -199,7 +199,9 @@ TEST(TextureLayer, RangesAndWeightsAtChosenPoints) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(l.IsInRange(c.altitude, c.slope, c.aspect), c.inRange) << c.altitude << " " << c.slope << " " << c.aspect;
-    if (c.inRange) EXPECT_NEAR(l.GetWeight(c.altitude, c.slope, c.aspect), c.weight, 1e-6f);
+    if (c.inRange) {
+      EXPECT_NEAR(l.GetWeight(c.altitude, c.slope, c.aspect), c.weight, 1e-6f);
+    }
   }
   // The overall weight is not part of the curve weight; a disabled layer is never in range.
   l.Weight = 0.25f;
@@ -278,8 +280,12 @@ TEST(TextureLayer, RecordRoundTripsByteForByte) {
     TTextureLayer read;
     read.Read(in);
     EXPECT_EQ(in.Remaining(), 0);
-    if (original.Embedded) EXPECT_EQ(Bytes(read), bytes) << original.Name.str();
-    if (read.Children) EXPECT_EQ(read.Children->GetLayer(0)->Parent, &read);
+    if (original.Embedded) {
+      EXPECT_EQ(Bytes(read), bytes) << original.Name.str();
+    }
+    if (read.Children) {
+      EXPECT_EQ(read.Children->GetLayer(0)->Parent, &read);
+    }
   }
   // A layer whose picture lives in a file writes neither the picture nor the unrotated copy.
   TTextureLayer* rock = list.GetLayer(0);
@@ -386,7 +392,9 @@ TEST(TextureLayer, ReadsOlderVersionsWithDefaults) {
     EXPECT_EQ(l.Angle, version == 0 ? 0.0f : 1.5f) << version;
     ASSERT_TRUE(l.Texture);
     EXPECT_EQ(l.Texture->Width(), 2);
-    if (version < 2) EXPECT_EQ(l.Texture->PixelWord(1, 0), 0x00060504u);
+    if (version < 2) {
+      EXPECT_EQ(l.Texture->PixelWord(1, 0), 0x00060504u);
+    }
     EXPECT_EQ(l.AspectOn, version >= 4) << version;
     EXPECT_EQ(l.AspectCurve, version >= 4 ? 3 : 0);
     EXPECT_EQ(l.RoughSeed, version >= 5 ? 5 : 0);

@@ -1,0 +1,49 @@
+// The parts of a heightmap layer that go through the foundation's picture and heightmap
+// conversions: the mask loaded from its file, the grey mask preview and the hand-paint fitted to
+// the texture's size.
+#include <memory>
+
+#include "foundation/heightmap/TileHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
+#include "texture/HeightMapLayer.h"
+
+void THeightMapLayer::LoadMaskFile() {
+  auto mask = std::make_unique<TTileHeightMap>();
+  if (!MaskFile.IsEmpty()) {
+    bool loaded;
+    if (MaskFileRaw) {
+      loaded = false;
+    } else {
+      TBitmap32 picture;
+      TDibBitmap bitmap;
+      loaded = picture.LoadBMP(MaskFile.str());
+      if (loaded) {
+        picture.AssignToBitmap(bitmap);
+        loaded = false;
+      }
+    }
+    // A file that cannot be read leaves an empty mask.
+    if (!loaded) mask = std::make_unique<TTileHeightMap>();
+  }
+  Mask = std::move(mask);
+  UpdateMaskPreview();
+  UpdateScales();
+}
+
+void THeightMapLayer::UpdateMaskPreview() {
+  auto preview = std::make_unique<TDibBitmap>(0, 0, TPixelFormat::pf32Bit);
+  if (Mask) preview->SetSize(Mask->GetWidth(), Mask->GetHeight());
+  MaskPreview = std::move(preview);
+}
+
+void THeightMapLayer::FitPaintBitmap() {
+  // An empty texture (a layer never built) has no size to fit to; the paint stays as it is
+  // rather than being thrown away.
+  if (!Paint || !Texture || Texture->IsEmpty()) return;
+  if (Paint->Width() == Texture->Width() && Paint->Height() == Texture->Height()) return;
+  auto fitted = std::make_unique<TBitmap32>();
+  fitted->SetSize(Texture->Width(), Texture->Height());
+  fitted->Clear();
+  Paint = std::move(fitted);
+}
