@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "foundation/Streams.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
@@ -64,6 +65,7 @@ void THeightMapLayer::Assign(const THeightMapLayer& other) {
   else
     Mask.reset();
   NormalMap = CopyOf(other.NormalMap.get());
+  FNormalSource.clear();
   if (other.Texture)
     SetGeneratedTexture(*other.Texture);
   else
@@ -105,6 +107,7 @@ void THeightMapLayer::CopyTextureSettings(const THeightMapLayer& other) {
 
 void THeightMapLayer::Read(TIStreamBase& s) {
   const int32_t version = ReadVersion(s, RecordVersion);
+  FNormalSource.clear();
   s >> Name;
   CombineMode = ReadMode(s);
   HeightMode = ReadMode(s);
@@ -188,9 +191,21 @@ void THeightMapLayer::ClearMask() { Mask.reset(); }
 void THeightMapLayer::BuildNormalMap() {
   if (!Mask) {
     NormalMap.reset();
+    FNormalSource.clear();
     return;
   }
+  const uint8_t* cells = Mask->Data();
+  const size_t bytes = size_t(Mask->ByteCount());
+  if (NormalMap && FNormalScale == MetresPerUnit && FNormalExtent == TileSize &&
+      FNormalSourceWidth == Mask->BlockWidth() && FNormalSourceHeight == Mask->BlockHeight() &&
+      FNormalSource.size() == bytes && (bytes == 0 || std::memcmp(FNormalSource.data(), cells, bytes) == 0))
+    return;
   NormalMap = std::make_unique<TNormalMap>(*Mask, MetresPerUnit, TileSize);
+  FNormalSource.assign(cells, cells + bytes);
+  FNormalSourceWidth = Mask->BlockWidth();
+  FNormalSourceHeight = Mask->BlockHeight();
+  FNormalScale = MetresPerUnit;
+  FNormalExtent = TileSize;
 }
 
 void THeightMapLayer::SetTileSize(float metres) {

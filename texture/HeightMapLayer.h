@@ -5,6 +5,7 @@
 // first layer of a project only), the texture last generated for it and its hand-painted colours.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/AreaRect.h"
 #include "foundation/SimpleString.h"
@@ -187,4 +188,11 @@ private:
                  float aspect, int32_t rgb[3], float& weightSum) const;
 
   TVector3d FLastNormal{0, 1, 0};
+  // The mask cells and scales the normal map was built from: a build whose mask and scales are
+  // unchanged keeps the map instead of computing it again.
+  std::vector<uint8_t> FNormalSource;
+  int32_t FNormalSourceWidth = 0;
+  int32_t FNormalSourceHeight = 0;
+  float FNormalScale = 0;
+  float FNormalExtent = 0;
 };

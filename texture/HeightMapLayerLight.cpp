@@ -128,11 +128,9 @@ float THeightMapLayer::GetLightIntensity(const TVector3d& point, const TRay& ray
 bool THeightMapLayer::GenerateLightMap(TBitmap32& lightMap, TBitmap32& shadowMap, TDibBitmap* preview,
                                        const bool& previewSwitch, TProgress* progress) {
   if (!Mask) return false;
-  // The normals come from the texture build; a layer whose map was never built (or whose mask
-  // changed size since) gets them now.
-  if (!NormalMap || NormalMap->StoredWidth() != Mask->GetWidth() + 2 ||
-      NormalMap->StoredHeight() != Mask->GetHeight() + 2)
-    BuildNormalMap();
+  // The normals of the current mask: kept from the texture build when the mask is unchanged,
+  // built now for a layer never built or whose mask changed since.
+  BuildNormalMap();
   const TRay ray = LightRay();
   const float k = LightInfluence * 0.01f;
   const float hf = MetresPerUnit / Normalisation;

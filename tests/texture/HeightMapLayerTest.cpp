@@ -379,6 +379,12 @@ TEST(LightMap, KnownSunOnTheRamp) {
   // I = (n . d + 1) x 0.5 + 0.01 = 0.85206; L = trunc(127.5 + I x 127.5) = 236.
   for (int32_t y = 0; y < 16; ++y)
     for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(light.PixelWord(x, y), Rgb(236, 236, 236)) << x << "," << y;
+  // The mask edited in place: the next build sees its new normals (flat: I = 0.86355, L = 237).
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 16; ++x) layer->Mask->SetValue(x, y, 500);
+  layer->Mask->FillBorder();
+  ASSERT_TRUE(layer->GenerateLightMap(light, shadow));
+  EXPECT_EQ(light.PixelWord(3, 3), Rgb(237, 237, 237));
 
   // Default light straight above a flat mask: 255 whatever the influence.
   THeightMapLayer flat;
