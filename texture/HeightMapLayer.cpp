@@ -231,7 +231,8 @@ void THeightMapLayer::SetNormaliseMode(uint8_t mode) {
 float THeightMapLayer::GetNormaliseValue() const { return NormaliseValue * MetresPerUnit; }
 
 void THeightMapLayer::SetNormaliseValue(float metres) {
-  NormaliseValue = metres / MetresPerUnit;
+  // A height scale of 0 (possible in a record) would make the stored value infinite.
+  NormaliseValue = MetresPerUnit != 0 ? metres / MetresPerUnit : metres;
   UpdateScales();
 }
 
@@ -260,6 +261,8 @@ void THeightMapLayer::UpdateScales() {
     AltitudeMaxMetres = 0;
   }
 }
+
+bool THeightMapLayer::HasMaskCells() const { return Mask && Mask->GetWidth() > 0 && Mask->GetHeight() > 0; }
 
 float THeightMapLayer::GetMaskValue(int32_t x, int32_t y) const {
   return float(Mask->GetValueExtrapolated(x, y)) * Normalisation;
@@ -297,6 +300,10 @@ float THeightMapLayer::SampleNormalAt(float u, float v, TVector3d* normal) const
     return 0;
   }
   const int32_t w = NormalMap->StoredWidth() - 2, h = NormalMap->StoredHeight() - 2;
+  if (w <= 0 || h <= 0) {
+    if (normal) *normal = TVector3d(0, 1, 0);
+    return 0;
+  }
   const float x = float(w) * u, y = float(h) * v;
   // Positions are kept on the stored cells, border included; the build never leaves them.
   const int32_t ix = std::clamp(int32_t(x), -1, w - 1), iy = std::clamp(int32_t(y), -1, h - 1);

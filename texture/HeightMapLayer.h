@@ -89,6 +89,10 @@ public:
   void UpdateScales();
   void UpdateNormalisation();
 
+  // A mask with cells to build from; a mask file that could not be read leaves one of none,
+  // which the builds treat as no mask.
+  bool HasMaskCells() const;
+
   // Sampling; u and v run 0..1 across the output.
   float GetMaskValue(int32_t x, int32_t y) const;
   float SampleMask(float u, float v) const;

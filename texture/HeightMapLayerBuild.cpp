@@ -118,7 +118,7 @@ bool THeightMapLayer::BlendChildLayers(TTextureLayer& layer, uint32_t& colour, f
 
 bool THeightMapLayer::GenerateTexture(TBitmap32& output, TDibBitmap* preview, const bool& previewSwitch,
                                       TProgress* progress) {
-  if (!Mask) {
+  if (!HasMaskCells()) {
     TextureUpToDate = false;
     return false;
   }
@@ -173,7 +173,7 @@ bool THeightMapLayer::GenerateTexture(TBitmap32& output, TDibBitmap* preview, co
 
 bool THeightMapLayer::GeneratePreview(TDibBitmap& bitmap, TTextureLayer* const* layers, int32_t count,
                                       TProgress* progress) {
-  if (!Mask) return false;
+  if (!HasMaskCells()) return false;
   BuildNormalMap();
   const int32_t w = bitmap.Width(), h = bitmap.Height();
   for (int32_t i = 0; i < count; ++i) layers[i]->AutoScale(w);

@@ -77,7 +77,7 @@ TRay THeightMapLayer::LightRay() const {
 }
 
 bool THeightMapLayer::IsInShadow(const TVector3d& p, const TRay& ray) const {
-  if (!Mask) return false;
+  if (!HasMaskCells()) return false;
   const TVector3d& d = ray.Direction;
   // Without a light direction there is no light to be shaded from.
   if (d.x == 0 && d.y == 0 && d.z == 0) return false;
@@ -92,7 +92,7 @@ bool THeightMapLayer::IsInShadow(const TVector3d& p, const TRay& ray) const {
   float height = p.y + rise;
   TVector3d q = p + step;
   const float top = float(Mask->Maximum) * MetresPerUnit;
-  const float scale = MetresPerUnit / Normalisation;
+  const float scale = Normalisation != 0 ? MetresPerUnit / Normalisation : 0;
   if (stepLength == 0) {
     // A light straight above or below: the march stays on its cell while the ray height moves
     // by the rise, so its end is known at once. A rising ray is above the ground after its first
@@ -127,13 +127,13 @@ float THeightMapLayer::GetLightIntensity(const TVector3d& point, const TRay& ray
 
 bool THeightMapLayer::GenerateLightMap(TBitmap32& lightMap, TBitmap32& shadowMap, TDibBitmap* preview,
                                        const bool& previewSwitch, TProgress* progress) {
-  if (!Mask) return false;
+  if (!HasMaskCells()) return false;
   // The normals of the current mask: kept from the texture build when the mask is unchanged,
   // built now for a layer never built or whose mask changed since.
   BuildNormalMap();
   const TRay ray = LightRay();
   const float k = LightInfluence * 0.01f;
-  const float hf = MetresPerUnit / Normalisation;
+  const float hf = Normalisation != 0 ? MetresPerUnit / Normalisation : 0;
   const int32_t w = lightMap.Width(), h = lightMap.Height();
   TBitmap32 raw;
   if (Shadows) {

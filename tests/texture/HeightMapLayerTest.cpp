@@ -337,6 +337,14 @@ TEST(TextureBuild, StoppedBuildKeepsItsFlagHonest) {
   bare.TextureLayers.Add(Solid("a", Rgb(1, 2, 3)));
   EXPECT_FALSE(bare.GenerateTexture(out));
   EXPECT_FALSE(bare.TextureUpToDate);
+  // Nor with a mask of no cells (a mask file that could not be read).
+  bare.SetMask(TTileHeightMap());
+  EXPECT_FALSE(bare.GenerateTexture(out));
+  TBitmap32 light, shadow;
+  light.SetSize(4, 4);
+  bare.Shadows = true;
+  EXPECT_FALSE(bare.GenerateLightMap(light, shadow));
+  EXPECT_EQ(bare.SampleMask(0.5f, 0.5f), 0.0f);
 }
 
 TEST(TextureBuild, RowsOnManyThreadsMatchTheSequentialPreview) {
