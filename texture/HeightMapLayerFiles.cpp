@@ -44,6 +44,6 @@ void THeightMapLayer::FitPaintBitmap() {
   if (Paint->Width() == Texture->Width() && Paint->Height() == Texture->Height()) return;
   auto fitted = std::make_unique<TBitmap32>();
   fitted->SetSize(Texture->Width(), Texture->Height());
-  fitted->Clear();
+  Paint->ResampleTo(*fitted);
   Paint = std::move(fitted);
 }

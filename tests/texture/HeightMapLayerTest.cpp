@@ -200,6 +200,20 @@ TEST(HeightMapLayer, CopiesAndPaint) {
   c.GetTextureWithPaint(withPaint);
   EXPECT_EQ(withPaint.PixelWord(0, 0), 0u);
   EXPECT_EQ(withPaint.PixelWord(1, 0), 0xFF0000FFu);
+
+  // The paint follows the texture's size; an empty texture leaves it as it is.
+  THeightMapLayer f;
+  f.GetOrCreatePaintBitmap(2, 2)->Fill(0xFF0000FFu);
+  f.SetGeneratedTexture(TBitmap32());
+  f.FitPaintBitmap();
+  EXPECT_EQ(f.Paint->Width(), 2);
+  TBitmap32 big;
+  big.SetSize(4, 4);
+  big.Fill(Rgb(1, 1, 1));
+  f.SetGeneratedTexture(big);
+  f.FitPaintBitmap();
+  ASSERT_EQ(f.Paint->Width(), 4);
+  EXPECT_EQ(f.Paint->PixelWord(3, 3), 0xFF0000FFu);
 }
 
 // The 16 x 16 ramp of the build tests: heights 0, 100, ..., 1500 across, normalised by the
