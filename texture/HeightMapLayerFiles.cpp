@@ -3,27 +3,42 @@
 // the texture's size.
 #include <memory>
 
+#include "foundation/Paths.h"
 #include "foundation/heightmap/TileHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
 #include "texture/HeightMapLayer.h"
+
+namespace {
+
+// The picture kinds a mask may come from, chosen by the file's extension.
+bool LoadPicture(TBitmap32& picture, const std::string& path) {
+  if (HasExtension(path, ".jpg") || HasExtension(path, ".jpeg")) return picture.LoadJPEG(path);
+  if (HasExtension(path, ".png")) return picture.LoadPNG(path);
+  if (HasExtension(path, ".tga")) return picture.LoadTGA(path);
+  if (HasExtension(path, ".ppm")) return picture.LoadPNM(path, false);
+  if (HasExtension(path, ".pgm")) return picture.LoadPNM(path, true);
+  return picture.LoadBMP(path);
+}
+
+}  // namespace
 
 void THeightMapLayer::LoadMaskFile() {
   auto mask = std::make_unique<TTileHeightMap>();
   if (!MaskFile.IsEmpty()) {
     bool loaded;
     if (MaskFileRaw) {
-      loaded = false;
+      loaded = mask->LoadRaw(MaskFile.str(), RawMaskSize, etInt16);
     } else {
       TBitmap32 picture;
       TDibBitmap bitmap;
-      loaded = picture.LoadBMP(MaskFile.str());
+      loaded = LoadPicture(picture, MaskFile.str());
       if (loaded) {
         picture.AssignToBitmap(bitmap);
-        loaded = false;
+        loaded = mask->LoadFromBitmap(bitmap);
       }
     }
-    // A file that cannot be read leaves an empty mask.
+    // A file that cannot be read leaves an empty mask, which the builds skip.
     if (!loaded) mask = std::make_unique<TTileHeightMap>();
   }
   Mask = std::move(mask);
@@ -33,7 +48,7 @@ void THeightMapLayer::LoadMaskFile() {
 
 void THeightMapLayer::UpdateMaskPreview() {
   auto preview = std::make_unique<TDibBitmap>(0, 0, TPixelFormat::pf32Bit);
-  if (Mask) preview->SetSize(Mask->GetWidth(), Mask->GetHeight());
+  if (Mask) Mask->SaveToBitmap(*preview);
   MaskPreview = std::move(preview);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Progress.h"
+#include "support/TestSupport.h"
 #include "foundation/Random.h"
 #include "foundation/Streams.h"
 #include "foundation/heightmap/TileHeightMap.h"
@@ -161,6 +162,48 @@ TEST(HeightMapLayer, RecordRoundTripsAndReadsOlderForms) {
   newer[0] = 7;
   TIMemStream in4(newer.data(), int64_t(newer.size()));
   EXPECT_THROW(old.Read(in4), EStreamVersionError);
+}
+
+TEST(HeightMapLayer, MaskFilesRawAndPicture) {
+  TTempDir dir;
+  // A raw mask: 512 x 512 int16 cells, the cell (3, 2) at 1234.
+  std::vector<unsigned char> raw(512 * 512 * 2, 0);
+  raw[(2 * 512 + 3) * 2] = 1234 & 0xFF;
+  raw[(2 * 512 + 3) * 2 + 1] = 1234 >> 8;
+  WriteFileBytes(dir.File("mask.raw"), raw);
+  THeightMapLayer layer;
+  layer.Embed = false;
+  layer.MaskFile = dir.File("mask.raw").c_str();
+  const std::vector<uint8_t> bytes = Bytes(layer);
+  TIMemStream in(bytes.data(), int64_t(bytes.size()));
+  THeightMapLayer read;
+  read.Read(in);
+  ASSERT_TRUE(read.HasMaskCells());
+  EXPECT_EQ(read.Mask->GetWidth(), 512);
+  EXPECT_EQ(read.Mask->GetValue(3, 2), 1234);
+  EXPECT_FLOAT_EQ(read.Normalisation, 1.0f / 1234);
+  ASSERT_TRUE(read.MaskPreview);
+  EXPECT_EQ(read.MaskPreview->Width(), 512);
+  EXPECT_EQ(read.MaskPreview->ScanLine(2)[3 * 4 + 1], 255);  // the highest cell drawn white
+
+  // A picture: its red channel, as the heightmap's picture conversion reads it.
+  TBitmap32 picture;
+  picture.SetSize(4, 3);
+  picture.Fill(Rgb(2, 0, 0));
+  ASSERT_TRUE(picture.SaveBMP(dir.File("mask.bmp")));
+  read.MaskFileRaw = false;
+  read.MaskFile = dir.File("mask.bmp").c_str();
+  read.LoadMaskFile();
+  ASSERT_TRUE(read.HasMaskCells());
+  EXPECT_EQ(read.Mask->GetWidth(), 4);
+  EXPECT_EQ(read.Mask->GetValue(1, 1), 2 * 32767 / 255);
+
+  // An unreadable file leaves a mask of no cells, which nothing builds from.
+  read.MaskFile = dir.File("missing.raw").c_str();
+  read.MaskFileRaw = true;
+  read.LoadMaskFile();
+  ASSERT_TRUE(read.Mask);
+  EXPECT_FALSE(read.HasMaskCells());
 }
 
 TEST(HeightMapLayer, CopiesAndPaint) {
