@@ -1,6 +1,7 @@
 #include "foundation/heightmap/TerrainHeightMap.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/geometry/Rect2d.h"
@@ -131,8 +132,13 @@ TNormalMap::TNormalMap(const TTileHeightMap& map, float heightScale, float world
       FStoredHeight(map.GetHeight() + 2),
       FHeightScale(heightScale),
       FWorldExtent(worldExtent) {
-  FCells = std::make_unique<TCell[]>(size_t(FStoredWidth) * size_t(FStoredHeight));
-  if (map.GetWidth() <= 0 || map.GetHeight() <= 0 || map.ElementType() != etInt16) return;
+  // Every cell is computed below, so the block is not cleared first.
+  FCells = std::make_unique_for_overwrite<TCell[]>(size_t(FStoredWidth) * size_t(FStoredHeight));
+  if (map.GetWidth() <= 0 || map.GetHeight() <= 0 || map.ElementType() != etInt16) {
+    // Nothing to take slopes from: flat ground.
+    std::fill(FCells.get(), FCells.get() + size_t(FStoredWidth) * size_t(FStoredHeight), TCell{0, 1, 0, 0});
+    return;
+  }
   const int32_t w = map.GetWidth(), h = map.GetHeight();
   const float c = worldExtent / float(w);
   const float cc = c * c;
@@ -168,7 +174,7 @@ TNormalMap::TNormalMap(const TNormalMap& other)
       FHeightScale(other.FHeightScale),
       FWorldExtent(other.FWorldExtent) {
   const size_t n = size_t(FStoredWidth) * size_t(FStoredHeight);
-  FCells = std::make_unique<TCell[]>(n);
+  FCells = std::make_unique_for_overwrite<TCell[]>(n);
   std::memcpy(FCells.get(), other.FCells.get(), n * sizeof(TCell));
 }
 

@@ -56,6 +56,17 @@ void TTileHeightMap::Assign(const TTileHeightMap& other) {
   Maximum = other.Maximum;
 }
 
+void TTileHeightMap::Swap(TTileHeightMap& other) {
+  std::swap(FData, other.FData);
+  std::swap(FWidth, other.FWidth);
+  std::swap(FHeight, other.FHeight);
+  std::swap(FElementSize, other.FElementSize);
+  std::swap(FElementType, other.FElementType);
+  std::swap(Minimum, other.Minimum);
+  std::swap(Maximum, other.Maximum);
+  std::swap(Reserved, other.Reserved);
+}
+
 void TTileHeightMap::SetSize(int32_t size) { SetSize(size, size); }
 
 void TTileHeightMap::SetSize(int32_t width, int32_t height) {

@@ -32,6 +32,9 @@ public:
   ~TTileHeightMap() override = default;
 
   void Assign(const TTileHeightMap& other);
+  // Exchanges cells, size, element type and extremes with another map (a loaded map swapped in
+  // only once it is complete).
+  void Swap(TTileHeightMap& other);
   // A zero-filled size x size map of the current type; minimum = maximum = 0.
   void SetSize(int32_t size);
   void SetSize(int32_t width, int32_t height);

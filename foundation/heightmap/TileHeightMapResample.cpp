@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
+#include <climits>
 
 #include "foundation/heightmap/TileHeightMap.h"
 
@@ -81,6 +83,150 @@ void StoreUnclamped(uint8_t* p, TElementType type, int32_t v) {
 }
 }  // namespace
 
+namespace {
+// Resizing of 16-bit maps (every map the editor resizes) with direct cell reads wherever the
+// samples lie inside the map; samples near and beyond the edge go through the extrapolating
+// readers. Every value is computed with the same operations, in the same order, as the samplers,
+// so both paths give the same cells.
+void ResizeInt16(const TTileHeightMap& src, TTileHeightMap& out, int32_t nw, int32_t nh, TResampleMethod method,
+                 float sx, float sy, TResizeCallback callback, void* argument) {
+  const int32_t w = src.GetWidth(), h = src.GetHeight();
+  std::vector<int32_t> ix(static_cast<size_t>(nw) + 1);
+  std::vector<float> fx(static_cast<size_t>(nw) + 1);
+  for (int32_t k = 0; k < nw; ++k) {
+    const float x = float(k) * sx;
+    ix[size_t(k)] = int32_t(x);
+    fx[size_t(k)] = x - float(ix[size_t(k)]);
+  }
+
+  if (method == rmNearest || method == rmCrop) {
+    std::vector<int32_t> column(static_cast<size_t>(nw));
+    int32_t count = nw;
+    for (int32_t k = 0; k < nw; ++k) {
+      column[size_t(k)] = std::min(ix[size_t(k)], w - 1);
+      if (method == rmCrop && ix[size_t(k)] >= w && count == nw) count = k;
+    }
+    for (int32_t i = 0; i < nh; ++i) {
+      int32_t j = int32_t(float(i) * sy);
+      if (j >= h) {
+        if (method == rmCrop) {
+          if (callback) callback(argument);
+          continue;
+        }
+        j = h - 1;
+      }
+      const int16_t* from = src.Int16Row(j);
+      int16_t* to = out.Int16Row(i);
+      if (method == rmCrop)
+        std::memcpy(to, from, size_t(count) * 2);
+      else
+        for (int32_t k = 0; k < nw; ++k) to[k] = from[column[size_t(k)]];
+      if (callback) callback(argument);
+    }
+    return;
+  }
+
+  // Columns whose samples need no extrapolation along x.
+  int32_t safeX = 0;
+  const int32_t reachX = method == rmBilinear ? 1 : 2, backX = method == rmBilinear ? 0 : 1;
+  while (safeX < nw && ix[size_t(safeX)] + reachX <= w - 1) ++safeX;
+  int32_t firstX = 0;
+  while (firstX < safeX && ix[size_t(firstX)] - backX < 0) ++firstX;
+
+  if (method == rmBilinear) {
+    // Source rows are widened to floats once (columns 0..w + 1, those beyond the map extrapolated)
+    // and kept while the next output row still reads them.
+    const int32_t span = std::max(w + 2, (nw > 0 ? ix[size_t(nw - 1)] : 0) + 2);
+    std::vector<float> rowA(static_cast<size_t>(span)), rowB(static_cast<size_t>(span));
+    int32_t rowOfA = INT32_MIN, rowOfB = INT32_MIN;
+    auto widenRow = [&](int32_t r, std::vector<float>& into) {
+      float* f = into.data();
+      if (r >= 0 && r <= h - 1) {
+        const int16_t* p = src.Int16Row(r);
+        for (int32_t c = 0; c < w; ++c) f[c] = float(p[c]);
+        for (int32_t c = w; c < span; ++c) f[c] = float(src.GetValueExtrapolated(c, r));
+      } else {
+        for (int32_t c = 0; c < span; ++c) f[c] = float(src.GetValueExtrapolated(c, r));
+      }
+    };
+    std::vector<float> gx(static_cast<size_t>(nw));
+    for (int32_t k = 0; k < nw; ++k) gx[size_t(k)] = 1 - fx[size_t(k)];
+    for (int32_t i = 0; i < nh; ++i) {
+      const float y = float(i) * sy;
+      const int32_t iy = int32_t(y);
+      const float fy = y - float(iy);
+      if (rowOfA != iy) {
+        if (rowOfB == iy) {
+          std::swap(rowA, rowB);
+          std::swap(rowOfA, rowOfB);
+        } else {
+          widenRow(iy, rowA);
+          rowOfA = iy;
+        }
+      }
+      if (rowOfB != iy + 1) {
+        widenRow(iy + 1, rowB);
+        rowOfB = iy + 1;
+      }
+      int16_t* to = out.Int16Row(i);
+      const float* a = rowA.data();
+      const float* b = rowB.data();
+      const int32_t* cx = ix.data();
+      const float* f = fx.data();
+      const float* g = gx.data();
+      const float gy = 1 - fy;
+      for (int32_t k = 0; k < nw; ++k) {
+        const int32_t c = cx[k];
+        const float top = g[k] * a[c] + f[k] * a[c + 1];
+        const float bottom = g[k] * b[c] + f[k] * b[c + 1];
+        to[k] = int16_t(int32_t(gy * top + fy * bottom));
+      }
+      if (callback) callback(argument);
+    }
+    return;
+  }
+
+  // Bicubic: the sixteen taps read directly inside the map, with the weights of each column and
+  // row computed once.
+  std::vector<double> wx(static_cast<size_t>(nw) * 4);
+  for (int32_t k = 0; k < nw; ++k)
+    for (int32_t n = -1; n <= 2; ++n)
+      wx[size_t(k) * 4 + size_t(n + 1)] = TTileHeightMap::CubicBSplineWeight(double(n) - fx[size_t(k)]);
+  for (int32_t i = 0; i < nh; ++i) {
+    const float y = float(i) * sy;
+    const int32_t iy = int32_t(y);
+    const float fy = y - float(iy);
+    int16_t* to = out.Int16Row(i);
+    const bool rowsInside = iy - 1 >= 0 && iy + 2 <= h - 1;
+    if (!rowsInside) {
+      for (int32_t k = 0; k < nw; ++k) to[k] = int16_t(src.SampleBicubic(float(k) * sx, y));
+    } else {
+      double wy[4];
+      for (int32_t m = -1; m <= 2; ++m) wy[m + 1] = TTileHeightMap::CubicBSplineWeight(double(m) - fy);
+      const int16_t* rows[4] = {src.Int16Row(iy - 1), src.Int16Row(iy), src.Int16Row(iy + 1), src.Int16Row(iy + 2)};
+      for (int32_t k = 0; k < nw; ++k) {
+        if (k < firstX || k >= safeX) {
+          to[k] = int16_t(src.SampleBicubic(float(k) * sx, y));
+          continue;
+        }
+        const int32_t c = ix[size_t(k)];
+        const double* wk = &wx[size_t(k) * 4];
+        double sum = 0;
+        for (int32_t m = 0; m < 4; ++m) {
+          const int16_t* r = rows[m] + c - 1;
+          sum += double(r[0]) * wy[m] * wk[0];
+          sum += double(r[1]) * wy[m] * wk[1];
+          sum += double(r[2]) * wy[m] * wk[2];
+          sum += double(r[3]) * wy[m] * wk[3];
+        }
+        to[k] = int16_t(int32_t(std::trunc(sum)));
+      }
+    }
+    if (callback) callback(argument);
+  }
+}
+}  // namespace
+
 void TTileHeightMap::Resize(int32_t newWidth, int32_t newHeight, TResampleMethod method, TResizeCallback callback,
                             void* argument) {
   newWidth = std::max(newWidth, 0);
@@ -98,38 +244,42 @@ void TTileHeightMap::Resize(int32_t newWidth, int32_t newHeight, TResampleMethod
   const float sy = crop ? 1.0f : float(h + 2) / float(newHeight + 2);
   const bool hasSource = w > 0 && h > 0 && FData;
 
-  for (int32_t i = 0; i < newHeight && hasSource; ++i) {
-    const float fy = float(i) * sy;
-    int32_t j = int32_t(fy);
-    if (j >= h) {
-      if (crop) {
-        if (callback) callback(argument);
-        continue;
-      }
-      j = h - 1;
-    }
-    for (int32_t k = 0; k < newWidth; ++k) {
-      const float fx = float(k) * sx;
-      int32_t v;
-      switch (method) {
-        case rmNearest:
-          v = GetValue(std::min(int32_t(fx), w - 1), j);
-          break;
-        case rmBilinear:
-          v = SampleBilinear(fx, fy);
-          break;
-        case rmBicubic:
-          v = SampleBicubic(fx, fy);
-          break;
-        default: {
-          const int32_t c = int32_t(fx);
-          if (c >= w) continue;
-          v = GetValue(c, j);
+  if (hasSource && FElementType == etInt16 && method <= rmCrop) {
+    ResizeInt16(*this, out, newWidth, newHeight, method, sx, sy, callback, argument);
+  } else {
+    for (int32_t i = 0; i < newHeight && hasSource; ++i) {
+      const float fy = float(i) * sy;
+      int32_t j = int32_t(fy);
+      if (j >= h) {
+        if (crop) {
+          if (callback) callback(argument);
+          continue;
         }
+        j = h - 1;
       }
-      StoreUnclamped(out.CellAddress(k, i), FElementType, v);
+      for (int32_t k = 0; k < newWidth; ++k) {
+        const float fx = float(k) * sx;
+        int32_t v;
+        switch (method) {
+          case rmNearest:
+            v = GetValue(std::min(int32_t(fx), w - 1), j);
+            break;
+          case rmBilinear:
+            v = SampleBilinear(fx, fy);
+            break;
+          case rmBicubic:
+            v = SampleBicubic(fx, fy);
+            break;
+          default: {
+            const int32_t c = int32_t(fx);
+            if (c >= w) continue;
+            v = GetValue(c, j);
+          }
+        }
+        StoreUnclamped(out.CellAddress(k, i), FElementType, v);
+      }
+      if (callback) callback(argument);
     }
-    if (callback) callback(argument);
   }
   Install(out.FData, out.FWidth, out.FHeight);
   out.FData = nullptr;

@@ -170,6 +170,13 @@ TEST(TileHeightMap, SubMaps) {
   m.PutSubMap(patch, 3, 2);  // only the first cell lands inside
   EXPECT_EQ(Cells(m), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1}));
   EXPECT_EQ(m.Minimum, 1);  // untouched
+  TTileHeightMap other(1);
+  other.Swap(patch);
+  EXPECT_EQ(other.GetWidth(), 2);
+  EXPECT_EQ(Cells(other), (std::vector<int>{-1, -2, -3, -4}));
+  EXPECT_EQ(other.Minimum, -4);
+  EXPECT_EQ(patch.GetWidth(), 1);
+  other.Swap(patch);
   TAreaRect window(0, 0, 2, 2);
   m.PutSubMap(patch, window);
   EXPECT_EQ(Cells(m), (std::vector<int>{-1, -2, 3, 4, -3, -4, 7, 8, 9, 10, 11, -1}));
