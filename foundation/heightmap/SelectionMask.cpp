@@ -66,6 +66,18 @@ void TSelectionMask::SelectRect(const TAreaRect& rect) {
     if (right > left) std::memset(FCells.get() + size_t(y) * FWidth + left, 1, size_t(right - left));
 }
 
+void TSelectionMask::SelectRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clip) {
+  if (clip) {
+    SelectRect(TAreaRect(x1, y1, x2, y2));
+    return;
+  }
+  if (!FCells) return;
+  const int32_t left = std::max(x1, 0), top = std::max(y1, 0);
+  const int32_t right = std::min(x2, FWidth), bottom = std::min(y2, FHeight);
+  for (int32_t y = top; y < bottom; ++y)
+    if (right > left) std::memset(FCells.get() + size_t(y) * FWidth + left, 1, size_t(right - left));
+}
+
 void TSelectionMask::SelectPolygon(const TPointGroup& polygon) {
   Clear();
   FillMaskPolygon(polygon, *this, true);
@@ -95,17 +107,40 @@ void TSelectionMask::Resample(int32_t newWidth, int32_t newHeight) {
     if (FCells) {
       const float rx = float(double(FWidth) / double(newWidth));
       const float ry = float(double(FHeight) / double(newHeight));
+      std::vector<int32_t> column(static_cast<size_t>(newWidth));
+      std::vector<float> fraction(static_cast<size_t>(newWidth));
+      for (int32_t j = 0; j < newWidth; ++j) {
+        const float sx = float(j) * rx;
+        column[size_t(j)] = int32_t(sx);
+        fraction[size_t(j)] = sx - float(column[size_t(j)]);
+      }
+      const uint8_t* c = FCells.get();
       for (int32_t i = 0; i < newHeight; ++i) {
         const float sy = float(i) * ry;
         const int32_t y0 = int32_t(sy);
         const float fy = sy - float(y0);
+        const bool rowsInside = y0 + 1 < FHeight;
+        const uint8_t* row0 = c + size_t(y0) * FWidth;
+        const uint8_t* row1 = row0 + FWidth;
+        uint8_t* to = cells.get() + size_t(i) * newWidth;
         for (int32_t j = 0; j < newWidth; ++j) {
-          const float sx = float(j) * rx;
-          const int32_t x0 = int32_t(sx);
-          const float fx = sx - float(x0);
-          const float v = (1 - fy) * ((1 - fx) * Sample(x0, y0) + fx * Sample(x0 + 1, y0)) +
-                          fy * ((1 - fx) * Sample(x0, y0 + 1) + fx * Sample(x0 + 1, y0 + 1));
-          cells[size_t(i) * newWidth + j] = v > 0.5f ? 1 : 0;
+          const int32_t x0 = column[size_t(j)];
+          const float fx = fraction[size_t(j)];
+          float s00, s10, s01, s11;
+          if (rowsInside && x0 + 1 < FWidth) {
+            // Inside the grid every sample is a cell read as 0 or 1.
+            s00 = row0[x0] ? 1.0f : 0.0f;
+            s10 = row0[x0 + 1] ? 1.0f : 0.0f;
+            s01 = row1[x0] ? 1.0f : 0.0f;
+            s11 = row1[x0 + 1] ? 1.0f : 0.0f;
+          } else {
+            s00 = Sample(x0, y0);
+            s10 = Sample(x0 + 1, y0);
+            s01 = Sample(x0, y0 + 1);
+            s11 = Sample(x0 + 1, y0 + 1);
+          }
+          const float v = (1 - fy) * ((1 - fx) * s00 + fx * s10) + fy * ((1 - fx) * s01 + fx * s11);
+          to[j] = v > 0.5f ? 1 : 0;
         }
       }
     }

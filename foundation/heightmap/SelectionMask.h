@@ -45,6 +45,9 @@ public:
 
   // Selects the cells of the rectangle clipped to the mask; the rest keep their values.
   void SelectRect(const TAreaRect& rect);
+  // Selects x1 <= x < x2, y1 <= y < y2; with `clip` the rectangle is first clipped by the rule
+  // above. Cells beyond the grid are never written either way.
+  void SelectRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool clip);
   // Clears the mask, then selects the cells of the closed polygon through the group's points.
   void SelectPolygon(const TPointGroup& polygon);
   // Replaces the cells by a bilinear resampling of the new size, thresholded above 0.5.

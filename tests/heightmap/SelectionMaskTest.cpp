@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -155,4 +156,48 @@ TEST(SelectionMask, PolygonFill) {
   FillMaskPolygon(Group({{0, 0}, {4, 0}, {4, 3}, {0, 3}}), m, true);
   FillMaskPolygon(Group({{1, 1}, {2, 1}, {2, 2}, {1, 2}}), m, false);
   EXPECT_EQ(Picture(m), (std::vector<std::string>{"#####", "#..##", "#..##", "#####"}));
+}
+
+TEST(SelectionMask, RectWithAndWithoutClipFlag) {
+  TSelectionMask a(6, 3), b(6, 3);
+  a.SelectRect(4, -2, 9, 2, false);
+  b.SelectRect(4, -2, 9, 2, true);
+  EXPECT_EQ(Picture(a), (std::vector<std::string>{"....##", "....##", "......"}));
+  EXPECT_EQ(Picture(b), Picture(a));
+}
+
+TEST(SelectionMask, ResampleAgreesWithTheSampleRule) {
+  // The same blend written out with every sample taken by the continuation rule.
+  auto v = [](const TSelectionMask& m, int x, int y) { return m.IsSelected(x, y) ? 1.0f : 0.0f; };
+  auto s = [&](const TSelectionMask& m, int x, int y) {
+    const int w = m.GetWidth(), h = m.GetHeight();
+    const bool ox = x < 0 || x > w - 1, oy = y < 0 || y > h - 1;
+    if (!ox && !oy) return v(m, x, y);
+    const int cx = std::clamp(x, 0, w - 1), cy = std::clamp(y, 0, h - 1);
+    const float e = v(m, cx, cy);
+    const float ax = e + float(std::abs(x - cx)) * (e - v(m, x < 0 ? 1 : w - 2, cy));
+    const float ay = e + float(std::abs(y - cy)) * (e - v(m, cx, y < 0 ? 1 : h - 2));
+    return ox && oy ? 0.5f * (ax + ay) : (ox ? ax : ay);
+  };
+  unsigned seed = 5;
+  TSelectionMask m(37, 23);
+  for (int i = 0; i < 37 * 23; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    if ((seed >> 16) % 3 == 0) m.SelectCell(i % 37, i / 37);
+  }
+  const int sizes[][2] = {{37, 23}, {18, 11}, {80, 61}, {5, 50}, {1, 1}};
+  for (const auto& size : sizes) {
+    TSelectionMask r(m);
+    r.Resample(size[0], size[1]);
+    const float rx = float(37.0 / size[0]), ry = float(23.0 / size[1]);
+    for (int i = 0; i < size[1]; ++i)
+      for (int j = 0; j < size[0]; ++j) {
+        const float sx = float(j) * rx, sy = float(i) * ry;
+        const int x0 = int(sx), y0 = int(sy);
+        const float fx = sx - float(x0), fy = sy - float(y0);
+        const float value = (1 - fy) * ((1 - fx) * s(m, x0, y0) + fx * s(m, x0 + 1, y0)) +
+                            fy * ((1 - fx) * s(m, x0, y0 + 1) + fx * s(m, x0 + 1, y0 + 1));
+        ASSERT_EQ(r.IsSelected(j, i), value > 0.5f) << size[0] << "x" << size[1] << " " << j << "," << i;
+      }
+  }
 }
