@@ -47,6 +47,7 @@ BRACKENKIT_UNIT_ENTRIES(Formdropdown)
 BRACKENKIT_UNIT_ENTRIES(Themes)
 BRACKENKIT_UNIT_ENTRIES(Themecontrols)
 BRACKENKIT_UNIT_ENTRIES(Convertedit)
+BRACKENKIT_UNIT_ENTRIES(Angleedit)
 
 #undef BRACKENKIT_UNIT_ENTRIES
 
@@ -63,6 +64,7 @@ void Formdropdown::Register() {}
 void Themes::Register() {}
 void Themecontrols::Register() { Brackenkit::RegisterComponents(kPage, {"TXPThemeSpeedButton"}); }
 void Convertedit::Register() { Brackenkit::RegisterComponents(kPage, {"TConvertEdit"}); }
+void Angleedit::Register() { Brackenkit::RegisterComponents(kPage, {"TAngleEdit"}); }
 
 int Brackenkit::UnitUsers(const std::string& unit) {
   if (std::find(std::begin(kUnits), std::end(kUnits), unit) == std::end(kUnits)) return -1;
@@ -96,6 +98,7 @@ void Brackenkit::RegisterAll() {
   Themes::Register();
   Themecontrols::Register();
   Convertedit::Register();
+  Angleedit::Register();
 }
 
 const char* Brackenkit::FileVersionText() { return kVersionResource + sizeof("LWVERSIONINFO:FileVersion=") - 1; }

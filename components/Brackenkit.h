@@ -24,6 +24,7 @@ BRACKENKIT_UNIT(Formdropdown)
 BRACKENKIT_UNIT(Themes)
 BRACKENKIT_UNIT(Themecontrols)
 BRACKENKIT_UNIT(Convertedit)
+BRACKENKIT_UNIT(Angleedit)
 
 #undef BRACKENKIT_UNIT
 

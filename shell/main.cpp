@@ -26,8 +26,10 @@ struct TComponentUnits {
     Themes::Initialize();
     Themecontrols::Initialize();
     Convertedit::Initialize();
+    Angleedit::Initialize();
   }
   ~TComponentUnits() {
+    Angleedit::Finalize();
     Convertedit::Finalize();
     Themecontrols::Finalize();
     Themes::Finalize();

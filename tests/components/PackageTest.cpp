@@ -19,7 +19,7 @@ TEST(Package, RegistersItsComponentsOnTheAmberlodePage) {
   Brackenkit::RegisterAll();
   Brackenkit::RegisterAll();  // registering twice lists each class once
   const std::vector<std::string> expected = {"TRegistryFormSaver", "TFloatEdit", "TIntegerEdit",
-                                             "TXPThemeSpeedButton", "TConvertEdit"};
+                                             "TXPThemeSpeedButton", "TConvertEdit", "TAngleEdit"};
   EXPECT_EQ(Brackenkit::PaletteComponents("Amberlode"), expected);
   EXPECT_TRUE(Brackenkit::PaletteComponents("Other").empty());
 }
@@ -49,7 +49,9 @@ TEST(Package, LibraryExportsItsClassesAndCarriesItsVersion) {
                              "TIntegerEdit::GetIntValue() const", "TIntegerEdit::SetIntMin(int)",
                              "TNumberEdit::TNumberEdit(QWidget*)", "TConvertEdit::ShowFirstUnit()",
                              "TConvertEdit::ShowingFirstUnit() const", "typeinfo for TFormDropDown",
-                             "typeinfo for TXPThemeSpeedButton", "Formsaver1::Initialize()"}) {
+                             "typeinfo for TXPThemeSpeedButton", "Formsaver1::Initialize()",
+                             "TAngleEdit::TAngleEdit(QWidget*)", "TAngleEdit::SetRadians(float)",
+                             "Angleedit::Finalize()"}) {
     EXPECT_NE(symbols.find(symbol), std::string::npos) << symbol;
   }
   TFileVersionInfo info(lib.c_str());
