@@ -62,8 +62,9 @@ std::optional<std::string> TScriptedDialogs::AskSaveFile(const TFileRequest& req
   return AskOpenFile(request);
 }
 
-std::optional<std::string> TScriptedDialogs::AskFolder(const std::string& caption, const std::string&) {
+std::optional<std::string> TScriptedDialogs::AskFolder(const std::string& caption, const std::string& initialFolder) {
   FolderRequests.push_back(caption);
+  FolderStarts.push_back(initialFolder);
   if (FolderAnswers.empty()) return std::nullopt;
   auto answer = FolderAnswers.front();
   FolderAnswers.pop_front();

@@ -75,6 +75,7 @@ public:
   std::vector<TMessageRequest> Messages;
   std::vector<TFileRequest> FileRequests;
   std::vector<std::string> FolderRequests;
+  std::vector<std::string> FolderStarts;  // the folder each folder question started at
 };
 
 // Installs a scripted answerer for the lifetime of the object.

@@ -22,9 +22,15 @@ TDynamicLibrary& TDynamicLibrary::operator=(TDynamicLibrary&& other) noexcept {
 bool TDynamicLibrary::Load(const std::string& path) {
   Unload();
   FError.clear();
-  std::string native = NativePath(path);
-  // A bare name would make dlopen search the system folders: anchor relative names here.
-  if (!native.empty() && native.find('/') == std::string::npos) native = "./" + native;
+  // A relative name ("Plugins\\corekit.kpi") means the program's own folder, never the current
+  // folder, and never the system folders that dlopen would search for a bare name.
+  if (path.empty()) {
+    FError = "no library name";
+    return false;
+  }
+  std::string native = path;
+  if (native[0] != '/' && native[0] != '\\') native = JoinPath(ProgramFolder(), native);
+  native = NativePath(native);
   FHandle = dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!FHandle) {
     const char* e = dlerror();

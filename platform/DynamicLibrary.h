@@ -12,7 +12,8 @@ public:
   TDynamicLibrary(TDynamicLibrary&& other) noexcept;
   TDynamicLibrary& operator=(TDynamicLibrary&& other) noexcept;
 
-  // Loads with every symbol bound now and kept local to the library.
+  // Loads with every symbol bound now and kept local to the library. A relative name resolves
+  // against the program's folder; stored backslashes and a differing case in the name are accepted.
   bool Load(const std::string& path);
   void Unload();
   bool IsLoaded() const { return FHandle != nullptr; }

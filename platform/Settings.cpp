@@ -10,9 +10,10 @@
 #include <cstring>
 
 // Values carry their type as a prefix so that a read of the wrong type can fail as the registry's
-// would: "int:", "str:", "bin:" (hex).
+// would: "int:", "dbl:", "str:", "bin:" (hex).
 namespace {
 constexpr const char* kInt = "int:";
+constexpr const char* kDbl = "dbl:";
 constexpr const char* kStr = "str:";
 constexpr const char* kBin = "bin:";
 
@@ -147,7 +148,11 @@ void TRegistry::WriteBinary(const std::string& name, const void* data, int32_t s
   FSettings->setValue(Q(ValuePath(name)), QString::fromLatin1(kBin) + QString::fromLatin1(bytes.toHex()));
 }
 
-void TRegistry::WriteFloat(const std::string& name, double value) { WriteBinary(name, &value, sizeof value); }
+// Shortest text that reads back to the same double, always with "." as the decimal separator.
+void TRegistry::WriteFloat(const std::string& name, double value) {
+  if (!FOpen) return;
+  FSettings->setValue(Q(ValuePath(name)), QString::fromLatin1(kDbl) + QString::number(value, 'g', 17));
+}
 
 bool TRegistry::ReadInteger(const std::string& name, int32_t& value) const {
   if (!ValueExists(name)) return false;
@@ -187,9 +192,12 @@ bool TRegistry::ReadBinary(const std::string& name, void* data, int32_t& size) c
 }
 
 bool TRegistry::ReadFloat(const std::string& name, double& value) const {
-  double v = 0;
-  int32_t size = sizeof v;
-  if (!ReadBinary(name, &v, size) || size != static_cast<int32_t>(sizeof v)) return false;
+  if (!ValueExists(name)) return false;
+  QString payload;
+  if (!Tagged(FSettings->value(Q(ValuePath(name))).toString(), kDbl, payload)) return false;
+  bool ok = false;
+  double v = payload.toDouble(&ok);
+  if (!ok) return false;
   value = v;
   return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The settings store: a registry-like tree of keys with typed values (integers, strings, binary
-// blocks), kept in one INI file. Keys keep their stored form with backslashes between the parts.
+// The settings store: a registry-like tree of keys with typed values (integers, doubles, strings,
+// binary blocks), kept in one INI file. Keys keep their stored form with backslashes between the parts.
 // A read of a missing value or of another type fails and leaves the caller's variable unchanged.
 #include <cstdint>
 #include <memory>
@@ -35,7 +35,6 @@ public:
   void WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
   void WriteString(const std::string& name, const std::string& value);
   void WriteBinary(const std::string& name, const void* data, int32_t size);
-  // A double is stored as an 8-byte binary value.
   void WriteFloat(const std::string& name, double value);
 
   bool ReadInteger(const std::string& name, int32_t& value) const;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "foundation/Paths.h"
 #include "platform/Dialogs.h"
@@ -68,6 +73,46 @@ TEST(Settings, TypedValuesRoundTripAndWrongTypesFail) {
   EXPECT_FALSE(reg.ReadBinary("Blob", small, smallSize));  // larger than the buffer
 
   EXPECT_FALSE(reg.OpenKey("Software\\Nothing\\Here", false));
+
+  // A double is a type of its own, kept exactly, and read as nothing else.
+  EXPECT_FALSE(reg.ReadInteger("Scale", untouched));
+  EXPECT_FALSE(reg.ReadBinary("Scale", blob, size));
+  EXPECT_EQ(untouched, 77);
+}
+
+TEST(Settings, DoublesKeepEveryBitAndTwoStoresShareTheFile) {
+  const std::string key = "Software\\Amberlode Works\\Korvalen3d";
+  TRegistry writer, reader;
+  ASSERT_TRUE(writer.OpenKey(key, true));
+  ASSERT_TRUE(reader.OpenKey(key, true));
+  for (double v : {0.1, -1e300, 5e-324, 1.0 / 3.0, 0.0}) {
+    writer.WriteFloat("Value", v);
+    double back = 7;
+    ASSERT_TRUE(reader.ReadFloat("Value", back)) << v;
+    EXPECT_EQ(back, v);
+  }
+  writer.CloseKey();
+  reader.CloseKey();
+  std::ifstream ini(TRegistry::SettingsFilePath());
+  std::string text((std::istreambuf_iterator<char>(ini)), {});
+  EXPECT_NE(text.find("Value=dbl:0"), std::string::npos) << text;
+}
+
+TEST(Settings, TheFileLivesUnderTheUsersConfigFolderByDefault) {
+  std::string saved = std::getenv("LANDWEAVER_SETTINGS");
+  const char* home = std::getenv("HOME");
+  std::string savedHome = home ? home : "";
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string savedXdg = xdg ? xdg : "";
+  unsetenv("LANDWEAVER_SETTINGS");
+  setenv("XDG_CONFIG_HOME", "/cfg", 1);
+  EXPECT_EQ(TRegistry::SettingsFilePath(), "/cfg/Amberlode Works/Korvalen3d.ini");
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", "/home/u", 1);
+  EXPECT_EQ(TRegistry::SettingsFilePath(), "/home/u/.config/Amberlode Works/Korvalen3d.ini");
+  setenv("HOME", savedHome.c_str(), 1);
+  if (xdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+  setenv("LANDWEAVER_SETTINGS", saved.c_str(), 1);
 }
 
 TEST(Settings, EnvironmentPointsTheStoreAtAFile) {
@@ -114,7 +159,7 @@ TEST(Dialogs, FilterConversion) {
 
 TEST(DynamicLibrary, LoadsFindsAndReportsFailure) {
   TDynamicLibrary zlib("libz.so.1");
-  // A bare name is anchored to the current folder, so the system library is not found that way.
+  // A bare name means the program's folder, so the system library is not found that way.
   EXPECT_FALSE(zlib.IsLoaded());
   EXPECT_FALSE(zlib.Error().empty());
 
@@ -132,4 +177,63 @@ TEST(DynamicLibrary, LoadsFindsAndReportsFailure) {
   TDynamicLibrary moved(std::move(lib));
   EXPECT_TRUE(moved.IsLoaded());
   EXPECT_FALSE(lib.IsLoaded());
+}
+
+namespace {
+// Whether the module at the path is still in memory (RTLD_NOLOAD never loads it).
+bool StillLoaded(const std::string& path) {
+  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (h) dlclose(h);
+  return h != nullptr;
+}
+
+// Runs the test from another current folder, so that nothing can be found through it.
+class TInOtherFolder {
+public:
+  TInOtherFolder() : FSaved(std::filesystem::current_path()) { std::filesystem::current_path(FDir.Path()); }
+  ~TInOtherFolder() { std::filesystem::current_path(FSaved); }
+
+private:
+  TTempDir FDir;
+  std::filesystem::path FSaved;
+};
+}  // namespace
+
+// Relative module names resolve against the program's folder as stored ("Plugins\\corekit.kpi"),
+// whatever the current folder and the case of the stored name; the module goes with its object.
+TEST(DynamicLibrary, RelativeNamesMeanTheProgramFolderAndTheModuleGoesWithItsObject) {
+  const std::string file = JoinPath(ProgramFolder(), "Plugins/LwTestModule.kpi");
+  ASSERT_TRUE(std::filesystem::exists(file)) << file;
+  TInOtherFolder elsewhere;
+  using TIntFn = int (*)();
+  {
+    TDynamicLibrary lib("Plugins\\lwtestmodule.KPI");
+    ASSERT_TRUE(lib.IsLoaded()) << lib.Error();
+    EXPECT_EQ(lib.Function<TIntFn>("LwTestModuleAnswer")(), 42);
+    EXPECT_TRUE(StillLoaded(file));
+
+    // Moving hands the module on; assigning over a loaded object closes what it held.
+    TDynamicLibrary other;
+    other = std::move(lib);
+    EXPECT_FALSE(lib.IsLoaded());
+    ASSERT_TRUE(other.IsLoaded());
+    other = TDynamicLibrary();
+    EXPECT_FALSE(StillLoaded(file));
+  }
+  {
+    TDynamicLibrary again("Plugins/LwTestModule.kpi");
+    ASSERT_TRUE(again.IsLoaded());
+    // A fresh load runs the module's start-up again: the earlier one was really unloaded.
+    EXPECT_EQ(again.Function<TIntFn>("LwTestModuleLoads")(), 1);
+    again.Unload();
+    EXPECT_FALSE(again.IsLoaded());
+    EXPECT_EQ(again.Symbol("LwTestModuleAnswer"), nullptr);
+  }
+  EXPECT_FALSE(StillLoaded(file));
+
+  TDynamicLibrary missing("Plugins\\nothing.kpi");
+  EXPECT_FALSE(missing.IsLoaded());
+  EXPECT_FALSE(missing.Error().empty());
+  TDynamicLibrary empty("");
+  EXPECT_FALSE(empty.IsLoaded());
 }
