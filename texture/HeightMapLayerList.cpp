@@ -135,20 +135,24 @@ bool THeightMapLayerList::CombineTextures(TDibBitmap& output, const TBitmap32* l
         layer->Texture->AssignToBitmap(output);
         drawn = true;
       } else {
+        bool finished = true;
         switch (mode) {
           case cmReplace:
-            result = layer->CombineReplace(output, progress);
+            finished = layer->CombineReplace(output, progress);
             break;
           case cmAdd:
-            result = layer->CombineAdd(output, progress);
+            finished = layer->CombineAdd(output, progress);
             break;
           case cmAverage:
-            result = layer->CombineAverage(output, progress);
+            finished = layer->CombineAverage(output, progress);
             break;
           default:
-            result = layer->CombineBlend(output, progress);
+            finished = layer->CombineBlend(output, progress);
             break;
         }
+        // The later layers are still laid over, but a stopped step keeps the whole combine
+        // stopped: a layer that finishes after it cannot make a half-combined texture look done.
+        result = result && finished;
       }
     }
     if (layer->Paint) layer->DrawPaintOver(output, i == 0);

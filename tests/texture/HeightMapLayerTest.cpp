@@ -153,7 +153,7 @@ TEST(HeightMapLayer, RecordRoundTripsAndReadsOlderForms) {
   EXPECT_TRUE(old.Description.IsEmpty());
 
   // Truncated prefixes fail cleanly; a newer record is refused.
-  for (size_t n = 0; n < bytes.size(); n += 3) {
+  for (size_t n = 0; n < bytes.size(); ++n) {
     TIMemStream cut(bytes.data(), int64_t(n));
     THeightMapLayer l;
     EXPECT_THROW(l.Read(cut), EStreamError) << n;
@@ -678,6 +678,48 @@ TEST(Combining, FirstDrawnLayerPaintAndLighting) {
   lit.ScanLine(0)[2] = 200;
   ASSERT_TRUE(list.ApplyLighting(lit, light, &shadow));
   EXPECT_EQ(At(lit, 0, 0, 0), 150);
+}
+
+// A stop in one layer's combine keeps the whole combine stopped, even when the progress answers
+// true again for the layers after it; the lighting of a stopped combine is not applied.
+TEST(Combining, StoppedCombineStaysStopped) {
+  class TStopOnce : public TProgress {
+  public:
+    bool Step(int64_t, int64_t) override { return ++Calls != 1; }
+    int Calls = 0;
+  };
+  auto twelveRows = [](const char* name, uint8_t mode, uint32_t colour) {
+    auto* layer = new THeightMapLayer;
+    layer->Name = name;
+    layer->CombineMode = mode;
+    layer->SetMask(*Map(2, 12, [](int32_t, int32_t) { return 100; }));
+    layer->TextureLayers.Add(new TTextureLayer);
+    TBitmap32 texture;
+    texture.SetSize(2, 12);
+    texture.Fill(colour);
+    layer->SetGeneratedTexture(texture);
+    return layer;
+  };
+  THeightMapLayerList list;
+  THeightMapLayer* base = list.Add(twelveRows("base", cmBlend, Rgb(10, 10, 10)));
+  list.Add(twelveRows("stopped", cmReplace, Rgb(20, 20, 20)));
+  list.Add(twelveRows("after", cmAdd, Rgb(1, 1, 1)));
+  base->Lighting = true;
+  base->LightInfluence = 100;
+  TBitmap32 light, shadow;
+  light.SetSize(2, 12);
+  light.Fill(Rgb(0, 0, 0));
+  TDibBitmap out;
+  TStopOnce progress;
+  EXPECT_FALSE(list.CombineTextures(out, &light, &shadow, &progress));
+  EXPECT_EQ(progress.Calls, 2);  // the stopped layer once, the next layer once; no lighting
+  // The stopped layer reached rows 0..9 only; the next layer added its 1 everywhere; the black
+  // light map was not applied.
+  EXPECT_EQ(At(out, 1, 9, 0), 21);
+  EXPECT_EQ(At(out, 1, 10, 0), 11);
+  // Finished, the same list combines and lights the texture.
+  EXPECT_TRUE(list.CombineTextures(out, &light, &shadow, nullptr));
+  EXPECT_EQ(At(out, 1, 10, 0), 0);
 }
 
 TEST(Combining, ProgressStepsAndListRecords) {

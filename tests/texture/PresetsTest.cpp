@@ -282,6 +282,37 @@ TEST(TexCreateSettingsList, OlderRecordsInAFile) {
   EXPECT_TRUE(list.Current.Invert);
 }
 
+// A save writes a new file beside the old one and renames it over it: a second name for the old
+// file (a hard link) still holds the old presets, and no temporary file is left behind.
+TEST(TexCreateSettingsList, SaveReplacesTheFileThroughATemporaryOne) {
+  TTempDir dir;
+  const std::string path = dir.File("textureSettings.tsf"), link = dir.File("old.tsf");
+  TTexCreateSettingsList first;
+  first.AddSorted(Preset("first", 1, {Red}));
+  ASSERT_TRUE(first.SaveToFile(path.c_str()));
+  const std::vector<unsigned char> oldBytes = ReadFileBytes(path);
+  std::filesystem::create_hard_link(path, link);
+
+  TTexCreateSettingsList second;
+  Fill(second);
+  ASSERT_TRUE(second.SaveToFile(path.c_str()));
+  EXPECT_EQ(ReadFileBytes(link), oldBytes);
+  TTexCreateSettingsList loaded;
+  ASSERT_TRUE(loaded.LoadFromFile(path.c_str()));
+  EXPECT_EQ(Describe(loaded), Describe(second));
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2);
+
+  // A save that cannot finish (a folder stands where the file goes) leaves the folder alone.
+  std::filesystem::create_directory(dir.File("taken.tsf"));
+  EXPECT_FALSE(second.SaveToFile(dir.File("taken.tsf").c_str()));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("taken.tsf")));
+  files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2);
+}
+
 // Every failure leaves the list exactly as it was, and a file the list could not read is not
 // overwritten by a later save.
 TEST(TexCreateSettingsList, BadFilesFailAndLeaveTheListAsItWas) {

@@ -531,10 +531,16 @@ TEST(TextureLayerList, BadFilesAddNothing) {
   bytes = good;
   bytes[48] = 1;  // the file kind's own header version
   expectNothingAdded(bytes, "header version");
-  // Prefixes that lose body bytes (the last four are the closing empty flush block, which adds
-  // nothing).
-  for (size_t n = 0; n + 4 < good.size(); n += (n < 80 ? 1 : 7))
-    expectNothingAdded(std::vector<unsigned char>(good.begin(), good.begin() + long(n)), "prefix " + std::to_string(n));
+  // Every prefix of the file adds nothing, unless it still holds the whole body (the last bytes
+  // are the closing empty flush block, which adds nothing); then it adds every layer.
+  for (size_t n = 0; n < good.size(); ++n) {
+    WriteFileBytes(path, std::vector<unsigned char>(good.begin(), good.begin() + long(n)));
+    TTextureLayerList cut;
+    cut.AddSorted(Layer("Keep", 0, 1));
+    const bool loaded = cut.LoadFromFile(TSimpleString(path));
+    EXPECT_EQ(cut.Count(), loaded ? 1 + list.Count() : 1) << "prefix " << n;
+    EXPECT_TRUE(!loaded || n + 6 >= good.size()) << "prefix " << n;
+  }
 
   // A body that inflates and checks out but whose records are inconsistent: a count beyond the
   // body, then a layer record that is too new.
