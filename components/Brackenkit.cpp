@@ -48,6 +48,11 @@ BRACKENKIT_UNIT_ENTRIES(Themes)
 BRACKENKIT_UNIT_ENTRIES(Themecontrols)
 BRACKENKIT_UNIT_ENTRIES(Convertedit)
 BRACKENKIT_UNIT_ENTRIES(Angleedit)
+BRACKENKIT_UNIT_ENTRIES(Browsefolderdlg)
+
+// The shell-drop unit's entries carry the names that unit has always had.
+void Dragfromshell::initialization() { --Counters()["Dragfromshell"]; }
+void Dragfromshell::Finalization() { ++Counters()["Dragfromshell"]; }
 
 #undef BRACKENKIT_UNIT_ENTRIES
 
@@ -65,6 +70,8 @@ void Themes::Register() {}
 void Themecontrols::Register() { Brackenkit::RegisterComponents(kPage, {"TXPThemeSpeedButton"}); }
 void Convertedit::Register() { Brackenkit::RegisterComponents(kPage, {"TConvertEdit"}); }
 void Angleedit::Register() { Brackenkit::RegisterComponents(kPage, {"TAngleEdit"}); }
+void Browsefolderdlg::Register() { Brackenkit::RegisterComponents(kPage, {"TBrowseFolderDlg"}); }
+void Dragfromshell::Register() { Brackenkit::RegisterComponents(kPage, {"TDragFromShell"}); }
 
 int Brackenkit::UnitUsers(const std::string& unit) {
   if (std::find(std::begin(kUnits), std::end(kUnits), unit) == std::end(kUnits)) return -1;
@@ -99,6 +106,8 @@ void Brackenkit::RegisterAll() {
   Themecontrols::Register();
   Convertedit::Register();
   Angleedit::Register();
+  Browsefolderdlg::Register();
+  Dragfromshell::Register();
 }
 
 const char* Brackenkit::FileVersionText() { return kVersionResource + sizeof("LWVERSIONINFO:FileVersion=") - 1; }

@@ -25,8 +25,16 @@ BRACKENKIT_UNIT(Themes)
 BRACKENKIT_UNIT(Themecontrols)
 BRACKENKIT_UNIT(Convertedit)
 BRACKENKIT_UNIT(Angleedit)
+BRACKENKIT_UNIT(Browsefolderdlg)
 
 #undef BRACKENKIT_UNIT
+
+// The shell-drop unit's start and stop entries keep the names importers bind.
+namespace Dragfromshell {
+void initialization();
+void Finalization();
+void Register();
+}  // namespace Dragfromshell
 
 namespace Brackenkit {
 // The number of modules that started the unit and have not stopped it; -1 for an unknown unit.

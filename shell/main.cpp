@@ -27,8 +27,12 @@ struct TComponentUnits {
     Themecontrols::Initialize();
     Convertedit::Initialize();
     Angleedit::Initialize();
+    Browsefolderdlg::Initialize();
+    Dragfromshell::initialization();
   }
   ~TComponentUnits() {
+    Dragfromshell::Finalization();
+    Browsefolderdlg::Finalize();
     Angleedit::Finalize();
     Convertedit::Finalize();
     Themecontrols::Finalize();

@@ -19,7 +19,8 @@ TEST(Package, RegistersItsComponentsOnTheAmberlodePage) {
   Brackenkit::RegisterAll();
   Brackenkit::RegisterAll();  // registering twice lists each class once
   const std::vector<std::string> expected = {"TRegistryFormSaver", "TFloatEdit", "TIntegerEdit",
-                                             "TXPThemeSpeedButton", "TConvertEdit", "TAngleEdit"};
+                                             "TXPThemeSpeedButton", "TConvertEdit", "TAngleEdit",
+                                             "TBrowseFolderDlg", "TDragFromShell"};
   EXPECT_EQ(Brackenkit::PaletteComponents("Amberlode"), expected);
   EXPECT_TRUE(Brackenkit::PaletteComponents("Other").empty());
 }
@@ -31,6 +32,10 @@ TEST(Package, UnitEntriesOnlyCountTheirUsers) {
     EXPECT_EQ(Brackenkit::UnitUsers(unit), unit == "Formsaver1" || unit == "Numberedit" ? 1 : 0) << unit;
   Numberedit::Finalize();
   Formsaver1::Finalize();
+  Dragfromshell::initialization();
+  EXPECT_EQ(Brackenkit::UnitUsers("Dragfromshell"), 1);
+  Dragfromshell::Finalization();
+  EXPECT_EQ(Brackenkit::UnitUsers("Dragfromshell"), 0);
   EXPECT_EQ(Brackenkit::UnitUsers("Formsaver1"), 0);
   EXPECT_EQ(Brackenkit::UnitUsers("NoSuchUnit"), -1);
   EXPECT_EQ(Brackenkit::UnitNames().size(), 14u);
@@ -51,7 +56,9 @@ TEST(Package, LibraryExportsItsClassesAndCarriesItsVersion) {
                              "TConvertEdit::ShowingFirstUnit() const", "typeinfo for TFormDropDown",
                              "typeinfo for TXPThemeSpeedButton", "Formsaver1::Initialize()",
                              "TAngleEdit::TAngleEdit(QWidget*)", "TAngleEdit::SetRadians(float)",
-                             "Angleedit::Finalize()"}) {
+                             "Angleedit::Finalize()",
+                             "TBrowseFolderDlg::Execute()", "typeinfo for TDragFromShell",
+                             "Dragfromshell::initialization()", "Dragfromshell::Finalization()"}) {
     EXPECT_NE(symbols.find(symbol), std::string::npos) << symbol;
   }
   TFileVersionInfo info(lib.c_str());
