@@ -1,8 +1,10 @@
 #include "foundation/SafeFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
-#include <unistd.h>
 
 TSafeFileWriter::TSafeFileWriter(std::string targetPath) : FTargetPath(std::move(targetPath)) {
   static std::atomic<unsigned> counter{0};
@@ -16,6 +18,13 @@ TSafeFileWriter::~TSafeFileWriter() {
 
 bool TSafeFileWriter::Commit() {
   if (FCommitted) return true;
+  // The new bytes reach the disk before the name moves over the old file, so a crash right
+  // after the rename cannot leave an empty file where the previous one was.
+  int fd = ::open(FTempPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  if (!synced) return false;
   if (std::rename(FTempPath.c_str(), FTargetPath.c_str()) != 0) return false;
   FCommitted = true;
   return true;

@@ -1,25 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "foundation/FileContainer.h"
 #include "foundation/NamedItemList.h"
+#include "foundation/Random.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string s;
-  for (uint8_t b : bytes) {
-    s += digits[b >> 4];
-    s += digits[b & 15];
-  }
-  return s.empty() ? "\"\"" : s;
-}
 
 std::vector<uint8_t> SampleBody(size_t n) {
   std::vector<uint8_t> body(n);
@@ -40,7 +34,14 @@ TBodyReader ReadAll(std::vector<uint8_t>& into) {
   };
 }
 
-std::string Python() { return "python3 " + TestSourceDir() + "/foundation/container_check.py"; }
+// Runs the independent Python reader or writer; the body travels in a file of its own.
+int Python(const std::string& mode, const std::string& path, const char* name, const std::vector<uint8_t>& body,
+           uint32_t number2, const std::string& extra = "") {
+  std::string bodyFile = path + ".body";
+  WriteFileBytes(bodyFile, body);
+  return RunCommand("python3 '" + TestSourceDir() + "/foundation/container_check.py' " + mode + " '" + path + "' " +
+                    name + " '" + bodyFile + "' " + std::to_string(number2) + " " + extra);
+}
 
 }  // namespace
 
@@ -62,34 +63,45 @@ TEST(FileHeader, NameFieldKeepsAtMostNineteenCharacters) {
 
 TEST(FileContainer, LayoutIsReadByAnIndependentReader) {
   TTempDir dir;
+  struct Kind {
+    const char* name;
+    uint32_t number2;
+  } kinds[] = {{"KorvalenTexLayers", 0}, {"TerrainProjectFile", 1}};
+  // Empty, one chunk, and several 32 KB chunks each ended with its own sync flush.
   for (size_t size : {size_t(0), size_t(10), size_t(100000)}) {
-    std::vector<uint8_t> body = SampleBody(size);
-    std::string path = dir.File("c" + std::to_string(size) + ".kts");
-    ASSERT_TRUE(SaveCompressedFile(path.c_str(), TDataFileHeader(TSimpleString("KorvalenTexLayers")), WriteBytes(body)));
-    if (size == 0) {
-      EXPECT_EQ(std::filesystem::file_size(path), 57u);  // nothing after the byte 1
-    }
-    if (size <= 100) {
-      EXPECT_EQ(RunCommand(Python() + " check " + path + " KorvalenTexLayers " + Hex(body)), 0);
-    }
+    for (const Kind& kind : kinds) {
+      std::vector<uint8_t> body = SampleBody(size);
+      std::string path = dir.File(std::string(kind.name) + std::to_string(size));
+      TDataFileHeader header(TSimpleString(kind.name), kind.number2);
+      ASSERT_TRUE(SaveCompressedFile(path.c_str(), header, WriteBytes(body)));
+      if (size == 0) EXPECT_EQ(std::filesystem::file_size(path), 57u);  // nothing after the byte 1
+      EXPECT_EQ(Python("check", path, kind.name, body, kind.number2), 0) << kind.name << " " << size;
 
-    std::vector<uint8_t> back;
-    TDataFileHeader header(TSimpleString("KorvalenTexLayers"));
-    ASSERT_TRUE(LoadCompressedFile(path.c_str(), header, ReadAll(back)));
-    EXPECT_EQ(back, body);
+      std::vector<uint8_t> back;
+      TDataFileHeader reader(TSimpleString(kind.name), kind.number2);
+      ASSERT_TRUE(LoadCompressedFile(path.c_str(), reader, ReadAll(back)));
+      EXPECT_EQ(back, body);
+      EXPECT_EQ(reader.Number2, kind.number2);
+    }
   }
 }
 
+// Files written by another program load: a finished zlib stream as well as one left open after
+// sync flushes, empty or of several chunks.
 TEST(FileContainer, LoadsAFileWrittenByAnotherProgram) {
   TTempDir dir;
-  std::vector<uint8_t> body = SampleBody(5000);
-  std::string path = dir.File("other.kdt");
-  std::vector<uint8_t> small(body.begin(), body.begin() + 300);
-  ASSERT_EQ(RunCommand(Python() + " write " + path + " KVDataTemplates " + Hex(small)), 0);
-  std::vector<uint8_t> back;
-  TDataFileHeader header(TSimpleString("KVDataTemplates"));
-  ASSERT_TRUE(LoadCompressedFile(path.c_str(), header, ReadAll(back)));
-  EXPECT_EQ(back, small);
+  for (const char* mode : {"finished", "sync"}) {
+    for (size_t size : {size_t(0), size_t(300), size_t(100000)}) {
+      std::vector<uint8_t> body = SampleBody(size);
+      std::string path = dir.File(std::string("other_") + mode + std::to_string(size) + ".kpj");
+      ASSERT_EQ(Python("write", path, "TerrainProjectFile", body, 1, mode), 0);
+      std::vector<uint8_t> back;
+      TDataFileHeader header(TSimpleString("TerrainProjectFile"), 1);
+      ASSERT_TRUE(LoadCompressedFile(path.c_str(), header, ReadAll(back))) << mode << " " << size;
+      EXPECT_EQ(back, body) << mode << " " << size;
+      EXPECT_EQ(header.Number2, 1u);
+    }
+  }
 }
 
 TEST(FileContainer, WrongNameDamageAndTooNewRecordsFail) {
@@ -141,6 +153,55 @@ TEST(FileContainer, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(files, 1);
 }
 
+namespace {
+// Lets no file of this process grow past `bytes`, as a full disk would, while the object lives.
+class TFileSizeLimit {
+public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &FSaved);
+    FSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = FSaved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &FSaved);
+    std::signal(SIGXFSZ, FSavedHandler);
+  }
+
+private:
+  rlimit FSaved{};
+  void (*FSavedHandler)(int) = nullptr;
+};
+}  // namespace
+
+// A write that fails half-way (disk full) fails the save and leaves the previous file as it was.
+TEST(FileContainer, AFailedWriteKeepsThePreviousFile) {
+  TTempDir dir;
+  std::vector<uint8_t> small = SampleBody(100);
+  // Bytes that do not compress, so the file must grow past the limit.
+  std::vector<uint8_t> large(200000);
+  TRandom random(7);
+  for (uint8_t& b : large) b = static_cast<uint8_t>(random.Next());
+  TDataFileHeader header(TSimpleString("TerrainProjectFile"), 1);
+  std::string compressed = dir.File("full.kpj"), raw = dir.File("full.kof");
+  ASSERT_TRUE(SaveCompressedFile(compressed.c_str(), header, WriteBytes(small)));
+  ASSERT_TRUE(SaveRawFile(raw.c_str(), header, WriteBytes(small)));
+  auto compressedBefore = ReadFileBytes(compressed), rawBefore = ReadFileBytes(raw);
+  {
+    TFileSizeLimit limit(65536);
+    EXPECT_FALSE(SaveCompressedFile(compressed.c_str(), header, WriteBytes(large)));
+    EXPECT_FALSE(SaveRawFile(raw.c_str(), header, WriteBytes(large)));
+  }
+  EXPECT_EQ(ReadFileBytes(compressed), compressedBefore);
+  EXPECT_EQ(ReadFileBytes(raw), rawBefore);
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.Path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 2);  // nothing temporary left behind
+  // Without the limit the same save succeeds.
+  EXPECT_TRUE(SaveCompressedFile(compressed.c_str(), header, WriteBytes(large)));
+}
+
 TEST(FileContainer, RawFormRoundTrips) {
   TTempDir dir;
   std::string path = dir.File("o.kof");
@@ -150,6 +211,7 @@ TEST(FileContainer, RawFormRoundTrips) {
   auto bytes = ReadFileBytes(path);
   ASSERT_EQ(bytes.size(), 53u + body.size());
   EXPECT_EQ(bytes[52], 0);
+  EXPECT_EQ(Python("checkraw", path, "KVObjects", body, 0), 0);
   std::vector<uint8_t> back;
   ASSERT_TRUE(LoadRawFile(path.c_str(), header, ReadAll(back)));
   EXPECT_EQ(back, body);
@@ -168,25 +230,39 @@ struct TNamed {
   }
 };
 
+// One value of every kind the streams carry, inside and after a list of versioned records.
 void WriteEveryKind(TOStreamBase& s) {
   TNamedItemList<TNamed> list;
   list.Add(new TNamed("Grass"));
   list.Add(new TNamed("Rock"));
   list.Write(s);
-  s << TSimpleString("tail") << int16_t(5) << true;
+  TBlock16 block;
+  for (int i = 0; i < 16; ++i) block.Bytes[i] = static_cast<uint8_t>(i + 1);
+  s << TSimpleString("tail") << int16_t(5) << true << char('c') << static_cast<unsigned char>(200)
+    << uint16_t(60000) << int32_t(-70000) << uint32_t(3000000000u) << 0.75f << block << TSimpleString();
 }
 
 // Returns a digest of what was read, to tell a complete body from a partial one.
 std::string ReadEveryKindDigest(TIStreamBase& s) {
   TNamedItemList<TNamed> list;
   list.Read(s);
-  TSimpleString tail;
+  TSimpleString tail, empty("x");
   int16_t i = 0;
   bool b = false;
-  s >> tail >> i >> b;
+  char c = 0;
+  unsigned char uc = 0;
+  uint16_t u16 = 0;
+  int32_t i32 = 0;
+  uint32_t u32 = 0;
+  float f = 0;
+  TBlock16 block;
+  s >> tail >> i >> b >> c >> uc >> u16 >> i32 >> u32 >> f >> block >> empty;
   std::string digest;
-  for (int32_t k = 0; k < list.Count(); ++k) digest += list[k]->Name.str() + ",";
-  return digest + tail.str() + std::to_string(i) + (b ? "t" : "f");
+  for (int32_t k = 0; k < list.Count(); ++k) digest += list[k]->Name.str() + std::to_string(list[k]->Weight) + ",";
+  digest += tail.str() + std::to_string(i) + (b ? "t" : "f") + c + std::to_string(uc) + std::to_string(u16) +
+            std::to_string(i32) + std::to_string(u32) + std::to_string(f) + std::to_string(block.Bytes[15]) + "[" +
+            empty.str() + "]";
+  return digest;
 }
 
 void ReadEveryKind(TIStreamBase& s) { ReadEveryKindDigest(s); }
@@ -203,6 +279,7 @@ TEST(FileContainer, EveryTruncatedPrefixFailsCleanly) {
   std::string cut = dir.File("cut.kts");
   std::string complete;
   ASSERT_TRUE(LoadCompressedFile(path.c_str(), header, [&](TIStreamBase& s) { complete = ReadEveryKindDigest(s); }));
+  EXPECT_EQ(complete, "Grass1.500000,Rock1.500000,tail5tc20060000-7000030000000000.75000016[]");
   for (size_t n = 0; n < bytes.size(); ++n) {
     WriteFileBytes(cut, std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(n)));
     TDataFileHeader h(TSimpleString("KorvalenTexLayers"));
@@ -215,6 +292,20 @@ TEST(FileContainer, EveryTruncatedPrefixFailsCleanly) {
       EXPECT_GE(n, bytes.size() - 5) << n;
     }
   }
+
+  // The raw form of the object file: every prefix fails, as no flush marker can end it early.
+  std::string raw = dir.File("full.kof");
+  TDataFileHeader objects(TSimpleString("KVObjects"));
+  ASSERT_TRUE(SaveRawFile(raw.c_str(), objects, WriteEveryKind));
+  auto rawBytes = ReadFileBytes(raw);
+  for (size_t n = 0; n < rawBytes.size(); ++n) {
+    WriteFileBytes(cut, std::vector<unsigned char>(rawBytes.begin(), rawBytes.begin() + static_cast<long>(n)));
+    TDataFileHeader h(TSimpleString("KVObjects"));
+    EXPECT_FALSE(LoadRawFile(cut.c_str(), h, ReadEveryKind)) << n;
+  }
+  std::string rawDigest;
+  ASSERT_TRUE(LoadRawFile(raw.c_str(), objects, [&](TIStreamBase& s) { rawDigest = ReadEveryKindDigest(s); }));
+  EXPECT_EQ(rawDigest, complete);
 
   // The same for the body stream on its own.
   TSimpleByteArray body;
