@@ -15,7 +15,12 @@ std::unique_ptr<TThemeHelper>& Holder() {
 }
 }  // namespace
 
-TThemeHelper::TThemeHelper() { FThemed = QApplication::style() != nullptr; }
+// The classic "windows" style stands for the desktop without visual styles: controls then paint
+// in their plain look.
+TThemeHelper::TThemeHelper() {
+  const QStyle* style = QApplication::style();
+  FThemed = style && style->name().compare(QStringLiteral("windows"), Qt::CaseInsensitive) != 0;
+}
 
 TThemeHelper& TThemeHelper::Instance() {
   auto& holder = Holder();
