@@ -1,11 +1,11 @@
 // Reading a map anywhere, interpolated sampling and resizing.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
-#include <climits>
 
 #include "foundation/heightmap/TileHeightMap.h"
 
@@ -134,53 +134,84 @@ void ResizeInt16(const TTileHeightMap& src, TTileHeightMap& out, int32_t nw, int
   while (firstX < safeX && ix[size_t(firstX)] - backX < 0) ++firstX;
 
   if (method == rmBilinear) {
-    // Source rows are widened to floats once (columns 0..w + 1, those beyond the map extrapolated)
-    // and kept while the next output row still reads them.
-    const int32_t span = std::max(w + 2, (nw > 0 ? ix[size_t(nw - 1)] : 0) + 2);
-    std::vector<float> rowA(static_cast<size_t>(span)), rowB(static_cast<size_t>(span));
-    int32_t rowOfA = INT32_MIN, rowOfB = INT32_MIN;
-    auto widenRow = [&](int32_t r, std::vector<float>& into) {
-      float* f = into.data();
-      if (r >= 0 && r <= h - 1) {
-        const int16_t* p = src.Int16Row(r);
-        for (int32_t c = 0; c < w; ++c) f[c] = float(p[c]);
-        for (int32_t c = w; c < span; ++c) f[c] = float(src.GetValueExtrapolated(c, r));
-      } else {
-        for (int32_t c = 0; c < span; ++c) f[c] = float(src.GetValueExtrapolated(c, r));
+    if (sy < 1.0f) {
+      // Enlarging: each source row serves several output rows, so it is widened to floats once
+      // (columns 0..w + 1, those beyond the map extrapolated) and kept while the next output row
+      // still reads it.
+      const int32_t span = std::max(w + 2, (nw > 0 ? ix[size_t(nw - 1)] : 0) + 2);
+      std::vector<float> rowA(static_cast<size_t>(span)), rowB(static_cast<size_t>(span));
+      int32_t rowOfA = INT32_MIN, rowOfB = INT32_MIN;
+      auto widenRow = [&](int32_t r, std::vector<float>& into) {
+        float* f = into.data();
+        if (r >= 0 && r <= h - 1) {
+          const int16_t* p = src.Int16Row(r);
+          for (int32_t c = 0; c < w; ++c) f[c] = float(p[c]);
+          for (int32_t c = w; c < span; ++c) f[c] = float(src.GetValueExtrapolated(c, r));
+        } else {
+          for (int32_t c = 0; c < span; ++c) f[c] = float(src.GetValueExtrapolated(c, r));
+        }
+      };
+      std::vector<float> gx(static_cast<size_t>(nw));
+      for (int32_t k = 0; k < nw; ++k) gx[size_t(k)] = 1 - fx[size_t(k)];
+      for (int32_t i = 0; i < nh; ++i) {
+        const float y = float(i) * sy;
+        const int32_t iy = int32_t(y);
+        const float fy = y - float(iy);
+        if (rowOfA != iy) {
+          if (rowOfB == iy) {
+            std::swap(rowA, rowB);
+            std::swap(rowOfA, rowOfB);
+          } else {
+            widenRow(iy, rowA);
+            rowOfA = iy;
+          }
+        }
+        if (rowOfB != iy + 1) {
+          widenRow(iy + 1, rowB);
+          rowOfB = iy + 1;
+        }
+        int16_t* to = out.Int16Row(i);
+        const float* a = rowA.data();
+        const float* b = rowB.data();
+        const int32_t* cx = ix.data();
+        const float* f = fx.data();
+        const float* g = gx.data();
+        const float gy = 1 - fy;
+        for (int32_t k = 0; k < nw; ++k) {
+          const int32_t c = cx[k];
+          const float top = g[k] * a[c] + f[k] * a[c + 1];
+          const float bottom = g[k] * b[c] + f[k] * b[c + 1];
+          to[k] = int16_t(int32_t(gy * top + fy * bottom));
+        }
+        if (callback) callback(argument);
       }
-    };
+      return;
+    }
+    // Rows whose two source rows lie inside the map read the cells directly; the columns near the
+    // right edge and the last rows, whose samples reach beyond the map, go through the sampler.
     std::vector<float> gx(static_cast<size_t>(nw));
     for (int32_t k = 0; k < nw; ++k) gx[size_t(k)] = 1 - fx[size_t(k)];
     for (int32_t i = 0; i < nh; ++i) {
       const float y = float(i) * sy;
       const int32_t iy = int32_t(y);
       const float fy = y - float(iy);
-      if (rowOfA != iy) {
-        if (rowOfB == iy) {
-          std::swap(rowA, rowB);
-          std::swap(rowOfA, rowOfB);
-        } else {
-          widenRow(iy, rowA);
-          rowOfA = iy;
+      int16_t* to = out.Int16Row(i);
+      int32_t k = 0;
+      if (iy + 1 <= h - 1) {
+        const int16_t* a = src.Int16Row(iy);
+        const int16_t* b = src.Int16Row(iy + 1);
+        const int32_t* cx = ix.data();
+        const float* f = fx.data();
+        const float* g = gx.data();
+        const float gy = 1 - fy;
+        for (; k < safeX; ++k) {
+          const int32_t c = cx[k];
+          const float top = g[k] * float(a[c]) + f[k] * float(a[c + 1]);
+          const float bottom = g[k] * float(b[c]) + f[k] * float(b[c + 1]);
+          to[k] = int16_t(int32_t(gy * top + fy * bottom));
         }
       }
-      if (rowOfB != iy + 1) {
-        widenRow(iy + 1, rowB);
-        rowOfB = iy + 1;
-      }
-      int16_t* to = out.Int16Row(i);
-      const float* a = rowA.data();
-      const float* b = rowB.data();
-      const int32_t* cx = ix.data();
-      const float* f = fx.data();
-      const float* g = gx.data();
-      const float gy = 1 - fy;
-      for (int32_t k = 0; k < nw; ++k) {
-        const int32_t c = cx[k];
-        const float top = g[k] * a[c] + f[k] * a[c + 1];
-        const float bottom = g[k] * b[c] + f[k] * b[c + 1];
-        to[k] = int16_t(int32_t(gy * top + fy * bottom));
-      }
+      for (; k < nw; ++k) to[k] = int16_t(src.SampleBilinear(float(k) * sx, y));
       if (callback) callback(argument);
     }
     return;
