@@ -135,10 +135,10 @@ bool THeightMapLayer::GenerateTexture(TBitmap32& output, TDibBitmap* preview, co
   // on one thread; every other build gives the same pixels on any number of threads.
   const bool parallel = !randomUsed && WorthSpreading(int64_t(w) * 10);
   const float fw = float(w), fh = float(h);
-  auto buildRow = [&](int32_t y) {
+  const TRowSpanFunction buildSpan = [&](int32_t y, int32_t first, int32_t last) {
     uint8_t* row = output.GetRow(y);
     const float v = float(y) / fh;
-    for (int32_t x = 0; x < w; ++x) {
+    for (int32_t x = first; x < last; ++x) {
       const float u = float(x) / fw;
       const float altitude = SampleMask(u, v);
       TVector3d n;
@@ -165,7 +165,8 @@ bool THeightMapLayer::GenerateTexture(TBitmap32& output, TDibBitmap* preview, co
   };
   int32_t sinceReport = 0;
   int64_t done = 0;
-  const bool result = RunReportedRows(0, h, buildRow, &copyToPreview, parallel, progress, sinceReport, done, h);
+  const bool result =
+      RunReportedRowSpans(0, h, w, buildSpan, &copyToPreview, parallel, progress, sinceReport, done, h);
   SetGeneratedTexture(output);
   TextureUpToDate = result;
   return result;

@@ -141,12 +141,12 @@ bool THeightMapLayer::GenerateLightMap(TBitmap32& lightMap, TBitmap32& shadowMap
     raw.SetSize(w, h);
   }
   const float fw = float(w), fh = float(h);
-  const TRowFunction buildRow = [&](int32_t y) {
+  const TRowSpanFunction buildSpan = [&](int32_t y, int32_t first, int32_t last) {
     uint8_t* light = lightMap.GetRow(y);
     uint8_t* shade = Shadows ? shadowMap.GetRow(y) : nullptr;
     uint8_t* rawRow = Shadows ? raw.GetRow(y) : nullptr;
     const float v = float(y) / fh;
-    for (int32_t x = 0; x < w; ++x) {
+    for (int32_t x = first; x < last; ++x) {
       const float u = float(x) / fw;
       TVector3d n;
       SampleNormalAt(u, v, &n);
@@ -167,8 +167,8 @@ bool THeightMapLayer::GenerateLightMap(TBitmap32& lightMap, TBitmap32& shadowMap
   const TRowFunction rowDone = [&](int32_t y) { CopyRowToPreview(lightMap, y, preview, previewSwitch); };
   int32_t sinceReport = 0;
   int64_t done = 0;
-  bool result = RunReportedRows(0, h, buildRow, &rowDone, WorthSpreading(int64_t(w) * 10), progress, sinceReport,
-                                done, h);
+  bool result = RunReportedRowSpans(0, h, w, buildSpan, &rowDone, WorthSpreading(int64_t(w) * 10), progress,
+                                    sinceReport, done, h);
   if (result && Shadows) result = SoftenShadows(raw, shadowMap, preview, previewSwitch, progress);
   // The closing report cannot turn a stopped build into a finished one.
   if (progress && sinceReport != 0) result = progress->Step(done, h) && result;

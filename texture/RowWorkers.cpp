@@ -97,11 +97,14 @@ void RunRows(int32_t first, int32_t last, const TRowFunction& fn, bool parallel)
   pool->Run(first, last, fn);
 }
 
-bool RunReportedRows(int32_t first, int32_t last, const TRowFunction& build, const TRowFunction* rowDone,
-                     bool parallel, TProgress* progress, int32_t& sinceReport, int64_t& done, int64_t total) {
+namespace {
+
+bool RunReported(int32_t first, int32_t last, const std::function<void(int32_t, int32_t)>& buildBand,
+                 const TRowFunction* rowDone, TProgress* progress, int32_t& sinceReport, int64_t& done,
+                 int64_t total) {
   for (int32_t y = first; y < last;) {
     const int32_t end = std::min(last, y + (10 - sinceReport));
-    RunRows(y, end, build, parallel);
+    buildBand(y, end);
     for (; y < end; ++y) {
       if (rowDone) (*rowDone)(y);
       ++done;
@@ -113,4 +116,29 @@ bool RunReportedRows(int32_t first, int32_t last, const TRowFunction& build, con
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool RunReportedRows(int32_t first, int32_t last, const TRowFunction& build, const TRowFunction* rowDone,
+                     bool parallel, TProgress* progress, int32_t& sinceReport, int64_t& done, int64_t total) {
+  return RunReported(
+      first, last, [&](int32_t y, int32_t end) { RunRows(y, end, build, parallel); }, rowDone, progress,
+      sinceReport, done, total);
+}
+
+bool RunReportedRowSpans(int32_t first, int32_t last, int32_t width, const TRowSpanFunction& build,
+                         const TRowFunction* rowDone, bool parallel, TProgress* progress, int32_t& sinceReport,
+                         int64_t& done, int64_t total) {
+  // Spans of at least 128 pixels, at most 16 to a row: enough pieces for ten rows to spread
+  // evenly, few enough that handing them out costs nothing next to building them.
+  const int32_t pieces = parallel ? std::clamp(width / 128, 1, 16) : 1;
+  const auto buildBand = [&](int32_t y, int32_t end) {
+    const TRowFunction piece = [&](int32_t item) {
+      const int32_t row = y + item / pieces, k = item % pieces;
+      build(row, int32_t(int64_t(width) * k / pieces), int32_t(int64_t(width) * (k + 1) / pieces));
+    };
+    RunRows(0, (end - y) * pieces, piece, parallel);
+  };
+  return RunReported(first, last, buildBand, rowDone, progress, sinceReport, done, total);
 }

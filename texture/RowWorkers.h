@@ -6,6 +6,8 @@
 #include <functional>
 
 using TRowFunction = std::function<void(int32_t row)>;
+// Builds the pixels first..last - 1 of one row.
+using TRowSpanFunction = std::function<void(int32_t row, int32_t first, int32_t last)>;
 
 // Calls fn for every row of first..last - 1 and returns when all are done. With parallel off, or
 // on a single core, the rows run in order on the calling thread.
@@ -21,3 +23,8 @@ class TProgress;
 // as it answers false; the rows after that report are not built.
 bool RunReportedRows(int32_t first, int32_t last, const TRowFunction& build, const TRowFunction* rowDone,
                      bool parallel, TProgress* progress, int32_t& sinceReport, int64_t& done, int64_t total);
+// The same for passes whose pixels are independent of one another: each row of width pixels is
+// cut into spans so that the few rows between two reports still keep every core busy.
+bool RunReportedRowSpans(int32_t first, int32_t last, int32_t width, const TRowSpanFunction& build,
+                         const TRowFunction* rowDone, bool parallel, TProgress* progress, int32_t& sinceReport,
+                         int64_t& done, int64_t total);

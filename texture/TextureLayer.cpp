@@ -1,6 +1,7 @@
 #include "texture/TextureLayer.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "foundation/Random.h"
@@ -33,10 +34,28 @@ int8_t ReadCurve(TIStreamBase& s) {
   return static_cast<int8_t>(value & 0xFF);
 }
 
+// s to the power p; a power of 1 (every curve's default) needs no call.
+inline float Power(float s, float p) { return p == 1 ? s : std::pow(s, p); }
+
 float HumpValue(float t, float p) {
   const float s = std::sin(Pi * t);
-  if (p > 0) return s > 1e-8f ? std::pow(s, p) : 0.0f;
+  if (p > 0) return s > 1e-8f ? Power(s, p) : 0.0f;
   return s;
+}
+
+// fmod(x, size) for a positive size, exactly as std::fmod gives it but without the library call
+// in the common case: with a quotient below 2^29 the product and the difference are exact in
+// double precision, and a quotient rounded up to the next whole number is corrected afterwards.
+inline float WrapCoordinate(float x, float size) {
+  const double q = std::trunc(double(x) / double(size));
+  if (!(std::fabs(q) < 536870912.0)) return std::fmod(x, size);
+  double r = double(x) - q * double(size);
+  if (x >= 0) {
+    if (r < 0) r += size;
+  } else if (r > 0) {
+    r -= size;
+  }
+  return float(r);
 }
 
 float LineHumpValue(float t, float p) {
@@ -144,11 +163,11 @@ float TTextureLayer::GetBlendValue(float value, float min, float max, int8_t cur
       return 1 - HumpValue(t, param);
     case bcCurveUp: {
       const float c = std::sin(Pi * t / 2);
-      return param > 0 ? std::pow(c, param) : c;
+      return param > 0 ? Power(c, param) : c;
     }
     case bcCurveDown: {
       const float c = std::cos(Pi * t / 2);
-      return param > 0 ? std::pow(c, param) : c;
+      return param > 0 ? Power(c, param) : c;
     }
     case bcLineHump:
       return LineHumpValue(t, param);
@@ -194,8 +213,8 @@ uint32_t TTextureLayer::SampleTexture(float u, float v) const {
   if (!Texture || Texture->IsEmpty()) return 0;
   const int32_t w = Texture->Width(), h = Texture->Height();
   const float fw = float(w), fh = float(h);
-  float x = std::fmod(fw * (u * Scale), fw);
-  float y = std::fmod(fh * (v * Scale), fh);
+  float x = WrapCoordinate(fw * (u * Scale), fw);
+  float y = WrapCoordinate(fh * (v * Scale), fh);
   // A negative scale wraps the other way; a scale that is not a number reads the first pixel.
   if (x < 0) x += fw;
   if (y < 0) y += fh;
@@ -203,7 +222,9 @@ uint32_t TTextureLayer::SampleTexture(float u, float v) const {
   int32_t iy = (y >= 0 && y < fh) ? int32_t(y) : 0;
   if (ix >= w) ix = w - 1;
   if (iy >= h) iy = h - 1;
-  return Texture->PixelWord(ix, iy);
+  uint32_t colour;
+  std::memcpy(&colour, Texture->GetPixel(ix, iy), 4);
+  return colour;
 }
 
 void TTextureLayer::AddChild(TTextureLayer* child) {

@@ -246,6 +246,24 @@ TEST(TextureLayer, AutoScaleAndTiledSampling) {
     t.Scale = c.scale;
     EXPECT_EQ(t.SampleTexture(c.u, c.v), p.PixelWord(c.x, c.y)) << c.scale << " " << c.u << " " << c.v;
   }
+  // Against the library's fmod over many positions and scales, on pictures of awkward sizes.
+  TRandom random(11);
+  auto next = [&random](float range) { return float(random.Next()) / 32767.0f * range; };
+  for (int32_t size : {7, 256, 1000}) {
+    TTextureLayer big;
+    big.SetTexture(*Picture(size, size - 2, 5));
+    const float fw = float(size), fh = float(size - 2);
+    for (int i = 0; i < 20000; ++i) {
+      big.Scale = i % 4 == 0 ? float(random.Next() % 64) : next(40.0f) - (i % 7 == 0 ? 20.0f : 0.0f);
+      const float u = next(1.0f), v = i % 11 == 0 ? 0.0f : next(1.0f);
+      float x = std::fmod(fw * (u * big.Scale), fw), y = std::fmod(fh * (v * big.Scale), fh);
+      if (x < 0) x += fw;
+      if (y < 0) y += fh;
+      const int32_t ix = std::min(int32_t(x), size - 1), iy = std::min(int32_t(y), size - 3);
+      ASSERT_EQ(big.SampleTexture(u, v), big.Texture->PixelWord(ix, iy)) << size << " " << big.Scale << " " << u;
+    }
+  }
+
   // A picture of no pixels (a missing file) samples as 0 and keeps its scale.
   TTextureLayer empty;
   empty.NewTexture();
