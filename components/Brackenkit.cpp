@@ -49,6 +49,7 @@ BRACKENKIT_UNIT_ENTRIES(Themecontrols)
 BRACKENKIT_UNIT_ENTRIES(Convertedit)
 BRACKENKIT_UNIT_ENTRIES(Angleedit)
 BRACKENKIT_UNIT_ENTRIES(Browsefolderdlg)
+BRACKENKIT_UNIT_ENTRIES(Brushbuttons)
 
 // The shell-drop unit's entries carry the names that unit has always had.
 void Dragfromshell::initialization() { --Counters()["Dragfromshell"]; }
@@ -72,6 +73,7 @@ void Convertedit::Register() { Brackenkit::RegisterComponents(kPage, {"TConvertE
 void Angleedit::Register() { Brackenkit::RegisterComponents(kPage, {"TAngleEdit"}); }
 void Browsefolderdlg::Register() { Brackenkit::RegisterComponents(kPage, {"TBrowseFolderDlg"}); }
 void Dragfromshell::Register() { Brackenkit::RegisterComponents(kPage, {"TDragFromShell"}); }
+void Brushbuttons::Register() { Brackenkit::RegisterComponents(kPage, {"TBrushButtons"}); }
 
 int Brackenkit::UnitUsers(const std::string& unit) {
   if (std::find(std::begin(kUnits), std::end(kUnits), unit) == std::end(kUnits)) return -1;
@@ -108,6 +110,7 @@ void Brackenkit::RegisterAll() {
   Angleedit::Register();
   Browsefolderdlg::Register();
   Dragfromshell::Register();
+  Brushbuttons::Register();
 }
 
 const char* Brackenkit::FileVersionText() { return kVersionResource + sizeof("LWVERSIONINFO:FileVersion=") - 1; }

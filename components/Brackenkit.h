@@ -26,6 +26,7 @@ BRACKENKIT_UNIT(Themecontrols)
 BRACKENKIT_UNIT(Convertedit)
 BRACKENKIT_UNIT(Angleedit)
 BRACKENKIT_UNIT(Browsefolderdlg)
+BRACKENKIT_UNIT(Brushbuttons)
 
 #undef BRACKENKIT_UNIT
 

@@ -29,8 +29,10 @@ struct TComponentUnits {
     Angleedit::Initialize();
     Browsefolderdlg::Initialize();
     Dragfromshell::initialization();
+    Brushbuttons::Initialize();
   }
   ~TComponentUnits() {
+    Brushbuttons::Finalize();
     Dragfromshell::Finalization();
     Browsefolderdlg::Finalize();
     Angleedit::Finalize();

@@ -20,7 +20,7 @@ TEST(Package, RegistersItsComponentsOnTheAmberlodePage) {
   Brackenkit::RegisterAll();  // registering twice lists each class once
   const std::vector<std::string> expected = {"TRegistryFormSaver", "TFloatEdit", "TIntegerEdit",
                                              "TXPThemeSpeedButton", "TConvertEdit", "TAngleEdit",
-                                             "TBrowseFolderDlg", "TDragFromShell"};
+                                             "TBrowseFolderDlg", "TDragFromShell", "TBrushButtons"};
   EXPECT_EQ(Brackenkit::PaletteComponents("Amberlode"), expected);
   EXPECT_TRUE(Brackenkit::PaletteComponents("Other").empty());
 }
@@ -58,7 +58,8 @@ TEST(Package, LibraryExportsItsClassesAndCarriesItsVersion) {
                              "TAngleEdit::TAngleEdit(QWidget*)", "TAngleEdit::SetRadians(float)",
                              "Angleedit::Finalize()",
                              "TBrowseFolderDlg::Execute()", "typeinfo for TDragFromShell",
-                             "Dragfromshell::initialization()", "Dragfromshell::Finalization()"}) {
+                             "Dragfromshell::initialization()", "Dragfromshell::Finalization()",
+                             "TBrushButtons::TBrushButtons(QWidget*)", "typeinfo for TBrushButtons"}) {
     EXPECT_NE(symbols.find(symbol), std::string::npos) << symbol;
   }
   TFileVersionInfo info(lib.c_str());
