@@ -1,5 +1,8 @@
 #include "platform/Dialogs.h"
 
+#include <QMetaObject>
+#include <QObject>
+
 #include <cstdio>
 
 namespace {
@@ -14,6 +17,8 @@ public:
   std::optional<std::string> AskOpenFile(const TFileRequest&) override { return std::nullopt; }
   std::optional<std::string> AskSaveFile(const TFileRequest&) override { return std::nullopt; }
   std::optional<std::string> AskFolder(const std::string&, const std::string&) override { return std::nullopt; }
+  // Nobody can answer a window here: it counts as closed at once.
+  TModalResult ShowModal(QObject&, const std::function<TModalResult()>&) override { return TModalResult::Cancel; }
 };
 
 TSilentDialogs gSilent;
@@ -69,4 +74,12 @@ std::optional<std::string> TScriptedDialogs::AskFolder(const std::string& captio
   auto answer = FolderAnswers.front();
   FolderAnswers.pop_front();
   return answer;
+}
+
+TModalResult TScriptedDialogs::ShowModal(QObject& window, const std::function<TModalResult()>&) {
+  ModalWindows.push_back(window.metaObject()->className());
+  if (ModalAnswers.empty()) return TModalResult::Cancel;
+  auto answer = std::move(ModalAnswers.front());
+  ModalAnswers.pop_front();
+  return answer(window);
 }

@@ -3,9 +3,12 @@
 // installs the widget implementation; tests install a scripted answerer that replies at once and
 // records what was shown, so no test ever blocks.
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+class QObject;
 
 enum class TMsgDlgType { Warning, Error, Information, Confirmation, Custom };
 
@@ -44,6 +47,9 @@ public:
   virtual std::optional<std::string> AskOpenFile(const TFileRequest& request) = 0;
   virtual std::optional<std::string> AskSaveFile(const TFileRequest& request) = 0;
   virtual std::optional<std::string> AskFolder(const std::string& caption, const std::string& initialFolder) = 0;
+  // Shows a modal window of the program: `show` runs it (its own event loop) and returns its
+  // result. The window is handed over so that a scripted answerer can fill it in instead.
+  virtual TModalResult ShowModal(QObject& window, const std::function<TModalResult()>& show) = 0;
 };
 
 // The service in force (never null): by default one that answers without showing anything and
@@ -66,15 +72,21 @@ public:
   std::optional<std::string> AskOpenFile(const TFileRequest& request) override;
   std::optional<std::string> AskSaveFile(const TFileRequest& request) override;
   std::optional<std::string> AskFolder(const std::string& caption, const std::string& initialFolder) override;
+  TModalResult ShowModal(QObject& window, const std::function<TModalResult()>& show) override;
 
-  // Queued answers; when a queue is empty, messages get DefaultAnswer and file questions nothing.
+  // Queued answers; when a queue is empty, messages get DefaultAnswer, file questions nothing and
+  // modal windows Cancel (as if closed at once).
   std::deque<TModalResult> MessageAnswers;
   std::deque<std::optional<std::string>> FileAnswers;
   std::deque<std::optional<std::string>> FolderAnswers;
+  // Each answer gets the window, may set its fields as a user would, and returns the button.
+  std::deque<std::function<TModalResult(QObject& window)>> ModalAnswers;
 
   std::vector<TMessageRequest> Messages;
   std::vector<TFileRequest> FileRequests;
   std::vector<std::string> FolderRequests;
+  // The class name of every modal window shown.
+  std::vector<std::string> ModalWindows;
   std::vector<std::string> FolderStarts;  // the folder each folder question started at
 };
 

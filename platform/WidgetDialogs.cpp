@@ -1,6 +1,7 @@
 #include "platform/WidgetDialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -91,4 +92,13 @@ std::optional<std::string> TWidgetDialogs::AskFolder(const std::string& caption,
   QString name = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Q(caption), Q(initialFolder));
   if (name.isEmpty()) return std::nullopt;
   return name.toStdString();
+}
+
+TModalResult ExecModal(QDialog& dialog) {
+  return Dialogs().ShowModal(dialog, [&dialog] {
+    int result = dialog.exec();
+    if (result == QDialog::Accepted) return TModalResult::OK;
+    if (result == QDialog::Rejected) return TModalResult::Cancel;
+    return static_cast<TModalResult>(result);
+  });
 }

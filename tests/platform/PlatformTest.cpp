@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -150,6 +153,35 @@ TEST(Dialogs, ScriptedAnswererRepliesAndRecords) {
   EXPECT_EQ(Dialogs().AskOpenFile(TFileRequest{"Open", "Projects (*.kpj)|*.kpj"}).value(), "/tmp/a.kpj");
   EXPECT_FALSE(Dialogs().AskSaveFile(TFileRequest{}).has_value());
   EXPECT_FALSE(Dialogs().AskFolder("Choose", "/").has_value());
+}
+
+// A modal window goes through the service: the scripted answerer fills it in and presses a button
+// at once; the widget service really runs it.
+TEST(Dialogs, ModalWindowsAreAnsweredByTheScriptOrRunForReal) {
+  QDialog dialog;
+  auto* edit = new QLineEdit(&dialog);
+  edit->setObjectName("NameEdit");
+  {
+    TScopedScriptedDialogs script;
+    script.ModalAnswers.push_back([](QObject& window) {
+      window.findChild<QLineEdit*>("NameEdit")->setText("Lake");
+      return TModalResult::OK;
+    });
+    EXPECT_EQ(ExecModal(dialog), TModalResult::OK);
+    EXPECT_EQ(edit->text(), "Lake");
+    // Nothing queued: the window counts as closed at once.
+    EXPECT_EQ(ExecModal(dialog), TModalResult::Cancel);
+    EXPECT_EQ(script.ModalWindows, (std::vector<std::string>{"QDialog", "QDialog"}));
+  }
+  TWidgetDialogs widgets;
+  SetDialogService(&widgets);
+  QTimer::singleShot(0, &dialog, [&dialog] { dialog.accept(); });
+  EXPECT_EQ(ExecModal(dialog), TModalResult::OK);
+  QTimer::singleShot(0, &dialog, [&dialog] { dialog.done(static_cast<int>(TModalResult::No)); });
+  EXPECT_EQ(ExecModal(dialog), TModalResult::No);
+  SetDialogService(nullptr);
+  // With no window system to ask, nothing blocks either.
+  EXPECT_EQ(ExecModal(dialog), TModalResult::Cancel);
 }
 
 TEST(Dialogs, FilterConversion) {
