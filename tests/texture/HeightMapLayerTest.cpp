@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -514,6 +515,36 @@ TEST(LightMap, MarchAlwaysEnds) {
   light.SetSize(8, 8);
   ASSERT_TRUE(flat.GenerateLightMap(light, shadow));
   EXPECT_EQ(shadow.PixelWord(3, 3), 0x00FFFFFFu);
+}
+
+// A light map wide enough to be spread over the cores gives, pixel for pixel, what the light and
+// shadow of each point give one by one.
+TEST(LightMap, RowsOnManyThreadsMatchPointByPoint) {
+  THeightMapLayer layer;
+  layer.SetMask(*Map(64, 64, [](int32_t x, int32_t y) { return int32_t(std::sin(x * 0.3) * 800 + std::cos(y * 0.2) * 500); }));
+  layer.Lighting = layer.Shadows = true;
+  layer.LightDirection = TVector3d(-0.7f, 0.02f, 0.4f);  // a low sun in the south-west
+  layer.LightInfluence = 70;
+  layer.ShadowDarkness = 0.3f;
+  TBitmap32 light, shadow;
+  light.SetSize(1024, 13);
+  ASSERT_TRUE(layer.GenerateLightMap(light, shadow));
+  const TRay ray = layer.LightRay();
+  const float hf = layer.MetresPerUnit / layer.Normalisation;
+  int shaded = 0;
+  for (int32_t y = 0; y < 13; ++y)
+    for (int32_t x = 0; x < 1024; ++x) {
+      const float u = float(x) / 1024, v = float(y) / 13;
+      layer.SampleNormal(u, v, nullptr);
+      float s = 1;
+      const float i = layer.GetLightIntensity(TVector3d(u, hf * layer.SampleMask(u, v), v), ray, s);
+      const int l = std::clamp(int(255 * (1 - 0.7f) + i * 255 * 0.7f), 0, 255);
+      const uint32_t sh = uint32_t(s * 255);
+      ASSERT_EQ(light.PixelWord(x, y), Rgb(l, l, l)) << x << "," << y;
+      ASSERT_EQ(shadow.PixelWord(x, y), sh | sh << 8 | sh << 16) << x << "," << y;
+      shaded += s < 1;
+    }
+  EXPECT_GT(shaded, 100);
 }
 
 TEST(LightMap, SofteningPassesAndReports) {
