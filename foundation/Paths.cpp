@@ -39,18 +39,18 @@ std::string NativePath(const std::string& stored) {
       built = candidate;
       continue;
     }
+    // Of several names that differ only in case, the byte-wise first wins, whatever order the
+    // folder lists them in.
     fs::path folder = built.empty() ? fs::path(".") : built;
-    bool found = false;
+    std::string match;
     if (fs::is_directory(folder, ec)) {
       for (const auto& entry : fs::directory_iterator(folder, ec)) {
-        if (EqualNoCase(entry.path().filename().string(), part.string())) {
-          built = built.empty() ? entry.path().filename() : built / entry.path().filename();
-          found = true;
-          break;
-        }
+        std::string name = entry.path().filename().string();
+        if (EqualNoCase(name, part.string()) && (match.empty() || name < match)) match = name;
       }
     }
-    if (!found) return path;
+    if (match.empty()) return path;
+    built = built.empty() ? fs::path(match) : built / match;
   }
   return built.string();
 }

@@ -63,6 +63,10 @@ TEST(Paths, ConvertsStoredNamesAndMatchesCaseInsensitively) {
   EXPECT_TRUE(FileExists(JoinPath(root, "textures\\WATER.TGA")));
   EXPECT_FALSE(FileExists(JoinPath(root, "textures\\sky.tga")));
   EXPECT_EQ(NativePath("a\\b\\c.txt"), "a/b/c.txt");
+  // Names that differ only in case: the exact one when present, else always the same one.
+  std::ofstream(dir.File("Textures/WATER.tga")) << "y";
+  EXPECT_EQ(NativePath(root + "\\Textures\\WATER.tga"), dir.File("Textures/WATER.tga"));
+  EXPECT_EQ(NativePath(root + "\\textures\\water.TGA"), dir.File("Textures/WATER.tga"));
 
   EXPECT_EQ(JoinPath("/x/", "y.kpi"), "/x/y.kpi");
   EXPECT_EQ(JoinPath("/x", "y.kpi"), "/x/y.kpi");
