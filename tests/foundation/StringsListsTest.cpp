@@ -4,6 +4,7 @@
 
 #include "foundation/NamedItemList.h"
 #include "foundation/SimpleList.h"
+#include "foundation/SimpleStringList.h"
 #include "foundation/SimpleString.h"
 
 TEST(SimpleString, LengthCountsTheTerminator) {
@@ -145,6 +146,17 @@ TEST(TemplateList, OwnsItemsUnlessToldNot) {
     borrowing.Add(&survivor);
   }
   EXPECT_EQ(deaths, 2);
+}
+
+TEST(SimpleStringList, KeepsItsOwnCopies) {
+  TSimpleStringList list;
+  TSimpleString name("GL_ARB_multitexture");
+  TSimpleString* copy = list.Add(name);
+  name = TSimpleString("changed");
+  EXPECT_STREQ(copy->c_str(), "GL_ARB_multitexture");
+  EXPECT_EQ(list.GetString(0), copy);
+  EXPECT_EQ(list.GetString(1), nullptr);
+  EXPECT_TRUE(list.Owns);
 }
 
 namespace {
