@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "engine/AnimatedMesh.h"
 #include "engine/Camera.h"
 #include "engine/Insert.h"
+#include "engine/MeshRenderServices.h"
 #include "engine/TerrainBase.h"
 #include "foundation/Streams.h"
 
@@ -14,6 +16,13 @@ namespace {
 // The engine's own buildable types. Each engine type that joins the factories adds its line
 // here (drawable objects by mesh type, inserts by class id, the placeholder terrain, the sky).
 void RegisterEngineTypes(TWorldTypeRegistry& types) {
+  types.Objects[MeshTypeMesh] = [](TWorld& world) -> TWorldObject* { return new TMesh(&world); };
+  types.Objects[MeshTypeAnimated] = [](TWorld& world) -> TWorldObject* {
+    auto* mesh = new TAnimatedMesh(&world);
+    auto& hooks = TMeshMaterialHooks::Get();
+    if (hooks.WorldMaterials) mesh->SetMaterialList(hooks.WorldMaterials(world, 0));
+    return mesh;
+  };
   types.Inserts[ClassIdInsert] = [](TWorld& world) { return std::make_unique<TInsert>(&world); };
   types.Inserts[ClassIdAdvancedMeshInsert] = [](TWorld& world) -> std::unique_ptr<TInsert> {
     return std::make_unique<TAdvancedMeshInsert>(&world);
