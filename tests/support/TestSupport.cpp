@@ -50,6 +50,16 @@ int RunCommand(const std::string& command) {
   return std::make_unique<QApplication>(argc, argv);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Memory that system libraries keep until the process ends (the session bus connection, font
+// caches, the GL driver) is not ours to free: the leak check of the sanitizer build skips it. Only
+// allocations made inside these libraries match, so a leak of our own still fails the test.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n"
+         "leak:libfontconfig.so\n";
+}
+#endif
+
 // Every test executable starts here: the settings file lives in a temporary folder, numbers are
 // printed with ".", and a QApplication exists for the widget tests (offscreen when no display).
 int main(int argc, char** argv) {
