@@ -3,8 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -68,17 +67,14 @@ bool GetBytes(uint8_t* bytes, size_t n) {
   return true;
 }
 
-// A unique name in the given folder for the temporary copy of a file being rewritten.
+// Claims a unique name in the given folder for the temporary copy of a file being rewritten:
+// the system creates the empty file, so no other process can take the name before the rename.
 std::string TempNameIn(const std::string& folder) {
-  static std::mt19937 gen(std::random_device{}());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[32];
-    std::snprintf(name, sizeof name, "ftk%08x.tmp", static_cast<unsigned>(gen()));
-    std::string path = folder + name;
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return path;
-  }
-  return {};
+  std::string pattern = folder + "ftkXXXXXX";
+  int fd = mkstemp(pattern.data());
+  if (fd < 0) return {};
+  close(fd);
+  return pattern;
 }
 
 }  // namespace
@@ -315,6 +311,7 @@ void ReopenAsTempFile3ds(file3ds* file) {
   std::string folder = cut == std::string::npos ? std::string() : file->name.substr(0, cut + 1);
   std::string temp = TempNameIn(folder.empty() ? std::string("./") : folder);
   if (temp.empty() || std::rename(file->name.c_str(), temp.c_str()) != 0) {
+    if (!temp.empty()) std::remove(temp.c_str());
     PushErrorList3ds(ERR_OPENING_FILE);
     return;
   }

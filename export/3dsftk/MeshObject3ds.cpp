@@ -27,7 +27,24 @@ bool Fits(const std::vector<T>& v, size_t count) {
   return v.empty() || v.size() >= count;
 }
 
+// The file's counts are 16-bit: an array longer than that means the caller's count wrapped,
+// and writing it would silently drop the rest of the mesh.
+template <class T>
+bool Countable(const std::vector<T>& v) {
+  return v.size() <= 0xFFFF;
+}
+
 bool Valid(const mesh3ds& m) {
+  if (!Countable(m.vertexarray) || !Countable(m.textarray) || !Countable(m.vflagarray) || !Countable(m.facearray) ||
+      !Countable(m.smootharray) || !Countable(m.matarray)) {
+    PushErrorList3ds(ERR_INVALID_DATA);
+    return false;
+  }
+  for (const auto& a : m.matarray)
+    if (!Countable(a.faceindex)) {
+      PushErrorList3ds(ERR_INVALID_DATA);
+      return false;
+    }
   if (!Fits(m.vertexarray, m.nvertices) || !Fits(m.textarray, m.ntextverts) || !Fits(m.vflagarray, m.nvflags) ||
       !Fits(m.facearray, m.nfaces) || !Fits(m.smootharray, m.nfaces) || m.matarray.size() < m.nmats ||
       m.procdata.size() < (m.procdata.empty() ? 0 : m.procsize)) {

@@ -7,6 +7,11 @@ namespace {
 
 bool ReadableRoot(uint16_t tag) { return tag == 0x4D4D || tag == 0xC23D || tag == 0x3DAA; }
 
+// The deepest nesting a file may have. Real scenes nest a handful of levels; a tree nested far
+// deeper (six bytes per level are enough to build one) would exhaust the stack of the
+// operations that walk trees recursively, such as writing and copying.
+constexpr int MaxChunkDepth3ds = 64;
+
 bool Fail2(uint8_t first, uint8_t second) {
   PushErrorList3ds(first);
   PushErrorList3ds(second);
@@ -186,9 +191,9 @@ void ReadChunkTree3ds(file3ds* file, chunk3ds*& root) {
   }
 
   // Breadth of the tree in a work list rather than recursion: nesting depth comes from the file.
-  std::vector<chunk3ds*> work{r};
+  std::vector<std::pair<chunk3ds*, int>> work{{r, 0}};
   while (!work.empty()) {
-    chunk3ds* c = work.back();
+    auto [c, depth] = work.back();
     work.pop_back();
     const char* layout = ChunkLayout3ds(c->tag);
     if (!layout || std::strpbrk(layout, "R*")) continue;  // the data runs to the chunk's end
@@ -222,6 +227,10 @@ void ReadChunkTree3ds(file3ds* file, chunk3ds*& root) {
         Fail2(ERR_INVALID_CHUNK, ERR_READING_DATABASE);
         return;
       }
+      if (depth + 1 > MaxChunkDepth3ds) {
+        Fail2(ERR_INVALID_CHUNK, ERR_READING_DATABASE);
+        return;
+      }
       chunk3ds* child = InitChunkAs3ds(tag);
       if (!child) {
         PushErrorList3ds(ERR_READING_DATABASE);
@@ -234,7 +243,7 @@ void ReadChunkTree3ds(file3ds* file, chunk3ds*& root) {
       kids.push_back(child);
       pos += size;
     }
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) work.push_back(*it);
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) work.push_back({*it, depth + 1});
   }
   ResolveNodeParents3ds(r);
   if (ErrorPending3ds()) PushErrorList3ds(ERR_CREATING_DATABASE);

@@ -8,8 +8,9 @@
 #include "export/3dsftk/MeshObject3ds.h"
 
 // Reads the chunk headers of a file opened for reading into a new tree; every chunk loads its
-// data from the still open file on first use. Sizes and counts are checked against the file:
-// an inconsistent or truncated file records an error and leaves what was read.
+// data from the still open file on first use. Sizes, counts and nesting depth are checked
+// against the file: an inconsistent, truncated or absurdly nested file records an error and
+// leaves what was read.
 void ReadChunkTree3ds(file3ds* file, chunk3ds*& root);
 // Byte length of a chunk's data in its file (reading what it needs to measure it).
 uint32_t SkipChunkData3ds(chunk3ds* chunk);

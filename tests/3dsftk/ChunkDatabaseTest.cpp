@@ -65,6 +65,47 @@ TEST_F(ChunkTree, WritingGivesExactSizesAndKeepsMemoryData) {
   ReleaseChunk3ds(root);
 }
 
+std::vector<unsigned char> Le(std::initializer_list<std::pair<uint64_t, int>> values) {
+  std::vector<unsigned char> b;
+  for (auto [v, width] : values)
+    for (int i = 0; i < width; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  return b;
+}
+
+TEST_F(ChunkTree, FourByteValuesTakeFourBytes) {
+  // Every long, count and size the format stores in 4 bytes, with values that need all 32 bits
+  // or are negative: each takes exactly 4 bytes, never the width of the platform's long.
+  struct Case {
+    uint16_t tag;
+    TChunkData3ds data;
+    std::vector<unsigned char> payload;
+  };
+  const uint32_t big = 0x89ABCDEFu;
+  const Case cases[] = {
+      {0x0002, {{-2}, {}, {}, {}}, Le({{0xFFFFFFFEu, 4}})},
+      {0xB009, {{0x7FFFFFFF}, {}, {}, {}}, Le({{0x7FFFFFFF, 4}})},
+      {0xB00A, {{5, big}, {}, {""}, {}}, Le({{5, 2}, {0, 1}, {big, 4}})},
+      {0xB008, {{-1, 100}, {}, {}, {}}, Le({{0xFFFFFFFFu, 4}, {100, 4}})},
+      {0xA310, {{1, 2, 0x11, big, 4}, {}, {}, {}}, Le({{1, 1}, {2, 1}, {0x11, 2}, {big, 4}, {4, 4}})},
+      {0x4150, {{0xFFFFFFFFu, 1}, {}, {}, {}}, Le({{0xFFFFFFFFu, 4}, {1, 4}})},
+      {0x2302, {{big}, {0, 0, 0}, {}, {}}, Le({{0, 4}, {0, 4}, {0, 4}, {big, 4}})},
+      // Track: word flags, three longs (the last the key count), then a key of long time, word
+      // flags and its point.
+      {0xB020, {{3, big, 0, 1, -70000, 0}, {0, 0, 0}, {}, {}},
+       Le({{3, 2}, {big, 4}, {0, 4}, {1, 4}, {uint32_t(-70000), 4}, {0, 2}, {0, 4}, {0, 4}, {0, 4}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    chunk3ds* chunk = InitChunkAs3ds(c.tag);
+    chunk->data = std::make_unique<TChunkData3ds>(c.data);
+    std::vector<unsigned char> expected = Le({{c.tag, 2}, {6 + c.payload.size(), 4}});
+    expected.insert(expected.end(), c.payload.begin(), c.payload.end());
+    EXPECT_EQ(WriteSubtree(Dir.File("l.3ds"), chunk), expected);
+    EXPECT_FALSE(ErrorPending3ds());
+    ReleaseChunk3ds(chunk);
+  }
+}
+
 TEST_F(ChunkTree, DataOfATagWithoutCountRunsToTheChunkEnd) {
   // 0x4150 of size 18 holds three u32 values; an unknown tag keeps its raw bytes.
   std::string path = Dir.File("s.bin");

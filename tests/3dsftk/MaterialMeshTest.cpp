@@ -340,6 +340,10 @@ TEST_F(Meshes, CountsTheArraysCannotBackAreRefused) {
       {"assignments", [](mesh3ds& m) { m.nmats = 1; }, ERR_INVALID_DATA},
       {"assigned faces", [](mesh3ds& m) { m.nmats = 1; m.matarray.resize(1); m.matarray[0].nfaces = 2; }, ERR_INVALID_DATA},
       {"name", [](mesh3ds& m) { m.name = "elevenchars"; }, ERR_STRING_TOO_LONG},
+      // 70000 vertices whose 16-bit count wrapped to 4464: refused rather than cut short.
+      {"wrapped vertex count", [](mesh3ds& m) { m.vertexarray.resize(70000); m.nvertices = uint16_t(70000); },
+       ERR_INVALID_DATA},
+      {"wrapped face count", [](mesh3ds& m) { m.facearray.resize(65536); m.nfaces = 0; }, ERR_INVALID_DATA},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -132,25 +132,18 @@ void ReadEverything(const std::string& path) {
   ClearErrorList3ds();
 }
 
-TEST_F(Reading, AWrittenSceneReadsBackHereAndInAnIndependentReader) {
+std::string FileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(Reading, AWrittenSceneReadsBackIntoAnEqualTree) {
   database3ds* db = MakeScene();
   ASSERT_FALSE(ErrorPending3ds());
   std::string path = Dir.File("scene.3ds");
   std::vector<uint8_t> bytes = WriteBytes(db, "scene.3ds");
-
-  std::string report = Dir.File("assimp.txt");
-  ASSERT_EQ(RunCommand("assimp info '" + path + "' > '" + report + "' 2>&1"), 0);
-  std::ifstream in(report);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string info = text.str();
-  EXPECT_NE(info.find("Meshes:             2"), std::string::npos) << info;
-  EXPECT_NE(info.find("Materials:          2"), std::string::npos) << info;
-  EXPECT_NE(info.find("[4 / 0 / 2 | triangle]"), std::string::npos) << info;
-  EXPECT_NE(info.find("[5 / 0 / 3 | triangle]"), std::string::npos) << info;
-  EXPECT_NE(info.find("'Grass'"), std::string::npos) << info;
-  EXPECT_NE(info.find("'Rock'"), std::string::npos) << info;
-  EXPECT_NE(info.find("'rock.bmp'"), std::string::npos) << info;
 
   database3ds* back = ReadDatabase(path);
   ASSERT_FALSE(ErrorPending3ds()) << ErrorText3ds(GetErrorList3ds()[0].code);
@@ -179,6 +172,53 @@ TEST_F(Reading, AWrittenSceneReadsBackHereAndInAnIndependentReader) {
   EXPECT_EQ(std::vector<uint8_t>(copy.begin(), copy.end()), bytes);
   ReleaseDatabase3ds(back);
   ReleaseDatabase3ds(db);
+}
+
+TEST_F(Reading, AnIndependentReaderLoadsTheWrittenScene) {
+  if (RunCommand("command -v assimp > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "the independent reader 'assimp' (assimp-utils) is not installed; "
+                    "scripts/setup.sh --tests installs it";
+  database3ds* db = MakeScene();
+  ASSERT_FALSE(ErrorPending3ds());
+  std::string path = Dir.File("scene.3ds");
+  WriteBytes(db, "scene.3ds");
+  ReleaseDatabase3ds(db);
+
+  std::string report = Dir.File("assimp.txt");
+  ASSERT_EQ(RunCommand("assimp info '" + path + "' > '" + report + "' 2>&1"), 0);
+  std::string info = FileText(report);
+  EXPECT_NE(info.find("Meshes:             2"), std::string::npos) << info;
+  EXPECT_NE(info.find("Materials:          2"), std::string::npos) << info;
+  EXPECT_NE(info.find("[4 / 0 / 2 | triangle]"), std::string::npos) << info;
+  EXPECT_NE(info.find("[5 / 0 / 3 | triangle]"), std::string::npos) << info;
+  EXPECT_NE(info.find("'Grass'"), std::string::npos) << info;
+  EXPECT_NE(info.find("'Rock'"), std::string::npos) << info;
+  EXPECT_NE(info.find("'rock.bmp'"), std::string::npos) << info;
+
+  // The same reader's Wavefront export shows which material each mesh uses, its faces, and the
+  // positions (turned from z up to y up: x, z, -y).
+  std::string obj = Dir.File("scene.obj");
+  ASSERT_EQ(RunCommand("assimp export '" + path + "' '" + obj + "' > /dev/null 2>&1"), 0);
+  std::string wavefront = FileText(obj);
+  // Each material followed by its faces as the positions' 1-based numbers.
+  std::vector<std::string> vertices;
+  std::string faces;
+  std::istringstream lines(wavefront);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string kind, word;
+    words >> kind;
+    if (kind == "v") vertices.push_back(line);
+    if (kind == "usemtl") faces += (words >> word, word) + ":";
+    if (kind == "f") {
+      while (words >> word) faces += word.substr(0, word.find('/')) + ",";
+      faces += " ";
+    }
+  }
+  EXPECT_EQ(faces, "Grass:1,2,3, 1,3,4, Rock:5,6,7, 5,7,8, 5,8,9, ") << wavefront;
+  EXPECT_EQ(vertices, (std::vector<std::string>{"v 0 0 0", "v 1 0 -1", "v 2 0 -4", "v 3 0 -9", "v 0 1 0", "v 1 1 -1",
+                                                "v 2 1 -4", "v 3 1 -9", "v 4 1 -16"}))
+      << wavefront;
 }
 
 TEST_F(Damaged, EveryTruncatedPrefixFailsCleanly) {
@@ -278,6 +318,17 @@ TEST_F(Damaged, InconsistentFilesRecordTheirError) {
   pastParent[8] = 11;
   std::vector<unsigned char> pastFile = root(Ck(0x0002, {3, 0, 0, 0}));
   pastFile[2] = 17;
+  // A root with containers nested to the given depth below it.
+  auto nested = [](int depth) {
+    std::vector<unsigned char> bytes;
+    for (int level = 0; level <= depth; ++level) {
+      std::vector<unsigned char> header = Ck(level ? 0x3D3D : 0x4D4D, {});
+      uint32_t size = 6u * static_cast<uint32_t>(depth + 1 - level);
+      for (int i = 0; i < 4; ++i) header[2 + i] = static_cast<unsigned char>(size >> (8 * i));
+      bytes.insert(bytes.end(), header.begin(), header.end());
+    }
+    return bytes;
+  };
   struct Case {
     const char* what;
     std::vector<unsigned char> bytes;
@@ -300,6 +351,11 @@ TEST_F(Damaged, InconsistentFilesRecordTheirError) {
       {"track of many keys", root(Ck(0xB000, Ck(0xB002, Ck(0xB020, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F})))),
        {ERR_INVALID_CHUNK, ERR_READING_DATABASE}},
       {"a root of another kind", Ck(0x1234, {1, 2, 3}), {}},
+      {"nested 64 deep", nested(64), {}},
+      {"nested 65 deep", nested(65), {ERR_INVALID_CHUNK, ERR_READING_DATABASE}},
+      // Six bytes a level: a small file could otherwise nest deep enough to exhaust the stack
+      // of writing or copying the tree.
+      {"nested 200000 deep", nested(200000), {ERR_INVALID_CHUNK, ERR_READING_DATABASE}},
       {"names at their bounds", root(Ck(0x3D3D, Cat({Ck(0xAFFF, Ck(0xA000, Text("abcdefghijklmnop"))),
                                                       Ck(0x4000, Text("abcdefghij"))}))), {}},
   };
@@ -313,6 +369,20 @@ TEST_F(Damaged, InconsistentFilesRecordTheirError) {
     CloseAllFiles3ds();
     ClearErrorList3ds();
   }
+  // The deepest tree allowed copies and writes back byte for byte.
+  WriteFileBytes(path, nested(64));
+  database3ds* deep = ReadDatabase(path);
+  ASSERT_FALSE(ErrorPending3ds());
+  chunk3ds* copy = CopyChunk3ds(deep->topchunk);
+  std::string again = Dir.File("deep.3ds");
+  file3ds* out = OpenFile3ds(again.c_str(), "w");
+  WriteChunk3ds(copy, out->index);
+  EXPECT_FALSE(ErrorPending3ds());
+  CloseAllFiles3ds();
+  EXPECT_EQ(ReadFileBytes(again), nested(64));
+  ReleaseChunk3ds(copy);
+  ReleaseDatabase3ds(deep);
+
   // A root of another kind is read as a lone chunk.
   WriteFileBytes(path, Ck(0x1234, Ck(0x0002, {3, 0, 0, 0})));
   database3ds* db = ReadDatabase(path);
