@@ -145,7 +145,7 @@ TEST_F(TWorldFixture, StreamFactoryBuildsKnownCodesAndRejectsTheRest) {
       {0, 0x102, true}, // only the low byte counts
       {0, 12, false},   // the editor's inserts are not built by the plain world
       {1, 9, false},    // no mesh type 9
-      {1, 1, false},    // meshes are not built yet
+      {1, 200, false},  // nor 200
       {3, 2, false},    // unknown category
   };
   for (const TCase& c : cases) {

@@ -1,0 +1,108 @@
+#include "engine/GLFont.h"
+
+#include <GL/gl.h>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QOpenGLContext>
+#include <QPainter>
+#include <QString>
+#include <vector>
+
+namespace {
+
+QByteArray ToLatin1(const std::string& text) {
+  QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  QByteArray bytes(s.size(), '?');
+  for (qsizetype i = 0; i < s.size(); ++i)
+    if (s[i].unicode() < 256) bytes[i] = static_cast<char>(s[i].unicode());
+  return bytes;
+}
+
+// One glyph as a glBitmap list: rows bottom-up, most significant bit first, rows padded to whole
+// bytes (the unpack alignment is 1 while the lists are built).
+void CompileGlyph(uint32_t list, const QFont& font, const QFontMetrics& metrics, int code) {
+  QChar ch(static_cast<char16_t>(code));
+  float advance = code < 32 ? 0.0f : static_cast<float>(metrics.horizontalAdvance(ch));
+  QRect box = code < 32 ? QRect() : metrics.boundingRect(ch);
+  glNewList(list, GL_COMPILE);
+  if (box.isEmpty()) {
+    glBitmap(0, 0, 0, 0, advance, 0, nullptr);
+  } else {
+    const int pad = 2;
+    int w = box.width() + 2 * pad, h = box.height() + 2 * pad;
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter painter(&image);
+      painter.setFont(font);
+      painter.setPen(Qt::white);
+      painter.drawText(QPointF(pad - box.x(), pad - box.y()), QString(ch));
+    }
+    int rowBytes = (w + 7) / 8;
+    std::vector<uint8_t> bits(static_cast<size_t>(rowBytes) * h, 0);
+    for (int iy = 0; iy < h; ++iy) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(iy));
+      uint8_t* out = bits.data() + static_cast<size_t>(h - 1 - iy) * rowBytes;
+      for (int ix = 0; ix < w; ++ix)
+        if (qAlpha(row[ix]) >= 128) out[ix / 8] |= static_cast<uint8_t>(0x80 >> (ix % 8));
+    }
+    // The origin is the glyph's baseline start: image column pad - box.x(), and the boundary
+    // between image rows pad - box.y() - 1 and pad - box.y().
+    float xorig = static_cast<float>(pad - box.x());
+    float yorig = static_cast<float>(h - (pad - box.y()));
+    glBitmap(w, h, xorig, yorig, advance, 0, bits.data());
+  }
+  glEndList();
+}
+
+}  // namespace
+
+TGLBitmapFont::TGLBitmapFont() = default;
+
+TGLBitmapFont::~TGLBitmapFont() = default;
+
+bool TGLBitmapFont::Create(int32_t cellHeight) {
+  if (FBase || !QOpenGLContext::currentContext() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return false;
+  auto font = std::make_unique<QFont>(QStringLiteral("Arial"));
+  font->setStyleHint(QFont::SansSerif);
+  font->setBold(true);
+  int pixels = cellHeight;
+  font->setPixelSize(pixels);
+  while (pixels > 6 && QFontMetrics(*font).height() > cellHeight) font->setPixelSize(--pixels);
+  QFontMetrics metrics(*font);
+
+  uint32_t base = glGenLists(256);
+  if (base == 0) return false;
+  GLint alignment = 4;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (int code = 0; code < 256; ++code) CompileGlyph(base + static_cast<uint32_t>(code), *font, metrics, code);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+  FBase = base;
+  FFont = std::move(font);
+  return true;
+}
+
+void TGLBitmapFont::Destroy() {
+  if (FBase && QOpenGLContext::currentContext()) glDeleteLists(FBase, 256);
+  FBase = 0;
+}
+
+void TGLBitmapFont::Draw(const std::string& text) const {
+  if (!FBase || text.empty()) return;
+  QByteArray bytes = ToLatin1(text);
+  glListBase(FBase);
+  glCallLists(static_cast<GLsizei>(bytes.size()), GL_UNSIGNED_BYTE, bytes.constData());
+}
+
+void TGLBitmapFont::Extent(const std::string& text, float& width, float& height) const {
+  width = height = 0;
+  if (!FFont) return;
+  QFontMetrics metrics(*FFont);
+  width = static_cast<float>(metrics.horizontalAdvance(QString::fromLatin1(ToLatin1(text))));
+  height = static_cast<float>(metrics.height());
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The bitmap text font of an OpenGL renderer: one display list per character code 0..255, each
+// drawing the glyph with glBitmap at the raster position and moving it on by the glyph's advance.
+// The glyphs are rendered once with Qt's font engine; the list names come from glGenLists, so
+// they never meet the lists of meshes and terrains.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QFont;
+
+class TGLBitmapFont {
+public:
+  TGLBitmapFont();
+  ~TGLBitmapFont();
+  TGLBitmapFont(const TGLBitmapFont&) = delete;
+  TGLBitmapFont& operator=(const TGLBitmapFont&) = delete;
+
+  // Builds the 256 lists in the current context from a bold sans-serif font whose lines are
+  // at most `cellHeight` pixels high. False (and nothing built) without a current context or
+  // without a GUI application to render glyphs with.
+  bool Create(int32_t cellHeight);
+  // Deletes the lists; the context they were made in must be current.
+  void Destroy();
+  // Forgets the lists without deleting them (their context is gone).
+  void Forget() { FBase = 0; }
+
+  bool IsMade() const { return FBase != 0; }
+  uint32_t ListBase() const { return FBase; }
+  // Calls the lists of the text's characters; the text is UTF-8, drawn as Latin-1 codes
+  // (characters beyond Latin-1 become "?").
+  void Draw(const std::string& text) const;
+  // Width of the text and height of a line in pixels; 0, 0 without a font.
+  void Extent(const std::string& text, float& width, float& height) const;
+
+private:
+  uint32_t FBase = 0;
+  std::unique_ptr<QFont> FFont;
+};
