@@ -183,7 +183,17 @@ private:
   enum TCombineOp { coReplace, coAdd, coAverage, coBlend };
   bool Combine(TDibBitmap& output, TCombineOp op, TProgress* progress) const;
   float SampleNormalAt(float u, float v, TVector3d* normal) const;
-  float LightIntensityAt(const TVector3d& point, const TVector3d& normal, const TRay& ray, float& shadow) const;
+  // The highest ground of each block of mask cells (with the cells around it), in metres; the
+  // shadow march skips sampling where its ray is above it.
+  struct TGroundBlocks {
+    static constexpr int32_t Shift = 3;  // blocks of 8 x 8 cells
+    int32_t Across = 0, Down = 0;
+    std::vector<float> Highest;
+  };
+  void BuildGroundBlocks(TGroundBlocks& blocks) const;
+  bool MarchToLight(const TVector3d& point, const TRay& ray, const TGroundBlocks* blocks) const;
+  float LightIntensityAt(const TVector3d& point, const TVector3d& normal, const TRay& ray, float& shadow,
+                         const TGroundBlocks* blocks = nullptr) const;
   // Mixes a set of texture layers at one point into the three channel sums; false when none is
   // in range. Sets the weight sum (after scaling) for the children's blend.
   bool MixLayers(const TTextureLayerList& layers, float u, float v, float altitude, float slope, float aspect,

@@ -76,7 +76,45 @@ TRay THeightMapLayer::LightRay() const {
   return ray;
 }
 
-bool THeightMapLayer::IsInShadow(const TVector3d& p, const TRay& ray) const {
+void THeightMapLayer::BuildGroundBlocks(TGroundBlocks& blocks) const {
+  blocks.Across = blocks.Down = 0;
+  blocks.Highest.clear();
+  const float scale = Normalisation != 0 ? MetresPerUnit / Normalisation : 0;
+  // Only a positive scale keeps the highest cell the highest ground.
+  if (!HasMaskCells() || !(scale > 0) || !std::isfinite(scale) || Mask->ElementType() != etInt16) return;
+  const int32_t w = Mask->GetWidth(), h = Mask->GetHeight();
+  const int32_t size = 1 << TGroundBlocks::Shift;
+  blocks.Across = (w + size - 1) >> TGroundBlocks::Shift;
+  blocks.Down = (h + size - 1) >> TGroundBlocks::Shift;
+  // The highest sampled value of each column span first: a sample at cell c reads the cells c - 1
+  // to c + 2 (its position may round to the next cell), so a block spans one cell before and two
+  // after its own. A tap of no weight counts as 0, so no block is lower than 0.
+  std::vector<float> spans(size_t(blocks.Across) * h);
+  for (int32_t y = 0; y < h; ++y) {
+    const int16_t* row = Mask->Int16Row(y);
+    for (int32_t b = 0; b < blocks.Across; ++b) {
+      const int32_t x0 = std::max(0, b * size - 1), x1 = std::min(w - 1, b * size + size + 1);
+      float highest = 0;
+      for (int32_t x = x0; x <= x1; ++x) highest = std::max(highest, float(row[x]) * Normalisation);
+      spans[size_t(y) * blocks.Across + b] = highest;
+    }
+  }
+  blocks.Highest.assign(size_t(blocks.Across) * blocks.Down, 0.0f);
+  for (int32_t b = 0; b < blocks.Down; ++b) {
+    const int32_t y0 = std::max(0, b * size - 1), y1 = std::min(h - 1, b * size + size + 1);
+    for (int32_t a = 0; a < blocks.Across; ++a) {
+      float highest = 0;
+      for (int32_t y = y0; y <= y1; ++y) highest = std::max(highest, spans[size_t(y) * blocks.Across + a]);
+      // In metres, raised past the rounding of the bilinear sum and its scaling.
+      const double metres = double(highest) * double(scale);
+      blocks.Highest[size_t(b) * blocks.Across + a] = float(metres * (1 + 1e-4) + 1e-4);
+    }
+  }
+}
+
+bool THeightMapLayer::IsInShadow(const TVector3d& p, const TRay& ray) const { return MarchToLight(p, ray, nullptr); }
+
+bool THeightMapLayer::MarchToLight(const TVector3d& p, const TRay& ray, const TGroundBlocks* blocks) const {
   if (!HasMaskCells()) return false;
   const TVector3d& d = ray.Direction;
   // Without a light direction there is no light to be shaded from.
@@ -101,9 +139,17 @@ bool THeightMapLayer::IsInShadow(const TVector3d& p, const TRay& ray) const {
     const float ground = SampleMask(q.x / w, q.z / h) * scale;
     return ground > height || rise < 0;
   }
+  const bool skipping = blocks && !blocks->Highest.empty();
+  const int32_t nearX = Mask->GetWidth() - 3, nearZ = Mask->GetHeight() - 3;
   while (0 < q.x && q.x < w - 1 && 0 < q.z && q.z < h - 1 && height <= top) {
-    const float ground = SampleMask(q.x / w, q.z / h) * scale;
-    if (ground > height) return true;
+    // Above the highest ground around this cell the sample cannot be higher than the ray; the
+    // last cells, where a sample may reach past the map, are always sampled.
+    const int32_t cx = int32_t(q.x), cz = int32_t(q.z);
+    if (!skipping || cx > nearX || cz > nearZ ||
+        height < blocks->Highest[size_t(cz >> TGroundBlocks::Shift) * blocks->Across + (cx >> TGroundBlocks::Shift)]) {
+      const float ground = SampleMask(q.x / w, q.z / h) * scale;
+      if (ground > height) return true;
+    }
     q += step;
     height += rise;
   }
@@ -111,12 +157,12 @@ bool THeightMapLayer::IsInShadow(const TVector3d& p, const TRay& ray) const {
 }
 
 float THeightMapLayer::LightIntensityAt(const TVector3d& point, const TVector3d& normal, const TRay& ray,
-                                        float& shadow) const {
+                                        float& shadow, const TGroundBlocks* blocks) const {
   float intensity = (normal.Dot(ray.Direction) + 1) * 0.5f + 0.01f;
   shadow = 1;
   if (Shadows && Mask) {
     const TVector3d cells(float(Mask->GetWidth()) * point.x, point.y, float(Mask->GetHeight()) * point.z);
-    if (IsInShadow(cells, ray)) shadow = ShadowDarkness;
+    if (MarchToLight(cells, ray, blocks)) shadow = ShadowDarkness;
   }
   return std::clamp(intensity, 0.0f, 1.0f);
 }
@@ -136,7 +182,9 @@ bool THeightMapLayer::GenerateLightMap(TBitmap32& lightMap, TBitmap32& shadowMap
   const float hf = Normalisation != 0 ? MetresPerUnit / Normalisation : 0;
   const int32_t w = lightMap.Width(), h = lightMap.Height();
   TBitmap32 raw;
+  TGroundBlocks blocks;
   if (Shadows) {
+    BuildGroundBlocks(blocks);
     if (shadowMap.Width() != w || shadowMap.Height() != h) shadowMap.SetSize(w, h);
     raw.SetSize(w, h);
   }
@@ -152,7 +200,7 @@ bool THeightMapLayer::GenerateLightMap(TBitmap32& lightMap, TBitmap32& shadowMap
       SampleNormalAt(u, v, &n);
       const float height = hf * SampleMask(u, v);
       float s = 1;
-      const float intensity = LightIntensityAt(TVector3d(u, height, v), n, ray, s);
+      const float intensity = LightIntensityAt(TVector3d(u, height, v), n, ray, s, &blocks);
       if (Shadows) {
         const uint8_t value = uint8_t(TruncClamp255(s * 255));
         const uint32_t pixel = uint32_t(value) | uint32_t(value) << 8 | uint32_t(value) << 16;

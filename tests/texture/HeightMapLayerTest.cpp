@@ -518,33 +518,54 @@ TEST(LightMap, MarchAlwaysEnds) {
 }
 
 // A light map wide enough to be spread over the cores gives, pixel for pixel, what the light and
-// shadow of each point give one by one.
+// shadow of each point give one by one (where the map's own march skips the cells its ray passes
+// high above, the point's march samples every cell): on hills, on ground mostly below 0 and
+// beside a single spike, under low suns from several sides.
 TEST(LightMap, RowsOnManyThreadsMatchPointByPoint) {
-  THeightMapLayer layer;
-  layer.SetMask(*Map(64, 64, [](int32_t x, int32_t y) { return int32_t(std::sin(x * 0.3) * 800 + std::cos(y * 0.2) * 500); }));
-  layer.Lighting = layer.Shadows = true;
-  layer.LightDirection = TVector3d(-0.7f, 0.02f, 0.4f);  // a low sun in the south-west
-  layer.LightInfluence = 70;
-  layer.ShadowDarkness = 0.3f;
-  TBitmap32 light, shadow;
-  light.SetSize(1024, 13);
-  ASSERT_TRUE(layer.GenerateLightMap(light, shadow));
-  const TRay ray = layer.LightRay();
-  const float hf = layer.MetresPerUnit / layer.Normalisation;
-  int shaded = 0;
-  for (int32_t y = 0; y < 13; ++y)
-    for (int32_t x = 0; x < 1024; ++x) {
-      const float u = float(x) / 1024, v = float(y) / 13;
-      layer.SampleNormal(u, v, nullptr);
-      float s = 1;
-      const float i = layer.GetLightIntensity(TVector3d(u, hf * layer.SampleMask(u, v), v), ray, s);
-      const int l = std::clamp(int(255 * (1 - 0.7f) + i * 255 * 0.7f), 0, 255);
-      const uint32_t sh = uint32_t(s * 255);
-      ASSERT_EQ(light.PixelWord(x, y), Rgb(l, l, l)) << x << "," << y;
-      ASSERT_EQ(shadow.PixelWord(x, y), sh | sh << 8 | sh << 16) << x << "," << y;
-      shaded += s < 1;
-    }
-  EXPECT_GT(shaded, 100);
+  struct Case {
+    const char* what;
+    std::function<int32_t(int32_t, int32_t)> height;
+    TVector3d light;
+  } cases[] = {
+      {"hills", [](int32_t x, int32_t y) { return int32_t(std::sin(x * 0.3) * 800 + std::cos(y * 0.2) * 500); },
+       {-0.7f, 0.02f, 0.4f}},
+      {"below 0", [](int32_t x, int32_t y) { return int32_t(std::sin(x * 0.2 + y * 0.1) * 900 - 2000); },
+       {0.5f, 0.01f, -0.6f}},
+      // A spike on the corner of a block of the march's skipping, passed closely by rays from the
+      // blocks around it.
+      {"spike", [](int32_t x, int32_t y) { return x == 24 && y == 8 ? 20000 : (x * 7 + y * 3) % 50; },
+       {-1, 0.004f, 0.15f}},
+      {"spike", [](int32_t x, int32_t y) { return x == 24 && y == 8 ? 20000 : (x * 7 + y * 3) % 50; },
+       {1, 0.004f, -0.2f}},
+  };
+  for (const Case& c : cases) {
+    THeightMapLayer layer;
+    layer.SetMask(*Map(64, 64, c.height));
+    layer.Lighting = layer.Shadows = true;
+    layer.LightDirection = c.light;
+    layer.LightInfluence = 70;
+    layer.ShadowDarkness = 0.3f;
+    TBitmap32 light, shadow;
+    light.SetSize(1024, 13);
+    ASSERT_TRUE(layer.GenerateLightMap(light, shadow));
+    const TRay ray = layer.LightRay();
+    const float hf = layer.MetresPerUnit / layer.Normalisation;
+    int shaded = 0;
+    for (int32_t y = 0; y < 13; ++y)
+      for (int32_t x = 0; x < 1024; ++x) {
+        const float u = float(x) / 1024, v = float(y) / 13;
+        layer.SampleNormal(u, v, nullptr);
+        float s = 1;
+        const float i = layer.GetLightIntensity(TVector3d(u, hf * layer.SampleMask(u, v), v), ray, s);
+        const int l = std::clamp(int(255 * (1 - 0.7f) + i * 255 * 0.7f), 0, 255);
+        const uint32_t sh = uint32_t(s * 255);
+        ASSERT_EQ(light.PixelWord(x, y), Rgb(l, l, l)) << c.what << " " << x << "," << y;
+        ASSERT_EQ(shadow.PixelWord(x, y), sh | sh << 8 | sh << 16) << c.what << " " << x << "," << y;
+        shaded += s < 1;
+      }
+    EXPECT_GT(shaded, 100) << c.what;
+    EXPECT_LT(shaded, 1024 * 13 - 100) << c.what;
+  }
 }
 
 TEST(LightMap, SofteningPassesAndReports) {
