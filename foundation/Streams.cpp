@@ -1,5 +1,7 @@
 #include "foundation/Streams.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +86,9 @@ bool TIFileStream::Open(const char* path, uint8_t byteOrder) {
   FSize = 0;
   FPosition = 0;
   FFile = path ? std::fopen(path, "rb") : nullptr;
+  // A folder opens like a file here but has no bytes to read (and no sensible size).
+  struct stat info {};
+  if (FFile && (fstat(fileno(FFile), &info) != 0 || S_ISDIR(info.st_mode))) CloseFile();
   if (!FFile) {
     FFailed = true;
     return false;

@@ -106,6 +106,9 @@ TEST(Streams, FileReadReturnsWhatIsLeft) {
 
   TIFileStream missing(dir.File("none").c_str());
   EXPECT_TRUE(missing.Fail());
+  TIFileStream folder(dir.Path().c_str());
+  EXPECT_TRUE(folder.Fail());
+  EXPECT_EQ(folder.Size(), 0);
   TOFileStream bad((dir.File("no/such/folder/x")).c_str());
   EXPECT_TRUE(bad.Fail());
   EXPECT_FALSE(bad.Close());
