@@ -196,7 +196,9 @@ private:
   void StoreRows(const uint8_t* data, int32_t width, int32_t height, int layout, size_t stride, bool reverse);
   bool StoreFileRows(std::FILE* file, int32_t width, int32_t height, int layout, size_t stride, bool reverse);
   bool DecodeJPEG(std::FILE* file, const uint8_t* data, size_t size);
-  bool ReadJPEG(jpeg_decompress_struct& codec);
+  // Decodes into this buffer; rows is scratch owned by the caller's frame, since a decoder
+  // error jumps out of this one.
+  bool ReadJPEG(jpeg_decompress_struct& codec, std::vector<uint8_t*>& rows);
   bool EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out) const;
   void ExtrapolatedChannels(int32_t x, int32_t y, float out[4]) const;
   void SampleChannels(float u, float v, float out[4]) const;

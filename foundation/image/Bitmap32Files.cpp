@@ -1,7 +1,12 @@
 // The image file readers and writers of the image buffer: Targa, BMP, PNG, binary PPM/PGM.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/ImageFileIO.h"
@@ -22,16 +27,59 @@ int BytesPerPixel(TSourceLayout layout) {
   }
 }
 
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+#if defined(__x86_64__) || defined(__i386__)
+#define LW_IMAGE_SSSE3 1
+// Four pixels per step with a byte shuffle; the 3-byte layouts load 16 bytes for 12, so a step
+// is taken only while 4 more bytes follow. Returns the pixels done; the rest go the plain way.
+__attribute__((target("ssse3"))) int32_t ConvertRowSsse3(const uint8_t* s, uint8_t* d, int32_t width,
+                                                         TSourceLayout layout) {
+  __m128i shuffle;
+  int step;
+  switch (layout) {
+    case TSourceLayout::Bgr24: shuffle = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1), step = 12; break;
+    case TSourceLayout::Rgb24: shuffle = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1), step = 12; break;
+    case TSourceLayout::Bgra32:
+    case TSourceLayout::Bgrx32: shuffle = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15), step = 16; break;
+    default: return 0;
+  }
+  const __m128i alpha = _mm_set1_epi32(layout == TSourceLayout::Bgra32 ? 0 : int32_t(0xFF000000u));
+  const int32_t last = width - (step == 12 ? 5 : 3);  // a 16-byte load of pixel x needs x + 5 (or 3) < width
+  int32_t x = 0;
+  for (; x < last; x += 4, s += step, d += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_shuffle_epi8(v, shuffle), alpha));
+  }
+  return x;
+}
+const bool HasSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
+// Rows are converted a word per pixel: the loads of 3-byte pixels take 4 bytes, so the last pixel
+// of a row is done byte by byte and no load reaches past the row.
 void ConvertRow(const uint8_t* s, uint8_t* d, int32_t width, TSourceLayout layout) {
+  static_assert(std::endian::native == std::endian::little, "pixel words are little-endian");
+#ifdef LW_IMAGE_SSSE3
+  if (HasSsse3 && layout != TSourceLayout::Rgba32 && width >= 8) {
+    int32_t done = ConvertRowSsse3(s, d, width, layout);
+    s += static_cast<size_t>(done) * BytesPerPixel(layout);
+    d += static_cast<size_t>(done) * 4;
+    width -= done;
+  }
+#endif
+  int32_t x = 0;
   switch (layout) {
     case TSourceLayout::Grey8:
-      for (int32_t x = 0; x < width; ++x, d += 4) {
-        d[0] = d[1] = d[2] = s[x];
-        d[3] = 255;
-      }
+      for (; x < width; ++x, d += 4) Store32(d, uint32_t(s[x]) * 0x010101u | 0xFF000000u);
       break;
     case TSourceLayout::Bgr555:
-      for (int32_t x = 0; x < width; ++x, s += 2, d += 4) {
+      for (; x < width; ++x, s += 2, d += 4) {
         unsigned v = s[0] | s[1] << 8;
         d[0] = uint8_t(((v >> 10) & 31) << 3);
         d[1] = uint8_t(((v >> 5) & 31) << 3);
@@ -40,7 +88,9 @@ void ConvertRow(const uint8_t* s, uint8_t* d, int32_t width, TSourceLayout layou
       }
       break;
     case TSourceLayout::Bgr24:
-      for (int32_t x = 0; x < width; ++x, s += 3, d += 4) {
+      // Bytes blue, green, red, next: reversed and shifted they give red, green, blue.
+      for (; x + 1 < width; ++x, s += 3, d += 4) Store32(d, (__builtin_bswap32(Load32(s)) >> 8) | 0xFF000000u);
+      for (; x < width; ++x, s += 3, d += 4) {
         d[0] = s[2];
         d[1] = s[1];
         d[2] = s[0];
@@ -48,18 +98,20 @@ void ConvertRow(const uint8_t* s, uint8_t* d, int32_t width, TSourceLayout layou
       }
       break;
     case TSourceLayout::Bgra32:
-    case TSourceLayout::Bgrx32: {
-      bool alpha = layout == TSourceLayout::Bgra32;
-      for (int32_t x = 0; x < width; ++x, s += 4, d += 4) {
-        d[0] = s[2];
-        d[1] = s[1];
-        d[2] = s[0];
-        d[3] = alpha ? s[3] : 255;
+      for (; x < width; ++x, s += 4, d += 4) {
+        uint32_t v = Load32(s);
+        Store32(d, (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16));
       }
       break;
-    }
+    case TSourceLayout::Bgrx32:
+      for (; x < width; ++x, s += 4, d += 4) {
+        uint32_t v = Load32(s);
+        Store32(d, (v & 0x0000FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16) | 0xFF000000u);
+      }
+      break;
     case TSourceLayout::Rgb24:
-      for (int32_t x = 0; x < width; ++x, s += 3, d += 4) {
+      for (; x + 1 < width; ++x, s += 3, d += 4) Store32(d, Load32(s) | 0xFF000000u);
+      for (; x < width; ++x, s += 3, d += 4) {
         d[0] = s[0];
         d[1] = s[1];
         d[2] = s[2];
@@ -431,17 +483,23 @@ bool TBitmap32::SaveBMP(const std::string& path) const {
 bool TBitmap32::LoadPNG(const std::string& path) {
   TFilePtr file = OpenImageFile(path);
   if (!file) return false;
+  int64_t fileSize = FileSizeOf(file.get());
   TPngReader reader;
   int32_t width = 0, height = 0;
-  if (reader.Open(file.get(), width, height) != TPngReader::Ok) return false;
+  if (fileSize < 0 || reader.Open(file.get(), width, height) != TPngReader::Ok) return false;
   if (width <= 0 || height <= 0 || !CanHold(width, height)) return false;
-  int channels = 0;
-  size_t rowBytes = 0;
-  const uint8_t* image = reader.ReadImage(DisplayGamma, channels, rowBytes);
-  if (!image) return false;
-  SetSize(width, height);
-  StoreRows(image, width, height, static_cast<int>(channels == 4 ? TSourceLayout::Rgba32 : TSourceLayout::Rgb24), rowBytes,
-            FBottomUp);
+  // Deflate packs at most 1032 bytes into one: a header announcing more rows than the file's
+  // size could hold is refused before the picture's memory is taken.
+  if (reader.StoredBytes() > uint64_t(fileSize) * 1032 + 4096) return false;
+  // Decoded straight into a new block, taken over only when the whole picture was read.
+  TBitmap32 decoded(FPadWidth);
+  decoded.SetSize(width, height);
+  std::vector<uint8_t*> rows(static_cast<size_t>(height));
+  for (int32_t y = 0; y < height; ++y) rows[y] = decoded.FileRow(y, FBottomUp);
+  if (!reader.ReadRgbaRows(DisplayGamma, rows.data())) return false;
+  if (decoded.FWidth != width)
+    for (int32_t y = 0; y < height; ++y) decoded.PadRow(decoded.GetRow(y), width);
+  Adopt(decoded);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -24,10 +25,14 @@ struct TJpegError {
 
 [[noreturn]] void JpegErrorExit(j_common_ptr codec) { std::longjmp(reinterpret_cast<TJpegError*>(codec->err)->Jump, 1); }
 
-// Warnings are not printed; a file that ends early is remembered so that the load fails.
+// Warnings are not printed. A file that ends early fails at once: the decoder would otherwise
+// make up the rest of the picture, which the load then throws away.
 void JpegMessage(j_common_ptr codec, int level) {
   auto* error = reinterpret_cast<TJpegError*>(codec->err);
-  if (level < 0 && error->Manager.msg_code == JWRN_JPEG_EOF) error->Truncated = true;
+  if (level < 0 && error->Manager.msg_code == JWRN_JPEG_EOF) {
+    error->Truncated = true;
+    std::longjmp(error->Jump, 1);
+  }
 }
 
 void InstallErrors(TJpegError& error) {
@@ -50,7 +55,7 @@ struct TCompressGuard {
 
 }  // namespace
 
-bool TBitmap32::ReadJPEG(jpeg_decompress_struct& codec) {
+bool TBitmap32::ReadJPEG(jpeg_decompress_struct& codec, std::vector<uint8_t*>& rows) {
   // Colour and grey pictures come out as red, green, blue with alpha 255; four-component
   // (CMYK) pictures are not read.
   if (codec.jpeg_color_space != JCS_GRAYSCALE && codec.jpeg_color_space != JCS_YCbCr && codec.jpeg_color_space != JCS_RGB)
@@ -61,9 +66,13 @@ bool TBitmap32::ReadJPEG(jpeg_decompress_struct& codec) {
   int32_t width = static_cast<int32_t>(codec.output_width), height = static_cast<int32_t>(codec.output_height);
   if (width <= 0 || height <= 0 || !CanHold(width, height)) return false;
   SetSize(width, height);
+  // Every row's address at once, so the decoder writes as many rows per call as it likes (one
+  // row at a time costs an extra copy of each row with subsampled colour).
+  rows.resize(static_cast<size_t>(height));
+  for (int32_t y = 0; y < height; ++y) rows[y] = FileRow(y, FBottomUp);
   while (codec.output_scanline < codec.output_height) {
-    JSAMPROW row = FileRow(static_cast<int32_t>(codec.output_scanline), FBottomUp);
-    jpeg_read_scanlines(&codec, &row, 1);
+    JDIMENSION done = codec.output_scanline;
+    if (jpeg_read_scanlines(&codec, rows.data() + done, codec.output_height - done) == 0) return false;
   }
   if (FWidth != width)
     for (int32_t y = 0; y < height; ++y) PadRow(GetRow(y), width);
@@ -72,7 +81,9 @@ bool TBitmap32::ReadJPEG(jpeg_decompress_struct& codec) {
 }
 
 bool TBitmap32::DecodeJPEG(std::FILE* file, const uint8_t* data, size_t size) {
+  // Everything with a destructor lives in this frame, which the error jump returns to.
   auto decoded = std::make_unique<TBitmap32>(FPadWidth);
+  std::vector<uint8_t*> rows;
   decoded->FBottomUp = FBottomUp;
   jpeg_decompress_struct codec{};
   TJpegError error;
@@ -86,7 +97,7 @@ bool TBitmap32::DecodeJPEG(std::FILE* file, const uint8_t* data, size_t size) {
   else
     jpeg_mem_src(&codec, data, static_cast<unsigned long>(size));
   jpeg_read_header(&codec, TRUE);
-  if (!decoded->ReadJPEG(codec) || error.Truncated) return false;
+  if (!decoded->ReadJPEG(codec, rows) || error.Truncated) return false;
   Adopt(*decoded);
   return true;
 }

@@ -37,13 +37,14 @@ int TPngReader::Open(std::FILE* file, int32_t& width, int32_t& height) {
   png_set_sig_bytes(FPng, 8);
   png_read_info(FPng, FInfo);
   png_uint_32 w = 0, h = 0;
-  int depth = 0, colourType = 0;
-  png_get_IHDR(FPng, FInfo, &w, &h, &depth, &colourType, nullptr, nullptr, nullptr);
+  int depth = 0, colourType = 0, interlace = 0;
+  png_get_IHDR(FPng, FInfo, &w, &h, &depth, &colourType, &interlace, nullptr, nullptr);
   // libpng's own limits keep both within 2^31 - 1.
   FWidth = static_cast<int32_t>(w);
   FHeight = static_cast<int32_t>(h);
   FBitDepth = depth;
   FColourType = colourType;
+  FInterlace = interlace;
   width = FWidth;
   height = FHeight;
   return Ok;
@@ -60,11 +61,7 @@ const uint8_t* TPngReader::ReadImage(double displayGamma, int& channels, size_t&
     FImage = nullptr;
     return nullptr;
   }
-  png_set_expand(FPng);
-  png_set_strip_16(FPng);
-  png_set_gray_to_rgb(FPng);
-  double fileGamma = 0;
-  if (png_get_gAMA(FPng, FInfo, &fileGamma)) png_set_gamma(FPng, displayGamma, fileGamma);
+  SetTransforms(displayGamma);
   png_read_update_info(FPng, FInfo);
   rowBytes = png_get_rowbytes(FPng, FInfo);
   channels = png_get_channels(FPng, FInfo);
@@ -79,6 +76,42 @@ const uint8_t* TPngReader::ReadImage(double displayGamma, int& channels, size_t&
   png_read_end(FPng, nullptr);
   std::free(rows);
   return FImage;
+}
+
+void TPngReader::SetTransforms(double displayGamma) {
+  png_set_expand(FPng);
+  png_set_strip_16(FPng);
+  png_set_gray_to_rgb(FPng);
+  double fileGamma = 0;
+  if (png_get_gAMA(FPng, FInfo, &fileGamma)) png_set_gamma(FPng, displayGamma, fileGamma);
+}
+
+bool TPngReader::ReadRgbaRows(double displayGamma, uint8_t* const* rows) {
+  if (!FPng || !FInfo || !rows) return false;
+  if (setjmp(png_jmpbuf(FPng))) return false;
+  SetTransforms(displayGamma);
+  // Pictures without alpha (after the expansions) get an opaque fourth byte.
+  png_set_filler(FPng, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(FPng, FInfo);
+  if (png_get_channels(FPng, FInfo) != 4 || png_get_rowbytes(FPng, FInfo) != size_t(FWidth) * 4) return false;
+  png_read_image(FPng, const_cast<png_bytepp>(rows));
+  png_read_end(FPng, nullptr);
+  return true;
+}
+
+uint64_t TPngReader::StoredBytes() const {
+  int channels = 1;
+  switch (FColourType) {
+    case PNG_COLOR_TYPE_RGB: channels = 3; break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: channels = 2; break;
+    case PNG_COLOR_TYPE_RGB_ALPHA: channels = 4; break;
+    default: break;
+  }
+  uint64_t bits = uint64_t(FWidth) * uint64_t(FBitDepth) * channels;
+  // An interlaced picture stores seven smaller passes, each row with its filter byte: at least
+  // the plain layout's pixel bytes.
+  uint64_t rows = FInterlace == PNG_INTERLACE_NONE ? uint64_t(FHeight) : 0;
+  return uint64_t(FHeight) * ((bits + 7) / 8) + rows;
 }
 
 void TPngReader::Close() {

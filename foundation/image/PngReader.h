@@ -23,8 +23,16 @@ public:
   // transparency expanded, 16-bit samples stripped, grey made RGB, the file's gamma corrected
   // to displayGamma when it has one). The block belongs to the reader; null on failure.
   const uint8_t* ReadImage(double displayGamma, int& channels, size_t& rowBytes);
+  // The same decoding straight into the caller's rows (one address per picture row, each with
+  // room for width pixels), always as red, green, blue, alpha: pictures without alpha get 255.
+  // False when libpng raises an error (the rows may then be partly written).
+  bool ReadRgbaRows(double displayGamma, uint8_t* const* rows);
   // Frees the image block and the libpng structures.
   void Close();
+
+  // The bytes of the picture's rows as the file stores them before compression (each row with
+  // its filter byte): what the file's compressed data must inflate to.
+  uint64_t StoredBytes() const;
 
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
@@ -35,6 +43,8 @@ private:
   static void ReadData(struct png_struct_def* png, uint8_t* data, size_t length);
   static void Fail(struct png_struct_def* png, const char* message);
   static void Warn(struct png_struct_def* png, const char* message);
+  // The expansions every read asks for; channels is the count they give.
+  void SetTransforms(double displayGamma);
 
   struct png_struct_def* FPng = nullptr;
   struct png_info_def* FInfo = nullptr;
@@ -43,5 +53,6 @@ private:
   int32_t FHeight = 0;
   int FBitDepth = 0;
   int FColourType = 0;
+  int FInterlace = 0;
   uint8_t* FImage = nullptr;
 };

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/Random.h"
+#include "foundation/heightmap/TileHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "support/TestSupport.h"
 
@@ -38,6 +45,10 @@ protected:
         "convert rgba.pam PNG32:rgba.png",
         "convert rgb.pam -quality 95 colour.jpg && convert colour.jpg -depth 8 rgb:colour.jpg.rgb",
         "convert grey.pgm -quality 95 grey.jpg && convert grey.jpg -depth 8 gray:grey.jpg.grey",
+        "convert widergb.pam PNG48:wide16.png",
+        "convert widergba.pam PNG32:widergba.png",
+        "convert widergb.pam -interlace PNG PNG24:inter.png",
+        "convert widergb.pam -quality 95 wide.jpg && convert wide.jpg -depth 8 rgb:wide.jpg.rgb",
     };
     for (const char* command : made) ASSERT_EQ(RunCommand("cd " + d + " && " + command), 0) << command;
   }
@@ -88,17 +99,21 @@ struct TReadCase {
   TExpect expect;
   bool bottomFirst;  // the picture comes out bottom row first while BottomUp is clear
   int runRow;  // picture row whose second pixel repeats the first (the run-length Targas), or -1
+  int width = W, height = H;
 };
 
-void ExpectPicture(const TBitmap32& b, const TReadCase& c, bool bottomUp, int padTo) {
-  ASSERT_EQ(b.Width(), padTo) << c.file;
-  ASSERT_EQ(b.Height(), H) << c.file;
+// The wider pictures of make_images.py.
+constexpr int WW = 21, WH = 4;
+
+void ExpectPicture(const TBitmap32& b, const TReadCase& c, bool bottomUp, bool padded) {
+  ASSERT_EQ(b.Width(), padded ? (c.width + 3) & ~3 : c.width) << c.file;
+  ASSERT_EQ(b.Height(), c.height) << c.file;
   bool rowZeroIsBottom = c.bottomFirst != bottomUp;
-  for (int y = 0; y < H; ++y)
+  for (int y = 0; y < c.height; ++y)
     for (int x = 0; x < b.Width(); ++x) {
       const uint8_t* p = b.GetPixel(x, y);
-      int py = rowZeroIsBottom ? H - 1 - y : y;
-      TRgba e = x >= W ? TRgba{0, 0, 0, 255} : Expected(c.expect, x, py);
+      int py = rowZeroIsBottom ? c.height - 1 - y : y;
+      TRgba e = x >= c.width ? TRgba{0, 0, 0, 255} : Expected(c.expect, x, py);
       if (x == 1 && py == c.runRow) e = Expected(c.expect, 0, py);
       EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{e.R, e.G, e.B, e.A}))
           << c.file << " pixel " << x << "," << y << (bottomUp ? " bottom-up" : "");
@@ -125,21 +140,48 @@ const TReadCase kReadCases[] = {
     {"ga.png", kPNG, TExpect::GreyAlpha, false, -1},
     {"rgb16.png", kPNG, TExpect::Colour, false, -1},
     {"rgba.png", kPNG, TExpect::ColourAlpha, false, -1},
+    {"paltrns.png", kPNG, TExpect::ColourAlpha, false, -1},
+    // Wide enough for the several-pixel steps of the row conversions, with a tail.
+    {"wide24.bmp", kBMP, TExpect::Colour, true, -1, WW, WH},
+    {"wide32.bmp", kBMP, TExpect::Colour, true, -1, WW, WH},
+    {"widecore24.bmp", kBMP, TExpect::Colour, true, -1, WW, WH},
+    {"wide24.tga", kTGA, TExpect::Colour, true, -1, WW, WH},
+    {"wide32top.tga", kTGA, TExpect::ColourAlpha, true, -1, WW, WH},
+    {"widerle24.tga", kTGA, TExpect::Colour, true, WH - 1, WW, WH},
+    {"wide.ppm", kPPM, TExpect::Colour, false, -1, WW, WH},
+    {"wide16.png", kPNG, TExpect::Colour, false, -1, WW, WH},
+    {"widergba.png", kPNG, TExpect::ColourAlpha, false, -1, WW, WH},
+    {"inter.png", kPNG, TExpect::Colour, false, -1, WW, WH},
 };
+
+// The PNG layouts the fixtures must have for the cases above to mean what they say: bit depth,
+// colour type (0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA) and interlacing.
+struct TPngLayout {
+  const char* file;
+  int depth, colourType, interlace;
+} const kPngLayouts[] = {{"pal.png", 8, 3, 0},      {"grey.png", 8, 0, 0},   {"ga.png", 8, 4, 0},
+                         {"rgb16.png", 16, 2, 0},   {"rgba.png", 8, 6, 0},   {"paltrns.png", 8, 3, 0},
+                         {"wide16.png", 16, 2, 0},  {"widergba.png", 8, 6, 0}, {"inter.png", 8, 2, 1}};
 
 }  // namespace
 
 TEST_F(ImageFiles, ReadersDecodeFilesOfAnIndependentWriter) {
+  for (const TPngLayout& l : kPngLayouts) {
+    std::vector<unsigned char> png = ReadFileBytes(File(l.file));
+    ASSERT_GT(png.size(), 29u) << l.file;
+    EXPECT_EQ((std::vector<int>{png[24], png[25], png[28]}), (std::vector<int>{l.depth, l.colourType, l.interlace}))
+        << l.file;
+  }
   for (const TReadCase& c : kReadCases) {
     for (bool bottomUp : {false, true}) {
       TBitmap32 b;
       b.SetBottomUp(bottomUp);
       ASSERT_TRUE(c.load(b, File(c.file))) << c.file;
-      ExpectPicture(b, c, bottomUp, W);
+      ExpectPicture(b, c, bottomUp, false);
     }
     TBitmap32 padded(true);
     ASSERT_TRUE(c.load(padded, File(c.file))) << c.file;
-    ExpectPicture(padded, c, false, 8);
+    ExpectPicture(padded, c, false, true);
   }
 }
 
@@ -156,45 +198,51 @@ TEST_F(ImageFiles, JpegMatchesTheIndependentDecoder) {
   struct Case {
     const char* file;
     const char* reference;
-    int channels;
-  } cases[] = {{"colour.jpg", "colour.jpg.rgb", 3}, {"grey.jpg", "grey.jpg.grey", 1}};
+    int channels, width, height;
+  } cases[] = {{"colour.jpg", "colour.jpg.rgb", 3, W, H}, {"grey.jpg", "grey.jpg.grey", 1, W, H},
+               {"wide.jpg", "wide.jpg.rgb", 3, WW, WH}};
   for (const Case& c : cases) {
     TBitmap32 b;
     ASSERT_TRUE(b.LoadJPEG(File(c.file))) << c.file;
+    ASSERT_EQ(b.Width(), c.width);
+    ASSERT_EQ(b.Height(), c.height);
     std::vector<unsigned char> ref = ReadFileBytes(File(c.reference));
-    ASSERT_EQ(ref.size(), size_t(W * H * c.channels));
-    for (int i = 0; i < W * H; ++i) {
-      const uint8_t* p = b.GetPixel(i % W, i / W);
+    ASSERT_EQ(ref.size(), size_t(c.width * c.height * c.channels));
+    for (int i = 0; i < c.width * c.height; ++i) {
+      const uint8_t* p = b.GetPixel(i % c.width, i / c.width);
       for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], ref[i * c.channels + (c.channels == 3 ? k : 0)], 2) << c.file << " " << i;
       EXPECT_EQ(p[3], 255);
     }
   }
 }
 
-// Every prefix of a valid file either fails, leaving the buffer as it was, or gives the whole
-// picture; nothing is read past the data (the sanitizer build checks that).
+// Every prefix of a valid file either fails, leaving the buffer as it was, or gives the picture
+// of the whole file (a run-length file may lack only its end marker); nothing is read past the
+// data (the sanitizer build checks that).
 TEST_F(ImageFiles, TruncatedFilesFailCleanly) {
-  struct Case {
-    const char* file;
-    TLoader load;
-  } cases[] = {{"rgb24.bmp", kBMP},    {"core32.bmp", kBMP},  {"rle8.bmp", kBMP},     {"bottom24.tga", kTGA},
-               {"rle32.tga", kTGA},    {"grey8.tga", kTGA},   {"pattern.ppm", kPPM},  {"comment.pgm", kPGM},
-               {"pal.png", kPNG},      {"rgba.png", kPNG},    {"colour.jpg", kJPEG}};
-  for (const Case& c : cases) {
-    std::vector<unsigned char> whole = ReadFileBytes(File(c.file));
+  std::vector<std::pair<std::string, TLoader>> files;
+  for (const TReadCase& c : kReadCases) files.emplace_back(c.file, c.load);
+  for (const char* f : {"comment.pgm", "colour.jpg", "grey.jpg", "wide.jpg"})
+    files.emplace_back(f, std::string(f).ends_with(".jpg") ? kJPEG : kPGM);
+  for (const auto& [name, load] : files) {
+    std::vector<unsigned char> whole = ReadFileBytes(File(name));
     ASSERT_FALSE(whole.empty());
+    TBitmap32 full;
+    ASSERT_TRUE(load(full, File(name))) << name;
+    std::vector<uint8_t> fullPixels(full.Pixels(), full.Pixels() + full.Size());
     std::string cut = File("cut.bin");
     for (size_t n = 0; n < whole.size(); ++n) {
       WriteFileBytes(cut, std::vector<unsigned char>(whole.begin(), whole.begin() + n));
       TBitmap32 b;
       b.SetSize(2, 2);
       b.Fill(0x11223344);
-      if (c.load(b, cut)) {
-        EXPECT_EQ(b.Width(), W) << c.file << " cut at " << n;
-        EXPECT_EQ(b.Height(), H) << c.file << " cut at " << n;
+      if (load(b, cut)) {
+        ASSERT_EQ(b.Width(), full.Width()) << name << " cut at " << n;
+        ASSERT_EQ(b.Height(), full.Height()) << name << " cut at " << n;
+        EXPECT_EQ(std::vector<uint8_t>(b.Pixels(), b.Pixels() + b.Size()), fullPixels) << name << " cut at " << n;
       } else {
-        ASSERT_EQ(b.Width(), 2) << c.file << " cut at " << n;
-        EXPECT_EQ(b.PixelWord(1, 1), 0x11223344u) << c.file << " cut at " << n;
+        ASSERT_EQ(b.Width(), 2) << name << " cut at " << n;
+        EXPECT_EQ(b.PixelWord(1, 1), 0x11223344u) << name << " cut at " << n;
       }
     }
   }
@@ -252,6 +300,37 @@ TEST_F(ImageFiles, BadHeadersAreRefusedBeforeAnyAllocation) {
     TBitmap32 b;
     EXPECT_FALSE(b.LoadPNM(File("bad.ppm"), false)) << text;
   }
+  // PNG headers with their checksum mended, so that only the sizes are wrong. A size the
+  // compressed data cannot hold is refused as well as one the buffer cannot take.
+  std::vector<unsigned char> png = ReadFileBytes(File("rgba.png"));
+  auto pngSized = [&](uint32_t w, uint32_t h, uint8_t colourType) {
+    std::vector<unsigned char> v = png;
+    for (int k = 0; k < 4; ++k) {
+      v[16 + k] = uint8_t(w >> (24 - 8 * k));
+      v[20 + k] = uint8_t(h >> (24 - 8 * k));
+    }
+    v[25] = colourType;
+    uint32_t crc = uint32_t(crc32(0, v.data() + 12, 17));
+    for (int k = 0; k < 4; ++k) v[29 + k] = uint8_t(crc >> (24 - 8 * k));
+    return v;
+  };
+  struct PngCase {
+    const char* what;
+    uint32_t w, h;
+    uint8_t colourType;
+  } pngCases[] = {{"zero width", 0, 3, 6},         {"width 2^31 - 1", 0x7FFFFFFF, 3, 6},
+                  {"product overflow", 65536, 65536, 6}, {"beyond the buffer", 30000, 30000, 0},
+                  {"more than the data holds", 20000, 20000, 0}, {"bad colour type", 5, 3, 5}};
+  for (const PngCase& c : pngCases) {
+    WriteFileBytes(File("bad.png"), pngSized(c.w, c.h, c.colourType));
+    TBitmap32 b;
+    b.SetSize(1, 1);
+    EXPECT_FALSE(b.LoadPNG(File("bad.png"))) << c.what;
+    EXPECT_EQ(b.Width(), 1) << c.what;
+  }
+  WriteFileBytes(File("good.png"), pngSized(W, H, 6));  // the mended checksum itself is right
+  TBitmap32 good;
+  EXPECT_TRUE(good.LoadPNG(File("good.png")));
 }
 
 namespace {
@@ -362,4 +441,53 @@ TEST_F(ImageFiles, FailedSavesReportFailureAndKeepThePreviousFile) {
   WriteFileBytes(File("keep.tga"), {1, 2, 3});
   EXPECT_FALSE(wide.SaveTGA(File("keep.tga"), 24));  // the Targa sizes are 16-bit
   EXPECT_EQ(ReadFileBytes(File("keep.tga")), (std::vector<unsigned char>{1, 2, 3}));
+}
+
+// A write that fails part way (here: the file-size limit, as on a full disk) makes every writer
+// report failure and leaves the previous file as it was, with no temporary file left behind.
+TEST(ImageFileWrites, WritesFailingPartWayAreReported) {
+  TTempDir dir;
+  TBitmap32 picture;
+  picture.SetSize(64, 64);
+  TRandom random(7);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) picture.SetPixelWord(x, y, uint32_t(random.Next()) << 9 ^ uint32_t(random.Next()));
+  TTileHeightMap map(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) map.SetValue(x, y, x * 100 - y * 50);
+  map.RecalcMinMax();
+  struct Case {
+    const char* file;
+    std::function<bool(const std::string&)> save;
+  } cases[] = {
+      {"p.bmp", [&](const std::string& p) { return picture.SaveBMP(p); }},
+      {"p.tga", [&](const std::string& p) { return picture.SaveTGA(p, 32); }},
+      {"p.jpg", [&](const std::string& p) { return picture.SaveJPEG(p); }},
+      {"h.raw", [&](const std::string& p) { return map.SaveRaw(p); }},
+      {"h.bmp", [&](const std::string& p) { return map.SaveBitmapFile(p); }},
+  };
+  const std::vector<unsigned char> previous = {1, 2, 3};
+  for (const Case& c : cases) WriteFileBytes(dir.File(c.file), previous);
+
+  // Nothing is printed while the limit holds: the test's own output may go to a file.
+  std::vector<bool> saved;
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  for (const Case& c : cases) saved.push_back(c.save(dir.File(c.file)));
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    EXPECT_FALSE(saved[k]) << cases[k].file;
+    EXPECT_EQ(ReadFileBytes(dir.File(cases[k].file)), previous) << cases[k].file;
+  }
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Path())) entries += e.is_regular_file();
+  EXPECT_EQ(entries, std::size(cases));
+  // Without the limit the same saves succeed.
+  for (const Case& c : cases) EXPECT_TRUE(c.save(dir.File(c.file))) << c.file;
 }

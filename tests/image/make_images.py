@@ -3,6 +3,7 @@
 given as the first argument. Every picture shows the same pattern, so the tests know each pixel."""
 import os
 import struct
+import zlib
 import sys
 
 W, H = 5, 3
@@ -143,3 +144,33 @@ def pam_grey_alpha(name):
 
 
 pam_grey_alpha("greyalpha.pam")
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def png_palette_transparent(name):
+    """8-bit palette PNG with a transparency chunk: palette entry i is pattern pixel i (row by row)
+    with the pattern's alpha."""
+    pixels = [pixel(x, y) for y in range(H) for x in range(W)]
+    raw = b"".join(b"\0" + bytes(range(y * W, y * W + W)) for y in range(H))
+    write(name, b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 3, 0, 0, 0)) +
+          png_chunk(b"PLTE", b"".join(bytes(p[:3]) for p in pixels)) + png_chunk(b"tRNS", bytes(p[3] for p in pixels)) +
+          png_chunk(b"IDAT", zlib.compress(raw)) + png_chunk(b"IEND", b""))
+
+
+png_palette_transparent("paltrns.png")
+
+# Wider pictures, so that the readers' row conversions run their several-pixels-at-a-time steps
+# and their tails (21 is not a multiple of 4 or 8).
+W, H = 21, 4
+bmp("wide24.bmp", 24)
+bmp("wide32.bmp", 32)
+bmp("widecore24.bmp", 24, core=True)
+tga("wide24.tga", 24)
+tga("wide32top.tga", 32, top_left=True)
+tga("widerle24.tga", 24, rle=True)
+pnm("wide.ppm", False)
+pam("widergb.pam", False)
+pam("widergba.pam", True)
