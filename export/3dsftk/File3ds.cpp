@@ -67,6 +67,13 @@ bool GetBytes(uint8_t* bytes, size_t n) {
   return true;
 }
 
+// A value's place must be given (an empty block needs none); a missing one is recorded.
+bool Given(const void* place, uint32_t size = 1) {
+  if (place || size == 0) return true;
+  PushErrorList3ds(ERR_INVALID_ARG);
+  return false;
+}
+
 // Claims a unique name in the given folder for the temporary copy of a file being rewritten:
 // the system creates the empty file, so no other process can take the name before the rename.
 std::string TempNameIn(const std::string& folder) {
@@ -422,6 +429,7 @@ void WriteFloat3ds(float value) {
 }
 
 void WriteBlock3ds(const void* data, uint32_t size) {
+  if (!Given(data, size)) return;
   FILE* s = CurrentStream();
   const uint8_t* p = static_cast<const uint8_t*>(data);
   for (uint32_t i = 0; i < size; ++i)
@@ -444,10 +452,12 @@ void WritePaddedString3ds(const char* text, uint32_t width) {
 }
 
 void WritePoint3ds(const float point[3]) {
+  if (!Given(point)) return;
   for (int i = 0; i < 3; ++i) WriteFloat3ds(point[i]);
 }
 
 void WriteTexVert3ds(const float uv[2]) {
+  if (!Given(uv)) return;
   WriteFloat3ds(uv[0]);
   WriteFloat3ds(uv[1]);
 }
@@ -510,7 +520,9 @@ float ReadFloat3ds() {
   return f;
 }
 
-void ReadBlock3ds(void* data, uint32_t size) { GetBytes(static_cast<uint8_t*>(data), size); }
+void ReadBlock3ds(void* data, uint32_t size) {
+  if (Given(data, size)) GetBytes(static_cast<uint8_t*>(data), size);
+}
 
 void SkipBlock3ds(uint32_t size) {
   FILE* s = CurrentStream();
@@ -544,15 +556,18 @@ std::string ReadFixedString3ds(uint32_t width) {
 }
 
 void ReadPoint3ds(float point[3]) {
+  if (!Given(point)) return;
   for (int i = 0; i < 3; ++i) point[i] = ReadFloat3ds();
 }
 
 void ReadTexVert3ds(float uv[2]) {
+  if (!Given(uv)) return;
   uv[0] = ReadFloat3ds();
   uv[1] = ReadFloat3ds();
 }
 
 void ReadFace3ds(uint16_t face[4]) {
+  if (!Given(face)) return;
   for (int i = 0; i < 4; ++i) face[i] = ReadWord3ds();
 }
 

@@ -131,6 +131,44 @@ TEST_F(FileContexts, MissingArgumentsAreRecordedNotFatal) {
   ReadChunkData3ds(nullptr);
   EXPECT_EQ(Codes(), (std::vector<int>{ERR_INVALID_ARG, ERR_INVALID_ARG, ERR_INVALID_ARG, ERR_INVALID_ARG}));
   ClearErrorList3ds();
+
+  // Every operation given none where it needs something records it and returns: the process
+  // (the editor) lives on.
+  file3ds* f = OpenFile3ds(Dir.File("args.3ds").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  SetContext3ds(f);
+  const std::pair<const char*, std::function<void()>> calls[] = {
+      {"WriteBlock3ds", [] { WriteBlock3ds(nullptr, 4); }},
+      {"WritePoint3ds", [] { WritePoint3ds(nullptr); }},
+      {"WriteTexVert3ds", [] { WriteTexVert3ds(nullptr); }},
+      {"ReadBlock3ds", [] { ReadBlock3ds(nullptr, 4); }},
+      {"ReadPoint3ds", [] { ReadPoint3ds(nullptr); }},
+      {"ReadTexVert3ds", [] { ReadTexVert3ds(nullptr); }},
+      {"ReadFace3ds", [] { ReadFace3ds(nullptr); }},
+      {"DelContext3ds", [] { DelContext3ds(nullptr); }},
+      {"SetContextFilename3ds", [] { SetContextFilename3ds(nullptr); }},
+      {"SetContextFile3ds", [] { SetContextFile3ds(nullptr); }},
+      {"ReopenAsTempFile3ds", [] { ReopenAsTempFile3ds(nullptr); }},
+      {"InsertChildChunk3ds", [] { InsertChildChunk3ds(nullptr, nullptr); }},
+      {"DisconnectChunk3ds", [] { DisconnectChunk3ds(nullptr); }},
+      {"CreateMeshDatabase3ds", [] { CreateMeshDatabase3ds(nullptr, MeshFile3ds); }},
+      {"PutMaterial3ds", [] { PutMaterial3ds(nullptr, nullptr); }},
+      {"PutMeshObject3ds", [] { PutMeshObject3ds(nullptr, nullptr); }},
+      {"FreeMeshObjectFields3ds", [] { FreeMeshObjectFields3ds(nullptr, 0x7F); }},
+      {"ReadChunkTree3ds", [] {
+         chunk3ds* root = nullptr;
+         ReadChunkTree3ds(nullptr, root);
+       }},
+      {"FindNodeTagByNameAndType3ds", [] { FindNodeTagByNameAndType3ds(nullptr, nullptr, 0xB002); }},
+      {"AddNodeHeader3ds", [] { AddNodeHeader3ds(nullptr, 0, 0, nullptr, nullptr); }},
+  };
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    call();
+    EXPECT_EQ(Codes(), std::vector<int>{ERR_INVALID_ARG});
+    ClearErrorList3ds();
+  }
+  CloseAllFiles3ds();
   EXPECT_EQ(BoundedStrLen3ds("abcd", 4), 4u);
   EXPECT_EQ(BoundedStrLen3ds("abcde", 4), 0u);
   EXPECT_EQ(BoundedStrLen3ds(nullptr, 4), 0u);
