@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -354,6 +356,23 @@ TEST(TextureLayer, JpegStoredPictureComesBackOpaqueAndFlagCleared) {
   l.SetTexture(*picture);
   l.StoreAsJPEG = true;
   const std::vector<uint8_t> bytes = Bytes(l);
+  // The stored picture, read by ImageMagick: a baseline JPEG of 8-bit colour at quality 90.
+  const uint8_t soi[] = {0xFF, 0xD8, 0xFF};
+  const auto start = std::search(bytes.begin(), bytes.end(), std::begin(soi), std::end(soi));
+  ASSERT_NE(start, bytes.end());
+  int32_t count = 0;
+  std::memcpy(&count, &*(start - 4), 4);
+  ASSERT_TRUE(count > 4 && count <= bytes.end() - start);
+  EXPECT_EQ(start[count - 2], 0xFF);  // the count ends the picture at its end marker
+  EXPECT_EQ(start[count - 1], 0xD9);
+  TTempDir dir;
+  WriteFileBytes(dir.File("stored.jpg"), std::vector<unsigned char>(start, start + count));
+  ASSERT_EQ(RunCommand("identify -format '%m %Q %z %[channels] %[interlace]' " + dir.File("stored.jpg") + " > " +
+                       dir.File("identify.txt")),
+            0);
+  const std::vector<unsigned char> said = ReadFileBytes(dir.File("identify.txt"));
+  EXPECT_EQ(std::string(said.begin(), said.end()), "JPEG 90 8 srgb None");
+
   TIMemStream in(bytes.data(), int64_t(bytes.size()));
   TTextureLayer read;
   read.Read(in);
