@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include "components/Themes.h"
 
 namespace {
 
@@ -27,10 +26,9 @@ std::vector<std::pair<std::string, std::vector<std::string>>>& Palette() {
   return palette;
 }
 
-// When the library leaves the process it frees the theme helper, and nothing else.
-struct TPackageEntry {
-  ~TPackageEntry() { TThemeHelper::Release(); }
-} gPackageEntry;
+// When the library leaves the process the theme helper's holder (Themes.cpp) frees it; nothing else
+// happens on loading or unloading. (Releasing it from another unit's static object would run after
+// the holder is gone.)
 
 }  // namespace
 
@@ -50,6 +48,7 @@ BRACKENKIT_UNIT_ENTRIES(Convertedit)
 BRACKENKIT_UNIT_ENTRIES(Angleedit)
 BRACKENKIT_UNIT_ENTRIES(Browsefolderdlg)
 BRACKENKIT_UNIT_ENTRIES(Brushbuttons)
+BRACKENKIT_UNIT_ENTRIES(Xpmainmenu)
 
 // The shell-drop unit's entries carry the names that unit has always had.
 void Dragfromshell::initialization() { --Counters()["Dragfromshell"]; }
@@ -74,6 +73,7 @@ void Angleedit::Register() { Brackenkit::RegisterComponents(kPage, {"TAngleEdit"
 void Browsefolderdlg::Register() { Brackenkit::RegisterComponents(kPage, {"TBrowseFolderDlg"}); }
 void Dragfromshell::Register() { Brackenkit::RegisterComponents(kPage, {"TDragFromShell"}); }
 void Brushbuttons::Register() { Brackenkit::RegisterComponents(kPage, {"TBrushButtons"}); }
+void Xpmainmenu::Register() { Brackenkit::RegisterComponents(kPage, {"TXPMainMenu"}); }
 
 int Brackenkit::UnitUsers(const std::string& unit) {
   if (std::find(std::begin(kUnits), std::end(kUnits), unit) == std::end(kUnits)) return -1;
@@ -111,6 +111,7 @@ void Brackenkit::RegisterAll() {
   Browsefolderdlg::Register();
   Dragfromshell::Register();
   Brushbuttons::Register();
+  Xpmainmenu::Register();
 }
 
 const char* Brackenkit::FileVersionText() { return kVersionResource + sizeof("LWVERSIONINFO:FileVersion=") - 1; }

@@ -27,6 +27,7 @@ BRACKENKIT_UNIT(Convertedit)
 BRACKENKIT_UNIT(Angleedit)
 BRACKENKIT_UNIT(Browsefolderdlg)
 BRACKENKIT_UNIT(Brushbuttons)
+BRACKENKIT_UNIT(Xpmainmenu)
 
 #undef BRACKENKIT_UNIT
 

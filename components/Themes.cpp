@@ -9,10 +9,10 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<TThemeHelper>& Holder() {
-  static std::unique_ptr<TThemeHelper> holder;
-  return holder;
-}
+// Constant-initialised, so it exists before any control paints; its destruction when the library
+// leaves the process frees the helper.
+std::unique_ptr<TThemeHelper> gHelper;
+std::unique_ptr<TThemeHelper>& Holder() { return gHelper; }
 }  // namespace
 
 // The classic "windows" style stands for the desktop without visual styles: controls then paint

@@ -30,8 +30,10 @@ struct TComponentUnits {
     Browsefolderdlg::Initialize();
     Dragfromshell::initialization();
     Brushbuttons::Initialize();
+    Xpmainmenu::Initialize();
   }
   ~TComponentUnits() {
+    Xpmainmenu::Finalize();
     Brushbuttons::Finalize();
     Dragfromshell::Finalization();
     Browsefolderdlg::Finalize();

@@ -20,7 +20,7 @@ TEST(Package, RegistersItsComponentsOnTheAmberlodePage) {
   Brackenkit::RegisterAll();  // registering twice lists each class once
   const std::vector<std::string> expected = {"TRegistryFormSaver", "TFloatEdit", "TIntegerEdit",
                                              "TXPThemeSpeedButton", "TConvertEdit", "TAngleEdit",
-                                             "TBrowseFolderDlg", "TDragFromShell", "TBrushButtons"};
+                                             "TBrowseFolderDlg", "TDragFromShell", "TBrushButtons", "TXPMainMenu"};
   EXPECT_EQ(Brackenkit::PaletteComponents("Amberlode"), expected);
   EXPECT_TRUE(Brackenkit::PaletteComponents("Other").empty());
 }
@@ -59,7 +59,8 @@ TEST(Package, LibraryExportsItsClassesAndCarriesItsVersion) {
                              "Angleedit::Finalize()",
                              "TBrowseFolderDlg::Execute()", "typeinfo for TDragFromShell",
                              "Dragfromshell::initialization()", "Dragfromshell::Finalization()",
-                             "TBrushButtons::TBrushButtons(QWidget*)", "typeinfo for TBrushButtons"}) {
+                             "TBrushButtons::TBrushButtons(QWidget*)", "typeinfo for TBrushButtons",
+                             "TXPMainMenu::SetActive(bool)", "typeinfo for TXPMainMenu"}) {
     EXPECT_NE(symbols.find(symbol), std::string::npos) << symbol;
   }
   TFileVersionInfo info(lib.c_str());
