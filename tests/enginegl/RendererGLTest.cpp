@@ -89,6 +89,7 @@ TEST_F(RendererGL, ClearedFrameLinesBoxesAndText) {
   EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
   Renderer->EndFrame();
   EXPECT_EQ(Window.SwapCount(), 1);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(RendererGL, CachesLetOnlyChangesThrough) {

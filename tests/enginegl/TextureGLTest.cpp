@@ -55,6 +55,7 @@ protected:
     glEnd();
     texture.Unapply(*Renderer);
     Renderer->EndFrame();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
   // The screen colour at the centre of texel (x, y) of a w x h texture shown over the window.
   uint32_t Texel(int x, int y, int w, int h) {

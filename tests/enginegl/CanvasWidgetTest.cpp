@@ -1,0 +1,47 @@
+// The OpenGL widget of the 3D views on a real (virtual) screen: its context is a compatibility
+// profile, the renderer made when the context is ready draws each paint, and the frame shows.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QOpenGLContext>
+#include <memory>
+
+#include "engine/GLCanvasWidget.h"
+#include "engine/RendererGL.h"
+#include "platform/Dialogs.h"
+
+TEST(GLCanvasWidget, RendererMadeOnTheWidgetsContextDrawsItsPaints) {
+  TScopedScriptedDialogs dialogs;
+  std::unique_ptr<TRendererGL> renderer;  // outlives the widget, whose context-lost hook drops it
+  TGLCanvasWidget widget;
+  int paints = 0;
+  widget.OnContextReady = [&] { renderer = std::make_unique<TRendererGL>(&widget); };
+  widget.OnContextLost = [&] { renderer.reset(); };
+  widget.OnPaint = [&] {
+    ++paints;
+    renderer->BeginFrame();
+    renderer->Clear(0, 1, 0);
+    renderer->SetColour(1, 0, 0, 1);
+    renderer->DrawLine2D(0, 20, 80, 20);
+    renderer->EndFrame();
+  };
+  widget.resize(80, 60);
+  widget.show();
+  for (int i = 0; i < 50 && !renderer; ++i) QCoreApplication::processEvents();
+  QImage frame = widget.grabFramebuffer();
+  ASSERT_TRUE(renderer);
+  EXPECT_TRUE(renderer->HasContext());
+  EXPECT_EQ(widget.context()->format().profile(), QSurfaceFormat::CompatibilityProfile);
+  EXPECT_GE(widget.context()->format().depthBufferSize(), 24);
+  EXPECT_GT(paints, 0);
+  int32_t w = 0, h = 0;
+  widget.GetClientSize(w, h);
+  EXPECT_EQ(w, frame.width());
+  EXPECT_EQ(h, frame.height());
+  EXPECT_EQ(frame.pixelColor(10, 40), QColor(0, 255, 0));
+  bool lineShown = frame.pixelColor(40, 19) == QColor(255, 0, 0) || frame.pixelColor(40, 20) == QColor(255, 0, 0);
+  EXPECT_TRUE(lineShown);
+  EXPECT_TRUE(dialogs.Messages.empty());
+  widget.hide();
+}
