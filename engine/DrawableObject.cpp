@@ -1,6 +1,7 @@
 #include "engine/DrawableObject.h"
 
 #include "engine/MeshRenderServices.h"
+#include "engine/RendererGL.h"
 #include "foundation/Streams.h"
 
 namespace {
@@ -32,9 +33,17 @@ bool TDrawableObject::UnapplyProps(TRendererBase& renderer) {
 }
 
 GLuint TDrawableObject::CompileDisplayList(TRendererBase& renderer) {
-  if (Dirty.Get(DrawableDirtyDisplayList) || FDisplayList == 0) {
-    if (FDisplayList == 0) FDisplayList = glGenLists(1);
-    glNewList(FDisplayList, GL_COMPILE);
+  GLuint list = GetDisplayList();
+  if (Dirty.Get(DrawableDirtyDisplayList) || list == 0) {
+    if (list == 0) {
+      if (auto* gl = dynamic_cast<TRendererGL*>(&renderer)) {
+        FListHandle.Create(*gl);
+        list = FListHandle.GetId();
+      } else {
+        list = FDisplayList = glGenLists(1);
+      }
+    }
+    glNewList(list, GL_COMPILE);
     try {
       DrawGeometry(renderer);
     } catch (...) {
@@ -45,7 +54,7 @@ GLuint TDrawableObject::CompileDisplayList(TRendererBase& renderer) {
     ++FCompileCount;
     Dirty.Set(DrawableDirtyDisplayList, false);
   }
-  return FDisplayList;
+  return list;
 }
 
 void TDrawableObject::Draw(TRendererBase& renderer) {

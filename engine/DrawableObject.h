@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/Bitset.h"
+#include "engine/ContextHandle.h"
 #include "engine/WorldObject.h"
 
 class TMaterialProps;
@@ -50,7 +51,7 @@ public:
   // Compiles DrawGeometry into the display list when it is dirty or has no name yet; returns the
   // list's name.
   GLuint CompileDisplayList(TRendererBase& renderer);
-  GLuint GetDisplayList() const { return FDisplayList; }
+  GLuint GetDisplayList() const { return FListHandle.GetId() != 0 ? FListHandle.GetId() : FDisplayList; }
   // How often the display list was compiled.
   int32_t GetCompileCount() const { return FCompileCount; }
   TMaterialProps* GetMaterialProps() const { return FProps.get(); }
@@ -65,6 +66,9 @@ protected:
 
 private:
   std::unique_ptr<TMaterialProps, void (*)(TMaterialProps*)> FProps;
+  // The list of the OpenGL renderer's context, released through that renderer; or, drawn by
+  // another renderer, a list of the current context.
+  TDisplayListHandle FListHandle;
   GLuint FDisplayList = 0;
   int32_t FCompileCount = 0;
 };

@@ -3,11 +3,12 @@
 // abstract drawing interface: the capability cache, primitive bracketing, the material switch,
 // the current material lists, the front-face winding and the routing of texture coordinates to
 // the texture units. A renderer offers these by deriving from TMeshRenderServices as well; a
-// renderer that does not gets a stand-in that issues the plain OpenGL calls on unit 0.
+// renderer that does not gets the OpenGL renderer's caches and routing when it is a TRendererGL,
+// else a stand-in that issues the plain OpenGL calls on unit 0.
 //
-// Materials belong to the material module; meshes know them only by pointer and reach them
-// through TMeshMaterialHooks, which that module fills in. Without hooks no name resolves to a
-// material and drawable objects carry no material properties.
+// Meshes know materials only by pointer and reach them through TMeshMaterialHooks, which holds
+// the material module's operations (filled in on first use; a hook left empty acts as if no
+// material exists).
 #include <GL/gl.h>
 
 #include <cstdint>

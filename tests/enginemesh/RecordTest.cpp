@@ -139,9 +139,8 @@ TEST(MeshRecord, OlderVersionsReadAndNewerOnesFail) {
   mesh.AddBox(TVector3d(0, 0, 0), TVector3d(1, 1, 1));
   mesh.CullBackFaces = false;
   std::vector<uint8_t> bytes = Record(mesh);
-  // The mesh version sits after the world object record (int32 0, name "" = 4 + 2 bytes) and the
-  // drawable record (two int32).
-  const size_t at = 4 + 4 + 2 + 8;
+  // The mesh version follows the drawable object's record.
+  const size_t at = Record(TDrawableObject(nullptr)).size();
   int32_t version = 0;
   std::memcpy(&version, &bytes[at], 4);
   ASSERT_EQ(version, 1);
