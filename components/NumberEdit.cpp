@@ -72,6 +72,8 @@ TNumberEdit::TNumberEdit(QWidget* parent) : QWidget(parent) {
   connect(FEdit, &QLineEdit::textChanged, this, &TNumberEdit::EditOnChange);
   FTimer.setSingleShot(true);
   FTimer.setInterval(kCommitDelayMs);
+  // Never early: a coarse timer may fire up to 5 % before its interval.
+  FTimer.setTimerType(Qt::PreciseTimer);
   FTimer.setObjectName("CommitTimer");
   connect(&FTimer, &QTimer::timeout, this, &TNumberEdit::TimerCallback);
   resize(50, 21);

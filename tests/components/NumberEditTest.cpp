@@ -208,3 +208,15 @@ TEST(NumberEdit, CaretStaysUnlessTheTextGotShorter) {
   edit.SetValue(7);
   EXPECT_EQ(edit.Edit()->cursorPosition(), 1);
 }
+
+TEST(NumberEdit, CommitFollowsTheLastKeystrokeBy1200Ms) {
+  TFloatEdit edit;
+  Type(edit, "150");
+  EXPECT_EQ(edit.GetValue(), 100);
+  QTest::qWait(800);
+  QTest::keyClick(edit.Edit(), Qt::Key_0);  // a further keystroke starts the wait again
+  QTest::qWait(1000);
+  EXPECT_EQ(edit.Edit()->text(), "1500") << "1800 ms after the first key, 1000 ms after the last";
+  QTRY_COMPARE_WITH_TIMEOUT(edit.Edit()->text(), QString("100"), 5000);
+  EXPECT_FALSE(edit.CommitPending());
+}
