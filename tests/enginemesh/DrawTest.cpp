@@ -214,3 +214,30 @@ TEST_F(MeshDraw, ColoursPerVertexAndSkeletonOverlay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeshDraw, IndexGroupsDrawOverClientArrays) {
+  TMesh mesh(nullptr);
+  TSubMesh* sm = AddPlainSubMesh(mesh);  // a unit quad at the origin with colours (1, 0.5, 0.25)
+  // Only the glDrawElements group: the immediate-mode ones are dropped.
+  delete sm->Groups.GetGroup(2);
+  delete sm->Groups.GetGroup(1);
+  ASSERT_EQ(sm->Groups.Count(), 1);
+  BeginFrame();
+  glColor3f(0, 1, 0);
+  mesh.Draw(*Renderer);
+  Renderer->Flush();
+  uint32_t p = Pixel(40, 24);
+  EXPECT_EQ(p & 0xFF, 255u);
+  EXPECT_NEAR(double(p >> 8 & 0xFF), 128, 1);
+  EXPECT_NEAR(double(p >> 16 & 0xFF), 64, 1);
+  EXPECT_EQ(Pixel(28, 24), Black);
+  EXPECT_EQ(Pixel(40, 36), Black);
+  // The client arrays are off again after the draw.
+  EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+  EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+  EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
+}
+
+}  // namespace
