@@ -66,6 +66,20 @@ TEST_F(FileContexts, EachOpenStartsWithACleanErrorState) {
   EXPECT_NE(f, nullptr);
   EXPECT_FALSE(ErrorPending3ds());
   EXPECT_TRUE(Codes().empty());
+  CloseAllFiles3ds();
+
+  // A tile whose file cannot be made leaves its error behind; the next tile is still whole.
+  EXPECT_EQ(OpenFile3ds(Dir.File("no-such-folder/tile1.3ds").c_str(), "w"), nullptr);
+  EXPECT_EQ(Codes(), std::vector<int>{ERR_OPENING_FILE});
+  std::string next = Dir.File("tile2.3ds");
+  f = OpenFile3ds(next.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  database3ds* db = MakeTileDatabase(4, 2, "tile02");
+  PutDatabase3ds(f, db);
+  EXPECT_FALSE(ErrorPending3ds());
+  CloseAllFiles3ds();
+  ReleaseDatabase3ds(db);
+  EXPECT_EQ(ReadFileBytes(next).size(), 628u);
 }
 
 TEST_F(FileContexts, TheTableHolds252ContextsAndReusesFreedSlots) {
