@@ -143,10 +143,11 @@ BENCHMARK(BM_Read)->DenseRange(fPng, fTga32)->Unit(benchmark::kMillisecond);
 
 // ---- references -----------------------------------------------------------------------------
 
-// The same PNG decoded straight through libpng into one block of RGB rows.
+// The same PNG decoded straight through libpng into a new block of RGB rows (a reader makes a
+// new picture, as ours does; the block is not cleared first).
 void BM_ReferenceLibpng(benchmark::State& state) {
   const std::string& path = Files().Png;
-  std::vector<uint8_t> image;
+  std::unique_ptr<uint8_t[]> image;
   std::vector<png_bytep> rows;
   for (auto _ : state) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -164,14 +165,15 @@ void BM_ReferenceLibpng(benchmark::State& state) {
     png_read_update_info(png, info);
     size_t rowBytes = png_get_rowbytes(png, info);
     png_uint_32 height = png_get_image_height(png, info);
-    image.resize(rowBytes * height);
+    image.reset();
+    image.reset(new uint8_t[rowBytes * height]);
     rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.data() + rowBytes * y;
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.get() + rowBytes * y;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
-    benchmark::DoNotOptimize(image.data());
+    benchmark::DoNotOptimize(image.get());
   }
   Report(state, int64_t(Side) * Side, int64_t(std::filesystem::file_size(path)));
 }
@@ -183,11 +185,11 @@ struct TJpegFail {
 };
 [[noreturn]] void JpegFail(j_common_ptr codec) { std::longjmp(reinterpret_cast<TJpegFail*>(codec->err)->Jump, 1); }
 
-// The same JPEG decoded straight through libjpeg-turbo into RGB rows, as many rows per call as
-// the decoder takes.
+// The same JPEG decoded straight through libjpeg-turbo into a new block of RGB rows, as many
+// rows per call as the decoder takes.
 void BM_ReferenceLibjpeg(benchmark::State& state) {
   const std::string& path = Files().Jpeg;
-  std::vector<uint8_t> image;
+  std::unique_ptr<uint8_t[]> image;
   std::vector<JSAMPROW> rows;
   for (auto _ : state) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -204,15 +206,16 @@ void BM_ReferenceLibjpeg(benchmark::State& state) {
     jpeg_read_header(&codec, TRUE);
     jpeg_start_decompress(&codec);
     size_t rowBytes = size_t(codec.output_width) * codec.output_components;
-    image.resize(rowBytes * codec.output_height);
+    image.reset();
+    image.reset(new uint8_t[rowBytes * codec.output_height]);
     rows.resize(codec.output_height);
-    for (JDIMENSION y = 0; y < codec.output_height; ++y) rows[y] = image.data() + rowBytes * y;
+    for (JDIMENSION y = 0; y < codec.output_height; ++y) rows[y] = image.get() + rowBytes * y;
     while (codec.output_scanline < codec.output_height)
       jpeg_read_scanlines(&codec, rows.data() + codec.output_scanline, codec.output_height - codec.output_scanline);
     jpeg_finish_decompress(&codec);
     jpeg_destroy_decompress(&codec);
     std::fclose(f);
-    benchmark::DoNotOptimize(image.data());
+    benchmark::DoNotOptimize(image.get());
   }
   Report(state, int64_t(Side) * Side, int64_t(std::filesystem::file_size(path)));
 }

@@ -202,6 +202,8 @@ private:
   bool EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out) const;
   void ExtrapolatedChannels(int32_t x, int32_t y, float out[4]) const;
   void SampleChannels(float u, float v, float out[4]) const;
+  // The sample between pixel columns ix, ix + 1 (weight s on the second) and rows iy, iy + 1.
+  void SampleTaps(int32_t ix, float s, int32_t iy, float t, float out[4]) const;
   void BlendBrushPixels(const TBitmap32& brush, const TBitmap32& oldColours, TBitmap32* second,
                         const TSelectionMask* selection, int32_t x, int32_t y, float opacity);
 

@@ -494,9 +494,28 @@ bool TBitmap32::LoadPNG(const std::string& path) {
   // Decoded straight into a new block, taken over only when the whole picture was read.
   TBitmap32 decoded(FPadWidth);
   decoded.SetSize(width, height);
-  std::vector<uint8_t*> rows(static_cast<size_t>(height));
-  for (int32_t y = 0; y < height; ++y) rows[y] = decoded.FileRow(y, FBottomUp);
-  if (!reader.ReadRgbaRows(DisplayGamma, rows.data())) return false;
+  if (reader.Interlaced()) {
+    // The passes fill every row several times over: libpng adds the alpha byte itself.
+    std::vector<uint8_t*> rows(static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y) rows[y] = decoded.FileRow(y, FBottomUp);
+    if (!reader.ReadRgbaRows(DisplayGamma, rows.data())) return false;
+  } else {
+    // Rows with alpha go straight into the picture; the others through one row in the cache,
+    // converted here faster than libpng adds the fourth byte.
+    int channels = reader.StartRows(DisplayGamma);
+    if (channels != 3 && channels != 4) return false;
+    std::vector<uint8_t> scratch(channels == 3 ? size_t(width) * 3 : 0);
+    for (int32_t y = 0; y < height; ++y) {
+      uint8_t* d = decoded.FileRow(y, FBottomUp);
+      if (channels == 4) {
+        if (!reader.ReadRow(d)) return false;
+      } else {
+        if (!reader.ReadRow(scratch.data())) return false;
+        ConvertRow(scratch.data(), d, width, TSourceLayout::Rgb24);
+      }
+    }
+    if (!reader.FinishRows()) return false;
+  }
   if (decoded.FWidth != width)
     for (int32_t y = 0; y < height; ++y) decoded.PadRow(decoded.GetRow(y), width);
   Adopt(decoded);

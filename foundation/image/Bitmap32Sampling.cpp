@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "foundation/heightmap/SelectionMask.h"
 #include "foundation/image/Bitmap32.h"
 
@@ -16,6 +20,13 @@ inline uint8_t ToByte(float v) {
   if (v >= 255.0f) return 255;
   return static_cast<uint8_t>(v);
 }
+
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 inline uint32_t Word(const float c[4]) {
   return uint32_t(ToByte(c[0])) | uint32_t(ToByte(c[1])) << 8 | uint32_t(ToByte(c[2])) << 16 | uint32_t(ToByte(c[3])) << 24;
@@ -77,15 +88,61 @@ uint32_t TBitmap32::GetPixelExtrapolated(int32_t x, int32_t y) const {
   return Word(c);
 }
 
-void TBitmap32::SampleChannels(float u, float v, float out[4]) const {
-  float fx = static_cast<float>(FWidth - 1) * u, fy = static_cast<float>(FHeight - 1) * v;
+namespace {
+
+// Where a fraction falls between pixels: the left (or upper) pixel and the weight of the next.
+struct TTap {
+  int32_t Index;
+  float Weight;
+};
+
+inline TTap TapOf(float fraction, int32_t size) {
+  float f = static_cast<float>(size - 1) * fraction;
   // Far outside the picture the position saturates; the extrapolation clamps the colour anyway.
-  fx = std::clamp(fx, -1.0e9f, 1.0e9f);
-  fy = std::clamp(fy, -1.0e9f, 1.0e9f);
-  if (!(fx == fx)) fx = 0;  // NaN
-  if (!(fy == fy)) fy = 0;
-  int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
-  float s = fx - static_cast<float>(ix), t = fy - static_cast<float>(iy);
+  f = std::clamp(f, -1.0e9f, 1.0e9f);
+  if (!(f == f)) f = 0;  // NaN
+  int32_t i = static_cast<int32_t>(f);
+  return {i, f - static_cast<float>(i)};
+}
+
+// The bilinear blend of four pixels' channels; every sampling path goes through this one
+// expression, so they agree to the last bit.
+inline void Blend(float s, float t, const float* p00, const float* p10, const float* p01, const float* p11, float out[4]) {
+  for (int c = 0; c < 4; ++c) out[c] = (1 - t) * ((1 - s) * p00[c] + s * p10[c]) + t * ((1 - s) * p01[c] + s * p11[c]);
+}
+
+#ifdef __SSE2__
+// The same blend on the four channels at once (the same operations in the same order, lane by
+// lane), truncated and clamped to bytes as ToByte does (NaN gives 0).
+inline __m128 Channels(const uint8_t* p) {
+  __m128i v = _mm_cvtsi32_si128(static_cast<int>(Load32(p)));
+  __m128i zero = _mm_setzero_si128();
+  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(v, zero), zero));
+}
+
+inline uint32_t BlendWord(float s, float t, const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d) {
+  const __m128 one = _mm_set1_ps(1.0f), vs = _mm_set1_ps(s), vt = _mm_set1_ps(t);
+  const __m128 is = _mm_sub_ps(one, vs), it = _mm_sub_ps(one, vt);
+  __m128 top = _mm_add_ps(_mm_mul_ps(is, Channels(a)), _mm_mul_ps(vs, Channels(b)));
+  __m128 bottom = _mm_add_ps(_mm_mul_ps(is, Channels(c)), _mm_mul_ps(vs, Channels(d)));
+  __m128 v = _mm_add_ps(_mm_mul_ps(it, top), _mm_mul_ps(vt, bottom));
+  v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+  __m128i i = _mm_cvttps_epi32(v);
+  i = _mm_packs_epi32(i, i);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(i, i)));
+}
+#else
+inline uint32_t BlendWord(float s, float t, const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d) {
+  float p00[4], p10[4], p01[4], p11[4], out[4];
+  for (int k = 0; k < 4; ++k) p00[k] = a[k], p10[k] = b[k], p01[k] = c[k], p11[k] = d[k];
+  Blend(s, t, p00, p10, p01, p11, out);
+  return Word(out);
+}
+#endif
+
+}  // namespace
+
+void TBitmap32::SampleTaps(int32_t ix, float s, int32_t iy, float t, float out[4]) const {
   float p00[4], p10[4], p01[4], p11[4];
   if (ix >= 0 && iy >= 0 && ix + 1 < FWidth && iy + 1 < FHeight) {
     const uint8_t* a = GetPixel(ix, iy);
@@ -102,8 +159,12 @@ void TBitmap32::SampleChannels(float u, float v, float out[4]) const {
     ExtrapolatedChannels(ix, iy + 1, p01);
     ExtrapolatedChannels(ix + 1, iy + 1, p11);
   }
-  for (int c = 0; c < 4; ++c)
-    out[c] = (1 - t) * ((1 - s) * p00[c] + s * p10[c]) + t * ((1 - s) * p01[c] + s * p11[c]);
+  Blend(s, t, p00, p10, p01, p11, out);
+}
+
+void TBitmap32::SampleChannels(float u, float v, float out[4]) const {
+  TTap x = TapOf(u, FWidth), y = TapOf(v, FHeight);
+  SampleTaps(x.Index, x.Weight, y.Index, y.Weight, out);
 }
 
 uint32_t TBitmap32::SampleBilinear(float u, float v) const {
@@ -115,13 +176,25 @@ uint32_t TBitmap32::SampleBilinear(float u, float v) const {
 
 void TBitmap32::ResampleRegionTo(TBitmap32& other, float originU, float originV, float extentU, float extentV) const {
   if (IsEmpty() || other.IsEmpty()) return;
+  // Each target column samples at the same source columns on every row: worked out once.
+  std::vector<TTap> columns(static_cast<size_t>(other.FWidth));
+  for (int32_t j = 0; j < other.FWidth; ++j) columns[j] = TapOf(originU + Step(j, other.FWidth) * extentU, FWidth);
   for (int32_t i = 0; i < other.FHeight; ++i) {
-    float v = originV + Step(i, other.FHeight) * extentV;
+    TTap row = TapOf(originV + Step(i, other.FHeight) * extentV, FHeight);
     uint8_t* d = other.GetRow(i);
+    bool rowInside = row.Index >= 0 && row.Index + 1 < FHeight;
+    const uint8_t* upper = rowInside ? GetRow(row.Index) : nullptr;
+    const uint8_t* lower = rowInside ? GetRow(row.Index + 1) : nullptr;
     for (int32_t j = 0; j < other.FWidth; ++j, d += 4) {
-      float c[4];
-      SampleChannels(originU + Step(j, other.FWidth) * extentU, v, c);
-      for (int k = 0; k < 4; ++k) d[k] = ToByte(c[k]);
+      const TTap& column = columns[j];
+      if (rowInside && column.Index >= 0 && column.Index + 1 < FWidth) {
+        size_t at = static_cast<size_t>(column.Index) * 4;
+        Store32(d, BlendWord(column.Weight, row.Weight, upper + at, upper + at + 4, lower + at, lower + at + 4));
+      } else {
+        float c[4];
+        SampleTaps(column.Index, column.Weight, row.Index, row.Weight, c);
+        for (int k = 0; k < 4; ++k) d[k] = ToByte(c[k]);
+      }
     }
   }
 }

@@ -99,6 +99,30 @@ bool TPngReader::ReadRgbaRows(double displayGamma, uint8_t* const* rows) {
   return true;
 }
 
+int TPngReader::StartRows(double displayGamma) {
+  if (!FPng || !FInfo || FInterlace != 0) return 0;
+  if (setjmp(png_jmpbuf(FPng))) return 0;
+  SetTransforms(displayGamma);
+  png_read_update_info(FPng, FInfo);
+  int channels = png_get_channels(FPng, FInfo);
+  if ((channels != 3 && channels != 4) || png_get_rowbytes(FPng, FInfo) != size_t(FWidth) * channels) return 0;
+  return channels;
+}
+
+bool TPngReader::ReadRow(uint8_t* row) {
+  if (!FPng) return false;
+  if (setjmp(png_jmpbuf(FPng))) return false;
+  png_read_row(FPng, row, nullptr);
+  return true;
+}
+
+bool TPngReader::FinishRows() {
+  if (!FPng) return false;
+  if (setjmp(png_jmpbuf(FPng))) return false;
+  png_read_end(FPng, nullptr);
+  return true;
+}
+
 uint64_t TPngReader::StoredBytes() const {
   int channels = 1;
   switch (FColourType) {

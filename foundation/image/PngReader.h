@@ -27,6 +27,14 @@ public:
   // room for width pixels), always as red, green, blue, alpha: pictures without alpha get 255.
   // False when libpng raises an error (the rows may then be partly written).
   bool ReadRgbaRows(double displayGamma, uint8_t* const* rows);
+  // Row by row, for pictures that are not interlaced: StartRows sets the same expansions and
+  // gives the channels each row then holds (3 or 4; 0 on an error), ReadRow decodes the next row
+  // into room for width x channels bytes, FinishRows reads the end of the file. False when
+  // libpng raises an error.
+  int StartRows(double displayGamma);
+  bool ReadRow(uint8_t* row);
+  bool FinishRows();
+  bool Interlaced() const { return FInterlace != 0; }
   // Frees the image block and the libpng structures.
   void Close();
 

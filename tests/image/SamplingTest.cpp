@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "foundation/Random.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "foundation/image/Bitmap32.h"
 
@@ -202,4 +203,30 @@ TEST(Sampling, FilterUsesOnlyWeightsInsideThePicture) {
   const float right[9] = {0, 0, 0, 0, 0, 1, 0, 0, 0};
   EXPECT_EQ(Red(b.FilterPixel(right, 1, 0, 2)), 80);
   EXPECT_EQ(Red(b.FilterPixel(right, 1, 2, 2)), 90);  // no weight inside: the pixel itself
+}
+
+// Resampling takes its four pixels straight from the rows where they lie inside the picture and
+// through the extrapolation elsewhere; either way each target pixel is exactly the bilinear
+// sample at its place.
+TEST(Sampling, ResamplingAgreesWithSingleSamplesInsideAndOutside) {
+  TBitmap32 src;
+  src.SetSize(7, 5);
+  TRandom random(3);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) src.SetPixelWord(x, y, uint32_t(random.Next()) << 17 ^ uint32_t(random.Next()) << 3);
+  struct Case {
+    int w, h;
+    float ou, ov, eu, ev;
+  } cases[] = {{13, 9, 0, 0, 1, 1}, {3, 2, 0, 0, 1, 1}, {11, 6, -0.3f, 0.2f, 1.5f, 1.1f}, {5, 7, 0.9f, -0.5f, 0.4f, 0.6f}};
+  for (const Case& c : cases) {
+    TBitmap32 dst;
+    dst.SetSize(c.w, c.h);
+    src.ResampleRegionTo(dst, c.ou, c.ov, c.eu, c.ev);
+    for (int i = 0; i < c.h; ++i)
+      for (int j = 0; j < c.w; ++j) {
+        float u = c.ou + static_cast<float>(j) / static_cast<float>(c.w - 1) * c.eu;
+        float v = c.ov + static_cast<float>(i) / static_cast<float>(c.h - 1) * c.ev;
+        ASSERT_EQ(dst.PixelWord(j, i), src.SampleBilinear(u, v)) << c.w << "x" << c.h << " at " << j << "," << i;
+      }
+  }
 }
