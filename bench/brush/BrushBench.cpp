@@ -13,6 +13,7 @@
 #include "foundation/Random.h"
 #include "foundation/brush/BrushBitmap.h"
 #include "foundation/brush/Filter.h"
+#include "foundation/erosion/Erosion.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 
 namespace {
@@ -151,9 +152,12 @@ void BM_TextbookThermal(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 4 * w * h);
 }
-BENCHMARK(BM_TextbookThermal)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TextbookThermal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// Arguments: the probability in percent and the thread setting (0 picks them from the machine;
+// threads are used only where the result is the single-threaded one, without random draws).
 void BM_ErodeThermal(benchmark::State& state) {
+  SetErosionThreadCount(static_cast<int32_t>(state.range(1)));
   for (auto _ : state) {
     state.PauseTiming();
     auto map = ErosionMap();
@@ -165,10 +169,19 @@ void BM_ErodeThermal(benchmark::State& state) {
                       0.1f, nullptr);
     benchmark::DoNotOptimize(map->Data());
   }
+  SetErosionThreadCount(0);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 4 * 2049 * 2049);
 }
-BENCHMARK(BM_ErodeThermal)->Arg(100)->Arg(25)->ArgName("probability%")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ErodeThermal)
+    ->Args({100, 1})
+    ->Args({25, 1})
+    ->Args({100, 0})
+    ->ArgNames({"probability%", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
+// Steps per second: every move of a drop from one cell to the next.
 void BM_ErodeFluvial(benchmark::State& state) {
   int64_t steps = 0;
   for (auto _ : state) {
@@ -178,10 +191,13 @@ void BM_ErodeFluvial(benchmark::State& state) {
     TTerrainHeightMap deposit(map->GetWidth(), map->GetHeight());
     SRand(1);
     state.ResumeTiming();
-    map->ErodeFluvial(erosion, deposit, nullptr, true, 4, 0.25f, 0.3f, 45.0f, false, 0.1f, nullptr);
+    int64_t taken = 0;
+    map->ErodeFluvial(erosion, deposit, nullptr, true, 4, 0.25f, 0.3f, 45.0f, false, 0.1f, nullptr, &taken);
+    steps += taken;
     benchmark::DoNotOptimize(map->Data());
   }
-  (void)steps;
+  state.counters["steps"] = benchmark::Counter(static_cast<double>(steps) / static_cast<double>(state.iterations()));
+  state.counters["steps_per_second"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 4 * 2049 * 2049);
 }
 BENCHMARK(BM_ErodeFluvial)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -47,13 +47,15 @@ public:
   // what each completed pass moves in the erosion and deposit maps (this map's size; they are
   // added to). The progress object may be null; a cancel ends the operation after the current
   // row, the cancelled pass commits nothing, and the result is true. Random draws come from the
-  // shared generator.
+  // shared generator. Thermal erosion without random draws (probability 1) spreads a pass over
+  // threads in a way that gives the same cells as one thread (see SetErosionThreadCount).
   bool ErodeThermal(TTileHeightMap& erosionMap, TTileHeightMap& depositMap, const TSelectionMask* mask,
                     int32_t passes, float probability, float factor, float talusAngle, bool smooth,
                     float smoothStrength, TProgress* progress);
+  // `steps`, when given, receives the number of cell-to-cell steps the drops took.
   bool ErodeFluvial(TTileHeightMap& erosionMap, TTileHeightMap& depositMap, const TSelectionMask* mask,
                     bool limitStarts, int32_t passes, float probability, float factor, float depositAngle,
-                    bool smooth, float smoothStrength, TProgress* progress);
+                    bool smooth, float smoothStrength, TProgress* progress, int64_t* steps = nullptr);
 
   float WorldWidth = 100.0f;
   float WorldDepth = 100.0f;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "foundation/Progress.h"
@@ -230,6 +231,85 @@ TEST(Erosion, SameSeedSameMapAndStrongFactorsEnd) {
   SRand(3);
   EXPECT_FALSE(maps.Map.ErodeFluvial(maps.Erosion, maps.Deposit, nullptr, true, 2, 1.0f, 40.0f, 80.0f, false, 0.1f,
                                      nullptr));
+}
+
+// A rough map with hills and noise, drawn from the project's generator.
+void RoughHills(TTileHeightMap& map, int width, int height, uint32_t seed) {
+  TRandom random(seed);
+  map.SetSize(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      map.Int16Row(y)[x] = int16_t(3000 * std::sin(x * 0.11) * std::cos(y * 0.07) + random.Next() % 400);
+  map.FillBorder();
+  map.RecalcMinMax();
+}
+
+TEST(Erosion, ThermalPassOverThreadsGivesTheSingleThreadedMap) {
+  TSelectionMask mask(97, 71);
+  TRandom pick(5);
+  for (int y = 0; y < 71; ++y)
+    for (int x = 0; x < 97; ++x)
+      if (pick.Next() % 4 != 0) mask.SelectCell(x, y);
+  const struct {
+    const char* Name;
+    const TSelectionMask* Mask;
+    bool Smooth;
+    float Factor, Talus;
+    int Width, Height;
+  } cases[] = {
+      {"no_mask_f0.3_talus45", nullptr, false, 0.3f, 45.0f, 97, 71},
+      {"mask_smooth_f0.9_talus20", &mask, true, 0.9f, 20.0f, 97, 71},
+      {"three_rows_f0.5_talus10", nullptr, false, 0.5f, 10.0f, 40, 3},
+  };
+  for (const auto& c : cases) {
+    std::vector<TRows> results;
+    std::vector<int64_t> steps;
+    for (int threads : {1, 2, 3, 8}) {
+      SetErosionThreadCount(threads);
+      TTerrainHeightMap map, erosion, deposit;
+      RoughHills(map, c.Width, c.Height, 77);
+      map.SetExtents(float(c.Width) * 0.5f, float(c.Height) * 0.5f, 0.01f);
+      erosion.SetSize(c.Width, c.Height);
+      deposit.SetSize(c.Width, c.Height);
+      TStopAt progress(1000000);
+      EXPECT_FALSE(map.ErodeThermal(erosion, deposit, c.Mask, 3, 1.0f, c.Factor, c.Talus, c.Smooth, 0.4f, &progress));
+      steps.push_back(progress.Calls);
+      results.push_back(Grid(map));
+      const TRows e = Grid(erosion), d = Grid(deposit);
+      results.push_back(e);
+      results.push_back(d);
+      results.push_back(TRows{{map.Minimum, map.Maximum, erosion.Minimum, erosion.Maximum, deposit.Minimum, deposit.Maximum}});
+    }
+    SetErosionThreadCount(0);
+    for (size_t i = 4; i < results.size(); ++i) EXPECT_EQ(results[i], results[i % 4]) << c.Name << " #" << i;
+    for (int64_t n : steps) EXPECT_EQ(n, 3 * c.Height) << c.Name;
+    // The erosion did move material.
+    TTileHeightMap before;
+    RoughHills(before, c.Width, c.Height, 77);
+    EXPECT_NE(results[0], Grid(before)) << c.Name;
+  }
+}
+
+TEST(Erosion, CancelOverThreadsKeepsTheCommittedPasses) {
+  for (int threads : {1, 4}) {
+    SetErosionThreadCount(threads);
+    TTerrainHeightMap map, erosion, deposit;
+    RoughHills(map, 64, 48, 3);
+    erosion.SetSize(64, 48);
+    deposit.SetSize(64, 48);
+    TTerrainHeightMap once, onceErosion, onceDeposit;
+    once.Assign(map);
+    onceErosion.SetSize(64, 48);
+    onceDeposit.SetSize(64, 48);
+    TStopAt stop(48 + 10);  // in the second pass
+    EXPECT_TRUE(map.ErodeThermal(erosion, deposit, nullptr, 3, 1.0f, 0.3f, 30.0f, false, 0.1f, &stop));
+    EXPECT_EQ(stop.Calls, 58) << threads;
+    EXPECT_FALSE(once.ErodeThermal(onceErosion, onceDeposit, nullptr, 1, 1.0f, 0.3f, 30.0f, false, 0.1f, nullptr));
+    EXPECT_EQ(Grid(map), Grid(once)) << threads;
+    EXPECT_EQ(Grid(erosion), Grid(onceErosion)) << threads;
+    EXPECT_EQ(Grid(deposit), Grid(onceDeposit)) << threads;
+  }
+  SetErosionThreadCount(0);
 }
 
 TEST(Erosion, RandomChanceScalesTheFifteenBitDraw) {
