@@ -7,6 +7,7 @@
 #include "engine/AnimatedMesh.h"
 #include "engine/Camera.h"
 #include "engine/Insert.h"
+#include "engine/Mesh.h"
 #include "engine/MeshRenderServices.h"
 #include "engine/TerrainBase.h"
 #include "foundation/Streams.h"
@@ -16,6 +17,9 @@ namespace {
 // The engine's own buildable types. Each engine type that joins the factories adds its line
 // here (drawable objects by mesh type, inserts by class id, the placeholder terrain, the sky).
 void RegisterEngineTypes(TWorldTypeRegistry& types) {
+  TMeshMaterialHooks::Get().WorldMaterials = [](TWorld& world, int32_t which) {
+    return which == 0 ? &world.GetMaterials() : &world.GetSecondMaterials();
+  };
   types.Objects[MeshTypeMesh] = [](TWorld& world) -> TWorldObject* { return new TMesh(&world); };
   types.Objects[MeshTypeAnimated] = [](TWorld& world) -> TWorldObject* {
     auto* mesh = new TAnimatedMesh(&world);
@@ -85,6 +89,8 @@ void TWorld::DeleteContents() {
   }
   FLights.Clear();
   FSkydome.reset();
+  FMaterials.Clear();
+  FSecondMaterials.Clear();
   FTerrain.reset();
 }
 
@@ -107,6 +113,15 @@ bool TWorld::IsObjectInUse(const TWorldObject* object) const {
 
 void TWorld::ReplaceObject(const TWorldObject* oldObject, TWorldObject* newObject) {
   if (FTerrain) FTerrain->ReplaceMesh(oldObject, newObject);
+}
+
+bool TWorld::IsMaterialUsedByOtherMesh(const TWorldObject* mesh, const TMaterial* material, bool markedOnly) const {
+  for (int32_t i = 0; i < FMeshes.Count(); ++i) {
+    auto* other = dynamic_cast<TMesh*>(static_cast<TWorldObject*>(FMeshes[i]));
+    if (!other || other == mesh || (markedOnly && !other->GetMaterialsInUse())) continue;
+    if (other->UsesMaterial(material)) return true;
+  }
+  return false;
 }
 
 void TWorld::RegisterObject(TWorldObject* object) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/Material.h"
 #include "engine/WorldObject.h"
 #include "foundation/SimpleList.h"
 #include "foundation/SimpleString.h"
@@ -60,6 +61,9 @@ public:
   virtual bool RemoveObject(TWorldObject* object, bool deleteIt);
   virtual bool IsObjectInUse(const TWorldObject* object) const;
   virtual void ReplaceObject(const TWorldObject* oldObject, TWorldObject* newObject);
+  // Whether a mesh other than `mesh` names the material in one of its groups; with `markedOnly`
+  // only meshes whose materials are marked in use count.
+  virtual bool IsMaterialUsedByOtherMesh(const TWorldObject* mesh, const TMaterial* material, bool markedOnly) const;
   virtual void RegisterObject(TWorldObject* object);
   virtual void UnregisterObject(TWorldObject* object);
   virtual void UnregisterAll();
@@ -96,6 +100,10 @@ public:
   // Deletes the previous terrain object; none is allowed.
   void SetTerrain(std::unique_ptr<TTerrainBase> terrain);
   TSkydome* GetSkydome() const { return FSkydome.get(); }
+  // The scene materials that meshes resolve their material names against, and the second list
+  // the world-objects stream carries; both emptied by Clear.
+  TMaterialList& GetMaterials() { return FMaterials; }
+  TMaterialList& GetSecondMaterials() { return FSecondMaterials; }
   const TSimpleString& GetBasePath() const { return FBasePath; }
   void SetBasePath(const TSimpleString& path) { FBasePath = path; }
   const TBoundingBox& GetBounds() const { return FBounds; }
@@ -111,12 +119,15 @@ public:
   void CreateSkydome();
 
 private:
-  // The meshes (last first), the camera, the lights (last first), the sky dome and the terrain.
+  // The meshes (last first), the camera, the lights (last first), the sky dome, both material
+  // lists and the terrain.
   void DeleteContents();
 
   TSimpleList FAllObjects;
   TSimpleList FMeshes;
   TSimpleList FLights;
+  TMaterialList FMaterials;
+  TMaterialList FSecondMaterials;
   std::unique_ptr<TCamera> FCamera;
   TColour4 FAmbient{0.25f, 0.25f, 0.25f, 1.0f};
   TBoundingBox FBounds;

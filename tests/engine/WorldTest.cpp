@@ -6,6 +6,11 @@
 #include "EngineFakes.h"
 #include "engine/Camera.h"
 #include "engine/LightSource.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/MeshRenderServices.h"
+#include "engine/PrimitiveGroup.h"
+#include "engine/SubMesh.h"
 
 namespace {
 
@@ -217,3 +222,33 @@ TEST_F(TWorldFixture, LightDirectionAndDistanceFollowPositionAndTarget) {
 }
 
 }  // namespace
+
+TEST_F(TWorldFixture, MaterialListsBelongToTheWorldAndTellWhichMeshUsesThem) {
+  TMaterialList& materials = World.GetMaterials();
+  auto* rock = new TMaterial(&materials);
+  rock->SetName("Rock");
+  materials.Add(rock);
+  World.GetSecondMaterials().Add(new TMaterial(&World.GetSecondMaterials()));
+  // Meshes reach the lists through the material hooks.
+  auto& hooks = TMeshMaterialHooks::Get();
+  ASSERT_TRUE(hooks.WorldMaterials);
+  EXPECT_EQ(hooks.WorldMaterials(World, 0), &materials);
+  EXPECT_EQ(hooks.WorldMaterials(World, 1), &World.GetSecondMaterials());
+
+  auto* user = new TMesh(&World);
+  auto* other = new TMesh(&World);
+  user->AddBox(TVector3d(0, 0, 0), TVector3d(1, 1, 1));
+  other->AddBox(TVector3d(0, 0, 0), TVector3d(1, 1, 1));
+  static_cast<TSubMesh*>(user->GetSubMeshes().GetSubMesh(0))->Groups.GetGroup(0)->MaterialName = "Rock";
+  EXPECT_TRUE(World.IsMaterialUsedByOtherMesh(other, rock, false));
+  EXPECT_FALSE(World.IsMaterialUsedByOtherMesh(user, rock, false));
+  EXPECT_FALSE(World.IsMaterialUsedByOtherMesh(other, rock, true));  // not marked in use
+  user->SetMaterialsInUse(true);
+  ASSERT_TRUE(user->GetMaterialsInUse());
+  EXPECT_TRUE(World.IsMaterialUsedByOtherMesh(other, rock, true));
+
+  World.Clear();
+  EXPECT_EQ(World.GetMaterials().Count(), 0);
+  EXPECT_EQ(World.GetSecondMaterials().Count(), 0);
+  EXPECT_EQ(World.GetMeshCount(), 0);
+}
