@@ -108,6 +108,10 @@ bool TTerrainHeightMap::IntersectRay(const TRay& ray, TVector2d& position) const
     const float ahead = (start.x - o.x) * step.x + (start.y - o.z) * step.y;
     // A ray that starts off the map and points away never reaches it.
     if (ahead < 0) return false;
+    // One that runs along the map's edge line without crossing it (its x or z unchanged) is
+    // moved onto the edge sideways, off its own line: it never reaches the map either.
+    const float aside = (start.x - o.x) * step.y - (start.y - o.z) * step.x;
+    if (std::fabs(aside) > 1e-3f * (1.0f + std::fabs(ahead))) return false;
     y = rise * std::sqrt((start.x - o.x) * (start.x - o.x) + (start.y - o.z) * (start.y - o.z)) + o.y;
   }
 

@@ -33,6 +33,10 @@ TEST(RayPick, Cases) {
       {"vertical up", {10, -50, 6}, {0, 1, 0}, false, {}},
       {"vertical down beside the map", {-10, 50, 6}, {0, -1, 0}, false, {}},
       {"misses past a corner", {-10, -1, -10}, {1, 0, -0.2f}, false, {}},
+      // Beside the map, running along it: never over a cell, whatever its height.
+      {"beside the map, parallel to its edge", {-10, -1, 4}, {0, -1, 1}, false, {}},
+      {"beyond the far edge, parallel to it", {4, -1, 30}, {1, -1, 0}, false, {}},
+      {"beside the map, parallel, below the ground", {50, -5, 2}, {0, 0, 1}, false, {}},
   };
   for (const Case& c : cases) {
     TVector2d p(-99, -99);
@@ -106,6 +110,9 @@ TEST(RayPick, AgreesWithABruteForceWalkOnRandomRays) {
   for (int n = 0; n < 3000; ++n) {
     TVector3d origin(float(uniform(-200, 730)), float(uniform(-50, 400)), float(uniform(-200, 570)));
     TVector3d direction(float(uniform(-1, 1)), float(uniform(-1, 0.3)), float(uniform(-1, 1)));
+    // Some rays run along the columns or the rows, beside the map as often as over it.
+    if (n % 5 == 0) direction.x = 0;
+    if (n % 5 == 1) direction.z = 0;
     TRay ray(origin, direction);
     if (std::hypot(ray.Direction.x, ray.Direction.z) < 1e-3) continue;
     double bx = 0, bz = 0;
