@@ -30,22 +30,21 @@ TSimpleString GLText(GLenum name) {
 TRendererGL::TRendererGL(TGLWindow* window)
     : TRendererBase(window), FGLWindow(window), FLink(std::make_shared<TRendererLink>()) {
   FLink->Renderer = this;
-  FBindings.fill(NoTexture);
-  if (CreateContext()) {
-    glDisable(GL_TEXTURE_2D);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glShadeModel(GL_SMOOTH);
-  }
-  CreateFont();
-  if (FHasContext) {
-    LoadGLExtensions();
-    FHasMultitexture = GLExt.glActiveTextureARB && GLExt.glClientActiveTextureARB;
-    if (!FHasMultitexture) MessageDlg(MultitextureWarning, TMsgDlgType::Error, mbOK, "Error");
-  }
   ResetTextureBindings();
-  FStateBits = 0;
-  if (FHasContext) SeedStateCache();
-  if (FHasContext) InitFrontFace();
+  if (CreateContext()) SetUpContext();
+}
+
+void TRendererGL::SetUpContext() {
+  glDisable(GL_TEXTURE_2D);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glShadeModel(GL_SMOOTH);
+  CreateFont();
+  LoadGLExtensions();
+  FHasMultitexture = GLExt.glActiveTextureARB && GLExt.glClientActiveTextureARB;
+  if (!FHasMultitexture) MessageDlg(MultitextureWarning, TMsgDlgType::Error, mbOK, "Error");
+  ResetTextureBindings();
+  SeedStateCache();
+  InitFrontFace();
 }
 
 TRendererGL::~TRendererGL() {
@@ -115,6 +114,12 @@ void TRendererGL::SetViewport(int32_t x, int32_t y, int32_t width, int32_t heigh
 
 void TRendererGL::BeginFrame() {
   TRendererBase::BeginFrame();
+  // A renderer made before its window had a context takes it at its first frame; without one
+  // the frame draws nothing into any other window's context.
+  if (!FHasContext) {
+    if (!CreateContext()) return;
+    SetUpContext();
+  }
   MakeCurrent();
   FlushTextureDeletes();
   glDepthFunc(GL_LEQUAL);

@@ -7,7 +7,7 @@
 // this renderer's context.
 //
 // Create the renderer while its window's context exists (for a widget: in or after
-// initializeGL), and delete it before the window.
+// initializeGL), or it takes the context at its first frame; delete it before the window.
 #include <GL/gl.h>
 
 #include <array>
@@ -185,6 +185,8 @@ public:
   TMaterialList* CurrentDetailMaterials = nullptr;
 
 private:
+  // The state, font, extensions and caches of a context just taken.
+  void SetUpContext();
   // Sets the cache from OpenGL's own state, so that the first switch of a state that OpenGL
   // starts with on (dithering) really reaches OpenGL.
   void SeedStateCache();

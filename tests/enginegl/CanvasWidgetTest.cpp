@@ -45,3 +45,27 @@ TEST(GLCanvasWidget, RendererMadeOnTheWidgetsContextDrawsItsPaints) {
   EXPECT_TRUE(dialogs.Messages.empty());
   widget.hide();
 }
+
+TEST(GLCanvasWidget, RendererMadeBeforeTheContextTakesItAtItsFirstFrame) {
+  TScopedScriptedDialogs dialogs;
+  std::unique_ptr<TRendererGL> renderer;
+  TGLCanvasWidget widget;
+  renderer = std::make_unique<TRendererGL>(&widget);
+  EXPECT_FALSE(renderer->HasContext());
+  renderer->BeginFrame();  // nothing to draw into yet
+  EXPECT_FALSE(renderer->HasContext());
+  widget.OnContextLost = [&] { renderer.reset(); };
+  widget.OnPaint = [&] {
+    renderer->BeginFrame();
+    renderer->Clear(1, 0, 0);
+    renderer->EndFrame();
+  };
+  widget.resize(40, 30);
+  widget.show();
+  QImage frame = widget.grabFramebuffer();
+  ASSERT_TRUE(renderer);
+  EXPECT_TRUE(renderer->HasContext());
+  EXPECT_TRUE(renderer->GetFont().IsMade());
+  EXPECT_EQ(frame.pixelColor(20, 15), QColor(255, 0, 0));
+  widget.hide();
+}
