@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "HeightMapTestSupport.h"
@@ -174,6 +175,96 @@ TEST(Merge, EachMethodOnSmallMaps) {
   TTileHeightMap empty;
   empty.MergeResampled(other, mmAdd, 1);  // nothing to do, no division by zero
   EXPECT_EQ(empty.GetWidth(), 0);
+}
+
+namespace {
+int Clamp16(long long v) { return int(std::max(-32767LL, std::min(32767LL, v))); }
+
+// One cell of a merge by the rules: s = trunc(factor x other), combined and clamped to 16 bits.
+int Combined(TMergeMethod method, int cell, int s) {
+  switch (method) {
+    case mmReplace: return Clamp16(s);
+    case mmAdd: return Clamp16((long long)cell + s);
+    case mmSubtract: return Clamp16((long long)cell - s);
+    case mmAverage: return Clamp16(((long long)cell + s) / 2);
+  }
+  return cell;
+}
+
+// The bilinear sample of the rules, from the extrapolated cells, in single precision.
+int PlainBilinear(const TTileHeightMap& m, float x, float y) {
+  const int ix = int(x), iy = int(y);
+  const float fx = x - float(ix), fy = y - float(iy);
+  auto v = [&](int i, int j) { return float(m.GetValueExtrapolated(i, j)); };
+  return int((1 - fy) * ((1 - fx) * v(ix, iy) + fx * v(ix + 1, iy)) + fy * ((1 - fx) * v(ix, iy + 1) + fx * v(ix + 1, iy + 1)));
+}
+
+void RandomMap(TTileHeightMap& m, int w, int h, int spread) {
+  m.SetSize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) m.Int16Row(y)[x] = int16_t(Rand() % (2 * spread + 1) - spread);
+  m.FillBorder();
+  m.RecalcMinMax();
+}
+}  // namespace
+
+TEST(Merge, LargerMapsAgreeWithAPlainReference) {
+  SRand(19);
+  TTileHeightMap base, same, larger;
+  RandomMap(base, 37, 29, 30000);
+  RandomMap(same, 37, 29, 30000);
+  RandomMap(larger, 52, 41, 20000);
+  for (TMergeMethod method : {mmReplace, mmAdd, mmSubtract, mmAverage})
+    for (float factor : {1.0f, 0.5f, -1.25f}) {
+      // Same size, and another size: this map first resized to the other's (bilinear), then merged.
+      for (const TTileHeightMap* other : {&same, &larger}) {
+        TTileHeightMap m;
+        m.Assign(base);
+        m.Merge(*other, method, factor);
+        const int w = other->GetWidth(), h = other->GetHeight();
+        const std::vector<int> start =
+            other == &same ? Cells(base) : ReferenceResize(base, w, h, rmBilinear);
+        std::vector<int> expected(start.size());
+        // Replace starts as a copy of the other, extremes included; every store only widens them.
+        int lo = method == mmReplace ? other->Minimum : base.Minimum;
+        int hi = method == mmReplace ? other->Maximum : base.Maximum;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * w + x;
+            const int o = other->GetValue(x, y);
+            int v;
+            if (method == mmReplace && factor == 1.0f)
+              v = o;
+            else if (method == mmReplace)
+              v = Clamp16((long long)std::trunc(factor * float(o)));
+            else
+              v = Combined(method, start[i], int(std::trunc(factor * float(o))));
+            expected[i] = v;
+            if (!(method == mmReplace && factor == 1.0f)) {
+              lo = std::min(lo, v);
+              hi = std::max(hi, v);
+            }
+          }
+        const char* which = other == &same ? "same size" : "other size";
+        ASSERT_EQ(m.GetWidth(), w) << which;
+        EXPECT_EQ(Cells(m), expected) << int(method) << " " << factor << " " << which;
+        EXPECT_EQ(m.Minimum, lo) << int(method) << " " << factor << " " << which;
+        EXPECT_EQ(m.Maximum, hi) << int(method) << " " << factor << " " << which;
+      }
+      // Resampled: this map keeps its size and samples the other at (W'/W x, H'/H y).
+      TTileHeightMap r;
+      r.Assign(base);
+      r.MergeResampled(larger, method, factor);
+      const float rx = 52.0f / 37.0f, ry = 41.0f / 29.0f;
+      std::vector<int> expected;
+      for (int y = 0; y < 29; ++y)
+        for (int x = 0; x < 37; ++x) {
+          const int s = int(std::trunc(factor * float(PlainBilinear(larger, rx * float(x), ry * float(y)))));
+          expected.push_back(Combined(method, base.GetValue(x, y), s));
+        }
+      EXPECT_EQ(r.GetWidth(), 37);
+      EXPECT_EQ(Cells(r), expected) << "resampled " << int(method) << " " << factor;
+    }
 }
 
 TEST(Rects, ClipCopyPaste) {
