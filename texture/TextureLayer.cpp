@@ -44,16 +44,24 @@ float HumpValue(float t, float p) {
 }
 
 // fmod(x, size) for a positive size, exactly as std::fmod gives it but without the library call
-// in the common case: with a quotient below 2^29 the product and the difference are exact in
-// double precision, and a quotient rounded up to the next whole number is corrected afterwards.
-inline float WrapCoordinate(float x, float size) {
-  const double q = std::trunc(double(x) / double(size));
-  if (!(std::fabs(q) < 536870912.0)) return std::fmod(x, size);
+// in the common case. The quotient comes from a division, or from a product with the size's
+// reciprocal (given as 0 when not at hand), which may be one off either way near a whole number.
+// With a quotient below 2^29 the product and the difference are exact in double precision, and
+// the remainder is moved back into the size's range afterwards.
+inline float WrapCoordinate(float x, float size, double inverse) {
+  const double quotient = inverse != 0 ? double(x) * inverse : double(x) / double(size);
+  if (!(std::fabs(quotient) < 536870912.0)) return std::fmod(x, size);
+  const double q = double(int32_t(quotient));  // toward zero
   double r = double(x) - q * double(size);
   if (x >= 0) {
-    if (r < 0) r += size;
+    if (r < 0)
+      r += size;
+    else if (r >= size)
+      r -= size;
   } else if (r > 0) {
     r -= size;
+  } else if (r <= -double(size)) {
+    r += size;
   }
   return float(r);
 }
@@ -183,28 +191,12 @@ float TTextureLayer::GetBlendValue(float value, float min, float max, int8_t cur
   }
 }
 
-bool TTextureLayer::IsInRange(float altitude, float slope, float aspect) const {
-  if (!Enabled) return false;
-  if (AltitudeOn && (altitude < AltitudeMin || altitude > AltitudeMax)) return false;
-  if (SlopeOn && (slope < SlopeMin || slope > SlopeMax)) return false;
-  if (AspectOn && aspect != -1.0f && (aspect < AspectMin || aspect > AspectMax)) return false;
-  return true;
-}
-
-float TTextureLayer::GetWeight(float altitude, float slope, float aspect) const {
-  float w = 1;
-  if (AltitudeOn) w *= GetBlendValue(altitude, AltitudeMin, AltitudeMax, AltitudeCurve, AltitudeParam);
-  if (SlopeOn) w *= GetBlendValue(slope, SlopeMin, SlopeMax, SlopeCurve, SlopeParam);
-  if (AspectOn) {
-    if (aspect == -1.0f) aspect = (AspectMin + AspectMax) / 2;
-    w *= GetBlendValue(aspect, AspectMin, AspectMax, AspectCurve, AspectParam);
-  }
-  return w;
-}
-
 void TTextureLayer::AutoScale(int32_t outputWidth) {
   // An empty picture (a missing file) has no pixel to match; its scale stays.
   if (AutoScaleOn && Texture && Texture->Width() > 0) Scale = float(outputWidth) / float(Texture->Width());
+  FSampling = TSampling();
+  if (Texture && !Texture->IsEmpty())
+    FSampling = {Texture->Width(), Texture->Height(), 1.0 / double(Texture->Width()), 1.0 / double(Texture->Height())};
   if (Children)
     for (int32_t i = 0; i < Children->Count(); ++i) Children->GetLayer(i)->AutoScale(outputWidth);
 }
@@ -213,8 +205,9 @@ uint32_t TTextureLayer::SampleTexture(float u, float v) const {
   if (!Texture || Texture->IsEmpty()) return 0;
   const int32_t w = Texture->Width(), h = Texture->Height();
   const float fw = float(w), fh = float(h);
-  float x = WrapCoordinate(fw * (u * Scale), fw);
-  float y = WrapCoordinate(fh * (v * Scale), fh);
+  const bool noted = FSampling.Width == w && FSampling.Height == h;
+  float x = WrapCoordinate(fw * (u * Scale), fw, noted ? FSampling.InverseWidth : 0);
+  float y = WrapCoordinate(fh * (v * Scale), fh, noted ? FSampling.InverseHeight : 0);
   // A negative scale wraps the other way; a scale that is not a number reads the first pixel.
   if (x < 0) x += fw;
   if (y < 0) y += fh;

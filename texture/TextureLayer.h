@@ -119,4 +119,34 @@ private:
   friend class TTextureLayerList;
   void ReadNested(TIStreamBase& s, int32_t depth);
   void ReadPicture(TIStreamBase& s, int32_t version);
+
+  // The reciprocals of the picture's sizes, noted by AutoScale for the builds' sampling; used
+  // only while the picture still has the sizes they were noted for.
+  struct TSampling {
+    int32_t Width = 0, Height = 0;
+    double InverseWidth = 0, InverseHeight = 0;
+  };
+  TSampling FSampling;
 };
+
+// In the innermost loop of every build, so defined here.
+inline bool TTextureLayer::IsInRange(float altitude, float slope, float aspect) const {
+  if (!Enabled) return false;
+  if (AltitudeOn && (altitude < AltitudeMin || altitude > AltitudeMax)) return false;
+  if (SlopeOn && (slope < SlopeMin || slope > SlopeMax)) return false;
+  if (AspectOn && aspect != -1.0f && (aspect < AspectMin || aspect > AspectMax)) return false;
+  return true;
+}
+
+inline float TTextureLayer::GetWeight(float altitude, float slope, float aspect) const {
+  // The flat curve weighs 1, and w x 1 is w: no call for it.
+  float w = 1;
+  if (AltitudeOn && AltitudeCurve != bcFlat)
+    w *= GetBlendValue(altitude, AltitudeMin, AltitudeMax, AltitudeCurve, AltitudeParam);
+  if (SlopeOn && SlopeCurve != bcFlat) w *= GetBlendValue(slope, SlopeMin, SlopeMax, SlopeCurve, SlopeParam);
+  if (AspectOn && AspectCurve != bcFlat) {
+    if (aspect == -1.0f) aspect = (AspectMin + AspectMax) / 2;
+    w *= GetBlendValue(aspect, AspectMin, AspectMax, AspectCurve, AspectParam);
+  }
+  return w;
+}

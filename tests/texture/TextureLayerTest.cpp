@@ -251,20 +251,31 @@ TEST(TextureLayer, AutoScaleAndTiledSampling) {
   // Against the library's fmod over many positions and scales, on pictures of awkward sizes.
   TRandom random(11);
   auto next = [&random](float range) { return float(random.Next()) / 32767.0f * range; };
+  // A layer scaled by a build has its picture's sizes noted; one never scaled has not.
   for (int32_t size : {7, 256, 1000}) {
-    TTextureLayer big;
+    TTextureLayer big, plain;
     big.SetTexture(*Picture(size, size - 2, 5));
+    plain.SetTexture(*big.Texture);
+    big.AutoScale(512);
     const float fw = float(size), fh = float(size - 2);
     for (int i = 0; i < 20000; ++i) {
-      big.Scale = i % 4 == 0 ? float(random.Next() % 64) : next(40.0f) - (i % 7 == 0 ? 20.0f : 0.0f);
+      big.Scale = plain.Scale = i % 4 == 0 ? float(random.Next() % 64) : next(40.0f) - (i % 7 == 0 ? 20.0f : 0.0f);
       const float u = next(1.0f), v = i % 11 == 0 ? 0.0f : next(1.0f);
       float x = std::fmod(fw * (u * big.Scale), fw), y = std::fmod(fh * (v * big.Scale), fh);
       if (x < 0) x += fw;
       if (y < 0) y += fh;
       const int32_t ix = std::min(int32_t(x), size - 1), iy = std::min(int32_t(y), size - 3);
       ASSERT_EQ(big.SampleTexture(u, v), big.Texture->PixelWord(ix, iy)) << size << " " << big.Scale << " " << u;
+      ASSERT_EQ(plain.SampleTexture(u, v), big.Texture->PixelWord(ix, iy)) << size << " " << big.Scale << " " << u;
     }
   }
+  // A picture replaced by one of another size after the scaling is sampled by its own size.
+  TTextureLayer changed;
+  changed.SetTexture(*Picture(64, 64, 3));
+  changed.AutoScale(512);
+  changed.SetTexture(*Picture(5, 3, 4));
+  changed.Scale = 1;
+  EXPECT_EQ(changed.SampleTexture(0.99f, 0.99f), changed.Texture->PixelWord(4, 2));
 
   // A picture of no pixels (a missing file) samples as 0 and keeps its scale.
   TTextureLayer empty;
