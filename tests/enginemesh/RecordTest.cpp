@@ -7,6 +7,7 @@
 
 #include "MeshFixtures.h"
 #include "engine/World.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -332,6 +333,45 @@ TEST(MeshRecord, WorldFactoryBuildsMeshTypes) {
   std::unique_ptr<TWorldObject> made = world.CreateFromStream(1, in);
   EXPECT_NE(dynamic_cast<TAnimatedMesh*>(made.get()), nullptr);
   EXPECT_EQ(world.GetMeshCount(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The skeleton and sub-mesh records as an independent reader (Python struct) sees them.
+TEST(MeshRecord, LayoutReadByAnIndependentReader) {
+  TMesh mesh(nullptr);
+  FillFullMesh(mesh);
+  std::vector<uint8_t> bytes = Record(mesh.GetSkeleton());
+  std::vector<uint8_t> subMeshes = Record(mesh.GetSubMeshes());
+  bytes.insert(bytes.end(), subMeshes.begin(), subMeshes.end());
+  TTempDir dir;
+  std::string path = dir.File("mesh.bin");
+  WriteFileBytes(path, bytes);
+  std::string listing = dir.File("mesh.txt");
+  ASSERT_EQ(RunCommand("python3 " + TestSourceDir() + "/enginemesh/mesh_record_check.py " + path + " > " + listing), 0);
+  std::vector<unsigned char> text = ReadFileBytes(listing);
+  EXPECT_EQ(std::string(text.begin(), text.end()),
+            "skeleton replace 0 frames 2\n"
+            "frame rest 3 3\n"
+            "frame moved 3 3\n"
+            "bone 0 root colour ffffffff at 1 0 0 parent -\n"
+            "bone 2 child colour 80ff0000 at 0 2 0 parent 0\n"
+            "submesh 1 plain v 4 n 4 t 4 d 4 c 4 kind 2 enabled 1 first 0 0 0\n"
+            "  group 1 stone/grain tag 7 kind 0 indices 0,1,2,2,1,3\n"
+            "  group 2 / tag -1 kind 2 indices 0,1,3,2 normals 0,1,2,3 tex 0,1,3,2\n"
+            "  group 3 / tag -1 kind 1 indices 0,1,2,3 texcoords 4\n"
+            "submesh 2 morph v 3 n 3 t 0 d 0 c 0 kind 0 enabled 1 first 0 0 0\n"
+            "  frames 3 x 0,4,8\n"
+            "submesh 3 skin v 3 n 3 t 0 d 0 c 0 kind 0 enabled 1 first 0 1 0\n"
+            "  frames 0 x \n"
+            "  weights 2 per vertex: 0:1 2:0 0:0.25 2:0.75 2:1 99:0\n"
+            "  bind poses 1\n"
+            "submesh 1  v 8 n 6 t 4 d 0 c 0 kind 2 enabled 1 first -1 1 1\n"
+            "  group 2 / tag -1 kind 0 indices 0,1,2,0,2,3,0,3,7,0,7,4,3,2,6,3,6,7,2,1,5,2,5,6,1,0,4,1,4,5,7,6,5,7,5,4 "
+            "normals 0,0,0,0,0,0,1,1,1,1,1,1,2,2,2,2,2,2,3,3,3,3,3,3,4,4,4,4,4,4,5,5,5,5,5,5 "
+            "tex 0,1,2,0,2,3,0,1,2,0,2,3,0,1,2,0,2,3,0,1,2,0,2,3,0,1,2,0,2,3,0,1,2,0,2,3\n");
 }
 
 }  // namespace
