@@ -13,6 +13,7 @@
 #include "foundation/Streams.h"
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -250,4 +251,47 @@ TEST_F(MaterialGL, SecondMaterialGoesOnUnitOneOnlyWhenUsable) {
   ground->Apply(*Renderer);
   EXPECT_EQ(ground->GetSecondMaterial(), nullptr);
   ground->Unapply(*Renderer);
+}
+
+TEST(MaterialList, RecordLayoutReadsWithPlainStruct) {
+  TMaterialList list;
+  TMaterial* grass = AddMaterial(list, "Grass");
+  grass->SetSecondMaterialName("Detail");
+  grass->GetProperties().Front.SetDiffuse(0.5f, 0.25f, 1, 0.75f);
+  grass->GetProperties().Back.PolygonMode = 2;
+  grass->GetProperties().Back.SetShininess(7);
+  grass->GetProperties().SetBlendMode(1);
+  grass->GetProperties().NoLighting = true;
+  grass->TextureScale = TCoordinate(TVector4d(8, 8, 1, 0));
+  grass->SetInUse(true);
+  TTexture& texture = grass->GetTexture();
+  texture.GetBitmap()->SetSize(4, 2);
+  texture.SetEnvMode(1);
+  texture.SetWrapMode(3);
+  texture.SetInternalFormat(-1);
+  texture.SetMinFilter(5);
+  texture.SetMagFilter(1);
+  texture.SetAlphaMode(6);
+  texture.SetGenerationMode(2);
+  texture.SetCompression(2);
+  texture.SetGenerateMipmaps(0);
+  texture.SetPlanes(TVector4d(0.5f, 0, 0.25f, 1), TVector4d(0, 1, 0, 0));
+  texture.SetAlphaTest(true, 0.125f, 4);
+  texture.SetDisabled(false);
+  AddMaterial(list, "Detail")->GetProperties().NoFog = true;
+
+  TSimpleByteArray bytes;
+  TOMemStream out(bytes);
+  list.Write(out, TMaterialList::AllMaterials);
+  TTempDir dir;
+  std::string path = dir.File("materials.bin");
+  WriteFileBytes(path, std::vector<unsigned char>(bytes.Data, bytes.Data + bytes.Size));
+  std::string listing = dir.File("materials.txt");
+  ASSERT_EQ(RunCommand("python3 " + TestSourceDir() + "/enginegl/material_record_check.py " + path + " > " + listing), 0);
+  std::vector<unsigned char> text = ReadFileBytes(listing);
+  EXPECT_EQ(std::string(text.begin(), text.end()),
+            "Grass Detail 0.5,0.25,1,0.75 2 7 1 0 1 8,8,1,0 1 1\n"
+            "  1 1 3 -1 0.5,0,0.25,1 0 0 0 5 1 4x2 6 2 2 0 1 0.125 4\n"
+            "Detail - 1,1,1,1 0 0 0 1 0 1,1,1,0 1 0\n"
+            "  1 0 0 0 1,0,0,0 1 0 0 0 0 0x0 0 0 0 1 0 0.5 6\n");
 }
