@@ -262,6 +262,12 @@ TEST_F(RendererGL, PickingNeedsAPerspectiveProjection) {
   // The middle pixel looks straight ahead, along -z from the camera.
   EXPECT_NEAR(ray.Direction.z, -1, 1e-3);
   EXPECT_NEAR(ray.Direction.x, 0, 0.02);
+  // The pixel's point on the plane one unit ahead, and the same under an orthographic projection.
+  TVector3d point;
+  ASSERT_TRUE(Renderer->UnprojectPixel(camera, TVector2d(32, 32), point));
+  EXPECT_NEAR(point.z, -1, 1e-4);
+  Renderer->SetProjection(ortho);
+  EXPECT_FALSE(Renderer->UnprojectPixel(camera, TVector2d(32, 32), point));
   EXPECT_EQ(Renderer->GetPixelScale(camera, camera.GetPosition(), 3), 1.0f);
   EXPECT_GT(Renderer->GetPixelScale(camera, TVector3d(0, 0, -100), 3), 0.0f);
 }
