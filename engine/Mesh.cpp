@@ -136,6 +136,9 @@ void TMesh::Refresh() {
   UnbindMaterials();
   FSubMeshes.Refresh();
   InvalidateBounds();
+  // Refreshes follow changes of geometry (animation frames among them): the next pick collects
+  // the triangles anew.
+  DropOctree();
 }
 
 void TMesh::BindMaterials() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/GLExtensions.h"
 #include "engine/Mesh.h"
 #include "engine/MeshRenderServices.h"
 #include "engine/MorphSubMesh.h"
@@ -247,8 +248,13 @@ void TSubMesh::SetClientArrays(TRendererBase& renderer, bool force) {
     glDisableClientState(GL_COLOR_ARRAY);
     rs.DisableTexCoordArray();
   }
-  // Compiled vertex arrays are an optional extension that the stand-in services cannot reach;
-  // drawing is the same without the lock.
+  // The lock lets the driver reuse transformed vertices across groups; it is an optional
+  // extension, skipped where the driver lacks it.
+  FLocked = false;
+  if (n > 0 && DetailCoords.Count() == 0 && GLExt.glLockArraysEXT && GLExt.glUnlockArraysEXT) {
+    GLExt.glLockArraysEXT(0, n);
+    FLocked = true;
+  }
   ArraysBound = true;
   DetailUnitOn = false;
 }
@@ -257,6 +263,8 @@ void TSubMesh::ReleaseClientArrays(TRendererBase& renderer) {
   if (!ArraysBound) return;
   TMeshRenderServices& rs = GetMeshRenderServices(renderer);
   DisableDetailUnit(renderer);
+  if (FLocked) GLExt.glUnlockArraysEXT();
+  FLocked = false;
   glDisableClientState(GL_VERTEX_ARRAY);
   if (FNormalArrayOn) glDisableClientState(GL_NORMAL_ARRAY);
   if (FColourArrayOn) glDisableClientState(GL_COLOR_ARRAY);

@@ -136,6 +136,7 @@ private:
   bool FTexCoordArrayOn = false;
   bool FDetailArrayOn = false;
   bool FNormalArrayOn = false;
+  bool FLocked = false;
 };
 
 // A mesh's owning list of sub-meshes.
