@@ -1,5 +1,7 @@
 #include "foundation/geometry/NamedSavedPoints.h"
 
+#include <utility>
+
 #include "foundation/Streams.h"
 #include "foundation/heightmap/TileHeightMap.h"
 
@@ -75,14 +77,18 @@ void TNamedSavedPoints::Read(TIStreamBase& s) {
   CheckRemaining(s, 8);
   int32_t version = 0;
   s >> version;
-  DeleteAll();
   // A list record holds at least two versions, a count, a string count and the two sizes.
   const int32_t count = ReadCount(s, 24);
+  // Read into a new set and take its lists only once the record is complete.
+  TNamedSavedPoints incoming;
   for (int32_t i = 0; i < count; ++i) {
     auto list = std::make_unique<THMPointGroupList>();
     list->Read(s);
-    Add(list.release());
+    incoming.Add(list.release());
   }
+  std::swap(FItems, incoming.FItems);
+  std::swap(FCount, incoming.FCount);
+  std::swap(FCapacity, incoming.FCapacity);
   CurrentIndex = -1;
   FRecording = false;
   FRecordingList.reset();

@@ -33,7 +33,8 @@ public:
   void Rename(THMPointGroupList* list, const TSimpleString& name);
 
   void Write(TOStreamBase& s) const;
-  // The version is read and not tested; names that repeat get suffixes as they are added.
+  // The version is read and not tested; names that repeat get suffixes as they are added. On a
+  // damaged record the set is left as it was.
   void Read(TIStreamBase& s);
 
   int32_t CurrentIndex = -1;

@@ -1,6 +1,7 @@
 #include "foundation/geometry/PointGroup.h"
 
 #include <memory>
+#include <utility>
 
 #include "foundation/Streams.h"
 
@@ -38,14 +39,19 @@ void TPointGroup::Write(TOStreamBase& s) const {
 
 void TPointGroup::Read(TIStreamBase& s) {
   ReadVersion(s, 0);
-  DeleteAll();
   CheckRemaining(s, 4);
   const int32_t count = ReadCount(s, 8);
+  // Read into a new group and take its points only once the record is complete, so a damaged
+  // record leaves this group as it was.
+  TPointGroup incoming;
   for (int32_t i = 0; i < count; ++i) {
     auto p = std::make_unique<TVector2d>();
     s >> p->x >> p->y;
-    Add(p.release());
+    incoming.Add(p.release());
   }
+  std::swap(FItems, incoming.FItems);
+  std::swap(FCount, incoming.FCount);
+  std::swap(FCapacity, incoming.FCapacity);
 }
 
 TPointGroupList::~TPointGroupList() { DeleteAll(); }
@@ -73,16 +79,23 @@ void TPointGroupList::Write(TOStreamBase& s) const {
 
 void TPointGroupList::Read(TIStreamBase& s) {
   ReadVersion(s, 0);
-  DeleteAll();
   CheckRemaining(s, 4);
   // Each group record holds at least its version and its count.
   const int32_t count = ReadCount(s, 8);
+  TPointGroupList incoming;
   for (int32_t i = 0; i < count; ++i) {
     auto group = std::make_unique<TPointGroup>();
     CheckRemaining(s, 8);
     group->Read(s);
-    Add(group.release());
+    incoming.Add(group.release());
   }
+  TakeGroups(incoming);
+}
+
+void TPointGroupList::TakeGroups(TPointGroupList& other) {
+  std::swap(FItems, other.FItems);
+  std::swap(FCount, other.FCount);
+  std::swap(FCapacity, other.FCapacity);
 }
 
 void THMPointGroupList::Assign(const THMPointGroupList& other) {
@@ -99,7 +112,8 @@ void THMPointGroupList::Write(TOStreamBase& s) const {
 }
 
 void THMPointGroupList::Read(TIStreamBase& s) {
-  TPointGroupList::Read(s);
+  TPointGroupList groups;
+  groups.Read(s);
   CheckRemaining(s, 4);
   ReadVersion(s, 0);
   CheckRemaining(s, 4);
@@ -109,6 +123,7 @@ void THMPointGroupList::Read(TIStreamBase& s) {
   int32_t width = 0, height = 0;
   s >> width >> height;
   if (width < 0 || height < 0) throw EStreamFormatError("negative heightmap size of a point group list");
+  TakeGroups(groups);
   Name = name;
   Width = width;
   Height = height;

@@ -30,6 +30,7 @@ public:
   void Close();
 
   void Write(TOStreamBase& s) const;
+  // On a damaged record the group is left as it was.
   void Read(TIStreamBase& s);
 };
 
@@ -61,7 +62,12 @@ public:
   TPointGroup* Last() const { return FCount > 0 ? Groups(FCount - 1) : nullptr; }
 
   void Write(TOStreamBase& s) const;
+  // On a damaged record this list is left as it was.
   void Read(TIStreamBase& s);
+
+protected:
+  // Exchanges the groups with another list.
+  void TakeGroups(TPointGroupList& other);
 };
 
 class TMaskPointGroupList : public TPointGroupList {
@@ -79,7 +85,7 @@ public:
 
   void Assign(const THMPointGroupList& other);
   void Write(TOStreamBase& s) const;
-  // Rejects negative sizes.
+  // Rejects negative sizes; on a damaged record the list is left as it was.
   void Read(TIStreamBase& s);
 
   TSimpleString Name;

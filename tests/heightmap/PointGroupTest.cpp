@@ -127,11 +127,30 @@ TEST(PointGroup, RecordsRoundTripAndFailCleanly) {
   std::memcpy(&x, &group[8], 4);
   EXPECT_EQ(x, 1.5f);
 
+  // Every prefix fails, and the set, list and group read into are left as they were.
+  const std::vector<uint8_t> listBytes = RecordOf(*back.Lists(0));
+  const std::vector<uint8_t> groupBytes = RecordOf(*back.Lists(1)->Groups(0));
+  TNamedSavedPoints keep;
+  keep.Add(NamedList("Keep"));
+  THMPointGroupList* kept = NamedList("Kept", 8, 9);
+  const std::vector<uint8_t> keepBytes = RecordOf(keep), keptBytes = RecordOf(*kept);
+  const std::vector<uint8_t> keptGroupBytes = RecordOf(*kept->Groups(0));
   for (size_t n = 0; n < bytes.size(); ++n) {
     TIMemStream cut(bytes.data(), int64_t(n));
-    TNamedSavedPoints s;
-    EXPECT_THROW(s.Read(cut), EStreamError) << n;
+    EXPECT_THROW(keep.Read(cut), EStreamError) << n;
+    EXPECT_EQ(RecordOf(keep), keepBytes) << n;
+    if (n < listBytes.size()) {
+      TIMemStream list(listBytes.data(), int64_t(n));
+      EXPECT_THROW(kept->Read(list), EStreamError) << n;
+      EXPECT_EQ(RecordOf(*kept), keptBytes) << n;
+    }
+    if (n < groupBytes.size()) {
+      TIMemStream group(groupBytes.data(), int64_t(n));
+      EXPECT_THROW(kept->Groups(0)->Read(group), EStreamError) << n;
+      EXPECT_EQ(RecordOf(*kept->Groups(0)), keptGroupBytes) << n;
+    }
   }
+  delete kept;
 
   // Duplicate names in a record: the later one gets a suffix.
   TNamedSavedPoints dup;
