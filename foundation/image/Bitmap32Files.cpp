@@ -38,8 +38,10 @@ inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 #define LW_IMAGE_SSSE3 1
 // Four pixels per step with a byte shuffle; the 3-byte layouts load 16 bytes for 12, so a step
 // is taken only while 4 more bytes follow. Returns the pixels done; the rest go the plain way.
+// With stream set (d 16-byte aligned) the pixels bypass the cache: a large picture is written
+// without reading its memory in first.
 __attribute__((target("ssse3"))) int32_t ConvertRowSsse3(const uint8_t* s, uint8_t* d, int32_t width,
-                                                         TSourceLayout layout) {
+                                                         TSourceLayout layout, bool stream) {
   __m128i shuffle;
   int step;
   switch (layout) {
@@ -52,9 +54,16 @@ __attribute__((target("ssse3"))) int32_t ConvertRowSsse3(const uint8_t* s, uint8
   const __m128i alpha = _mm_set1_epi32(layout == TSourceLayout::Bgra32 ? 0 : int32_t(0xFF000000u));
   const int32_t last = width - (step == 12 ? 5 : 3);  // a 16-byte load of pixel x needs x + 5 (or 3) < width
   int32_t x = 0;
-  for (; x < last; x += 4, s += step, d += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_shuffle_epi8(v, shuffle), alpha));
+  if (stream) {
+    for (; x < last; x += 4, s += step, d += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_shuffle_epi8(v, shuffle), alpha));
+    }
+  } else {
+    for (; x < last; x += 4, s += step, d += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_shuffle_epi8(v, shuffle), alpha));
+    }
   }
   return x;
 }
@@ -63,16 +72,8 @@ const bool HasSsse3 = __builtin_cpu_supports("ssse3");
 
 // Rows are converted a word per pixel: the loads of 3-byte pixels take 4 bytes, so the last pixel
 // of a row is done byte by byte and no load reaches past the row.
-void ConvertRow(const uint8_t* s, uint8_t* d, int32_t width, TSourceLayout layout) {
+void ConvertRowPlain(const uint8_t* s, uint8_t* d, int32_t width, TSourceLayout layout) {
   static_assert(std::endian::native == std::endian::little, "pixel words are little-endian");
-#ifdef LW_IMAGE_SSSE3
-  if (HasSsse3 && layout != TSourceLayout::Rgba32 && width >= 8) {
-    int32_t done = ConvertRowSsse3(s, d, width, layout);
-    s += static_cast<size_t>(done) * BytesPerPixel(layout);
-    d += static_cast<size_t>(done) * 4;
-    width -= done;
-  }
-#endif
   int32_t x = 0;
   switch (layout) {
     case TSourceLayout::Grey8:
@@ -122,6 +123,36 @@ void ConvertRow(const uint8_t* s, uint8_t* d, int32_t width, TSourceLayout layou
   }
 }
 
+// Pictures at least this large are written past the cache while they are read from a file.
+constexpr int64_t StreamingBytes = int64_t(8) << 20;
+
+void ConvertRow(const uint8_t* s, uint8_t* d, int32_t width, TSourceLayout layout, bool stream = false) {
+#ifdef LW_IMAGE_SSSE3
+  if (HasSsse3 && layout != TSourceLayout::Rgba32 && width >= 16) {
+    uintptr_t offset = reinterpret_cast<uintptr_t>(d) & 15;
+    int32_t head = 0;
+    if (stream && offset % 4 == 0)
+      head = static_cast<int32_t>((16 - offset) & 15) / 4;  // pixels up to the next 16-byte boundary
+    else
+      stream = false;
+    ConvertRowPlain(s, d, head, layout);
+    int32_t done = head + ConvertRowSsse3(s + static_cast<size_t>(head) * BytesPerPixel(layout), d + head * 4,
+                                          width - head, layout, stream);
+    s += static_cast<size_t>(done) * BytesPerPixel(layout);
+    d += static_cast<size_t>(done) * 4;
+    width -= done;
+  }
+#endif
+  ConvertRowPlain(s, d, width, layout);
+}
+
+// Makes the streamed pixels visible in order with everything written after.
+inline void EndStreaming() {
+#ifdef LW_IMAGE_SSSE3
+  _mm_sfence();
+#endif
+}
+
 inline uint16_t U16At(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 inline uint32_t U32At(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
@@ -164,10 +195,11 @@ bool TBitmap32::StoreFileRows(std::FILE* file, int32_t width, int32_t height, in
     if (!ReadExact(file, chunk.data(), stride * n)) return false;
     for (size_t k = 0; k < n; ++k, ++y) {
       uint8_t* d = FileRow(y, reverse);
-      ConvertRow(chunk.data() + stride * k, d, width, static_cast<TSourceLayout>(layout));
+      ConvertRow(chunk.data() + stride * k, d, width, static_cast<TSourceLayout>(layout), FSize >= StreamingBytes);
       PadRow(d, width);
     }
   }
+  EndStreaming();
   return true;
 }
 

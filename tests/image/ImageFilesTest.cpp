@@ -49,6 +49,7 @@ protected:
         "convert widergba.pam PNG32:widergba.png",
         "convert widergb.pam -interlace PNG PNG24:inter.png",
         "convert widergb.pam -quality 95 wide.jpg && convert wide.jpg -depth 8 rgb:wide.jpg.rgb",
+        "convert big.ppm BMP3:big24.bmp",
     };
     for (const char* command : made) ASSERT_EQ(RunCommand("cd " + d + " && " + command), 0) << command;
   }
@@ -182,6 +183,37 @@ TEST_F(ImageFiles, ReadersDecodeFilesOfAnIndependentWriter) {
     TBitmap32 padded(true);
     ASSERT_TRUE(c.load(padded, File(c.file))) << c.file;
     ExpectPicture(padded, c, false, true);
+  }
+}
+
+TEST_F(ImageFiles, LargePicturesMatchTheIndependentWriter) {
+  const int w = 1501, h = 1500;
+  std::vector<unsigned char> ppm = ReadFileBytes(File("big.ppm"));
+  const std::string header = "P6\n1501 1500\n255\n";
+  ASSERT_EQ(ppm.size(), header.size() + size_t(3 * w * h));
+  ASSERT_EQ(std::string(ppm.begin(), ppm.begin() + header.size()), header);
+  const unsigned char* rgb = ppm.data() + header.size();
+  struct Case {
+    const char* file;
+    TLoader load;
+    bool bottomFirst;
+    bool greenAlpha;
+  } cases[] = {{"big.ppm", kPPM, false, false}, {"big24.bmp", kBMP, true, false}, {"big24.tga", kTGA, true, false},
+               {"big32.tga", kTGA, true, true}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    b.SetBottomUp(c.bottomFirst);  // row 0 at the top
+    ASSERT_TRUE(c.load(b, File(c.file))) << c.file;
+    ASSERT_EQ(b.Width(), w);
+    ASSERT_EQ(b.Height(), h);
+    size_t wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = b.GetPixel(x, y);
+        const unsigned char* e = rgb + 3 * (size_t(y) * w + x);
+        wrong += p[0] != e[0] || p[1] != e[1] || p[2] != e[2] || p[3] != (c.greenAlpha ? e[1] : 255);
+      }
+    EXPECT_EQ(wrong, 0u) << c.file;
   }
 }
 

@@ -174,3 +174,30 @@ tga("widerle24.tga", 24, rle=True)
 pnm("wide.ppm", False)
 pam("widergb.pam", False)
 pam("widergba.pam", True)
+
+
+def big():
+    """A 1501 x 1500 picture, large enough for the readers' path that writes past the cache (an
+    odd width puts the rows at every alignment): big.ppm, the same as a bottom-left 24-bit Targa
+    and as a top-left 32-bit Targa whose alpha is the green channel."""
+    w, h = 1501, 1500
+    base = bytes(((i * 7) ^ (i // 5)) & 255 for i in range(3 * w + 1536))
+    rows = [base[(y * 33) % 1536:(y * 33) % 1536 + 3 * w] for y in range(h)]  # RGB, top first
+    write("big.ppm", b"P6\n%d %d\n255\n" % (w, h) + b"".join(rows))
+
+    def bgr(row):
+        out = bytearray(len(row))
+        out[0::3], out[1::3], out[2::3] = row[2::3], row[1::3], row[0::3]
+        return bytes(out)
+
+    def bgra(row):
+        out = bytearray(len(row) // 3 * 4)
+        out[0::4], out[1::4], out[2::4], out[3::4] = row[2::3], row[1::3], row[0::3], row[1::3]
+        return bytes(out)
+
+    head = lambda depth, descriptor: struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, w, h, depth, descriptor)
+    write("big24.tga", head(24, 0) + b"".join(bgr(r) for r in reversed(rows)))
+    write("big32.tga", head(32, 0x28) + b"".join(bgra(r) for r in rows))
+
+
+big()
