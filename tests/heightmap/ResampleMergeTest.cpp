@@ -82,6 +82,19 @@ TEST(Resample, ResizeByEachMethodOnSmallMaps) {
   EXPECT_EQ(Cells(none), std::vector<int>(9, 0));
   none.Resize(0, 0, rmBicubic);
   EXPECT_EQ(none.GetWidth(), 0);
+  // A map resized or cropped to nothing along one side, by every method.
+  for (TResampleMethod method : {rmNearest, rmBilinear, rmBicubic, rmCrop}) {
+    TTileHeightMap m;
+    SetRows(m, {{10, 20}, {30, 40}});
+    m.Resize(0, 3, method);
+    EXPECT_EQ(m.GetWidth(), 0) << int(method);
+    EXPECT_EQ(m.GetHeight(), 3) << int(method);
+    m.Resize(2, 2, method);  // and back from nothing
+    EXPECT_EQ(Cells(m), std::vector<int>(4, 0)) << int(method);
+    SetRows(m, {{10, 20}, {30, 40}});
+    m.Resize(-4, 2, method);
+    EXPECT_EQ(Cells(m), std::vector<int>()) << int(method);
+  }
 }
 
 namespace {
