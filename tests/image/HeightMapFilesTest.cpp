@@ -217,6 +217,9 @@ TEST(HeightMapFiles, PicturesAndFloatGridsIntoHeights) {
   }
   TTileHeightMap m;
   MakeMap(m, {{1}});
+  TDibBitmap empty;
+  EXPECT_FALSE(m.LoadFromBitmap(empty));  // an empty picture leaves the map as it was
+  EXPECT_EQ(Cells(m), (std::vector<int>{1}));
   ASSERT_TRUE(m.LoadFromBitmap(pic));
   EXPECT_EQ(pic.PixelFormat(), TPixelFormat::pf24Bit);
   EXPECT_EQ(Cells(m), (std::vector<int>{0, 16447, 32767, 128, 256, 385}));

@@ -50,6 +50,7 @@ protected:
         "convert widergb.pam -interlace PNG PNG24:inter.png",
         "convert widergb.pam -quality 95 wide.jpg && convert wide.jpg -depth 8 rgb:wide.jpg.rgb",
         "convert big.ppm BMP3:big24.bmp",
+        "for f in pal1 pal4 rle4 rgb555 bf565 bf32; do convert $f.bmp -depth 8 rgb:$f.bmp.rgb || exit 1; done",
     };
     for (const char* command : made) ASSERT_EQ(RunCommand("cd " + d + " && " + command), 0) << command;
   }
@@ -186,6 +187,31 @@ TEST_F(ImageFiles, ReadersDecodeFilesOfAnIndependentWriter) {
   }
 }
 
+// The other BMP layouts (palettes of 2 and 16 colours, 4-bit run-length data, 16-bit pixels and
+// bit fields) against the independent reader's decoding of the same files. Readers differ in how
+// they widen 5- and 6-bit fields to bytes, so there only the field's own bits are compared.
+TEST_F(ImageFiles, BmpLayoutsMatchTheIndependentReader) {
+  struct Case {
+    const char* file;
+    int shift[3];  // low bits of red, green and blue that the file does not hold
+  } cases[] = {{"pal1.bmp", {0, 0, 0}},   {"pal4.bmp", {0, 0, 0}},  {"rle4.bmp", {0, 0, 0}},
+               {"bf32.bmp", {0, 0, 0}},   {"rgb555.bmp", {3, 3, 3}}, {"bf565.bmp", {3, 2, 3}}};
+  for (const Case& c : cases) {
+    TBitmap32 b;
+    b.SetBottomUp(true);  // row 0 at the top, as the reference
+    ASSERT_TRUE(b.LoadBMP(File(c.file))) << c.file;
+    ASSERT_EQ(b.Width(), W);
+    ASSERT_EQ(b.Height(), H);
+    std::vector<unsigned char> ref = ReadFileBytes(File(std::string(c.file) + ".rgb"));
+    ASSERT_EQ(ref.size(), size_t(3 * W * H)) << c.file;
+    for (int i = 0; i < W * H; ++i) {
+      const uint8_t* p = b.GetPixel(i % W, i / W);
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(p[k] >> c.shift[k], ref[3 * i + k] >> c.shift[k]) << c.file << " " << i << " " << k;
+      EXPECT_EQ(p[3], 255);
+    }
+  }
+}
+
 TEST_F(ImageFiles, LargePicturesMatchTheIndependentWriter) {
   const int w = 1501, h = 1500;
   std::vector<unsigned char> ppm = ReadFileBytes(File("big.ppm"));
@@ -254,6 +280,7 @@ TEST_F(ImageFiles, JpegMatchesTheIndependentDecoder) {
 TEST_F(ImageFiles, TruncatedFilesFailCleanly) {
   std::vector<std::pair<std::string, TLoader>> files;
   for (const TReadCase& c : kReadCases) files.emplace_back(c.file, c.load);
+  for (const char* f : {"pal1.bmp", "pal4.bmp", "rle4.bmp", "rgb555.bmp", "bf565.bmp", "bf32.bmp"}) files.emplace_back(f, kBMP);
   for (const char* f : {"comment.pgm", "colour.jpg", "grey.jpg", "wide.jpg"})
     files.emplace_back(f, std::string(f).ends_with(".jpg") ? kJPEG : kPGM);
   for (const auto& [name, load] : files) {

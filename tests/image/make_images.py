@@ -162,6 +162,63 @@ def png_palette_transparent(name):
 
 png_palette_transparent("paltrns.png")
 
+
+def bmp_raw(name, bits, rows_bottom_first, palette=b"", compression=0, masks=b"", padded=True):
+    """A BMP with a 40-byte header around rows already packed (bottom row first); uncompressed
+    rows are padded to 4 bytes here."""
+    data = b"".join(r + b"\0" * ((-len(r)) % 4) for r in rows_bottom_first) if padded else b"".join(rows_bottom_first)
+    info = struct.pack("<IiiHHIIiiII", 40, W, H, 1, bits, compression, len(data), 0, 0, len(palette) // 4, 0)
+    offset = 14 + len(info) + len(masks) + len(palette)
+    write(name, b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset) + info + masks + palette + data)
+
+
+def index(x, y, n):
+    return (x * 3 + y * 5) % n
+
+
+def indexed_bmps():
+    """1- and 4-bit palette BMPs, and a 4-bit run-length one; palette entry i is pattern pixel (i, 7)."""
+    palette = lambda n: b"".join(bytes((pixel(i, 7)[2], pixel(i, 7)[1], pixel(i, 7)[0], 0)) for i in range(n))
+    bottom = list(reversed(range(H)))
+
+    def pack(y, bits):
+        value, count, out = 0, 0, b""
+        for x in range(W):
+            value = value << bits | index(x, y, 1 << bits)
+            count += bits
+            if count == 8:
+                out, value, count = out + bytes((value,)), 0, 0
+        return out + (bytes((value << (8 - count),)) if count else b"")
+
+    bmp_raw("pal1.bmp", 1, [pack(y, 1) for y in bottom], palette(2))
+    bmp_raw("pal4.bmp", 4, [pack(y, 4) for y in bottom], palette(16))
+    rle = []
+    for y in bottom:
+        i = [index(x, y, 16) for x in range(W)]
+        # A run of two pixels alternating the two nibbles, then three pixels in absolute mode.
+        rle.append(bytes((2, i[0] << 4 | i[1], 0, 3, i[2] << 4 | i[3], i[4] << 4, 0, 0)))
+    rle[-1] += b"\0\1"
+    bmp_raw("rle4.bmp", 4, rle, palette(16), compression=2, padded=False)
+
+
+def direct_bmps():
+    """16-bit 5-5-5, 16-bit 5-6-5 bit fields and 32-bit bit fields in an unusual byte order."""
+    bottom = list(reversed(range(H)))
+    p = lambda x, y: pixel(x, y)
+    rgb555 = [b"".join(struct.pack("<H", (p(x, y)[0] >> 3) << 10 | (p(x, y)[1] >> 3) << 5 | p(x, y)[2] >> 3)
+                       for x in range(W)) for y in bottom]
+    bmp_raw("rgb555.bmp", 16, rgb555)
+    rgb565 = [b"".join(struct.pack("<H", (p(x, y)[0] >> 3) << 11 | (p(x, y)[1] >> 2) << 5 | p(x, y)[2] >> 3)
+                       for x in range(W)) for y in bottom]
+    bmp_raw("bf565.bmp", 16, rgb565, compression=3, masks=struct.pack("<III", 0xF800, 0x07E0, 0x001F))
+    # Red in the second byte, green in the third, blue in the fourth.
+    bf32 = [b"".join(bytes((0x77, p(x, y)[0], p(x, y)[1], p(x, y)[2])) for x in range(W)) for y in bottom]
+    bmp_raw("bf32.bmp", 32, bf32, compression=3, masks=struct.pack("<III", 0xFF00, 0xFF0000, 0xFF000000))
+
+
+indexed_bmps()
+direct_bmps()
+
 # Wider pictures, so that the readers' row conversions run their several-pixels-at-a-time steps
 # and their tails (21 is not a multiple of 4 or 8).
 W, H = 21, 4
