@@ -9,6 +9,10 @@
 
 #include "foundation/heightmap/TileHeightMap.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 int32_t TTileHeightMap::GetValueExtrapolated(int32_t x, int32_t y) const {
   const int32_t w = GetWidth(), h = GetHeight();
   const bool outX = x < 0 || x > w - 1;
@@ -204,6 +208,30 @@ void ResizeInt16(const TTileHeightMap& src, TTileHeightMap& out, int32_t nw, int
         const float* f = fx.data();
         const float* g = gx.data();
         const float gy = 1 - fy;
+#if defined(__SSE2__)
+        // Four columns at a time, each lane with the operations of the scalar loop below. The two
+        // cells of a pair sit side by side, read as one 32-bit word and split.
+        const __m128 vgy = _mm_set1_ps(gy), vfy = _mm_set1_ps(fy);
+        auto pair = [](const int16_t* p) {
+          int32_t word;
+          std::memcpy(&word, p, 4);
+          return word;
+        };
+        for (; k + 4 <= safeX; k += 4) {
+          const int32_t c0 = cx[k], c1 = cx[k + 1], c2 = cx[k + 2], c3 = cx[k + 3];
+          const __m128i wa = _mm_set_epi32(pair(a + c3), pair(a + c2), pair(a + c1), pair(a + c0));
+          const __m128i wb = _mm_set_epi32(pair(b + c3), pair(b + c2), pair(b + c1), pair(b + c0));
+          const __m128 a0 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(wa, 16), 16));
+          const __m128 a1 = _mm_cvtepi32_ps(_mm_srai_epi32(wa, 16));
+          const __m128 b0 = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(wb, 16), 16));
+          const __m128 b1 = _mm_cvtepi32_ps(_mm_srai_epi32(wb, 16));
+          const __m128 vg = _mm_loadu_ps(g + k), vf = _mm_loadu_ps(f + k);
+          const __m128 top = _mm_add_ps(_mm_mul_ps(vg, a0), _mm_mul_ps(vf, a1));
+          const __m128 bottom = _mm_add_ps(_mm_mul_ps(vg, b0), _mm_mul_ps(vf, b1));
+          const __m128i v = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(vgy, top), _mm_mul_ps(vfy, bottom)));
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(to + k), _mm_packs_epi32(v, v));
+        }
+#endif
         for (; k < safeX; ++k) {
           const int32_t c = cx[k];
           const float top = g[k] * float(a[c]) + f[k] * float(a[c + 1]);
