@@ -318,12 +318,15 @@ struct TBitField {
 
 // Run-length data (4 or 8 bits per index) decoded into one index byte per pixel; pixels the
 // data skips keep index 0. False when the data ends before the picture is complete.
-bool DecodeBmpRle(const std::vector<uint8_t>& data, int bits, int32_t width, int32_t height, std::vector<uint8_t>& indices) {
-  indices.assign(size_t(width) * height, 0);
+// Without indices the data is only checked, so that a file whose data is cut short is refused
+// before the picture's memory is taken. Pixels past the end of a row are dropped.
+bool DecodeBmpRle(const std::vector<uint8_t>& data, int bits, int32_t width, int32_t height, std::vector<uint8_t>* indices) {
+  if (indices) indices->assign(size_t(width) * height, 0);
   size_t at = 0;
   int32_t x = 0, y = 0;
   auto put = [&](int value) {
-    if (x < width && y < height) indices[size_t(y) * width + x] = uint8_t(value);
+    if (x >= width) return;
+    if (indices && y < height) (*indices)[size_t(y) * width + x] = uint8_t(value);
     ++x;
   };
   while (y < height) {
@@ -341,7 +344,7 @@ bool DecodeBmpRle(const std::vector<uint8_t>& data, int bits, int32_t width, int
       return true;
     } else if (value == 2) {  // move right and up
       if (data.size() - at < 2) return false;
-      x += data[at];
+      x = std::min(x + data[at], width);
       y += data[at + 1];
       at += 2;
     } else {  // literal run, padded to an even byte count
@@ -430,7 +433,8 @@ bool TBitmap32::LoadBMP(const std::string& path) {
 
   if (rle) {
     std::vector<uint8_t> packed, indices;
-    if (!ReadRest(file.get(), packed) || !DecodeBmpRle(packed, bits, width, height, indices)) return false;
+    if (!ReadRest(file.get(), packed) || !DecodeBmpRle(packed, bits, width, height, nullptr)) return false;
+    DecodeBmpRle(packed, bits, width, height, &indices);
     TBitmap32 decoded(FPadWidth);
     decoded.SetSize(width, height);
     for (int32_t y = 0; y < height; ++y) {

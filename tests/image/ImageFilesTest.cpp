@@ -319,6 +319,8 @@ TEST_F(ImageFiles, BadHeadersAreRefusedBeforeAnyAllocation) {
   };
   std::vector<unsigned char> bmp = ReadFileBytes(File("rgb24.bmp")), tga = ReadFileBytes(File("bottom24.tga"));
   std::vector<unsigned char> rle = ReadFileBytes(File("rle32.tga"));
+  std::vector<unsigned char> rle8 = ReadFileBytes(File("rle8.bmp"));
+  rle8.resize(rle8.size() - 2);  // without its end marker: the data ends after the third row
   struct Case {
     const char* what;
     std::vector<unsigned char> bytes;
@@ -336,6 +338,7 @@ TEST_F(ImageFiles, BadHeadersAreRefusedBeforeAnyAllocation) {
       {"bmp offset inside header", patch(bmp, 10, le32(20)), kBMP},
       {"bmp jpeg compression", patch(bmp, 30, le32(4)), kBMP},
       {"bmp not BM", patch(bmp, 0, {'M', 'B'}), kBMP},
+      {"bmp run-length rows missing", patch(patch(rle8, 18, le32(20000)), 22, le32(20000)), kBMP},
       {"tga 65535 square", patch(tga, 12, {0xFF, 0xFF, 0xFF, 0xFF}), kTGA},
       {"tga 20000 square short", patch(tga, 12, {0x20, 0x4E, 0x20, 0x4E}), kTGA},
       {"tga rle 20000 square short", patch(rle, 12, {0x20, 0x4E, 0x20, 0x4E}), kTGA},
