@@ -15,6 +15,8 @@
 #include "foundation/Random.h"
 #include "foundation/heightmap/TileHeightMap.h"
 #include "foundation/image/Bitmap32.h"
+#include "foundation/image/ImageFileIO.h"
+#include "foundation/image/PngReader.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -241,6 +243,49 @@ TEST_F(ImageFiles, LargePicturesMatchTheIndependentWriter) {
       }
     EXPECT_EQ(wrong, 0u) << c.file;
   }
+}
+
+// The PNG reader on its own: the header's facts, then the whole picture as one block of 8-bit
+// rows of three channels, or four where the file has alpha or a transparency chunk.
+TEST_F(ImageFiles, PngReaderGivesRowsOfThreeOrFourChannels) {
+  struct Case {
+    const char* file;
+    int depth, colourType, channels;
+    TExpect expect;
+  } cases[] = {{"rgb16.png", 16, 2, 3, TExpect::Colour}, {"paltrns.png", 8, 3, 4, TExpect::ColourAlpha},
+               {"ga.png", 8, 4, 4, TExpect::GreyAlpha}};
+  for (const Case& c : cases) {
+    TFilePtr file(std::fopen(File(c.file).c_str(), "rb"));
+    TPngReader reader;
+    int32_t w = 0, h = 0;
+    ASSERT_EQ(reader.Open(file.get(), w, h), TPngReader::Ok) << c.file;
+    EXPECT_EQ((std::vector<int>{w, h, reader.BitDepth(), reader.ColourType()}), (std::vector<int>{W, H, c.depth, c.colourType}));
+    int channels = 0;
+    size_t rowBytes = 0;
+    const uint8_t* image = reader.ReadImage(TBitmap32::DisplayGamma, channels, rowBytes);
+    ASSERT_NE(image, nullptr) << c.file;
+    ASSERT_EQ(channels, c.channels) << c.file;
+    ASSERT_EQ(rowBytes, size_t(W * channels));
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        TRgba e = Expected(c.expect, x, y);
+        const uint8_t* p = image + y * rowBytes + x * channels;
+        EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], channels == 4 ? p[3] : 255}), (std::vector<int>{e.R, e.G, e.B, e.A}))
+            << c.file << " " << x << "," << y;
+      }
+  }
+  TFilePtr notPng(std::fopen(File("rgb24.bmp").c_str(), "rb"));
+  TPngReader reader;
+  int32_t w = 0, h = 0;
+  EXPECT_EQ(reader.Open(notPng.get(), w, h), TPngReader::NotPng);
+  std::vector<unsigned char> cut = ReadFileBytes(File("rgba.png"));
+  cut.resize(cut.size() / 2);
+  WriteFileBytes(File("half.png"), cut);
+  TFilePtr half(std::fopen(File("half.png").c_str(), "rb"));
+  ASSERT_EQ(reader.Open(half.get(), w, h), TPngReader::Ok);
+  int channels = 0;
+  size_t rowBytes = 0;
+  EXPECT_EQ(reader.ReadImage(TBitmap32::DisplayGamma, channels, rowBytes), nullptr);
 }
 
 TEST_F(ImageFiles, GreyPnmSkipsCommentsAndTakesBlankLookingPixels) {
