@@ -1,41 +1,122 @@
 #pragma once
 // The terrain of a world: it holds the placed inserts and answers the world's questions about
-// them and about the water. The terrain kinds derive from it.
+// them and about the water. Every terrain kind shares the extents, the water plane with its
+// scrolling texture and clock, and the terrain, detail and water textures with their file names
+// (relative to the world's base path) and repeat factors. The terrain kinds derive from it.
 #include <cstdint>
+#include <memory>
 
+#include "foundation/SimpleList.h"
 #include "foundation/SimpleString.h"
+#include "foundation/geometry/BoundingBox.h"
 #include "foundation/geometry/Vector.h"
 
 class TWorld;
 class TWorldObject;
 class TInsert;
+class TRendererGL;
+class TTexture;
 
 class TTerrainBase {
 public:
-  TTerrainBase(TWorld* world, float size, int32_t mapSize)
-      : FWorld(world), FSizeX(size), FSizeZ(size), FMapWidth(mapSize), FMapHeight(mapSize) {}
+  static constexpr const char* DefaultDetailTexture = "textures\\detail1.tga";
+  static constexpr const char* DefaultWaterTexture = "textures\\water.tga";
+  static constexpr const char* DefaultTerrainTexture = "textures\\terrain.tga";
+
+  TTerrainBase(TWorld* world, float size, int32_t mapSize);
   TTerrainBase(const TTerrainBase&) = delete;
   TTerrainBase& operator=(const TTerrainBase&) = delete;
-  virtual ~TTerrainBase() = default;
+  // Deletes the detail, water and terrain textures.
+  virtual ~TTerrainBase();
 
+  // Drawing and queries. The kinds that are never drawn or asked (the placeholder) keep these
+  // answers of nothing.
+  virtual void Draw(TRendererGL& renderer) {}
   virtual bool IsUnderWater(const TVector3d& point) const = 0;
+  virtual float GetWaterHeight() const { return FWaterHeight; }
+  virtual void SetWaterHeight(float height) { FWaterHeight = height; }
+  virtual void DetailTextureChanged() {}
+  virtual void WaterTextureChanged() {}
+  // The z extent follows from the map's proportions (square cells); a map of no width keeps it.
+  virtual void SetSize(float x);
+  virtual void SetHeightScale(float scale) { FHeightScale = scale; }
+  virtual float GetHeightAt(const TVector3d& point) const { return 0; }
   // Whether any insert places the object.
   virtual bool IsMeshUsed(const TWorldObject* mesh) const = 0;
   // Every insert that places `oldMesh` places `newMesh` afterwards.
   virtual void ReplaceMesh(const TWorldObject* oldMesh, TWorldObject* newMesh) = 0;
+  // Water clock: the scroll offset grows one world unit per second and restarts at 0 past the x
+  // extent.
+  virtual void Advance(uint32_t tick);
+  virtual void ResetClock(uint32_t tick) { FLastTick = tick; }
+  virtual void SetFilter(bool on);
+  virtual void SetDetail(bool on) { FDetail = on; }
+  virtual void RemoveAllInserts() {}
+  // Appends the top-level inserts.
+  virtual void GetInserts(TSimpleList& list) const {}
+  // Adds the inserts with their descendants.
+  virtual void AddInserts(const TSimpleList& list) {}
+  virtual int32_t CountMeshInserts(const TWorldObject* mesh) const { return 0; }
+  virtual TBoundingBox GetBounds() const { return TBoundingBox(); }
+  virtual void ListMeshInserts(const TWorldObject* mesh, TSimpleList& list) const {}
   // An insert of that name other than `except`, or none.
   virtual TInsert* FindInsert(const TSimpleString& name, const TInsert* except) const = 0;
+  // Only values above 0 are taken.
+  virtual void SetDetailScale(float repeat) {
+    if (repeat > 0) FDetailRepeat = repeat;
+  }
+
+  void SetWaterVisible(bool visible) { FWaterVisible = visible; }
+  // The detail and water textures by their default names, and the terrain texture from the
+  // world's base path followed by "textures\terrain.tga".
+  void LoadDefaultTextures();
+  // Nothing happens for the name already held; otherwise a new texture loads the world's base path
+  // followed by the name (a file that does not load leaves it empty) and the hook is called.
+  void SetDetailTexture(const TSimpleString& name);
+  void SetWaterTexture(const TSimpleString& name);
 
   TWorld* GetWorld() const { return FWorld; }
   float GetSizeX() const { return FSizeX; }
   float GetSizeZ() const { return FSizeZ; }
   int32_t GetMapWidth() const { return FMapWidth; }
   int32_t GetMapHeight() const { return FMapHeight; }
+  float GetHeightScale() const { return FHeightScale; }
+  float GetWaterScrollOffset() const { return FWaterScrollOffset; }
+  bool IsWaterVisible() const { return FWaterVisible; }
+  bool GetFilter() const { return FFilter; }
+  bool GetDetail() const { return FDetail; }
+  TTexture* GetTerrainTexture() const { return FTerrainTexture.get(); }
+  TTexture* GetDetailTexture() const { return FDetailTexture.get(); }
+  TTexture* GetWaterTexture() const { return FWaterTexture.get(); }
+  const TSimpleString& GetDetailTextureName() const { return FDetailTextureName; }
+  const TSimpleString& GetWaterTextureName() const { return FWaterTextureName; }
+  float GetDetailRepeat() const { return FDetailRepeat; }
+  uint32_t GetLastTick() const { return FLastTick; }
+
+  // The editor writes the water texture's repeat directly (values above 0 only).
+  float WaterRepeat = 50.0f;
 
 protected:
+  // A texture with the terrain textures' settings whose image is the named file under the
+  // world's base path.
+  std::unique_ptr<TTexture> MakeFileTexture(const TSimpleString& name) const;
+
   TWorld* FWorld;
   float FSizeX;
   float FSizeZ;
   int32_t FMapWidth;
   int32_t FMapHeight;
+  float FHeightScale = 0.04f;
+  float FWaterScrollOffset = 0;
+  float FWaterHeight = 4.0f;
+  bool FWaterVisible = true;
+  bool FFilter = true;
+  bool FDetail = true;
+  std::unique_ptr<TTexture> FTerrainTexture;
+  std::unique_ptr<TTexture> FDetailTexture;
+  std::unique_ptr<TTexture> FWaterTexture;
+  TSimpleString FDetailTextureName;
+  TSimpleString FWaterTextureName;
+  float FDetailRepeat = 100.0f;
+  uint32_t FLastTick = 0;
 };

@@ -1,0 +1,319 @@
+#include "engine/KorTerrain.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/Frustum.h"
+#include "engine/GLExtensions.h"
+#include "engine/KorInsertHooks.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "engine/RendererGL.h"
+#include "engine/Texture.h"
+#include "engine/World.h"
+#include "foundation/AreaRect.h"
+#include "foundation/heightmap/CellRect.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "foundation/image/TextureSource.h"
+
+TKorTerrain::TKorTerrain(TWorld* world)
+    : TTerrainBase(world, 0, 0), FSphereTree(std::make_unique<TSphereTree>(1000, 1000.0f, 500.0f, 10.0f)) {}
+
+TKorTerrain::~TKorTerrain() {
+  FTerrainMesh.reset();
+  for (int32_t i = 0; i < FInserts.Count(); ++i) {
+    TInsert* insert = FInserts.GetInsert(i);
+    if (insert->GetParent()) continue;
+    uint8_t id = insert->GetClassId();
+    if (id == ClassIdKorInsert || id == ClassIdKorMeshInsert) insert->RemoveFromSphereTree(*FSphereTree);
+  }
+  // Whatever else is still in the tree leaves it too, so no insert is deleted while the tree
+  // refers to it.
+  for (int32_t i = 0; i < FInserts.Count(); ++i)
+    if (FInserts.GetInsert(i)->GetSphereNode()) FInserts.GetInsert(i)->RemoveFromSphereTree(*FSphereTree);
+  FSphereTree->ProcessPending();
+}
+
+// Mesh and textures.
+
+void TKorTerrain::SetHeightMap(TTerrainHeightMap* heightMap, TBitmap32* textureBitmap) {
+  FHeightMap = heightMap;
+  FMapWidth = heightMap ? heightMap->GetWidth() : 0;
+  FMapHeight = heightMap ? heightMap->GetHeight() : 0;
+  SetTextureBitmap(textureBitmap);
+  if (!FTerrainMesh) {
+    FTerrainMesh = std::make_unique<TMesh>(nullptr);
+    FTerrainMesh->SetFlag(DrawableOptionDirect, true);
+    if (TMaterialProps* props = FTerrainMesh->GetMaterialProps()) {
+      for (TFaceProperties* face : {&props->Front, &props->Back}) {
+        face->SetAmbient(0.2f, 0.2f, 0.2f, 1);
+        face->SetDiffuse(0.7f, 0.7f, 0.7f, 1);
+      }
+    }
+    FSubMesh = new THeightMapSubMesh(&FTerrainMesh->GetSubMeshes());
+    FSubMesh->SetHeightMap(heightMap);
+    FSubMesh->SetDetailCoordinates(FDetail);
+    FSubMesh->SetDetailScale(FDetailRepeat);
+  } else {
+    FSubMesh->SetHeightMap(heightMap);
+  }
+}
+
+void TKorTerrain::SetTextureBitmap(TBitmap32* bitmap) {
+  if (!FTerrainTexture) {
+    FTerrainTexture = std::make_unique<TTexture>();
+    FTerrainTexture->SetDisabled(false);
+    FTerrainTexture->GetSource().SetBitmap(0, bitmap);
+  } else if (FTerrainTexture->GetBitmap() != bitmap) {
+    FTerrainTexture->GetSource().SetBitmap(0, bitmap);
+  }
+  FTerrainTexture->SetMagFilter(FFilter ? 1 : 0);
+  FTerrainTexture->ImageChanged();
+}
+
+void TKorTerrain::UpdateTextureRect(const TAreaRect& rect) {
+  if (!FTerrainTexture) return;
+  if (TBitmap32* bitmap = FTerrainTexture->GetBitmap()) bitmap->SetDirtyRect(rect);
+  FTerrainTexture->ImageChanged();
+}
+
+void TKorTerrain::UpdateMeshRegion(const TCellRect& rect) {
+  if (FSubMesh) FSubMesh->UpdateRegion(rect);
+}
+
+void TKorTerrain::SetDrawMode(uint8_t mode) {
+  if (FSubMesh) FSubMesh->SetDrawMode(mode);
+}
+
+void TKorTerrain::RebuildMesh() {
+  if (FSubMesh) FSubMesh->Rebuild();
+}
+
+void TKorTerrain::SetTextureWindow(const TVector2d& start, const TVector2d& end) {
+  if (FSubMesh) FSubMesh->SetTextureWindow(start, end);
+}
+
+void TKorTerrain::SetSampleSteps(uint8_t columnCode, uint8_t rowCode) {
+  if (FSubMesh) FSubMesh->SetSampleSteps(columnCode, rowCode);
+}
+
+int32_t TKorTerrain::GetMeshVertexCount() const { return FSubMesh ? FSubMesh->Vertices.Count() : 0; }
+
+void TKorTerrain::SetDetail(bool on) {
+  FDetail = on;
+  if (FSubMesh) FSubMesh->SetDetailCoordinates(on);
+}
+
+void TKorTerrain::SetDetailScale(float repeat) {
+  if (repeat > 0) FDetailRepeat = repeat;
+  if (FSubMesh) FSubMesh->SetDetailScale(FDetailRepeat);
+}
+
+// Queries.
+
+TBoundingBox TKorTerrain::GetBounds() const {
+  TVector3d maximum(FSizeX, 0, FSizeZ);
+  if (DisplayTransformed) maximum = maximum * DisplayScale;
+  return TBoundingBox(TVector3d(0, 0, 0), maximum);
+}
+
+bool TKorTerrain::MapCell(const TVector3d& p, float& cx, float& cz) const {
+  if (!FHeightMap || FMapWidth <= 0 || FMapHeight <= 0 || FHeightMap->WorldWidth == 0) return false;
+  float w = FHeightMap->WorldWidth;
+  cx = static_cast<float>(FMapWidth) * p.x / w;
+  cz = static_cast<float>(FMapWidth) * p.z / w;
+  return !(cx < 0 || cx >= FMapWidth || cz < 0 || cz >= FMapHeight);
+}
+
+float TKorTerrain::GetHeightMapHeight(const TVector3d& point) const {
+  float cx = 0, cz = 0;
+  if (!MapCell(point, cx, cz)) return 0;
+  return FHeightMap->InterpolateHeight(cx / FMapWidth, cz / FMapHeight);
+}
+
+float TKorTerrain::GetHeightAt(const TVector3d& point) const {
+  TVector3d p = point;
+  bool scaled = DisplayTransformed && DisplayScale != 0;
+  if (scaled) p = p * (1.0f / DisplayScale);
+  float height = GetHeightMapHeight(p);
+  return scaled ? height * DisplayScale : height;
+}
+
+// Drawing.
+
+void TKorTerrain::Draw(TRendererGL& renderer) {
+  bool lightingWas = renderer.IsStateEnabled(rsLighting);
+  if (!lightingWas && LightingStyle == LightingShaded) renderer.EnableState(rsLighting);
+  // What this draw switches, given back at its end.
+  bool blendWas = renderer.IsStateEnabled(rsBlend);
+  bool textureWas = renderer.IsStateEnabled(rsTexture2D);
+  bool unit1On = false;
+
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  if (DisplayTransformed) glScalef(DisplayScale, DisplayScale, DisplayScale);
+
+  if (FTerrainMesh) {
+    bool materialSwitch = renderer.MaterialSwitch;
+    if (LightingStyle == LightingTextured) {
+      glColor4f(1, 1, 1, 1);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      renderer.EnableState(rsBlend);
+      if (GLExt.glActiveTextureARB) GLExt.glActiveTextureARB(GL_TEXTURE0_ARB);
+      renderer.EnableState(rsTexture2D);
+      if (FTerrainTexture) {
+        renderer.BindTexture(0, GL_TEXTURE_2D, FTerrainTexture->Bind(renderer));
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+      }
+      if (FDetail && FDetailTexture && GLExt.glActiveTextureARB) {
+        GLExt.glActiveTextureARB(GL_TEXTURE1_ARB);
+        glEnable(GL_TEXTURE_2D);
+        renderer.BindTexture(1, GL_TEXTURE_2D, FDetailTexture->Bind(renderer));
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        GLExt.glActiveTextureARB(GL_TEXTURE0_ARB);
+        unit1On = true;
+      }
+      renderer.MaterialSwitch = false;
+    } else {
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      renderer.EnableState(rsBlend);
+    }
+    FTerrainMesh->Draw(renderer);
+    if (materialSwitch) renderer.MaterialSwitch = true;
+    if (unit1On) {
+      GLExt.glActiveTextureARB(GL_TEXTURE1_ARB);
+      glDisable(GL_TEXTURE_2D);
+      GLExt.glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
+  }
+
+  if (FWaterVisible) DrawWaterPlane(renderer);
+  if (textureWas)
+    renderer.EnableState(rsTexture2D);
+  else
+    renderer.DisableState(rsTexture2D);
+  if (blendWas)
+    renderer.EnableState(rsBlend);
+  else
+    renderer.DisableState(rsBlend);
+
+  if (!lightingWas && LightingStyle == LightingShaded) renderer.DisableState(rsLighting);
+  bool insertLightingWas = renderer.IsStateEnabled(rsLighting);
+  if (!insertLightingWas) renderer.EnableState(rsLighting);
+
+  if (TCamera* camera = FWorld ? FWorld->GetCamera() : nullptr) {
+    TVector3d eye = camera->GetPosition();
+    float inverse = DisplayScale != 0 ? 1.0f / DisplayScale : 1.0f;
+    auto toInsert = [&](const TVector3d& p) { return DisplayTransformed ? p * inverse - DisplayOffset : p; };
+    if (DisplayTransformed) glTranslatef(DisplayOffset.x, DisplayOffset.y, DisplayOffset.z);
+    eye = toInsert(eye);
+    int32_t W = static_cast<int32_t>(camera->GetViewWidth()), H = static_cast<int32_t>(camera->GetViewHeight());
+    const TVector2d pixels[4] = {TVector2d(0, 0), TVector2d(0, static_cast<float>(H)),
+                                 TVector2d(static_cast<float>(W), static_cast<float>(H)),
+                                 TVector2d(static_cast<float>(W), 0)};
+    TVector3d corners[4];
+    bool ok = true;
+    for (int i = 0; i < 4 && ok; ++i) {
+      ok = renderer.UnprojectPixel(*camera, pixels[i], corners[i]);
+      corners[i] = toInsert(corners[i]);
+    }
+    if (ok) {
+      TFrustum frustum;
+      frustum.SetFromCorners(eye, corners[0], corners[1], corners[2], corners[3], camera->GetFarPlane());
+      FCurrentRenderer = &renderer;
+      FEye = eye;
+      FSphereTree->ResetVisibility();
+      FSphereTree->VisitFrustum(frustum, this);
+      FCurrentRenderer = nullptr;
+    }
+  }
+
+  glPopMatrix();
+  if (!insertLightingWas) renderer.DisableState(rsLighting);
+}
+
+void TKorTerrain::DrawWaterPlane(TRendererGL& renderer) {
+  bool culling = renderer.DisableState(rsCullFace);
+  // Without a water texture the plane is plain half-transparent white, not whatever is bound.
+  if (FWaterTexture)
+    renderer.EnableState(rsTexture2D);
+  else
+    renderer.DisableState(rsTexture2D);
+  renderer.EnableState(rsBlend);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (FWaterTexture) {
+    renderer.BindTexture(0, GL_TEXTURE_2D, FWaterTexture->Bind(renderer));
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  }
+  glColor4f(1, 1, 1, 0.5f);
+  float X = FSizeX, Z = FSizeZ, h = FWaterHeight, R = WaterRepeat, d = FWaterScrollOffset;
+  float a = X != 0 ? R * d / X : 0, b = X != 0 ? R * (X + d) / X : R;
+  renderer.BeginPrimitive(GL_QUADS);
+  glTexCoord2f(a, 0);
+  glVertex3f(0, h, 0);
+  glTexCoord2f(b, 0);
+  glVertex3f(0, h, Z);
+  glTexCoord2f(b, R);
+  glVertex3f(X, h, Z);
+  glTexCoord2f(a, R);
+  glVertex3f(X, h, 0);
+  renderer.EndPrimitive();
+  glColor4f(1, 1, 1, 1);
+  renderer.DisableState(rsTexture2D);
+  if (culling) renderer.EnableState(rsCullFace);
+}
+
+void TKorTerrain::DrawVisibleInsert(const TFrustum& frustum, TSphereNode* node, int state) {
+  if (state == SphereOutside || !node || !node->UserObject || !FCurrentRenderer) return;
+  TInsert* insert = node->UserObject;
+  if (!KorInsertIsShown(insert)) return;
+  TRendererGL& renderer = *FCurrentRenderer;
+  TWorldObject* object = insert->GetObject();
+  if (InsertClipArea.Set && object) {
+    TBoundingBox box = insert->GetWorldBoundingBox();
+    if (box.Max.x < InsertClipArea.MinX || box.Min.x > InsertClipArea.MaxX || box.Max.z < InsertClipArea.MinZ ||
+        box.Min.z > InsertClipArea.MaxZ)
+      return;
+  }
+  bool fading = false;
+  float alpha = 1;
+  TMaterialProps* props = nullptr;
+  TFaceProperties savedFront;
+  int8_t savedBlend = 0;
+  if (LimitViewDistance) {
+    float d = (insert->GetWorldBoundingBox().Centre() - FEye).Length();
+    if (d > renderer.ViewDistance) return;
+    if (object) {
+      float f = renderer.ViewDistance > 0 ? d / renderer.ViewDistance : 0;
+      if (f > 0.9f) {
+        alpha = (1 - f) * 10;
+        fading = true;
+      }
+      if (auto* drawable = dynamic_cast<TDrawableObject*>(object)) props = drawable->GetMaterialProps();
+      // The properties belong to the placed object, which every insert of it shares: they are
+      // given back after this draw, so a mesh last drawn faded does not stay translucent.
+      if (props) {
+        savedFront = props->Front;
+        savedBlend = props->BlendMode;
+        props->SetBlendMode(1);
+        props->Front.SetAlpha(alpha);
+      }
+      glColor4f(1, 1, 1, alpha);
+    }
+  }
+  bool unlit = fading && renderer.IsStateEnabled(rsLighting);
+  if (unlit) renderer.DisableState(rsLighting);
+  insert->Draw(renderer, false);
+  if (unlit) renderer.EnableState(rsLighting);
+  if (props) {
+    props->Front = savedFront;
+    props->BlendMode = savedBlend;
+  }
+  if (LimitViewDistance && object) glColor4f(1, 1, 1, 1);
+  LastDrawnAlpha = alpha;
+  ++InsertsDrawn;
+}

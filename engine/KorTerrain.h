@@ -1,0 +1,142 @@
+#pragma once
+// The editor's terrain, behind every view of the edited heightmap: the live heightmap as a lit,
+// textured grid mesh (one THeightMapSubMesh in a mesh of its own), the terrain and detail
+// textures, a scrolling half-transparent water plane, and the inserts standing on the terrain,
+// kept in a sphere tree, culled by the camera frustum and faded out near the view distance.
+//
+// For windowed editing a display transform (uniform scale s, offset o) relates three spaces:
+// map space (the heightmap's mesh), display space = s x map (where the camera lives) and insert
+// space = map - o. Without the transform all three are the same.
+#include <cstdint>
+#include <memory>
+
+#include "engine/HeightMapSubMesh.h"
+#include "engine/Insert.h"
+#include "engine/SphereTree.h"
+#include "engine/TerrainBase.h"
+#include "foundation/geometry/Ray.h"
+
+class TBitmap32;
+class TMesh;
+class TFrustum;
+class TTerrainHeightMap;
+struct TCellRect;
+struct TAreaRect;
+
+// A rectangle in x and z with a set flag (insert clip areas, heightmap areas).
+struct TTerrainArea {
+  float MinX = 0;
+  float MinZ = 0;
+  float MaxX = 0;
+  float MaxZ = 0;
+  bool Set = false;
+};
+
+// A record of the mesh-insert listing: the insert and a second pointer left empty.
+struct TMeshInsertRecord {
+  TInsert* Insert = nullptr;
+  void* Other = nullptr;
+};
+
+class TKorTerrain : public TTerrainBase, public TSphereTreeUser {
+public:
+  enum TLightingStyle : uint8_t { LightingTextured = 0, LightingShaded = 1, LightingLines = 2 };
+
+  explicit TKorTerrain(TWorld* world);
+  // Takes the group and mesh inserts out of the sphere tree before the list deletes them.
+  ~TKorTerrain() override;
+
+  // Drawing.
+  void Draw(TRendererGL& renderer) override;
+  void VisibilityCallback(const TFrustum& frustum, TSphereNode* node, int state) override {
+    DrawVisibleInsert(frustum, node, state);
+  }
+  virtual void DrawVisibleInsert(const TFrustum& frustum, TSphereNode* node, int state);
+
+  // Mesh and textures.
+  void SetHeightMap(TTerrainHeightMap* heightMap, TBitmap32* textureBitmap);
+  void SetTextureBitmap(TBitmap32* bitmap);
+  void UpdateTextureRect(const TAreaRect& rect);
+  void UpdateMeshRegion(const TCellRect& rect);
+  void SetDrawMode(uint8_t mode);
+  void RebuildMesh();
+  void SetTextureWindow(const TVector2d& start, const TVector2d& end);
+  void SetSampleSteps(uint8_t columnCode, uint8_t rowCode);
+  int32_t GetMeshVertexCount() const;
+  void SetDetail(bool on) override;
+  void SetDetailScale(float repeat) override;
+
+  // Queries.
+  bool IsUnderWater(const TVector3d& point) const override { return point.y <= FWaterHeight; }
+  float GetWaterHeight() const override { return FWaterHeight; }
+  TBoundingBox GetBounds() const override;
+  // Display space; 0 outside the heightmap and before there is one.
+  float GetHeightAt(const TVector3d& point) const override;
+  // Map space, without any transform; 0 outside the heightmap and before there is one.
+  float GetHeightMapHeight(const TVector3d& point) const;
+
+  // Inserts (insert space unless said otherwise).
+  int32_t GetInsertCount() const { return FInserts.Count(); }
+  TInsert* GetInsert(int32_t index) const { return FInserts.GetInsert(index); }
+  int32_t IndexOfInsert(const TInsert* insert) const { return FInserts.IndexOf(insert); }
+  void AddInsert(TInsert* insert);
+  void RemoveInsert(TInsert* insert, bool deleteIt);
+  void AddInserts(const TSimpleList& list) override;
+  void GetInserts(TSimpleList& list) const override;
+  void RemoveAllInserts() override;
+  TInsert* FindInsert(const TSimpleString& name, const TInsert* except) const override;
+  void SetAllInsertsVisible(bool on);
+  void UpdateSphereTree();
+  bool IsMeshUsed(const TWorldObject* mesh) const override;
+  int32_t CountMeshInserts(const TWorldObject* mesh) const override;
+  // Appends a new TMeshInsertRecord per mesh insert showing the mesh; the list's owner deletes them.
+  void ListMeshInserts(const TWorldObject* mesh, TSimpleList& list) const override;
+  void ReplaceMesh(const TWorldObject* oldMesh, TWorldObject* newMesh) override;
+  void UpdateMeshInserts(const TWorldObject* mesh);
+
+  // The nearest shown insert whose mesh the ray (display space) meets; distance in world units,
+  // untouched without a hit.
+  TInsert* PickInsert(const TRay& ray, float& distance);
+  void CollectInsertsInFrustum(const TFrustum& frustum, TSimpleList& list);
+  bool HasInsertsInSphere(const TVector3d& centre, float radius);
+
+  // Ground queries.
+  float GetGroundOffset(TInsert* insert);
+  float MeasureInsertToGround(TInsert* insert, float& pivotOffset);
+  void GetInsertMapArea(TInsert* insert, TTerrainArea& area, int32_t& centreX, int32_t& centreZ, int32_t& height);
+  // Moves the fixed mesh inserts within the map-space area back to their terrain offset.
+  void FixInsertsToTerrain(const TTerrainArea& area);
+
+  TMesh* GetTerrainMesh() const { return FTerrainMesh.get(); }
+  THeightMapSubMesh* GetSubMesh() const { return FSubMesh; }
+  TTerrainHeightMap* GetHeightMap() const { return FHeightMap; }
+  TSphereTree& GetSphereTree() const { return *FSphereTree; }
+
+  // Set directly by the editor.
+  bool LimitViewDistance = false;
+  float DisplayScale = 1.0f;
+  TVector3d DisplayOffset;
+  bool DisplayTransformed = false;
+  uint8_t LightingStyle = LightingTextured;
+  TTerrainArea InsertClipArea;
+  // Inserts drawn so far and the alpha of the last one (what the view-distance fade gave it).
+  int32_t InsertsDrawn = 0;
+  float LastDrawnAlpha = 1;
+
+private:
+  void DrawWaterPlane(TRendererGL& renderer);
+  // The heightmap position (map space) in heightmap cells; false outside the map.
+  bool MapCell(const TVector3d& point, float& cx, float& cz) const;
+  TVector3d ToMap(const TVector3d& insertPoint) const {
+    return DisplayTransformed ? insertPoint + DisplayOffset : insertPoint;
+  }
+
+  std::unique_ptr<TMesh> FTerrainMesh;
+  THeightMapSubMesh* FSubMesh = nullptr;
+  TTerrainHeightMap* FHeightMap = nullptr;
+  std::unique_ptr<TSphereTree> FSphereTree;
+  TInsertList FInserts;
+  TRendererGL* FCurrentRenderer = nullptr;
+  // The eye in insert space while the inserts are drawn.
+  TVector3d FEye;
+};

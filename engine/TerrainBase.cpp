@@ -1,0 +1,78 @@
+#include "engine/TerrainBase.h"
+
+#include "engine/Texture.h"
+#include "engine/World.h"
+#include "foundation/FileVersion.h"
+#include "foundation/Paths.h"
+
+namespace {
+// Texture codes: filters 5 linear-mipmap-linear and 1 linear, environment 1 modulate, format 1 RGB.
+constexpr int8_t MinLinearMipmapLinear = 5;
+constexpr int8_t FilterLinear = 1;
+constexpr int8_t FilterNearest = 0;
+constexpr int8_t EnvModulate = 1;
+constexpr int8_t FormatRGB = 1;
+}  // namespace
+
+TTerrainBase::TTerrainBase(TWorld* world, float size, int32_t mapSize)
+    : FWorld(world), FSizeX(size), FSizeZ(size), FMapWidth(mapSize), FMapHeight(mapSize) {}
+
+TTerrainBase::~TTerrainBase() {
+  FDetailTexture.reset();
+  FWaterTexture.reset();
+  FTerrainTexture.reset();
+}
+
+void TTerrainBase::SetSize(float x) {
+  FSizeX = x;
+  // A terrain made before its heightmap has no width yet: the z extent waits for it.
+  if (FMapWidth > 0) FSizeZ = static_cast<float>(FMapHeight) * (x / static_cast<float>(FMapWidth));
+}
+
+void TTerrainBase::Advance(uint32_t tick) {
+  FWaterScrollOffset += static_cast<float>(ElapsedTicks(FLastTick, tick)) * 0.001f * 1.0f;
+  if (FWaterScrollOffset > FSizeX) FWaterScrollOffset = 0;
+  FLastTick = tick;
+}
+
+void TTerrainBase::SetFilter(bool on) {
+  FFilter = on;
+  if (!FTerrainTexture) return;
+  FTerrainTexture->SetMinFilter(FilterLinear);
+  FTerrainTexture->SetMagFilter(on ? FilterLinear : FilterNearest);
+}
+
+std::unique_ptr<TTexture> TTerrainBase::MakeFileTexture(const TSimpleString& name) const {
+  auto texture = std::make_unique<TTexture>();
+  texture->SetMinFilter(MinLinearMipmapLinear);
+  texture->SetMagFilter(FilterLinear);
+  texture->SetEnvMode(EnvModulate);
+  texture->SetDisabled(false);
+  texture->SetInternalFormat(FormatRGB);
+  std::string base = FWorld ? FWorld->GetBasePath().c_str() : "";
+  // A file that does not load leaves the texture empty; it then uploads nothing.
+  texture->LoadFromFile(JoinPath(base, name.c_str()));
+  return texture;
+}
+
+void TTerrainBase::LoadDefaultTextures() {
+  SetDetailTexture(DefaultDetailTexture);
+  SetWaterTexture(DefaultWaterTexture);
+  FTerrainTexture = MakeFileTexture(DefaultTerrainTexture);
+}
+
+void TTerrainBase::SetDetailTexture(const TSimpleString& name) {
+  if (name == FDetailTextureName) return;
+  FDetailTextureName = name;
+  FDetailTexture.reset();
+  FDetailTexture = MakeFileTexture(name);
+  DetailTextureChanged();
+}
+
+void TTerrainBase::SetWaterTexture(const TSimpleString& name) {
+  if (name == FWaterTextureName) return;
+  FWaterTextureName = name;
+  FWaterTexture.reset();
+  FWaterTexture = MakeFileTexture(name);
+  WaterTextureChanged();
+}
