@@ -10,6 +10,7 @@
 #include "engine/Mesh.h"
 #include "engine/MeshRenderServices.h"
 #include "engine/TerrainBase.h"
+#include "engine/TileGrid.h"
 #include "foundation/Streams.h"
 
 namespace {
@@ -30,6 +31,9 @@ void RegisterEngineTypes(TWorldTypeRegistry& types) {
   types.Inserts[ClassIdInsert] = [](TWorld& world) { return std::make_unique<TInsert>(&world); };
   types.Inserts[ClassIdAdvancedMeshInsert] = [](TWorld& world) -> std::unique_ptr<TInsert> {
     return std::make_unique<TAdvancedMeshInsert>(&world);
+  };
+  types.DefaultTerrain = [](TWorld& world) -> std::unique_ptr<TTerrainBase> {
+    return std::make_unique<TTileGrid>(&world, 4000.0f, 512, 16, 30000);
   };
 }
 
