@@ -67,7 +67,11 @@ __attribute__((target("ssse3"))) int32_t ConvertRowSsse3(const uint8_t* s, uint8
   }
   return x;
 }
-const bool HasSsse3 = __builtin_cpu_supports("ssse3");
+// Asked once; the CPU model is set up here too, as this may run before the runtime's own set-up.
+const bool HasSsse3 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
 #endif
 
 // Rows are converted a word per pixel: the loads of 3-byte pixels take 4 bytes, so the last pixel
