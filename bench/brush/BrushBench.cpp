@@ -96,6 +96,8 @@ void BM_Stamp(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * d * d);
+  static const char* const names[] = {"add", "level", "build", "noise", "smooth", "sharpen", "plain pass", "plain 3x3 box"};
+  state.SetLabel(names[op]);
 }
 
 void StampArguments(benchmark::internal::Benchmark* b) {

@@ -513,17 +513,28 @@ private:
       }
     };
 
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<size_t>(threads));
-    try {
-      for (int32_t t = 0; t < threads; ++t) pool.emplace_back(worker, t);
-    } catch (const std::system_error&) {
-      // No more threads to be had: drop what was begun and run the pass on this thread.
+    // Stops the workers and waits for them, also when the progress report throws.
+    auto release = [&] {
       stop.store(true, std::memory_order_release);
       for (auto& d : done) {
         d.fetch_add(Released, std::memory_order_release);
         d.notify_all();
       }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(threads));
+    struct TJoin {
+      std::vector<std::thread>& Pool;
+      ~TJoin() {
+        for (std::thread& t : Pool)
+          if (t.joinable()) t.join();
+      }
+    } join{pool};
+    try {
+      for (int32_t t = 0; t < threads; ++t) pool.emplace_back(worker, t);
+    } catch (const std::system_error&) {
+      // No more threads to be had: drop what was begun and run the pass on this thread.
+      release();
       for (std::thread& t : pool) t.join();
       StartPass();
       return SequentialPass(pass, [&](int32_t x, int32_t y) {
@@ -531,22 +542,19 @@ private:
       });
     }
     bool cancelled = false;
-    for (int32_t y = 0; y < FHeight; ++y) {
-      std::atomic<int32_t>& row = done[static_cast<size_t>(y)];
-      for (int32_t seen = row.load(std::memory_order_acquire); seen < FWidth;
-           seen = row.load(std::memory_order_acquire))
-        row.wait(seen, std::memory_order_acquire);
-      if (!RowDone(pass, y)) {
-        cancelled = true;
-        stop.store(true, std::memory_order_release);
-        for (auto& d : done) {
-          d.fetch_add(Released, std::memory_order_release);
-          d.notify_all();
-        }
-        break;
+    try {
+      for (int32_t y = 0; y < FHeight && !cancelled; ++y) {
+        std::atomic<int32_t>& row = done[static_cast<size_t>(y)];
+        for (int32_t seen = row.load(std::memory_order_acquire); seen < FWidth;
+             seen = row.load(std::memory_order_acquire))
+          row.wait(seen, std::memory_order_acquire);
+        cancelled = !RowDone(pass, y);
       }
+    } catch (...) {
+      release();
+      throw;
     }
-    for (std::thread& t : pool) t.join();
+    if (cancelled) release();
     return cancelled;
   }
 

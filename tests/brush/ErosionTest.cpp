@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "foundation/Progress.h"
@@ -308,6 +309,23 @@ TEST(Erosion, CancelOverThreadsKeepsTheCommittedPasses) {
     EXPECT_EQ(Grid(map), Grid(once)) << threads;
     EXPECT_EQ(Grid(erosion), Grid(onceErosion)) << threads;
     EXPECT_EQ(Grid(deposit), Grid(onceDeposit)) << threads;
+
+    // A progress report that throws ends the operation with its exception and nothing more.
+    class TThrowAt : public TProgress {
+    public:
+      bool Step(int64_t count, int64_t) override {
+        if (count == 5) throw std::runtime_error("stop");
+        return true;
+      }
+    } thrower;
+    TTerrainHeightMap fresh, freshErosion, freshDeposit;
+    RoughHills(fresh, 64, 48, 3);
+    freshErosion.SetSize(64, 48);
+    freshDeposit.SetSize(64, 48);
+    const TRows before = Grid(fresh);
+    EXPECT_THROW(fresh.ErodeThermal(freshErosion, freshDeposit, nullptr, 3, 1.0f, 0.3f, 30.0f, false, 0.1f, &thrower),
+                 std::runtime_error);
+    EXPECT_EQ(Grid(fresh), before) << threads;
   }
   SetErosionThreadCount(0);
 }
