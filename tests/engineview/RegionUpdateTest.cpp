@@ -1,0 +1,140 @@
+// A brush-sized change of the heightmap re-meshes only the strips its rectangle touches, leaves
+// the grid exactly as a full rebuild would, and changes the picture only there.
+#include <GL/gl.h>
+
+#include <vector>
+
+#include "ViewFixture.h"
+#include "engine/LightSource.h"
+#include "engine/Mesh.h"
+#include "foundation/heightmap/CellRect.h"
+
+namespace {
+
+void Raise(TTerrainHeightMap& map, int x0, int y0, int size, int amount) {
+  for (int y = y0; y < y0 + size; ++y)
+    for (int x = x0; x < x0 + size; ++x) map.SetValue(x, y, map.GetValue(x, y) + amount * (1 + (x + y) % 3));
+}
+
+// The grid as a fresh mesh builds it from the map.
+void ExpectSameGrid(const THeightMapSubMesh& a, TTerrainHeightMap& map) {
+  TMesh mesh(nullptr);
+  auto* fresh = new THeightMapSubMesh(&mesh.GetSubMeshes());
+  fresh->SetHeightMap(&map);
+  ASSERT_EQ(fresh->Vertices.Count(), a.Vertices.Count());
+  for (int32_t i = 0; i < a.Vertices.Count(); ++i) {
+    ASSERT_EQ(a.Vertices[i], fresh->Vertices[i]) << i;
+    ASSERT_EQ(a.Normals[i], fresh->Normals[i]) << i;
+  }
+}
+
+}  // namespace
+
+TEST(HeightMapSubMeshLists, HandlesPerModeAndReduction) {
+  TTerrainHeightMap map(256, 256);
+  map.SetExtents(256, 256, 1);
+  TMesh mesh(nullptr);
+  auto* sub = new THeightMapSubMesh(&mesh.GetSubMeshes());
+  sub->SetHeightMap(&map);
+  struct TCase {
+    uint8_t Mode, Code;
+    int Lists;
+  } cases[] = {{0, 0, 255}, {3, 0, 255}, {1, 1, 128 + 128}, {2, 0, 256}, {2, 1, 128}, {7, 0, 0}};
+  for (const TCase& c : cases) {
+    sub->SetDrawMode(c.Mode);
+    sub->SetSampleSteps(c.Code, c.Code);
+    EXPECT_EQ(sub->GetListHandles().Count(), c.Lists) << int(c.Mode) << " " << int(c.Code);
+  }
+  // The size rule: exactly 600 000 cells stay whole, one more is reduced with stride 1, and a
+  // 2048 x 2048 map is sampled at every second cell.
+  struct TSize {
+    int W, H, Stride;
+    bool Reduced;
+  } sizes[] = {{1000, 600, 1, false}, {600001, 1, 1, true}, {2048, 2048, 2, true}};
+  for (const TSize& s : sizes) {
+    TTerrainHeightMap big(s.W, s.H);
+    big.SetExtents(100, 100, 1);
+    sub->SetHeightMap(&big);
+    EXPECT_EQ(sub->IsReduced(), s.Reduced) << s.W;
+    EXPECT_EQ(sub->GetStride(), s.Stride) << s.W;
+    EXPECT_EQ(sub->GetGridColumns(), s.W / s.Stride);
+  }
+  sub->SetHeightMap(&map);
+}
+
+TEST_F(ViewFixture, ABrushChangeRecompilesOnlyTheStripsOfItsRectangle) {
+  TTerrainHeightMap map(256, 256);
+  map.SetExtents(Extent, Extent, 1.0f);
+  Terrain->SetHeightMap(&map, &Texture);
+  Terrain->SetDrawMode(HeightMapDrawTextured);
+  Terrain->SetSampleSteps(0, 0);
+  DrawFrame();
+  THeightMapSubMesh& sub = *Terrain->GetSubMesh();
+  EXPECT_EQ(sub.GetCompiledListCount(), 255);
+  // Rows 120 .. 127 change: the update recomputes rows 119 .. 128 (normals reach one cell out),
+  // so strips 118 .. 128 are compiled again and nothing else.
+  Raise(map, 100, 120, 8, 40);
+  Terrain->UpdateMeshRegion(TCellRect(100, 128, 108, 120));
+  DrawFrame();
+  EXPECT_EQ(sub.GetCompiledListCount(), 255 + 11);
+  EXPECT_EQ(sub.GetReleasedListCount(), 11);
+  ExpectSameGrid(sub, map);
+  // Also on a reduced grid (stride 2), in wireframe: the changed rows' lines and columns' lines.
+  TTerrainHeightMap big(1600, 1600);
+  big.SetExtents(Extent, Extent, 1.0f);
+  Terrain->SetHeightMap(&big, &Texture);
+  Terrain->SetDrawMode(HeightMapDrawWireframe);
+  Terrain->SetSampleSteps(0, 0);
+  ASSERT_EQ(sub.GetStride(), 2);
+  DrawFrame();
+  int64_t before = sub.GetCompiledListCount();
+  Raise(big, 301, 401, 9, 25);
+  Terrain->UpdateMeshRegion(TCellRect(301, 410, 310, 401));
+  DrawFrame();
+  // Cells 300 .. 310 and rows 400 .. 410 widened to the stride: grid items 150 .. 155 and
+  // 200 .. 205 are recomputed, six row lines and six column lines.
+  EXPECT_EQ(sub.GetCompiledListCount() - before, 12);
+  ExpectSameGrid(sub, big);
+}
+
+TEST_F(ViewFixture, ABrushChangeAltersThePictureOnlyAroundItsRectangle) {
+  TTerrainHeightMap map(Cells, Cells);
+  map.SetExtents(Extent, Extent, 1.0f);
+  Terrain->SetHeightMap(&map, &Texture);
+  Terrain->SetDrawMode(HeightMapDrawShaded);
+  Terrain->LightingStyle = TKorTerrain::LightingShaded;
+  auto* light = new TLightSource(&World);
+  light->SetDiffuse({1, 1, 1, 1});
+  light->MoveTo(TVector3d(1, 1, 0.3f));
+  DrawFrame();
+  std::vector<uint32_t> before = Window.ReadFrame();
+  Raise(map, 28, 30, 6, 4);
+  Terrain->UpdateMeshRegion(TCellRect(28, 36, 34, 30));
+  DrawFrame();
+  std::vector<uint32_t> after = Window.ReadFrame();
+  // From 200 above with a 45 degree view, 165.7 units of ground span the 128 pixels, centred on
+  // the terrain's middle (320). Changed normals reach cells 27 .. 34 and 29 .. 36, so the
+  // triangles touching them lie within cells 26 .. 35 and 28 .. 37 (10 units a cell).
+  auto pixel = [](float units) { return (units - (320 - 82.84f)) / 165.69f * 128; };
+  // Raised ground is nearer the eye and shows larger, and the lit normals blend over a cell.
+  float x0 = pixel(260) - 12, x1 = pixel(350) + 12;
+  float zLow = pixel(280), zHigh = pixel(370);
+  // Screen rows may run either way along z.
+  float y0 = std::min(zLow, 128 - zHigh) - 12, y1 = std::max(zHigh, 128 - zLow) + 12;
+  int changed = 0, outside = 0;
+  for (int y = 0; y < Size; ++y)
+    for (int x = 0; x < Size; ++x) {
+      if (before[y * Size + x] == after[y * Size + x]) continue;
+      ++changed;
+      if (x < x0 || x > x1 || y < y0 || y > y1) {
+        ++outside;
+        if (outside < 5) ADD_FAILURE() << x << "," << y << " box " << x0 << ".." << x1 << " " << y0 << ".." << y1;
+      }
+    }
+  EXPECT_GT(changed, 200);
+  EXPECT_EQ(outside, 0);
+  // The same picture as a terrain built whole from the changed map.
+  Terrain->RebuildMesh();
+  DrawFrame();
+  EXPECT_EQ(Window.ReadFrame(), after);
+}
