@@ -70,6 +70,11 @@ float TTerrainHeightMap::InterpolateHeight(float u, float v) const {
 }
 
 TVector3d TTerrainHeightMap::InterpolateNormal(float u, float v) const {
+  // The normals are read from the cells around the position: outside 0..1 (a plug-in's request)
+  // the position is held at the map's edge rather than reading beyond the block.
+  u = u >= 0 ? (u <= 1 ? u : 1.0f) : 0.0f;
+  v = v >= 0 ? (v <= 1 ? v : 1.0f) : 0.0f;
+  if (GetWidth() <= 0 || GetHeight() <= 0 || !FData) return TVector3d(0, 1, 0);
   const float fx = u * float(GetWidth() - 1), fy = v * float(GetHeight() - 1);
   const int32_t ix = int32_t(fx), iy = int32_t(fy);
   const float tx = fx - float(ix), ty = fy - float(iy);

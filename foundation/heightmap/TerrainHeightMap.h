@@ -32,7 +32,8 @@ public:
   float GetScaledValue(int32_t x, int32_t y) const { return float(GetValue(x, y)) * HeightScale; }
   // u and v in 0..1 across the map: the bilinear height times the height scale.
   float InterpolateHeight(float u, float v) const;
-  // The bilinear blend of the four neighbouring normals, not renormalised.
+  // The bilinear blend of the four neighbouring normals, not renormalised; u and v are held to
+  // 0..1, and a map of no cells gives (0, 1, 0).
   TVector3d InterpolateNormal(float u, float v) const;
 
   // Where a ray in world units first meets the terrain, in cell units (x along the columns, y along

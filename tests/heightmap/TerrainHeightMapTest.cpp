@@ -61,6 +61,10 @@ TEST(TerrainHeightMap, NormalsAndInterpolation) {
   ExpectNear(last, bumpy.GetNormal(2, 2));
   const TVector3d mid = bumpy.InterpolateNormal(0.25f, 0.5f);  // (0.5, 1): half of (0,1) and (1,1)
   ExpectNear(mid, (bumpy.GetNormal(0, 1) + bumpy.GetNormal(1, 1)) * 0.5f);
+  // Beyond 0..1 the position stays on the map's edge.
+  ExpectNear(bumpy.InterpolateNormal(-3, 0.5f), bumpy.InterpolateNormal(0, 0.5f));
+  ExpectNear(bumpy.InterpolateNormal(40, 7), last);
+  ExpectNear(TTerrainHeightMap().InterpolateNormal(0.5f, 0.5f), TVector3d(0, 1, 0));
 
   bumpy.HeightScale = 2;
   EXPECT_FLOAT_EQ(bumpy.InterpolateHeight(0, 0), 0);
