@@ -308,17 +308,21 @@ void THeightMapSubMesh::Draw(TRendererBase& base) {
     Rebuild();
   }
   renderer->FinishPrimitive();
+  if (FDrawMode == HeightMapDrawWireframe) glColor4f(1, 1, 1, 1);
+  CompilePending(*renderer);
+  FLists.CallAll();
+}
+
+void THeightMapSubMesh::CompilePending(TRendererGL& renderer) {
   int32_t c = SampleStepOfCode(FColumnStepCode), r = SampleStepOfCode(FRowStepCode);
   int32_t R = FGridRows / r, C = FGridColumns / c;
-  if (FDrawMode == HeightMapDrawWireframe) glColor4f(1, 1, 1, 1);
   for (int32_t k = 0; k < FLists.Count(); ++k) {
     TDisplayListHandle* handle = FLists.Get(k);
     if (handle->GetId() != 0) continue;
-    handle->Create(*renderer);
+    handle->Create(renderer);
     glNewList(handle->GetId(), GL_COMPILE);
-    CompileList(*renderer, k, R, C, r, c);
+    CompileList(renderer, k, R, C, r, c);
     glEndList();
     ++FCompiled;
   }
-  FLists.CallAll();
 }

@@ -51,6 +51,8 @@ public:
   // Compiles the lists that have none (in index order), then calls them all. Resamples the grid
   // first when the heightmap's world extents changed.
   void Draw(TRendererBase& renderer) override;
+  // Compiles the lists that have none, without calling them (the re-meshing part of a draw).
+  void CompilePending(TRendererGL& renderer);
 
   // Copies the base sub-mesh, the heightmap, the extents, the draw mode, the step codes, the
   // reduction and the grid size and strides (not the detail settings, texture window or lists).
