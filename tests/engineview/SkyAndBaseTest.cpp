@@ -1,0 +1,74 @@
+// The sky dome's geometry and colour lookup, and the terrain base's sizes, repeats, water clock
+// and texture names found whatever their case.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/TestSupport.h"
+#include "ViewFixture.h"
+#include "engine/Material.h"
+#include "engine/Skydome.h"
+#include "engine/Texture.h"
+#include "engine/TileGrid.h"
+
+TEST(Skydome, PatchesColoursAndSun) {
+  TWorld world;
+  world.SetBasePath(RuntimeFolder().c_str());
+  TSkydome sky(&world, 4000, 10, 10);
+  ASSERT_EQ(sky.GetPatchCount(), 100);
+  int triangles = 0;
+  for (int i = 0; i < 100; ++i) triangles += sky.GetPatch(i)->Count() == 3;
+  EXPECT_EQ(triangles, 10);
+  EXPECT_NEAR(TSkydome::SunAngle(0), 10.8333f, 1e-3);
+  EXPECT_FALSE(TSkydome::IsSunUp(0.7f));
+  EXPECT_TRUE(TSkydome::IsSunUp(0.96f));
+  // At time 0 the column blends column 0 with the last half and half; the top ring reads the
+  // last row.
+  TBitmap32* image = sky.GetSkyMaterial().GetTexture().GetBitmap();
+  ASSERT_TRUE(image && !image->IsEmpty());
+  int W = image->Width(), H = image->Height();
+  TSkyColour c = sky.SkyColour(0, 1.0f);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(c[k], (0.5f * image->GetPixel(0, H - 1)[k] + 0.5f * image->GetPixel(W - 1, H - 1)[k]) / 255, 1e-5);
+  // A time outside the day reads nothing.
+  EXPECT_EQ(sky.SkyColour(1.5f, 0.5f)[0], 0);
+}
+
+TEST(TerrainBase, SizesRepeatsClockAndTextureNamesInAnyCase) {
+  TTempDir dir;
+  std::filesystem::create_directories(dir.Path() / "Textures");
+  TBitmap32 picture;
+  picture.SetSize(4, 4);
+  ASSERT_TRUE(picture.SaveTGA((dir.Path() / "Textures" / "Detail1.TGA").string(), 24));
+  TWorld world;
+  world.SetBasePath((dir.Path().string() + "/").c_str());
+  TTileGrid grid(&world, 1000, 256, 16, 100);
+  // The stored name keeps its backslash; the file is found although its case differs.
+  ASSERT_NE(grid.GetDetailTexture(), nullptr);
+  EXPECT_EQ(grid.GetDetailTexture()->GetBitmap()->Width(), 4);
+  EXPECT_EQ(grid.GetDetailTextureName(), TSimpleString("textures\\detail1.tga"));
+  TTexture* before = grid.GetDetailTexture();
+  grid.SetDetailTexture("textures\\detail1.tga");
+  EXPECT_EQ(grid.GetDetailTexture(), before);
+  grid.SetDetailScale(0);
+  grid.SetDetailScale(-3);
+  EXPECT_EQ(grid.GetDetailRepeat(), 100);
+  grid.SetDetailScale(7);
+  EXPECT_EQ(grid.GetDetailRepeat(), 7);
+  grid.ResetClock(1000);
+  grid.Advance(1000 + 600000);  // 600 s: 600 units
+  EXPECT_NEAR(grid.GetWaterScrollOffset(), 600, 1e-3);
+  grid.Advance(1000 + 600000 + 500000);  // 1100 passes the extent: restarts at 0
+  EXPECT_EQ(grid.GetWaterScrollOffset(), 0);
+  TKorTerrain terrain(&world);
+  TTerrainHeightMap map(256, 128);
+  map.SetExtents(200, 100, 1);
+  terrain.SetHeightMap(&map, nullptr);
+  terrain.SetSize(200);
+  EXPECT_FLOAT_EQ(terrain.GetSizeZ(), 100);
+  // Before a heightmap the z extent waits instead of dividing by a width of 0.
+  TKorTerrain fresh(&world);
+  fresh.SetSize(50);
+  EXPECT_EQ(fresh.GetSizeZ(), 0);
+  EXPECT_EQ(fresh.GetHeightAt(TVector3d(1, 0, 1)), 0);
+}
