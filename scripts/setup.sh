@@ -8,7 +8,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgdal-dev gdal-bin libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth libxcb1-dev
 )
 # Independent readers used only by the tests and references used only by the benchmarks.
 if [ "${1:-}" = "--tests" ]; then

@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
@@ -60,12 +63,45 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 #endif
 
+namespace {
+
+// Holds a connection to the X server for the whole run. An X server left without clients resets
+// itself, and a connection attempted during that reset fails; with many test processes starting
+// and ending in parallel on one virtual display, some would then fail to start at random. While
+// this connection is open the server never resets; the first connection is retried until the
+// server takes it.
+class TDisplayHold {
+public:
+  TDisplayHold() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      FConnection = xcb_connect(nullptr, nullptr);
+      if (!xcb_connection_has_error(FConnection)) return;
+      xcb_disconnect(FConnection);
+      FConnection = nullptr;
+      usleep(25000);
+    }
+  }
+  ~TDisplayHold() {
+    if (FConnection) xcb_disconnect(FConnection);
+  }
+  TDisplayHold(const TDisplayHold&) = delete;
+  TDisplayHold& operator=(const TDisplayHold&) = delete;
+
+private:
+  xcb_connection_t* FConnection = nullptr;
+};
+
+}  // namespace
+
 // Every test executable starts here: the settings file lives in a temporary folder, numbers are
 // printed with ".", and a QApplication exists for the widget tests (offscreen when no display).
 int main(int argc, char** argv) {
   TTempDir settingsDir;
   setenv("LANDWEAVER_SETTINGS", (settingsDir.Path() / "settings.ini").c_str(), 1);
   if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  TDisplayHold display;
   std::unique_ptr<QApplication> app = MakeTestApplication(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   ::testing::InitGoogleTest(&argc, argv);
