@@ -60,6 +60,10 @@ std::optional<std::string> TScriptedDialogs::AskOpenFile(const TFileRequest& req
   if (FileAnswers.empty()) return std::nullopt;
   auto answer = FileAnswers.front();
   FileAnswers.pop_front();
+  if (answer && !FilterIndexAnswers.empty()) {
+    if (request.ChosenFilterIndex) *request.ChosenFilterIndex = FilterIndexAnswers.front();
+    FilterIndexAnswers.pop_front();
+  }
   return answer;
 }
 

@@ -37,6 +37,9 @@ struct TFileRequest {
   std::string InitialFolder;
   std::string FileName;
   std::string DefaultExtension;
+  int FilterIndex = 1;  // the filter shown first, counted from 1
+  // Where the service writes the index of the filter the user ended on (left alone on cancel).
+  int* ChosenFilterIndex = nullptr;
 };
 
 class TDialogService {
@@ -79,6 +82,8 @@ public:
   std::deque<TModalResult> MessageAnswers;
   std::deque<std::optional<std::string>> FileAnswers;
   std::deque<std::optional<std::string>> FolderAnswers;
+  // The filter a user ends on for each answered file question; without one the offered filter stays.
+  std::deque<int> FilterIndexAnswers;
   // Each answer gets the window, may set its fields as a user would, and returns the button.
   std::deque<std::function<TModalResult(QObject& window)>> ModalAnswers;
 

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStringList>
 
 #include <vector>
 
@@ -23,6 +24,16 @@ const TButtonMap kButtons[] = {
     {mbAbort, QMessageBox::Abort, TModalResult::Abort}, {mbRetry, QMessageBox::Retry, TModalResult::Retry},
     {mbIgnore, QMessageBox::Ignore, TModalResult::Ignore},
 };
+
+// Filter indexes count from 1; one out of range shows the first filter.
+QString FilterAt(const QStringList& filters, int index) {
+  return index >= 1 && index <= filters.size() ? filters[index - 1] : filters.value(0);
+}
+
+void StoreFilterIndex(const QStringList& filters, const QString& selected, const TFileRequest& request) {
+  int index = filters.indexOf(selected);
+  if (request.ChosenFilterIndex && index >= 0) *request.ChosenFilterIndex = index + 1;
+}
 
 }  // namespace
 
@@ -71,17 +82,23 @@ TModalResult TWidgetDialogs::ShowMessage(const TMessageRequest& request) {
 
 std::optional<std::string> TWidgetDialogs::AskOpenFile(const TFileRequest& request) {
   QString start = Q(request.InitialFolder.empty() ? request.FileName : request.InitialFolder + "/" + request.FileName);
+  QStringList filters = Q(FilterToQt(request.Filter)).split(";;");
+  QString selected = FilterAt(filters, request.FilterIndex);
   QString name = QFileDialog::getOpenFileName(QApplication::activeWindow(), Q(request.Caption), start,
-                                              Q(FilterToQt(request.Filter)));
+                                              filters.join(";;"), &selected);
   if (name.isEmpty()) return std::nullopt;
+  StoreFilterIndex(filters, selected, request);
   return name.toStdString();
 }
 
 std::optional<std::string> TWidgetDialogs::AskSaveFile(const TFileRequest& request) {
   QString start = Q(request.InitialFolder.empty() ? request.FileName : request.InitialFolder + "/" + request.FileName);
+  QStringList filters = Q(FilterToQt(request.Filter)).split(";;");
+  QString selected = FilterAt(filters, request.FilterIndex);
   QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), Q(request.Caption), start,
-                                              Q(FilterToQt(request.Filter)));
+                                              filters.join(";;"), &selected);
   if (name.isEmpty()) return std::nullopt;
+  StoreFilterIndex(filters, selected, request);
   std::string result = name.toStdString();
   if (!request.DefaultExtension.empty() && result.find('.', result.find_last_of('/') + 1) == std::string::npos)
     result += "." + request.DefaultExtension;

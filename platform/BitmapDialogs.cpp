@@ -1,0 +1,44 @@
+#include "platform/BitmapDialogs.h"
+
+#include "foundation/Paths.h"
+#include "foundation/image/BitmapFiles.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+// Asks through the service; on OK writes the choice back to the caller's variables.
+std::optional<std::string> AskPicture(bool save, const std::string& title, const char* filter, std::string& fileName,
+                                      std::string& folder, int& filterIndex) {
+  int chosenFilter = filterIndex;
+  TFileRequest request{title, filter, folder, fileName, BitmapDefaultExtension, filterIndex, &chosenFilter};
+  std::optional<std::string> path = save ? Dialogs().AskSaveFile(request) : Dialogs().AskOpenFile(request);
+  if (!path) return std::nullopt;
+  fileName = *path;
+  folder = FolderOf(*path);
+  filterIndex = chosenFilter;
+  return path;
+}
+
+}  // namespace
+
+TBitmapLoader::TBitmapLoader(std::string& fileName, std::string& folder, int& filterIndex, const std::string& title) {
+  std::optional<std::string> path = AskPicture(false, title, BitmapLoadFilter, fileName, folder, filterIndex);
+  if (!path) return;
+  auto bitmap = std::make_unique<TDibBitmap>();
+  if (LoadBitmapByName(*path, *bitmap)) FBitmap = std::move(bitmap);
+}
+
+std::unique_ptr<TDibBitmap> TBitmapLoader::GetBitmap(bool copy) {
+  if (!FBitmap) return nullptr;
+  if (copy) return std::make_unique<TDibBitmap>(*FBitmap);
+  return std::move(FBitmap);
+}
+
+TBitmapSaver::TBitmapSaver(const TDibBitmap& bitmap, std::string& fileName, std::string& folder, int& filterIndex,
+                           std::string title)
+    : FBitmap(bitmap), FFileName(fileName), FFolder(folder), FFilterIndex(filterIndex), FTitle(std::move(title)) {}
+
+bool TBitmapSaver::Execute() {
+  std::optional<std::string> path = AskPicture(true, FTitle, BitmapSaveFilter, FFileName, FFolder, FFilterIndex);
+  return path && SaveBitmapByName(FBitmap, *path);
+}
