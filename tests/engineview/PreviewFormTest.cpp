@@ -1,0 +1,199 @@
+// The 3D preview windows driven by synthesized mouse, wheel and key events: orbiting and
+// free look, panning and moving, the wheel, the arrow keys only over the 3D panel, the stored
+// camera mode, and a frame of the terrain drawn into the window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/KorTerrain.h"
+#include "engine/World.h"
+#include "engine/views/WorldCanvasComponent.h"
+#include "engine/views/WorldPreviewForm.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+class PreviewForm : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Map.SetSize(32, 32);
+    Map.SetExtents(320, 320, 1);
+    Texture.SetSize(32, 32);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) Texture.SetPixelWord(x, y, 0xFF2828C8u);
+    auto terrain = std::make_unique<TKorTerrain>(&World);
+    Terrain = terrain.get();
+    World.SetTerrain(std::move(terrain));
+    Terrain->SetHeightMap(&Map, &Texture);
+    Terrain->SetDrawMode(HeightMapDrawTextured);
+    Terrain->SetSize(320);
+    Terrain->SetDetail(false);
+    Terrain->SetWaterVisible(false);
+    Settings.RotateSensitivity = 50;
+    TWorldPreviewForm::CursorPosition = [this] { return Cursor; };
+  }
+  void TearDown() override {
+    TWorldPreviewForm::CursorPosition = [] { return QCursor::pos(); };
+  }
+  std::unique_ptr<TTerrainTexture3dPreviewForm> Make() {
+    auto form = std::make_unique<TTerrainTexture3dPreviewForm>(nullptr, 320, 320, Settings, &World);
+    form->show();
+    QApplication::processEvents();
+    return form;
+  }
+  void Drag(TWorldPreviewForm& form, QPoint from, QPoint to, Qt::MouseButton button, Qt::KeyboardModifiers mods) {
+    QWidget* w = form.GetComponent();
+    QMouseEvent press(QEvent::MouseButtonPress, from, w->mapToGlobal(from), button, button, mods);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent move(QEvent::MouseMove, to, w->mapToGlobal(to), Qt::NoButton, button, mods);
+    QApplication::sendEvent(w, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, w->mapToGlobal(to), button, Qt::NoButton, mods);
+    QApplication::sendEvent(w, &release);
+  }
+  void Key(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(target, &press);
+  }
+  void PointAtPanel(TWorldPreviewForm& form) { Cursor = form.WorldPanel->mapToGlobal(QPoint(10, 10)); }
+
+  TScopedScriptedDialogs Dialogs;
+  TWorld World;
+  TTerrainHeightMap Map;
+  TBitmap32 Texture;
+  TKorTerrain* Terrain = nullptr;
+  TPreviewCameraSettings Settings;
+  QPoint Cursor{-10000, -10000};
+};
+
+}  // namespace
+
+TEST_F(PreviewForm, StartsAboveTheOriginFacingTheTerrainAndSyncsItsButtons) {
+  auto form = Make();
+  EXPECT_EQ(form->windowTitle(), QString("Terrain Texture Preview"));
+  EXPECT_EQ(World.GetCamera()->GetPosition(), TVector3d(0, 400, 0));
+  EXPECT_NEAR(World.GetCamera()->GetRotation().x, 2.3561945f, 1e-6);
+  EXPECT_FALSE(form->FreeLook);
+  EXPECT_TRUE(form->CameraFixedRotate->isChecked());
+  Terrain->SetWaterVisible(true);
+  form->SyncButtons();
+  EXPECT_TRUE(form->WaterButton->isChecked());
+  form->WaterButton->click();
+  EXPECT_FALSE(Terrain->IsWaterVisible());
+  form->FilterButton->click();
+  EXPECT_EQ(Terrain->GetFilter(), form->FilterButton->isChecked());
+}
+
+TEST_F(PreviewForm, DragsOrbitTheCentrePanAndIgnoreTheRightButton) {
+  auto form = Make();
+  TCamera& camera = *World.GetCamera();
+  const TVector3d centre(160, 0, 160);
+  float distance = (camera.GetPosition() - centre).Length();
+  Drag(*form, QPoint(100, 100), QPoint(120, 100), Qt::LeftButton, Qt::NoModifier);
+  float yawAt50 = camera.GetRotation().x - 2.3561945f;
+  EXPECT_NEAR(yawAt50, 20.0f / 50, 1e-5);
+  EXPECT_NEAR((camera.GetPosition() - centre).Length(), distance, 0.05f);
+  // Sensitivity 25 turns twice as fast.
+  form->RotateSensitivity = 25;
+  float before = camera.GetRotation().x;
+  Drag(*form, QPoint(100, 100), QPoint(120, 100), Qt::LeftButton, Qt::NoModifier);
+  EXPECT_NEAR(camera.GetRotation().x - before, 2 * yawAt50, 1e-5);
+  // The right button does not move the camera.
+  TVector3d position = camera.GetPosition();
+  TVector3d angles = camera.GetRotation();
+  Drag(*form, QPoint(100, 100), QPoint(150, 170), Qt::RightButton, Qt::NoModifier);
+  EXPECT_EQ(camera.GetPosition(), position);
+  EXPECT_EQ(camera.GetRotation(), angles);
+  // Ctrl and Shift together pan: (dx, -dy, 0) x pan sensitivity x 0.1, through the orientation.
+  camera.SetRotation(TVector3d(0, 0, 0));
+  camera.SetPosition(TVector3d(0, 0, 0));
+  Drag(*form, QPoint(100, 100), QPoint(90, 104), Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_NEAR(camera.GetPosition().x, 50, 1e-3);
+  EXPECT_NEAR(camera.GetPosition().y, 20, 1e-3);
+  // Free look turns in place; the pitch follows -dy x 0.02, inverted by default.
+  form->FreeLook = true;
+  camera.SetPosition(TVector3d(5, 6, 7));
+  Drag(*form, QPoint(100, 100), QPoint(100, 90), Qt::LeftButton, Qt::NoModifier);
+  EXPECT_EQ(camera.GetPosition(), TVector3d(5, 6, 7));
+  EXPECT_NEAR(camera.GetRotation().y, -0.2f, 1e-5);
+}
+
+TEST_F(PreviewForm, TheWheelMovesAlongTheViewAxis) {
+  auto form = Make();
+  TCamera& camera = *World.GetCamera();
+  camera.SetRotation(TVector3d(0, 0, 0));
+  struct TCase {
+    Qt::KeyboardModifiers Mods;
+    bool Invert;
+    float Z;
+  } cases[] = {{Qt::NoModifier, false, -48}, {Qt::ControlModifier, false, -4.8f}, {Qt::NoModifier, true, 48}};
+  for (const TCase& c : cases) {
+    camera.SetPosition(TVector3d(0, 0, 0));
+    form->InvertWheel = c.Invert;
+    QPointF at(50, 50);
+    QWheelEvent wheel(at, form->GetComponent()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, c.Mods,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form->GetComponent(), &wheel);
+    EXPECT_NEAR(camera.GetPosition().z, c.Z, 1e-3);
+  }
+}
+
+TEST_F(PreviewForm, ArrowKeysActOnlyOverThePanelAndEscapeStillCloses) {
+  auto form = Make();
+  TCamera& camera = *World.GetCamera();
+  camera.SetRotation(TVector3d(0, 0, 0));
+  camera.SetPosition(TVector3d(0, 0, 0));
+  Key(form->OkButton, Qt::Key_Up);
+  EXPECT_EQ(camera.GetPosition(), TVector3d(0, 0, 0));
+  PointAtPanel(*form);
+  Key(form->OkButton, Qt::Key_Up);
+  EXPECT_NEAR(camera.GetPosition().z, -20, 1e-3);
+  Key(form->OkButton, Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_NEAR(camera.GetPosition().z, -18, 1e-3);
+  Key(form->OkButton, Qt::Key_Left);
+  EXPECT_NEAR(camera.GetRotation().x, -0.1f, 1e-5);
+  Key(form.get(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(PreviewForm, FreeLookConfirmedIsTheNextWindowsModeAndCancelledIsNot) {
+  {
+    auto form = Make();
+    form->CameraFreeLook->click();
+    EXPECT_TRUE(form->FreeLook);
+    form->CancelButton->click();
+  }
+  EXPECT_FALSE(Make()->FreeLook);
+  {
+    auto form = Make();
+    form->CameraFreeLook->click();
+    form->OkButton->click();
+  }
+  auto next = Make();
+  EXPECT_TRUE(next->FreeLook);
+  EXPECT_TRUE(next->CameraFreeLook->isChecked());
+  next->CameraFixedRotate->click();
+  next->OkButton->click();
+}
+
+TEST_F(PreviewForm, AboveShowsTheTerrainTextureInTheMiddle) {
+  auto form = Make();
+  form->SetShowCompass(false);
+  form->SpeedButton1->click();
+  QImage frame = form->GetComponent()->grabFramebuffer();
+  ASSERT_FALSE(frame.isNull());
+  QColor c = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+  EXPECT_NEAR(c.red(), 200, 4);
+  EXPECT_NEAR(c.green(), 40, 4);
+  EXPECT_NEAR(c.blue(), 40, 4);
+  ASSERT_NE(form->GetRenderer(), nullptr);
+  EXPECT_FALSE(form->GetRenderer()->FogOn);
+}
