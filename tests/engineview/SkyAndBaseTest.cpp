@@ -2,6 +2,8 @@
 // and texture names found whatever their case.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+
 #include <filesystem>
 
 #include "support/TestSupport.h"
@@ -71,4 +73,27 @@ TEST(TerrainBase, SizesRepeatsClockAndTextureNamesInAnyCase) {
   fresh.SetSize(50);
   EXPECT_EQ(fresh.GetSizeZ(), 0);
   EXPECT_EQ(fresh.GetHeightAt(TVector3d(1, 0, 1)), 0);
+}
+
+TEST_F(ViewFixture, TheSkyDomeShowsAboveTheHorizonWhenTheWorldHoldsOne) {
+  TCamera& camera = *World.GetCamera();
+  camera.SetPosition(TVector3d(Extent / 2, 50, Extent / 2));
+  camera.SetRotation(TVector3d(0, -0.6f, 0));  // looking a little up
+  Renderer->FogOn = false;
+  DrawFrame();
+  EXPECT_TRUE(Near(Pixel(Size / 2, 2), 0, 0, 0, 0)) << std::hex << Pixel(Size / 2, 2);
+  InstallSkydomeType();
+  World.CreateSkydome();
+  TWorld::Types().Skydome = nullptr;
+  ASSERT_NE(World.GetSkydome(), nullptr);
+  DrawFrame();
+  // Day sky at time 0: blue above, and the frame leaves texturing and blending off.
+  uint32_t top = Pixel(Size / 2, 2);
+  EXPECT_GT(Blue(top), 150) << std::hex << top;
+  EXPECT_GT(Blue(top), Red(top)) << std::hex << top;
+  EXPECT_TRUE(World.GetSkydome()->SunDrawn());
+  Window.MakeCurrent();
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
