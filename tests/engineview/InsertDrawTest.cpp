@@ -175,3 +175,33 @@ TEST_F(ViewFixture, TheWaterTextureScrollsWithTheClock) {
   EXPECT_NE(Window.ReadFrame(), start);
   (void)still;
 }
+
+TEST_F(ViewFixture, TheBrushMarkerAndItsWidthCircleShowOnlyWhileShown) {
+  Renderer->MarkerColour = {0, 1, 0, 1};
+  Renderer->SetMarkerPosition(TVector3d(Extent / 2, 0, Extent / 2));
+  Renderer->CircleRadius = 60;
+  auto countGreen = [this] {
+    int n = 0;
+    for (uint32_t p : Window.ReadFrame()) n += Green(p) > 150 && Red(p) < 100;
+    return n;
+  };
+  DrawFrame();
+  EXPECT_EQ(countGreen(), 0);
+  Renderer->MarkerShown = true;
+  Renderer->WidthCircleShown = false;
+  DrawFrame();
+  int marker = countGreen();
+  EXPECT_GT(marker, 0);
+  Renderer->WidthCircleShown = true;
+  DrawFrame();
+  int withCircle = countGreen();
+  EXPECT_GT(withCircle, marker + 50);
+  // The circle lies 60 units (about 46 pixels) from the centre: a pixel on it along x.
+  bool onRing = false;
+  for (int dx = 40; dx <= 52 && !onRing; ++dx)
+    for (int dy = -2; dy <= 2 && !onRing; ++dy) {
+      uint32_t p = Pixel(Size / 2 + dx, Size / 2 + dy);
+      onRing = Green(p) > 150 && Red(p) < 100;
+    }
+  EXPECT_TRUE(onRing);
+}
