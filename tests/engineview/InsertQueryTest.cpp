@@ -181,3 +181,48 @@ TEST_F(InsertQueries, FixedInsertsFollowTheGroundAndListsAndReplacementsKeepOrde
   EXPECT_EQ(Terrain->GetInsertCount(), 0);
   EXPECT_FALSE(Terrain->HasInsertsInSphere(TVector3d(100, 30, 100), 50));
 }
+
+#include "objects/KorInsert.h"
+
+namespace {
+// What the world objects give the terrain of their inserts.
+void UseEditorInserts() {
+  auto& h = TKorInsertHooks::Get();
+  h.IsShown = [](TInsert* i) { auto* k = dynamic_cast<TKorInsert*>(i); return !k || k->IsShown(); };
+  h.SetVisible = [](TInsert* i, bool on) { if (auto* k = dynamic_cast<TKorInsert*>(i)) k->Visible = on; };
+  h.IsFixedToTerrain = [](TInsert* i) { auto* k = dynamic_cast<TKorInsert*>(i); return k && k->FixToTerrain; };
+  h.GetTerrainOffset = [](TInsert* i) { auto* k = dynamic_cast<TKorInsert*>(i); return k ? k->TerrainOffset : 0.0f; };
+  h.GetMeshObject = [](TInsert* i) { auto* k = dynamic_cast<TKorInsert*>(i); return k ? k->GetMeshObject() : nullptr; };
+  h.SetMeshObject = [](TInsert* i, TWorldObject* m) { if (auto* k = dynamic_cast<TKorMeshInsert*>(i)) k->SetMeshObject(m); };
+}
+}  // namespace
+
+TEST_F(InsertQueries, TheEditorsOwnInsertsHideAndStandOnTheGround) {
+  UseEditorInserts();
+  auto* insert = new TKorMeshInsert(&World, Box);
+  TMatrix m;
+  m.SetIdentity();
+  m.Translate(100, 80, 100);
+  insert->SetLocalMatrix(m);
+  Terrain->AddInsert(insert);
+  float distance = 0;
+  TRay down(TVector3d(100, 500, 100), TVector3d(0, -1, 0));
+  EXPECT_EQ(Terrain->PickInsert(down, distance), insert);
+  EXPECT_NEAR(distance, 500 - 81, 1e-3);
+  Terrain->SetAllInsertsVisible(false);
+  EXPECT_EQ(Terrain->PickInsert(down, distance), nullptr);
+  Terrain->SetAllInsertsVisible(true);
+  // Fixed with an offset of 2: the ground ends 2 above the pivot.
+  insert->FixToTerrain = true;
+  insert->TerrainOffset = 2;
+  Terrain->FixInsertsToTerrain(TTerrainArea{90, 90, 110, 110, true});
+  EXPECT_NEAR(Terrain->GetHeightMapHeight(insert->GetWorldBoundingBox().Centre()) - insert->GetWorldPosition().y, 2, 1e-3);
+  // Within 0.001 of its offset it stays where it is.
+  TVector3d at = insert->GetWorldPosition();
+  insert->TerrainOffset += 0.0005f;
+  Terrain->FixInsertsToTerrain(TTerrainArea{90, 90, 110, 110, true});
+  EXPECT_EQ(insert->GetWorldPosition(), at);
+  float pivot = 0;
+  EXPECT_NEAR(Terrain->MeasureInsertToGround(insert, pivot), Terrain->GetHeightMapHeight(at) - (at.y - 1), 1e-3);
+  TKorInsertHooks::Get() = TKorInsertHooks();
+}
