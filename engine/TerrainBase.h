@@ -16,6 +16,9 @@ class TWorldObject;
 class TInsert;
 class TRendererGL;
 class TTexture;
+class TPolygonReference;
+template <class T>
+class TOctree;
 
 class TTerrainBase {
 public:
@@ -49,6 +52,8 @@ public:
   // extent.
   virtual void Advance(uint32_t tick);
   virtual void ResetClock(uint32_t tick) { FLastTick = tick; }
+  // No terrain kind keeps a polygon octree of its ground.
+  virtual TOctree<TPolygonReference>* GetPolygonOctree(const TVector3d& point) const { return nullptr; }
   virtual void SetFilter(bool on);
   virtual void SetDetail(bool on) { FDetail = on; }
   virtual void RemoveAllInserts() {}

@@ -131,3 +131,47 @@ TEST_F(ViewFixture, AFrameLeavesNoGLErrorAndNoTextureUnitSwitchedOn) {
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
+
+TEST_F(ViewFixture, TheCompassReadsTheCameraLookingAlongPlusXAsWest) {
+  // +yaw turns the camera towards +x.
+  TCamera& camera = *World.GetCamera();
+  camera.SetRotation(TVector3d(1.5707963f, 0, 0));
+  TVector3d look = -camera.GetViewDirection();
+  EXPECT_NEAR(look.x, 1, 1e-5);
+  EXPECT_NEAR(TWorldCanvas::CompassHeading(look), 270, 1e-2);
+}
+
+TEST_F(ViewFixture, TheDetailTextureModulatesTheTerrainOnTheSecondUnit) {
+  DrawFrame();
+  std::vector<uint32_t> plain = Window.ReadFrame();
+  Terrain->SetDetailTexture(TTerrainBase::DefaultDetailTexture);
+  Terrain->SetDetailScale(50);
+  Terrain->SetDetail(true);
+  DrawFrame();
+  std::vector<uint32_t> detailed = Window.ReadFrame();
+  int darker = 0, brighter = 0;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    darker += Red(detailed[i]) < Red(plain[i]) - 2;
+    brighter += Red(detailed[i]) > Red(plain[i]) + 1;
+  }
+  // The generated detail picture is grey from 0.82 to 1: it only darkens.
+  EXPECT_GT(darker, static_cast<int>(plain.size()) / 2);
+  EXPECT_EQ(brighter, 0);
+  // Switched off again, the picture is the plain one.
+  Terrain->SetDetail(false);
+  DrawFrame();
+  EXPECT_EQ(Window.ReadFrame(), plain);
+}
+
+TEST_F(ViewFixture, AChangedWorldWidthResamplesTheGridAtTheNextDraw) {
+  THeightMapSubMesh& sub = *Terrain->GetSubMesh();
+  DrawFrame();
+  float last = sub.Vertices[sub.GetGridColumns() - 1].x;
+  Map.SetExtents(Extent * 2, Extent * 2, 1.0f);
+  DrawFrame();
+  EXPECT_FLOAT_EQ(sub.Vertices[sub.GetGridColumns() - 1].x, last * 2);
+  // A draw mode before any heightmap changes nothing.
+  TKorTerrain fresh(&World);
+  fresh.SetDrawMode(HeightMapDrawShaded);
+  EXPECT_EQ(fresh.GetMeshVertexCount(), 0);
+}
