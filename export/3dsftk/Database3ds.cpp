@@ -107,6 +107,27 @@ uint8_t GetDatabaseType3ds(const database3ds* db) {
   }
 }
 
+namespace {
+
+bool CheckDatabaseKind3ds(database3ds* db, bool materialLibrary) {
+  if (!db->topchunk) {
+    PushErrorList3ds(ERR_INVALID_DATABASE);
+    return false;
+  }
+  const uint16_t t = db->topchunk->tag;
+  if (t != 0x4D4D && t != 0xC23D && !(materialLibrary && t == 0x3DAA)) {
+    PushErrorList3ds(ERR_WRONG_DATABASE);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CheckSceneDatabase3ds(database3ds* db) { return CheckDatabaseKind3ds(db, false); }
+
+bool CheckMaterialDatabase3ds(database3ds* db) { return CheckDatabaseKind3ds(db, true); }
+
 void PutDatabaseRelease3ds(database3ds* db, uint8_t release) {
   if (!db) {
     PushErrorList3ds(ERR_INVALID_ARG);
@@ -301,15 +322,7 @@ chunk3ds* FindMaterialEntry3ds(database3ds* db, const char* name) {
     PushErrorList3ds(ERR_INVALID_ARG);
     return nullptr;
   }
-  if (!db->topchunk) {
-    PushErrorList3ds(ERR_INVALID_DATABASE);
-    return nullptr;
-  }
-  uint16_t t = db->topchunk->tag;
-  if (t != 0x3DAA && t != 0x4D4D && t != 0xC23D) {
-    PushErrorList3ds(ERR_WRONG_DATABASE);
-    return nullptr;
-  }
+  if (!CheckMaterialDatabase3ds(db)) return nullptr;
   UpdateMaterialList3ds(db);
   if (ErrorPending3ds()) return nullptr;
   for (auto& e : db->matnames->list)

@@ -38,6 +38,11 @@ enum TDbType3ds : uint8_t { DbNone3ds = 0, MeshFile3ds = 1, ProjectFile3ds = 2, 
 void InitDatabase3ds(database3ds*& db);
 void CreateMeshDatabase3ds(database3ds* db, uint8_t kind);
 uint8_t GetDatabaseType3ds(const database3ds* db);
+// Whether the database holds a scene (a mesh or a project file), or for the material form also
+// a material library. A database without a root pushes ERR_INVALID_DATABASE, one of another kind
+// ERR_WRONG_DATABASE.
+bool CheckSceneDatabase3ds(database3ds* db);
+bool CheckMaterialDatabase3ds(database3ds* db);
 void PutDatabaseRelease3ds(database3ds* db, uint8_t release);
 uint8_t GetDatabaseRelease3ds(database3ds* db);
 uint8_t GetKfRelease3ds(chunk3ds* root);

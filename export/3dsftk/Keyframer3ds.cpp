@@ -14,18 +14,6 @@ TChunkData3ds* EditableData(chunk3ds* c) {
   return d;
 }
 
-bool KindOk(database3ds* db) {
-  if (!db->topchunk) {
-    PushErrorList3ds(ERR_INVALID_DATABASE);
-    return false;
-  }
-  if (db->topchunk->tag != 0x4D4D && db->topchunk->tag != 0xC23D) {
-    PushErrorList3ds(ERR_WRONG_DATABASE);
-    return false;
-  }
-  return true;
-}
-
 // The target node of a camera or a spotlight, which goes wherever its owner goes.
 uint16_t PartnerTag(uint16_t tag) {
   if (tag == 0xB003) return 0xB004;
@@ -333,7 +321,7 @@ void CopyNodeTagByIndexAndType3ds(database3ds* target, database3ds* source, uint
     PushErrorList3ds(ERR_INVALID_ARG);
     return;
   }
-  if (!KindOk(target) || !KindOk(source)) return;
+  if (!CheckSceneDatabase3ds(target) || !CheckSceneDatabase3ds(source)) return;
   CopyNode(target, source, FindNodeTagByIndexAndType3ds(source, index, tag), tag);
 }
 
@@ -342,7 +330,7 @@ void CopyNodeTagByNameAndType3ds(database3ds* target, database3ds* source, const
     PushErrorList3ds(ERR_INVALID_ARG);
     return;
   }
-  if (!KindOk(target) || !KindOk(source)) return;
+  if (!CheckSceneDatabase3ds(target) || !CheckSceneDatabase3ds(source)) return;
   CopyNode(target, source, FindNodeTagByNameAndType3ds(source, name, tag), tag);
 }
 

@@ -162,15 +162,7 @@ void PutMaterial3ds(database3ds* db, const material3ds* mat) {
     PushErrorList3ds(ERR_INVALID_ARG);
     return;
   }
-  if (!db->topchunk) {
-    PushErrorList3ds(ERR_INVALID_DATABASE);
-    return;
-  }
-  uint16_t t = db->topchunk->tag;
-  if (t != 0x4D4D && t != 0xC23D && t != 0x3DAA) {
-    PushErrorList3ds(ERR_WRONG_DATABASE);
-    return;
-  }
+  if (!CheckMaterialDatabase3ds(db)) return;
   // A name the reader would refuse is refused here, so no file is written that cannot be read.
   if (mat->name.size() > MaterialNameLength3ds || !MapNamesFit(*mat)) {
     PushErrorList3ds(ERR_STRING_TOO_LONG);

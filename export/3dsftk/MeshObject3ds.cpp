@@ -233,14 +233,7 @@ void PutMeshObject3ds(database3ds* db, const mesh3ds* mesh) {
     PushErrorList3ds(ERR_INVALID_ARG);
     return;
   }
-  if (!db->topchunk) {
-    PushErrorList3ds(ERR_INVALID_DATABASE);
-    return;
-  }
-  if (db->topchunk->tag != 0x4D4D && db->topchunk->tag != 0xC23D) {
-    PushErrorList3ds(ERR_WRONG_DATABASE);
-    return;
-  }
+  if (!CheckSceneDatabase3ds(db)) return;
   // Counts that the arrays cannot back would copy past their ends: refuse them up front.
   if (!Valid(*mesh)) return;
 

@@ -39,18 +39,6 @@ TColour3ds ReadColour(chunk3ds* holder) {
   return c ? BytesColour(c) : TColour3ds{};
 }
 
-bool MeshKind(database3ds* db) {
-  if (!db->topchunk) {
-    PushErrorList3ds(ERR_INVALID_DATABASE);
-    return false;
-  }
-  if (db->topchunk->tag != 0x4D4D && db->topchunk->tag != 0xC23D) {
-    PushErrorList3ds(ERR_WRONG_DATABASE);
-    return false;
-  }
-  return true;
-}
-
 // Whether a mesh chunk's block holds every value its layout and counts call for (a block made
 // by hand in memory may not).
 bool HoldsLayout(uint16_t tag, const TChunkData3ds& d) {
@@ -130,19 +118,7 @@ bool TwoDatabases(database3ds* target, database3ds* source) {
     PushErrorList3ds(ERR_INVALID_ARG);
     return false;
   }
-  return MeshKind(target) && MeshKind(source);
-}
-
-bool MaterialKind(database3ds* db) {
-  if (!db->topchunk) {
-    PushErrorList3ds(ERR_INVALID_DATABASE);
-    return false;
-  }
-  if (!ReadableRoot(db->topchunk->tag)) {
-    PushErrorList3ds(ERR_WRONG_DATABASE);
-    return false;
-  }
-  return true;
+  return CheckSceneDatabase3ds(target) && CheckSceneDatabase3ds(source);
 }
 
 }  // namespace
@@ -391,7 +367,7 @@ void GetMaterialByIndex3ds(database3ds* db, uint32_t index, material3ds*& mat) {
     PushErrorList3ds(ERR_INVALID_ARG);
     return;
   }
-  if (!MaterialKind(db)) return;
+  if (!CheckMaterialDatabase3ds(db)) return;
   chunk3ds* c = FindMaterialEntryByIndex3ds(db, index);
   if (ErrorPending3ds()) return;
   if (!c) {
@@ -557,7 +533,7 @@ void GetMeshByIndex3ds(database3ds* db, uint32_t index, mesh3ds*& mesh) {
     PushErrorList3ds(ERR_INVALID_ARG);
     return;
   }
-  if (!MeshKind(db)) return;
+  if (!CheckSceneDatabase3ds(db)) return;
   auto meshes = ObjectsWith(db, 0x4100);
   if (ErrorPending3ds()) return;
   if (index >= meshes.size()) {
@@ -572,7 +548,7 @@ void GetMeshByName3ds(database3ds* db, const char* name, mesh3ds*& mesh) {
     PushErrorList3ds(ERR_INVALID_ARG);
     return;
   }
-  if (!MeshKind(db)) return;
+  if (!CheckSceneDatabase3ds(db)) return;
   chunk3ds* obj = FindNamedObject3ds(db, name);
   if (ErrorPending3ds()) return;
   if (!obj) {
@@ -661,7 +637,7 @@ void CopyMaterialByIndex3ds(database3ds* target, database3ds* source, uint32_t i
     PushErrorList3ds(ERR_INVALID_ARG);
     return;
   }
-  if (!MaterialKind(target) || !MaterialKind(source)) return;
+  if (!CheckMaterialDatabase3ds(target) || !CheckMaterialDatabase3ds(source)) return;
   CopyMaterial(target, source, FindMaterialEntryByIndex3ds(source, index));
 }
 
@@ -670,7 +646,7 @@ void CopyMaterialByName3ds(database3ds* target, database3ds* source, const char*
     PushErrorList3ds(ERR_INVALID_ARG);
     return;
   }
-  if (!MaterialKind(target) || !MaterialKind(source)) return;
+  if (!CheckMaterialDatabase3ds(target) || !CheckMaterialDatabase3ds(source)) return;
   CopyMaterial(target, source, FindMaterialEntry3ds(source, name));
 }
 
