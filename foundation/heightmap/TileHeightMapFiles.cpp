@@ -81,21 +81,10 @@ bool TTileHeightMap::SaveBitmapFile(const std::string& path) {
   RecalcMinMax();
   const int32_t W = GetWidth(), H = GetHeight();
   int64_t range = int64_t(Maximum) - Minimum;
-  size_t rowSize = (size_t(W) * 3 + 3) & ~size_t(3);
-  uint64_t fileSize = uint64_t(H) * rowSize + 54;
-  if (fileSize > UINT32_MAX) return false;
+  const size_t rowSize = Bmp24RowSize(W);
+  if (Bmp24FileSize(W, H) > UINT32_MAX) return false;
   TImageFileWriter w(path);
-  w.U16(19778);  // "BM"
-  w.U32(static_cast<uint32_t>(fileSize));
-  w.U16(0);
-  w.U16(0);
-  w.U32(54);
-  w.U32(40);
-  w.U32(static_cast<uint32_t>(W));
-  w.U32(static_cast<uint32_t>(H));
-  w.U16(1);
-  w.U16(24);
-  for (int k = 0; k < 6; ++k) w.U32(0);
+  WriteBmp24Header(w, W, H);
   std::vector<uint8_t> row(rowSize, 0);
   for (int32_t y = H - 1; y >= 0 && w.Ok(); --y) {
     for (int32_t x = 0; x < W; ++x) {

@@ -488,22 +488,11 @@ bool TBitmap32::LoadBMP(const std::string& path) {
 }
 
 bool TBitmap32::SaveBMP(const std::string& path) const {
-  size_t rowSize = (size_t(FWidth) * 3 + 3) & ~size_t(3);
-  uint64_t fileSize = 54 + uint64_t(rowSize) * FHeight;
-  if (fileSize > UINT32_MAX) return false;
+  const size_t rowSize = Bmp24RowSize(FWidth);
+  if (Bmp24FileSize(FWidth, FHeight) > UINT32_MAX) return false;
   TImageFileWriter w(path);
   if (!w.Ok()) return false;
-  w.Write("BM", 2);
-  w.U32(static_cast<uint32_t>(fileSize));
-  w.U16(0);
-  w.U16(0);
-  w.U32(54);
-  w.U32(40);
-  w.U32(static_cast<uint32_t>(FWidth));
-  w.U32(static_cast<uint32_t>(FHeight));
-  w.U16(1);
-  w.U16(24);
-  for (int k = 0; k < 6; ++k) w.U32(0);
+  WriteBmp24Header(w, FWidth, FHeight);
   std::vector<uint8_t> row(rowSize, 0);
   for (int32_t y = FHeight - 1; y >= 0 && w.Ok(); --y) {
     const uint8_t* s = GetRow(y);

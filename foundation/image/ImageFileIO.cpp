@@ -56,3 +56,21 @@ bool TImageFileWriter::Commit() {
   FFile = nullptr;
   return !FFailed && FSafe.Commit();
 }
+
+size_t Bmp24RowSize(int32_t width) { return (size_t(width) * 3 + 3) & ~size_t(3); }
+
+uint64_t Bmp24FileSize(int32_t width, int32_t height) { return 54 + uint64_t(Bmp24RowSize(width)) * height; }
+
+void WriteBmp24Header(TImageFileWriter& w, int32_t width, int32_t height) {
+  w.Write("BM", 2);
+  w.U32(static_cast<uint32_t>(Bmp24FileSize(width, height)));
+  w.U16(0);
+  w.U16(0);
+  w.U32(54);
+  w.U32(40);
+  w.U32(static_cast<uint32_t>(width));
+  w.U32(static_cast<uint32_t>(height));
+  w.U16(1);
+  w.U16(24);
+  for (int k = 0; k < 6; ++k) w.U32(0);
+}

@@ -48,3 +48,9 @@ private:
   std::FILE* FFile = nullptr;
   bool FFailed = false;
 };
+
+// A bottom-up 24-bit BMP: each row padded to four bytes, behind a 54-byte header.
+size_t Bmp24RowSize(int32_t width);
+uint64_t Bmp24FileSize(int32_t width, int32_t height);
+// Writes the file and information headers (no palette, no compression).
+void WriteBmp24Header(TImageFileWriter& w, int32_t width, int32_t height);
