@@ -41,21 +41,8 @@ void TTerrainHeightMap::Resize(int32_t newWidth, int32_t newHeight, TResampleMet
 }
 
 TVector3d TTerrainHeightMap::GetNormal(int32_t x, int32_t y) const {
-  const int32_t w = GetWidth(), h = GetHeight();
-  auto at = [this](int32_t i, int32_t j) { return float(GetValue(i, j)); };
   float dx, dy;
-  if (x > 0 && x < w - 1)
-    dx = at(x - 1, y) - at(x + 1, y);
-  else if (x <= 0)
-    dx = 2 * at(x, y) - 2 * at(x + 1, y);
-  else
-    dx = 2 * at(x - 1, y) - 2 * at(x, y);
-  if (y > 0 && y < h - 1)
-    dy = at(x, y - 1) - at(x, y + 1);
-  else if (y <= 0)
-    dy = 2 * at(x, y) - 2 * at(x, y + 1);
-  else
-    dy = 2 * at(x, y - 1) - 2 * at(x, y);
+  CellGradient(x, y, dx, dy);
   const float a = dx * HeightScale, b = dy * HeightScale;
   return TVector3d(a * SpacingY, SpacingX * SpacingY, b * SpacingX).Normalised();
 }

@@ -276,10 +276,9 @@ void TTileHeightMap::PutSubMap(const TTileHeightMap& source, int32_t x0, int32_t
   Maximum = keepMax;
 }
 
-TVector3d TTileHeightMap::GetNormal(int32_t x, int32_t y) const {
+void TTileHeightMap::CellGradient(int32_t x, int32_t y, float& dx, float& dy) const {
   const int32_t w = GetWidth(), h = GetHeight();
   auto at = [this](int32_t i, int32_t j) { return float(GetValue(i, j)); };
-  float dx, dy;
   if (x > 0 && x < w - 1)
     dx = at(x - 1, y) - at(x + 1, y);
   else if (x <= 0)
@@ -292,6 +291,11 @@ TVector3d TTileHeightMap::GetNormal(int32_t x, int32_t y) const {
     dy = 2 * at(x, y) - 2 * at(x, y + 1);
   else
     dy = 2 * at(x, y - 1) - 2 * at(x, y);
+}
+
+TVector3d TTileHeightMap::GetNormal(int32_t x, int32_t y) const {
+  float dx, dy;
+  CellGradient(x, y, dx, dy);
   dx *= 0.01f;
   dy *= 0.01f;
   const float sx = 1000.0f / float(FWidth);

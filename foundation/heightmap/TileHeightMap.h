@@ -195,6 +195,9 @@ protected:
     if (value > Maximum) Maximum = value;
   }
   bool IsEmptyMap() const { return FWidth < 3 || FHeight < 3 || !FData; }
+  // Height differences across a cell (left minus right, top minus bottom): central inside the
+  // map, one-sided and doubled on its edges. The normals of both maps are made from them.
+  void CellGradient(int32_t x, int32_t y, float& dx, float& dy) const;
   // One shaded or coloured cell of the picture drawings.
   uint32_t MapColour(int32_t value) const;
   uint8_t ShadeOf(int32_t x, int32_t y) const;
