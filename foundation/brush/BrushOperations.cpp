@@ -33,6 +33,18 @@ struct TStamp {
   int32_t R = 0;
   int32_t I0 = 0, I1 = 0, J0 = 0, J1 = 0;
   bool Empty() const { return I0 >= I1 || J0 >= J1; }
+  // The columns j0..j1 - 1 of brush row i to visit: the stamp's, narrowed to the disc's span
+  // when only the disc's cells are wanted.
+  void Columns(const TBrushBitmap& brush, int32_t i, bool disc, int32_t& j0, int32_t& j1) const {
+    j0 = J0;
+    j1 = J1;
+    if (disc) {
+      int32_t first, last;
+      brush.DiscSpan(i, first, last);
+      j0 = std::max(j0, first);
+      j1 = std::min(j1, last + 1);
+    }
+  }
 };
 
 TStamp StampOf(const TTileHeightMap& map, const TBrushBitmap& brush, int32_t x, int32_t y) {
@@ -95,13 +107,8 @@ void StampInt16(TTileHeightMap& map, const TBrushBitmap& brush, const TSelection
                 const TStamp& s, Op& op) {
   TRange range;
   for (int32_t i = s.I0; i < s.I1; ++i) {
-    int32_t j0 = s.J0, j1 = s.J1;
-    if (Disc) {
-      int32_t first, last;
-      brush.DiscSpan(i, first, last);
-      j0 = std::max(j0, first);
-      j1 = std::min(j1, last + 1);
-    }
+    int32_t j0, j1;
+    s.Columns(brush, i, Disc, j0, j1);
     const int32_t my = y + i - s.R;
     const int16_t* weights = brush.Row(i);
     int16_t* row = map.Int16Row(my) + (x - s.R);
@@ -139,13 +146,8 @@ void ForStampCells(TTileHeightMap& map, const TBrushBitmap& brush, const TSelect
     return;
   }
   for (int32_t i = s.I0; i < s.I1; ++i) {
-    int32_t j0 = s.J0, j1 = s.J1;
-    if (disc) {
-      int32_t first, last;
-      brush.DiscSpan(i, first, last);
-      j0 = std::max(j0, first);
-      j1 = std::min(j1, last + 1);
-    }
+    int32_t j0, j1;
+    s.Columns(brush, i, disc, j0, j1);
     const int32_t my = y + i - s.R;
     const int16_t* weights = brush.Row(i);
     for (int32_t j = j0; j < j1; ++j) {
