@@ -138,6 +138,9 @@ void ResizeInt16(const TTileHeightMap& src, TTileHeightMap& out, int32_t nw, int
   while (firstX < safeX && ix[size_t(firstX)] - backX < 0) ++firstX;
 
   if (method == rmBilinear) {
+    // The weight of each output column's left source cell, beside fx for its right one.
+    std::vector<float> gx(static_cast<size_t>(nw));
+    for (int32_t k = 0; k < nw; ++k) gx[size_t(k)] = 1 - fx[size_t(k)];
     if (sy < 1.0f) {
       // Enlarging: each source row serves several output rows, so it is widened to floats once
       // (columns 0..w + 1, those beyond the map extrapolated) and kept while the next output row
@@ -155,8 +158,6 @@ void ResizeInt16(const TTileHeightMap& src, TTileHeightMap& out, int32_t nw, int
           for (int32_t c = 0; c < span; ++c) f[c] = float(src.GetValueExtrapolated(c, r));
         }
       };
-      std::vector<float> gx(static_cast<size_t>(nw));
-      for (int32_t k = 0; k < nw; ++k) gx[size_t(k)] = 1 - fx[size_t(k)];
       for (int32_t i = 0; i < nh; ++i) {
         const float y = float(i) * sy;
         const int32_t iy = int32_t(y);
@@ -193,8 +194,6 @@ void ResizeInt16(const TTileHeightMap& src, TTileHeightMap& out, int32_t nw, int
     }
     // Rows whose two source rows lie inside the map read the cells directly; the columns near the
     // right edge and the last rows, whose samples reach beyond the map, go through the sampler.
-    std::vector<float> gx(static_cast<size_t>(nw));
-    for (int32_t k = 0; k < nw; ++k) gx[size_t(k)] = 1 - fx[size_t(k)];
     for (int32_t i = 0; i < nh; ++i) {
       const float y = float(i) * sy;
       const int32_t iy = int32_t(y);
