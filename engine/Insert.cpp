@@ -132,6 +132,22 @@ void TInsert::ApplyMatrix(const TMatrix& matrix) {
 
 TBoundingBox TInsert::GetBoundingBox() { return TBoundingBox(); }
 
+TBoundingBox TInsert::PlacedObjectBox() const {
+  auto* placed = dynamic_cast<TPlaceableObject*>(FObject);
+  return placed ? placed->GetBoundingBox() : TBoundingBox();
+}
+
+TBoundingSphere TInsert::PlacedObjectSphere() {
+  auto* placed = dynamic_cast<TPlaceableObject*>(FObject);
+  if (!placed) return TBoundingSphere();
+  TBoundingSphere local = placed->GetBoundingSphere();
+  if (!local.Valid) return TBoundingSphere();
+  const TMatrix& world = GetWorldTransform().GetMatrix();
+  TVector3d centre;
+  world.TransformPoint(local.Centre, centre);
+  return TBoundingSphere(centre, local.Radius * world.UniformScale());
+}
+
 TBoundingSphere TInsert::GetBoundingSphere() { return TBoundingSphere(TVector3d(0, 0, 0), 10.0f); }
 
 std::unique_ptr<TInsert> TInsert::Clone() const { return std::make_unique<TInsert>(GetWorld(), *this); }
@@ -232,21 +248,9 @@ void TAdvancedMeshInsert::ApplyMatrix(const TMatrix& matrix) {
   TInsert::ApplyMatrix(matrix);
 }
 
-TBoundingBox TAdvancedMeshInsert::GetBoundingBox() {
-  auto* placed = dynamic_cast<TPlaceableObject*>(GetObject());
-  return placed ? placed->GetBoundingBox() : TBoundingBox();
-}
+TBoundingBox TAdvancedMeshInsert::GetBoundingBox() { return PlacedObjectBox(); }
 
-TBoundingSphere TAdvancedMeshInsert::GetBoundingSphere() {
-  auto* placed = dynamic_cast<TPlaceableObject*>(GetObject());
-  if (!placed) return TBoundingSphere();
-  TBoundingSphere local = placed->GetBoundingSphere();
-  if (!local.Valid) return TBoundingSphere();
-  const TMatrix& world = GetWorldTransform().GetMatrix();
-  TVector3d centre;
-  world.TransformPoint(local.Centre, centre);
-  return TBoundingSphere(centre, local.Radius * world.UniformScale());
-}
+TBoundingSphere TAdvancedMeshInsert::GetBoundingSphere() { return PlacedObjectSphere(); }
 
 std::unique_ptr<TInsert> TAdvancedMeshInsert::Clone() const {
   return std::make_unique<TAdvancedMeshInsert>(GetWorld(), *this);

@@ -71,6 +71,11 @@ public:
 
 protected:
   void MarkWorldStale();
+  // The bounds of a placed placeable object, for the inserts that take theirs from it: its box as
+  // it is, its sphere carried into world space. Without such an object the empty box and the zero
+  // sphere (not valid).
+  TBoundingBox PlacedObjectBox() const;
+  TBoundingSphere PlacedObjectSphere();
 
 private:
   TInsert* FParent = nullptr;

@@ -154,21 +154,9 @@ std::unique_ptr<TInsert> TKorMeshInsert::Clone() const {
   return std::make_unique<TKorMeshInsert>(GetWorld(), *this);
 }
 
-TBoundingBox TKorMeshInsert::GetBoundingBox() {
-  auto* placed = dynamic_cast<TPlaceableObject*>(GetObject());
-  return placed ? placed->GetBoundingBox() : TBoundingBox();
-}
+TBoundingBox TKorMeshInsert::GetBoundingBox() { return PlacedObjectBox(); }
 
-TBoundingSphere TKorMeshInsert::GetBoundingSphere() {
-  auto* placed = dynamic_cast<TPlaceableObject*>(GetObject());
-  if (!placed) return TBoundingSphere();
-  TBoundingSphere local = placed->GetBoundingSphere();
-  if (!local.Valid) return TBoundingSphere();
-  const TMatrix& world = GetWorldTransform().GetMatrix();
-  TVector3d centre;
-  world.TransformPoint(local.Centre, centre);
-  return TBoundingSphere(centre, local.Radius * world.UniformScale());
-}
+TBoundingSphere TKorMeshInsert::GetBoundingSphere() { return PlacedObjectSphere(); }
 
 void TKorMeshInsert::Draw(TRendererBase& renderer, bool withChildren) {
   if (!Visible) return;
