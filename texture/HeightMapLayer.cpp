@@ -72,17 +72,10 @@ void THeightMapLayer::Assign(const THeightMapLayer& other) {
     Texture.reset();
   MaskPreview = CopyOf(other.MaskPreview.get());
   TextureUpToDate = other.TextureUpToDate;
-  TextureLayers.Assign(other.TextureLayers);
+  CopyTextureSettings(other);
   HeightScale = other.HeightScale;
   NormaliseMode = other.NormaliseMode;
   NormaliseValue = other.NormaliseValue;
-  Lighting = other.Lighting;
-  LightDirection = other.LightDirection;
-  LightInfluence = other.LightInfluence;
-  Shadows = other.Shadows;
-  ShadowDarkness = other.ShadowDarkness;
-  SoftShadows = other.SoftShadows;
-  SoftLevel = other.SoftLevel;
   WaterHeight = other.WaterHeight;
   TileSize = other.TileSize;
   MetresPerUnit = other.MetresPerUnit;
