@@ -2,32 +2,18 @@
 """Reads an insert record with struct alone and prints one line per insert, depth first:
 depth, name, placed object (kind:name or -), position x y z, collision flag, translation of the
 local matrix. Exits non-zero when the bytes do not form exactly one record."""
-import struct
+import os
 import sys
 
+sys.dont_write_bytecode = True  # leaves no cache beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import record_reader  # noqa: E402
 
-class Reader:
-    def __init__(self, data):
-        self.data = data
-        self.at = 0
 
-    def take(self, fmt):
-        size = struct.calcsize(fmt)
-        if self.at + size > len(self.data):
-            raise ValueError("record cut short")
-        values = struct.unpack_from(fmt, self.data, self.at)
-        self.at += size
-        return values
-
-    def int32(self):
-        return self.take("<i")[0]
-
+class Reader(record_reader.Reader):
     def string(self):
-        count = self.int32()
-        units = self.take("<%dH" % count)
-        if count < 1 or units[-1] != 0:
-            raise ValueError("string without terminator")
-        return bytes(units[:-1]).decode("ascii") if all(u < 128 for u in units) else "?"
+        units = self.units()
+        return bytes(units).decode("ascii") if all(u < 128 for u in units) else "?"
 
     def matrix(self):
         if self.int32() != 0:

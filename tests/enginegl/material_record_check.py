@@ -5,38 +5,17 @@ texture scale, identity flag, in-use byte; then a line for its texture: version,
 wrap, format, s plane, disabled, size, filters, image size, alpha mode, generation, compression,
 mipmaps, alpha test, reference, function. Exits non-zero unless the bytes form exactly one
 record."""
-import struct
+import os
 import sys
 
+sys.dont_write_bytecode = True  # leaves no cache beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import record_reader  # noqa: E402
 
-class Reader:
-    def __init__(self, data):
-        self.data = data
-        self.at = 0
 
-    def take(self, fmt):
-        size = struct.calcsize(fmt)
-        if self.at + size > len(self.data):
-            raise ValueError("record cut short")
-        values = struct.unpack_from(fmt, self.data, self.at)
-        self.at += size
-        return values
-
-    def int32(self):
-        return self.take("<i")[0]
-
-    def version(self, highest):
-        v = self.int32()
-        if v < 0 or v > highest:
-            raise ValueError("version %d" % v)
-        return v
-
+class Reader(record_reader.Reader):
     def string(self):
-        count = self.int32()
-        units = self.take("<%dH" % count)
-        if count < 1 or units[-1] != 0:
-            raise ValueError("string without terminator")
-        return bytes(units[:-1]).decode("ascii") or "-"
+        return super().string() or "-"
 
     def vector4(self):
         self.version(0)

@@ -2,39 +2,15 @@
 """Reads a skeleton record followed by a sub-mesh list record with struct alone and prints a
 summary line per bone, frame, sub-mesh and group. Exits non-zero when the bytes do not form
 exactly these two records."""
-import struct
+import os
 import sys
 
+sys.dont_write_bytecode = True  # leaves no cache beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import record_reader  # noqa: E402
 
-class Reader:
-    def __init__(self, data):
-        self.data = data
-        self.at = 0
 
-    def take(self, fmt):
-        size = struct.calcsize(fmt)
-        if self.at + size > len(self.data):
-            raise ValueError("record cut short")
-        values = struct.unpack_from(fmt, self.data, self.at)
-        self.at += size
-        return values
-
-    def int32(self):
-        return self.take("<i")[0]
-
-    def version(self, known):
-        v = self.int32()
-        if v > known:
-            raise ValueError("version %d" % v)
-        return v
-
-    def string(self):
-        count = self.int32()
-        units = self.take("<%dH" % count)
-        if count < 1 or units[-1] != 0:
-            raise ValueError("string without terminator")
-        return bytes(units[:-1]).decode("ascii")
-
+class Reader(record_reader.Reader):
     def vertices(self):
         self.version(0)
         count = self.int32()

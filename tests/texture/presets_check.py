@@ -8,25 +8,12 @@ frequency,persistence,octaves,offset,ridge|colours|lighting|light colour|light v
 bias on,bias|gain on,gain|invert
 with numbers as %g and colours as 6-digit hex separated by spaces.
 """
-import struct
+import os
 import sys
-import zlib
 
-
-class Reader:
-    def __init__(self, data):
-        self.data, self.pos = data, 0
-
-    def take(self, fmt):
-        values = struct.unpack_from("<" + fmt, self.data, self.pos)
-        self.pos += struct.calcsize("<" + fmt)
-        return values
-
-    def string(self):
-        (count,) = self.take("i")
-        units = self.data[self.pos:self.pos + 2 * count]
-        self.pos += 2 * count
-        return units.decode("utf-16-le").rstrip("\0")
+sys.dont_write_bytecode = True  # leaves no cache beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from record_reader import Reader, container_body  # noqa: E402
 
 
 def g(values):
@@ -36,7 +23,7 @@ def g(values):
 def record(r):
     (version,) = r.take("i")
     assert 0 <= version <= 3, version
-    name = r.string()
+    name = r.text()
     noise_type, combine = r.take("hh")
     floats = r.take("7f")
     (seamless,) = r.take("B")
@@ -57,20 +44,12 @@ def record(r):
 
 
 def main(path):
-    data = open(path, "rb").read()
-    assert data[0:20].split(b"\0", 1)[0] == b"KVTextures"
-    assert struct.unpack_from("<iIIi", data, 20)[0:3] == (0, 1, 0)
-    assert struct.unpack_from("<i", data, 48)[0] == 0
-    (crc,) = struct.unpack_from("<I", data, 52)
-    assert data[56] == 1
-    # The body is sync-flushed and never finished, so only a decompress object reads it.
-    body = zlib.decompressobj().decompress(data[57:])
-    assert zlib.crc32(body) == crc
+    body = container_body(path, "KVTextures")
     r = Reader(body)
     version, count = r.take("ii")
     assert version == 0
     lines = [record(r) for _ in range(count + 1)]
-    assert r.pos == len(body), (r.pos, len(body))
+    assert r.at == len(body), (r.at, len(body))
     print("\n".join(lines))
 
 

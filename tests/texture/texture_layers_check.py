@@ -9,31 +9,19 @@ solid,colour
 where picture is "WxH" (plain image record) or "jpeg:N" (N bytes) or "-" when not embedded, each
 range is on,min,max,curve,param, and numbers are %g.
 """
-import struct
+import os
 import sys
-import zlib
+
+sys.dont_write_bytecode = True  # leaves no cache beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from record_reader import Reader, container_body  # noqa: E402
 
 
-class Reader:
-    def __init__(self, data):
-        self.data, self.pos = data, 0
-
-    def take(self, fmt):
-        values = struct.unpack_from("<" + fmt, self.data, self.pos)
-        self.pos += struct.calcsize("<" + fmt)
-        return values
-
-    def string(self):
-        (count,) = self.take("i")
-        units = self.data[self.pos:self.pos + 2 * count]
-        self.pos += 2 * count
-        return units.decode("utf-16-le").rstrip("\0")
-
-    def image(self):
-        version, bottom_up, width, height, size = self.take("5i")
-        assert version == 0 and size == width * height * 4, (version, width, height, size)
-        self.pos += size
-        return "%dx%d" % (width, height)
+def image(r):
+    version, bottom_up, width, height, size = r.take("5i")
+    assert version == 0 and size == width * height * 4, (version, width, height, size)
+    r.skip(size)
+    return "%dx%d" % (width, height)
 
 
 def g(values):
@@ -48,22 +36,22 @@ def ranged(r):
 def layer(r, depth, lines):
     (version,) = r.take("i")
     assert version == 7, version
-    name, path = r.string(), r.string()
+    name, path = r.text(), r.text()
     enabled, embedded = r.take("BB")
     picture = "-"
     if embedded:
         (jpeg,) = r.take("B")
         if jpeg:
             (n,) = r.take("i")
-            assert r.data[r.pos:r.pos + 2] == b"\xff\xd8", "not a JPEG"
-            r.pos += n
+            assert r.data[r.at:r.at + 2] == b"\xff\xd8", "not a JPEG"
+            r.skip(n)
             picture = "jpeg:%d" % n
         else:
-            picture = r.image()
+            picture = image(r)
     altitude, slope = ranged(r), ranged(r)
     autoscale, scale, weight, angle = r.take("Bfff")
     (has_unrotated,) = r.take("B")
-    unrotated = r.image() if has_unrotated else "-"
+    unrotated = image(r) if has_unrotated else "-"
     aspect = ranged(r)
     r.take("BffffiBffiBB")
     (has_children,) = r.take("B")
@@ -87,19 +75,11 @@ def children(r, depth, lines):
 
 
 def main(path):
-    data = open(path, "rb").read()
-    assert data[0:20].split(b"\0", 1)[0] == b"KorvalenTexLayers"
-    assert struct.unpack_from("<iII", data, 20) == (0, 1, 0)
-    assert struct.unpack_from("<i", data, 48)[0] == 0
-    (crc,) = struct.unpack_from("<I", data, 52)
-    assert data[56] == 1
-    # The body is sync-flushed and never finished, so only a decompress object reads it.
-    body = zlib.decompressobj().decompress(data[57:])
-    assert zlib.crc32(body) == crc
+    body = container_body(path, "KorvalenTexLayers")
     r = Reader(body)
     lines = []
     children(r, 0, lines)
-    assert r.pos == len(body), (r.pos, len(body))
+    assert r.at == len(body), (r.at, len(body))
     print("\n".join(lines))
 
 
