@@ -7,17 +7,6 @@
 
 namespace {
 
-std::string Captured(const std::function<void(FILE*)>& print) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* s = open_memstream(&buffer, &size);
-  print(s);
-  fclose(s);
-  std::string text(buffer, size);
-  free(buffer);
-  return text;
-}
-
 using FileContexts = FtkTest;
 using ErrorList = FtkTest;
 using Primitives = FtkTest;

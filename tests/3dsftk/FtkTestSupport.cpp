@@ -1,7 +1,20 @@
 #include "FtkTestSupport.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+
+std::string Captured(const std::function<void(FILE*)>& print) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* s = open_memstream(&buffer, &size);
+  print(s);
+  fclose(s);
+  std::string text(buffer, size);
+  free(buffer);
+  return text;
+}
 
 size_t TestDataLength(const std::vector<uint8_t>& b, size_t at, uint16_t tag) {
   auto str = [&](size_t p) { return std::strlen(reinterpret_cast<const char*>(&b[p])) + 1; };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,9 @@ inline uint16_t U16At(const std::vector<uint8_t>& b, size_t at) { return static_
 inline uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
+
+// What the print function writes to a stream, as text (the toolkit's dump functions).
+std::string Captured(const std::function<void(FILE*)>& print);
 
 // Data length of the tags these tests put into files, measured from the bytes themselves.
 size_t TestDataLength(const std::vector<uint8_t>& b, size_t at, uint16_t tag);

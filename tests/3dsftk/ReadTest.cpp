@@ -13,17 +13,6 @@ using Damaged = FtkTest;
 using Nodes = FtkTest;
 using Editing = FtkTest;
 
-std::string Captured(const std::function<void(FILE*)>& print) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  FILE* s = open_memstream(&buffer, &size);
-  print(s);
-  fclose(s);
-  std::string text(buffer, size);
-  free(buffer);
-  return text;
-}
-
 // Two materials and two meshes, each mesh using one of them.
 database3ds* MakeScene() {
   database3ds* db = nullptr;
