@@ -11,15 +11,6 @@
 
 namespace {
 
-using TRows = std::vector<std::vector<int>>;
-
-TRows Grid(const TTileHeightMap& map) {
-  TRows rows(map.GetHeight());
-  for (int y = 0; y < map.GetHeight(); ++y)
-    for (int x = 0; x < map.GetWidth(); ++x) rows[y].push_back(map.GetValue(x, y));
-  return rows;
-}
-
 void Flat(TTileHeightMap& map, int width, int height, int value) {
   map.SetSize(width, height);
   for (int y = 0; y < height; ++y)

@@ -9,17 +9,9 @@
 #include "foundation/erosion/Erosion.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
+#include "tests/heightmap/HeightMapTestSupport.h"
 
 namespace {
-
-using TRows = std::vector<std::vector<int>>;
-
-TRows Grid(const TTileHeightMap& map) {
-  TRows rows(map.GetHeight());
-  for (int y = 0; y < map.GetHeight(); ++y)
-    for (int x = 0; x < map.GetWidth(); ++x) rows[y].push_back(map.GetValue(x, y));
-  return rows;
-}
 
 void Load(TTileHeightMap& map, const TRows& rows) {
   map.SetSize(int(rows[0].size()), int(rows.size()));

@@ -8,15 +8,6 @@
 
 namespace {
 
-using TRows = std::vector<std::vector<int>>;
-
-TRows Grid(const TTileHeightMap& map) {
-  TRows rows(map.GetHeight());
-  for (int y = 0; y < map.GetHeight(); ++y)
-    for (int x = 0; x < map.GetWidth(); ++x) rows[y].push_back(map.GetValue(x, y));
-  return rows;
-}
-
 struct TFillCase {
   const char* Name;
   std::vector<TPolyPoint> Points;

@@ -30,6 +30,15 @@ inline std::vector<int> Cells(const TTileHeightMap& map) {
   return v;
 }
 
+// The interior cells as rows, for comparing with a table of expected rows.
+using TRows = std::vector<std::vector<int>>;
+inline TRows Grid(const TTileHeightMap& map) {
+  TRows rows(map.GetHeight());
+  for (int y = 0; y < map.GetHeight(); ++y)
+    for (int x = 0; x < map.GetWidth(); ++x) rows[y].push_back(map.GetValue(x, y));
+  return rows;
+}
+
 template <class T>
 std::vector<uint8_t> RecordOf(const T& item) {
   TSimpleByteArray bytes;
