@@ -6,6 +6,7 @@
 #include "EngineFakes.h"
 #include "engine/Vector4d.h"
 #include "engine/VertexArray.h"
+#include "support/ReadFailure.h"
 
 namespace {
 
@@ -184,14 +185,7 @@ TEST(VertexArray, RecordRoundTripAndBadRecords) {
   for (int32_t n = 0; n < bytes.Size; ++n) {
     TIMemStream cut(bytes.Data, n);
     TVertexArray target;
-    bool failed = false;
-    try {
-      target.Read(cut);
-      failed = cut.ShortRead();
-    } catch (const EStreamError&) {
-      failed = true;
-    }
-    EXPECT_TRUE(failed) << n;
+    EXPECT_TRUE(ReadFails(target, cut)) << n;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "EngineFakes.h"
+#include "support/ReadFailure.h"
 #include "support/TestSupport.h"
 #include "engine/SphereTree.h"
 
@@ -281,14 +282,7 @@ TEST_F(TInsertFixture, OldAndBadRecords) {
   for (size_t n = 0; n < good.size(); ++n) {
     TIMemStream cut(good.data(), static_cast<int64_t>(n));
     TInsert target(&World);
-    bool failed = false;
-    try {
-      target.Read(cut);
-      failed = cut.ShortRead();
-    } catch (const EStreamError&) {
-      failed = true;
-    }
-    EXPECT_TRUE(failed) << n;
+    EXPECT_TRUE(ReadFails(target, cut)) << n;
     TSimpleList loaded;
     target.GetDescendants(loaded);
     for (int32_t i = loaded.Count() - 1; i >= 0; --i) delete static_cast<TInsert*>(loaded[i]);

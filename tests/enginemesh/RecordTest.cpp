@@ -7,6 +7,7 @@
 
 #include "MeshFixtures.h"
 #include "engine/World.h"
+#include "support/ReadFailure.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -27,14 +28,7 @@ void ExpectEveryPrefixFails(const std::vector<uint8_t>& bytes, Make make) {
   for (size_t n = 0; n < bytes.size(); ++n) {
     TIMemStream cut(bytes.data(), int64_t(n));
     auto target = make();
-    bool failed = false;
-    try {
-      target->Read(cut);
-      failed = cut.ShortRead();
-    } catch (const EStreamError&) {
-      failed = true;
-    }
-    ASSERT_TRUE(failed) << "prefix of " << n << " of " << bytes.size() << " bytes read as whole";
+    ASSERT_TRUE(ReadFails(*target, cut)) << "prefix of " << n << " of " << bytes.size() << " bytes read as whole";
   }
 }
 
