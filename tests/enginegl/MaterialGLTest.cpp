@@ -13,6 +13,7 @@
 #include "foundation/Streams.h"
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
+#include "support/ReadFailure.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -134,13 +135,7 @@ TEST(MaterialList, RecordsFilterRoundTripAndRefuseDamage) {
   for (int64_t n = 0; n < bytes.Size; ++n) {
     TMaterialList cut;
     TIMemStream in(bytes.Data, n);
-    bool failed = false;
-    try {
-      cut.Read(in);
-    } catch (const EStreamError&) {
-      failed = true;
-    }
-    EXPECT_TRUE(failed || in.ShortRead()) << n;
+    EXPECT_TRUE(ReadFails(cut, in)) << n;
   }
   std::vector<uint8_t> damaged(bytes.Data, bytes.Data + bytes.Size);
   damaged[0] = 1;

@@ -12,6 +12,7 @@
 #include "foundation/Streams.h"
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
+#include "support/ReadFailure.h"
 
 namespace {
 
@@ -335,12 +336,6 @@ TEST(TextureRecord, RoundTripsOldVersionsAndDamage) {
   for (int64_t n = 0; n < bytes.Size; ++n) {
     TTexture cut;
     TIMemStream cutIn(bytes.Data, n);
-    bool failed = false;
-    try {
-      cut.Read(cutIn);
-    } catch (const EStreamError&) {
-      failed = true;
-    }
-    EXPECT_TRUE(failed || cutIn.ShortRead()) << n;
+    EXPECT_TRUE(ReadFails(cut, cutIn)) << n;
   }
 }
