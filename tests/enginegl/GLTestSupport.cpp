@@ -2,21 +2,11 @@
 
 #include <QSurfaceFormat>
 
-namespace {
-
-QSurfaceFormat CompatibilityFormat() {
-  QSurfaceFormat format;
-  format.setRenderableType(QSurfaceFormat::OpenGL);
-  format.setProfile(QSurfaceFormat::CompatibilityProfile);
-  format.setDepthBufferSize(24);
-  format.setStencilBufferSize(8);
-  return format;
-}
-
-}  // namespace
+#include "engine/GLCanvasWidget.h"
 
 TGLTestContext::TGLTestContext(int width, int height) {
-  QSurfaceFormat format = CompatibilityFormat();
+  // The same context the 3D views ask for.
+  QSurfaceFormat format = TGLCanvasWidget::SurfaceFormat();
   FSurface.setFormat(format);
   FSurface.create();
   FContext.setFormat(format);
