@@ -8,6 +8,7 @@
 #include "engine/World.h"
 #include "engine/WorldObject.h"
 #include "foundation/Streams.h"
+#include "support/Records.h"
 
 // A mesh-like object (kind 1) with a bounding sphere around its own origin.
 class TFakeMesh : public TWorldObject, public TPlaceableObject {
@@ -59,7 +60,3 @@ public:
 private:
   float FWater;
 };
-
-inline std::vector<uint8_t> Bytes(const TSimpleByteArray& array) {
-  return std::vector<uint8_t>(array.Data, array.Data + array.Size);
-}

@@ -187,13 +187,6 @@ TEST_F(TInsertFixture, SphereTreeRegistrationReachesBelowEmptyGroups) {
   EXPECT_EQ(found.Count(), 0);
 }
 
-std::vector<uint8_t> Record(const TInsert& insert) {
-  TSimpleByteArray bytes;
-  TOMemStream out(bytes);
-  insert.Write(out);
-  return Bytes(bytes);
-}
-
 TEST_F(TInsertFixture, RecordRoundTripsByteForByte) {
   auto* mesh = new TFakeMesh(&World, "Rock", 1);
   TInsert* root = Make<TAdvancedMeshInsert>("Root", nullptr, mesh);

@@ -8,16 +8,8 @@
 #include "engine/MorphSubMesh.h"
 #include "engine/SkinnedSubMesh.h"
 #include "foundation/Streams.h"
+#include "support/Records.h"
 
-inline std::vector<uint8_t> Bytes(const TSimpleByteArray& a) { return std::vector<uint8_t>(a.Data, a.Data + a.Size); }
-
-template <class T>
-std::vector<uint8_t> Record(const T& object) {
-  TSimpleByteArray buffer;
-  TOMemStream out(buffer);
-  object.Write(out);
-  return Bytes(buffer);
-}
 
 // A skeleton of a root bone (id 0) at (1, 0, 0) with a child (id 2) at (0, 2, 0), and two
 // frames: all zero, and the root moved by (0, 5, 0) with the child turned about z.

@@ -6,6 +6,7 @@
 
 #include "foundation/Streams.h"
 #include "foundation/heightmap/TileHeightMap.h"
+#include "support/Records.h"
 
 // An int16 map of the given rows (all rows of equal length), border filled, extremes computed.
 inline void SetRows(TTileHeightMap& map, std::initializer_list<std::initializer_list<int>> rows) {
@@ -37,12 +38,4 @@ inline TRows Grid(const TTileHeightMap& map) {
   for (int y = 0; y < map.GetHeight(); ++y)
     for (int x = 0; x < map.GetWidth(); ++x) rows[y].push_back(map.GetValue(x, y));
   return rows;
-}
-
-template <class T>
-std::vector<uint8_t> RecordOf(const T& item) {
-  TSimpleByteArray bytes;
-  TOMemStream s(bytes);
-  item.Write(s);
-  return std::vector<uint8_t>(bytes.Data, bytes.Data + bytes.Size);
 }

@@ -110,7 +110,7 @@ TEST(PointGroup, RecordsRoundTripAndFailCleanly) {
   set.Add(NamedList("Road"));
   set.Add(NamedList("Lake", 512, 128));
   set.CurrentIndex = 1;
-  const std::vector<uint8_t> bytes = RecordOf(set);
+  const std::vector<uint8_t> bytes = Record(set);
   TNamedSavedPoints back;
   TIMemStream in(bytes.data(), int64_t(bytes.size()));
   back.Read(in);
@@ -118,36 +118,36 @@ TEST(PointGroup, RecordsRoundTripAndFailCleanly) {
   EXPECT_EQ(back.CurrentIndex, -1);
   EXPECT_EQ(back.Lists(0)->Width, 512);
   EXPECT_EQ(*back.Lists(1)->Groups(0)->Points(0), TVector2d(1.5f, 2.5f));
-  EXPECT_EQ(RecordOf(back), bytes);
+  EXPECT_EQ(Record(back), bytes);
 
   // The group record: version, count, then float pairs.
-  const std::vector<uint8_t> group = RecordOf(*back.Lists(0)->Groups(0));
+  const std::vector<uint8_t> group = Record(*back.Lists(0)->Groups(0));
   ASSERT_EQ(group.size(), 8u + 16u);
   float x;
   std::memcpy(&x, &group[8], 4);
   EXPECT_EQ(x, 1.5f);
 
   // Every prefix fails, and the set, list and group read into are left as they were.
-  const std::vector<uint8_t> listBytes = RecordOf(*back.Lists(0));
-  const std::vector<uint8_t> groupBytes = RecordOf(*back.Lists(1)->Groups(0));
+  const std::vector<uint8_t> listBytes = Record(*back.Lists(0));
+  const std::vector<uint8_t> groupBytes = Record(*back.Lists(1)->Groups(0));
   TNamedSavedPoints keep;
   keep.Add(NamedList("Keep"));
   THMPointGroupList* kept = NamedList("Kept", 8, 9);
-  const std::vector<uint8_t> keepBytes = RecordOf(keep), keptBytes = RecordOf(*kept);
-  const std::vector<uint8_t> keptGroupBytes = RecordOf(*kept->Groups(0));
+  const std::vector<uint8_t> keepBytes = Record(keep), keptBytes = Record(*kept);
+  const std::vector<uint8_t> keptGroupBytes = Record(*kept->Groups(0));
   for (size_t n = 0; n < bytes.size(); ++n) {
     TIMemStream cut(bytes.data(), int64_t(n));
     EXPECT_THROW(keep.Read(cut), EStreamError) << n;
-    EXPECT_EQ(RecordOf(keep), keepBytes) << n;
+    EXPECT_EQ(Record(keep), keepBytes) << n;
     if (n < listBytes.size()) {
       TIMemStream list(listBytes.data(), int64_t(n));
       EXPECT_THROW(kept->Read(list), EStreamError) << n;
-      EXPECT_EQ(RecordOf(*kept), keptBytes) << n;
+      EXPECT_EQ(Record(*kept), keptBytes) << n;
     }
     if (n < groupBytes.size()) {
       TIMemStream group(groupBytes.data(), int64_t(n));
       EXPECT_THROW(kept->Groups(0)->Read(group), EStreamError) << n;
-      EXPECT_EQ(RecordOf(*kept->Groups(0)), keptGroupBytes) << n;
+      EXPECT_EQ(Record(*kept->Groups(0)), keptGroupBytes) << n;
     }
   }
   delete kept;
@@ -156,7 +156,7 @@ TEST(PointGroup, RecordsRoundTripAndFailCleanly) {
   TNamedSavedPoints dup;
   dup.Add(NamedList("Road"));
   dup.Add(NamedList("Lake"));
-  std::vector<uint8_t> d = RecordOf(dup);
+  std::vector<uint8_t> d = Record(dup);
   // Both names have four letters: turn "Lake" (the first list) into "Road".
   const char16_t road[] = u"Road";
   for (size_t i = 0; i + 8 <= d.size(); ++i)
@@ -169,7 +169,7 @@ TEST(PointGroup, RecordsRoundTripAndFailCleanly) {
   // Inconsistent records: a newer group version, a count beyond the data, a negative size.
   THMPointGroupList l(4, 4);
   l.Add(new TPointGroup())->Add(new TVector2d(1, 1));
-  std::vector<uint8_t> lb = RecordOf(l);
+  std::vector<uint8_t> lb = Record(l);
   struct Case {
     size_t offset;
     int32_t value;

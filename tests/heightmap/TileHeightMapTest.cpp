@@ -201,7 +201,7 @@ TEST(TileHeightMap, RecordRoundTripsByteForByte) {
   m.SetValue(0, 0, -7);
   m.SetValue(2, 1, 300);
   m.Reserved = 12345;
-  std::vector<uint8_t> bytes = RecordOf(m);
+  std::vector<uint8_t> bytes = Record(m);
   ASSERT_EQ(bytes.size(), size_t(18 + 5 * 4 * 2 + 20));
   TTileHeightMap r;
   TIMemStream in(bytes.data(), int64_t(bytes.size()));
@@ -210,7 +210,7 @@ TEST(TileHeightMap, RecordRoundTripsByteForByte) {
   EXPECT_EQ(r.Minimum, -7);
   EXPECT_EQ(r.Maximum, 300);
   EXPECT_EQ(r.Reserved, 12345);
-  EXPECT_EQ(RecordOf(r), bytes);
+  EXPECT_EQ(Record(r), bytes);
 
   // Equal stored extremes are recomputed from the cells.
   std::vector<uint8_t> same = bytes;
@@ -222,7 +222,7 @@ TEST(TileHeightMap, RecordRoundTripsByteForByte) {
   EXPECT_EQ(r.Maximum, 300);
 
   TTileHeightMap empty;
-  std::vector<uint8_t> emptyBytes = RecordOf(empty);
+  std::vector<uint8_t> emptyBytes = Record(empty);
   TIMemStream emptyIn(emptyBytes.data(), int64_t(emptyBytes.size()));
   TTileHeightMap e2(4);
   e2.Read(emptyIn);
@@ -232,7 +232,7 @@ TEST(TileHeightMap, RecordRoundTripsByteForByte) {
 TEST(TileHeightMap, BadRecordsFailCleanlyAndLeaveTheMap) {
   TTileHeightMap m(3, 2);
   m.SetValue(1, 1, 42);
-  const std::vector<uint8_t> good = RecordOf(m);
+  const std::vector<uint8_t> good = Record(m);
   TTileHeightMap keep(2);
   keep.SetValue(0, 0, 9);
   for (size_t n = 0; n < good.size(); ++n) {

@@ -7,6 +7,7 @@
 #include "foundation/Streams.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
+#include "support/Records.h"
 
 namespace {
 
@@ -15,13 +16,6 @@ void Pattern(TBitmap32& b, int w, int h) {
   b.SetSize(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < b.Width(); ++x) b.SetPixelWord(x, y, uint32_t(x) | y << 8 | (x + y) << 16 | (200u + x) << 24);
-}
-
-std::vector<uint8_t> Record(const TBitmap32& b) {
-  TSimpleByteArray a;
-  TOMemStream s(a);
-  b.Write(s);
-  return std::vector<uint8_t>(a.Data, a.Data + a.Size);
 }
 
 void PutInt(std::vector<uint8_t>& v, size_t at, int32_t value) { std::memcpy(v.data() + at, &value, 4); }

@@ -6,14 +6,6 @@
 
 namespace {
 
-template <class T>
-std::vector<uint8_t> Record(const T& object) {
-  TSimpleByteArray buffer;
-  TOMemStream out(buffer);
-  object.Write(out);
-  return Bytes(buffer);
-}
-
 void ExpectVector(const TVector3d& v, float x, float y, float z) {
   EXPECT_NEAR(v.x, x, 1e-5f);
   EXPECT_NEAR(v.y, y, 1e-5f);

@@ -43,10 +43,6 @@ void TTestTerrain::AddInserts(const TSimpleList& list) {
 
 TTestWorld::TTestWorld() { SetTerrain(std::make_unique<TTestTerrain>(this)); }
 
-std::vector<uint8_t> Bytes(const TSimpleByteArray& array) {
-  return std::vector<uint8_t>(array.Data, array.Data + array.Size);
-}
-
 std::vector<uint8_t> SaveBytes(TKorvalenWorld& world) {
   TSimpleByteArray buffer;
   TOMemStream out(buffer);

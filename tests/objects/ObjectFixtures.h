@@ -11,6 +11,7 @@
 #include "objects/KorMarker.h"
 #include "objects/KorMesh.h"
 #include "objects/KorvalenWorld.h"
+#include "support/Records.h"
 
 // Holds every insert (with the descendants of each added one) in one owning list, in order.
 class TTestTerrain : public TTerrainBase {
@@ -48,7 +49,6 @@ public:
   }
 };
 
-std::vector<uint8_t> Bytes(const TSimpleByteArray& array);
 std::vector<uint8_t> SaveBytes(TKorvalenWorld& world);
 // Loads the bytes into the world; false (with the failure's text in `message`) when it throws.
 bool LoadBytes(TKorvalenWorld& world, const std::vector<uint8_t>& bytes, bool clearFirst, std::string* message = nullptr);

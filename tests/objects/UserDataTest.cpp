@@ -7,13 +7,6 @@
 
 namespace {
 
-std::vector<uint8_t> Record(const TUserDataList& list) {
-  TSimpleByteArray buffer;
-  TOMemStream out(buffer);
-  list.Write(out);
-  return Bytes(buffer);
-}
-
 void AddPair(TUserDataList& list, const char* key, const char* value) {
   list.Add(std::make_unique<TUserString>(TSimpleString(key), TSimpleString(value)));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/Progress.h"
+#include "support/Records.h"
 #include "support/TestSupport.h"
 #include "foundation/Random.h"
 #include "foundation/Streams.h"
@@ -57,13 +58,6 @@ public:
 private:
   int FStopAt;
 };
-
-std::vector<uint8_t> Bytes(const THeightMapLayer& layer) {
-  TSimpleByteArray array;
-  TOMemStream s(array);
-  layer.Write(s);
-  return std::vector<uint8_t>(array.Data, array.Data + array.Size);
-}
 
 // Channel value of a 24-bit picture.
 int At(const TDibBitmap& b, int32_t x, int32_t y, int channel /* 0 red */) {
@@ -116,12 +110,12 @@ TEST(HeightMapLayer, RecordRoundTripsAndReadsOlderForms) {
   layer.SoftLevel = 3;
   layer.LightDirection = TVector3d(1, 2, 3);
   layer.GetOrCreatePaintBitmap(2, 2)->Fill(0x80402010u);
-  const std::vector<uint8_t> bytes = Bytes(layer);
+  const std::vector<uint8_t> bytes = Record(layer);
   TIMemStream in(bytes.data(), int64_t(bytes.size()));
   THeightMapLayer read;
   read.Read(in);
   EXPECT_EQ(in.Remaining(), 0);
-  EXPECT_EQ(Bytes(read), bytes);
+  EXPECT_EQ(Record(read), bytes);
   EXPECT_FALSE(read.TextureUpToDate);
   ASSERT_TRUE(read.Mask);
   EXPECT_FLOAT_EQ(read.MetresPerUnit, 0.04f);
@@ -129,7 +123,7 @@ TEST(HeightMapLayer, RecordRoundTripsAndReadsOlderForms) {
 
   // Embedded without a mask: has-mask 0 gives a layer without a mask.
   THeightMapLayer empty;
-  const std::vector<uint8_t> noMask = Bytes(empty);
+  const std::vector<uint8_t> noMask = Record(empty);
   TIMemStream in2(noMask.data(), int64_t(noMask.size()));
   read.Read(in2);
   EXPECT_FALSE(read.Mask);
@@ -175,7 +169,7 @@ TEST(HeightMapLayer, MaskFilesRawAndPicture) {
   THeightMapLayer layer;
   layer.Embed = false;
   layer.MaskFile = dir.File("mask.raw").c_str();
-  const std::vector<uint8_t> bytes = Bytes(layer);
+  const std::vector<uint8_t> bytes = Record(layer);
   TIMemStream in(bytes.data(), int64_t(bytes.size()));
   THeightMapLayer read;
   read.Read(in);
@@ -225,7 +219,7 @@ TEST(HeightMapLayer, CopiesAndPaint) {
 
   THeightMapLayer c;
   c.Assign(b);
-  EXPECT_EQ(Bytes(c), Bytes(b));
+  EXPECT_EQ(Record(c), Record(b));
 
   // Paint over a later layer shows only where the layer's texture covers the pixel.
   TBitmap32 texture;

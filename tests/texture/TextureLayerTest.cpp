@@ -14,6 +14,7 @@
 #include "foundation/Streams.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
+#include "support/Records.h"
 #include "support/TestSupport.h"
 #include "texture/BitmapRotation.h"
 #include "texture/TextureLayer.h"
@@ -35,13 +36,6 @@ TTextureLayer* Layer(const char* name, float altMin, float altMax) {
   l->AltitudeMin = altMin;
   l->AltitudeMax = altMax;
   return l;
-}
-
-std::vector<uint8_t> Bytes(const TTextureLayer& layer) {
-  TSimpleByteArray array;
-  TOMemStream s(array);
-  layer.Write(s);
-  return std::vector<uint8_t>(array.Data, array.Data + array.Size);
 }
 
 std::string G(float v) {
@@ -293,7 +287,7 @@ TEST(TextureLayer, AssignCopiesDeeplyAndReparentsChildren) {
   ASSERT_TRUE(grass);
   TTextureLayer copy;
   copy.Assign(*grass);
-  EXPECT_EQ(Bytes(copy), Bytes(*grass));
+  EXPECT_EQ(Record(copy), Record(*grass));
   ASSERT_TRUE(copy.Children);
   EXPECT_NE(copy.Texture.get(), grass->Texture.get());
   EXPECT_EQ(copy.Children->GetLayer(0)->Parent, &copy);
@@ -306,13 +300,13 @@ TEST(TextureLayer, RecordRoundTripsByteForByte) {
   Fill(list);
   for (int32_t i = 0; i < list.Count(); ++i) {
     const TTextureLayer& original = *list.GetLayer(i);
-    const std::vector<uint8_t> bytes = Bytes(original);
+    const std::vector<uint8_t> bytes = Record(original);
     TIMemStream in(bytes.data(), int64_t(bytes.size()));
     TTextureLayer read;
     read.Read(in);
     EXPECT_EQ(in.Remaining(), 0);
     if (original.Embedded) {
-      EXPECT_EQ(Bytes(read), bytes) << original.Name.str();
+      EXPECT_EQ(Record(read), bytes) << original.Name.str();
     }
     if (read.Children) {
       EXPECT_EQ(read.Children->GetLayer(0)->Parent, &read);
@@ -321,10 +315,10 @@ TEST(TextureLayer, RecordRoundTripsByteForByte) {
   // A layer whose picture lives in a file writes neither the picture nor the unrotated copy.
   TTextureLayer* rock = list.GetLayer(0);
   ASSERT_EQ(rock->Name, "Rock");
-  const size_t plain = Bytes(*rock).size();
+  const size_t plain = Record(*rock).size();
   rock->NewTexture();
   rock->Unrotated = Picture(3, 3);
-  EXPECT_EQ(Bytes(*rock).size(), plain);
+  EXPECT_EQ(Record(*rock).size(), plain);
 }
 
 TEST(TextureLayer, NotEmbeddedReloadsItsPictureRotated) {
@@ -339,7 +333,7 @@ TEST(TextureLayer, NotEmbeddedReloadsItsPictureRotated) {
   l.Embedded = false;
   l.TextureFile = path.c_str();
   l.Angle = 3.14159265f / 4;
-  const std::vector<uint8_t> bytes = Bytes(l);
+  const std::vector<uint8_t> bytes = Record(l);
   TIMemStream in(bytes.data(), int64_t(bytes.size()));
   TTextureLayer read;
   read.Read(in);
@@ -366,7 +360,7 @@ TEST(TextureLayer, JpegStoredPictureComesBackOpaqueAndFlagCleared) {
     for (int32_t x = 0; x < 16; ++x) picture->SetPixelWord(x, y, 0x40808080u);  // alpha 64
   l.SetTexture(*picture);
   l.StoreAsJPEG = true;
-  const std::vector<uint8_t> bytes = Bytes(l);
+  const std::vector<uint8_t> bytes = Record(l);
   // The stored picture, read by ImageMagick: a baseline JPEG of 8-bit colour at quality 90.
   const uint8_t soi[] = {0xFF, 0xD8, 0xFF};
   const auto start = std::search(bytes.begin(), bytes.end(), std::begin(soi), std::end(soi));
@@ -464,7 +458,7 @@ TEST(TextureLayer, BadRecordsFailCleanly) {
   // Every truncated prefix of a full record, children and pictures included.
   TTextureLayerList list;
   Fill(list);
-  const std::vector<uint8_t> full = Bytes(*list.GetLayer(1));
+  const std::vector<uint8_t> full = Record(*list.GetLayer(1));
   for (size_t n = 0; n < full.size(); ++n) {
     TIMemStream in(full.data(), int64_t(n));
     TTextureLayer l;
@@ -487,7 +481,7 @@ TEST(TextureLayer, BadRecordsFailCleanly) {
     at->AddChild(child);
     at = child;
   }
-  const std::vector<uint8_t> deep = Bytes(root);
+  const std::vector<uint8_t> deep = Record(root);
   TIMemStream in(deep.data(), int64_t(deep.size()));
   TTextureLayer l;
   EXPECT_THROW(l.Read(in), EStreamFormatError);
