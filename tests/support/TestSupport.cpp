@@ -1,6 +1,8 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -59,8 +62,31 @@ int RunCommand(const std::string& command) {
 // allocations made inside these libraries match, so a leak of our own still fails the test.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n"
-         "leak:libfontconfig.so\n";
+         "leak:libfontconfig.so\n"
+         "leak:_dri.so\n";
 }
+
+namespace {
+// The GL driver is unloaded when the display closes, before the leak check runs, and what it
+// leaves behind could then not be traced to it. Keeping every loaded driver in memory until the
+// process ends lets the check name it (and skip it).
+void KeepGLDriversLoaded() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* found) {
+        std::string_view name(info->dlpi_name ? info->dlpi_name : "");
+        if (name.find("/dri/") != std::string_view::npos && name.ends_with("_dri.so"))
+          static_cast<std::vector<std::string>*>(found)->emplace_back(name);
+        return 0;
+      },
+      &drivers);
+  for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+}  // namespace
+#else
+namespace {
+void KeepGLDriversLoaded() {}
+}  // namespace
 #endif
 
 namespace {
@@ -105,5 +131,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<QApplication> app = MakeTestApplication(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
+  KeepGLDriversLoaded();
+  return result;
 }
