@@ -28,6 +28,19 @@ TMultiIndexGroup* NewGroup(TSubMesh* subMesh) {
 
 int32_t LimitSegments(int32_t n) { return n > 255 ? 255 : n; }
 
+// A disc closing a round shape: one triangle from the centre vertex to each pair of neighbouring
+// ring vertices ringFirst..ringFirst + n - 1, all with one normal, wound to face down (a base) or
+// up (a top).
+void AddCap(TSubMesh* subMesh, int32_t centre, int32_t normal, int32_t ringFirst, int32_t n, bool facingDown) {
+  TMultiIndexGroup* cap = NewGroup(subMesh);
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t here = ringFirst + k, next = ringFirst + (k + 1) % n;
+    cap->AddIndex(centre, normal, 0);
+    cap->AddIndex(facingDown ? here : next, normal, 0);
+    cap->AddIndex(facingDown ? next : here, normal, 0);
+  }
+}
+
 }  // namespace
 
 void TMesh::AddBox(const TVector3d& a, const TVector3d& b) {
@@ -72,18 +85,8 @@ void TMesh::AddCylinder(const TVector3d& c, int32_t segments, float radius, floa
   auto T = [&](int32_t k) { return 2 + k; };
   auto B = [&](int32_t k) { return 2 + n + k; };
   auto N = [&](int32_t k) { return 2 + k; };
-  TMultiIndexGroup* topCap = NewGroup(sm);
-  for (int32_t k = 0; k < n; ++k) {
-    topCap->AddIndex(0, 0, 0);
-    topCap->AddIndex(T((k + 1) % n), 0, 0);
-    topCap->AddIndex(T(k), 0, 0);
-  }
-  TMultiIndexGroup* bottomCap = NewGroup(sm);
-  for (int32_t k = 0; k < n; ++k) {
-    bottomCap->AddIndex(1, 1, 0);
-    bottomCap->AddIndex(B(k), 1, 0);
-    bottomCap->AddIndex(B((k + 1) % n), 1, 0);
-  }
+  AddCap(sm, 0, 0, T(0), n, false);
+  AddCap(sm, 1, 1, B(0), n, true);
   TMultiIndexGroup* side = NewGroup(sm);
   for (int32_t k = 0; k < n; ++k) {
     int32_t m = (k + 1) % n;
@@ -115,12 +118,7 @@ void TMesh::AddCone(const TVector3d& c, int32_t segments, float radius, float he
   }
   auto A = [&](int32_t k) { return 1 + k; };
   auto R = [&](int32_t k) { return 1 + n + k; };
-  TMultiIndexGroup* base = NewGroup(sm);
-  for (int32_t k = 0; k < n; ++k) {
-    base->AddIndex(0, 0, 0);
-    base->AddIndex(R(k), 0, 0);
-    base->AddIndex(R((k + 1) % n), 0, 0);
-  }
+  AddCap(sm, 0, 0, R(0), n, true);
   TMultiIndexGroup* side = NewGroup(sm);
   for (int32_t k = 0; k < n; ++k) {
     int32_t m = (k + 1) % n;
