@@ -66,13 +66,16 @@ void TBrushBitmap::ForDiscCells(F&& weightOf) {
   }
 }
 
-void TBrushBitmap::MakeRoundBrush(int32_t strength) {
-  FShape = bsRound;
+bool TBrushBitmap::BeginShape(TBrushShape shape, int32_t strength) {
+  FShape = shape;
   FStrength = strength;
-  if (FDiameter == 1) {
-    SetValue(0, 0, ClampedWeight(static_cast<float>(strength)));
-    return;
-  }
+  if (FDiameter != 1) return false;
+  SetValue(0, 0, ClampedWeight(static_cast<float>(strength)));
+  return true;
+}
+
+void TBrushBitmap::MakeRoundBrush(int32_t strength) {
+  if (BeginShape(bsRound, strength)) return;
   float radius = FDiameter / 2.0f;
   float centre = (FDiameter - 1) / 2.0f;
   float scale = static_cast<float>(strength) / centre;
@@ -83,12 +86,7 @@ void TBrushBitmap::MakeRoundBrush(int32_t strength) {
 }
 
 void TBrushBitmap::MakePointBrush(int32_t strength) {
-  FShape = bsPoint;
-  FStrength = strength;
-  if (FDiameter == 1) {
-    SetValue(0, 0, ClampedWeight(static_cast<float>(strength)));
-    return;
-  }
+  if (BeginShape(bsPoint, strength)) return;
   float radius = FDiameter / 2.0f;
   float centre = (FDiameter - 1) / 2.0f;
   float slope = static_cast<float>(strength) / (centre != 0 ? centre : 1.0f);
@@ -98,25 +96,13 @@ void TBrushBitmap::MakePointBrush(int32_t strength) {
   });
 }
 
-void TBrushBitmap::MakeFlatBrush(int32_t strength) {
-  FShape = bsFlat;
-  FStrength = strength;
-  int16_t weight = ClampedWeight(static_cast<float>(strength));
-  if (FDiameter == 1) {
-    SetValue(0, 0, weight);
-    return;
-  }
-  ForDiscCells([&](int32_t j, int32_t i, float) { SetValue(j, i, weight); });
-}
+void TBrushBitmap::MakeFlatBrush(int32_t strength) { MakeUniform(bsFlat, strength); }
 
-void TBrushBitmap::MakeDisc(int32_t value) {
-  FShape = bsDisc;
-  FStrength = value;
-  int16_t weight = ClampedWeight(static_cast<float>(value));
-  if (FDiameter == 1) {
-    SetValue(0, 0, weight);
-    return;
-  }
+void TBrushBitmap::MakeDisc(int32_t value) { MakeUniform(bsDisc, value); }
+
+void TBrushBitmap::MakeUniform(TBrushShape shape, int32_t value) {
+  if (BeginShape(shape, value)) return;
+  const int16_t weight = ClampedWeight(static_cast<float>(value));
   ForDiscCells([&](int32_t j, int32_t i, float) { SetValue(j, i, weight); });
 }
 

@@ -73,6 +73,11 @@ private:
   void UnclampedSpan(int32_t y, int32_t& first, int32_t& last) const;
   template <class F>
   void ForDiscCells(F&& weightOf);
+  // Records the shape and strength; a single-cell brush is then finished (its one cell carries
+  // the whole strength) and true is returned.
+  bool BeginShape(TBrushShape shape, int32_t strength);
+  // A shape of one weight over the whole disc.
+  void MakeUniform(TBrushShape shape, int32_t value);
 
   std::unique_ptr<int16_t[]> FWeights;
   // The disc's clamped column range of each row, computed with the grid.
