@@ -118,7 +118,12 @@ LW_PLUGIN_STATIC_ASSERT(offsetof(TPluginDLLInfo, Entries) == 8, "Entries at 8");
    x, y are sample coordinates of the live heightmap, 0-based; an insert index counts the terrain's
    flat list of inserts (every level of the insert tree). Booleans are int32 0 or 1. Every string a
    slot hands out ("copy of ...") is NUL-terminated, from the host's allocator, freed by the module
-   with HostFree. */
+   with HostFree.
+   The host checks every coordinate, index and size a module hands it, so a faulty module cannot
+   reach outside the document: writes outside the map are ignored, reads outside it give 0, u and v
+   are clamped to 0..1, rectangles are clipped to the map, an insert, mesh or user-data index out of
+   range gives -1 (slots 31, 32), 0 (36, 37), zeros (33 to 35) or copies of "" (29, 38), and a
+   texture or resize request with a size below 1 (or a resize method outside 0..3) does nothing. */
 typedef struct TPluginHostTable {
   /* 0 */ int32_t (*GetHeightMapWidth)(void);  /* samples */
   /* 1 */ int32_t (*GetHeightMapHeight)(void); /* samples */
