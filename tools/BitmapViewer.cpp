@@ -1,0 +1,187 @@
+#include "tools/BitmapViewer.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/image/DibBitmap.h"
+#include "tools/GUICursor.h"
+#include "tools/ScaledBitmap.h"
+
+namespace {
+
+uint32_t* Words(QImage& image) { return reinterpret_cast<uint32_t*>(image.bits()); }
+int32_t StrideWords(const QImage& image) { return int32_t(image.bytesPerLine() / 4); }
+
+}  // namespace
+
+TBitmapViewer::TBitmapViewer(QWidget* owner, TDibBitmap* bitmap) : QWidget(owner), FBitmap(bitmap) {
+  // The whole client area is painted every time: nothing is erased first, so nothing flickers.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);
+  FCanvas.OnChanged = [this](int32_t l, int32_t t, int32_t r, int32_t b) { CanvasChanged(l, t, r, b); };
+  ResizeScreen();
+}
+
+TBitmapViewer::~TBitmapViewer() = default;
+
+int32_t TBitmapViewer::GetBitmapWidth() const { return FBitmap ? FBitmap->Width() : 0; }
+int32_t TBitmapViewer::GetBitmapHeight() const { return FBitmap ? FBitmap->Height() : 0; }
+
+void TBitmapViewer::SetScale(double scale, bool invalidate) {
+  if (scale == FScale || !IsValidViewScale(scale)) return;
+  FScale = scale;
+  if (invalidate) Invalidate();
+}
+
+void TBitmapViewer::SetOffset(double x, double y) {
+  FOffsetX = x;
+  FOffsetY = y;
+  Invalidate();
+}
+
+TVector2d TBitmapViewer::ScreenToBitmap(double x, double y, double scale) const {
+  return TVector2d(float((x + FOffsetX) / scale), float((y + FOffsetY) / scale));
+}
+
+QPoint TBitmapViewer::BitmapToScreen(const TVector2d& p) const {
+  return QPoint(TruncToInt32(double(p.x) * FScale - FOffsetX), TruncToInt32(double(p.y) * FScale - FOffsetY));
+}
+
+void TBitmapViewer::ZoomAt(double x, double y, double factor) {
+  const double b1x = (x + FOffsetX) / FScale, b1y = (y + FOffsetY) / FScale;
+  const double scale = factor * FScale;
+  if (!(scale > 0) || !IsValidViewScale(scale)) return;
+  const double b2x = (x + FOffsetX) / scale, b2y = (y + FOffsetY) / scale;
+  FScale = scale;
+  SetOffset(FOffsetX - scale * (b2x - b1x), FOffsetY - scale * (b2y - b1y));
+}
+
+void TBitmapViewer::ZoomToFit() {
+  const double w = GetBitmapWidth(), h = GetBitmapHeight();
+  const double cw = width(), ch = height();
+  // A hidden or collapsed control, or a picture without pixels, has nothing to fit.
+  if (w <= 0 || h <= 0 || cw <= 0 || ch <= 0) return;
+  double scale = cw / w >= ch / h ? ch / h : cw / w;
+  scale = std::clamp(scale, kMinViewScale, kMaxViewScale);
+  FScale = scale;
+  FOffsetX = -(cw - w * scale) / 2;
+  FOffsetY = -(ch - h * scale) / 2;
+  Invalidate();
+}
+
+void TBitmapViewer::SetGUICursor(TGUICursor* cursor) {
+  if (cursor == FCursor) return;
+  FCursor = cursor;
+  Invalidate();
+}
+
+void TBitmapViewer::Invalidate() {
+  FNeedsRender = true;
+  update();
+}
+
+bool TBitmapViewer::RenderBackBuffer() {
+  if (OnBeginPaint) OnBeginPaint(this);
+  const int32_t cw = FScreen.width(), ch = FScreen.height();
+  if (!FBitmap) {
+    FScreen.fill(0u);
+    CanvasChanged(0, 0, cw, ch);
+    // The black fill wiped the cursor's image; a later erase must not draw it back.
+    if (FCursor) FCursor->ForgetDrawn();
+    return false;
+  }
+  if (FBackBuffer.width() < cw || FBackBuffer.height() < ch) {
+    FBackBuffer = QImage(std::max(FBackBuffer.width(), cw), std::max(FBackBuffer.height(), ch), QImage::Format_RGB32);
+    FBackCanvas.Attach(Words(FBackBuffer), StrideWords(FBackBuffer), FBackBuffer.width(), FBackBuffer.height());
+  }
+  uint32_t* back = Words(FBackBuffer);
+  const int32_t stride = StrideWords(FBackBuffer);
+  for (int32_t y = 0; y < ch; ++y) std::fill_n(back + size_t(y) * size_t(stride), cw, 0xFF000000u);
+  DrawScaledBitmap();
+  return true;
+}
+
+void TBitmapViewer::DrawScaledBitmap() {
+  if (!FBitmap || FBackBuffer.isNull()) return;
+  DrawScaledBitmapPixels(*FBitmap, Words(FBackBuffer), StrideWords(FBackBuffer),
+                         std::min(FScreen.width(), FBackBuffer.width()), std::min(FScreen.height(), FBackBuffer.height()),
+                         MakeScaledBitmapStep(FOffsetX, FOffsetY, FScale));
+}
+
+void TBitmapViewer::PresentBackBuffer() {
+  if (OnEndPaint) OnEndPaint(this);
+  const int32_t cw = std::min(FScreen.width(), FBackBuffer.width());
+  const int32_t ch = std::min(FScreen.height(), FBackBuffer.height());
+  for (int32_t y = 0; y < ch; ++y) std::memcpy(FScreen.scanLine(y), FBackBuffer.constScanLine(y), size_t(cw) * 4);
+  CanvasChanged(0, 0, FScreen.width(), FScreen.height());
+  if (FCursor) {
+    FCursor->ForgetDrawn();
+    FCursor->Redraw();
+  }
+}
+
+void TBitmapViewer::Paint() {
+  if (RenderBackBuffer()) PresentBackBuffer();
+}
+
+void TBitmapViewer::WMSize() { Invalidate(); }
+
+void TBitmapViewer::CanvasChanged(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (!FPainting) update(QRect(left, top, right - left, bottom - top));
+}
+
+void TBitmapViewer::ResizeScreen() {
+  const int32_t cw = std::max(width(), 0), ch = std::max(height(), 0);
+  if (cw == FScreen.width() && ch == FScreen.height()) return;
+  if (cw > 0 && ch > 0) {
+    FScreen = QImage(cw, ch, QImage::Format_RGB32);
+    FScreen.fill(0u);
+    FCanvas.Attach(Words(FScreen), StrideWords(FScreen), cw, ch);
+  } else {
+    FScreen = QImage();
+    FCanvas.Detach();
+  }
+}
+
+void TBitmapViewer::paintEvent(QPaintEvent* event) {
+  if (FNeedsRender) {
+    FNeedsRender = false;
+    FPainting = true;
+    Paint();
+    FPainting = false;
+  }
+  if (FScreen.isNull()) return;
+  QPainter painter(this);
+  painter.drawImage(event->rect(), FScreen, event->rect());
+}
+
+void TBitmapViewer::resizeEvent(QResizeEvent*) {
+  ResizeScreen();
+  WMSize();
+}
+
+void TBitmapViewer::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void TBitmapViewer::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (OnMouseMove) OnMouseMove(this, event->modifiers(), p.x(), p.y());
+}
+
+void TBitmapViewer::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), p.x(), p.y());
+}
+
+void TBitmapViewer::wheelEvent(QWheelEvent* event) {
+  bool handled = false;
+  const QPoint p = event->position().toPoint();
+  if (OnMouseWheel) OnMouseWheel(this, event->modifiers(), event->angleDelta().y(), p.x(), p.y(), handled);
+  event->setAccepted(handled);
+}
