@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include <clocale>
+#include <memory>
 #include <string>
 
 #include "components/Brackenkit.h"
@@ -12,6 +13,7 @@
 #include "shell/Application.h"
 #include "shell/BasicForm.h"
 #include "shell/Product.h"
+#include "shell/StartUp.h"
 
 namespace {
 
@@ -72,16 +74,7 @@ int main(int argc, char** argv) {
   TComponentUnits units;
   TWidgetDialogs dialogs;
   SetDialogService(&dialogs);
-  try {
-    app.SetHelpFile(std::string(ProductName) + ".chm");
-    QApplication::setApplicationName(ProductName);
-    QApplication::setApplicationVersion(BuildVersionText());
-    TPlaceholderMainForm mainForm;
-    mainForm.show();
-    app.exec();
-  } catch (...) {
-    TApplication::ShowCurrentException();
-  }
+  RunProgram(app, [] { return std::make_unique<TPlaceholderMainForm>(); });
   SetDialogService(nullptr);
   return 0;
 }

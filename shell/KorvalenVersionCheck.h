@@ -1,0 +1,24 @@
+#pragma once
+// The update check as the user runs it from the about box: asks the maker's server for the
+// newest version and says what it found ("Version Info" with a download link, "Version up to
+// date." or "Could not connect to version information.").
+#include <string>
+
+#include "foundation/FileVersion.h"
+#include "foundation/SimpleString.h"
+
+class TKorvalenVersionCheck {
+public:
+  TKorvalenVersionCheck();
+  void Run();
+
+  // The version file's address; "klinks.txt" in the current folder may name another at Run.
+  TSimpleString Address;
+  long ConnectTimeoutMs = 5000;
+  long TotalTimeoutMs = 15000;
+};
+
+// The running program's version: the one its file carries, or 1.0 when it carries none.
+TFileVersion ProgramVersion();
+// The same as shown in the splash and about windows: four numbers, or "1.0" without a version.
+std::string ProgramVersionText();
