@@ -64,20 +64,24 @@ void TPixelCanvas::LineTo(int32_t x, int32_t y) {
 
 void TPixelCanvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (!FPixels || right <= left || bottom <= top) return;
-  // A box far larger than the picture is a circle whose ring misses it or crosses it; either way
-  // the ring is walked only around the picture's size.
-  const double a = (double(right) - left - 1) * 0.5, b = (double(bottom) - top - 1) * 0.5;
-  const double cx = left + a, cy = top + b;
-  const double perimeter = 2 * M_PI * std::max(a, b);
-  if (perimeter > 1e7) return;
-  // Every pixel of the ring once, so that an exclusive-or ring drawn twice leaves nothing.
-  const int64_t steps = int64_t(perimeter * 4) + 16;
+  // One quarter is sampled and mirrored, so the ring is symmetric about both axes of the box.
+  const double w = double(right) - left, h = double(bottom) - top;
+  const double a = (w - 1) * 0.5, b = (h - 1) * 0.5;
+  // A ring this large is only ever partly on the picture; none of the views come near it.
+  if (std::max(a, b) > 1e6) return;
+  const int64_t steps = int64_t(2 * M_PI * std::max(a, b)) + 4;
   FScratch.clear();
-  for (int64_t i = 0; i < steps; ++i) {
-    const double t = 2 * M_PI * double(i) / double(steps);
-    const int64_t px = std::llround(cx + a * std::cos(t)), py = std::llround(cy + b * std::sin(t));
-    if (px < 0 || py < 0 || px >= FWidth || py >= FHeight) continue;
-    FScratch.push_back(uint64_t(py) << 32 | uint64_t(px));
+  const auto add = [&](double px, double py) {
+    const double x = left + px, y = top + py;
+    if (x >= 0 && y >= 0 && x < FWidth && y < FHeight) FScratch.push_back(uint64_t(y) << 32 | uint64_t(x));
+  };
+  for (int64_t k = 0; k <= steps; ++k) {
+    const double t = M_PI * 0.5 * double(k) / double(steps);
+    const double i = std::floor(a + a * std::cos(t) + 0.5), j = std::floor(b + b * std::sin(t) + 0.5);
+    add(i, j);
+    add(w - 1 - i, j);
+    add(i, h - 1 - j);
+    add(w - 1 - i, h - 1 - j);
   }
   std::sort(FScratch.begin(), FScratch.end());
   FScratch.erase(std::unique(FScratch.begin(), FScratch.end()), FScratch.end());

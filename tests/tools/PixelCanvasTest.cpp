@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "tools/PixelCanvas.h"
+
+namespace {
+
+using TPixelSet = std::set<std::pair<int, int>>;
+
+struct TSurface {
+  TSurface(int w, int h) : Width(w), Height(h), Pixels(size_t(w) * h, 0) { Canvas.Attach(Pixels.data(), w, w, h); }
+  TPixelSet Lit() const {
+    TPixelSet out;
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x)
+        if (Pixels[size_t(y) * Width + x]) out.insert({x, y});
+    return out;
+  }
+  int Width, Height;
+  std::vector<uint32_t> Pixels;
+  TPixelCanvas Canvas;
+};
+
+// The plain walk of a line over its whole length, end point left out, kept where it is on the
+// surface: what the canvas must draw however far away the ends lie.
+TPixelSet PlainLine(int x0, int y0, int x1, int y1, int w, int h) {
+  TPixelSet out;
+  const long dx = std::labs(long(x1) - x0), dy = std::labs(long(y1) - y0);
+  const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  long x = x0, y = y0, err = 0;
+  for (long i = 0; i < std::max(dx, dy); ++i) {
+    if (x >= 0 && y >= 0 && x < w && y < h) out.insert({int(x), int(y)});
+    if (dx >= dy) {
+      x += sx;
+      err += 2 * dy;
+      if (err > dx) y += sy, err -= 2 * dx;
+    } else {
+      y += sy;
+      err += 2 * dx;
+      if (err > dy) x += sx, err -= 2 * dy;
+    }
+  }
+  return out;
+}
+
+TEST(PixelCanvas, LinesLeaveOutTheirEndAndClipFarEnds) {
+  struct TLine {
+    int X0, Y0, X1, Y1;
+  };
+  const TLine lines[] = {
+      {2, 3, 9, 3},       {9, 3, 2, 3},       {4, 1, 4, 15},       {1, 1, 14, 11},    {14, 11, 1, 1},
+      {0, 15, 15, 0},     {3, 3, 3, 3},       {-50, 7, 70, 9},     {70, 9, -50, 7},   {5, -300, 11, 400},
+      {11, 400, 5, -300}, {-1000, -990, 1000, 1010}, {-30, 40, 40, -30}, {-5, 2, -1, 9},   {100000, 8, -100000, 3},
+  };
+  for (const TLine& l : lines) {
+    TSurface s(16, 16);
+    s.Canvas.SetPenColour(clWhite);
+    s.Canvas.MoveTo(l.X0, l.Y0);
+    s.Canvas.LineTo(l.X1, l.Y1);
+    EXPECT_EQ(s.Lit(), PlainLine(l.X0, l.Y0, l.X1, l.Y1, 16, 16)) << l.X0 << "," << l.Y0 << " " << l.X1 << "," << l.Y1;
+    EXPECT_FALSE(s.Lit().count({l.X1, l.Y1}));
+  }
+}
+
+TEST(PixelCanvas, ExclusiveOrFiguresDrawnTwiceLeaveNothing) {
+  TSurface s(24, 20);
+  for (size_t i = 0; i < s.Pixels.size(); ++i) s.Pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+  const std::vector<uint32_t> before = s.Pixels;
+  s.Canvas.SetPenMode(TPenMode::pmXor);
+  s.Canvas.SetPenColour(clWhite);
+  for (int pass = 0; pass < 2; ++pass) {
+    s.Canvas.Ellipse(-5, 3, 30, 18);  // partly off the surface
+    s.Canvas.Ellipse(4, 4, 5, 5);
+    s.Canvas.MoveTo(2, 2);
+    s.Canvas.LineTo(2, 15);
+    s.Canvas.LineTo(20, 15);
+    s.Canvas.LineTo(20, 2);
+    s.Canvas.LineTo(2, 2);
+    if (pass == 0) {
+      // Each pixel of a closed figure is flipped once: the rectangle's corners are flipped too.
+      EXPECT_EQ(s.Pixels[2 * 24 + 2], before[2 * 24 + 2] ^ 0xFFFFFFu);
+      EXPECT_EQ(s.Pixels[15 * 24 + 20], before[15 * 24 + 20] ^ 0xFFFFFFu);
+      EXPECT_NE(s.Pixels, before);
+    }
+  }
+  EXPECT_EQ(s.Pixels, before);
+}
+
+TEST(PixelCanvas, ColoursAndFills) {
+  TSurface s(8, 8);
+  s.Canvas.FillRect(-3, 6, 4, 20, clYellow);  // clipped to columns 0..3, rows 6..7
+  EXPECT_EQ(s.Pixels[7 * 8 + 3], 0xFFFF00u);   // red and green
+  EXPECT_EQ(s.Pixels[7 * 8 + 4], 0u);
+  EXPECT_EQ(s.Pixels[5 * 8 + 0], 0u);
+  s.Canvas.SetPenColour(clRed);
+  s.Canvas.MoveTo(0, 0);
+  s.Canvas.LineTo(3, 0);
+  EXPECT_EQ(s.Pixels[2], 0xFF0000u);
+  EXPECT_EQ(s.Pixels[3], 0u);
+  // Nothing attached: nothing drawn, nothing reported.
+  TPixelCanvas loose;
+  int changes = 0;
+  loose.OnChanged = [&](int, int, int, int) { ++changes; };
+  loose.MoveTo(0, 0);
+  loose.LineTo(5, 5);
+  loose.Ellipse(0, 0, 4, 4);
+  loose.FillRect(0, 0, 4, 4, clWhite);
+  EXPECT_EQ(changes, 0);
+}
+
+}  // namespace
