@@ -26,22 +26,23 @@ struct TWaitCursor {
 }  // namespace
 
 namespace {
-TFileVersionInfo ProgramVersionInfo() {
-  return TFileVersionInfo(QCoreApplication::applicationFilePath().toLocal8Bit().constData());
-}
+std::string ProgramPath() { return QCoreApplication::applicationFilePath().toLocal8Bit().toStdString(); }
 }  // namespace
 
-TFileVersion ProgramVersion() {
-  TFileVersionInfo info = ProgramVersionInfo();
+TFileVersion ProgramVersion(const std::string& path) {
+  TFileVersionInfo info(path.c_str());
   // Without a version of its own every offered version would count as newer.
   if (!info.Valid) return TFileVersion(ProductVersionText);
   return info.Version;
 }
 
-std::string ProgramVersionText() {
-  TFileVersionInfo info = ProgramVersionInfo();
+std::string ProgramVersionText(const std::string& path) {
+  TFileVersionInfo info(path.c_str());
   return info.Valid ? info.Version.AsString().str() : std::string(ProductVersionText);
 }
+
+TFileVersion ProgramVersion() { return ProgramVersion(ProgramPath()); }
+std::string ProgramVersionText() { return ProgramVersionText(ProgramPath()); }
 
 TKorvalenVersionCheck::TKorvalenVersionCheck()
     : Address(std::string(kVersionServer) + "/version/" + ProductName + "/version.info") {}

@@ -22,3 +22,6 @@ public:
 TFileVersion ProgramVersion();
 // The same as shown in the splash and about windows: four numbers, or "1.0" without a version.
 std::string ProgramVersionText();
+// Both for the program file at `path`.
+TFileVersion ProgramVersion(const std::string& path);
+std::string ProgramVersionText(const std::string& path);

@@ -133,6 +133,12 @@ TEST(KorvalenVersionCheck, TheBuiltInAddressNamesTheProductsVersionFile) {
   EXPECT_EQ(address.rfind("http://", 0), 0u);
   EXPECT_TRUE(address.ends_with(kPath)) << address;
   EXPECT_EQ(ProgramVersion().AsString().str(), "1.0.0.0");
+  // A program file without a version: 1.0, so that an offered 1.0.0.0 is no update.
+  TTempDir dir;
+  std::ofstream(dir.File("plain")) << "no version in here";
+  EXPECT_EQ(ProgramVersion(dir.File("plain")).AsString().str(), "1.0.0.0");
+  EXPECT_EQ(ProgramVersionText(dir.File("plain")), "1.0");
+  EXPECT_FALSE(TFileVersion("1.0.0.0").IsNewerThan(ProgramVersion(dir.File("plain"))));
 }
 
 TEST(KorvalenVersionCheck, RunSaysWhatTheServerAnswered) {
