@@ -1,0 +1,46 @@
+#include "plugins/common/ByteFile.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "foundation/Paths.h"
+
+namespace lwplugin {
+
+bool SaveFileSafely(const std::string& path, const std::vector<uint8_t>& bytes) {
+  namespace fs = std::filesystem;
+  const fs::path target(NativePath(path));
+  if (target.filename().empty()) return false;
+  fs::path temp = target;
+  temp += ".tmp" + std::to_string(::getpid());
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fflush(f) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  std::error_code ec;
+  if (ok) fs::rename(temp, target, ec);
+  if (!ok || ec) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+bool LoadFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::ifstream in(NativePath(path), std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  in.seekg(0, std::ios::beg);
+  bytes.assign(static_cast<size_t>(size), 0);
+  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
+  return true;
+}
+
+}  // namespace lwplugin

@@ -1,0 +1,46 @@
+#include "plugins/common/PluginForm.h"
+
+#include <QDesktopServices>
+#include <QPushButton>
+#include <QUrl>
+
+#include "foundation/Paths.h"
+#include "platform/WidgetDialogs.h"
+#include "plugins/common/PluginFrame.h"
+
+TPluginForm::TPluginForm(const TPluginHostTable* host, const QString& formName, const char* keySuffix,
+                         bool storePositionOnClose, QWidget* parent)
+    : QDialog(parent), FHost(host), FStorePositionOnClose(storePositionOnClose) {
+  setObjectName(formName);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  RegistryFormSaver.setObjectName("RegistryFormSaver");
+  RegistryFormSaver.SaveSize = false;
+  RegistryFormSaver.SetRegistryKey(lwplugin::SettingsKey(host, keySuffix));
+  RegistryFormSaver.Load();
+}
+
+TModalResult TPluginForm::ShowModal() { return ExecModal(*this); }
+
+void TPluginForm::done(int result) {
+  FormClose();
+  if (FStorePositionOnClose) {
+    try {
+      RegistryFormSaver.Save();
+    } catch (...) {
+      // A dialog that cannot store its position still closes.
+    }
+  }
+  QDialog::done(result);
+}
+
+void TPluginForm::PlaceButtonRow(QPushButton* ok, QPushButton* cancel, int top) {
+  const int centre = width() / 2;
+  ok->setGeometry(centre - 4 - 75, top, 75, 25);
+  cancel->setGeometry(centre + 4, top, 75, 25);
+}
+
+bool OpenHelpPage(const std::string& relativePath) {
+  const std::string page = NativePath(JoinPath(ProgramFolder(), relativePath));
+  if (!FileExists(page)) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+}

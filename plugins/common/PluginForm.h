@@ -1,0 +1,59 @@
+#pragma once
+// The base of every plug-in dialog: a fixed-border window named after its form, whose settings live
+// under the editor's key + "Plugins\<name>" + "\Forms\<form name>". The stored position is
+// restored when the dialog is built; a dialog that keeps its position writes it back however it
+// closes. The dialog is shown through the dialog service, so tests answer it with a script.
+#include <QDialog>
+
+#include <string>
+
+#include "components/FormSaver.h"
+#include "platform/Dialogs.h"
+#include "plugin-api/PluginInterface.h"
+
+class QPushButton;
+class QWidget;
+
+class TPluginForm : public QDialog {
+  Q_OBJECT
+public:
+  // keySuffix: "Plugins\plainout" and the like; storePositionOnClose: whether closing the dialog
+  // writes its position.
+  TPluginForm(const TPluginHostTable* host, const QString& formName, const char* keySuffix,
+              bool storePositionOnClose, QWidget* parent = nullptr);
+
+  TRegistryFormSaver RegistryFormSaver{this};
+
+  // Shows the dialog modally; OK is TModalResult::OK.
+  TModalResult ShowModal();
+  // Closes with a modal result (OK 1, Cancel 2).
+  void Close(TModalResult result) { done(static_cast<int>(result)); }
+  void done(int result) override;
+
+protected:
+  // Runs work(saver) with the form's key open; does nothing when it cannot be opened.
+  template <class F>
+  void WithSettings(F&& work) {
+    if (!RegistryFormSaver.OpenRegistry()) return;
+    struct TCloser {
+      TRegistryFormSaver& Saver;
+      ~TCloser() { Saver.CloseRegistry(); }
+    } closer{RegistryFormSaver};
+    work(RegistryFormSaver);
+  }
+  // The OK and Cancel buttons at the bottom: OK's right edge 4 pixels left of the centre, Cancel's
+  // left edge 4 pixels right of it.
+  void PlaceButtonRow(QPushButton* ok, QPushButton* cancel, int top);
+  const TPluginHostTable* Host() const { return FHost; }
+
+  // Called from the close handler of a dialog that stores something there.
+  virtual void FormClose() {}
+
+private:
+  const TPluginHostTable* FHost;
+  bool FStorePositionOnClose;
+};
+
+// Opens the help page at relativePath (backslashes allowed) under the running program's folder with
+// the desktop's default viewer, only when the file exists. True when it was handed on.
+bool OpenHelpPage(const std::string& relativePath);
