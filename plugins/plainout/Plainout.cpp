@@ -1,0 +1,62 @@
+// plainout: exports the heightmap as a headerless file of samples of one of seven types, the lowest
+// height written as 0 and the highest as the type's largest value (1.0 for floats).
+#include <cstdint>
+#include <string>
+
+#include "plugins/common/ByteFile.h"
+#include "plugins/common/PluginFrame.h"
+#include "plugins/plainout/RawExportForm.h"
+
+namespace {
+
+// The largest value of each integer sample type, which the highest height becomes.
+constexpr double kMultiplier[] = {127.0, 255.0, 32767.0, 65535.0, 2147483647.0, 4294967295.0};
+constexpr int kSampleBytes[] = {1, 1, 2, 2, 4, 4, 4};
+
+void ExportRaw(TPluginHostTable* host) {
+  std::string fileName, directory;
+  int format = rfByte;
+  {
+    TRawExportForm form(host, fileName, directory, format);
+    if (form.ShowModal() != TModalResult::OK) return;
+  }
+  int32_t lo = 0, hi = 0;
+  host->GetMinMaxHeight(&lo, &hi);
+  const int64_t d = int64_t(hi) - lo;
+  const int32_t w = host->GetHeightMapWidth();
+  const int32_t h = host->GetHeightMapHeight();
+  if (w <= 0 || h <= 0) return;
+
+  lwplugin::TByteWriter out;
+  out.Bytes().reserve(size_t(w) * size_t(h) * kSampleBytes[format]);
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const int64_t above = int64_t(host->GetHeight(x, y)) - lo;
+      if (format == rfFloat) {
+        out.F32(d > 0 ? float(double(above) / double(d)) : 0.0f);
+        continue;
+      }
+      // Scaled in one step: (above x multiplier) is exact in a double, so the highest height reaches
+      // the multiplier itself instead of falling one short through a rounded 1 / d.
+      const double v = d > 0 ? double(above) * kMultiplier[format] / double(d) : 0.0;
+      const int64_t n = static_cast<int64_t>(v);
+      switch (format) {
+        case rfByte:
+        case rfUnsignedByte: out.U8(uint8_t(n)); break;
+        case rfShort:
+        case rfUnsignedShort: out.U16(uint16_t(n)); break;
+        default: out.U32(uint32_t(n)); break;
+      }
+    }
+  }
+  // A file that cannot be written leaves nothing behind and shows nothing.
+  lwplugin::SaveFileSafely(directory + fileName + ".raw", out.Bytes());
+}
+
+const lwplugin::TEntryDef kEntries[] = {
+    {"Raw Exporter", lwplugin::kAuthor, "Export heightmap as RAW file", pkExporter, ExportRaw},
+};
+
+}  // namespace
+
+LW_PLUGIN_DEFINE_MODULE(kEntries)

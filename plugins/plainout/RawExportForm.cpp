@@ -1,0 +1,86 @@
+#include "plugins/plainout/RawExportForm.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "components/BrowseFolderDlg.h"
+
+namespace {
+QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
+std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+}  // namespace
+
+TRawExportForm::TRawExportForm(const TPluginHostTable* host, std::string& fileName, std::string& directory,
+                               int& format)
+    : TPluginForm(host, "RawExportForm", "Plugins\\plainout", false),
+      FFileName(fileName),
+      FDirectory(directory),
+      FFormat(format) {
+  setWindowTitle(QStringLiteral("Raw Exporter"));
+  setFixedSize(297, 160);
+
+  auto* fileLabel = new QLabel(QStringLiteral("File Name"), this);
+  fileLabel->setGeometry(8, 12, 70, 16);
+  Filename = new QLineEdit(this);
+  Filename->setObjectName("Filename");
+  Filename->setGeometry(84, 8, 201, 21);
+
+  auto* dirLabel = new QLabel(QStringLiteral("Directory"), this);
+  dirLabel->setGeometry(8, 42, 70, 16);
+  Directory = new QLineEdit(this);
+  Directory->setObjectName("Directory");
+  Directory->setReadOnly(true);
+  Directory->setGeometry(84, 38, 169, 21);
+  ChangeDirectory = new QPushButton(QStringLiteral("..."), this);
+  ChangeDirectory->setObjectName("ChangeDirectory");
+  ChangeDirectory->setGeometry(259, 38, 26, 21);
+
+  auto* formatLabel = new QLabel(QStringLiteral("Raw Format"), this);
+  formatLabel->setGeometry(8, 72, 70, 16);
+  RawFormat = new QComboBox(this);
+  RawFormat->setObjectName("RawFormat");
+  RawFormat->addItems({"Byte", "Unsigned Byte", "Short", "Unsigned Short", "Long", "Unsigned Long", "Float"});
+  RawFormat->setGeometry(84, 68, 201, 21);
+
+  OKBtn = new QPushButton(QStringLiteral("OK"), this);
+  OKBtn->setObjectName("OKBtn");
+  OKBtn->setDefault(true);
+  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+  CancelBtn->setObjectName("CancelBtn");
+  PlaceButtonRow(OKBtn, CancelBtn, 124);
+
+  connect(OKBtn, &QPushButton::clicked, this, &TRawExportForm::OKBtnClick);
+  connect(CancelBtn, &QPushButton::clicked, this, [this] { Close(TModalResult::Cancel); });
+  connect(ChangeDirectory, &QPushButton::clicked, this, &TRawExportForm::ChangeDirectoryClick);
+
+  WithSettings([this](TRegistryFormSaver& s) {
+    s.ReadString("FileName", FFileName);
+    s.ReadString("Directory", FDirectory);
+    s.ReadInteger("RawFormat", FFormat);
+  });
+  // A stored index that names no sample type shows the first.
+  if (FFormat < 0 || FFormat >= kRawFormatCount) FFormat = rfByte;
+  Filename->setText(Q(FFileName));
+  Directory->setText(Q(FDirectory));
+  RawFormat->setCurrentIndex(FFormat);
+}
+
+void TRawExportForm::OKBtnClick() {
+  FFileName = S(Filename->text());
+  FDirectory = S(Directory->text());
+  FFormat = RawFormat->currentIndex();
+  WithSettings([this](TRegistryFormSaver& s) {
+    s.SaveString("FileName", FFileName);
+    s.SaveString("Directory", FDirectory);
+    s.SaveInteger("RawFormat", FFormat);
+  });
+  Close(TModalResult::OK);
+}
+
+void TRawExportForm::ChangeDirectoryClick() {
+  TBrowseFolderDlg browser(this);
+  browser.FolderName = S(Directory->text());
+  if (browser.Execute()) Directory->setText(Q(browser.FolderName + "\\"));
+}

@@ -1,0 +1,216 @@
+// The module frame through its simplest module, and the raw heightmap export: exact samples of every
+// sample type, the dialog's stored settings and the host's blocks.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "FakeHost.h"
+#include "FormScript.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class PlainoutTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(Module.Loaded()) << Module.Error(); }
+  TModule Module{"plainout"};
+  TScopedScriptedDialogs Dialogs;
+  TTempDir Dir;
+};
+
+// Answers the dialog with a file name, a folder chosen through "..." and a sample type.
+void AnswerRawDialog(TScopedScriptedDialogs& dialogs, const std::string& name, const std::string& folder,
+                     int format, const char* button = "OKBtn") {
+  dialogs.FolderAnswers.push_back(folder);
+  dialogs.ModalAnswers.push_back([=](QObject& w) {
+    Child<QLineEdit>(w, "Filename")->setText(QString::fromStdString(name));
+    Press(w, "ChangeDirectory");
+    Child<QComboBox>(w, "RawFormat")->setCurrentIndex(format);
+    return Press(w, button);
+  });
+}
+
+// Heights above the lowest: 0, 3, 6 / 5, 0, 6 (lowest -5, highest 1).
+void FillSample(TFakeHost& host) {
+  const int16_t h[] = {-5, -2, 1, 0, -5, 1};
+  std::copy(std::begin(h), std::end(h), host.Heights.begin());
+}
+
+template <class T>
+std::vector<uint8_t> Pack(std::initializer_list<T> values) {
+  std::vector<uint8_t> out;
+  for (T v : values) {
+    uint8_t b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T));
+    out.insert(out.end(), b, b + sizeof(T));
+  }
+  return out;
+}
+
+TEST_F(PlainoutTest, ExportsTheFrameAndOneEntryFromHostBlocks) {
+  TFakeHost host(2, 2);
+  EXPECT_EQ(Module.GetInterfaceVersion(), 4);
+  const std::vector<TEntryText> expected = {
+      {"Raw Exporter", "Amberlode Works Ltd", "Export heightmap as RAW file", pkExporter}};
+  EXPECT_EQ(ReadEntries(Module, host), expected);
+  // Only the three exports and nothing of the module's own leaves it.
+  EXPECT_EQ(Module.Symbol("ExportRaw"), nullptr);
+  EXPECT_EQ(Module.Symbol("_ZN8lwplugin12BuildDLLInfoEPK16TPluginHostTablePKNS_9TEntryDefEi"), nullptr);
+}
+
+TEST_F(PlainoutTest, AnIndexTheModuleDoesNotHaveDoesNothing) {
+  TFakeHost host(2, 2);
+  for (int32_t index : {1, -1, 1000}) Module.RunPlugin(&host.Table, index);
+  EXPECT_TRUE(Dialogs.ModalWindows.empty());
+  EXPECT_EQ(host.Allocations, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(Dir.Path()));
+}
+
+TEST_F(PlainoutTest, WritesEverySampleTypeExactly) {
+  struct TCase {
+    int Format;
+    std::vector<uint8_t> Bytes;
+  };
+  const TCase cases[] = {
+      {0, Pack<uint8_t>({0, 63, 127, 105, 0, 127})},
+      {1, Pack<uint8_t>({0, 127, 255, 212, 0, 255})},
+      {2, Pack<uint16_t>({0, 16383, 32767, 27305, 0, 32767})},
+      {3, Pack<uint16_t>({0, 32767, 65535, 54612, 0, 65535})},
+      {4, Pack<uint32_t>({0, 1073741823, 2147483647, 1789569705, 0, 2147483647})},
+      {5, Pack<uint32_t>({0, 2147483647, 4294967295u, 3579139412u, 0, 4294967295u})},
+      {6, Pack<float>({0.0f, 0.5f, 1.0f, float(5.0 / 6.0), 0.0f, 1.0f})},
+  };
+  TFakeHost host(3, 2);
+  host.RegistryKey = TestSettingsKey();
+  FillSample(host);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Format);
+    const std::string name = "map" + std::to_string(c.Format);
+    AnswerRawDialog(Dialogs, name, Dir.Path().string(), c.Format);
+    Module.RunPlugin(&host.Table, 0);
+    const auto bytes = ReadFileBytes(Dir.File(name + ".raw"));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), c.Bytes);
+  }
+  // The export reads and changes nothing else, and frees the settings key it was handed.
+  EXPECT_EQ(host.SetHeightCalls, 0);
+  EXPECT_TRUE(host.AllHandedOutFreed());
+  EXPECT_EQ(host.ForeignFrees, 0);
+
+  // An independent reader agrees on the samples of every type.
+  const std::string script = Dir.File("read.py");
+  std::ofstream(script) << "import struct,sys\n"
+                           "d=sys.argv[1]\n"
+                           "for i,f in enumerate('bBhHiIf'):\n"
+                           "  b=open(d+'/map%d.raw'%i,'rb').read()\n"
+                           "  v=struct.unpack('<6'+f,b)\n"
+                           "  print(' '.join('%g'%x if f=='f' else str(x) for x in v))\n";
+  ASSERT_EQ(RunCommand("python3 " + script + " " + Dir.Path().string() + " > " + Dir.File("out.txt")), 0);
+  std::ifstream in(Dir.File("out.txt"));
+  std::string all((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(all,
+            "0 63 127 105 0 127\n"
+            "0 127 255 212 0 255\n"
+            "0 16383 32767 27305 0 32767\n"
+            "0 32767 65535 54612 0 65535\n"
+            "0 1073741823 2147483647 1789569705 0 2147483647\n"
+            "0 2147483647 4294967295 3579139412 0 4294967295\n"
+            "0 0.5 1 0.833333 0 1\n");
+}
+
+TEST_F(PlainoutTest, HighestHeightReachesTheTypesLargestValue) {
+  // With highest - lowest = 3, a factor of (1 / 3) x 127 would leave the top at 126.
+  TFakeHost host(4, 1);
+  host.RegistryKey = TestSettingsKey();
+  const int16_t h[] = {10, 11, 12, 13};
+  std::copy(std::begin(h), std::end(h), host.Heights.begin());
+  AnswerRawDialog(Dialogs, "top", Dir.Path().string(), 0);
+  Module.RunPlugin(&host.Table, 0);
+  EXPECT_EQ(ReadFileBytes(Dir.File("top.raw")), (std::vector<unsigned char>{0, 42, 84, 127}));
+}
+
+TEST_F(PlainoutTest, FlatMapWritesZerosAndSizeIsWidthTimesHeightSamples) {
+  TFakeHost host(256, 128);
+  host.RegistryKey = TestSettingsKey();
+  std::fill(host.Heights.begin(), host.Heights.end(), int16_t(77));
+  AnswerRawDialog(Dialogs, "flat", Dir.Path().string(), 2);
+  Module.RunPlugin(&host.Table, 0);
+  const auto bytes = ReadFileBytes(Dir.File("flat.raw"));
+  EXPECT_EQ(bytes.size(), 65536u);
+  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](unsigned char b) { return b == 0; }));
+
+  TFakeHost small(2, 1);
+  small.RegistryKey = TestSettingsKey();
+  small.Heights = {-3, -3};
+  AnswerRawDialog(Dialogs, "flatf", Dir.Path().string(), 6);
+  Module.RunPlugin(&small.Table, 0);
+  EXPECT_EQ(ReadFileBytes(Dir.File("flatf.raw")), std::vector<unsigned char>(8, 0));
+}
+
+TEST_F(PlainoutTest, DialogStartsWithDefaultsStoresOnOkAndShowsThemNextTime) {
+  TFakeHost host(2, 2);
+  host.RegistryKey = TestSettingsKey();
+  const std::string formKey = host.RegistryKey + "Plugins\\plainout\\Forms\\RawExportForm";
+  std::string shownName, shownDir;
+  int shownFormat = -1;
+  bool readOnly = false;
+  auto look = [&](QObject& w) {
+    shownName = Child<QLineEdit>(w, "Filename")->text().toStdString();
+    shownDir = Child<QLineEdit>(w, "Directory")->text().toStdString();
+    readOnly = Child<QLineEdit>(w, "Directory")->isReadOnly();
+    shownFormat = Child<QComboBox>(w, "RawFormat")->currentIndex();
+  };
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    look(w);
+    EXPECT_EQ(static_cast<QWidget&>(w).windowTitle().toStdString(), "Raw Exporter");
+    EXPECT_EQ(Child<QComboBox>(w, "RawFormat")->count(), 7);
+    EXPECT_EQ(Child<QComboBox>(w, "RawFormat")->itemText(5).toStdString(), "Unsigned Long");
+    return Press(w, "CancelBtn");
+  });
+  Module.RunPlugin(&host.Table, 0);
+  EXPECT_EQ(shownName, "");
+  EXPECT_EQ(shownDir, "");
+  EXPECT_EQ(shownFormat, 0);
+  EXPECT_TRUE(readOnly);
+  // Cancel wrote nothing: no file, no settings.
+  EXPECT_EQ(StoredString(formKey, "FileName"), "<missing>");
+  EXPECT_TRUE(std::filesystem::is_empty(Dir.Path()));
+
+  AnswerRawDialog(Dialogs, "terrain", Dir.Path().string(), 3);
+  Module.RunPlugin(&host.Table, 0);
+  EXPECT_EQ(Dialogs.FolderStarts.back(), "");  // the browser starts at the Directory text
+  EXPECT_EQ(StoredString(formKey, "FileName"), "terrain");
+  EXPECT_EQ(StoredString(formKey, "Directory"), Dir.Path().string() + "\\");
+  EXPECT_EQ(StoredInteger(formKey, "RawFormat"), 3);
+  EXPECT_TRUE(std::filesystem::exists(Dir.File("terrain.raw")));
+
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    look(w);
+    return Press(w, "CancelBtn");
+  });
+  Module.RunPlugin(&host.Table, 0);
+  EXPECT_EQ(shownName, "terrain");
+  EXPECT_EQ(shownDir, Dir.Path().string() + "\\");
+  EXPECT_EQ(shownFormat, 3);
+  EXPECT_TRUE(host.AllHandedOutFreed());
+}
+
+TEST_F(PlainoutTest, EmptyNameWritesDotRawAndAnUnwritableFolderWritesNothing) {
+  TFakeHost host(2, 1);
+  host.RegistryKey = TestSettingsKey();
+  AnswerRawDialog(Dialogs, "", Dir.Path().string(), 1);
+  Module.RunPlugin(&host.Table, 0);
+  EXPECT_EQ(ReadFileBytes(Dir.File(".raw")).size(), 2u);
+
+  AnswerRawDialog(Dialogs, "lost", (Dir.Path() / "no" / "such").string(), 1);
+  Module.RunPlugin(&host.Table, 0);
+  EXPECT_TRUE(Dialogs.Messages.empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
+}
+
+}  // namespace
