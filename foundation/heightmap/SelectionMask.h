@@ -53,8 +53,11 @@ public:
   // Replaces the cells by a bilinear resampling of the new size, thresholded above 0.5.
   void Resample(int32_t newWidth, int32_t newHeight);
 
-  // The outline of the selected cells, and the mask rebuilt from an outline (outline tracing).
+  // Adds the outline of the selected cells to the list, which the caller passes empty: closed
+  // paths along cell corners, outer boundaries and holes marked (BitmapBoundary.h).
   void TraceOutline(TBitmapBoundaryList& list) const;
+  // Clears the mask, then selects the cells whose centres the outline (possibly moved and rotated)
+  // encloses: the outline of a mask gives that mask back.
   void FillFromOutline(const TBitmapBoundaryList& list);
 
   int32_t GetWidth() const { return FWidth; }
