@@ -164,10 +164,10 @@ public:
   bool LoadJPEGFromMemory(const uint8_t* data, size_t size);
   // Writers put the file in place only when every write succeeded; false otherwise. A BMP is
   // 24-bit with the buffer's row 0 at the top; a Targa is 24- or 32-bit, top-left origin, and
-  // takes sizes up to 65535; a JPEG is 24-bit baseline at JpegQuality.
+  // takes sizes up to 65535; a JPEG is 24-bit baseline at the given quality (1..100).
   bool SaveBMP(const std::string& path) const;
   bool SaveTGA(const std::string& path, int depth) const;
-  bool SaveJPEG(const std::string& path) const;
+  bool SaveJPEG(const std::string& path, int quality = JpegQuality) const;
   bool SaveJPEGToMemory(std::vector<uint8_t>& out) const;
 
   static constexpr int JpegQuality = 90;
@@ -199,7 +199,7 @@ private:
   // Decodes into this buffer; rows is scratch owned by the caller's frame, since a decoder
   // error jumps out of this one.
   bool ReadJPEG(jpeg_decompress_struct& codec, std::vector<uint8_t*>& rows);
-  bool EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out) const;
+  bool EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out, int quality = JpegQuality) const;
   void ExtrapolatedChannels(int32_t x, int32_t y, float out[4]) const;
   void SampleChannels(float u, float v, float out[4]) const;
   // The sample between pixel columns ix, ix + 1 (weight s on the second) and rows iy, iy + 1.

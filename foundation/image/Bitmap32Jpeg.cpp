@@ -111,7 +111,7 @@ bool TBitmap32::LoadJPEGFromMemory(const uint8_t* data, size_t size) {
   return data && size > 0 && DecodeJPEG(nullptr, data, size);
 }
 
-bool TBitmap32::EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out) const {
+bool TBitmap32::EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out, int quality) const {
   if (IsEmpty()) return false;
   jpeg_compress_struct codec{};
   TJpegError error;
@@ -135,7 +135,7 @@ bool TBitmap32::EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out) const {
   codec.input_components = 4;
   codec.in_color_space = JCS_EXT_RGBA;  // the alpha byte is ignored
   jpeg_set_defaults(&codec);
-  jpeg_set_quality(&codec, JpegQuality, TRUE);
+  jpeg_set_quality(&codec, quality < 1 ? 1 : (quality > 100 ? 100 : quality), TRUE);
   codec.dct_method = JDCT_ISLOW;
   jpeg_start_compress(&codec, TRUE);
   while (codec.next_scanline < codec.image_height) {
@@ -148,10 +148,10 @@ bool TBitmap32::EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out) const {
   return true;
 }
 
-bool TBitmap32::SaveJPEG(const std::string& path) const {
+bool TBitmap32::SaveJPEG(const std::string& path, int quality) const {
   if (IsEmpty()) return false;
   TImageFileWriter writer(path);
-  if (!writer.Ok() || !EncodeJPEG(writer.File(), nullptr)) return false;
+  if (!writer.Ok() || !EncodeJPEG(writer.File(), nullptr, quality)) return false;
   return writer.Commit();
 }
 

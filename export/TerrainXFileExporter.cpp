@@ -1,0 +1,339 @@
+#include "export/TerrainXFileExporter.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "foundation/Paths.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+
+bool ExportNegateZ = true;
+bool ExportFlipV = false;
+
+namespace {
+
+void CheckTextureSize(int32_t width, int32_t height) {
+  if (width < 1 || height < 1) throw std::invalid_argument("tile texture size below 1");
+  if (width > TTerrainXFileExporter::MaxTextureSide || height > TTerrainXFileExporter::MaxTextureSide)
+    throw std::length_error("tile texture too large");
+}
+
+}  // namespace
+
+TTerrainXFileExporter::TTerrainXFileExporter(TTerrainHeightMap* heightmap, const TBitmap32* texture,
+                                             const std::string& name, const std::string& folder, int32_t tilesX,
+                                             int32_t tilesY, int32_t samplesX, int32_t samplesY, int32_t textureWidth,
+                                             int32_t textureHeight, uint8_t textureType, uint8_t meshType, float scale,
+                                             bool outputNormals, bool seamless, bool centred, bool retainEdges,
+                                             int32_t edgeSpacingX, int32_t edgeSpacingY)
+    : FHeightMap(heightmap),
+      FName(name),
+      FFolder(folder),
+      FTexture(texture),
+      FTilesX(tilesX),
+      FTilesY(tilesY),
+      FSamplesX(samplesX),
+      FSamplesY(samplesY),
+      FTextureWidth(textureWidth),
+      FTextureHeight(textureHeight),
+      FRetainEdges(retainEdges),
+      FEdgeSpacingX(edgeSpacingX),
+      FEdgeSpacingY(edgeSpacingY),
+      FOutputNormals(outputNormals),
+      FTextureType(textureType),
+      FCentred(centred) {
+  if (!heightmap || heightmap->GetWidth() < 1 || heightmap->GetHeight() < 1)
+    throw std::invalid_argument("no heightmap to export");
+  if (tilesX < 1 || tilesY < 1 || samplesX < 1 || samplesY < 1)
+    throw std::invalid_argument("tile and sample counts must be at least 1");
+  const int64_t cols = int64_t(tilesX) * samplesX + 1, rows = int64_t(tilesY) * samplesY + 1;
+  if (cols * rows > MaxGridVertices) throw std::length_error("export grid too large");
+  CheckTextureSize(textureWidth, textureHeight);
+  FCols = int32_t(cols);
+  FRows = int32_t(rows);
+  FTerrainWidth = heightmap->WorldWidth;
+  SetMeshType(meshType);
+  SampleGrid(scale, seamless);
+}
+
+TTerrainXFileExporter::~TTerrainXFileExporter() = default;
+
+void TTerrainXFileExporter::SetMeshType(uint8_t type) {
+  FMeshType = type;
+  if (type == emtMdl) FOutputNormals = true;
+  ExportNegateZ = type == emtXFile || type == emtMdl;
+  ExportFlipV = type == emtB3d || type == emt3ds;
+}
+
+void TTerrainXFileExporter::SetOutputNormals(bool on) { FOutputNormals = on || FMeshType == emtMdl; }
+
+void TTerrainXFileExporter::SetTextureSize(int32_t width, int32_t height) {
+  CheckTextureSize(width, height);
+  FTextureWidth = width;
+  FTextureHeight = height;
+}
+
+void TTerrainXFileExporter::SampleGrid(float scale, bool seamless) {
+  TTerrainHeightMap& map = *FHeightMap;
+  const float width = map.WorldWidth, depth = map.WorldDepth;
+  const bool negateZ = ExportNegateZ;
+  float offX, offZ;
+  if (FCentred) {
+    offX = -width / 2;
+    offZ = negateZ ? depth / 2 : -depth / 2;
+  } else {
+    offX = 0;
+    offZ = negateZ ? depth : 0;
+  }
+  float x0 = 0, x1 = width, z0 = 0, z1 = depth;
+  if (FCentred) {
+    x0 = -width / 2;
+    x1 = width / 2;
+    z0 = -depth / 2;
+    z1 = depth / 2;
+  }
+  x0 *= scale;
+  x1 *= scale;
+  z0 *= scale;
+  z1 *= scale;
+  FExportRect.MinX = x0 < x1 ? x0 : x1;
+  FExportRect.MaxX = x0 < x1 ? x1 : x0;
+  FExportRect.MinZ = z0 < z1 ? z0 : z1;
+  FExportRect.MaxZ = z0 < z1 ? z1 : z0;
+  FExportRect.Set = true;
+
+  if (seamless)
+    map.FillBorder();
+  else
+    map.FillBorderWrapped();
+
+  FVertices.SetCapacity(FCols * FRows);
+  FNormals.SetCapacity(FCols * FRows);
+  FVertices.SetCount(FCols * FRows);
+  FNormals.SetCount(FCols * FRows);
+  const float du = 1.0f / float(FCols - 1), dv = 1.0f / float(FRows - 1);
+  const float zSign = negateZ ? -1.0f : 1.0f;
+  float v = 0;
+  for (int32_t r = 0; r < FRows; ++r) {
+    float u = 0;
+    for (int32_t c = 0; c < FCols; ++c) {
+      const float h = map.InterpolateHeight(u, v);
+      TVector3d p(u * width + offX, h, zSign * v * depth + offZ);
+      FVertices[r * FCols + c] = TVector3d(p.x * scale, p.y * scale, p.z * scale);
+      TVector3d n = map.InterpolateNormal(u, v);
+      if (negateZ) n.z = -n.z;
+      FNormals[r * FCols + c] = n;
+      u += du;
+    }
+    v += dv;
+  }
+  if (seamless) {
+    // The far column and row repeat the first ones, so that opposite tile edges meet.
+    for (int32_t r = 0; r < FRows; ++r) {
+      FVertices[r * FCols + FCols - 1].y = FVertices[r * FCols].y;
+      FNormals[r * FCols + FCols - 1] = FNormals[r * FCols];
+    }
+    const int32_t last = (FRows - 1) * FCols;
+    for (int32_t c = 0; c < FCols; ++c) {
+      FVertices[last + c].y = FVertices[c].y;
+      FNormals[last + c] = FNormals[c];
+    }
+  }
+}
+
+bool TTerrainXFileExporter::SetProgressiveOrder(const TTemplateArray<int>& collapseMap,
+                                                const TTemplateArray<int>& vertexOrder,
+                                                const TTemplateArray<int>& inverseOrder) {
+  const int32_t n = GetVertexCount();
+  if (collapseMap.Count() != n || vertexOrder.Count() != n || inverseOrder.Count() != n) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    // A collapse always goes to an earlier position, so resolving a corner ends.
+    if (collapseMap[i] < 0 || (i > 0 && collapseMap[i] >= i)) return false;
+    if (vertexOrder[i] < 0 || vertexOrder[i] >= n || inverseOrder[i] < 0 || inverseOrder[i] >= n) return false;
+  }
+  FCollapseMap = collapseMap;
+  FVertexOrder = vertexOrder;
+  FInverseOrder = inverseOrder;
+  FHasProgressive = true;
+  return true;
+}
+
+void TTerrainXFileExporter::ClearProgressiveOrder() {
+  FCollapseMap.SetCapacity(0);
+  FVertexOrder.SetCapacity(0);
+  FInverseOrder.SetCapacity(0);
+  FHasProgressive = false;
+}
+
+namespace {
+
+// Texture coordinates of a tile's block, row by row, as running single-precision sums.
+void TileTexCoords(int32_t samplesX, int32_t samplesY, TVertexArray& out) {
+  out.Clear();
+  const float du = 1.0f / float(samplesX), dv = 1.0f / float(samplesY);
+  float v = 0;
+  for (int32_t i = 0; i <= samplesY; ++i) {
+    float u = 0;
+    for (int32_t j = 0; j <= samplesX; ++j) {
+      out.Add(TVector3d(u, ExportFlipV ? 1 - v : v, 0));
+      u += du;
+    }
+    v += dv;
+  }
+}
+
+}  // namespace
+
+void TTerrainXFileExporter::BuildFullTile(int32_t tx, int32_t ty, TVertexArray& vertices, TVertexArray& normals,
+                                          TVertexArray& texCoords, TTemplateArray<int>& indices) const {
+  vertices.Clear();
+  normals.Clear();
+  indices.Clear();
+  for (int32_t i = 0; i <= FSamplesY; ++i) {
+    const int32_t row = (ty * FSamplesY + i) * FCols + tx * FSamplesX;
+    for (int32_t j = 0; j <= FSamplesX; ++j) {
+      vertices.Add(FVertices[row + j]);
+      normals.Add(FNormals[row + j]);
+    }
+  }
+  TileTexCoords(FSamplesX, FSamplesY, texCoords);
+  const int32_t stride = FSamplesX + 1;
+  for (int32_t i = 0; i < FSamplesY; ++i)
+    for (int32_t j = 0; j < FSamplesX; ++j) {
+      const int a = i * stride + j, b = a + stride, c = a + 1, d = b + 1;
+      const int order[6] = {a, b, c, c, b, d};
+      if (ExportNegateZ) {
+        for (int k : order) indices.Add(k);
+      } else {
+        indices.Add(c), indices.Add(b), indices.Add(a);
+        indices.Add(d), indices.Add(b), indices.Add(c);
+      }
+    }
+}
+
+void TTerrainXFileExporter::BuildProgressiveTile(int32_t tx, int32_t ty, int32_t vertexCount,
+                                                 TVertexArray& vertices, TVertexArray& normals,
+                                                 TVertexArray& texCoords, TTemplateArray<int>& indices) const {
+  vertices.Clear();
+  normals.Clear();
+  texCoords.Clear();
+  indices.Clear();
+  if (!FHasProgressive) return;
+  TVertexArray grid;
+  TileTexCoords(FSamplesX, FSamplesY, grid);
+  const int32_t stride = FSamplesX + 1;
+  std::vector<int32_t> remap(size_t(stride) * size_t(FSamplesY + 1), -1);
+  const int32_t firstRow = ty * FSamplesY, firstCol = tx * FSamplesX;
+  auto resolve = [&](int32_t index) {
+    int32_t p = 0;
+    if (vertexCount > 0) {
+      p = FVertexOrder[index];
+      while (p >= vertexCount) p = FCollapseMap[p];
+    }
+    return p;
+  };
+  for (int32_t i = 0; i < FSamplesY; ++i)
+    for (int32_t j = 0; j < FSamplesX; ++j) {
+      const int32_t a = (firstRow + i) * FCols + firstCol + j, b = a + FCols, c = a + 1, d = b + 1;
+      const int32_t triangles[2][3] = {{a, b, c}, {c, b, d}};
+      for (const auto& triangle : triangles) {
+        int32_t p[3], local[3];
+        for (int k = 0; k < 3; ++k) p[k] = resolve(triangle[k]);
+        if (p[0] == p[1] || p[1] == p[2] || p[0] == p[2]) continue;
+        bool inside = true;
+        for (int k = 0; k < 3 && inside; ++k) {
+          const int32_t g = FInverseOrder[p[k]];
+          const int32_t r = g / FCols - firstRow, col = g % FCols - firstCol;
+          // A corner collapsed into a vertex of another tile: the triangle cannot be part of
+          // this tile's mesh and is left out.
+          inside = r >= 0 && r <= FSamplesY && col >= 0 && col <= FSamplesX;
+          local[k] = r * stride + col;
+        }
+        if (!inside) continue;
+        int32_t out[3];
+        for (int k = 0; k < 3; ++k) {
+          int32_t& slot = remap[size_t(local[k])];
+          if (slot < 0) {
+            const int32_t g = FInverseOrder[p[k]];
+            slot = vertices.Add(FVertices[g]);
+            if (FOutputNormals) normals.Add(FNormals[g]);
+            texCoords.Add(grid[local[k]]);
+          }
+          out[k] = slot;
+        }
+        if (ExportNegateZ) {
+          indices.Add(out[0]), indices.Add(out[1]), indices.Add(out[2]);
+        } else {
+          indices.Add(out[2]), indices.Add(out[1]), indices.Add(out[0]);
+        }
+      }
+    }
+}
+
+void TTerrainXFileExporter::BuildTileTexture(int32_t tx, int32_t ty, TBitmap32& tile) const {
+  tile.SetSize(FTextureWidth, FTextureHeight);
+  if (!FTexture || FTexture->IsEmpty()) {
+    tile.Fill(0xFFFFFFFFu);
+    return;
+  }
+  FTexture->ResampleRegionTo(tile, float(tx) / float(FTilesX), float(ty) / float(FTilesY), 1.0f / float(FTilesX),
+                             1.0f / float(FTilesY));
+}
+
+const char* TTerrainXFileExporter::MeshExtension() const {
+  switch (FMeshType) {
+    case emtXFile: return ".x";
+    case emtB3d: return ".b3d";
+    case emt3ds: return ".3ds";
+    default: return ".mdl";
+  }
+}
+
+std::string TTerrainXFileExporter::TileBaseName(int32_t counter) const {
+  std::string name = FName;
+  if (FTilesX != 1 || FTilesY != 1) name += std::to_string(counter);
+  return FFolder.empty() ? name : JoinPath(FFolder, name);
+}
+
+std::string TTerrainXFileExporter::WriteTexture(const std::string& meshFileName, std::string& folder) const {
+  const size_t slash = meshFileName.find_last_of("/\\");
+  folder = slash == std::string::npos ? std::string() : meshFileName.substr(0, slash);
+  std::string base = slash == std::string::npos ? meshFileName : meshFileName.substr(slash + 1);
+  const size_t dot = base.rfind('.');
+  if (dot != std::string::npos) base.erase(dot);
+  return base + (FTextureType == ettJpeg ? ".jpg" : ".bmp");
+}
+
+bool TTerrainXFileExporter::SaveTileTexture(const std::string& meshFileName, const TBitmap32& texture) const {
+  std::string folder;
+  const std::string bare = WriteTexture(meshFileName, folder);
+  const std::string path = folder.empty() ? bare : JoinPath(folder, bare);
+  return FTextureType == ettJpeg ? texture.SaveJPEG(path, 100) : texture.SaveBMP(path);
+}
+
+bool TTerrainXFileExporter::Export(int32_t vertexCount) {
+  FFailed.clear();
+  const bool full = vertexCount < 0 || vertexCount == GetVertexCount() || !FHasProgressive;
+  TVertexArray vertices, normals, texCoords;
+  TTemplateArray<int> indices;
+  TBitmap32 tile;
+  int32_t counter = 1;
+  for (int32_t ty = 0; ty < FTilesY; ++ty)
+    for (int32_t tx = 0; tx < FTilesX; ++tx, ++counter) {
+      if (full)
+        BuildFullTile(tx, ty, vertices, normals, texCoords, indices);
+      else
+        BuildProgressiveTile(tx, ty, vertexCount, vertices, normals, texCoords, indices);
+      BuildTileTexture(tx, ty, tile);
+      const std::string fileName = TileBaseName(counter) + MeshExtension();
+      bool ok = false;
+      switch (FMeshType) {
+        case emtXFile: ok = WriteXFile(fileName, tile, vertices, normals, texCoords, indices); break;
+        case emtB3d: ok = WriteB3dFile(fileName, tile, vertices, normals, texCoords, indices); break;
+        case emt3ds: ok = Write3dsFile(fileName, tile, vertices, normals, texCoords, indices); break;
+        default: ok = WriteMdlFile(fileName, tile, vertices, normals, texCoords, indices); break;
+      }
+      if (!ok) FFailed.push_back(fileName);
+    }
+  return FFailed.empty();
+}

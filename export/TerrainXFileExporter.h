@@ -1,0 +1,151 @@
+#pragma once
+// The terrain mesh exporter: samples the heightmap once into one regular grid of vertices and
+// normals covering every tile, then cuts that grid into tiles and writes each tile as a mesh file
+// of the chosen type (DirectX text, BlitzBasic .b3d, 3D Studio .3ds or MDL5), with a texture image
+// per tile beside the first three.
+//
+// Every file goes through a temporary file that replaces the target only once every write
+// succeeded; a tile that could not be written is skipped, and Export reports it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/TemplateArray.h"
+#include "engine/VertexArray.h"
+
+class TBitmap32;
+class TTerrainHeightMap;
+
+// The mesh-type conventions, shared by the exporter, the progressive mesher and the preview:
+// negateZ negates the z of every vertex and normal, flipV writes every texture v as 1 - v.
+extern bool ExportNegateZ;
+extern bool ExportFlipV;
+
+enum TExportMeshType : uint8_t { emtXFile = 0, emtB3d = 1, emt3ds = 2, emtMdl = 3 };
+enum TExportTextureType : uint8_t { ettBmp = 0, ettJpeg = 1 };
+
+struct TExportRect {
+  float MinX = 0, MinZ = 0, MaxX = 0, MaxZ = 0;
+  bool Set = false;
+};
+
+class TTerrainXFileExporter {
+public:
+  // Largest grid the exporter samples (vertices across every tile), and the largest side of a
+  // tile texture: larger requests are refused with std::length_error before anything is
+  // allocated.
+  static constexpr int64_t MaxGridVertices = int64_t(1) << 25;
+  static constexpr int32_t MaxTextureSide = 16384;
+  // The .3ds and MDL5 formats count vertices and faces in 16 bits.
+  static constexpr int32_t MaxTileElements16 = 65535;
+
+  // Throws std::invalid_argument for a missing heightmap or a count below 1 and std::length_error
+  // for a grid or texture beyond the limits above. The heightmap's border is refilled (clamped
+  // when seamless, wrapped otherwise). The texture may be null: the tiles are then white.
+  TTerrainXFileExporter(TTerrainHeightMap* heightmap, const TBitmap32* texture, const std::string& name,
+                        const std::string& folder, int32_t tilesX, int32_t tilesY, int32_t samplesX, int32_t samplesY,
+                        int32_t textureWidth, int32_t textureHeight, uint8_t textureType, uint8_t meshType, float scale,
+                        bool outputNormals, bool seamless, bool centred, bool retainEdges, int32_t edgeSpacingX,
+                        int32_t edgeSpacingY);
+  ~TTerrainXFileExporter();
+  TTerrainXFileExporter(const TTerrainXFileExporter&) = delete;
+  TTerrainXFileExporter& operator=(const TTerrainXFileExporter&) = delete;
+
+  void SetMeshType(uint8_t type);
+  void SetOutputNormals(bool on);
+  void SetName(const std::string& name) { FName = name; }
+  void SetFolder(const std::string& folder) { FFolder = folder; }
+  void SetTextureType(uint8_t type) { FTextureType = type; }
+  // Throws std::length_error beyond MaxTextureSide.
+  void SetTextureSize(int32_t width, int32_t height);
+
+  int32_t GetVertexCount() const { return FCols * FRows; }
+  int32_t GetColumns() const { return FCols; }
+  int32_t GetRows() const { return FRows; }
+
+  // The progressive order over the whole grid (built by the progressive mesher): for each
+  // position the position it collapses into, for each grid vertex its position, for each
+  // position its grid vertex. Every array has GetVertexCount entries and every entry must lie in
+  // 0..count - 1 (collapseMap[p] < p for p > 0); otherwise the order is refused (false).
+  bool SetProgressiveOrder(const TTemplateArray<int>& collapseMap, const TTemplateArray<int>& vertexOrder,
+                           const TTemplateArray<int>& inverseOrder);
+  bool HasProgressiveOrder() const { return FHasProgressive; }
+  void ClearProgressiveOrder();
+
+  // Writes every tile: at full resolution for a negative count, the full count or without a
+  // progressive order, otherwise cut from the progressive order at that vertex count. True when
+  // every tile's mesh and texture were written; the files that failed are in FailedFiles.
+  bool Export(int32_t vertexCount = -1);
+  const std::vector<std::string>& FailedFiles() const { return FFailed; }
+
+  // The bare texture file name for a mesh file (its name without folder and extension, plus
+  // ".jpg" or ".bmp") and, in folder, the part of the mesh file name before its last separator.
+  std::string WriteTexture(const std::string& meshFileName, std::string& folder) const;
+  // The name of tile number counter (from 1) without an extension: folder/name + counter, the
+  // number left out when there is a single tile.
+  std::string TileBaseName(int32_t counter) const;
+
+  // The writers: the full mesh file name, the tile's texture and the tile's lists. True when the
+  // mesh file and its texture were written.
+  bool WriteXFile(const std::string& fileName, const TBitmap32& texture, const TVertexArray& vertices,
+                  const TVertexArray& normals, const TVertexArray& texCoords, const TTemplateArray<int>& indices);
+  bool WriteB3dFile(const std::string& fileName, const TBitmap32& texture, const TVertexArray& vertices,
+                    const TVertexArray& normals, const TVertexArray& texCoords, const TTemplateArray<int>& indices);
+  bool WriteMdlFile(const std::string& fileName, const TBitmap32& texture, const TVertexArray& vertices,
+                    const TVertexArray& normals, const TVertexArray& texCoords, const TTemplateArray<int>& indices);
+  bool Write3dsFile(const std::string& fileName, const TBitmap32& texture, const TVertexArray& vertices,
+                    const TVertexArray& normals, const TVertexArray& texCoords, const TTemplateArray<int>& indices);
+
+  // The tile lists as the export hands them to the writers (tile tx, ty from 0).
+  void BuildFullTile(int32_t tx, int32_t ty, TVertexArray& vertices, TVertexArray& normals, TVertexArray& texCoords,
+                     TTemplateArray<int>& indices) const;
+  void BuildProgressiveTile(int32_t tx, int32_t ty, int32_t vertexCount, TVertexArray& vertices,
+                            TVertexArray& normals, TVertexArray& texCoords, TTemplateArray<int>& indices) const;
+  // The tile's texture, resampled from its region of the terrain texture.
+  void BuildTileTexture(int32_t tx, int32_t ty, TBitmap32& tile) const;
+
+  const TVertexArray& GetVertices() const { return FVertices; }
+  const TVertexArray& GetNormals() const { return FNormals; }
+  const TExportRect& GetExportRect() const { return FExportRect; }
+  uint8_t GetMeshType() const { return FMeshType; }
+  bool GetOutputNormals() const { return FOutputNormals; }
+  uint8_t GetTextureType() const { return FTextureType; }
+  int32_t GetTilesX() const { return FTilesX; }
+  int32_t GetTilesY() const { return FTilesY; }
+  int32_t GetSamplesX() const { return FSamplesX; }
+  int32_t GetSamplesY() const { return FSamplesY; }
+  bool GetRetainEdges() const { return FRetainEdges; }
+  int32_t GetEdgeSpacingX() const { return FEdgeSpacingX; }
+  int32_t GetEdgeSpacingY() const { return FEdgeSpacingY; }
+  float GetTerrainWidth() const { return FTerrainWidth; }
+
+private:
+  // Writes the tile texture beside the mesh file; false when it could not be written.
+  bool SaveTileTexture(const std::string& meshFileName, const TBitmap32& texture) const;
+  const char* MeshExtension() const;
+  void SampleGrid(float scale, bool seamless);
+
+  TTerrainHeightMap* FHeightMap;
+  std::string FName;
+  std::string FFolder;
+  const TBitmap32* FTexture;
+  int32_t FTilesX, FTilesY;
+  int32_t FSamplesX, FSamplesY;
+  int32_t FTextureWidth, FTextureHeight;
+  bool FRetainEdges;
+  int32_t FEdgeSpacingX, FEdgeSpacingY;
+  float FTerrainWidth = 0;
+  bool FOutputNormals;
+  uint8_t FTextureType;
+  uint8_t FMeshType = 0;
+  bool FCentred;
+  TExportRect FExportRect;
+  bool FHasProgressive = false;
+  TTemplateArray<int> FCollapseMap;
+  TTemplateArray<int> FVertexOrder;
+  TTemplateArray<int> FInverseOrder;
+  TVertexArray FVertices;
+  TVertexArray FNormals;
+  int32_t FCols = 0, FRows = 0;
+  std::vector<std::string> FFailed;
+};

@@ -1,0 +1,281 @@
+// The exporter's grid, tiles, file names, progressive cut and failure reports.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "ExportTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<int> IndexList(const TTemplateArray<int>& a) {
+  return std::vector<int>(a.Data(), a.Data() + a.Count());
+}
+
+void IdentityOrder(TTerrainXFileExporter& e, bool chain) {
+  TTemplateArray<int> collapse, order, inverse;
+  for (int i = 0; i < e.GetVertexCount(); ++i) {
+    collapse.Add(chain && i > 0 ? i - 1 : 0);
+    order.Add(i);
+    inverse.Add(i);
+  }
+  ASSERT_TRUE(e.SetProgressiveOrder(collapse, order, inverse));
+}
+
+}  // namespace
+
+TEST(Exporter, GridPositionsFollowTheTypeAndCentring) {
+  auto map = MakeRampMap(3, 3, 20, 20);
+  TTempDir dir;
+  struct Case {
+    uint8_t type;
+    bool centred;
+    TVector3d first, last;  // grid vertex (0, 0) and (2, 2), scale 2
+  } cases[] = {
+      {emtXFile, false, {0, 0, 40}, {40, 220, 0}},    // z runs from depth x scale down to 0
+      {emtB3d, false, {0, 0, 0}, {40, 220, 40}},
+      {emtXFile, true, {-20, 0, 20}, {20, 220, -20}},
+      {emt3ds, true, {-20, 0, -20}, {20, 220, 20}},
+  };
+  for (const Case& c : cases) {
+    TExportSettings s;
+    s.MeshType = c.type;
+    s.Centred = c.centred;
+    s.Scale = 2;
+    auto e = MakeExporter(*map, nullptr, dir.Path().string(), "t", s);
+    ASSERT_EQ(e->GetVertexCount(), 9);
+    const TVertexArray& v = e->GetVertices();
+    EXPECT_EQ(v[0], c.first) << int(c.type) << c.centred;
+    EXPECT_EQ(v[8], c.last) << int(c.type) << c.centred;
+    EXPECT_EQ(v[4], TVector3d((c.first.x + c.last.x) / 2, 110, (c.first.z + c.last.z) / 2));
+    const TExportRect& r = e->GetExportRect();
+    EXPECT_TRUE(r.Set);
+    EXPECT_EQ(r.MinX, c.centred ? -20 : 0);
+    EXPECT_EQ(r.MaxX, c.centred ? 20 : 40);
+    EXPECT_EQ(r.MinZ, c.centred ? -20 : 0);
+    EXPECT_EQ(r.MaxZ, c.centred ? 20 : 40);
+  }
+}
+
+TEST(Exporter, SeamlessRepeatsTheFirstColumnAndRow) {
+  auto map = MakeRampMap(3, 3, 20, 20);
+  TTempDir dir;
+  TExportSettings s;
+  s.Seamless = true;
+  s.Normals = true;
+  auto e = MakeExporter(*map, nullptr, dir.Path().string(), "t", s);
+  const TVertexArray& v = e->GetVertices();
+  const TVertexArray& n = e->GetNormals();
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(v[r * 3 + 2].y, v[r * 3].y);
+    EXPECT_EQ(n[r * 3 + 2], n[r * 3]);
+    EXPECT_EQ(v[r * 3 + 2].x, 20);  // only the height is taken
+  }
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(v[6 + c].y, v[c].y);
+  EXPECT_EQ(v[8].y, v[0].y);
+  // Without it the far edge keeps its own heights.
+  s.Seamless = false;
+  auto plain = MakeExporter(*map, nullptr, dir.Path().string(), "t", s);
+  EXPECT_EQ(plain->GetVertices()[2].y, 10);
+}
+
+TEST(Exporter, FullTilesWindTrianglesPerTypeAndSpanTheirTexture) {
+  auto map = MakeRampMap(3, 4, 20, 30);
+  TTempDir dir;
+  TExportSettings s;
+  s.SamplesX = 1;
+  s.SamplesY = 1;
+  TTileLists t;
+  for (uint8_t type : {emtXFile, emtB3d, emt3ds, emtMdl}) {
+    s.MeshType = type;
+    auto e = MakeExporter(*map, nullptr, dir.Path().string(), "t", s);
+    e->BuildFullTile(0, 0, t.Vertices, t.Normals, t.TexCoords, t.Indices);
+    const bool negateZ = type == emtXFile || type == emtMdl;
+    EXPECT_EQ(IndexList(t.Indices), negateZ ? std::vector<int>({0, 2, 1, 1, 2, 3}) : std::vector<int>({1, 2, 0, 3, 2, 1}));
+    EXPECT_EQ(t.Normals.Count(), 4);  // always handed on; the writers decide
+    const bool flipV = type == emtB3d || type == emt3ds;
+    EXPECT_EQ(t.TexCoords[0], TVector3d(0, flipV ? 1 : 0, 0));
+    EXPECT_EQ(t.TexCoords[3], TVector3d(1, flipV ? 0 : 1, 0));
+  }
+  // Unequal sample counts: v reaches 1 at the tile's last row, u at its last column.
+  s.MeshType = emtXFile;
+  s.SamplesX = 2;
+  s.SamplesY = 3;
+  auto e = MakeExporter(*map, nullptr, dir.Path().string(), "t", s);
+  e->BuildFullTile(0, 0, t.Vertices, t.Normals, t.TexCoords, t.Indices);
+  ASSERT_EQ(t.TexCoords.Count(), 12);
+  EXPECT_FLOAT_EQ(t.TexCoords[11].x, 1);
+  EXPECT_FLOAT_EQ(t.TexCoords[11].y, 1);
+  EXPECT_FLOAT_EQ(t.TexCoords[2].x, 1);
+  EXPECT_FLOAT_EQ(t.TexCoords[3].y, 1.0f / 3);
+  EXPECT_EQ(t.Indices.Count(), 2 * 3 * 6);
+  // The same in the progressive cut at the full count of a progressive order.
+  IdentityOrder(*e, false);
+  e->BuildProgressiveTile(0, 0, e->GetVertexCount(), t.Vertices, t.Normals, t.TexCoords, t.Indices);
+  ASSERT_EQ(t.TexCoords.Count(), 12);
+  EXPECT_FLOAT_EQ(t.TexCoords[11].y, 1);
+  EXPECT_EQ(t.Indices.Count(), 36);
+}
+
+TEST(Exporter, TilesAreNumberedRowByRowAndShareEdges) {
+  auto map = MakeRampMap(5, 5, 40, 40);
+  auto texture = MakeTexture(8, 8);
+  TTempDir dir;
+  TExportSettings s;
+  s.TilesX = 2;
+  s.TilesY = 2;
+  s.TextureWidth = 4;
+  s.TextureHeight = 4;
+  auto e = MakeExporter(*map, texture.get(), dir.Path().string(), "tile", s);
+  ASSERT_TRUE(e->Export(-1));
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_TRUE(fs::exists(dir.File("tile" + std::to_string(i) + ".x"))) << i;
+    EXPECT_TRUE(fs::exists(dir.File("tile" + std::to_string(i) + ".bmp"))) << i;
+  }
+  EXPECT_FALSE(fs::exists(dir.File("tile.x")));
+  // Tile 2 is (tx 1, ty 0): its block starts at the grid's middle column, first row.
+  TTileLists t;
+  e->BuildFullTile(1, 0, t.Vertices, t.Normals, t.TexCoords, t.Indices);
+  EXPECT_EQ(t.Vertices[0], e->GetVertices()[2]);
+  EXPECT_EQ(t.Vertices[8], e->GetVertices()[2 * 5 + 4]);
+  // Its texture comes from the right half of the picture's top.
+  TBitmap32 tile;
+  ASSERT_TRUE(tile.LoadBMP(dir.File("tile2.bmp")));
+  EXPECT_EQ(tile.Width(), 4);
+  EXPECT_EQ(tile.Height(), 4);
+  EXPECT_GE(tile.GetPixel(0, 0)[0], 3);
+  EXPECT_LE(std::min(tile.GetPixel(0, 0)[1], tile.GetPixel(0, 3)[1]), 1);  // the top rows of the picture
+  EXPECT_EQ(tile.GetPixel(0, 0)[2], 7);
+
+  // One tile: no number; the JPEG type names its texture .jpg.
+  TTempDir one;
+  TExportSettings single;
+  single.TextureType = ettJpeg;
+  auto f = MakeExporter(*map, texture.get(), one.Path().string(), "terrain", single);
+  ASSERT_TRUE(f->Export());
+  EXPECT_TRUE(fs::exists(one.File("terrain.x")));
+  EXPECT_TRUE(fs::exists(one.File("terrain.jpg")));
+  EXPECT_NE(ReadText(one.File("terrain.x")).find("\"terrain.jpg\";\r\n"), std::string::npos);
+  std::string folder;
+  EXPECT_EQ(f->WriteTexture("/a/b.c/name3.x", folder), "name3.jpg");
+  EXPECT_EQ(folder, "/a/b.c");
+}
+
+TEST(Exporter, FullCountAndMinusOneWriteTheSameFiles) {
+  auto map = MakeRampMap(5, 4, 40, 30);
+  auto texture = MakeTexture(8, 8);
+  TTempDir a, b;
+  TExportSettings s;
+  s.TilesX = 2;
+  s.Normals = true;
+  auto e = MakeExporter(*map, texture.get(), a.Path().string(), "m", s);
+  IdentityOrder(*e, true);
+  ASSERT_TRUE(e->Export(-1));
+  e->SetFolder(b.Path().string());
+  ASSERT_TRUE(e->Export(e->GetVertexCount()));
+  for (const char* name : {"m1.x", "m2.x", "m1.bmp", "m2.bmp"})
+    EXPECT_EQ(ReadFileBytes(a.File(name)), ReadFileBytes(b.File(name))) << name;
+}
+
+TEST(Exporter, ProgressiveCutDropsCollapsedTrianglesAndNumbersByFirstUse) {
+  auto map = MakeRampMap(3, 3, 20, 20);
+  TTempDir dir;
+  TExportSettings s;  // one tile of 2 x 2 cells, grid 3 x 3
+  auto e = MakeExporter(*map, nullptr, dir.Path().string(), "p", s);
+  IdentityOrder(*e, true);  // vertex p collapses into p - 1
+  TTileLists t;
+  // Five vertices left (0..4): cell (0, 0) keeps both triangles, cell (0, 1) one, and every
+  // corner of cell (1, 0) resolves to 3 or 4, so both its triangles are dropped.
+  e->BuildProgressiveTile(0, 0, 5, t.Vertices, t.Normals, t.TexCoords, t.Indices);
+  EXPECT_EQ(IndexList(t.Indices), std::vector<int>({0, 1, 2, 2, 1, 3, 2, 3, 4}));
+  ASSERT_EQ(t.Vertices.Count(), 5);
+  const TVertexArray& g = e->GetVertices();
+  EXPECT_EQ(t.Vertices[0], g[0]);
+  EXPECT_EQ(t.Vertices[1], g[3]);
+  EXPECT_EQ(t.Vertices[2], g[1]);
+  EXPECT_EQ(t.Vertices[4], g[2]);
+  EXPECT_EQ(t.TexCoords[1], TVector3d(0, 0.5f, 0));
+  EXPECT_EQ(t.Normals.Count(), 0);  // normals only when asked for
+  // No vertices left, or none at all: nothing.
+  for (int n : {0, 1, 2}) {
+    e->BuildProgressiveTile(0, 0, n, t.Vertices, t.Normals, t.TexCoords, t.Indices);
+    EXPECT_EQ(t.Indices.Count(), 0) << n;
+    EXPECT_EQ(t.Vertices.Count(), 0) << n;
+  }
+  // The b3d winding reverses each kept triangle.
+  e->SetMeshType(emtB3d);
+  e->BuildProgressiveTile(0, 0, 5, t.Vertices, t.Normals, t.TexCoords, t.Indices);
+  EXPECT_EQ(IndexList(t.Indices), std::vector<int>({2, 1, 0, 3, 1, 2, 4, 3, 2}));
+  e->SetMeshType(emtXFile);
+}
+
+TEST(Exporter, ProgressiveCornerInAnotherTileDropsTheTriangle) {
+  auto map = MakeRampMap(3, 3, 20, 20);
+  TTempDir dir;
+  TExportSettings s;
+  s.TilesX = 2;
+  s.SamplesX = 1;
+  s.SamplesY = 1;  // grid 3 x 2
+  auto e = MakeExporter(*map, nullptr, dir.Path().string(), "p", s);
+  IdentityOrder(*e, false);  // every vertex collapses into vertex 0
+  TTileLists t;
+  // Vertex 5 (row 1, column 2) collapses into vertex 0, which lies outside tile 2.
+  e->BuildProgressiveTile(1, 0, 5, t.Vertices, t.Normals, t.TexCoords, t.Indices);
+  EXPECT_EQ(IndexList(t.Indices), std::vector<int>({0, 1, 2}));
+  EXPECT_EQ(t.Vertices.Count(), 3);
+  EXPECT_TRUE(e->Export(5));
+}
+
+TEST(Exporter, RefusesBadOrdersAndSizes) {
+  auto map = MakeRampMap(3, 3, 20, 20);
+  TTempDir dir;
+  TExportSettings s;
+  auto e = MakeExporter(*map, nullptr, dir.Path().string(), "p", s);
+  TTemplateArray<int> collapse, order, inverse;
+  for (int i = 0; i < 9; ++i) collapse.Add(0), order.Add(i), inverse.Add(i);
+  collapse[4] = 6;  // a collapse forward would never end
+  EXPECT_FALSE(e->SetProgressiveOrder(collapse, order, inverse));
+  collapse[4] = 0;
+  inverse[2] = 9;
+  EXPECT_FALSE(e->SetProgressiveOrder(collapse, order, inverse));
+  inverse.SetCount(8);
+  EXPECT_FALSE(e->SetProgressiveOrder(collapse, order, inverse));
+  EXPECT_FALSE(e->HasProgressiveOrder());
+
+  TExportSettings bad;
+  bad.TilesX = 0;
+  EXPECT_THROW(MakeExporter(*map, nullptr, "", "p", bad), std::invalid_argument);
+  bad = TExportSettings();
+  bad.TilesX = bad.TilesY = 100;
+  bad.SamplesX = bad.SamplesY = 10000;
+  EXPECT_THROW(MakeExporter(*map, nullptr, "", "p", bad), std::length_error);
+  bad = TExportSettings();
+  bad.TextureWidth = 100000;
+  EXPECT_THROW(MakeExporter(*map, nullptr, "", "p", bad), std::length_error);
+  TTerrainHeightMap empty;
+  EXPECT_THROW(MakeExporter(empty, nullptr, "", "p", TExportSettings()), std::invalid_argument);
+}
+
+TEST(Exporter, ReportsTilesThatCouldNotBeWritten) {
+  auto map = MakeRampMap(3, 3, 20, 20);
+  TTempDir dir;
+  TExportSettings s;
+  s.TilesX = 2;
+  auto e = MakeExporter(*map, nullptr, dir.File("missing"), "t", s);
+  EXPECT_FALSE(e->Export());
+  ASSERT_EQ(e->FailedFiles().size(), 2u);
+  // A texture that cannot be written fails its tile; the other tile is written.
+  e->SetFolder(dir.Path().string());
+  fs::create_directory(dir.File("t1.bmp"));
+  EXPECT_FALSE(e->Export());
+  ASSERT_EQ(e->FailedFiles().size(), 1u);
+  EXPECT_EQ(fs::path(e->FailedFiles()[0]).filename(), "t1.x");
+  EXPECT_TRUE(fs::exists(dir.File("t2.x")));
+  EXPECT_TRUE(fs::exists(dir.File("t2.bmp")));
+  // No temporary file is left behind.
+  for (const auto& entry : fs::directory_iterator(dir.Path()))
+    EXPECT_EQ(entry.path().filename().string().find(".~lw"), std::string::npos) << entry.path();
+}
