@@ -1,5 +1,6 @@
 #include "tools/GUICursor.h"
 
+#include "foundation/heightmap/SelectionMask.h"
 #include "tools/BitmapViewer.h"
 #include "tools/PixelCanvas.h"
 #include "tools/ScaledBitmap.h"
@@ -118,4 +119,41 @@ void TSelectFreehandCursor::Draw(int32_t, int32_t) {
     const QPoint p = FViewer->BitmapToScreen(*FPoints.Points(i));
     FCanvas->LineTo(p.x(), p.y());
   }
+}
+
+TSelectDraggingCursor::TSelectDraggingCursor(TBitmapViewer* viewer, const TSelectionMask& mask,
+                                             const TVector2d& anchor, float angle)
+    : TGUICursor(viewer->GetCanvas()), FViewer(viewer), FAnchor(anchor), FAngle(angle) {
+  mask.TraceOutline(FOutline);
+  if (angle != 0) FOutline.Rotate(angle);
+  const QPoint p = viewer->BitmapToScreen(anchor);
+  FLastX = p.x();
+  FLastY = p.y();
+}
+
+TVector2d TSelectDraggingCursor::GetDragOffset(int32_t x, int32_t y) const {
+  const TVector2d b = FViewer->ScreenToBitmap(x, y);
+  return TVector2d(b.x - FAnchor.x, b.y - FAnchor.y);
+}
+
+void TSelectDraggingCursor::Draw(int32_t x, int32_t y) {
+  if (FCanvas) {
+    const TVector2d offset = GetDragOffset(x, y);
+    auto toScreen = [&](int32_t px, int32_t py) {
+      return FViewer->BitmapToScreen(TVector2d(float(px) + offset.x, float(py) + offset.y));
+    };
+    TPenScope pen(*FCanvas, TPenMode::pmXor, clWhite);
+    for (int32_t i = 0; i < FOutline.Count(); ++i) {
+      const TBitmapBoundaryPath& path = *FOutline.Paths(i);
+      if (!path.IsClosed()) continue;
+      const QPoint start = toScreen(path.GetStart().x, path.GetStart().y);
+      FCanvas->MoveTo(start.x(), start.y());
+      for (int32_t k = 0; k < path.Count(); ++k) {
+        const QPoint p = toScreen(path.Edges(k)->x2, path.Edges(k)->y2);
+        FCanvas->LineTo(p.x(), p.y());
+      }
+    }
+  }
+  FLastX = x;
+  FLastY = y;
 }

@@ -9,9 +9,11 @@
 
 #include "foundation/geometry/PointGroup.h"
 #include "foundation/geometry/Vector.h"
+#include "foundation/heightmap/BitmapBoundary.h"
 
 class TPixelCanvas;
 class TBitmapViewer;
+class TSelectionMask;
 
 class TGUICursor {
 public:
@@ -93,4 +95,26 @@ private:
   TPointGroup FPoints;
   int32_t FLastCellX;
   int32_t FLastCellY;
+};
+
+// The selection being dragged by the select tool: the selection's outline (turned by the drag
+// angle about the centre of its bounds) moved by the drag offset of the position, in exclusive-or
+// white.
+class TSelectDraggingCursor : public TGUICursor {
+public:
+  // Traces the mask's outline, and turns it when the angle (degrees, clockwise on screen) is not
+  // 0. The anchor is the bitmap point where the drag started; the last position is the anchor on
+  // the screen, where the outline shows unmoved.
+  TSelectDraggingCursor(TBitmapViewer* viewer, const TSelectionMask& mask, const TVector2d& anchor, float angle);
+  void Draw(int32_t x, int32_t y) override;
+  // The client point in bitmap coordinates minus the anchor: how far the selection is dragged.
+  TVector2d GetDragOffset(int32_t x, int32_t y) const;
+  const TBitmapBoundaryList& GetOutline() const { return FOutline; }
+  float GetAngle() const { return FAngle; }
+
+private:
+  TBitmapViewer* FViewer;
+  TBitmapBoundaryList FOutline;
+  TVector2d FAnchor;
+  float FAngle;
 };
