@@ -73,7 +73,7 @@ bool TFakeHost::AllHandedOutFreed() const {
 }
 
 TFakeHost::TFakeHost(int32_t width, int32_t height)
-    : Width(width), Height(height), Heights(size_t(width) * height, 0) {
+    : Width(width), Height(height), Heights(size_t(width) * height, 0), FPrevious(Current) {
   Current = this;
   TPluginHostTable& t = Table;
   t.GetHeightMapWidth = [] { return H().Width; };
@@ -154,7 +154,7 @@ TFakeHost::TFakeHost(int32_t width, int32_t height)
 
 TFakeHost::~TFakeHost() {
   for (auto& [block, size] : Live) std::free(block);
-  Current = nullptr;
+  Current = FPrevious;
 }
 
 TModule::TModule(const std::string& name) {

@@ -53,7 +53,12 @@ public:
   // Frees a block the module handed over (the info record), as the host does.
   void HostFree(void* block);
 
+  // The host the table's functions serve: the newest living one (an inner host hands back to the
+  // outer one when it goes).
   static TFakeHost* Current;
+
+private:
+  TFakeHost* FPrevious;
 };
 
 // A module loaded from the build's Plugins folder with its three exports.
