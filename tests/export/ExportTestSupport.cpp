@@ -91,6 +91,7 @@ TAssimpInfo AssimpInfo(const std::string& path) {
   info.Vertices = Figure(info.Text, "Vertices");
   info.Faces = Figure(info.Text, "Faces");
   info.Materials = Figure(info.Text, "Materials");
+  info.Textures = Figure(info.Text, R"(Textures \(embed\.\))");
   return info;
 }
 

@@ -41,7 +41,7 @@ bool HaveAssimp();
 // "assimp info" figures: meshes, vertices, faces, materials (from its statistics lines); -1 when
 // a figure was not printed. The whole output in Text.
 struct TAssimpInfo {
-  int Meshes = -1, Vertices = -1, Faces = -1, Materials = -1;
+  int Meshes = -1, Vertices = -1, Faces = -1, Materials = -1, Textures = -1;
   std::string Text;
   bool Ok = false;
 };
