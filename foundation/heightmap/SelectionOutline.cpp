@@ -189,7 +189,7 @@ void TSelectionMask::FillFromOutline(const TBitmapBoundaryList& list) {
     std::sort(crossings.begin(), crossings.end());
     uint8_t* row = FCells.get() + size_t(y) * size_t(FWidth);
     int32_t winding = 0;
-    for (size_t k = 0; k + 1 <= crossings.size(); ++k) {
+    for (size_t k = 0; k < crossings.size(); ++k) {
       winding += crossings[k].second;
       if (winding <= 0 || k + 1 == crossings.size()) continue;
       // Cells whose centre x + 0.5 lies in [xa, xb).
