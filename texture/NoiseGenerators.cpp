@@ -66,11 +66,19 @@ struct TLattice {
 
 inline TLattice Lattice(float v) {
   float t = v + 4096.0f;
-  int32_t whole = static_cast<int32_t>(t);  // toward zero, also below -4096
   TLattice l;
-  l.b0 = whole & 255;
+  if (t > -2147483648.0f && t < 2147483648.0f) {
+    int32_t whole = static_cast<int32_t>(t);  // toward zero, also below -4096
+    l.b0 = whole & 255;
+    l.r0 = t - static_cast<float>(whole);
+  } else {
+    // Past the int32 range every float is a whole number, and only its cell modulo 256 counts
+    // (a wide conversion would be undefined); infinities and not-a-number land on cell 0.
+    float cell = std::isfinite(t) ? std::fmod(t, 256.0f) : 0.0f;
+    l.b0 = static_cast<int32_t>(cell) & 255;
+    l.r0 = 0.0f;
+  }
   l.b1 = (l.b0 + 1) & 255;
-  l.r0 = t - static_cast<float>(whole);
   l.r1 = l.r0 - 1.0f;
   return l;
 }

@@ -69,6 +69,10 @@ TEST(NoiseOctave, ZeroOnEveryLatticePoint) {
       EXPECT_EQ(g.Noise2(x, y), 0.0f) << x << "," << y;
       EXPECT_EQ(g.Noise3(x, y, 3), 0.0f) << x << "," << y;
     }
+  // Coordinates past the int32 range are whole numbers too, and not-a-number stays defined.
+  for (float x : {3e9f, -3e9f, 1e14f, -1e30f, std::numeric_limits<float>::infinity()})
+    EXPECT_EQ(g.Noise2(x, 0.0f), 0.0f) << x;
+  EXPECT_EQ(g.Noise1(std::numeric_limits<float>::quiet_NaN()), 0.0f);
   // Half-way between two lattice points the fade is 1/2: (0.5 g[P0] - 0.5 g[P1]) / 2.
   TPerlinNoise zero(Defaults, 0);
   EXPECT_EQ(zero.Noise1(0.5f), 0.25f * (zero.Gradients1()[254] - zero.Gradients1()[63]));
