@@ -29,6 +29,11 @@ struct TExportRect {
   bool Set = false;
 };
 
+// The texture name a .3ds tile stores (the format keeps 12 characters): the bare name when it
+// fits, else an 8.3 name of the name's start, its trailing tile number and its extension
+// ("terraintile12.jpg" becomes "terrai12.jpg"); the tile's texture is written under that name.
+std::string Short3dsMapName(const std::string& bareName);
+
 class TTerrainXFileExporter {
 public:
   // Largest grid the exporter samples (vertices across every tile), and the largest side of a
