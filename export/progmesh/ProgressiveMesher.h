@@ -58,7 +58,8 @@ public:
   // the position it collapses into; inverseOrder: position to grid vertex). False when the grid
   // is unusable (no vertices, a count below 1, too large) or the callback stopped the initial cost
   // pass; the arrays are then left empty. A stop during the reduction still gives true, with a
-  // higher MinimumVertices. Edge spacings below 1 count as 1.
+  // higher MinimumVertices. Edge spacings below 1 count as 1. Memory: about 330 bytes per grid
+  // vertex; std::bad_alloc passes through, and the mesher is then to be discarded.
   bool Build(const TProgressiveGrid& grid, TTemplateArray<int>& collapseMap, TTemplateArray<int>& vertexOrder,
              TTemplateArray<int>& inverseOrder, TProgressiveCallback callback = nullptr, void* context = nullptr);
 
