@@ -1,0 +1,177 @@
+// quillgrid: terrain to and from DarkBASIC matrices. The export cuts the heightmap into tiles that
+// share their edge rows and columns, writes each as a .dbm height file with the matching piece of
+// the texture as a 24-bit .bmp, and lists them all in a .gdb file; the import reads one .dbm tile
+// into the heightmap's top-left corner.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "components/NumberEdit.h"
+#include "platform/Dialogs.h"
+#include "plugins/common/BmpFile.h"
+#include "plugins/common/ByteFile.h"
+#include "plugins/common/PluginFrame.h"
+#include "plugins/quillgrid/DBExportForm.h"
+
+namespace {
+
+using lwplugin::TByteWriter;
+
+std::string BaseName(const std::string& prefix, int tx, int ty) {
+  return prefix + "_" + std::to_string(tx) + "_" + std::to_string(ty);
+}
+
+// A w x h rectangle of the texture copy (red, green, blue, alpha; stride pixels from one row to the
+// next) as a 24-bit bitmap: blue, green, red, alpha dropped.
+bool WriteTileBitmap(const std::string& name, int32_t w, int32_t h, int32_t stride, const uint8_t* first) {
+  lwplugin::TBmpImage image = lwplugin::MakeBmp(w, h, 24);
+  for (int32_t j = 0; j < h; ++j) {
+    const uint8_t* src = first + size_t(j) * size_t(stride) * 4;
+    uint8_t* dst = image.Row(j);
+    for (int32_t i = 0; i < w; ++i) {
+      dst[3 * i] = src[4 * i + 2];
+      dst[3 * i + 1] = src[4 * i + 1];
+      dst[3 * i + 2] = src[4 * i];
+    }
+  }
+  return lwplugin::SaveFileSafely(name, lwplugin::EncodeBmp(image));
+}
+
+// The segments of tile t of n that start every `step` samples; the last tile ends on the map's last
+// sample, so no row or column is left out and none beyond the map is read.
+int32_t TileSegments(int32_t t, int32_t n, int32_t step, int32_t samples) {
+  if (t < n - 1) return step;
+  return std::max(samples - 1 - step * (n - 1), 0);
+}
+
+void ExportDarkBasic(TPluginHostTable* host) {
+  const int32_t w = host->GetHeightMapWidth();
+  const int32_t h = host->GetHeightMapHeight();
+  TDBExportForm form(host);
+  form.SetDefaultTiling(w, h);
+  if (form.ShowModal() != TModalResult::OK) return;
+
+  std::string folder = form.Folder();
+  if (folder.empty() || folder.back() != '\\') folder += "\\";
+  const std::string prefix = form.Prefix();
+  const float terrainWidth = host->GetTerrainWidth();
+  const float terrainDepth = host->GetTerrainDepth();
+  const int32_t tw = static_cast<int32_t>(terrainWidth);
+  const int32_t td = static_cast<int32_t>(terrainDepth);
+  const double scale = host->GetHeightScale();
+  const int32_t mx = std::max(form.Mx->GetIntValue(), 1);
+  const int32_t my = std::max(form.My->GetIntValue(), 1);
+  const int32_t sx0 = form.XRes->GetIntValue() - 1;
+  const int32_t sz0 = form.YRes->GetIntValue() - 1;
+  std::vector<std::string> failed;
+
+  if (w > 0 && h > 0 && sx0 >= 0 && sz0 >= 0 && sx0 <= 70 && sz0 <= 70) {
+    int32_t rowOff = 0;
+    for (int32_t ty = 0; ty < my; ++ty) {
+      const int32_t sz = TileSegments(ty, my, sz0, h);
+      const float depth = float(double(sz + 1) / h * td);
+      int32_t colOff = 0;
+      for (int32_t tx = 0; tx < mx; ++tx) {
+        const int32_t sx = TileSegments(tx, mx, sx0, w);
+        TByteWriter out;
+        out.I32(sx);
+        out.I32(sz);
+        out.F32(float(double(sx + 1) / w * tw));
+        out.F32(depth);
+        for (int32_t r = 0; r <= sz; ++r)
+          for (int32_t c = 0; c <= sx; ++c)
+            out.F32(float(double(host->GetHeight(std::min(colOff + c, w - 1), std::min(rowOff + r, h - 1))) * scale));
+        const std::string name = BaseName(prefix, tx, ty) + ".dbm";
+        if (!lwplugin::SaveFileSafely(folder + name, out.Bytes())) failed.push_back(name);
+        colOff += sx;
+      }
+      rowOff += sz;
+    }
+  }
+
+  // Texture tiles: each starts on the last column (row) of the one before, like the heights.
+  {
+    int32_t texW = 0, texH = 0;
+    lwplugin::THostBlock pixels(host);
+    host->GetTexture(&texW, &texH, pixels.BlockSlot());
+    if (pixels.Get() && texW > 0 && texH > 0) {
+      const int32_t tileW = texW / mx + (texW % mx != 0 ? 1 : 0);
+      const int32_t tileH = texH / my + (texH % my != 0 ? 1 : 0);
+      const auto* base = static_cast<const uint8_t*>(pixels.Get());
+      for (int32_t ty = 0; ty < my; ++ty) {
+        const int32_t y0 = std::min(ty * std::max(tileH - 1, 0), texH - 1);
+        const int32_t th = std::min(ty == my - 1 ? texH - y0 : tileH, texH - y0);
+        for (int32_t tx = 0; tx < mx; ++tx) {
+          const int32_t x0 = std::min(tx * std::max(tileW - 1, 0), texW - 1);
+          const int32_t tileWidth = std::min(tx == mx - 1 ? texW - x0 : tileW, texW - x0);
+          const std::string name = BaseName(prefix, tx, ty) + ".bmp";
+          const uint8_t* first = base + (size_t(y0) * size_t(texW) + size_t(x0)) * 4;
+          if (!WriteTileBitmap(folder + name, tileWidth, th, texW, first)) failed.push_back(name);
+        }
+      }
+    }
+  }
+
+  TByteWriter list;
+  list.F32(terrainDepth);
+  list.F32(terrainWidth);
+  list.I32(my);
+  list.I32(mx);
+  for (int32_t ty = 0; ty < my; ++ty) {
+    for (int32_t tx = 0; tx < mx; ++tx) {
+      list.CString(BaseName(prefix, tx, ty) + ".dbm");
+      list.CString(BaseName(prefix, tx, ty) + ".bmp");
+    }
+  }
+  if (!lwplugin::SaveFileSafely(folder + prefix + ".gdb", list.Bytes())) failed.push_back(prefix + ".gdb");
+
+  if (failed.empty()) {
+    MessageDlg("Export Complete", TMsgDlgType::Information, mbOK);
+  } else {
+    std::string text = "The export could not write these files:";
+    for (const std::string& name : failed) text += "\n" + name;
+    MessageDlg(text, TMsgDlgType::Error, mbOK);
+  }
+}
+
+void ImportDarkBasic(TPluginHostTable* host) {
+  const auto name = lwplugin::AskHostFile(host, false, "DarkBasic Matrices(*.dbm)|*.dbm");
+  if (!name) return;
+  const int32_t w = host->GetHeightMapWidth();
+  const int32_t h = host->GetHeightMapHeight();
+  const float scale = host->GetHeightScale();
+  std::vector<uint8_t> bytes;
+  if (!lwplugin::LoadFile(*name, bytes)) return;
+
+  lwplugin::TByteReader in(bytes);
+  const int64_t nx = int64_t(in.Get<int32_t>()) + 1;
+  const int64_t nz = int64_t(in.Get<int32_t>()) + 1;
+  in.Get<float>();  // tile width and depth play no part
+  in.Get<float>();
+  if (nx < 1 || nz < 1) throw lwplugin::EDamagedFile("the matrix has a negative size");
+  // A matrix larger than the heightmap is not imported; the heightmap is never resized.
+  if (nx > w || nz > h) return;
+  // Every height is present before the first one changes the map.
+  in.Need(size_t(nx * nz) * 4);
+  if (!std::isfinite(scale) || scale == 0.0f) return;
+  for (int32_t r = 0; r < nz; ++r) {
+    for (int32_t c = 0; c < nx; ++c) {
+      const double v = double(in.Get<float>()) / scale;
+      // Heights beyond the map's range are held at its limits rather than wrapped.
+      const double held = std::isnan(v) ? 0.0 : std::clamp(v, -32767.0, 32767.0);
+      host->SetHeight(c, r, static_cast<int32_t>(held));
+    }
+  }
+}
+
+const lwplugin::TEntryDef kEntries[] = {
+    {"Save As DarkBasic Matrix...", lwplugin::kAuthor, "Export as Dark Basic Matrix", pkExporter, ExportDarkBasic},
+    {"Import From DarkBasic Matrix...", lwplugin::kAuthor, "Import from a Dark Basic Matrix .dbm file", pkImporter,
+     ImportDarkBasic},
+};
+
+}  // namespace
+
+LW_PLUGIN_DEFINE_MODULE(kEntries)
