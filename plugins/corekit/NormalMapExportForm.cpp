@@ -1,0 +1,111 @@
+#include "plugins/corekit/NormalMapExportForm.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "components/NumberEdit.h"
+#include "foundation/Paths.h"
+#include "plugins/common/PluginFrame.h"
+#include "plugins/corekit/NormalMapExport.h"
+
+namespace {
+QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
+std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+
+bool FolderExists(const std::string& folder) {
+  if (folder.empty()) return false;
+  std::error_code ec;
+  return std::filesystem::is_directory(NativePath(folder), ec);
+}
+
+void Caption(QWidget* parent, const char* text, int x, int y) {
+  auto* label = new QLabel(QString::fromLatin1(text), parent);
+  label->setGeometry(x, y, 90, 16);
+}
+}  // namespace
+
+TNormalMapExportForm::TNormalMapExportForm(const TPluginHostTable* host, std::string& fileName, int32_t& width,
+                                           int32_t& height, int32_t& encoding)
+    : TPluginForm(host, "NormalMapExportForm", "Plugins\\NormalMapExporter", true),
+      FFileName(fileName),
+      FWidth(width),
+      FHeight(height),
+      FEncoding(encoding) {
+  setWindowTitle(QStringLiteral("Normal Map Export"));
+  setFixedSize(320, 170);
+
+  Caption(this, "File name", 8, 12);
+  Filename = new QLineEdit(this);
+  Filename->setObjectName("Filename");
+  Filename->setGeometry(100, 8, 180, 21);
+  Button1 = new QPushButton(QStringLiteral("..."), this);
+  Button1->setObjectName("Button1");
+  Button1->setGeometry(286, 8, 26, 21);
+
+  auto makeSize = [&](const char* name, const char* caption, int y, int32_t value) {
+    Caption(this, caption, 8, y + 4);
+    auto* edit = new TIntegerEdit(this);
+    edit->setObjectName(name);
+    edit->SetShowButtons(true);
+    edit->SetIntMin(1);
+    edit->SetIntMax(kNormalMapMaxSize);
+    edit->SetIntValue(std::clamp(value, 1, kNormalMapMaxSize));
+    edit->setGeometry(100, y, 90, 21);
+    return edit;
+  };
+  Width = makeSize("Width", "Width", 38, FWidth);
+  Height = makeSize("Height", "Height", 66, FHeight);
+
+  Caption(this, "Pixel Encoding", 8, 98);
+  PixelEncoding = new QComboBox(this);
+  PixelEncoding->setObjectName("PixelEncoding");
+  PixelEncoding->addItems({"x y z -> r g b", "x y z -> r b g"});
+  PixelEncoding->setGeometry(100, 94, 130, 21);
+
+  OKBtn = new QPushButton(QStringLiteral("OK"), this);
+  OKBtn->setObjectName("OKBtn");
+  OKBtn->setDefault(true);
+  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+  CancelBtn->setObjectName("CancelBtn");
+  PlaceButtonRow(OKBtn, CancelBtn, 134);
+
+  WithSettings([this](TRegistryFormSaver& s) {
+    int stored = FEncoding;
+    if (s.ReadInteger("PixelEncoding", stored) && (stored == kNormalEncodingRgb || stored == kNormalEncodingRbg))
+      FEncoding = stored;
+  });
+  PixelEncoding->setCurrentIndex(FEncoding == kNormalEncodingRgb ? 0 : 1);
+  Filename->setText(Q(FFileName));
+
+  connect(Filename, &QLineEdit::textChanged, this, [this] { FilenameChange(); });
+  connect(Button1, &QPushButton::clicked, this, &TNormalMapExportForm::Button1Click);
+  connect(OKBtn, &QPushButton::clicked, this, &TNormalMapExportForm::OKBtnClick);
+  connect(CancelBtn, &QPushButton::clicked, this, [this] { Close(TModalResult::Cancel); });
+  FilenameChange();
+}
+
+void TNormalMapExportForm::FilenameChange() {
+  const std::string name = S(Filename->text());
+  const std::string folder = FolderOf(name);
+  std::string extension = ExtensionOf(name);
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  OKBtn->setEnabled(!name.empty() && FolderExists(folder) && !BaseName(name).empty() && extension == ".BMP");
+}
+
+void TNormalMapExportForm::Button1Click() {
+  if (auto name = lwplugin::AskHostFile(Host(), true, "Bitmap files(*.bmp)|*.bmp")) Filename->setText(Q(*name));
+}
+
+void TNormalMapExportForm::OKBtnClick() {
+  if (!OKBtn->isEnabled()) return;
+  FFileName = S(Filename->text());
+  FWidth = Width->GetIntValue();
+  FHeight = Height->GetIntValue();
+  FEncoding = PixelEncoding->currentIndex();
+  WithSettings([this](TRegistryFormSaver& s) { s.SaveInteger("PixelEncoding", FEncoding); });
+  Close(TModalResult::OK);
+}
