@@ -270,6 +270,20 @@ void TTerrainXFileExporter::BuildProgressiveTile(int32_t tx, int32_t ty, int32_t
     }
 }
 
+void TTerrainXFileExporter::BuildPreviewTexCoords(TVertexArray& out) const {
+  out.Clear();
+  const float du = 1.0f / float(FCols - 1), dv = 1.0f / float(FRows - 1);
+  float v = 0;
+  for (int32_t r = 0; r < FRows; ++r) {
+    float u = 0;
+    for (int32_t c = 0; c < FCols; ++c) {
+      out.Add(TVector3d(u, v, 0));
+      u += du;
+    }
+    v += dv;
+  }
+}
+
 void TTerrainXFileExporter::BuildTileTexture(int32_t tx, int32_t ty, TBitmap32& tile) const {
   tile.SetSize(FTextureWidth, FTextureHeight);
   if (!FTexture || FTexture->IsEmpty()) {

@@ -76,6 +76,15 @@ public:
                            const TTemplateArray<int>& inverseOrder);
   bool HasProgressiveOrder() const { return FHasProgressive; }
   void ClearProgressiveOrder();
+  const TTemplateArray<int>& GetCollapseMap() const { return FCollapseMap; }
+  const TTemplateArray<int>& GetVertexOrder() const { return FVertexOrder; }
+  const TTemplateArray<int>& GetInverseOrder() const { return FInverseOrder; }
+
+  // What the preview sub-mesh is built from: texture coordinates over the whole grid
+  // (u = c / (cols - 1), v = r / (rows - 1) as running single-precision sums, never flipped) and
+  // the diagonal flag of its cells (set while z is negated).
+  void BuildPreviewTexCoords(TVertexArray& out) const;
+  bool PreviewDiagonal() const { return ExportNegateZ; }
 
   // Writes every tile: at full resolution for a negative count, the full count or without a
   // progressive order, otherwise cut from the progressive order at that vertex count. True when

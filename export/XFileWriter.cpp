@@ -1,6 +1,5 @@
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "export/ExportFile.h"
@@ -8,55 +7,35 @@
 #include "export/XFileText.h"
 #include "foundation/image/Bitmap32.h"
 
-namespace {
-
-// The decimal exponent of the value's leading digit.
-int DecimalExponent(double magnitude) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.16e", magnitude);
-  return std::atoi(std::strchr(buffer, 'e') + 1);
-}
-
-}  // namespace
-
 std::string FormatXFloat(float value) {
   const double x = value;
   char buffer[64];
-  if (!std::isfinite(x)) {
-    std::snprintf(buffer, sizeof buffer, "%.6E", x);
-    return buffer;
-  }
-  if (x == 0) return "0.00000";
   const double magnitude = std::fabs(x);
-  int exponent = DecimalExponent(magnitude);
-  // Digits kept: at most 7 significant ones, and none beyond the fifth decimal.
-  int kept = std::min(7, exponent + 1 + 5);
-  std::string digits;
-  if (kept >= 1) {
-    std::snprintf(buffer, sizeof buffer, "%.*e", kept - 1, magnitude);
-    const char* e = std::strchr(buffer, 'e');
-    for (const char* p = buffer; p < e; ++p)
-      if (*p != '.') digits += *p;
-    exponent = std::atoi(e + 1);  // rounding may carry into a new leading digit
-  } else if (kept == 0 && magnitude >= 0.5e-5) {
-    digits = "1";  // rounds up to the fifth decimal
-    exponent = -5;
-  }
-  if (exponent >= 7) {
+  if (!(magnitude < 1e7)) {  // also infinities and values that are not numbers
     std::snprintf(buffer, sizeof buffer, "%.6E", x);
     return buffer;
   }
-  std::string text;
-  bool nonZero = false;
-  const int top = exponent > 0 ? exponent : 0;
-  for (int power = top; power >= -5; --power) {
-    const int at = exponent - power;
-    const char digit = at >= 0 && at < int(digits.size()) ? digits[size_t(at)] : '0';
-    if (digit != '0') nonZero = true;
-    text += digit;
-    if (power == 0) text += '.';
+  // Decimals kept: 5 below 100 (7 significant digits reach past the fifth decimal there), else
+  // as many as 7 significant digits leave. A float times a power of ten up to 10^5 is exact in a
+  // double, so the one rounding below is the rounding of the exact value.
+  int decimals = 5;
+  for (double bound = 100; decimals > 0 && magnitude >= bound; bound *= 10) --decimals;
+  static const double powers[6] = {1, 10, 100, 1000, 10000, 100000};
+  const double scaled = std::nearbyint(magnitude * powers[decimals]);
+  const long long whole = static_cast<long long>(scaled / powers[decimals]);
+  if (whole >= 10000000) {  // rounded up to eight integer digits
+    std::snprintf(buffer, sizeof buffer, "%.6E", x);
+    return buffer;
   }
-  return (x < 0 && nonZero ? "-" : "") + text;
+  const long long fraction = static_cast<long long>(scaled) - whole * static_cast<long long>(powers[decimals]);
+  const bool negative = x < 0 && scaled != 0;
+  if (decimals == 0)
+    std::snprintf(buffer, sizeof buffer, "%s%lld.", negative ? "-" : "", whole);
+  else
+    std::snprintf(buffer, sizeof buffer, "%s%lld.%0*lld", negative ? "-" : "", whole, decimals, fraction);
+  std::string text = buffer;
+  text.append(size_t(5 - decimals), '0');
+  return text;
 }
 
 bool TTerrainXFileExporter::WriteXFile(const std::string& fileName, const TBitmap32& texture,

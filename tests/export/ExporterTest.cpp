@@ -112,6 +112,13 @@ TEST(Exporter, FullTilesWindTrianglesPerTypeAndSpanTheirTexture) {
   EXPECT_FLOAT_EQ(t.TexCoords[2].x, 1);
   EXPECT_FLOAT_EQ(t.TexCoords[3].y, 1.0f / 3);
   EXPECT_EQ(t.Indices.Count(), 2 * 3 * 6);
+  // The preview's coordinates span the whole grid (3 x 4 vertices), unflipped.
+  TVertexArray preview;
+  e->BuildPreviewTexCoords(preview);
+  ASSERT_EQ(preview.Count(), 12);
+  EXPECT_EQ(preview[1], TVector3d(0.5f, 0, 0));
+  EXPECT_FLOAT_EQ(preview[11].y, 1);
+  EXPECT_TRUE(e->PreviewDiagonal());
   // The same in the progressive cut at the full count of a progressive order.
   IdentityOrder(*e, false);
   e->BuildProgressiveTile(0, 0, e->GetVertexCount(), t.Vertices, t.Normals, t.TexCoords, t.Indices);

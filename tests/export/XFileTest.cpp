@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "ExportTestSupport.h"
@@ -36,6 +38,37 @@ TEST(XFile, NumbersKeepSevenDigitsAndFiveDecimals) {
   if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
     EXPECT_EQ(FormatXFloat(0.5f), "0.50000");
     std::setlocale(LC_NUMERIC, old.c_str());
+  }
+}
+
+namespace {
+
+// The same rule through the C library's exact decimal conversion: decimals from the exact
+// leading-digit exponent, then "%.*f".
+std::string ReferenceXFloat(float value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.16e", std::fabs(double(value)));
+  const int exponent = std::atoi(std::strchr(buffer, 'e') + 1);
+  const int decimals = std::max(0, std::min(5, 6 - exponent));
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::fabs(double(value)));
+  std::string text = buffer;
+  if (decimals == 0) text += '.';
+  text.append(size_t(5 - decimals), '0');
+  return (value < 0 && text.find_first_not_of("0.") != std::string::npos ? "-" : "") + text;
+}
+
+}  // namespace
+
+TEST(XFile, NumbersAgreeWithTheExactDecimalConversion) {
+  uint32_t state = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    // Magnitudes from 1e-7 to 1e7 and both signs.
+    const float exponent = float(state % 1400) / 100.0f - 7.0f;
+    state = state * 1664525u + 1013904223u;
+    const float value = std::pow(10.0f, exponent) * (float(state % 10000) / 10000.0f + 1) * (state & 1 ? -1 : 1);
+    if (std::fabs(value) >= 9999999.0f) continue;
+    ASSERT_EQ(FormatXFloat(value), ReferenceXFloat(value)) << value;
   }
 }
 

@@ -1,0 +1,73 @@
+// The exporter's grid sampling, each writer on a 2 x 2 export of 64 x 64-cell tiles, and chunk
+// data appends.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "export/Chunk.h"
+#include "export/TerrainXFileExporter.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+
+namespace {
+
+std::unique_ptr<TTerrainHeightMap> MakeMap(int size) {
+  auto map = std::make_unique<TTerrainHeightMap>(size, size);
+  std::mt19937 random(7);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) map->SetValue(x, y, int(random() % 2000));
+  map->SetExtents(1000, 1000, 0.1f);
+  return map;
+}
+
+struct TBenchFolder {
+  std::filesystem::path Path;
+  TBenchFolder() {
+    Path = std::filesystem::temp_directory_path() / ("lw-export-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Path);
+  }
+  ~TBenchFolder() { std::filesystem::remove_all(Path); }
+};
+
+void BM_SampleGrid(benchmark::State& state) {
+  auto map = MakeMap(257);
+  const int samples = int(state.range(0));
+  for (auto _ : state) {
+    TTerrainXFileExporter e(map.get(), nullptr, "b", "/tmp", 4, 4, samples, samples, 16, 16, 0, 0, 1.0f, true,
+                            false, false, false, 1, 1);
+    benchmark::DoNotOptimize(e.GetVertices().Data());
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(4 * samples + 1) * (4 * samples + 1));
+}
+BENCHMARK(BM_SampleGrid)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+void BM_ExportTiles(benchmark::State& state) {
+  auto map = MakeMap(129);
+  TBitmap32 texture;
+  texture.SetSize(256, 256);
+  texture.Fill(0xFF336699u);
+  TBenchFolder folder;
+  const uint8_t type = uint8_t(state.range(0));
+  TTerrainXFileExporter e(map.get(), &texture, "b", folder.Path.string(), 2, 2, 64, 64, 64, 64, 0, type, 1.0f, true,
+                          false, false, false, 1, 1);
+  for (auto _ : state) benchmark::DoNotOptimize(e.Export());
+  state.SetItemsProcessed(state.iterations() * 4 * 65 * 65);
+  state.SetLabel(type == 0 ? ".x" : type == 1 ? ".b3d" : type == 2 ? ".3ds" : ".mdl");
+}
+BENCHMARK(BM_ExportTiles)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_ChunkAppendFloats(benchmark::State& state) {
+  const int n = int(state.range(0));
+  for (auto _ : state) {
+    TChunk chunk;
+    chunk.SetTag("VRTS");
+    for (int i = 0; i < n; ++i) chunk.AddFloat(float(i));
+    benchmark::DoNotOptimize(chunk.ComputeSize(true));
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(n) * 4);
+}
+BENCHMARK(BM_ChunkAppendFloats)->Arg(1 << 16)->Arg(1 << 20);
+
+}  // namespace
