@@ -35,6 +35,7 @@ public:
   std::vector<uint8_t> Texture;  // RGBA
   bool AllowResize = true;
   std::string FileName;          // what the file dialogs answer; empty: cancelled
+  std::string RegistryKey = "Software\\LandweaverTests\\Formats\\";
   std::vector<std::string> Log;  // changes of the document other than heights
   int Writes = 0;                // SetHeight calls
   std::vector<std::pair<float, float>> NormalQueries;
@@ -130,7 +131,7 @@ private:
       *name = Copy(Current->FileName);
       return 1;
     };
-    t.GetRegistryKey = [](char** key) { *key = Copy("Software\\Amberlode Works\\Korvalen3d\\"); };
+    t.GetRegistryKey = [](char** key) { *key = Copy(Current->RegistryKey); };
     t.HostMalloc = Malloc;
     t.HostCalloc = [](int32_t n, int32_t size) -> void* {
       return n < 0 || size < 0 ? nullptr : Take(std::calloc(n ? n : 1, size ? size : 1), size_t(n) * size);

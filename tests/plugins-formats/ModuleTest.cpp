@@ -1,0 +1,237 @@
+// The kestrelout and corekit modules loaded as the editor loads them: their entry tables, the HMP5
+// and normal-map dialogs answered by script, the Terragen entries, and the host's blocks.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "FakeDocument.h"
+#include "FormatTestSupport.h"
+#include "components/NumberEdit.h"
+#include "platform/Dialogs.h"
+#include "platform/DynamicLibrary.h"
+
+using namespace lwfmt;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TLoadedModule {
+public:
+  explicit TLoadedModule(const std::string& name) {
+    if (!FLibrary.Load(std::string(LW_FORMAT_PLUGIN_DIR) + "/" + name + ".kpi")) return;
+    Version = FLibrary.Function<TGetInterfaceVersionFunc>(LW_PLUGIN_GET_INTERFACE_VERSION_NAME);
+    Info = FLibrary.Function<TGetPluginDLLInfoFunc>(LW_PLUGIN_GET_DLL_INFO_NAME);
+    Run = FLibrary.Function<TRunPluginFunc>(LW_PLUGIN_RUN_NAME);
+  }
+  bool Loaded() const { return Version && Info && Run; }
+  const std::string& Error() const { return FLibrary.Error(); }
+  TGetInterfaceVersionFunc Version = nullptr;
+  TGetPluginDLLInfoFunc Info = nullptr;
+  TRunPluginFunc Run = nullptr;
+
+private:
+  TDynamicLibrary FLibrary;
+};
+
+// "name|kind" of every entry; both blocks freed through the host as the editor does.
+std::vector<std::string> Entries(TLoadedModule& module, TFakeDocument& doc) {
+  std::vector<std::string> out;
+  TPluginDLLInfo* info = module.Info(&doc.Table);
+  for (int32_t i = 0; i < LwPluginEntryCount(info); ++i) {
+    const TPluginEntryInfo& e = info->Entries[i];
+    EXPECT_EQ(std::string(e.Author, LwPluginFixedLength(e.Author, 40)), "Amberlode Works Ltd");
+    out.push_back(std::string(e.Name, LwPluginFixedLength(e.Name, 40)) + "|" + std::to_string(e.Kind));
+  }
+  LwPluginFreeDLLInfo(&doc.Table, info);
+  return out;
+}
+
+template <class W>
+W* Child(QObject& window, const char* name) {
+  W* child = window.findChild<W*>(QString::fromLatin1(name));
+  EXPECT_NE(child, nullptr) << "no control " << name;
+  return child;
+}
+
+TModalResult Press(QObject& window, const char* button) {
+  if (auto* b = Child<QPushButton>(window, button)) b->click();
+  auto* dialog = qobject_cast<QDialog*>(&window);
+  if (!dialog || dialog->isVisible() || dialog->result() == 0) return TModalResult::Cancel;
+  return static_cast<TModalResult>(dialog->result());
+}
+
+std::string TestKey() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return std::string("Software\\LandweaverTests\\") + info->test_suite_name() + "_" + info->name() + "\\";
+}
+
+struct TModules : ::testing::Test {
+  void SetUp() override {
+    ASSERT_TRUE(Kestrel.Loaded()) << Kestrel.Error();
+    ASSERT_TRUE(Core.Loaded()) << Core.Error();
+    Doc.RegistryKey = TestKey();
+    Doc.SetAll({10, 12, 14, 20, 30, 11, 13, 15, 25, 35, 9, 8, 7, 40, 50});
+  }
+  TLoadedModule Kestrel{"kestrelout"};
+  TLoadedModule Core{"corekit"};
+  TFakeDocument Doc{5, 3};
+  TScopedScriptedDialogs Dialogs;
+  TTempDir Dir{"mod"};
+};
+
+TEST_F(TModules, EntryTablesAndUnknownIndexes) {
+  EXPECT_EQ(Kestrel.Version(), 4);
+  EXPECT_EQ(Core.Version(), 4);
+  EXPECT_EQ(Entries(Kestrel, Doc), (std::vector<std::string>{"HMP5 Exporter|1"}));
+  EXPECT_EQ(Entries(Core, Doc), (std::vector<std::string>{
+                                    "Raise / Lower Heightmap...|2", "Edit Single Point...|2", "Scale Heightmap...|2",
+                                    "Export Normal Map|1", "Select Height Range|2", "Import Terragen .ter file...|0",
+                                    "Export Terragen .ter file...|1", "View terrain in Tester...|2", "Export Objects|1"}));
+  const std::vector<int16_t> before = Doc.Heights;
+  for (int32_t index : {-1, 1, 9, 1000}) Kestrel.Run(&Doc.Table, index);
+  for (int32_t index : {-1, 9, 1000}) Core.Run(&Doc.Table, index);
+  EXPECT_EQ(Doc.Heights, before);
+  EXPECT_TRUE(Doc.Log.empty());
+  EXPECT_TRUE(Dialogs.ModalWindows.empty());
+  EXPECT_TRUE(Dialogs.Messages.empty());
+  EXPECT_TRUE(Doc.Live.empty());
+  EXPECT_EQ(Doc.ForeignFrees, 0);
+}
+
+TEST_F(TModules, Hmp5DialogRulesStoredValuesAndTheClosingMessage) {
+  // Defaults; Ok waits for an existing folder and a prefix; Mip Maps needs equal powers of two.
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    EXPECT_EQ(Child<QLineEdit>(w, "HmX")->text(), "5");
+    EXPECT_EQ(Child<QLineEdit>(w, "HmY")->text(), "3");
+    auto* ok = Child<QPushButton>(w, "OkBtn");
+    auto* mip = Child<QCheckBox>(w, "MipMaps");
+    auto* mx = Child<TIntegerEdit>(w, "Mx");
+    auto* my = Child<TIntegerEdit>(w, "My");
+    EXPECT_EQ(mx->GetIntValue(), 1);
+    EXPECT_EQ(mx->GetIntMax(), 4) << "one tile per gap between samples";
+    EXPECT_EQ(my->GetIntMax(), 2);
+    EXPECT_FALSE(ok->isEnabled());
+    Child<QLineEdit>(w, "FolderEdit")->setText(QString::fromStdString(Dir.Path));
+    EXPECT_FALSE(ok->isEnabled());
+    Child<QLineEdit>(w, "PrefixEdit")->setText("land");
+    EXPECT_TRUE(ok->isEnabled());
+    mx->SetIntValue(2);
+    EXPECT_FALSE(mip->isEnabled());
+    my->SetIntValue(2);
+    EXPECT_TRUE(mip->isEnabled());
+    my->SetIntValue(1);
+    mip->setChecked(true);
+    Child<QComboBox>(w, "TextureBitDepth")->setCurrentIndex(1);
+    return Press(w, "OkBtn");
+  });
+  Kestrel.Run(&Doc.Table, 0);
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Messages[0].Text, "Export Complete");
+  EXPECT_TRUE(fs::exists(Dir.File("land_0_0.hmp")));
+  EXPECT_TRUE(fs::exists(Dir.File("land_1_0.hmp")));
+  EXPECT_TRUE(fs::exists(Dir.File("land.txt")));
+  EXPECT_EQ(Le<int32_t>(ReadFile(Dir.File("land_1_0.hmp")), 84), 5) << "32 bits, no mip levels for 2 x 1 tiles";
+  EXPECT_TRUE(Doc.Live.empty());
+
+  // The values come back; a tile file that cannot be written is named in the closing message.
+  fs::create_directory(Dir.File("land_0_0.hmp.dir"));
+  fs::remove(Dir.File("land_1_0.hmp"));
+  fs::create_directory(Dir.File("land_1_0.hmp"));
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    EXPECT_EQ(Child<QLineEdit>(w, "FolderEdit")->text().toStdString(), Dir.Path);
+    EXPECT_EQ(Child<QLineEdit>(w, "PrefixEdit")->text(), "land");
+    EXPECT_EQ(Child<TIntegerEdit>(w, "Mx")->GetIntValue(), 2);
+    EXPECT_TRUE(Child<QCheckBox>(w, "MipMaps")->isChecked());
+    EXPECT_EQ(Child<QComboBox>(w, "TextureBitDepth")->currentIndex(), 1);
+    return Press(w, "OkBtn");
+  });
+  Kestrel.Run(&Doc.Table, 0);
+  ASSERT_EQ(Dialogs.Messages.size(), 2u);
+  EXPECT_NE(Dialogs.Messages[1].Text.find("land_1_0.hmp"), std::string::npos) << Dialogs.Messages[1].Text;
+  EXPECT_EQ(Dialogs.Messages[1].Type, TMsgDlgType::Warning);
+}
+
+TEST_F(TModules, Hmp5AsksBeforeTilesOfMoreThan32000Vertices) {
+  TFakeDocument big(256, 256);
+  big.RegistryKey = TestKey();
+  // 256 x 256 in one tile: 65536 vertices. "No" keeps the dialog open, then Cancel closes it.
+  Dialogs.MessageAnswers.push_back(TModalResult::No);
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    Child<QLineEdit>(w, "FolderEdit")->setText(QString::fromStdString(Dir.Path));
+    Child<QLineEdit>(w, "PrefixEdit")->setText("big");
+    EXPECT_EQ(Press(w, "OkBtn"), TModalResult::Cancel);
+    EXPECT_EQ(Dialogs.Messages.size(), 1u);
+    // 2 x 2 tiles: 16384 vertices each, no question.
+    Child<TIntegerEdit>(w, "Mx")->SetIntValue(2);
+    Child<TIntegerEdit>(w, "My")->SetIntValue(2);
+    return Press(w, "OkBtn");
+  });
+  Kestrel.Run(&big.Table, 0);
+  ASSERT_EQ(Dialogs.Messages.size(), 2u);
+  EXPECT_EQ(Dialogs.Messages[0].Text,
+            "The heightmap export will exceed 32000 vertices in GameStudio. Do you wish to continue?");
+  EXPECT_EQ(Dialogs.Messages[0].Buttons, unsigned(mbYes | mbNo));
+  EXPECT_EQ(Dialogs.Messages[1].Text, "Export Complete");
+  EXPECT_TRUE(fs::exists(Dir.File("big_1_1.hmp")));
+}
+
+TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
+  const std::string target = Dir.File("Normals.BMP");
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    EXPECT_EQ(Child<TIntegerEdit>(w, "Width")->GetIntValue(), 5);
+    EXPECT_EQ(Child<TIntegerEdit>(w, "Height")->GetIntValue(), 3);
+    EXPECT_EQ(Child<QComboBox>(w, "PixelEncoding")->currentIndex(), 1);
+    auto* name = Child<QLineEdit>(w, "Filename");
+    auto* ok = Child<QPushButton>(w, "OKBtn");
+    for (const std::string bad : {std::string("n.bmp"), Dir.File("n.png"), Dir.File("missing/n.bmp"), Dir.Path + "/"}) {
+      name->setText(QString::fromStdString(bad));
+      EXPECT_FALSE(ok->isEnabled()) << bad;
+    }
+    name->setText(QString::fromStdString(target));
+    EXPECT_TRUE(ok->isEnabled());
+    Child<TIntegerEdit>(w, "Width")->SetIntValue(2);
+    Child<TIntegerEdit>(w, "Height")->SetIntValue(2);
+    Child<QComboBox>(w, "PixelEncoding")->setCurrentIndex(0);
+    return Press(w, "OKBtn");
+  });
+  Core.Run(&Doc.Table, 3);
+  const std::vector<uint8_t> bytes = ReadFile(target);
+  ASSERT_EQ(bytes.size(), 54u + 2 * 8);
+  EXPECT_EQ(Le<int32_t>(bytes, 18), 2);
+  // Up (0, 0, 1) in x y z -> r g b: red 127, green 127, blue 254 (stored blue first).
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 54, bytes.begin() + 57), (std::vector<uint8_t>{254, 127, 127}));
+  EXPECT_TRUE(Dialogs.Messages.empty());
+
+  // The "..." button asks the host's save dialog and releases its string; the encoding came back.
+  Doc.FileName = Dir.File("other.bmp");
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    EXPECT_EQ(Child<QComboBox>(w, "PixelEncoding")->currentIndex(), 0);
+    Press(w, "Button1");
+    EXPECT_EQ(Child<QLineEdit>(w, "Filename")->text().toStdString(), Doc.FileName);
+    return Press(w, "CancelBtn");
+  });
+  Core.Run(&Doc.Table, 3);
+  EXPECT_FALSE(fs::exists(Doc.FileName));
+  EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SaveFileDialog Bitmap files(*.bmp)|*.bmp"}));
+  EXPECT_TRUE(Doc.Live.empty());
+}
+
+TEST_F(TModules, TerragenEntriesRoundTripThroughTheModule) {
+  Doc.FileName = Dir.File("m.ter");
+  Core.Run(&Doc.Table, 6);
+  ASSERT_TRUE(fs::exists(Doc.FileName));
+  const std::vector<int16_t> heights = Doc.Heights;
+  Doc.Heights.assign(Doc.Heights.size(), 0);
+  Core.Run(&Doc.Table, 5);
+  EXPECT_EQ(Doc.Heights, heights);
+  EXPECT_TRUE(Doc.Live.empty());
+  EXPECT_EQ(Doc.ForeignFrees, 0);
+}
+
+}  // namespace
