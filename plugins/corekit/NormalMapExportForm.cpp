@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "components/NumberEdit.h"

@@ -77,6 +77,10 @@ TTerragenFile BuildTerragenExport(const TPluginHostTable& host) {
 }
 
 bool ExportTerragenFile(const TPluginHostTable& host, const std::string& path) {
+  // The point counts are 16-bit fields; a larger map cannot be written truthfully.
+  const int32_t w = host.GetHeightMapWidth();
+  const int32_t h = host.GetHeightMapHeight();
+  if (w < 1 || h < 1 || w > 32767 || h > 32767) return false;
   const std::vector<uint8_t> bytes = EncodeTerragen(BuildTerragenExport(host));
   TImageFileWriter out(path);
   if (!out.Ok()) return false;

@@ -15,7 +15,7 @@ inline constexpr const char* kTerragenFilter = "Terragen .ter files(*.ter)|*.ter
 // otherwise.
 TTerragenFile BuildTerragenExport(const TPluginHostTable& host);
 // Writes the file through a temporary, so a failed export leaves any old file as it was. False
-// when it could not be written.
+// when it could not be written, or when the map is wider or deeper than the format's 32767 points.
 bool ExportTerragenFile(const TPluginHostTable& host, const std::string& path);
 
 // Reads the whole file first and changes the document only when it is complete and consistent:

@@ -140,7 +140,6 @@ TEST_F(TModules, Hmp5DialogRulesStoredValuesAndTheClosingMessage) {
   EXPECT_TRUE(Doc.Live.empty());
 
   // The values come back; a tile file that cannot be written is named in the closing message.
-  fs::create_directory(Dir.File("land_0_0.hmp.dir"));
   fs::remove(Dir.File("land_1_0.hmp"));
   fs::create_directory(Dir.File("land_1_0.hmp"));
   Dialogs.ModalAnswers.push_back([&](QObject& w) {

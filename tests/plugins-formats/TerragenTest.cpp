@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "FakeDocument.h"
@@ -78,6 +79,13 @@ TEST_F(TTerragen, SizeChunksAndPaddingFollowTheMapShape) {
     EXPECT_EQ(Le<int16_t>(bytes, 36), c.h);
     EXPECT_EQ(bytes.size(), 16 + 3 * 8 + 16 + 8 + 2u * (c.w * c.h + (c.pad ? 1 : 0)) + 4) << c.w << "x" << c.h;
   }
+}
+
+TEST_F(TTerragen, MapsBeyondTheFormatsPointCountsAreNotWritten) {
+  TFakeDocument wide(32768, 2);
+  EXPECT_FALSE(ExportTerragenFile(wide.Table, Dir.File("w.ter")));
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("w.ter")));
+  EXPECT_FALSE(ExportTerragenFile(Doc.Table, Dir.File("no/such/folder/x.ter")));
 }
 
 TEST_F(TTerragen, GdalReadsTheExportedAltitudes) {
