@@ -219,6 +219,17 @@ TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
   EXPECT_FALSE(fs::exists(Doc.FileName));
   EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SaveFileDialog Bitmap files(*.bmp)|*.bmp"}));
   EXPECT_TRUE(Doc.Live.empty());
+
+  // A picture that cannot be written (a folder holds its name) is reported.
+  fs::create_directory(Dir.File("taken.bmp"));
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    Child<QLineEdit>(w, "Filename")->setText(QString::fromStdString(Dir.File("taken.bmp")));
+    return Press(w, "OKBtn");
+  });
+  Core.Run(&Doc.Table, 3);
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error);
+  EXPECT_TRUE(fs::is_directory(Dir.File("taken.bmp")));
 }
 
 TEST_F(TModules, TerragenEntriesRoundTripThroughTheModule) {
