@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "export/progmesh/ProgressiveMesher.h"
 #include "foundation/Paths.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
@@ -158,11 +159,40 @@ bool TTerrainXFileExporter::SetProgressiveOrder(const TTemplateArray<int>& colla
   return true;
 }
 
+bool TTerrainXFileExporter::BuildProgressiveMeshes(bool (*callback)(void* context), void* context) {
+  FMesher.reset();
+  ClearProgressiveOrder();
+  FMesher = std::make_unique<TProgressiveMesher>();
+  TProgressiveGrid grid;
+  grid.vertices = FVertices.Data();
+  grid.tilesX = FTilesX;
+  grid.tilesY = FTilesY;
+  grid.samplesX = FSamplesX;
+  grid.samplesY = FSamplesY;
+  grid.retainEdges = FRetainEdges;
+  grid.edgeSpacingX = FEdgeSpacingX;
+  grid.edgeSpacingY = FEdgeSpacingY;
+  grid.negateZ = ExportNegateZ;
+  grid.rect.MinX = FExportRect.MinX;
+  grid.rect.MinZ = FExportRect.MinZ;
+  grid.rect.MaxX = FExportRect.MaxX;
+  grid.rect.MaxZ = FExportRect.MaxZ;
+  grid.rect.Set = FExportRect.Set;
+  TTemplateArray<int> collapseMap, vertexOrder, inverseOrder;
+  if (!FMesher->Build(grid, collapseMap, vertexOrder, inverseOrder, callback, context) ||
+      !SetProgressiveOrder(collapseMap, vertexOrder, inverseOrder)) {
+    FMesher.reset();
+    return false;
+  }
+  return true;
+}
+
 void TTerrainXFileExporter::ClearProgressiveOrder() {
   FCollapseMap.SetCapacity(0);
   FVertexOrder.SetCapacity(0);
   FInverseOrder.SetCapacity(0);
   FHasProgressive = false;
+  FMesher.reset();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 // Every file goes through a temporary file that replaces the target only once every write
 // succeeded; a tile that could not be written is skipped, and Export reports it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/VertexArray.h"
 
 class TBitmap32;
+class TProgressiveMesher;
 class TTerrainHeightMap;
 
 // The mesh-type conventions, shared by the exporter, the progressive mesher and the preview:
@@ -67,6 +69,14 @@ public:
   int32_t GetVertexCount() const { return FCols * FRows; }
   int32_t GetColumns() const { return FCols; }
   int32_t GetRows() const { return FRows; }
+
+  // Builds and runs the progressive mesher over the whole grid (any earlier one is deleted
+  // first); the callback is called with its context during the build and stops it by returning
+  // false. False when stopped during the initial cost pass or when the grid cannot be reduced:
+  // the exporter then has no mesher and exports at full resolution.
+  bool BuildProgressiveMeshes(bool (*callback)(void* context) = nullptr, void* context = nullptr);
+  // The mesher while it builds and after it succeeded (its progress figures); null otherwise.
+  const TProgressiveMesher* GetMesher() const { return FMesher.get(); }
 
   // The progressive order over the whole grid (built by the progressive mesher): for each
   // position the position it collapses into, for each grid vertex its position, for each
@@ -154,6 +164,7 @@ private:
   uint8_t FMeshType = 0;
   bool FCentred;
   TExportRect FExportRect;
+  std::unique_ptr<TProgressiveMesher> FMesher;
   bool FHasProgressive = false;
   TTemplateArray<int> FCollapseMap;
   TTemplateArray<int> FVertexOrder;

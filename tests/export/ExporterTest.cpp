@@ -286,3 +286,44 @@ TEST(Exporter, ReportsTilesThatCouldNotBeWritten) {
   for (const auto& entry : fs::directory_iterator(dir.Path()))
     EXPECT_EQ(entry.path().filename().string().find(".~lw"), std::string::npos) << entry.path();
 }
+
+TEST(Exporter, ProgressiveMeshesGiveEveryVertexCountAndCanBeStopped) {
+  auto map = MakeRampMap(9, 9, 40, 40);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x) map->SetValue(x, y, (x * 37 + y * 53) % 90);
+  TTempDir dir;
+  TExportSettings s;
+  s.TilesX = 2;
+  s.TilesY = 2;
+  s.SamplesX = 3;
+  s.SamplesY = 3;
+  s.Normals = true;
+  auto e = MakeExporter(*map, nullptr, dir.Path().string(), "pm", s);
+  // A stop during the first pass leaves no mesher: the export stays at full resolution.
+  int calls = 0;
+  auto stopAtOnce = [](void* context) { return ++*static_cast<int*>(context) < 3; };
+  EXPECT_FALSE(e->BuildProgressiveMeshes(stopAtOnce, &calls));
+  EXPECT_FALSE(e->HasProgressiveOrder());
+  EXPECT_EQ(e->GetMesher(), nullptr);
+
+  ASSERT_TRUE(e->BuildProgressiveMeshes());
+  ASSERT_TRUE(e->HasProgressiveOrder());
+  ASSERT_NE(e->GetMesher(), nullptr);
+  const int all = e->GetVertexCount();  // 7 x 7
+  TTileLists t;
+  int previous = 1 << 30;
+  for (int n = all; n >= 0; --n) {
+    int triangles = 0;
+    for (int ty = 0; ty < 2; ++ty)
+      for (int tx = 0; tx < 2; ++tx) {
+        e->BuildProgressiveTile(tx, ty, n, t.Vertices, t.Normals, t.TexCoords, t.Indices);
+        ASSERT_EQ(t.Normals.Count(), t.Vertices.Count());
+        for (int i = 0; i < t.Indices.Count(); ++i) ASSERT_LT(t.Indices[i], t.Vertices.Count()) << n;
+        triangles += t.Indices.Count() / 3;
+      }
+    if (n == all) EXPECT_EQ(triangles, 2 * 6 * 6);
+    EXPECT_LE(triangles, previous + 2) << n;  // a collapse removes triangles, give or take a cut
+    previous = triangles;
+    ASSERT_TRUE(e->Export(n)) << n;
+  }
+}
