@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/geometry/MdlVertexNormals.h"
 #include "foundation/geometry/Vector.h"
 
 class TBitmap32;
-
-extern const float MdlVertexNormals[162][3];
 
 // The entry whose dot product with the normal is positive and closest to 1 (the first one on a
 // tie); 0 when no entry has a positive dot product.

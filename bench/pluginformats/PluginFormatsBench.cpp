@@ -13,7 +13,7 @@
 #include "foundation/Streams.h"
 #include "plugins/corekit/TerragenTransfer.h"
 #include "plugins/kestrelout/Hmp5Writer.h"
-#include "plugins/kestrelout/MdlVertexNormals.h"
+#include "foundation/geometry/MdlVertexNormals.h"
 
 namespace {
 

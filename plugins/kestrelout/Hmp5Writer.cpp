@@ -9,7 +9,7 @@
 #include "foundation/Paths.h"
 #include "foundation/Streams.h"
 #include "foundation/image/ImageFileIO.h"
-#include "plugins/kestrelout/MdlVertexNormals.h"
+#include "foundation/geometry/MdlVertexNormals.h"
 
 THmp5Span Hmp5TileSamples(int32_t n, int32_t m, int32_t t) {
   THmp5Span s;

@@ -11,7 +11,7 @@
 #include "FakeDocument.h"
 #include "FormatTestSupport.h"
 #include "plugins/kestrelout/Hmp5Writer.h"
-#include "plugins/kestrelout/MdlVertexNormals.h"
+#include "foundation/geometry/MdlVertexNormals.h"
 
 namespace fs = std::filesystem;
 using namespace lwfmt;

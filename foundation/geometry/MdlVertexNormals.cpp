@@ -1,4 +1,4 @@
-#include "plugins/kestrelout/MdlVertexNormals.h"
+#include "foundation/geometry/MdlVertexNormals.h"
 
 #include <cmath>
 
