@@ -39,6 +39,17 @@ void TPluginForm::PlaceButtonRow(QPushButton* ok, QPushButton* cancel, int top) 
   cancel->setGeometry(centre + 4, top, 75, 25);
 }
 
+void TPluginForm::AddButtonRow(const char* okText, const char* okName, int top, QPushButton*& ok,
+                               QPushButton*& cancel) {
+  ok = new QPushButton(QString::fromLatin1(okText), this);
+  ok->setObjectName(okName);
+  ok->setDefault(true);
+  cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel->setObjectName("CancelBtn");
+  PlaceButtonRow(ok, cancel, top);
+  connect(cancel, &QPushButton::clicked, this, [this] { Close(TModalResult::Cancel); });
+}
+
 bool OpenHelpPage(const std::string& relativePath) {
   const std::string page = NativePath(JoinPath(ProgramFolder(), relativePath));
   if (!FileExists(page)) return false;

@@ -44,6 +44,9 @@ protected:
   // The OK and Cancel buttons at the bottom: OK's right edge 4 pixels left of the centre, Cancel's
   // left edge 4 pixels right of it.
   void PlaceButtonRow(QPushButton* ok, QPushButton* cancel, int top);
+  // Builds that row: OK captioned okText and named okName is the default button, Cancel (named
+  // "CancelBtn") closes the dialog with TModalResult::Cancel. OK's click is the dialog's own.
+  void AddButtonRow(const char* okText, const char* okName, int top, QPushButton*& ok, QPushButton*& cancel);
   const TPluginHostTable* Host() const { return FHost; }
 
   // Called from the close handler of a dialog that stores something there.

@@ -68,12 +68,7 @@ TNormalMapExportForm::TNormalMapExportForm(const TPluginHostTable* host, std::st
   PixelEncoding->addItems({"x y z -> r g b", "x y z -> r b g"});
   PixelEncoding->setGeometry(100, 94, 130, 21);
 
-  OKBtn = new QPushButton(QStringLiteral("OK"), this);
-  OKBtn->setObjectName("OKBtn");
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-  CancelBtn->setObjectName("CancelBtn");
-  PlaceButtonRow(OKBtn, CancelBtn, 134);
+  AddButtonRow("OK", "OKBtn", 134, OKBtn, CancelBtn);
 
   WithSettings([this](TRegistryFormSaver& s) {
     int stored = FEncoding;
@@ -86,7 +81,6 @@ TNormalMapExportForm::TNormalMapExportForm(const TPluginHostTable* host, std::st
   connect(Filename, &QLineEdit::textChanged, this, [this] { FilenameChange(); });
   connect(Button1, &QPushButton::clicked, this, &TNormalMapExportForm::Button1Click);
   connect(OKBtn, &QPushButton::clicked, this, &TNormalMapExportForm::OKBtnClick);
-  connect(CancelBtn, &QPushButton::clicked, this, [this] { Close(TModalResult::Cancel); });
   FilenameChange();
 }
 

@@ -96,12 +96,7 @@ THmp5ExportForm::THmp5ExportForm(const TPluginHostTable* host, THmp5ExportSettin
   TextureBitDepth->addItems({"24 bit", "32 bit"});
   TextureBitDepth->setGeometry(120, 232, 100, 21);
 
-  OkBtn = new QPushButton(QStringLiteral("Ok"), this);
-  OkBtn->setObjectName("OkBtn");
-  OkBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-  CancelBtn->setObjectName("CancelBtn");
-  PlaceButtonRow(OkBtn, CancelBtn, 266);
+  AddButtonRow("Ok", "OkBtn", 266, OkBtn, CancelBtn);
 
   // Stored values, each used only when present.
   std::string folder, prefix;
@@ -128,7 +123,6 @@ THmp5ExportForm::THmp5ExportForm(const TPluginHostTable* host, THmp5ExportSettin
   My->OnChange = [this](QObject*) { UpdateControls(); };
   connect(Button1, &QPushButton::clicked, this, &THmp5ExportForm::Button1Click);
   connect(OkBtn, &QPushButton::clicked, this, &THmp5ExportForm::OkBtnClick);
-  connect(CancelBtn, &QPushButton::clicked, this, [this] { Close(TModalResult::Cancel); });
   UpdateControls();
 }
 

@@ -37,15 +37,9 @@ TBitmapExporterForm::TBitmapExporterForm(const TPluginHostTable* host, std::stri
   Seamless->setObjectName("Seamless");
   Seamless->setGeometry(8, 72, 309, 17);
 
-  OKBtn = new QPushButton(QStringLiteral("OK"), this);
-  OKBtn->setObjectName("OKBtn");
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-  CancelBtn->setObjectName("CancelBtn");
-  PlaceButtonRow(OKBtn, CancelBtn, 124);
+  AddButtonRow("OK", "OKBtn", 124, OKBtn, CancelBtn);
 
   connect(OKBtn, &QPushButton::clicked, this, &TBitmapExporterForm::OKBtnClick);
-  connect(CancelBtn, &QPushButton::clicked, this, [this] { Close(TModalResult::Cancel); });
   connect(Button1, &QPushButton::clicked, this, &TBitmapExporterForm::Button1Click);
 
   WithSettings([this](TRegistryFormSaver& s) {

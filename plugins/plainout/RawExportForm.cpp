@@ -44,15 +44,9 @@ TRawExportForm::TRawExportForm(const TPluginHostTable* host, std::string& fileNa
   RawFormat->addItems({"Byte", "Unsigned Byte", "Short", "Unsigned Short", "Long", "Unsigned Long", "Float"});
   RawFormat->setGeometry(84, 68, 201, 21);
 
-  OKBtn = new QPushButton(QStringLiteral("OK"), this);
-  OKBtn->setObjectName("OKBtn");
-  OKBtn->setDefault(true);
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-  CancelBtn->setObjectName("CancelBtn");
-  PlaceButtonRow(OKBtn, CancelBtn, 124);
+  AddButtonRow("OK", "OKBtn", 124, OKBtn, CancelBtn);
 
   connect(OKBtn, &QPushButton::clicked, this, &TRawExportForm::OKBtnClick);
-  connect(CancelBtn, &QPushButton::clicked, this, [this] { Close(TModalResult::Cancel); });
   connect(ChangeDirectory, &QPushButton::clicked, this, &TRawExportForm::ChangeDirectoryClick);
 
   WithSettings([this](TRegistryFormSaver& s) {

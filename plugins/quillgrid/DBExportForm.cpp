@@ -63,13 +63,8 @@ TDBExportForm::TDBExportForm(const TPluginHostTable* host)
   PrefixEdit->setObjectName("PrefixEdit");
   PrefixEdit->setGeometry(100, 60, 237, 21);
 
-  OkBtn = new QPushButton(QStringLiteral("Ok"), this);
-  OkBtn->setObjectName("OkBtn");
-  OkBtn->setDefault(true);
+  AddButtonRow("Ok", "OkBtn", 110, OkBtn, CancelBtn);
   OkBtn->setEnabled(false);
-  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-  CancelBtn->setObjectName("CancelBtn");
-  PlaceButtonRow(OkBtn, CancelBtn, 110);
 
   // The tiling lies below the dialog's own height and stays hidden: it always comes from
   // SetDefaultTiling.
@@ -86,7 +81,6 @@ TDBExportForm::TDBExportForm(const TPluginHostTable* host)
   connect(PrefixEdit, &QLineEdit::textChanged, this, &TDBExportForm::PrefixEditChange);
   connect(Button1, &QPushButton::clicked, this, &TDBExportForm::Button1Click);
   connect(OkBtn, &QPushButton::clicked, this, &TDBExportForm::OkBtnClick);
-  connect(CancelBtn, &QPushButton::clicked, this, [this] { Close(TModalResult::Cancel); });
 
   // Keys are previewed: F1 works whichever control has the focus.
   installEventFilter(this);
