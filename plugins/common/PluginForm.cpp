@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <filesystem>
+
 #include "foundation/Paths.h"
 #include "platform/WidgetDialogs.h"
 #include "plugins/common/PluginFrame.h"
@@ -54,4 +56,10 @@ bool OpenHelpPage(const std::string& relativePath) {
   const std::string page = NativePath(JoinPath(ProgramFolder(), relativePath));
   if (!FileExists(page)) return false;
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+}
+
+bool FolderExists(const std::string& folder) {
+  if (folder.empty()) return false;
+  std::error_code ec;
+  return std::filesystem::is_directory(NativePath(folder), ec);
 }

@@ -60,3 +60,6 @@ private:
 // Opens the help page at relativePath (backslashes allowed) under the running program's folder with
 // the desktop's default viewer, only when the file exists. True when it was handed on.
 bool OpenHelpPage(const std::string& relativePath);
+
+// Whether folder (backslashes allowed) names an existing directory; "" names none.
+bool FolderExists(const std::string& folder);

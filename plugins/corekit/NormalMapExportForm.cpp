@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "components/NumberEdit.h"
 #include "foundation/Paths.h"
@@ -17,12 +16,6 @@
 namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
-
-bool FolderExists(const std::string& folder) {
-  if (folder.empty()) return false;
-  std::error_code ec;
-  return std::filesystem::is_directory(NativePath(folder), ec);
-}
 
 void Caption(QWidget* parent, const char* text, int x, int y) {
   auto* label = new QLabel(QString::fromLatin1(text), parent);

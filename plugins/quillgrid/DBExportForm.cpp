@@ -7,11 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <filesystem>
-
 #include "components/BrowseFolderDlg.h"
 #include "components/NumberEdit.h"
-#include "foundation/Paths.h"
 
 namespace {
 
@@ -112,10 +109,7 @@ void TDBExportForm::SetDefaultTiling(int w, int h) {
 }
 
 void TDBExportForm::UpdateOkButton() {
-  std::error_code ec;
-  const std::string folder = Folder();
-  const bool exists = !folder.empty() && std::filesystem::is_directory(NativePath(folder), ec);
-  OkBtn->setEnabled(exists && !PrefixEdit->text().isEmpty());
+  OkBtn->setEnabled(FolderExists(Folder()) && !PrefixEdit->text().isEmpty());
 }
 
 void TDBExportForm::Button1Click() {
