@@ -163,15 +163,11 @@ TEST(B3d, AssimpReadsTheTilesWeWrite) {
     s.TextureType = ettJpeg;
     auto e = MakeExporter(*map, texture.get(), dir.Path().string(), "bb", s);
     ASSERT_TRUE(e->Export());
-    TAssimpInfo info = AssimpInfo(dir.File("bb3.b3d"));
-    ASSERT_TRUE(info.Ok) << info.Text;
-    EXPECT_EQ(info.Meshes, 1) << info.Text;
+    TAssimpInfo info;
+    TObjGeometry g;
+    ASSERT_NO_FATAL_FAILURE(ReadTileWithAssimp(dir.File("bb3.b3d"), dir.Path().string(), info, g));
     EXPECT_EQ(info.Vertices, 9) << info.Text;
-    EXPECT_EQ(info.Faces, 8) << info.Text;
     EXPECT_NE(info.Text.find("bb3.jpg"), std::string::npos) << info.Text;
-    TObjGeometry g = AssimpToObj(dir.File("bb3.b3d"), dir.Path().string());
-    ASSERT_TRUE(g.Ok);
-    EXPECT_EQ(g.Faces, 8);
     ASSERT_EQ(g.Positions.size(), 9u);
     // Tile 3 is (tx 0, ty 1): x 0..20 and, unnegated, z 20..40.
     float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;

@@ -5,6 +5,8 @@
 #include <regex>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "support/TestSupport.h"
 
 std::unique_ptr<TTerrainHeightMap> MakeRampMap(int w, int h, float width, float depth) {
@@ -116,4 +118,15 @@ TObjGeometry AssimpToObj(const std::string& path, const std::string& workFolder)
   g.MaterialText = ReadText(workFolder + "/assimp_out.mtl");
   g.Ok = true;
   return g;
+}
+
+void ReadTileWithAssimp(const std::string& path, const std::string& workFolder, TAssimpInfo& info,
+                        TObjGeometry& g) {
+  info = AssimpInfo(path);
+  ASSERT_TRUE(info.Ok) << info.Text;
+  EXPECT_EQ(info.Meshes, 1) << info.Text;
+  EXPECT_EQ(info.Faces, 8) << info.Text;
+  g = AssimpToObj(path, workFolder);
+  ASSERT_TRUE(g.Ok);
+  EXPECT_EQ(g.Faces, 8);
 }

@@ -55,3 +55,8 @@ struct TObjGeometry {
   bool Ok = false;
 };
 TObjGeometry AssimpToObj(const std::string& path, const std::string& workFolder);
+// Reads one exported tile through assimp, as its figures and as OBJ geometry, and checks what every
+// tile of MakeRampMap(5, 5, ...) cut 2 by 2 holds: one mesh of 8 faces. Call it under
+// ASSERT_NO_FATAL_FAILURE: it stops where assimp cannot read the file.
+void ReadTileWithAssimp(const std::string& path, const std::string& workFolder, TAssimpInfo& info,
+                        TObjGeometry& g);

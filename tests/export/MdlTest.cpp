@@ -149,14 +149,10 @@ TEST(Mdl, AssimpReadsTheTilesWeWrite) {
   s.TilesY = 2;
   auto e = MakeExporter(*map, texture.get(), dir.Path().string(), "md", s);
   ASSERT_TRUE(e->Export());
-  TAssimpInfo info = AssimpInfo(dir.File("md4.mdl"));
-  ASSERT_TRUE(info.Ok) << info.Text;
-  EXPECT_EQ(info.Meshes, 1) << info.Text;
-  EXPECT_EQ(info.Faces, 8) << info.Text;
+  TAssimpInfo info;
+  TObjGeometry g;
+  ASSERT_NO_FATAL_FAILURE(ReadTileWithAssimp(dir.File("md4.mdl"), dir.Path().string(), info, g));
   EXPECT_EQ(info.Textures, 1) << info.Text;
-  TObjGeometry g = AssimpToObj(dir.File("md4.mdl"), dir.Path().string());
-  ASSERT_TRUE(g.Ok);
-  EXPECT_EQ(g.Faces, 8);
   // Tile 4 spans x 20..40, z 20..0 (negated: depth minus 20..40) and heights 110..220, within
   // the packing's steps.
   // The reader may turn the model's height axis (its third) into its own y or z.

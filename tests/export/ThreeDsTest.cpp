@@ -122,15 +122,11 @@ TEST(ThreeDs, AssimpReadsTheTilesWeWrite) {
   s.TilesY = 2;
   auto e = MakeExporter(*map, texture.get(), dir.Path().string(), "ts", s);
   ASSERT_TRUE(e->Export());
-  TAssimpInfo info = AssimpInfo(dir.File("ts2.3ds"));
-  ASSERT_TRUE(info.Ok) << info.Text;
-  EXPECT_EQ(info.Meshes, 1) << info.Text;
-  EXPECT_EQ(info.Faces, 8) << info.Text;
+  TAssimpInfo info;
+  TObjGeometry g;
+  ASSERT_NO_FATAL_FAILURE(ReadTileWithAssimp(dir.File("ts2.3ds"), dir.Path().string(), info, g));
   EXPECT_NE(info.Text.find("tileMaterial"), std::string::npos) << info.Text;
   EXPECT_NE(info.Text.find("ts2.bmp"), std::string::npos) << info.Text;
-  TObjGeometry g = AssimpToObj(dir.File("ts2.3ds"), dir.Path().string());
-  ASSERT_TRUE(g.Ok);
-  EXPECT_EQ(g.Faces, 8);
   // Tile 2: x 20..40, z 0..20 (stored as the file's y), heights 10..120 (the file's z).
   float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
   for (const TVector3d& p : g.Positions) {

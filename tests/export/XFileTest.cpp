@@ -147,14 +147,10 @@ TEST(XFile, AssimpReadsTheTilesWeWrite) {
     s.Normals = normals;
     auto e = MakeExporter(*map, texture.get(), dir.Path().string(), "ax", s);
     ASSERT_TRUE(e->Export());
-    TAssimpInfo info = AssimpInfo(dir.File("ax2.x"));
-    ASSERT_TRUE(info.Ok) << info.Text;
-    EXPECT_EQ(info.Meshes, 1) << info.Text;
-    EXPECT_EQ(info.Faces, 8) << info.Text;
+    TAssimpInfo info;
+    TObjGeometry g;
+    ASSERT_NO_FATAL_FAILURE(ReadTileWithAssimp(dir.File("ax2.x"), dir.Path().string(), info, g));
     EXPECT_NE(info.Text.find("ax2.bmp"), std::string::npos) << info.Text;
-    TObjGeometry g = AssimpToObj(dir.File("ax2.x"), dir.Path().string());
-    ASSERT_TRUE(g.Ok);
-    EXPECT_EQ(g.Faces, 8);
     // Tile 2 covers x 20..40; the .x type runs z from 40 (row 0) down to 20. The reader may
     // mirror z to its own handedness, so the test looks at x and y and |z|.
     float minX = 1e9f, maxX = -1e9f, maxY = -1e9f;
