@@ -9,6 +9,7 @@
 #include "foundation/Random.h"
 #include "foundation/heightmap/BitmapBoundary.h"
 #include "foundation/heightmap/SelectionMask.h"
+#include "tests/heightmap/EdgeByEdgeOutline.h"
 
 namespace {
 
@@ -82,15 +83,7 @@ void BM_EdgeByEdgeReference(benchmark::State& state) {
   const TSelectionMask m = Make(state.range(0), size);
   for (auto _ : state) {
     TBitmapBoundaryList list;
-    for (int32_t y = 0; y < size; ++y)
-      for (int32_t x = 0; x < size; ++x) {
-        if (!m.IsSelected(x, y)) continue;
-        if (!m.IsSelected(x, y - 1)) list.AddEdge(new TBitmapBoundaryEdge{x + 1, y, x, y});
-        if (!m.IsSelected(x, y + 1)) list.AddEdge(new TBitmapBoundaryEdge{x, y + 1, x + 1, y + 1});
-        if (!m.IsSelected(x - 1, y)) list.AddEdge(new TBitmapBoundaryEdge{x, y, x, y + 1});
-        if (!m.IsSelected(x + 1, y)) list.AddEdge(new TBitmapBoundaryEdge{x + 1, y + 1, x + 1, y});
-      }
-    list.UpdateOrientations();
+    AddOutlineEdgeByEdge(m, list);
     benchmark::DoNotOptimize(list.Count());
   }
   SetLabel(state, state.range(0), size);

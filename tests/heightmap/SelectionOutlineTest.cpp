@@ -10,6 +10,7 @@
 #include "foundation/geometry/PointGroup.h"
 #include "foundation/heightmap/BitmapBoundary.h"
 #include "foundation/heightmap/SelectionMask.h"
+#include "tests/heightmap/EdgeByEdgeOutline.h"
 
 namespace {
 
@@ -55,16 +56,7 @@ std::vector<std::string> Describe(const TBitmapBoundaryList& list) {
 // the tracer must agree with path for path and edge for edge.
 std::vector<std::string> ReferenceOutline(const TSelectionMask& m) {
   TBitmapBoundaryList list;
-  const int32_t w = m.GetWidth(), h = m.GetHeight();
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      if (!m.IsSelected(x, y)) continue;
-      if (!m.IsSelected(x, y - 1)) list.AddEdge(new TBitmapBoundaryEdge{x + 1, y, x, y});
-      if (!m.IsSelected(x, y + 1)) list.AddEdge(new TBitmapBoundaryEdge{x, y + 1, x + 1, y + 1});
-      if (!m.IsSelected(x - 1, y)) list.AddEdge(new TBitmapBoundaryEdge{x, y, x, y + 1});
-      if (!m.IsSelected(x + 1, y)) list.AddEdge(new TBitmapBoundaryEdge{x + 1, y + 1, x + 1, y});
-    }
-  list.UpdateOrientations();
+  AddOutlineEdgeByEdge(m, list);
   return Describe(list);
 }
 
