@@ -6,27 +6,9 @@
 
 #include "foundation/geometry/PointGroup.h"
 #include "foundation/heightmap/SelectionMask.h"
+#include "tests/heightmap/MaskPicture.h"
 
 namespace {
-// The mask as rows of '#' (selected) and '.'.
-std::vector<std::string> Picture(const TSelectionMask& m) {
-  std::vector<std::string> rows;
-  for (int y = 0; y < m.GetHeight(); ++y) {
-    std::string r;
-    for (int x = 0; x < m.GetWidth(); ++x) r += m.IsSelected(x, y) ? '#' : '.';
-    rows.push_back(r);
-  }
-  return rows;
-}
-
-TSelectionMask FromPicture(const std::vector<std::string>& rows) {
-  TSelectionMask m(int(rows[0].size()), int(rows.size()));
-  for (int y = 0; y < int(rows.size()); ++y)
-    for (int x = 0; x < int(rows[0].size()); ++x)
-      if (rows[y][x] == '#') m.SelectCell(x, y);
-  return m;
-}
-
 TPointGroup Group(std::initializer_list<TVector2d> points) {
   TPointGroup g;
   for (const TVector2d& p : points) g.Add(new TVector2d(p));

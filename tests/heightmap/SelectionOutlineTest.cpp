@@ -11,28 +11,9 @@
 #include "foundation/heightmap/BitmapBoundary.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "tests/heightmap/EdgeByEdgeOutline.h"
+#include "tests/heightmap/MaskPicture.h"
 
 namespace {
-
-using TPicture = std::vector<std::string>;
-
-TSelectionMask FromPicture(const TPicture& rows) {
-  TSelectionMask m(int(rows[0].size()), int(rows.size()));
-  for (int y = 0; y < int(rows.size()); ++y)
-    for (int x = 0; x < int(rows[0].size()); ++x)
-      if (rows[y][x] == '#') m.SelectCell(x, y);
-  return m;
-}
-
-TPicture Picture(const TSelectionMask& m) {
-  TPicture rows;
-  for (int y = 0; y < m.GetHeight(); ++y) {
-    std::string r;
-    for (int x = 0; x < m.GetWidth(); ++x) r += m.IsSelected(x, y) ? '#' : '.';
-    rows.push_back(r);
-  }
-  return rows;
-}
 
 std::string Point(int32_t x, int32_t y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
 
@@ -100,7 +81,7 @@ TSelectionMask RoundTrip(const TSelectionMask& m, const TBitmapBoundaryList& lis
 
 struct TTraceCase {
   const char* Name;
-  TPicture Mask;
+  TMaskPicture Mask;
   std::vector<std::string> Paths;
 };
 
@@ -273,7 +254,7 @@ TEST(SelectionOutline, TranslateAndRotate) {
   EXPECT_EQ(list.GetBounds(), TAreaRect(2, 1, 4, 4));
   TSelectionMask turned(8, 5);
   turned.FillFromOutline(list);
-  EXPECT_EQ(Picture(turned), TPicture({"........", "..##....", "..#.....", "..#.....", "........"}));
+  EXPECT_EQ(Picture(turned), TMaskPicture({"........", "..##....", "..#.....", "..#.....", "........"}));
   EXPECT_TRUE(list.Paths(0)->IsOuter());
 
   // The turned outline has the same centre, and the turn back restores every point.
@@ -289,7 +270,7 @@ TEST(SelectionOutline, FillFromMovedOutlineMovesTheCells) {
   mask.TraceOutline(list);
   const struct {
     int Dx, Dy;
-    TPicture Expected;
+    TMaskPicture Expected;
   } moves[] = {
       {1, 0, {"......", "..####", "..#..#", "..#.##", "..####", "......"}},
       {-2, 1, {"......", "......", "###...", "..#...", ".##...", "###..."}},
