@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "CommandOutput.h"
 #include "FakeHost.h"
 #include "FormScript.h"
 #include "support/TestSupport.h"
@@ -76,13 +77,6 @@ void AnswerExport(TScopedScriptedDialogs& dialogs, const std::string& file, int 
   });
 }
 
-std::string Output(const std::string& command) {
-  TTempDir tmp;
-  if (RunCommand(command + " > " + tmp.File("out")) != 0) return "<failed>";
-  const Bytes b = ReadFileBytes(tmp.File("out"));
-  return std::string(b.begin(), b.end());
-}
-
 TEST_F(PixelferryTest, TwoEntriesFromHostBlocks) {
   TFakeHost host(2, 2);
   const std::vector<TEntryText> expected = {
@@ -120,8 +114,8 @@ TEST_F(PixelferryTest, ExportWritesExactBitmapsThatImageMagickReads) {
     // ImageMagick: size and grey values, top row first.
     std::string grey;
     for (const auto& row : c.Expected) grey.append(row.begin(), row.end());
-    EXPECT_EQ(Output("convert " + Dir.File(c.Name) + " -depth 8 gray:-"), grey);
-    EXPECT_EQ(Output("identify -format '%w %h' " + Dir.File(c.Name)),
+    EXPECT_EQ(CommandOutput("convert " + Dir.File(c.Name) + " -depth 8 gray:-"), grey);
+    EXPECT_EQ(CommandOutput("identify -format '%w %h' " + Dir.File(c.Name)),
               std::to_string(c.Expected[0].size()) + " " + std::to_string(c.Expected.size()));
   }
   EXPECT_EQ(host.SetHeightCalls, 0);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <limits>
 
+#include "CommandOutput.h"
 #include "FakeHost.h"
 #include "FormScript.h"
 #include "support/TestSupport.h"
@@ -49,13 +50,6 @@ void AnswerExport(TScopedScriptedDialogs& dialogs, const std::string& folder, co
     Child<QLineEdit>(w, "PrefixEdit")->setText(QString::fromStdString(prefix));
     return Press(w, "OkBtn");
   });
-}
-
-std::string Output(const std::string& command) {
-  TTempDir tmp;
-  if (RunCommand(command + " > " + tmp.File("out")) != 0) return "<failed>";
-  const Bytes b = ReadFileBytes(tmp.File("out"));
-  return std::string(b.begin(), b.end());
 }
 
 TEST_F(QuillgridTest, TwoEntriesFromHostBlocks) {
@@ -140,10 +134,10 @@ TEST_F(QuillgridTest, ExportWritesExactTilesListAndPictures) {
                            "print(sx,sz,round(w,3),h,v[0],v[-1])\n"
                            "g=open(d+'/m.gdb','rb').read()\n"
                            "print(struct.unpack_from('<ffii',g), g[16:].split(b'\\0')[:-1])\n";
-  EXPECT_EQ(Output("python3 " + script + " " + Dir.Path().string()),
+  EXPECT_EQ(CommandOutput("python3 " + script + " " + Dir.Path().string()),
             "70 1 142.0 20.0 10.0 145.0\n"
             "(20.5, 282.8999938964844, 1, 2) [b'm_0_0.dbm', b'm_0_0.bmp', b'm_1_0.dbm', b'm_1_0.bmp']\n");
-  EXPECT_EQ(Output("convert " + Dir.File("m_1_0.bmp") + " -depth 8 rgb:- | od -An -tu1 -v | tr -s ' \\n' ' '"),
+  EXPECT_EQ(CommandOutput("convert " + Dir.File("m_1_0.bmp") + " -depth 8 rgb:- | od -An -tu1 -v | tr -s ' \\n' ' '"),
             " 20 52 200 30 53 200 40 54 200 21 52 201 31 53 201 41 54 201 ");
 }
 
@@ -204,7 +198,7 @@ TEST_F(QuillgridTest, TextureTilesReachTheLastColumn) {
   Module.RunPlugin(&host.Table, 0);
   const std::string reds[] = {"0 1 2 3", "3 4 5 6", "6 7 8 9"};
   for (int tx = 0; tx < 3; ++tx)
-    EXPECT_EQ(Output("convert " + Dir.File("k_" + std::to_string(tx) + "_0.bmp") +
+    EXPECT_EQ(CommandOutput("convert " + Dir.File("k_" + std::to_string(tx) + "_0.bmp") +
                      " -channel R -separate -depth 8 gray:- | od -An -tu1 -v | xargs"),
               reds[tx] + "\n");
 }
