@@ -15,6 +15,7 @@
 #include "components/NumberEdit.h"
 #include "platform/Dialogs.h"
 #include "platform/DynamicLibrary.h"
+#include "tests/plugins/FormScript.h"
 
 using namespace lwfmt;
 namespace fs = std::filesystem;
@@ -52,30 +53,11 @@ std::vector<std::string> Entries(TLoadedModule& module, TFakeDocument& doc) {
   return out;
 }
 
-template <class W>
-W* Child(QObject& window, const char* name) {
-  W* child = window.findChild<W*>(QString::fromLatin1(name));
-  EXPECT_NE(child, nullptr) << "no control " << name;
-  return child;
-}
-
-TModalResult Press(QObject& window, const char* button) {
-  if (auto* b = Child<QPushButton>(window, button)) b->click();
-  auto* dialog = qobject_cast<QDialog*>(&window);
-  if (!dialog || dialog->isVisible() || dialog->result() == 0) return TModalResult::Cancel;
-  return static_cast<TModalResult>(dialog->result());
-}
-
-std::string TestKey() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return std::string("Software\\LandweaverTests\\") + info->test_suite_name() + "_" + info->name() + "\\";
-}
-
 struct TModules : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(Kestrel.Loaded()) << Kestrel.Error();
     ASSERT_TRUE(Core.Loaded()) << Core.Error();
-    Doc.RegistryKey = TestKey();
+    Doc.RegistryKey = TestSettingsKey();
     Doc.SetAll({10, 12, 14, 20, 30, 11, 13, 15, 25, 35, 9, 8, 7, 40, 50});
   }
   TLoadedModule Kestrel{"kestrelout"};
@@ -158,7 +140,7 @@ TEST_F(TModules, Hmp5DialogRulesStoredValuesAndTheClosingMessage) {
 
 TEST_F(TModules, Hmp5AsksBeforeTilesOfMoreThan32000Vertices) {
   TFakeDocument big(256, 256);
-  big.RegistryKey = TestKey();
+  big.RegistryKey = TestSettingsKey();
   // 256 x 256 in one tile: 65536 vertices. "No" keeps the dialog open, then Cancel closes it.
   Dialogs.MessageAnswers.push_back(TModalResult::No);
   Dialogs.ModalAnswers.push_back([&](QObject& w) {
