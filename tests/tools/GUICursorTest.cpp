@@ -9,8 +9,6 @@
 
 namespace {
 
-using TPixelSet = std::set<std::pair<int, int>>;
-
 // The ring an exclusive-or circle cursor leaves on a black canvas of the given size.
 TPixelSet RingAt(int width, int height, double radius, int x, int y) {
   std::vector<uint32_t> pixels(size_t(width) * height, 0);
@@ -24,18 +22,6 @@ TPixelSet RingAt(int width, int height, double radius, int x, int y) {
     for (int px = 0; px < width; ++px)
       if (pixels[size_t(py) * width + px] != 0) ring.insert({px, py});
   return ring;
-}
-
-// Every pixel of the set is the picture's pixel with every colour bit flipped.
-void ExpectInverted(const QImage& shown, const QImage& plain, const TPixelSet& pixels) {
-  for (auto [x, y] : pixels) EXPECT_EQ(At(shown, x, y), At(plain, x, y) ^ 0xFFFFFFu) << x << "," << y;
-}
-
-TPixelSet RectangleOutline(int x0, int y0, int x1, int y1) {
-  TPixelSet out;
-  for (int x = x0; x <= x1; ++x) out.insert({x, y0}), out.insert({x, y1});
-  for (int y = y0; y <= y1; ++y) out.insert({x0, y}), out.insert({x1, y});
-  return out;
 }
 
 TEST(GUICursor, CircleIsAnExclusiveOrRingThatErasesWithoutTrace) {

@@ -7,22 +7,9 @@
 
 namespace {
 
-using TPixelSet = std::set<std::pair<int, int>>;
-
-TPixelSet RectangleOutline(int x0, int y0, int x1, int y1) {
-  TPixelSet out;
-  for (int x = x0; x <= x1; ++x) out.insert({x, y0}), out.insert({x, y1});
-  for (int y = y0; y <= y1; ++y) out.insert({x0, y}), out.insert({x1, y});
-  return out;
-}
-
 TPixelSet Union(TPixelSet a, const TPixelSet& b) {
   a.insert(b.begin(), b.end());
   return a;
-}
-
-void ExpectInverted(const QImage& shown, const QImage& plain, const TPixelSet& pixels) {
-  for (auto [x, y] : pixels) EXPECT_EQ(At(shown, x, y), At(plain, x, y) ^ 0xFFFFFFu) << x << "," << y;
 }
 
 // A ring of cells (1, 1)..(3, 3) around the unselected cell (2, 2) on the fixture's 17 x 11 map.

@@ -1,6 +1,8 @@
 #pragma once
 // A shown 2D viewer on a small picture whose every pixel has its own colour, and the readers the
 // viewer and cursor tests share.
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QTest>
 #include <cstdint>
@@ -40,13 +42,28 @@ inline QImage Shown(QWidget& w) {
 }
 inline uint32_t At(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
 
+using TPixelSet = std::set<std::pair<int, int>>;
+
 // The pixels where two pictures of one size differ.
-inline std::set<std::pair<int, int>> Differences(const QImage& a, const QImage& b) {
-  std::set<std::pair<int, int>> out;
+inline TPixelSet Differences(const QImage& a, const QImage& b) {
+  TPixelSet out;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x)
       if (At(a, x, y) != At(b, x, y)) out.insert({x, y});
   return out;
+}
+
+// The one-pixel outline of the rectangle (x0, y0)..(x1, y1), corners included.
+inline TPixelSet RectangleOutline(int x0, int y0, int x1, int y1) {
+  TPixelSet out;
+  for (int x = x0; x <= x1; ++x) out.insert({x, y0}), out.insert({x, y1});
+  for (int y = y0; y <= y1; ++y) out.insert({x0, y}), out.insert({x1, y});
+  return out;
+}
+
+// Every pixel of the set is the picture's pixel with every colour bit flipped.
+inline void ExpectInverted(const QImage& shown, const QImage& plain, const TPixelSet& pixels) {
+  for (auto [x, y] : pixels) EXPECT_EQ(At(shown, x, y), At(plain, x, y) ^ 0xFFFFFFu) << x << "," << y;
 }
 
 struct TViewerFixture {
