@@ -10,6 +10,7 @@
 #include "texture/AutoTerrainTool.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/TextureLayer.h"
+#include "tests/heightmap/HeightMapTestSupport.h"
 
 namespace {
 
@@ -93,13 +94,6 @@ public:
   TTexturePresetsList* DialogPresets = nullptr;
 };
 
-std::vector<int32_t> Read(const TTileHeightMap& map) {
-  std::vector<int32_t> out;
-  for (int32_t y = 0; y < map.GetHeight(); ++y)
-    for (int32_t x = 0; x < map.GetWidth(); ++x) out.push_back(map.GetValue(x, y));
-  return out;
-}
-
 // What the user sets in the dialog: lattice samples of a one-octave multifractal are exactly its
 // offset, so "Add" with offset 1 and range 7 raises every cell of the live map by 7.
 void AddSeven(TTexCreateSettings& s) {
@@ -128,7 +122,7 @@ TEST(AutoTerrainTool, CancelLeavesTheDocument) {
   ASSERT_NE(tool.WorkingMap(), nullptr);
   EXPECT_FALSE(tool.Execute());
   EXPECT_EQ(editor.Log, (std::vector<std::string>{"dialog"}));
-  EXPECT_EQ(Read(editor.Live), LiveCells);
+  EXPECT_EQ(Cells(editor.Live), LiveCells);
   EXPECT_EQ(editor.Pushed, nullptr);
   // The dialog worked on the tool's own settings, with the main window's presets.
   EXPECT_EQ(editor.DialogTool, &tool);
@@ -146,14 +140,14 @@ TEST(AutoTerrainTool, OkGeneratesIntoACopyAndInstallsIt) {
                                                   "progress closed", "messages", "replace", "modified", "redraw",
                                                   "commit"}));
   ASSERT_NE(editor.Pushed, nullptr);
-  EXPECT_EQ(Read(*editor.Pushed), (std::vector<int32_t>{7, 107, 207, -43, 57, 157}));
+  EXPECT_EQ(Cells(*editor.Pushed), (std::vector<int32_t>{7, 107, 207, -43, 57, 157}));
   EXPECT_EQ(editor.Pushed->Minimum, -50);  // the copy's extremes, widened by the new cells
   EXPECT_EQ(editor.Pushed->Maximum, 207);
   EXPECT_EQ(editor.Pushed->WorldWidth, 400);
   EXPECT_EQ(editor.Pushed->WorldDepth, 300);
   EXPECT_EQ(editor.Pushed->HeightScale, 2.5f);
   // The live map is the undo operation's business; the tool never wrote into it.
-  EXPECT_EQ(Read(editor.Live), LiveCells);
+  EXPECT_EQ(Cells(editor.Live), LiveCells);
   EXPECT_EQ(tool.WorkingMap(), nullptr);
   // A tool runs once.
   editor.Log.clear();
@@ -171,9 +165,9 @@ TEST(AutoTerrainTool, AbortInstallsNothing) {
   EXPECT_EQ(editor.Log, (std::vector<std::string>{"dialog", "progress", "step 1/3", "step 2/3", "progress closed",
                                                   "messages"}));
   EXPECT_EQ(editor.Pushed, nullptr);
-  EXPECT_EQ(Read(editor.Live), LiveCells);
+  EXPECT_EQ(Cells(editor.Live), LiveCells);
   ASSERT_NE(tool.WorkingMap(), nullptr);
-  EXPECT_EQ(Read(*tool.WorkingMap()), LiveCells);
+  EXPECT_EQ(Cells(*tool.WorkingMap()), LiveCells);
 }
 
 // After the terrain: a selected texture preset goes to the current layer and the tree is rebuilt

@@ -8,25 +8,19 @@
 #include "foundation/Progress.h"
 #include "foundation/Random.h"
 #include "foundation/heightmap/TileHeightMap.h"
+#include "tests/heightmap/HeightMapTestSupport.h"
 #include "texture/NoiseGenerators.h"
 #include "texture/NoiseToHeightmap.h"
 
 namespace {
 
-using Cells = std::vector<int32_t>;  // row by row
+using TCells = std::vector<int32_t>;  // row by row
 
-std::unique_ptr<TTileHeightMap> Map(int32_t w, int32_t h, const Cells& cells = {}) {
+std::unique_ptr<TTileHeightMap> Map(int32_t w, int32_t h, const TCells& cells = {}) {
   auto map = std::make_unique<TTileHeightMap>(w, h);
   for (int32_t y = 0; y < h && !cells.empty(); ++y)
     for (int32_t x = 0; x < w; ++x) map->SetValue(x, y, cells[size_t(y) * w + x]);
   return map;
-}
-
-Cells Read(const TTileHeightMap& map) {
-  Cells out;
-  for (int32_t y = 0; y < map.GetHeight(); ++y)
-    for (int32_t x = 0; x < map.GetWidth(); ++x) out.push_back(map.GetValue(x, y));
-  return out;
 }
 
 // Settings that sample the noise only on lattice points, where every octave of gradient noise is
@@ -118,7 +112,7 @@ TEST(NoiseToHeightmap, GeneratorFollowsTypeAndTruncatedSeed) {
     EXPECT_EQ(g.Generator(), nullptr);
     auto map = Map(3, 2, {1, 2, 3, 4, 5, 6});
     EXPECT_FALSE(g.Generate(*map));
-    EXPECT_EQ(Read(*map), (Cells{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Cells(*map), (TCells{1, 2, 3, 4, 5, 6}));
   }
 }
 
@@ -137,11 +131,11 @@ TEST(NoiseToHeightmap, CurvesByHand) {
 // source every mode stores the noise. Seamless blending of a constant field gives the constant
 // back, so the four weights sum to SX x SY.
 TEST(NoiseToHeightmap, CombineModesOnExactCells) {
-  const Cells source{1000, -1000, 30000, -30000};
+  const TCells source{1000, -1000, 30000, -30000};
   struct Case {
     int8_t mode;
     bool invert;
-    Cells expected;
+    TCells expected;
   };
   const Case cases[] = {
       {0, false, {3001, 3001, 3001, 3001}},
@@ -163,12 +157,12 @@ TEST(NoiseToHeightmap, CombineModesOnExactCells) {
       g.Settings.Invert = c.invert;
       g.SetSourceMap(src.get());
       ASSERT_TRUE(g.Generate(*map));
-      EXPECT_EQ(Read(*map), c.expected) << int(c.mode) << c.invert << seamless;
-      EXPECT_EQ(Read(*src), source);
+      EXPECT_EQ(Cells(*map), c.expected) << int(c.mode) << c.invert << seamless;
+      EXPECT_EQ(Cells(*src), source);
 
       g.SetSourceMap(nullptr);
       ASSERT_TRUE(g.Generate(*map));
-      EXPECT_EQ(Read(*map), Cells(4, c.invert ? -3001 : 3001)) << int(c.mode);
+      EXPECT_EQ(Cells(*map), TCells(4, c.invert ? -3001 : 3001)) << int(c.mode);
     }
 }
 
@@ -186,7 +180,7 @@ TEST(NoiseToHeightmap, InvertRangeAndClamp) {
     Lattice(g, 3, 1, c.offset, c.range);
     g.Settings.Invert = c.invert;
     ASSERT_TRUE(g.Generate(*map));
-    EXPECT_EQ(Read(*map), Cells(3, c.expected)) << c.offset << " " << c.range;
+    EXPECT_EQ(Cells(*map), TCells(3, c.expected)) << c.offset << " " << c.range;
     EXPECT_EQ(map->Minimum, std::min(0, c.expected));
     EXPECT_EQ(map->Maximum, std::max(0, c.expected));
   }
@@ -243,13 +237,13 @@ TEST(NoiseToHeightmap, SourceOfAnotherSize) {
 // gain 0.75 (exponent 2): (2t)^2 / 2 x 1000 = 48.05 for 155; (1 - (2 x 0.29)^2 / 2) x 1000 = 831.8
 // for 710. Both: 48 -> 0.048^2 x 1000 = 2.304; 831 -> 0.831^2 x 1000 = 690.561.
 TEST(NoiseToHeightmap, GainAndBiasByHand) {
-  const Cells heights{0, 155, 710, 1000};
+  const TCells heights{0, 155, 710, 1000};
   struct Case {
     bool gain;
     float gainValue;
     bool bias;
     float biasValue;
-    Cells expected;
+    TCells expected;
   };
   const Case cases[] = {
       {false, 0.5f, true, 0.25f, {0, 24, 504, 1000}},
@@ -269,11 +263,11 @@ TEST(NoiseToHeightmap, GainAndBiasByHand) {
     g.Settings.BiasValue = c.biasValue;
     g.SetSourceMap(src.get());
     ASSERT_TRUE(g.Generate(*map));
-    EXPECT_EQ(Read(*map), c.expected) << c.gain << c.bias;
+    EXPECT_EQ(Cells(*map), c.expected) << c.gain << c.bias;
   }
 
   // 0.5 is the identity curve: each height comes back as trunc((h - min) / d x d + min).
-  Cells ramp;
+  TCells ramp;
   for (int32_t h = -300; h <= 900; h += 7) ramp.push_back(h);
   auto src = Map(int32_t(ramp.size()), 1, ramp);
   auto map = Map(int32_t(ramp.size()), 1);
@@ -299,7 +293,7 @@ TEST(NoiseToHeightmap, ShapingUsesTheRangeHeldBefore) {
   g.Settings.BiasOn = true;
   g.Settings.BiasValue = 0.25f;
   ASSERT_TRUE(g.Generate(*map));
-  EXPECT_EQ(Read(*map), Cells(4, -320));
+  EXPECT_EQ(Cells(*map), TCells(4, -320));
   EXPECT_EQ(map->Minimum, -5000);
   EXPECT_EQ(map->Maximum, 8001);
 }
@@ -314,7 +308,7 @@ TEST(NoiseToHeightmap, CurveEdgesStayDefined) {
     g.Settings.GainOn = g.Settings.BiasOn = true;
     g.Settings.GainValue = g.Settings.BiasValue = 0.25f;
     ASSERT_TRUE(g.Generate(*map));
-    EXPECT_EQ(Read(*map), Cells(6, 0));
+    EXPECT_EQ(Cells(*map), TCells(6, 0));
   }
   auto shaped = [](bool gain, float value) {
     auto src = Map(4, 1, {0, 155, 710, 1000});
@@ -326,10 +320,10 @@ TEST(NoiseToHeightmap, CurveEdgesStayDefined) {
     (gain ? g.Settings.GainValue : g.Settings.BiasValue) = value;
     g.SetSourceMap(src.get());
     EXPECT_TRUE(g.Generate(*map));
-    return Read(*map);
+    return Cells(*map);
   };
   for (bool gain : {false, true}) {
-    const Cells low = shaped(gain, 0.0001f), high = shaped(gain, 0.9999f), identity = shaped(gain, 0.5f);
+    const TCells low = shaped(gain, 0.0001f), high = shaped(gain, 0.9999f), identity = shaped(gain, 0.5f);
     for (int32_t c : low) EXPECT_TRUE(c >= 0 && c <= 1000);
     for (int32_t c : high) EXPECT_TRUE(c >= 0 && c <= 1000);
     EXPECT_EQ(shaped(gain, 0), low) << gain;
@@ -408,12 +402,12 @@ TEST(NoiseToHeightmap, ZeroSizeRectangles) {
     float d = noise.Get2D(0, 0) * 0.25f;
     const int32_t expected = HeightFromFloat(noise.Get2D(d, d) * 20000);
     EXPECT_NE(expected, 0);
-    EXPECT_EQ(Read(*map), Cells(12, expected)) << seamless;
+    EXPECT_EQ(Cells(*map), TCells(12, expected)) << seamless;
   }
 }
 
 TEST(NoiseToHeightmap, NonFiniteRectangleLeavesTheMap) {
-  const Cells before{1, -2, 3, -4, 5, -6};
+  const TCells before{1, -2, 3, -4, 5, -6};
   for (int field = 0; field < 5; ++field) {
     TNoiseToHeightmap g;
     float* target[] = {&g.Settings.ScaleX, &g.Settings.ScaleY, &g.Settings.ShiftX, &g.Settings.ShiftY,
@@ -421,7 +415,7 @@ TEST(NoiseToHeightmap, NonFiniteRectangleLeavesTheMap) {
     *target[field] = field % 2 ? std::numeric_limits<float>::infinity() : std::nanf("");
     auto map = Map(3, 2, before);
     EXPECT_FALSE(g.Generate(*map)) << field;
-    EXPECT_EQ(Read(*map), before);
+    EXPECT_EQ(Cells(*map), before);
   }
   // Finite factors whose product overflows are refused as well.
   TNoiseToHeightmap g;
@@ -429,13 +423,13 @@ TEST(NoiseToHeightmap, NonFiniteRectangleLeavesTheMap) {
   g.Settings.ScaleX = 1e30f;
   auto map = Map(3, 2, before);
   EXPECT_FALSE(g.Generate(*map));
-  EXPECT_EQ(Read(*map), before);
+  EXPECT_EQ(Cells(*map), before);
 }
 
 // Progress comes after each column as columns done of the width; an abort leaves the map, its
 // cells and its tracked extremes exactly as they were.
 TEST(NoiseToHeightmap, ProgressAndAbort) {
-  const Cells before{10, 20, 30, 40, 50, -60, 70, 80, 90, 100, 110, 120, 130, 140, 150};
+  const TCells before{10, 20, 30, 40, 50, -60, 70, 80, 90, 100, 110, 120, 130, 140, 150};
   TNoiseToHeightmap g;
   g.Settings.Seed = 3;
   {
@@ -446,8 +440,8 @@ TEST(NoiseToHeightmap, ProgressAndAbort) {
     EXPECT_EQ(progress.Maximums, std::vector<int64_t>(5, 5));
     auto plain = Map(5, 3, before);
     ASSERT_TRUE(g.Generate(*plain));
-    EXPECT_EQ(Read(*map), Read(*plain));
-    EXPECT_NE(Read(*map), before);
+    EXPECT_EQ(Cells(*map), Cells(*plain));
+    EXPECT_NE(Cells(*map), before);
   }
   for (int64_t stopAt : {1, 3, 5}) {
     auto map = Map(5, 3, before);
@@ -456,7 +450,7 @@ TEST(NoiseToHeightmap, ProgressAndAbort) {
     TRecordingProgress progress(stopAt);
     EXPECT_FALSE(g.Generate(*map, &progress));
     EXPECT_EQ(int64_t(progress.Counts.size()), stopAt);
-    EXPECT_EQ(Read(*map), before);
+    EXPECT_EQ(Cells(*map), before);
     EXPECT_EQ(map->Minimum, -999);
     EXPECT_EQ(map->Maximum, 999);
   }
