@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "export/TileLodSubMesh.h"
 #include "export/progmesh/ProgressiveMesher.h"
 #include "foundation/Paths.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
@@ -312,6 +313,22 @@ void TTerrainXFileExporter::BuildPreviewTexCoords(TVertexArray& out) const {
     }
     v += dv;
   }
+}
+
+TTileLodSubMesh* TTerrainXFileExporter::CreateTileLodSubMesh(TSubMeshList* owner) const {
+  if (!owner) throw std::invalid_argument("the preview sub-mesh needs an owner");
+  TVertexArray texCoords;
+  BuildPreviewTexCoords(texCoords);
+  if (FHasProgressive)
+    return new TTileLodSubMesh(owner, FExportRect, FCols, FRows, FTilesX, FTilesY, FVertices, texCoords,
+                               FCollapseMap, FVertexOrder, FInverseOrder, PreviewDiagonal());
+  TTemplateArray<int> collapse, order;
+  for (int32_t i = 0; i < GetVertexCount(); ++i) {
+    collapse.Add(0);
+    order.Add(i);
+  }
+  return new TTileLodSubMesh(owner, FExportRect, FCols, FRows, FTilesX, FTilesY, FVertices, texCoords, collapse,
+                             order, order, PreviewDiagonal());
 }
 
 void TTerrainXFileExporter::BuildTileTexture(int32_t tx, int32_t ty, TBitmap32& tile) const {

@@ -16,6 +16,8 @@
 
 class TBitmap32;
 class TProgressiveMesher;
+class TSubMeshList;
+class TTileLodSubMesh;
 class TTerrainHeightMap;
 
 // The mesh-type conventions, shared by the exporter, the progressive mesher and the preview:
@@ -95,6 +97,10 @@ public:
   // the diagonal flag of its cells (set while z is negated).
   void BuildPreviewTexCoords(TVertexArray& out) const;
   bool PreviewDiagonal() const { return ExportNegateZ; }
+  // The preview sub-mesh of the whole grid, made in the owner's list (which owns it), from the
+  // progressive order; without a progressive order every position is its own grid vertex and
+  // collapses into position 0. Throws std::invalid_argument without an owner.
+  TTileLodSubMesh* CreateTileLodSubMesh(TSubMeshList* owner) const;
 
   // Writes every tile: at full resolution for a negative count, the full count or without a
   // progressive order, otherwise cut from the progressive order at that vertex count. True when
