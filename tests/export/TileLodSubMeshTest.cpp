@@ -15,6 +15,7 @@
 #include "engine/DrawableObject.h"
 #include "engine/Mesh.h"
 #include "export/TileLodSubMesh.h"
+#include "foundation/Streams.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -342,4 +343,21 @@ TEST(TileLodSubMesh, WithoutAProgressiveOrderTheExporterHandsOverTheFullGrid) {
   s->SetVertexCount(3);
   s->CollectDrawnTriangles(drawn);
   EXPECT_EQ(std::vector<int>(drawn.Data(), drawn.Data() + drawn.Count()), (std::vector<int>{2, 0, 1}));
+}
+
+TEST(TileLodSubMesh, AMeshRecordHoldingItIsRefusedOnReading) {
+  // The preview sub-mesh has no record of its own: a mesh record that holds one names type 7,
+  // which the sub-mesh factory does not make, so reading it fails instead of reading something
+  // else.
+  TPlainGrid grid(3, 3);
+  TMesh mesh(nullptr);
+  new TTileLodSubMesh(&mesh.GetSubMeshes(), TExportRect(), 3, 3, 1, 1, grid.Vertices, grid.TexCoords, grid.Collapse,
+                      grid.Order, grid.Order, false);  // owned by the list
+  TSimpleByteArray buffer;
+  TOMemStream out(buffer);
+  mesh.GetSubMeshes().Write(out);
+  TMesh other(nullptr);
+  TIMemStream in(buffer.Data, buffer.Size);
+  EXPECT_THROW(other.GetSubMeshes().Read(in), EStreamFormatError);
+  EXPECT_EQ(other.GetSubMeshes().Count(), 0);
 }
