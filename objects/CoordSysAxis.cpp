@@ -141,6 +141,8 @@ void TCoordSysAxis::Draw(TRendererGL& renderer) {
   bool depth = renderer.IsStateEnabled(rsDepthTest);
   renderer.EnableState(rsLighting);
   renderer.DisableState(rsDepthTest);
+  // Fog would fade a far handle into the sky while it can still be picked.
+  bool fog = renderer.DisableState(rsFog);
 
   float length = GetHandleLength(renderer, *camera);
   glMatrixMode(GL_MODELVIEW);
@@ -163,6 +165,7 @@ void TCoordSysAxis::Draw(TRendererGL& renderer) {
     renderer.EnableState(rsDepthTest);
   else
     renderer.DisableState(rsDepthTest);
+  if (fog) renderer.EnableState(rsFog);
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
   glPopAttrib();
