@@ -65,9 +65,9 @@ public:
   // Whether the arm (0 X, 1 Y, 2 Z) or, for 3, the centre box is active in the current mode.
   bool IsPartActive(int32_t part) const;
 
-  // Draws the handle over everything (depth test off) and refreshes the screen positions. Needs
-  // the renderer's frame camera (set while the world renderer draws); without one it draws
-  // nothing. Every OpenGL state it changes is put back.
+  // Draws the handle over everything (depth test and fog off) and refreshes the screen positions,
+  // seen by the renderer's frame camera (set while the world renderer draws), else by the
+  // world's camera; with neither it draws nothing. Every OpenGL state it changes is put back.
   void Draw(TRendererGL& renderer) override;
   // The four screen positions (centre, X tip, Y tip, Z tip) from the renderer's frame camera, or
   // the world's camera when the renderer has none. Draw calls it; HitTest reuses the result.
