@@ -20,7 +20,7 @@ struct TWorldInsert {
 
 class TCorekitHost : public TFakeHost {
 public:
-  TCorekitHost(int32_t width, int32_t height) : TFakeHost(width, height) {
+  TCorekitHost(int32_t width, int32_t height) : TFakeHost(width, height), FPreviousSelf(Self) {
     Self = this;
     Table.IsSelected = [](int32_t x, int32_t y) -> int32_t {
       if (Self->Mask.empty()) return 1;
@@ -53,7 +53,7 @@ public:
       *value = Self->HandOut(inside ? insert->UserData[j].second : "");
     };
   }
-  ~TCorekitHost() { Self = nullptr; }
+  ~TCorekitHost() { Self = FPreviousSelf; }
 
   std::vector<uint8_t> Mask;  // empty: no selection mask
   int SetSelectedCalls = 0;
@@ -70,6 +70,7 @@ public:
   static inline TCorekitHost* Self = nullptr;
 
 private:
+  TCorekitHost* FPreviousSelf;
   bool Inside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < Width && y < Height; }
   size_t Cell(int32_t x, int32_t y) const { return size_t(y) * Width + x; }
   const TWorldInsert* Insert(int32_t i) const {
