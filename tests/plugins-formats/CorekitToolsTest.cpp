@@ -264,4 +264,30 @@ TEST_F(TCorekitTools, EditSinglePointSetsSamplesUntilClosedAndKeepsItsPosition) 
   ExpectBlocksFreed();
 }
 
+TEST_F(TCorekitTools, EveryToolDialogKeepsItsPositionHoweverItCloses) {
+  struct TCase {
+    int32_t index;
+    const char* suffix;
+    const char* form;
+    const char* closeButton;
+  };
+  const TCase cases[] = {{kRaise, "Raise", "RaiseForm", "CancelBtn"},
+                         {kSinglePoint, "SinglePoint", "SinglePointEditForm", "CloseBtn"},
+                         {kScale, "Scale", "ScaleForm", "CancelBtn"},
+                         {kSelectRange, "SelectHeightRange", "SelectHeightRangeForm", "CancelBtn"}};
+  Map(2, 2, {1, 2, 3, 4});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.form);
+    Dialogs.ModalAnswers.push_back([&](QObject& w) {
+      EXPECT_EQ(w.objectName().toStdString(), c.form);
+      return Press(w, c.closeButton);
+    });
+    Run(c.index);
+    EXPECT_NE(StoredInteger(Key(c.suffix) + c.form, "Left"), -12345);
+  }
+  EXPECT_EQ(Host->Heights, (std::vector<int16_t>{1, 2, 3, 4}));
+  EXPECT_TRUE(Host->Mask.empty());
+  ExpectBlocksFreed();
+}
+
 }  // namespace

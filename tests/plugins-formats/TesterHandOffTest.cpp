@@ -8,7 +8,9 @@
 // tester window on the shared display would otherwise stop another's hand-off.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWindow>
@@ -157,6 +159,13 @@ TEST_F(TTesterHandOff, HandsTheTerrainToTheTesterInItsFolder) {
       path->setText(QString::fromStdString(bad));
       EXPECT_FALSE(ok->isEnabled()) << bad;
     }
+    // The link to the maker's site is underlined while the mouse is over it.
+    auto* link = Child<QLabel>(w, "HyperLink");
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QCoreApplication::sendEvent(link, &enter);
+    EXPECT_TRUE(link->font().underline());
+    QCoreApplication::sendEvent(link, &leave);
+    EXPECT_FALSE(link->font().underline());
     Press(w, "Button1");
     EXPECT_EQ(path->text().toStdString(), Tester);
     EXPECT_TRUE(ok->isEnabled());
@@ -247,10 +256,19 @@ TEST_F(TTesterHandOff, HandsTheTerrainToTheTesterInItsFolder) {
   EXPECT_FALSE(fs::exists(Dir.File("started.txt")));
   fs::remove(Dir.File("korvalen3d.raw"));
 
+  // A project without a texture hands over the settings and the heightmap only.
+  RemoveHandedFiles();
+  Host.Texture.clear();
+  Dialogs.Messages.clear();
+  Run();
+  ASSERT_TRUE(WaitForFile(Dir.File("started.txt")));
+  EXPECT_TRUE(fs::exists(Dir.File("korvalen3d.raw")));
+  EXPECT_FALSE(fs::exists(Dir.File("korvalen3d.bmp")));
+  EXPECT_TRUE(Dialogs.Messages.empty());
+
   // A tester that cannot be started shows nothing.
   RemoveHandedFiles();
   fs::permissions(Tester, fs::perms::owner_read | fs::perms::owner_write);
-  Dialogs.Messages.clear();
   Run();
   EXPECT_TRUE(Dialogs.Messages.empty());
   EXPECT_TRUE(fs::exists(Dir.File("korvalen3d.raw")));
