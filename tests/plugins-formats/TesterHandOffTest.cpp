@@ -234,7 +234,9 @@ TEST_F(TTesterHandOff, HandsTheTerrainToTheTesterInItsFolder) {
   // A tester window already on the display: said so, nothing written.
   {
     TTesterWindow window;
-    if (std::getenv("DISPLAY")) EXPECT_TRUE(window.Shown());
+    if (std::getenv("DISPLAY")) {
+      EXPECT_TRUE(window.Shown());
+    }
     if (window.Shown()) {
       Run();
       ASSERT_EQ(Dialogs.Messages.size(), 1u);
