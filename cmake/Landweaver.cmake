@@ -27,13 +27,17 @@ function(lw_add_bench name)
 endfunction()
 
 # lw_add_plugin(<name> <sources...>): a plug-in module <name>.kpi in Plugins/ beside the program,
-# with hidden visibility so that units built into several modules never clash.
+# with hidden visibility so that units built into several modules never clash. What a module takes
+# from the foundation library stays inside it too: neither exported nor replaced by the program's
+# own copy. (The platform layer is left shared, so that a module's message boxes and dialogs go
+# through the program's dialog service.)
 function(lw_add_plugin name)
   add_library(${name} MODULE ${ARGN})
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".kpi"
     LIBRARY_OUTPUT_DIRECTORY ${LW_PLUGIN_DIR}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,liblw_foundation.a)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
