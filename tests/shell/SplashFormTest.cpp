@@ -91,16 +91,23 @@ TEST(SplashForm, AProgressTextReachesTheScreenWithoutTheMessageLoop) {
   splash.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
   QCoreApplication::processEvents();
-  const QRect area(splash.SplashLabel->mapTo(&splash, QPoint(0, 0)), splash.SplashLabel->size());
-  auto onScreen = [&] {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QPoint at = splash.mapToGlobal(area.topLeft());
-    return screen->grabWindow(0, at.x(), at.y(), area.width(), area.height()).toImage();
-  };
-  const QImage before = onScreen();
+  // Paint events that reach the label while SetSplashText runs: the text is drawn before the call
+  // returns, not when the message loop next runs. (Grabbing the shared test screen instead would
+  // catch other test programs' windows lying over the splash.)
+  struct TPaintCounter : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++Count;
+      return false;
+    }
+  } counter;
+  const QImage before = splash.SplashLabel->grab().toImage();
+  splash.SplashLabel->installEventFilter(&counter);
   splash.SetSplashText("Generating rendering structures...");
+  splash.SplashLabel->removeEventFilter(&counter);
   EXPECT_EQ(splash.SplashLabel->text(), "Generating rendering structures...");
-  EXPECT_NE(onScreen(), before) << "the new text is on the screen at once";
+  EXPECT_GE(counter.Count, 1) << "the new text is painted at once";
+  EXPECT_NE(splash.SplashLabel->grab().toImage(), before);
 }
 
 TEST(StartUp, TheSplashShowsWhileTheMainWindowIsBuiltAndClosesAfter) {
