@@ -1,0 +1,93 @@
+#include "plugins/mapwell/RasterImport.h"
+
+#include <gdal_priv.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/Dialogs.h"
+
+namespace {
+
+struct TDatasetCloser {
+  void operator()(GDALDataset* d) const { GDALClose(GDALDataset::ToHandle(d)); }
+};
+using TDataset = std::unique_ptr<GDALDataset, TDatasetCloser>;
+
+// A stored sample: the low 16 bits would turn 40000 into a deep hole, so heights beyond the
+// sample range are held at its ends.
+int32_t ToSample(double v) {
+  if (std::isnan(v)) return 0;
+  v = std::trunc(v);
+  return static_cast<int32_t>(std::clamp(v, -32768.0, 32767.0));
+}
+
+}  // namespace
+
+void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY) {
+  GDALAllRegister();
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  struct TPop {
+    ~TPop() { CPLPopErrorHandler(); }
+  } pop;
+  TDataset data(GDALDataset::FromHandle(GDALOpen(fileName.c_str(), GA_ReadOnly)));
+  if (!data) {
+    MessageDlg("File type not recognised", TMsgDlgType::Error, mbOK);
+    return;
+  }
+  const int64_t rx = data->GetRasterXSize(), ry = data->GetRasterYSize();
+  const int bands = data->GetRasterCount();
+  if (rx < 1 || ry < 1 || bands < 1) {
+    MessageDlg("File type not recognised", TMsgDlgType::Error, mbOK);
+    return;
+  }
+  startX = std::max<int32_t>(startX, 0);
+  startY = std::max<int32_t>(startY, 0);
+  int64_t w = host.GetHeightMapWidth(), h = host.GetHeightMapHeight();
+  const int64_t needW = rx + startX, needH = ry + startY;
+
+  // Each band overwrites every sample the one before wrote, so the heights are the last band's;
+  // it is read whole before anything changes, so a damaged file leaves the map as it was. Only the
+  // rows and columns that can land inside the largest map the import may ask for are read.
+  GDALRasterBand* band = data->GetRasterBand(bands);
+  const double offset = band->GetOffset();
+  const double scale = band->GetScale();
+  int hasNoData = 0;
+  const double noData = band->GetNoDataValue(&hasNoData);
+  const int64_t cols = std::min(rx, std::max<int64_t>(0, std::max(w, std::min(needW, kMaxImportSide)) - startX));
+  const int64_t rows = std::min(ry, std::max<int64_t>(0, std::max(h, std::min(needH, kMaxImportSide)) - startY));
+  std::vector<double> values(size_t(cols) * size_t(rows));
+  for (int64_t r = 0; r < rows; ++r) {
+    if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, values.data() + size_t(r) * size_t(cols), int(cols), 1,
+                       GDT_Float64, 0, 0) != CE_None) {
+      MessageDlg("The file could not be read: " + fileName, TMsgDlgType::Error, mbOK);
+      return;
+    }
+  }
+
+  if (needW > w || needH > h) {
+    // The map grows to hold the raster and keeps what lies beyond it in the other direction.
+    const int64_t newW = std::max(w, needW), newH = std::max(h, needH);
+    if (newW <= kMaxImportSide && newH <= kMaxImportSide && host.ResizeHeightMap(int32_t(newW), int32_t(newH), 3)) {
+      w = newW;
+      h = newH;
+    } else {
+      MessageDlg("Could not resize heightmap. Clipping will occur.", TMsgDlgType::Warning, mbOK, "Import");
+    }
+  }
+
+  host.SetHeightScale(static_cast<float>(scale));
+  for (int64_t r = 0; r < rows && r + startY < h; ++r) {
+    for (int64_t c = 0; c < cols && c + startX < w; ++c) {
+      const double v = values[size_t(r) * size_t(cols) + size_t(c)];
+      const bool missing = hasNoData && (v == noData || (std::isnan(v) && std::isnan(noData)));
+      host.SetHeight(int32_t(c + startX), int32_t(r + startY), missing ? 0 : ToSample(v * scale + offset));
+    }
+  }
+
+  double transform[6] = {0, 1, 0, 0, 0, 1};
+  if (data->GetGeoTransform(transform) == CE_None && std::isfinite(transform[1]) && transform[1] > 0)
+    host.SetTileSize(static_cast<float>(double(needW) * transform[1]));
+}

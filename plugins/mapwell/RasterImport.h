@@ -1,0 +1,14 @@
+#pragma once
+// Reads a raster elevation file through GDAL into the host's heightmap, its first column and row at
+// sample (startX, startY), growing the heightmap when the raster does not fit.
+#include <cstdint>
+#include <string>
+
+#include "plugin-api/PluginInterface.h"
+
+// The largest heightmap side the import asks the host for; a larger need is treated as a refused
+// resize, so a size read from a file never drives an unbounded allocation.
+inline constexpr int64_t kMaxImportSide = 16384;
+
+// Shows its own messages; the heightmap is changed only once the raster has been read whole.
+void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY);

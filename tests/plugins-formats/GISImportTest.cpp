@@ -1,0 +1,296 @@
+// The GIS import: mapwell loaded as the editor loads it, finding corekit's file question by its
+// relative name beside the program, and rasters made with GDAL's own tools imported into a small
+// fake document.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
+
+#include "FakeDocument.h"
+#include "FormatTestSupport.h"
+#include "components/ConvertEdit.h"
+#include "foundation/Paths.h"
+#include "platform/Dialogs.h"
+#include "platform/DynamicLibrary.h"
+#include "plugins/corekit/GISPluginParams.h"
+#include "tests/plugins/FormScript.h"
+
+using namespace lwfmt;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Plugin(const std::string& name) { return std::string(LW_FORMAT_PLUGIN_DIR) + "/" + name + ".kpi"; }
+
+// An ESRI ASCII grid of the given rows, turned into another format by gdal_translate with options.
+std::string MakeRaster(const TTempDir& dir, const std::string& name, const std::vector<std::string>& rows,
+                       int cols, const std::string& options, double cell = 2.5) {
+  const std::string asc = dir.File(name + ".asc");
+  {
+    std::ofstream out(asc);
+    out << "ncols " << cols << "\nnrows " << rows.size() << "\nxllcorner 0\nyllcorner 0\ncellsize " << cell
+        << "\nNODATA_value -9999\n";
+    for (const auto& r : rows) out << r << "\n";
+  }
+  const std::string target = dir.File(name + ".tif");
+  ShellOutput("gdal_translate -q -of GTiff " + options + " " + Quote(asc) + " " + Quote(target) + " 2>&1");
+  return target;
+}
+
+struct TGISImport : ::testing::Test {
+  void SetUp() override {
+    ASSERT_TRUE(Mapwell.IsLoaded()) << Mapwell.Error();
+    ASSERT_TRUE(Core.IsLoaded()) << Core.Error();
+    Run = Mapwell.Function<TRunPluginFunc>(LW_PLUGIN_RUN_NAME);
+    ASSERT_NE(Run, nullptr);
+    Doc.RegistryKey = TestSettingsKey();
+    for (size_t i = 0; i < Doc.Heights.size(); ++i) Doc.Heights[i] = int16_t(100 + i);
+    // mapwell finds corekit as "Plugins/corekit.kpi" in the program's folder.
+    fs::create_directories(fs::path(ProgramFolder()) / "Plugins");
+    LinkCorekitTo(Plugin("corekit"));
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove(Link, ec);
+    EXPECT_TRUE(Doc.Live.empty()) << "host blocks left";
+    EXPECT_EQ(Doc.ForeignFrees, 0);
+  }
+  void LinkCorekitTo(const std::string& target) {
+    std::error_code ec;
+    fs::remove(Link, ec);
+    if (!target.empty()) fs::create_symlink(target, Link);
+  }
+  // Answers the next file question: the name typed, the position set, then Ok.
+  void Choose(const std::string& file, int x, int y) {
+    Dialogs.ModalAnswers.push_back([=](QObject& w) {
+      Child<QLineEdit>(w, "FilenameEdit")->setText(QString::fromStdString(file));
+      Child<TConvertEdit>(w, "StartAtX")->SetValue(x);
+      Child<TConvertEdit>(w, "StartAtY")->SetValue(y);
+      return Press(w, "OkBtn");
+    });
+  }
+  std::vector<int16_t> Row(int32_t y) {
+    return std::vector<int16_t>(Doc.Heights.begin() + size_t(y) * Doc.W, Doc.Heights.begin() + size_t(y + 1) * Doc.W);
+  }
+  std::string Key() const { return Doc.RegistryKey + "Plugins\\mapwells\\Forms\\GISPluginForm"; }
+
+  TDynamicLibrary Mapwell{Plugin("mapwell")};
+  TDynamicLibrary Core{Plugin("corekit")};
+  TRunPluginFunc Run = nullptr;
+  TFakeDocument Doc{6, 5};
+  TScopedScriptedDialogs Dialogs;
+  TTempDir Dir{"gis"};
+  fs::path Link = fs::path(ProgramFolder()) / "Plugins" / "corekit.kpi";
+};
+
+TEST_F(TGISImport, EntryTable) {
+  auto info = Mapwell.Function<TGetPluginDLLInfoFunc>(LW_PLUGIN_GET_DLL_INFO_NAME)(&Doc.Table);
+  ASSERT_EQ(LwPluginEntryCount(info), 1);
+  EXPECT_STREQ(info->Entries[0].Name, "Import GIS File...");
+  EXPECT_STREQ(info->Entries[0].Description, "Imports from a series of standard formats");
+  EXPECT_EQ(info->Entries[0].Kind, pkImporter);
+  LwPluginFreeDLLInfo(&Doc.Table, info);
+}
+
+TEST_F(TGISImport, IntegerRasterLandsAtThePositionAndSetsTheExtent) {
+  const std::string tif = MakeRaster(Dir, "ints", {"1 2 3", "4 -9999 6"}, 3, "-ot Int16");
+  Choose(tif, 2, 1);
+  const std::vector<int16_t> before = Doc.Heights;
+  Run(&Doc.Table, 0);
+  ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
+  EXPECT_EQ(Row(0), std::vector<int16_t>(before.begin(), before.begin() + 6));
+  EXPECT_EQ(Row(1), (std::vector<int16_t>{106, 107, 1, 2, 3, 111}));
+  EXPECT_EQ(Row(2), (std::vector<int16_t>{112, 113, 4, 0, 6, 117})) << "no-data becomes 0";
+  EXPECT_EQ(Row(4), std::vector<int16_t>(before.end() - 6, before.end()));
+  // No resize needed; the extent is (3 + 2) pixels of 2.5.
+  EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SetHeightScale 1", "SetTileSize 12.5"}));
+  EXPECT_EQ(Dialogs.ModalWindows, (std::vector<std::string>{"TGISPluginForm"}));
+}
+
+TEST_F(TGISImport, FloatRasterWithScaleAndOffsetAndOutOfRangeValues) {
+  const std::string tif = MakeRaster(Dir, "floats", {"10.7 -3.2 -9999", "20000 -20000 0.4"}, 3,
+                                     "-ot Float32 -a_scale 2 -a_offset 5");
+  Choose(tif, 0, 0);
+  Run(&Doc.Table, 0);
+  ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
+  // trunc(v * 2 + 5), held within the sample range rather than wrapped.
+  EXPECT_EQ(Row(0), (std::vector<int16_t>{26, -1, 0, 103, 104, 105}));
+  EXPECT_EQ(Row(1), (std::vector<int16_t>{32767, -32768, 5, 109, 110, 111}));
+  EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SetHeightScale 2", "SetTileSize 7.5"}));
+}
+
+TEST_F(TGISImport, RasterBeyondTheMapGrowsItKeepingTheRest) {
+  const std::string tif = MakeRaster(Dir, "wide", {"1 2 3 4 5 6 7", "8 9 10 11 12 13 14"}, 7, "", 1.0);
+  Choose(tif, 1, 0);
+  Run(&Doc.Table, 0);
+  ASSERT_TRUE(Dialogs.Messages.empty());
+  // 8 columns are needed; the map's 5 rows are kept although the raster has 2.
+  EXPECT_EQ(Doc.Log[0], "ResizeHeightMap 8 5 3");
+  ASSERT_EQ(Doc.W, 8);
+  ASSERT_EQ(Doc.H, 5);
+  EXPECT_EQ(Row(1), (std::vector<int16_t>{Doc.At(0, 1), 8, 9, 10, 11, 12, 13, 14}));
+  EXPECT_EQ(Doc.At(0, 4), 124) << "rows below the raster survive the resize";
+  EXPECT_EQ(Doc.Log.back(), "SetTileSize 8");
+}
+
+TEST_F(TGISImport, RefusedResizeClipsWithAMessage) {
+  Doc.AllowResize = false;
+  const std::string tif = MakeRaster(Dir, "big", {"1 2 3", "4 5 6", "7 8 9"}, 3, "");
+  Choose(tif, 4, 3);
+  Run(&Doc.Table, 0);
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Messages[0].Text, "Could not resize heightmap. Clipping will occur.");
+  EXPECT_EQ(Dialogs.Messages[0].Caption, "Import");
+  EXPECT_EQ(Doc.W, 6);
+  EXPECT_EQ(Row(3), (std::vector<int16_t>{118, 119, 120, 121, 1, 2}));
+  EXPECT_EQ(Row(4), (std::vector<int16_t>{124, 125, 126, 127, 4, 5}));
+  EXPECT_EQ(Doc.Writes, 4);
+}
+
+TEST_F(TGISImport, ThreeBandPictureWithoutGeoreferenceEndsWithTheLastBand) {
+  // A 2 x 1 binary PPM: red, green, blue per pixel.
+  const std::string ppm = Dir.File("pic.ppm");
+  TPack p;
+  const std::string header = "P6\n2 1\n255\n";
+  p.Raw(header.data(), header.size());
+  for (uint8_t v : {10, 20, 30, 40, 50, 60}) p.U8(v);
+  WriteFile(ppm, p.Bytes);
+  const float extent = Doc.TerrainW;
+  Choose(ppm, 0, 0);
+  Run(&Doc.Table, 0);
+  ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
+  EXPECT_EQ(Doc.At(0, 0), 30);
+  EXPECT_EQ(Doc.At(1, 0), 60);
+  EXPECT_EQ(Doc.TerrainW, extent);
+  EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SetHeightScale 1"}));
+}
+
+TEST_F(TGISImport, UnreadableFilesLeaveTheMapAlone) {
+  const std::string tif = MakeRaster(Dir, "whole", {"1 2 3 4", "5 6 7 8", "9 10 11 12"}, 4, "-ot Int32");
+  const std::vector<uint8_t> bytes = ReadFile(tif);
+  ASSERT_GT(bytes.size(), 100u);
+  const std::vector<int16_t> before = Doc.Heights;
+  const std::string cut = Dir.File("cut.tif");
+  // Not a raster at all, then every shorter prefix of a valid GeoTIFF, the empty file included.
+  std::vector<std::vector<uint8_t>> cases{std::vector<uint8_t>(64, 'x')};
+  for (size_t n = 0; n < bytes.size(); ++n) cases.emplace_back(bytes.begin(), bytes.begin() + n);
+  for (const auto& content : cases) {
+    WriteFile(cut, content);
+    Choose(cut, 0, 0);
+    Run(&Doc.Table, 0);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u) << "length " << content.size();
+    const std::string text = Dialogs.Messages[0].Text;
+    EXPECT_TRUE(text == "File type not recognised" || text.rfind("The file could not be read", 0) == 0) << text;
+    ASSERT_EQ(Doc.Heights, before) << "length " << content.size();
+    ASSERT_TRUE(Doc.Log.empty()) << "length " << content.size() << ": " << Doc.Log[0];
+    Dialogs.Messages.clear();
+  }
+}
+
+TEST_F(TGISImport, MissingCorekitOrExportDoesNothing) {
+  // The loader remembers a library by every name it was opened under, so each case runs in a fresh
+  // process where "Plugins/corekit.kpi" was never opened before.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const std::string& target : {std::string(), Plugin("plainout")}) {
+    EXPECT_EXIT(
+        {
+          LinkCorekitTo(target);
+          Run(&Doc.Table, 0);
+          const bool untouched = Dialogs.ModalWindows.empty() && Dialogs.Messages.empty() && Doc.Log.empty() &&
+                                 Doc.Writes == 0 && Doc.Live.empty();
+          std::exit(untouched ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << (target.empty() ? "no corekit" : target);
+  }
+}
+
+TEST_F(TGISImport, DialogRulesStoredValuesAndCancel) {
+  const std::string tif = MakeRaster(Dir, "one", {"7"}, 1, "");
+  const std::string other = Dir.File("sub/other.dem");
+  fs::create_directories(Dir.File("sub"));
+  WriteFile(other, {1});
+  Dialogs.FileAnswers.push_back(other);
+  Dialogs.FilterIndexAnswers.push_back(3);
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    auto* name = Child<QLineEdit>(w, "FilenameEdit");
+    auto* ok = Child<QPushButton>(w, "OkBtn");
+    EXPECT_EQ(name->text(), "");
+    EXPECT_FALSE(ok->isEnabled());
+    name->setText(QString::fromStdString(Dir.File("missing.tif")));
+    EXPECT_FALSE(ok->isEnabled());
+    name->setText(QString::fromStdString(tif));
+    EXPECT_TRUE(ok->isEnabled());
+    Press(w, "SelectFileBtn");
+    EXPECT_EQ(name->text().toStdString(), other);
+    name->setText(QString::fromStdString(tif));
+    Child<TConvertEdit>(w, "StartAtX")->SetValue(3.9);
+    Child<TConvertEdit>(w, "StartAtY")->SetValue(200000);
+    return Press(w, "OkBtn");
+  });
+  Run(&Doc.Table, 0);
+  ASSERT_EQ(Dialogs.FileRequests.size(), 1u);
+  EXPECT_EQ(Dialogs.FileRequests[0].Caption, "Select GIS File");
+  EXPECT_EQ(Dialogs.FileRequests[0].Filter,
+            "USGS ASCII DEM (*.dem) |*.DEM|USGS SDTS DEM (*CATD.DDF) |*CATD.DDF|VTP Binary Terrain Format (.bt) "
+            "|*.bt|JPEG Files|*.jpg;*.jpeg|All Files(*.*)|*.*");
+  EXPECT_EQ(Dialogs.FileRequests[0].InitialFolder, Dir.Path);
+  EXPECT_EQ(StoredString(Key(), "FileName"), tif);
+  EXPECT_EQ(StoredInteger(Key(), "StartAtX"), 3);
+  EXPECT_EQ(StoredInteger(Key(), "StartAtY"), 100000);
+  EXPECT_EQ(StoredInteger(Key(), "LastIndex"), 3);
+  // StartAtY 100000 is far beyond any map the import grows to: clipped, nothing written.
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Messages[0].Text, "Could not resize heightmap. Clipping will occur.");
+  EXPECT_EQ(Doc.Writes, 0);
+
+  // The values come back; the filter choice too; Cancel changes nothing.
+  Dialogs.FileAnswers.push_back(std::nullopt);
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    EXPECT_EQ(Child<QLineEdit>(w, "FilenameEdit")->text().toStdString(), tif);
+    EXPECT_EQ(Child<TConvertEdit>(w, "StartAtX")->GetValue(), 3);
+    Press(w, "SelectFileBtn");
+    return Press(w, "CancelBtn");
+  });
+  Doc.Log.clear();
+  Run(&Doc.Table, 0);
+  ASSERT_EQ(Dialogs.FileRequests.size(), 2u);
+  EXPECT_EQ(Dialogs.FileRequests[1].FilterIndex, 3);
+  EXPECT_TRUE(Doc.Log.empty());
+  EXPECT_EQ(Doc.Writes, 0);
+}
+
+TEST_F(TGISImport, TheExportNeverWritesPastTheCallersBuffer) {
+  auto show = Core.Function<TShowGISPluginFormFunc>(kShowGISPluginFormName);
+  ASSERT_NE(show, nullptr);
+  // A name of 259 characters fits with its terminator; one of 260 is refused.
+  for (size_t length : {259u, 260u}) {
+    const std::string folder = Dir.File(std::string(length - Dir.Path.size() - 1 - 6, 'd'));
+    fs::create_directories(folder);
+    const std::string file = folder + "/a.tif";
+    ASSERT_EQ(file.size(), length);
+    WriteFile(file, {1});
+    std::vector<char> buffer(kGISFileNameSize + 8, '#');
+    TGISPluginParams params{buffer.data(), -1, -1};
+    Choose(file, 5, 6);
+    const int32_t result = show(&Doc.Table, &params);
+    EXPECT_EQ(buffer.back(), '#');
+    EXPECT_EQ(buffer[kGISFileNameSize], '#') << "nothing past the 260 bytes";
+    if (length == 259) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(std::string(buffer.data()), file);
+      EXPECT_EQ(params.StartAtX, 5);
+      EXPECT_EQ(params.StartAtY, 6);
+    } else {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(buffer[0], '#');
+      EXPECT_EQ(params.StartAtX, -1);
+    }
+    fs::remove_all(folder);
+  }
+}
+
+}  // namespace
