@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +18,8 @@
 #include "platform/DynamicLibrary.h"
 #include "plugins/corekit/GISPluginParams.h"
 #include "tests/plugins/FormScript.h"
+
+#include <unistd.h>
 
 using namespace lwfmt;
 namespace fs = std::filesystem;
@@ -48,20 +51,23 @@ struct TGISImport : ::testing::Test {
     ASSERT_NE(Run, nullptr);
     Doc.RegistryKey = TestSettingsKey();
     for (size_t i = 0; i < Doc.Heights.size(); ++i) Doc.Heights[i] = int16_t(100 + i);
-    // mapwell finds corekit as "Plugins/corekit.kpi" in the program's folder.
-    fs::create_directories(fs::path(ProgramFolder()) / "Plugins");
-    LinkCorekitTo(Plugin("corekit"));
+    // mapwell finds corekit as "Plugins/corekit.kpi" in the program's folder. The link is shared by
+    // every test process of this program (ctest runs them side by side), so it is put in place in
+    // one step and never taken away.
+    // A copy run to show the import without corekit keeps its folder as the test made it.
+    if (!std::getenv("LW_GIS_WITHOUT_COREKIT")) LinkCorekit(ProgramFolder(), Plugin("corekit"));
   }
   void TearDown() override {
-    std::error_code ec;
-    fs::remove(Link, ec);
     EXPECT_TRUE(Doc.Live.empty()) << "host blocks left";
     EXPECT_EQ(Doc.ForeignFrees, 0);
   }
-  void LinkCorekitTo(const std::string& target) {
+  static void LinkCorekit(const fs::path& folder, const std::string& target) {
     std::error_code ec;
-    fs::remove(Link, ec);
-    if (!target.empty()) fs::create_symlink(target, Link);
+    fs::create_directories(folder / "Plugins", ec);
+    const fs::path temporary = folder / "Plugins" / ("corekit.kpi." + std::to_string(getpid()));
+    fs::remove(temporary, ec);
+    fs::create_symlink(target, temporary, ec);
+    fs::rename(temporary, folder / "Plugins" / "corekit.kpi", ec);
   }
   // Answers the next file question: the name typed, the position set, then Ok.
   void Choose(const std::string& file, int x, int y) {
@@ -83,7 +89,6 @@ struct TGISImport : ::testing::Test {
   TFakeDocument Doc{6, 5};
   TScopedScriptedDialogs Dialogs;
   TTempDir Dir{"gis"};
-  fs::path Link = fs::path(ProgramFolder()) / "Plugins" / "corekit.kpi";
 };
 
 TEST_F(TGISImport, EntryTable) {
@@ -190,21 +195,35 @@ TEST_F(TGISImport, UnreadableFilesLeaveTheMapAlone) {
   }
 }
 
+// Run only by the test below, as a copy of this program in a folder of its own whose
+// "Plugins/corekit.kpi" is missing or is another module.
+TEST_F(TGISImport, ImportInAProgramFolderWithoutCorekit) {
+  if (!std::getenv("LW_GIS_WITHOUT_COREKIT")) GTEST_SKIP() << "run by MissingCorekitOrExportDoesNothing";
+  Run(&Doc.Table, 0);
+  EXPECT_TRUE(Dialogs.ModalWindows.empty());
+  EXPECT_TRUE(Dialogs.Messages.empty());
+  EXPECT_TRUE(Doc.Log.empty());
+  EXPECT_EQ(Doc.Writes, 0);
+}
+
 TEST_F(TGISImport, MissingCorekitOrExportDoesNothing) {
-  // The loader remembers a library by every name it was opened under, so each case runs in a fresh
-  // process where "Plugins/corekit.kpi" was never opened before.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (std::getenv("LW_GIS_WITHOUT_COREKIT")) GTEST_SKIP();
+  // The program's folder decides where mapwell looks, so each case runs a copy of this program
+  // (a hard link where the file system allows) from a folder beside it.
+  const fs::path self = fs::read_symlink("/proc/self/exe");
   for (const std::string& target : {std::string(), Plugin("plainout")}) {
-    EXPECT_EXIT(
-        {
-          LinkCorekitTo(target);
-          Run(&Doc.Table, 0);
-          const bool untouched = Dialogs.ModalWindows.empty() && Dialogs.Messages.empty() && Doc.Log.empty() &&
-                                 Doc.Writes == 0 && Doc.Live.empty();
-          std::exit(untouched ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "")
-        << (target.empty() ? "no corekit" : target);
+    const fs::path folder = self.parent_path() / ("gis-" + std::to_string(getpid()) + (target.empty() ? "-none" : "-other"));
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder / "Plugins");
+    if (!target.empty()) LinkCorekit(folder, target);
+    fs::create_hard_link(self, folder / self.filename(), ec);
+    if (ec) fs::copy_file(self, folder / self.filename());
+    const std::string output = ShellOutput("LW_GIS_WITHOUT_COREKIT=1 " + Quote((folder / self.filename()).string()) +
+                                           " --gtest_filter=TGISImport.ImportInAProgramFolderWithoutCorekit 2>&1");
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << target << "\n" << output;
+    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
+    fs::remove_all(folder, ec);
   }
 }
 
