@@ -48,21 +48,24 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   int64_t w = host.GetHeightMapWidth(), h = host.GetHeightMapHeight();
   const int64_t needW = rx + startX, needH = ry + startY;
 
-  // Each band overwrites every sample the one before wrote, so the heights are the last band's;
-  // it is read whole before anything changes, so a damaged file leaves the map as it was. Only the
-  // rows and columns that can land inside the largest map the import may ask for are read.
+  // Each band overwrites every sample the one before wrote, so the heights are the last band's.
+  // Every row that can land inside the largest map the import may ask for is read once before
+  // anything changes, so a damaged file leaves the map as it was; only one row is held at a time.
   GDALRasterBand* band = data->GetRasterBand(bands);
   const double offset = band->GetOffset();
   const double scale = band->GetScale();
   int hasNoData = 0;
   const double noData = band->GetNoDataValue(&hasNoData);
   const int64_t cols = std::min(rx, std::max<int64_t>(0, std::max(w, std::min(needW, kMaxImportSide)) - startX));
-  const int64_t rows = std::min(ry, std::max<int64_t>(0, std::max(h, std::min(needH, kMaxImportSide)) - startY));
-  std::vector<double> values(size_t(cols) * size_t(rows));
+  const int64_t rows = cols == 0 ? 0 : std::min(ry, std::max<int64_t>(0, std::max(h, std::min(needH, kMaxImportSide)) - startY));
+  std::vector<double> row(size_t(std::max<int64_t>(cols, 1)));
+  auto readRow = [&](int64_t r) {
+    return band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row.data(), int(cols), 1, GDT_Float64, 0, 0) == CE_None;
+  };
+  auto refuse = [&] { MessageDlg("The file could not be read: " + fileName, TMsgDlgType::Error, mbOK); };
   for (int64_t r = 0; r < rows; ++r) {
-    if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, values.data() + size_t(r) * size_t(cols), int(cols), 1,
-                       GDT_Float64, 0, 0) != CE_None) {
-      MessageDlg("The file could not be read: " + fileName, TMsgDlgType::Error, mbOK);
+    if (!readRow(r)) {
+      refuse();
       return;
     }
   }
@@ -80,8 +83,12 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
 
   host.SetHeightScale(static_cast<float>(scale));
   for (int64_t r = 0; r < rows && r + startY < h; ++r) {
+    if (!readRow(r)) {  // read a moment ago; only a file changed since then fails here
+      refuse();
+      return;
+    }
     for (int64_t c = 0; c < cols && c + startX < w; ++c) {
-      const double v = values[size_t(r) * size_t(cols) + size_t(c)];
+      const double v = row[size_t(c)];
       const bool missing = hasNoData && (v == noData || (std::isnan(v) && std::isnan(noData)));
       host.SetHeight(int32_t(c + startX), int32_t(r + startY), missing ? 0 : ToSample(v * scale + offset));
     }

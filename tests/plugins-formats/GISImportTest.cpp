@@ -246,7 +246,7 @@ TEST_F(TGISImport, DialogRulesStoredValuesAndCancel) {
     Press(w, "SelectFileBtn");
     EXPECT_EQ(name->text().toStdString(), other);
     name->setText(QString::fromStdString(tif));
-    Child<TConvertEdit>(w, "StartAtX")->SetValue(3.9);
+    Child<TConvertEdit>(w, "StartAtX")->SetValue(99999.9);
     Child<TConvertEdit>(w, "StartAtY")->SetValue(200000);
     return Press(w, "OkBtn");
   });
@@ -258,10 +258,10 @@ TEST_F(TGISImport, DialogRulesStoredValuesAndCancel) {
             "|*.bt|JPEG Files|*.jpg;*.jpeg|All Files(*.*)|*.*");
   EXPECT_EQ(Dialogs.FileRequests[0].InitialFolder, Dir.Path);
   EXPECT_EQ(StoredString(Key(), "FileName"), tif);
-  EXPECT_EQ(StoredInteger(Key(), "StartAtX"), 3);
+  EXPECT_EQ(StoredInteger(Key(), "StartAtX"), 99999);
   EXPECT_EQ(StoredInteger(Key(), "StartAtY"), 100000);
   EXPECT_EQ(StoredInteger(Key(), "LastIndex"), 3);
-  // StartAtY 100000 is far beyond any map the import grows to: clipped, nothing written.
+  // (99999, 100000) is far beyond any map the import grows to: clipped, nothing written.
   ASSERT_EQ(Dialogs.Messages.size(), 1u);
   EXPECT_EQ(Dialogs.Messages[0].Text, "Could not resize heightmap. Clipping will occur.");
   EXPECT_EQ(Doc.Writes, 0);
@@ -270,7 +270,7 @@ TEST_F(TGISImport, DialogRulesStoredValuesAndCancel) {
   Dialogs.FileAnswers.push_back(std::nullopt);
   Dialogs.ModalAnswers.push_back([&](QObject& w) {
     EXPECT_EQ(Child<QLineEdit>(w, "FilenameEdit")->text().toStdString(), tif);
-    EXPECT_EQ(Child<TConvertEdit>(w, "StartAtX")->GetValue(), 3);
+    EXPECT_EQ(Child<TConvertEdit>(w, "StartAtX")->GetValue(), 99999);
     Press(w, "SelectFileBtn");
     return Press(w, "CancelBtn");
   });
