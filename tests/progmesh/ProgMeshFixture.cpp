@@ -2,9 +2,9 @@
 
 float Flat(int32_t, int32_t) { return 0.0f; }
 
-TProgressiveRun::TProgressiveRun(const TGridSpec& s, const THeightFn& height, TProgressiveCallback callback,
+TProgressiveRun::TProgressiveRun(const TGridShape& s, const THeightFn& height, TProgressiveCallback callback,
                                  void* context)
-    : spec(s) {
+    : shape(s) {
   cols = s.tilesX * s.samplesX + 1;
   rows = s.tilesY * s.samplesY + 1;
   for (int32_t j = 0; j < rows; ++j)
@@ -17,18 +17,18 @@ TProgressiveRun::TProgressiveRun(const TGridSpec& s, const THeightFn& height, TP
 TProgressiveGrid TProgressiveRun::Grid() const {
   TProgressiveGrid g;
   g.vertices = positions.data();
-  g.tilesX = spec.tilesX;
-  g.tilesY = spec.tilesY;
-  g.samplesX = spec.samplesX;
-  g.samplesY = spec.samplesY;
-  g.retainEdges = spec.retainEdges;
-  g.edgeSpacingX = spec.edgeSpacingX;
-  g.edgeSpacingY = spec.edgeSpacingY;
-  g.negateZ = spec.negateZ;
+  g.tilesX = shape.tilesX;
+  g.tilesY = shape.tilesY;
+  g.samplesX = shape.samplesX;
+  g.samplesY = shape.samplesY;
+  g.retainEdges = shape.retainEdges;
+  g.edgeSpacingX = shape.edgeSpacingX;
+  g.edgeSpacingY = shape.edgeSpacingY;
+  g.negateZ = shape.negateZ;
   g.rect.MinX = 0;
   g.rect.MaxX = static_cast<float>(cols - 1);
-  g.rect.MinZ = spec.negateZ ? -static_cast<float>(rows - 1) : 0;
-  g.rect.MaxZ = spec.negateZ ? 0 : static_cast<float>(rows - 1);
+  g.rect.MinZ = shape.negateZ ? -static_cast<float>(rows - 1) : 0;
+  g.rect.MaxZ = shape.negateZ ? 0 : static_cast<float>(rows - 1);
   g.rect.Set = true;
   return g;
 }
@@ -44,7 +44,7 @@ std::vector<std::array<int32_t, 3>> TProgressiveRun::FullTriangles() const {
   for (int32_t j = 0; j + 1 < rows; ++j)
     for (int32_t k = 0; k + 1 < cols; ++k) {
       int32_t a = j * cols + k, b = a + cols, c = a + 1, d = c + cols;
-      if (spec.negateZ) {
+      if (shape.negateZ) {
         out.push_back({c, b, a});
         out.push_back({d, b, c});
       } else {

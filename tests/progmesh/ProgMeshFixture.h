@@ -8,7 +8,7 @@
 
 #include "export/progmesh/ProgressiveMesher.h"
 
-struct TGridSpec {
+struct TGridShape {
   int32_t tilesX = 1, tilesY = 1, samplesX = 2, samplesY = 2;
   bool retainEdges = false;
   int32_t edgeSpacingX = 1, edgeSpacingY = 1;
@@ -21,14 +21,14 @@ using THeightFn = std::function<float(int32_t j, int32_t k)>;
 // One built progressive order over a grid with unit cell spacing: x = column, z = row (or -row
 // when z is negated).
 struct TProgressiveRun {
-  TGridSpec spec;
+  TGridShape shape;
   int32_t cols = 0, rows = 0;
   std::vector<TVector3d> positions;
   std::unique_ptr<TProgressiveMesher> mesher;
   TTemplateArray<int> collapseMap, vertexOrder, inverseOrder;
   bool ok = false;
 
-  TProgressiveRun(const TGridSpec& s, const THeightFn& height, TProgressiveCallback callback = nullptr,
+  TProgressiveRun(const TGridShape& s, const THeightFn& height, TProgressiveCallback callback = nullptr,
                   void* context = nullptr);
   TProgressiveGrid Grid() const;
   int32_t N() const { return cols * rows; }

@@ -12,7 +12,7 @@ namespace {
 
 struct TCase {
   const char* name;
-  TGridSpec spec;
+  TGridShape shape;
   THeightFn height;
 };
 
@@ -57,10 +57,10 @@ class ProgressiveInvariants : public ::testing::TestWithParam<TCase> {};
 
 TEST_P(ProgressiveInvariants, EveryCountGivesASoundMesh) {
   const TCase& tc = GetParam();
-  TProgressiveRun r(tc.spec, tc.height);
+  TProgressiveRun r(tc.shape, tc.height);
   ASSERT_TRUE(r.ok);
   const int32_t n = r.N();
-  const TGridSpec& s = r.spec;
+  const TGridShape& s = r.shape;
   ASSERT_EQ(r.collapseMap.Count(), n);
   ASSERT_EQ(r.vertexOrder.Count(), n);
   ASSERT_EQ(r.inverseOrder.Count(), n);

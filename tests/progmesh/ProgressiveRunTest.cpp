@@ -140,7 +140,7 @@ TEST(ProgressiveRun, UnusableGridsAreRefusedWithEmptyArrays) {
 TEST(ProgressiveRun, OddGeometryStillGivesAValidOrder) {
   struct TOdd {
     const char* what;
-    TGridSpec spec;
+    TGridShape shape;
     THeightFn height;
     float scale;
     bool degenerateRect;
@@ -156,7 +156,7 @@ TEST(ProgressiveRun, OddGeometryStillGivesAValidOrder) {
   };
   for (const TOdd& c : cases) {
     SCOPED_TRACE(c.what);
-    TProgressiveRun r(c.spec, c.height);
+    TProgressiveRun r(c.shape, c.height);
     for (TVector3d& p : r.positions) p = p * c.scale;
     TProgressiveGrid grid = r.Grid();
     if (c.degenerateRect) grid.rect = TProgressiveRect{5, 5, 5, 5, true};
@@ -181,7 +181,7 @@ TEST(ProgressiveRun, OddGeometryStillGivesAValidOrder) {
     TTemplateArray<int> cm, vo, io;
     ASSERT_TRUE(m.Build(grid, cm, vo, io));
     ExpectValidOrder(cm, vo, io, r.N());
-    EXPECT_EQ(m.MinimumVertices(), 2 * c.spec.tilesX * c.spec.tilesY);
+    EXPECT_EQ(m.MinimumVertices(), 2 * c.shape.tilesX * c.shape.tilesY);
   }
 }
 
