@@ -1,0 +1,27 @@
+#pragma once
+// The choices of one erosion run: filled with the command's defaults, edited by the erosion
+// dialog, then handed to the erosion.
+#include <cstdint>
+
+#include "foundation/SimpleString.h"
+
+struct TErosionParams {
+  uint8_t ErosionType = 0;  // 0 fluvial, 1 thermal
+  bool ErodeTerrain = true;
+  bool CreateErosionMask = true;
+  bool UseNewErosionLayer = true;
+  TSimpleString NewErosionLayerName{"Erosion"};
+  TSimpleString ErosionLayerName;
+  bool CreateDepositMask = true;
+  bool UseNewDepositLayer = true;
+  TSimpleString NewDepositLayerName{"Deposit"};
+  TSimpleString DepositLayerName;
+  int32_t Iterations = 4;
+  float Probability = 0.25f;
+  float Strength = 0.3f;
+  float DepositAngle = 45.0f;  // the talus angle
+  bool Smooth = false;
+  float SmoothStrength = 0.1f;
+  // The selection mask decides where erosion paths start (fluvial only).
+  bool SelectionPathStart = true;
+};
