@@ -1,0 +1,39 @@
+#include "tools/SavedPointsNameForm.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TSavedPointsNameForm::TSavedPointsNameForm(QWidget* owner) : TTextureBasicForm("SavedPointsNameForm", owner) {
+  setWindowTitle("Saved Points Name");
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  auto* label = new QLabel("Name:");
+  Name = new QLineEdit;
+  Name->setObjectName("Name");
+  label->setBuddy(Name);
+  OkButton = new QPushButton("Ok");
+  OkButton->setObjectName("OkButton");
+  OkButton->setDefault(true);
+  CancelButton = new QPushButton("Cancel");
+  CancelButton->setObjectName("CancelButton");
+  auto* row = new QHBoxLayout;
+  row->addWidget(label);
+  row->addWidget(Name, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(OkButton);
+  buttons->addWidget(CancelButton);
+  auto* top = new QVBoxLayout(this);
+  top->addLayout(row);
+  top->addLayout(buttons);
+  connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TSavedPointsNameForm::SetPointsName(const TSimpleString& name) { Name->setText(QString::fromUtf8(name.c_str())); }
+
+TSimpleString TSavedPointsNameForm::GetPointsName() const {
+  return TSimpleString(Name->text().toUtf8().toStdString());
+}
