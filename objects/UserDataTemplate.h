@@ -1,0 +1,55 @@
+#pragma once
+// User-data templates: named, described user-data lists that prepare the keys and default values
+// new inserts of a kind carry. The program keeps one list of them in its templates data file.
+#include "foundation/FileContainer.h"
+#include "foundation/NamedItemList.h"
+#include "foundation/SimpleString.h"
+#include "objects/UserData.h"
+
+class TUserDataTemplate : public TUserDataList {
+public:
+  TUserDataTemplate() = default;
+  // Clones of the items, the name and the description.
+  TUserDataTemplate(const TUserDataTemplate& other)
+      : TUserDataList(other), Name(other.Name), Description(other.Description) {}
+  TUserDataTemplate& operator=(const TUserDataTemplate& other);
+
+  // The user-data list record, int32 0, name, description.
+  void Write(TOStreamBase& s) const;
+  void Read(TIStreamBase& s);
+
+  TSimpleString Name;
+  TSimpleString Description;
+};
+
+class TUserDataTemplateList : public TNamedItemList<TUserDataTemplate> {
+public:
+  TUserDataTemplateList() = default;
+
+  // Both take ownership and first make the name unique ("_1", "_2", ... on the name it came with).
+  TUserDataTemplate* AddUnique(TUserDataTemplate* item) { return Add(item); }
+  // Inserts before the first template whose name sorts after it byte by byte, else appends.
+  TUserDataTemplate* AddSorted(TUserDataTemplate* item);
+  TUserDataTemplate* FindByName(const TSimpleString& name) const { return Find(name); }
+  // Takes the template out of the list without deleting it; the caller owns it again.
+  TUserDataTemplate* Extract(TUserDataTemplate* item);
+
+  // Written through a temporary file: a failed save leaves an existing file untouched.
+  bool SaveToFile(const char* path) const;
+  // Reads into a fresh list and takes it only when the whole file read cleanly, so a missing
+  // file, another kind of file, a CRC mismatch or a broken record leaves the list as it was.
+  bool LoadFromFile(const char* path);
+
+  bool Changed = false;
+};
+
+// The templates file's header, "KVDataTemplates".
+class TUserDataTemplatesFileHeader : public TDataFileHeader {
+public:
+  explicit TUserDataTemplatesFileHeader(TUserDataTemplateList* list)
+      : TDataFileHeader("KVDataTemplates"), List(list) {}
+  TUserDataTemplateList* List;
+};
+
+// The templates file's name inside the repository folder.
+inline constexpr const char* UserDataTemplatesFileName = "userDataTemplates.kdt";
