@@ -1,0 +1,74 @@
+#pragma once
+// The dialogs that edit the program's user-data templates: "User Data Templates" lists them and
+// works on copies that replace the editor's list only on "Ok"; "User Data Template" edits one
+// template's name, description and key/value items.
+#include <QDialog>
+
+#include "objects/UserDataTemplate.h"
+
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QWidget;
+class TUserDataEditor;
+
+// What the dialogs need of the main window: the one template list of the program.
+class TUserDataTemplatesOwner {
+public:
+  virtual ~TUserDataTemplatesOwner() = default;
+  virtual TUserDataTemplateList& UserDataTemplates() = 0;
+};
+
+// Centres the two buttons on the panel, 4 pixels either side of its middle.
+void CentreOkCancel(QWidget* panel, QPushButton* ok, QPushButton* cancel);
+
+class TUserDataTypeForm : public QDialog {
+  Q_OBJECT
+public:
+  // On "Ok" the edits are written back into the template; on "Cancel" it is left alone.
+  TUserDataTypeForm(QWidget* owner, TUserDataTemplate& templ);
+
+  void OkButtonClick();
+  TUserDataEditor* Editor() const { return FEditor; }
+
+private:
+  TUserDataTemplate& FTemplate;
+  QLineEdit* FName;
+  QLineEdit* FDescription;
+  TUserDataEditor* FEditor;
+  QWidget* FPanel;
+  QPushButton* FOk;
+  QPushButton* FCancel;
+};
+
+class TUserDataTemplatesForm : public QDialog {
+  Q_OBJECT
+public:
+  TUserDataTemplatesForm(TUserDataTemplatesOwner& owner, QWidget* parent = nullptr);
+
+  void AddClick();
+  void ChangeClick();
+  void DeleteClick();
+  void OkButtonClick();
+
+  const TUserDataTemplateList& Working() const { return FWorking; }
+  bool Changed() const { return FChanged; }
+  QTreeWidget* ListView() const { return FListView; }
+
+private:
+  // The template of the only selected row, or none unless exactly one row is selected.
+  TUserDataTemplate* SingleSelection() const;
+  // Refills the view and selects the template (the first row when it is none or absent).
+  void Refill(const TUserDataTemplate* select);
+
+  TUserDataTemplatesOwner& FOwner;
+  TUserDataTemplateList FWorking;
+  bool FChanged;
+  QTreeWidget* FListView;
+  QWidget* FPanel;
+  QPushButton* FOk;
+  QPushButton* FCancel;
+};
+
+// The main window's "User Data Templates..." command: the dialog, shown modally; true on "Ok".
+bool ShowUserDataTemplates(TUserDataTemplatesOwner& owner, QWidget* parent = nullptr);

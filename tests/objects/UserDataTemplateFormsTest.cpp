@@ -1,0 +1,195 @@
+// The user-data template dialogs: captions and controls, adding, changing and deleting templates
+// on working copies, the editor's list replaced only on "Ok", and the single-template dialog
+// writing back only on "Ok" without its empty rows. Modal windows are answered by a script.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "objects/KeyValueGrid.h"
+#include "objects/UserDataTemplateForms.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+class TOwner : public TUserDataTemplatesOwner {
+public:
+  TUserDataTemplateList& UserDataTemplates() override { return List; }
+  TUserDataTemplateList List;
+};
+
+TUserDataTemplate* MakeTemplate(const char* name, const char* description = "") {
+  auto* t = new TUserDataTemplate();
+  t->Name = name;
+  t->Description = description;
+  return t;
+}
+
+std::vector<std::string> Rows(QTreeWidget* view) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < view->topLevelItemCount(); ++i) rows.push_back(view->topLevelItem(i)->text(0).toStdString());
+  return rows;
+}
+
+std::vector<std::string> Names(const TUserDataTemplateList& list) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < list.Count(); ++i) names.push_back(list[i]->Name.c_str());
+  return names;
+}
+
+// A scripted user: types a name (unless null) into the single-template dialog and presses the button.
+std::function<TModalResult(QObject&)> TypeName(const char* name, bool ok = true) {
+  return [name, ok](QObject& window) {
+    auto& form = dynamic_cast<TUserDataTypeForm&>(window);
+    if (name) form.findChild<QLineEdit*>("Name")->setText(name);
+    QTest::mouseClick(form.findChild<QPushButton*>(ok ? "OkButton" : "CancelButton"), Qt::LeftButton);
+    return ok ? TModalResult::OK : TModalResult::Cancel;
+  };
+}
+
+}  // namespace
+
+TEST(UserDataTemplateForms, SingleTemplateDialogWritesBackOnlyOnOk) {
+  TUserDataTemplate t;
+  t.Name = "Trees";
+  t.Description = "Tall";
+  t.Add(std::make_unique<TUserString>(TSimpleString("height"), TSimpleString("10")));
+  {
+    TUserDataTypeForm form(nullptr, t);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), "User Data Template");
+    EXPECT_EQ(form.findChild<QLineEdit*>("Name")->text(), "Trees");
+    EXPECT_EQ(form.findChild<QLineEdit*>("Description")->text(), "Tall");
+    ASSERT_NE(form.findChild<TKeyValueGrid*>("DrawGrid1"), nullptr);
+    EXPECT_EQ(form.findChild<QPushButton*>("Button1")->text(), "Add");
+    EXPECT_EQ(form.findChild<QPushButton*>("Button2")->text(), "Delete");
+    QPushButton* ok = form.findChild<QPushButton*>("OkButton");
+    QPushButton* cancel = form.findChild<QPushButton*>("CancelButton");
+    EXPECT_EQ(ok->text(), "Ok");
+    EXPECT_EQ(cancel->text(), "Cancel");
+    const int middle = form.findChild<QWidget*>("Panel1")->width() / 2;
+    EXPECT_EQ(ok->geometry().right() + 1, middle - 4);
+    EXPECT_EQ(cancel->x(), middle + 4);
+
+    form.findChild<QLineEdit*>("Name")->setText("Bushes");
+    QTest::mouseClick(cancel, Qt::LeftButton);
+  }
+  EXPECT_EQ(t.Name, "Trees");
+  EXPECT_EQ(t.Count(), 1);
+
+  // Ok with every row emptied leaves no items; the name is taken as typed.
+  TUserDataTypeForm form(nullptr, t);
+  form.Editor()->Grid()->item(1, 0)->setText("");
+  form.Editor()->Grid()->item(1, 1)->setText("");
+  form.findChild<QLineEdit*>("Name")->setText("Bushes");
+  form.findChild<QLineEdit*>("Description")->setText("Low");
+  QTest::mouseClick(form.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(t.Name, "Bushes");
+  EXPECT_EQ(t.Description, "Low");
+  EXPECT_EQ(t.Count(), 0);
+}
+
+TEST(UserDataTemplateForms, AddChangeAndDeleteOnWorkingCopies) {
+  TOwner owner;
+  owner.List.AddUnique(MakeTemplate("rock", "stone"));
+  owner.List.AddUnique(MakeTemplate("Bush"));
+  TScopedScriptedDialogs dialogs;
+  TUserDataTemplatesForm form(owner);
+  form.show();
+  EXPECT_EQ(form.windowTitle(), "User Data Templates");
+  QTreeWidget* view = form.ListView();
+  EXPECT_EQ(view->objectName(), "TemplateListView");
+  EXPECT_EQ(view->headerItem()->text(0), "User Data Type");
+  EXPECT_EQ(view->headerItem()->text(1), "Description");
+  EXPECT_EQ(view->columnWidth(0), 300);
+  // The working copy keeps the editor's order until something is added sorted.
+  EXPECT_EQ(Rows(view), (std::vector<std::string>{"rock", "Bush"}));
+  EXPECT_TRUE(view->topLevelItem(0)->isSelected());
+
+  // Add with one row selected starts as its copy; three "Trees" become Trees, Trees_1, Trees_2.
+  for (int i = 0; i < 3; ++i) {
+    dialogs.ModalAnswers.push_back(TypeName("Trees"));
+    form.AddClick();
+  }
+  EXPECT_EQ(Rows(view), (std::vector<std::string>{"Trees", "Trees_1", "Trees_2", "rock", "Bush"}));
+  EXPECT_EQ(view->selectedItems().front()->text(0), "Trees_2");
+  EXPECT_EQ(form.Working()[0]->Description, "stone");  // copied from the selected "rock"
+  EXPECT_EQ(dialogs.ModalWindows.back(), "TUserDataTypeForm");
+
+  // A cancelled add adds nothing.
+  dialogs.ModalAnswers.push_back(TypeName("Other", false));
+  form.AddClick();
+  EXPECT_EQ(view->topLevelItemCount(), 5);
+
+  // Renamed to an existing name: a suffix and its sorted place.
+  view->clearSelection();
+  view->topLevelItem(4)->setSelected(true);  // "Bush"
+  dialogs.ModalAnswers.push_back(TypeName("Trees"));
+  form.ChangeClick();
+  EXPECT_EQ(Rows(view), (std::vector<std::string>{"Trees", "Trees_1", "Trees_2", "Trees_3", "rock"}));
+  EXPECT_EQ(view->selectedItems().front()->text(0), "Trees_3");
+
+  // Delete needs exactly one row and a Yes.
+  const size_t asked = dialogs.Messages.size();
+  view->clearSelection();
+  form.DeleteClick();
+  view->topLevelItem(0)->setSelected(true);
+  view->topLevelItem(1)->setSelected(true);
+  form.DeleteClick();
+  form.ChangeClick();
+  EXPECT_EQ(dialogs.Messages.size(), asked);
+  EXPECT_EQ(view->topLevelItemCount(), 5);
+  view->clearSelection();
+  view->topLevelItem(4)->setSelected(true);
+  dialogs.MessageAnswers.push_back(TModalResult::No);
+  form.DeleteClick();
+  EXPECT_EQ(view->topLevelItemCount(), 5);
+  ASSERT_EQ(dialogs.Messages.size(), asked + 1);
+  EXPECT_EQ(dialogs.Messages.back().Text, "Are you sure you wish to delete this template?");
+  EXPECT_EQ(dialogs.Messages.back().Type, TMsgDlgType::Confirmation);
+  EXPECT_EQ(dialogs.Messages.back().Buttons, unsigned(mbYes | mbNo));
+  dialogs.MessageAnswers.push_back(TModalResult::Yes);
+  form.DeleteClick();
+  EXPECT_EQ(Rows(view), (std::vector<std::string>{"Trees", "Trees_1", "Trees_2", "Trees_3"}));
+
+  // Nothing reaches the editor's list before "Ok".
+  EXPECT_EQ(Names(owner.List), (std::vector<std::string>{"rock", "Bush"}));
+  EXPECT_FALSE(owner.List.Changed);
+  QTest::mouseClick(form.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+  EXPECT_EQ(Names(owner.List), (std::vector<std::string>{"Trees", "Trees_1", "Trees_2", "Trees_3"}));
+  EXPECT_TRUE(owner.List.Changed);
+}
+
+TEST(UserDataTemplateForms, CancelAndUnchangedOkKeepTheEditorList) {
+  TOwner owner;
+  owner.List.AddUnique(MakeTemplate("A"));
+  TScopedScriptedDialogs dialogs;
+  {
+    TUserDataTemplatesForm form(owner);
+    dialogs.ModalAnswers.push_back(TypeName("B"));
+    form.AddClick();
+    QTest::mouseClick(form.findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+  }
+  EXPECT_EQ(Names(owner.List), (std::vector<std::string>{"A"}));
+  EXPECT_FALSE(owner.List.Changed);
+
+  // Confirmed without a change: the flag stays as it was, false here and true when it was set.
+  for (bool before : {false, true}) {
+    owner.List.Changed = before;
+    TUserDataTemplatesForm form(owner);
+    form.OkButtonClick();
+    EXPECT_EQ(owner.List.Changed, before);
+  }
+
+  // The main window's command shows the dialog through the dialog service.
+  dialogs.ModalAnswers.push_back([](QObject& window) {
+    dynamic_cast<TUserDataTemplatesForm&>(window).OkButtonClick();
+    return TModalResult::OK;
+  });
+  EXPECT_TRUE(ShowUserDataTemplates(owner));
+  EXPECT_EQ(dialogs.ModalWindows.back(), "TUserDataTemplatesForm");
+  EXPECT_FALSE(ShowUserDataTemplates(owner));  // no answer queued: closed with Cancel
+}
