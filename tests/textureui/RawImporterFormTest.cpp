@@ -259,3 +259,35 @@ TEST(RawImporterForm, BottomPanelCentresTheButtons) {
   EXPECT_EQ(form.OkButton->geometry().right() + 1, 146);
   EXPECT_EQ(form.CancelButton->x(), 154);
 }
+
+TEST(RawImporterForm, LoadsEveryListedWidth) {
+  const fs::path folder = Folder();
+  std::string name;
+  TScopedScriptedDialogs dialogs;
+  TTileHeightMap map;
+  TRawImporterForm form(nullptr, true, "", &map, nullptr, name);
+  for (int i = 0; i < form.RawWidth->count(); ++i) {
+    const int width = form.RawWidth->itemText(i).toInt();
+    SCOPED_TRACE(width);
+    std::vector<int32_t> heights(size_t(width) * width);
+    for (int y = 0; y < width; ++y)
+      for (int x = 0; x < width; ++x) heights[size_t(y) * width + x] = (x * 31 + y * 17) % 30000 - 15000;
+    const fs::path file = folder / ("w" + std::to_string(width) + ".raw");
+    WriteFile(file, Samples(etInt16, heights.data(), int(heights.size())));
+    map.SetElementType(etInt16);
+    form.RawFilename->setText(QString::fromStdString(file.string()));
+    form.RawWidth->setCurrentIndex(i);
+    form.setResult(0);
+    form.OkButtonClick();
+    ASSERT_EQ(form.result(), 1);
+    ASSERT_EQ(map.GetWidth(), width);
+    ASSERT_EQ(map.GetHeight(), width);
+    bool same = true;
+    for (int y = 0; y < width && same; ++y)
+      for (int x = 0; x < width && same; ++x) same = map.GetValue(x, y) == heights[size_t(y) * width + x];
+    EXPECT_TRUE(same);
+    fs::remove(file);
+  }
+  EXPECT_TRUE(dialogs.Messages.empty());
+  fs::remove_all(folder);
+}
