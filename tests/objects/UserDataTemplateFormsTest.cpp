@@ -176,6 +176,21 @@ TEST(UserDataTemplateForms, CancelAndUnchangedOkKeepTheEditorList) {
   EXPECT_EQ(Names(owner.List), (std::vector<std::string>{"A"}));
   EXPECT_FALSE(owner.List.Changed);
 
+  // A double click on a row opens that template like "Change"; the view cannot be edited in place.
+  {
+    TUserDataTemplatesForm form(owner);
+    form.show();
+    QTreeWidget* view = form.ListView();
+    EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+    dialogs.ModalAnswers.push_back(TypeName("Z"));
+    const QRect cell = view->visualItemRect(view->topLevelItem(0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(Rows(view), (std::vector<std::string>{"Z"}));
+    EXPECT_TRUE(form.Changed());
+  }
+  EXPECT_EQ(Names(owner.List), (std::vector<std::string>{"A"}));
+
   // Confirmed without a change: the flag stays as it was, false here and true when it was set.
   for (bool before : {false, true}) {
     owner.List.Changed = before;
