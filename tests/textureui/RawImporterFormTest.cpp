@@ -52,7 +52,7 @@ std::vector<uint8_t> Samples(TElementType type, const int32_t* heights, int coun
 void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);  // an empty vector has no data pointer
   std::fclose(f);
 }
 
