@@ -66,4 +66,5 @@ void TGLCanvasWidget::paintGL() {
   else if (OnPaint)
     OnPaint();
   FPainting = false;
+  if (OnFrameDone) OnFrameDone();
 }

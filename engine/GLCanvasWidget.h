@@ -26,6 +26,8 @@ public:
   std::function<void()> OnContextReady;
   std::function<void()> OnContextLost;
   std::function<void()> OnPaint;
+  // After every frame, whoever drew it.
+  std::function<void()> OnFrameDone;
 
   // Window of the renderer: device pixels, the widget's context.
   void GetClientSize(int32_t& width, int32_t& height) const override;

@@ -228,6 +228,12 @@ bool LoadCompressedFile(const char* path, TFileHeader& header, const TBodyReader
     bool ok = packed.empty() || inflater.Feed(packed.data(), packed.size(), body, &crc, MaxInflatedBody);
     inflateEnd(&inflater.Z);
     if (!ok || crc != storedCrc) return false;
+    // An unfinished stream is whole only up to its last sync flush: a file cut inside the flush
+    // marker has lost its end even when the body read so far checks out.
+    static const uint8_t syncMarker[4] = {0x00, 0x00, 0xFF, 0xFF};
+    if (!inflater.Ended && !packed.empty() &&
+        (packed.size() < 4 || !std::equal(syncMarker, syncMarker + 4, packed.end() - 4)))
+      return false;
     TIMemStream in(body.Data, body.Size);
     readBody(in);
     return !in.ShortRead();

@@ -9,8 +9,8 @@
 
 #include "platform/WidgetDialogs.h"
 #include "shell/KorvalenVersionCheck.h"
-#include "shell/Product.h"
-#include "shell/ProductPictures.h"
+#include "shell/base/Product.h"
+#include "shell/base/ProductPictures.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "components/NumberEdit.h"
-#include "shell/HelpSystem.h"
+#include "shell/base/HelpSystem.h"
 
 namespace {
 

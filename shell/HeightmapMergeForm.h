@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "shell/BasicForm.h"
+#include "shell/base/BasicForm.h"
 
 class QCheckBox;
 class QComboBox;

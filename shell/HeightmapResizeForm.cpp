@@ -11,7 +11,7 @@
 #include "components/NumberEdit.h"
 #include "components/ThemeControls.h"
 #include "platform/Dialogs.h"
-#include "shell/HelpSystem.h"
+#include "shell/base/HelpSystem.h"
 
 namespace {
 

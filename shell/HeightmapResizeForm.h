@@ -5,7 +5,7 @@
 // remembered in the settings store for the next use.
 #include <cstdint>
 
-#include "shell/BasicForm.h"
+#include "shell/base/BasicForm.h"
 
 class QComboBox;
 class QLabel;

@@ -8,7 +8,7 @@
 #include "platform/Dialogs.h"
 #include "shell/CheckVersionForm.h"
 #include "shell/LinksFile.h"
-#include "shell/Product.h"
+#include "shell/base/Product.h"
 #include "shell/VersionCheck.h"
 
 namespace {
@@ -25,24 +25,6 @@ struct TWaitCursor {
 
 }  // namespace
 
-namespace {
-std::string ProgramPath() { return QCoreApplication::applicationFilePath().toLocal8Bit().toStdString(); }
-}  // namespace
-
-TFileVersion ProgramVersion(const std::string& path) {
-  TFileVersionInfo info(path.c_str());
-  // Without a version of its own every offered version would count as newer.
-  if (!info.Valid) return TFileVersion(ProductVersionText);
-  return info.Version;
-}
-
-std::string ProgramVersionText(const std::string& path) {
-  TFileVersionInfo info(path.c_str());
-  return info.Valid ? info.Version.AsString().str() : std::string(ProductVersionText);
-}
-
-TFileVersion ProgramVersion() { return ProgramVersion(ProgramPath()); }
-std::string ProgramVersionText() { return ProgramVersionText(ProgramPath()); }
 
 TKorvalenVersionCheck::TKorvalenVersionCheck()
     : Address(std::string(kVersionServer) + "/version/" + ProductName + "/version.info") {}

@@ -6,6 +6,7 @@
 
 #include "foundation/FileVersion.h"
 #include "foundation/SimpleString.h"
+#include "shell/base/ProgramVersion.h"
 
 class TKorvalenVersionCheck {
 public:
@@ -17,11 +18,3 @@ public:
   long ConnectTimeoutMs = 5000;
   long TotalTimeoutMs = 15000;
 };
-
-// The running program's version: the one its file carries, or 1.0 when it carries none.
-TFileVersion ProgramVersion();
-// The same as shown in the splash and about windows: four numbers, or "1.0" without a version.
-std::string ProgramVersionText();
-// Both for the program file at `path`.
-TFileVersion ProgramVersion(const std::string& path);
-std::string ProgramVersionText(const std::string& path);

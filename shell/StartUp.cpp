@@ -3,10 +3,10 @@
 #include <string>
 
 #include "foundation/FileVersion.h"
-#include "shell/Application.h"
+#include "shell/base/Application.h"
 #include "shell/HelpViewer.h"
-#include "shell/Product.h"
-#include "shell/SplashForm.h"
+#include "shell/base/Product.h"
+#include "shell/base/SplashForm.h"
 
 namespace {
 // Holds the splash window in the program-wide variable for as long as it lives.

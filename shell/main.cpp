@@ -1,18 +1,17 @@
 // The program's entry point.
-#include <QLabel>
-#include <QVBoxLayout>
-
 #include <clocale>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "components/Brackenkit.h"
 #include "foundation/FileVersion.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/Application.h"
-#include "shell/BasicForm.h"
-#include "shell/Product.h"
+#include "shell/base/Application.h"
+#include "engine/Skydome.h"
+#include "shell/editor/HeightMapEditorForm.h"
+#include "shell/base/Product.h"
 #include "shell/StartUp.h"
 
 namespace {
@@ -51,20 +50,6 @@ struct TComponentUnits {
   }
 };
 
-// Stands in for the main window until the editor's own is built.
-class TPlaceholderMainForm : public TTextureBasicForm {
-public:
-  TPlaceholderMainForm() : TTextureBasicForm("HeightMapEditorForm") {
-    setWindowTitle(ProductName);
-    setWindowFlags(Qt::Window);
-    auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("Landweaver %1").arg(BuildVersionText()), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    resize(800, 600);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,7 +59,10 @@ int main(int argc, char** argv) {
   TComponentUnits units;
   TWidgetDialogs dialogs;
   SetDialogService(&dialogs);
-  RunProgram(app, [] { return std::make_unique<TPlaceholderMainForm>(); });
+  // The program's worlds hold a sky.
+  InstallSkydomeType();
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  RunProgram(app, [&arguments] { return std::make_unique<THeightMapEditorForm>(arguments); });
   SetDialogService(nullptr);
   return 0;
 }

@@ -15,7 +15,7 @@
 #include "components/BrowseFolderDlg.h"
 #include "components/NumberEdit.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/HelpSystem.h"
+#include "shell/base/HelpSystem.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }

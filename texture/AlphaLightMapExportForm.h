@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <string>
 
-#include "shell/BasicForm.h"
+#include "shell/base/BasicForm.h"
 
 class QCheckBox;
 class QComboBox;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/BasicForm.h"
+#include "shell/base/BasicForm.h"
 
 class QComboBox;
 class QGroupBox;

@@ -11,7 +11,7 @@
 #include "components/ThemeControls.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/HelpSystem.h"
+#include "shell/base/HelpSystem.h"
 #include "texture/DibImage.h"
 #include "texture/SeamlessBitmap.h"
 #include "texture/TestTilingForm.h"

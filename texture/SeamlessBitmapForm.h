@@ -10,7 +10,7 @@
 
 #include "foundation/AreaRect.h"
 #include "foundation/image/DibBitmap.h"
-#include "shell/BasicForm.h"
+#include "shell/base/BasicForm.h"
 
 class TBitmapViewer;
 class TXPThemeSpeedButton;

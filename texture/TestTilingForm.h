@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "foundation/image/DibBitmap.h"
-#include "shell/BasicForm.h"
+#include "shell/base/BasicForm.h"
 
 class TTestTilingForm : public TTextureBasicForm {
   Q_OBJECT

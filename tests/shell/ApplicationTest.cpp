@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "platform/Dialogs.h"
-#include "shell/Application.h"
+#include "shell/base/Application.h"
 #include "support/TestSupport.h"
 
 // The shell's tests run under the program's own application object.

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/Settings.h"
-#include "shell/BasicForm.h"
+#include "shell/base/BasicForm.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/Settings.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/HeightmapMergeForm.h"
-#include "shell/Product.h"
+#include "shell/base/Product.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/Progress.h"
-#include "shell/ProgressForm.h"
+#include "shell/base/ProgressForm.h"
 
 TEST(ProgressForm, StepsShowTruncatedPercentages) {
   struct TCase {

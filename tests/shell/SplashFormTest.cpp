@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "foundation/FileVersion.h"
-#include "shell/Application.h"
-#include "shell/HelpSystem.h"
-#include "shell/SplashForm.h"
+#include "shell/base/Application.h"
+#include "shell/base/HelpSystem.h"
+#include "shell/base/SplashForm.h"
 #include "shell/StartUp.h"
 
 namespace {

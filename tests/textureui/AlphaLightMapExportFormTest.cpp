@@ -15,7 +15,7 @@
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
-#include "shell/Product.h"
+#include "shell/base/Product.h"
 #include "texture/AlphaLightMapExportForm.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/Product.h"
+#include "shell/base/Product.h"
 #include "support/TestSupport.h"
 #include "texture/SeamlessBitmap.h"
 #include "texture/SeamlessBitmapForm.h"

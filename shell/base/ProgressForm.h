@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "foundation/Progress.h"
-#include "shell/BasicForm.h"
+#include "shell/base/BasicForm.h"
 
 class QProgressBar;
 class QPushButton;

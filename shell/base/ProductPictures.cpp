@@ -1,4 +1,4 @@
-#include "shell/ProductPictures.h"
+#include "shell/base/ProductPictures.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "shell/SplashForm.h"
+#include "shell/base/SplashForm.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "shell/ProductPictures.h"
-#include "shell/KorvalenVersionCheck.h"
+#include "shell/base/ProductPictures.h"
+#include "shell/base/ProgramVersion.h"
 
 TSplashForm* SplashForm = nullptr;
 

@@ -1,4 +1,4 @@
-#include "shell/ProgressForm.h"
+#include "shell/base/ProgressForm.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>

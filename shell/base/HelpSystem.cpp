@@ -1,11 +1,11 @@
-#include "shell/HelpSystem.h"
+#include "shell/base/HelpSystem.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
 #include <algorithm>
 
-#include "shell/Application.h"
+#include "shell/base/Application.h"
 
 namespace {
 constexpr char kKeywordProperty[] = "HelpKeyword";

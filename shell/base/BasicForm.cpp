@@ -1,6 +1,6 @@
-#include "shell/BasicForm.h"
+#include "shell/base/BasicForm.h"
 
-#include "shell/Product.h"
+#include "shell/base/Product.h"
 
 TBasicForm::TBasicForm(const QString& name, QWidget* parent) : QDialog(parent) {
   setObjectName(name);

@@ -1,9 +1,9 @@
-#include "shell/Application.h"
+#include "shell/base/Application.h"
 
 #include <exception>
 
 #include "platform/Dialogs.h"
-#include "shell/Product.h"
+#include "shell/base/Product.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

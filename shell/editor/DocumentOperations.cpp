@@ -1,0 +1,138 @@
+// How tools, undo operations, dialogs and plug-ins change the open document and keep the views in
+// step with it: the undo history, the commit of the live heightmap, the save state and title, and
+// the region and texture updates.
+#include <QAction>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "components/ConvertEdit.h"
+#include "engine/KorTerrain.h"
+#include "foundation/UndoList.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "platform/Dialogs.h"
+#include "shell/base/Product.h"
+#include "shell/editor/HeightMapEditorForm.h"
+#include "shell/editor/ViewMaths.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+
+void THeightMapEditorForm::PushUndo(TUndoOp* op) {
+  FUndoList->Add(op);
+  UpdateUndoActions();
+}
+
+// Undo and Redo are offered exactly while there is something to undo or redo, so their shortcuts
+// work without the Edit menu having been opened.
+void THeightMapEditorForm::UpdateUndoActions() { Edit1Click(); }
+
+void THeightMapEditorForm::AddToCompositeUndo(TUndoOp* op) {
+  // Outside a plug-in run nobody would own the operation: it is deleted rather than lost.
+  if (FOpenComposite)
+    FOpenComposite->Add(op);
+  else
+    delete op;
+}
+
+void THeightMapEditorForm::UndoActionExecute() {
+  FUndoList->Undo();
+  UpdateUndoActions();
+  RefreshStatusBar();
+  SetBrushWidth(FBrushWidth);
+}
+
+void THeightMapEditorForm::RedoActionExecute() {
+  FUndoList->Redo();
+  UpdateUndoActions();
+  RefreshStatusBar();
+  SetBrushWidth(FBrushWidth);
+}
+
+void THeightMapEditorForm::CommitHeightMap() {
+  FShadowHeightMap->Assign(*FHeightMap);
+  RefreshStatusBar();
+}
+
+void THeightMapEditorForm::RefreshStatusBar() { StatusBar1DrawPanel(); }
+
+void THeightMapEditorForm::SetModified() {
+  FTerrainSaved = false;
+  RefreshStatusBar();
+}
+
+void THeightMapEditorForm::SetObjectsSaved(bool saved) {
+  FObjectsSaved = saved;
+  RefreshStatusBar();
+}
+
+void THeightMapEditorForm::UpdateTitle() {
+  std::error_code ec;
+  std::string name = "Untitled";
+  if (!FProjectFileName.empty() && std::filesystem::is_regular_file(FProjectFileName, ec))
+    name = std::filesystem::path(FProjectFileName).filename().string();
+  setWindowTitle(QString::fromStdString(name + " - " + ProductName));
+}
+
+void THeightMapEditorForm::UpdateTerrainRegion(const TCellRect& r) {
+  if (FTerrain) FTerrain->UpdateMeshRegion(r);
+  RedrawHeightMapRect(r);
+  Repaint3DView();
+}
+
+void THeightMapEditorForm::UpdateTextureRegion(const TAreaRect& r) {
+  if (FTerrain) FTerrain->UpdateTextureRect(r);
+  Repaint3DView();
+}
+
+void THeightMapEditorForm::RefreshTextureRect(const TAreaRect& r) {
+  if (!r.Set) return;
+  FWorkingTexture->CopyRectTo(*FDisplayedTexture, r);
+  if (FEditedLayerIndex >= 0 && FEditedLayerIndex < FRecord->Layers.Count())
+    if (TBitmap32* paint = FRecord->Layers.GetLayer(FEditedLayerIndex)->GetPaintBitmap())
+      paint->CopyRectTo(*FPaintDisplay, r);
+  RefreshStatusBar();
+}
+
+void THeightMapEditorForm::UpdateObjectsInRegion(const TCellRect& r) {
+  if (FEditedLayerIndex != 0 || !FTerrain) return;
+  FTerrain->FixInsertsToTerrain(CellRectToWorldArea(*FHeightMap, r));
+}
+
+void THeightMapEditorForm::UpdateSampleSteps() {
+  if (!FTerrain) return;
+  uint8_t x = FRecord->XSampleStep, y = FRecord->YSampleStep;
+  if (!FWindowed) {
+    int32_t c = SampleStepCode(SampleStepCount(FTerrain->GetMeshVertexCount()));
+    x = uint8_t(std::max<int32_t>(c, x));
+    y = uint8_t(std::max<int32_t>(c, y));
+  }
+  FTerrain->SetSampleSteps(x, y);
+}
+
+void THeightMapEditorForm::RegisterConvertEdit(TConvertEdit* e) { FConvertEdits.push_back(e); }
+
+void THeightMapEditorForm::UnregisterConvertEdit(TConvertEdit* e) {
+  auto found = std::find(FConvertEdits.begin(), FConvertEdits.end(), e);
+  if (found != FConvertEdits.end()) FConvertEdits.erase(found);
+}
+
+void THeightMapEditorForm::RefreshConvertEdits() {
+  for (TConvertEdit* e : FConvertEdits) e->SetValue(e->GetValue());
+}
+
+double THeightMapEditorForm::GetCellSizeFactor() const {
+  return FRecord->GridSize != 0 ? double(FRecord->TileSize) / FRecord->GridSize : 0.0;
+}
+
+double THeightMapEditorForm::GetHeightScaleFactor() const { return FRecord->HeightScale; }
+
+void THeightMapEditorForm::OfferTexturedMode() {
+  QAction* textured = Action("TexturedAction");
+  if (!textured || textured->isChecked()) return;
+  if (MessageDlg("Do you wish to switch to textured mode to see the texture?", TMsgDlgType::Confirmation,
+                 mbYes | mbNo) == TModalResult::Yes)
+    textured->trigger();
+}

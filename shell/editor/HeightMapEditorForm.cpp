@@ -1,0 +1,675 @@
+// Construction, set-up and tear-down of the main window, its layout and its small handlers.
+#include "shell/editor/HeightMapEditorForm.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QThread>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "components/DragFromShell.h"
+#include "components/XPMainMenu.h"
+#include "engine/Camera.h"
+#include "engine/KorTerrain.h"
+#include "engine/LightSource.h"
+#include "engine/Skydome.h"
+#include "engine/WorldRenderer.h"
+#include "engine/views/WorldCanvasComponent.h"
+#include "foundation/Paths.h"
+#include "foundation/UndoList.h"
+#include "foundation/geometry/NamedSavedPoints.h"
+#include "foundation/heightmap/SelectionMask.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
+#include "objects/KorvalenWorld.h"
+#include "objects/UserDataTemplate.h"
+#include "platform/Dialogs.h"
+#include "platform/WidgetDialogs.h"
+#include "shell/AboutForm.h"
+#include "shell/base/Application.h"
+#include "shell/base/HelpSystem.h"
+#include "shell/base/Product.h"
+#include "shell/base/SplashForm.h"
+#include "shell/editor/MainActions.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+#include "tools/BitmapViewer.h"
+
+namespace {
+
+constexpr char kDefaultSupportAddress[] = "http://www.amberlode-works.example/support";
+constexpr char kProjectExtension[] = "kpj";
+constexpr char kObjectExtension[] = "kof";
+
+std::string LowerExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+// A white, opaque texture buffer of the editor's kind (rows padded to a multiple of 4 pixels).
+std::unique_ptr<TBitmap32> WhiteTexture(int32_t size) {
+  auto bitmap = std::make_unique<TBitmap32>(true);
+  bitmap->SetSize(size, size);
+  bitmap->Fill(0xFFFFFFFFu);
+  return bitmap;
+}
+
+// The picture shown on the status bar while something is unsaved: a small disk.
+QPixmap MakeSaveImage() {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setPen(QColor(0, 0, 0));
+  p.setBrush(QColor(40, 60, 160));
+  p.drawRect(1, 1, 13, 13);
+  p.setBrush(QColor(230, 230, 230));
+  p.drawRect(4, 1, 7, 5);
+  p.fillRect(4, 9, 7, 5, QColor(255, 255, 255));
+  return pixmap;
+}
+
+}  // namespace
+
+// Panel 2 of the status bar: the bar's colour, and the save picture while something is unsaved.
+class TSaveStatePanel : public QWidget {
+public:
+  TSaveStatePanel(QWidget* parent, std::function<bool()> unsaved) : QWidget(parent), FUnsaved(std::move(unsaved)) {
+    setFixedWidth(20);
+    FImage = MakeSaveImage();
+  }
+  int Paints = 0;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    ++Paints;
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    if (FUnsaved()) p.drawPixmap(1, (height() - FImage.height()) / 2, FImage);
+  }
+
+private:
+  std::function<bool()> FUnsaved;
+  QPixmap FImage;
+};
+
+THeightMapEditorForm::THeightMapEditorForm(const std::vector<std::string>& arguments, QWidget* owner)
+    : TTextureBasicForm("HeightMapEditorForm", owner) {
+  setWindowFlags(Qt::Window);
+  // Members: the document starts empty and saved.
+  FUndoList = std::make_unique<TUndoList>(5);
+  FUserDataTemplates = std::make_unique<TUserDataTemplateList>();
+  FSavedPoints = std::make_unique<TNamedSavedPoints>();
+  FRecord = std::make_unique<THeightMapEditorSettings>();
+  FOnlineSupport = kDefaultSupportAddress;
+
+  setWindowTitle(ProductName);
+  resize(1275, 722);
+  LoadLayout();
+
+  FHeightMap = std::make_unique<TTerrainHeightMap>();
+  FHeightMap->SetSize(256, 256);
+  FShadowHeightMap = std::make_unique<TTerrainHeightMap>();
+  FShadowHeightMap->Assign(*FHeightMap);
+
+  FWorkingTexture = WhiteTexture(64);
+  FDisplayedTexture = WhiteTexture(64);
+  FProjectTexture = WhiteTexture(64);
+  FPaintDisplay = WhiteTexture(64);
+
+  std::string folder = ProgramFolder() + "/";
+  FRecord->RepositoryName = TSimpleString(folder.c_str());
+  FRecord->ObjectRepositoryName = TSimpleString(folder.c_str());
+
+  auto* layer = new THeightMapLayer();
+  layer->SetMask(*FHeightMap);
+  layer->Name = TSimpleString("Main Heightmap");
+  FRecord->Layers.Add(layer);
+
+  BuildLayout();
+  BuildActions();
+  MainEditor = this;
+  InitialiseEditor();
+  OpenCommandLineFiles(arguments);
+
+  if (QAction* support = Action("OnlineSupportAction"))
+    support->setStatusTip(QString("Online support for ") + ProductName);
+  ReadLinksFile();
+}
+
+THeightMapEditorForm::~THeightMapEditorForm() {
+  if (MainEditor == this) MainEditor = nullptr;
+  qApp->removeEventFilter(this);
+  FCameraTool.reset();
+  FConvertEdits.clear();
+  // Painting stops first; the renderer goes while its context is current, then the world whose
+  // terrain it drew, then the canvas with its context.
+  if (FCanvas3d) {
+    FCanvas3d->OnFrameDone = nullptr;
+    FCanvas3d->OnContextLost = nullptr;
+    FCanvas3d->GetCanvas().SetRenderer(nullptr);
+    FCanvas3d->GetCanvas().SetWorld(nullptr);
+    FCanvas3d->makeCurrent();
+    FRenderer.reset();
+    FTerrain = nullptr;
+    FWorld.reset();
+    FCanvas3d->doneCurrent();
+    delete FCanvas3d;
+    FCanvas3d = nullptr;
+  }
+  FRenderer.reset();
+  FWorld.reset();
+  // The 2D views before the bitmaps they show.
+  delete FHeightMapView;
+  FHeightMapView = nullptr;
+  FHeightMapBitmap.reset();
+  delete FOverview;
+  FOverview = nullptr;
+  FOverviewBitmap.reset();
+}
+
+void THeightMapEditorForm::BuildLayout() {
+  auto* main = new QVBoxLayout(this);
+  main->setContentsMargins(0, 0, 0, 0);
+  main->setSpacing(0);
+  MainMenu1 = new TXPMainMenu(this);
+  MainMenu1->setObjectName("MainMenu1");
+  main->setMenuBar(MainMenu1);
+
+  TopPanel = new QWidget(this);
+  TopPanel->setObjectName("TopPanel");
+  auto* top = new QHBoxLayout(TopPanel);
+  top->setContentsMargins(0, 0, 0, 0);
+  top->setSpacing(2);
+  for (const char* name : {"ActionToolBar", "ViewToolbar", "ObjectToolbar"}) {
+    auto* bar = new QToolBar(TopPanel);
+    bar->setObjectName(name);
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    top->addWidget(bar);
+  }
+  top->addStretch(1);
+  main->addWidget(TopPanel);
+
+  ToolBarContainer = new QWidget(this);
+  ToolBarContainer->setObjectName("ToolBarContainer");
+  ToolBarContainer->setFixedHeight(0);
+  new QVBoxLayout(ToolBarContainer);
+  ToolBarContainer->layout()->setContentsMargins(0, 0, 0, 0);
+  main->addWidget(ToolBarContainer);
+
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName("Panel1");
+  main->addWidget(Panel1);
+
+  Splitter1 = new QSplitter(Qt::Horizontal, this);
+  Splitter1->setObjectName("Splitter1");
+  main->addWidget(Splitter1, 1);
+
+  Panel3d = new QWidget(Splitter1);
+  Panel3d->setObjectName("Panel3d");
+  auto* p3 = new QVBoxLayout(Panel3d);
+  p3->setContentsMargins(0, 0, 0, 0);
+  p3->setSpacing(0);
+  auto* cameraBar = new QToolBar(Panel3d);
+  cameraBar->setObjectName("CameraToolbar");
+  cameraBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  p3->addWidget(cameraBar);
+
+  Panel2 = new QSplitter(Qt::Vertical, Splitter1);
+  Panel2->setObjectName("Panel2");
+  Panel2d = new QWidget(Panel2);
+  Panel2d->setObjectName("Panel2d");
+  auto* p2d = new QVBoxLayout(Panel2d);
+  p2d->setContentsMargins(0, 0, 0, 0);
+  p2d->setSpacing(0);
+  auto* actionBar = new QToolBar(Panel2d);
+  actionBar->setObjectName("ActionToolBar1");
+  actionBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  p2d->addWidget(actionBar);
+
+  BottomPanel = new QWidget(Panel2);
+  BottomPanel->setObjectName("BottomPanel");
+  auto* bottom = new QHBoxLayout(BottomPanel);
+  bottom->setContentsMargins(0, 0, 0, 0);
+  BottomSplitter = new QSplitter(Qt::Horizontal, BottomPanel);
+  BottomSplitter->setObjectName("TreeSplitter");
+  bottom->addWidget(BottomSplitter);
+  OverviewPanel = new QWidget(BottomSplitter);
+  OverviewPanel->setObjectName("OverviewPanel");
+  new QVBoxLayout(OverviewPanel);
+  OverviewPanel->layout()->setContentsMargins(0, 0, 0, 0);
+  TreePanel = new QWidget(BottomSplitter);
+  TreePanel->setObjectName("TreePanel");
+  auto* tree = new QVBoxLayout(TreePanel);
+  tree->setContentsMargins(0, 0, 0, 0);
+  auto* treeView = new QTreeWidget(TreePanel);
+  treeView->setObjectName("HeightMapTreeView");
+  treeView->setHeaderHidden(true);
+  HeightMapTreeView = treeView;
+  tree->addWidget(treeView);
+  Splitter1->setSizes({760, 515});
+  static_cast<QSplitter*>(Panel2)->setSizes({480, 180});
+
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName("StatusBar1");
+  StatusBar1->setSizeGripEnabled(false);
+  main->addWidget(StatusBar1);
+  const int widths[4] = {180, 80, 20, 50};
+  for (int i = 0; i < 4; ++i) {
+    if (i == 2) continue;
+    StatusPanels[i] = new QLabel(StatusBar1);
+    StatusPanels[i]->setMinimumWidth(widths[i]);
+    StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
+  }
+  StatusBar1->addWidget(StatusPanels[0]);
+  StatusBar1->addWidget(StatusPanels[1]);
+  auto* savePanel = new TSaveStatePanel(StatusBar1, [this] { return !FTerrainSaved || !FObjectsSaved; });
+  savePanel->setObjectName("SaveImage");
+  SaveImage = nullptr;
+  StatusBar1->addWidget(savePanel);
+  StatusBar1->addWidget(StatusPanels[3], 1);
+
+  DragFromShell1 = new TDragFromShell(this);
+  DragFromShell1->SetOnShellDragDrop([this](QObject*, const std::string& name) { DragFromShell1ShellDragDrop(name); });
+}
+
+void THeightMapEditorForm::BuildActions() {
+  for (const char* title : MainMenuTitles()) {
+    QMenu* menu = MainMenu1->addMenu(title);
+    menu->setObjectName(QString(title).remove('&'));
+    FMenus.emplace_back(QString(title).remove('&').toStdString(), menu);
+  }
+  std::map<int, QActionGroup*> groups;
+  for (const TActionSpec& spec : MainActionSpecs()) {
+    auto* action = new QAction(QString::fromUtf8(spec.Caption), this);
+    action->setObjectName(spec.Name);
+    if (*spec.Shortcut) action->setShortcut(QKeySequence(QString::fromUtf8(spec.Shortcut)));
+    if (*spec.Hint) action->setStatusTip(QString::fromUtf8(spec.Hint));
+    action->setCheckable(spec.Checkable || spec.Group != 0);
+    action->setData(spec.Tag);
+    if (spec.Group != 0) {
+      QActionGroup*& group = groups[spec.Group];
+      if (!group) group = new QActionGroup(this);
+      group->addAction(action);
+    }
+    // Every command starts disabled; the set-up enables those that are built (EnableCommands).
+    action->setEnabled(false);
+    addAction(action);
+    FActions.push_back(action);
+    if (*spec.Menu) {
+      QMenu* menu = Menu(spec.Menu);
+      if (!menu) {
+        // Create the sub-menu path level by level.
+        std::string path = spec.Menu;
+        std::string sofar;
+        QMenu* parent = nullptr;
+        size_t start = 0;
+        while (start <= path.size()) {
+          size_t slash = path.find('/', start);
+          std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+          sofar = sofar.empty() ? part : sofar + "/" + part;
+          QMenu* found = Menu(sofar.c_str());
+          if (!found) {
+            found = parent ? parent->addMenu(QString::fromUtf8(part.c_str())) : MainMenu1->addMenu(QString::fromUtf8(part.c_str()));
+            found->setObjectName(QString::fromUtf8(part.c_str()).remove('&'));
+            FMenus.emplace_back(sofar, found);
+          }
+          parent = found;
+          if (slash == std::string::npos) break;
+          start = slash + 1;
+        }
+        menu = parent;
+      }
+      if (spec.Separator) menu->addSeparator();
+      menu->addAction(action);
+    }
+  }
+
+  auto on = [this](const char* name, auto handler) {
+    if (QAction* a = Action(name)) {
+      connect(a, &QAction::triggered, this, handler);
+      FBuiltActions.insert(name);
+    }
+  };
+  on("OpenAction", [this] { OpenActionExecute(); });
+  on("SaveAction", [this] { SaveActionExecute(); });
+  on("SaveAsAction", [this] { SaveProjectAs(true); });
+  on("SaveTextureAction", [this] { SaveTextureActionExecute(); });
+  on("UndoAction", [this] { UndoActionExecute(); });
+  on("RedoAction", [this] { RedoActionExecute(); });
+  on("ExitAction", [this] { ExitActionExecute(); });
+  on("HelpContentsAction", [this] { HelpContentsActionExecute(); });
+  on("HelpAboutAction", [this] { HelpAboutActionExecute(); });
+  on("ExtentsAction", [this] { ExtentsActionExecute(); });
+  on("ZoomInAction", [this] { ZoomView(2.0); });
+  on("ZoomOutAction", [this] { ZoomView(0.5); });
+  on("LightAction", [this] { LightActionExecute(); });
+  on("TexturedAction", [this] { SetRenderMode(Action("TexturedAction"), 3, 0); });
+  on("ShadedAction", [this] { SetRenderMode(Action("ShadedAction"), 0, 1); });
+  on("WireframeAction", [this] { SetRenderMode(Action("WireframeAction"), 1, 2); });
+  on("PointsAction", [this] { SetRenderMode(Action("PointsAction"), 2, 2); });
+  on("WaterAction", [this] {
+    if (FTerrain) FTerrain->SetWaterVisible(Action("WaterAction")->isChecked());
+    Repaint3DView();
+  });
+  on("FilterAction", [this] {
+    if (FTerrain) FTerrain->SetFilter(Action("FilterAction")->isChecked());
+    Repaint3DView();
+  });
+  on("DetailAction", [this] {
+    if (FMultiTexture && FTerrain) FTerrain->SetDetail(Action("DetailAction")->isChecked());
+    Repaint3DView();
+  });
+  on("CameraFreeLookAction", [this] {
+    Action("CameraFreeLookAction")->setChecked(true);
+    SetCameraTool(0);
+  });
+  on("CameraRotateAction", [this] {
+    Action("CameraRotateAction")->setChecked(true);
+    SetCameraTool(1);
+  });
+  for (int i = 0; i < 8; ++i) {
+    std::string view = "View" + std::to_string(i + 1) + "Action";
+    std::string set = "SetView" + std::to_string(i + 1) + "Action";
+    on(view.c_str(), [this, i] { ViewActionExecute(i); });
+    on(set.c_str(), [this, i] { SetViewActionExecute(i); });
+  }
+  on("OnlineSupportAction", [this] { QDesktopServices::openUrl(QUrl(QString::fromStdString(FOnlineSupport))); });
+
+  // Built commands are offered; the set-up enables its own list (EnableCommands), and some follow
+  // the document: the viewpoints, Undo and Redo, Detail.
+  for (const std::string& name : FBuiltActions) {
+    const bool managed = name == "UndoAction" || name == "RedoAction" || name == "DetailAction" ||
+                         (name.size() == 11 && name.rfind("View", 0) == 0);
+    if (!managed) Action(name.c_str())->setEnabled(true);
+  }
+
+  if (QMenu* edit = Menu("Edit")) connect(edit, &QMenu::aboutToShow, this, [this] { Edit1Click(); });
+  // The hint of the command under the mouse goes to status-bar panel 3.
+  for (QAction* a : FActions)
+    connect(a, &QAction::hovered, this, [this, a] { StatusPanels[3]->setText(a->statusTip()); });
+
+  for (const auto& [slot, path] : MainMenuSlots()) {
+    QMenu* menu = Menu(path);
+    if (!menu) continue;
+    if (std::string(slot) == "MRURootItem") FRecentProjectsMenu = menu;
+    if (std::string(slot) == "ObjectsMRURootItem") FRecentObjectsMenu = menu;
+  }
+}
+
+QAction* THeightMapEditorForm::Action(const char* name) const {
+  for (QAction* a : FActions)
+    if (a->objectName() == QLatin1String(name)) return a;
+  return nullptr;
+}
+
+QMenu* THeightMapEditorForm::Menu(const char* path) const {
+  for (const auto& [p, menu] : FMenus)
+    if (p == path) return menu;
+  return nullptr;
+}
+
+void THeightMapEditorForm::ShowSplashText(const char* text, int pauseMs) {
+  if (!SplashForm) return;
+  SplashForm->SetSplashText(QString::fromUtf8(text));
+  if (pauseMs > 0) QThread::msleep(pauseMs);
+}
+
+void THeightMapEditorForm::InitialiseEditor() {
+  // 2D view and overview on bitmaps drawn from the heightmap.
+  FHeightMapBitmap = std::make_unique<TDibBitmap>(FHeightMap->GetWidth(), FHeightMap->GetHeight(), TPixelFormat::pf32Bit);
+  FHeightMap->SaveToBitmap(*FHeightMapBitmap);
+  FHeightMapView = new TBitmapViewer(Panel2d, FHeightMapBitmap.get());
+  FHeightMapView->setObjectName("HeightMapView");
+  Panel2d->layout()->addWidget(FHeightMapView);
+  FHeightMapView->OnMouseMove = [this](QObject*, Qt::KeyboardModifiers, int x, int y) {
+    float p[2] = {float(x), float(y)};
+    UpdateCursorPosition(ViewToHeightMap(p), false);
+    MoveViewCursor(x, y);
+  };
+  FHeightMapView->OnMouseWheel = [this](QObject*, Qt::KeyboardModifiers, int delta, int, int, bool& handled) {
+    HeightMapViewMouseWheel(delta);
+    handled = true;
+  };
+
+  FOverviewBitmap = std::make_unique<TDibBitmap>(FHeightMap->GetWidth(), FHeightMap->GetHeight(), TPixelFormat::pf32Bit);
+  FHeightMap->SaveToBitmap(*FOverviewBitmap);
+  FOverview = new TBitmapViewer(OverviewPanel, FOverviewBitmap.get());
+  FOverview->setObjectName("Overview");
+  OverviewPanel->layout()->addWidget(FOverview);
+  FOverview->ZoomToFit();
+  FWindowed = false;
+
+  FCanvas3d = new TWorldCanvasComponent(Panel3d);
+  FCanvas3d->setObjectName("Canvas3d");
+  Panel3d->layout()->addWidget(FCanvas3d);
+  FCanvas3d->OnMouseDown = [this](QMouseEvent& e) { Canvas3dMouseDown(e); };
+  FCanvas3d->OnMouseUp = [this](QMouseEvent& e) { Canvas3dMouseUp(e); };
+  FCanvas3d->OnMouseMove = [this](QMouseEvent& e) { Canvas3dMouseMove(e); };
+  FCanvas3d->OnWheel = [this](QWheelEvent& e) { Canvas3dMouseWheel(e.modifiers(), e.angleDelta().y()); };
+  FCanvas3d->OnContextReady = [this] { OnContextReady(); };
+  FCanvas3d->OnContextLost = [this] { OnContextLost(); };
+  FCanvas3d->OnFrameDone = [this] { ++FFramesPainted; };
+
+  ShowSplashText("Generating rendering structures...", 300);
+
+  FWorld = std::make_unique<TKorvalenWorld>();
+  FWorld->SetBasePath(FRecord->RepositoryName);
+  FWorld->Reset();
+  InitialiseWorld();
+  FRecord->World = FWorld.get();
+
+  // The renderer needs the canvas's context, which exists once the canvas is shown; it is made
+  // then (OnContextReady) and the multitexture flag copied from it.
+  ApplyDefaultSettings();
+  FWorld->GetCamera()->SetFieldOfView(FRecord->FieldOfView * float(M_PI) / 180.0f);
+  EnableCommands();
+  UpdateTitle();
+  UpdateViewActions();
+
+  ShowSplashText("Scanning for plugins...", 500);
+  if (QAction* a = Action("OnlineSupportAction")) a->setEnabled(true);
+
+  ShowSplashText("Loading brushes...", 0);
+  LoadRepositoryFiles();
+  FWindowSize = 256;
+  UpdateSizeStatus();
+  qApp->installEventFilter(this);
+}
+
+void THeightMapEditorForm::InitialiseWorld() {
+  if (auto* terrain = FWorld->GetTerrain()) terrain->SetDetail(false);
+  FWorld->SetBasePath(FRecord->RepositoryName);
+  FWorld->SetAmbient({0.3f, 0.3f, 0.3f, 1.0f});
+  if (!FTerrain) {
+    auto terrain = std::make_unique<TKorTerrain>(FWorld.get());
+    terrain->SetWaterHeight(FRecord->WaterHeight);
+    terrain->LimitViewDistance = FRecord->LimitViewDistance;
+    FTerrain = terrain.get();
+    FWorld->SetTerrain(std::move(terrain));
+  }
+  FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
+  FTerrain->SetDetailScale(FRecord->DetailTextureScale);
+  FTerrain->LimitViewDistance = FRecord->LimitViewDistance;
+  FTerrain->SetDetailTexture(FRecord->DetailTextureName);
+  FTerrain->SetWaterTexture(FRecord->WaterTextureName);
+  FTerrain->SetDetailScale(FRecord->DetailTextureScale);
+  FTerrain->SetSize(FRecord->TileSize);
+  if (QAction* a = Action("WaterAction")) a->setChecked(FTerrain->IsWaterVisible());
+  if (QAction* a = Action("FilterAction")) a->setChecked(FTerrain->GetFilter());
+  if (QAction* a = Action("DetailAction")) a->setChecked(FTerrain->GetDetail());
+  if (FRecord->TileSize < 1.0f) FRecord->TileSize = 1.0f;
+  if (FRecord->HeightScale < 1e-6f) FRecord->HeightScale = 1e-6f;
+  FHeightMap->SetExtents(FRecord->TileSize, FRecord->TileSize, FRecord->HeightScale);
+
+  auto* light = new TLightSource(FWorld.get());  // the world owns its lights
+  light->SetAmbient({0.7f, 0.7f, 0.7f, 1.0f});
+  light->SetDiffuse({0.95f, 0.95f, 0.95f, 1.0f});
+  light->MoveTo(TVector3d(0, 1000, 0));
+  light->SetDistance(FRecord->TileSize);
+  light->SetDirection(TVector3d(0.707f, -0.707f, 0.707f));
+  light->SetName(TSimpleString("Main Light"));
+  PlaceMainLight();
+}
+
+// The settings the set-up applies when none are stored; the settings store itself comes with the
+// settings dialog.
+void THeightMapEditorForm::ApplyDefaultSettings() {
+  FUndoList->SetLimit(FRecord->UndoLevels);
+  FWorld->SetClearColour({FRecord->BackgroundColour[0], FRecord->BackgroundColour[1], FRecord->BackgroundColour[2],
+                          FRecord->BackgroundColour[3]});
+  FCanvas3d->GetCanvas().SetWorld(FWorld.get());
+  FCanvas3d->GetCanvas().SetShowCompass(FRecord->Compass);
+  if (TCamera* camera = FWorld->GetCamera()) {
+    float x = FTerrain ? FTerrain->GetSizeX() : FRecord->TileSize;
+    float z = FTerrain ? FTerrain->GetSizeZ() : FRecord->TileSize;
+    SetCameraView(TVector3d(x / 2, 400.0f, z), TVector3d(0, 0, 1));
+    camera->SetFarPlane(2 * FRecord->TileSize);
+  }
+  FToolId = 0;
+  if (QAction* a = Action("PanAction")) a->setChecked(true);
+  if (QAction* a = Action("CameraFreeLookAction")) a->setChecked(true);
+  SetCameraTool(0);
+  if (QAction* a = Action("TexturedAction")) a->setChecked(true);
+  if (FTerrain) {
+    FTerrain->SetDrawMode(3);
+    FTerrain->LightingStyle = TKorTerrain::LightingTextured;
+    FTerrain->SetSampleSteps(FRecord->XSampleStep, FRecord->YSampleStep);
+  }
+  if (QAction* a = Action("LightAction")) a->setChecked(FLight);
+  RedrawHeightMapBitmap();
+}
+
+void THeightMapEditorForm::OnContextReady() {
+  FRenderer = std::make_unique<TWorldRenderer>(FCanvas3d);
+  FRenderer->FogOn = false;
+  FRenderer->MarkerShown = true;
+  FRenderer->MarkerHeight = FRecord->MarkerSize3D;
+  FRenderer->MarkerColour = {FRecord->MarkerColour3D[0], FRecord->MarkerColour3D[1], FRecord->MarkerColour3D[2],
+                             FRecord->MarkerColour3D[3]};
+  FRenderer->WidthCircleShown = FRecord->Show3dBrushWidth;
+  FRenderer->ViewDistance = FRecord->ViewDistance;
+  FMultiTexture = FRenderer->SupportsMultitexture();
+  if (QAction* a = Action("DetailAction")) a->setEnabled(FMultiTexture && Action("TexturedAction")->isChecked());
+  if (!FMultiTexture && FTerrain) FTerrain->SetDetail(false);
+  FCanvas3d->GetCanvas().SetRenderer(FRenderer.get());
+  SetBrushWidth(FBrushWidth);
+}
+
+void THeightMapEditorForm::OnContextLost() {
+  FCanvas3d->GetCanvas().SetRenderer(nullptr);
+  FRenderer.reset();
+}
+
+void THeightMapEditorForm::PlaceMainLight() {
+  if (!FWorld || FWorld->GetLightCount() == 0) return;
+  auto* light = static_cast<TLightSource*>(FWorld->GetLight(0));
+  float t = FRecord->TileSize;
+  TVector3d d(0, 1, 0);
+  if (FRecord->Layers.Count() > 0) d = FRecord->Layers.GetLayer(0)->LightDirection;
+  float length = std::sqrt(d.Dot(d));
+  if (length != 0) d = d / length;
+  light->MoveTo(TVector3d(t / 2 + 3 * t * d.x, 3 * t * d.y, t / 2 + 3 * t * d.z));
+}
+
+void THeightMapEditorForm::OpenCommandLineFiles(const std::vector<std::string>& arguments) {
+  for (std::string name : arguments) {
+    name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+    std::error_code ec;
+    if (name.empty() || !std::filesystem::is_regular_file(name, ec)) continue;
+    std::string ext = LowerExtension(name);
+    if (ext == std::string(".") + kProjectExtension)
+      LoadProject(name);
+    else if (ext == std::string(".") + kObjectExtension)
+      LoadObjectFile(name);
+  }
+}
+
+void THeightMapEditorForm::ReadLinksFile() {
+  std::ifstream in("klinks.txt");
+  if (!in) return;
+  FOnlineSupport.clear();
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t eq = line.find('=');
+    if (eq != std::string::npos && line.substr(0, eq) == "support") FOnlineSupport = line.substr(eq + 1);
+  }
+}
+
+void THeightMapEditorForm::LoadRepositoryFiles() {
+  std::string folder = FRecord->RepositoryName.c_str();
+  // A missing or damaged file leaves its list empty; nothing is reported at start-up.
+  FUserDataTemplates->LoadFromFile((folder + "userDataTemplates.kdt").c_str());
+  // The paint settings and the texture presets join here when their windows are built.
+}
+
+void THeightMapEditorForm::SaveRepositoryFiles() {
+  // Each data file is rewritten only when its list changed, keeping the previous one as ".old".
+  // The paint settings and the texture presets join here when their windows are built.
+}
+
+void THeightMapEditorForm::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  SaveRepositoryFiles();
+  // Not the dialog base's close, which would reject (and so keep) the window.
+  event->accept();
+}
+
+bool THeightMapEditorForm::FormCloseQuery() { return QuerySaveChanges() != saCancel; }
+
+void THeightMapEditorForm::ExitActionExecute() { close(); }
+
+void THeightMapEditorForm::resizeEvent(QResizeEvent* event) {
+  TTextureBasicForm::resizeEvent(event);
+  if (FFirstResize && FHeightMapView) {
+    FHeightMapView->ZoomToFit();
+    FFirstResize = false;
+  }
+}
+
+void THeightMapEditorForm::Edit1Click() {
+  if (QAction* a = Action("UndoAction")) a->setEnabled(FUndoList->UndoCount() > 0);
+  if (QAction* a = Action("RedoAction")) a->setEnabled(FUndoList->RedoCount() > 0);
+}
+
+void THeightMapEditorForm::StatusBar1DrawPanel() {
+  if (QWidget* panel = StatusBar1->findChild<QWidget*>("SaveImage")) panel->update();
+}
+
+QString THeightMapEditorForm::StatusText(int panel) const {
+  if (panel < 0 || panel > 3 || !StatusPanels[panel]) return QString();
+  return StatusPanels[panel]->text();
+}
+
+void THeightMapEditorForm::HelpContentsActionExecute() {
+  if (auto help = GetHelpSystem()) help->ShowTableOfContents();
+}
+
+void THeightMapEditorForm::HelpAboutActionExecute() {
+  TAboutForm about(this);
+  ExecModal(about);
+}

@@ -1,0 +1,303 @@
+#pragma once
+// The program's main window and the owner of the one open document: the live heightmap and its
+// shadow copy, the heightmap layers, the textures, the world of objects, the selection, the saved
+// point groups and the undo history, with the 3D view, the 2D view and the overview around them.
+//
+// The class is large, so its members live in one file per command group:
+//   HeightMapEditorForm.cpp  construction, set-up, tear-down and the window's small handlers
+//   DocumentOperations.cpp   undo, commit, save state, region and texture updates
+//   ProjectCommands.cpp      save, load, the save question, dropped files, texture export
+//   ViewCommands.cpp         redraws, render modes, viewpoints, status texts, coordinates
+//   InputRouting.cpp         mouse, wheel and keys of the three views, the camera tool
+#include <QPointer>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/CameraTools.h"
+#include "foundation/geometry/Vector.h"
+#include "shell/base/BasicForm.h"
+#include "shell/project/MRUList.h"
+#include "shell/services/EditorServices.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class QMouseEvent;
+class QWheelEvent;
+class QKeyEvent;
+class TBitmap32;
+class TBitmapViewer;
+class TCameraTool;
+class TCompUndoOp;
+class TDibBitmap;
+class TDragFromShell;
+class THeightMapEditorSettings;
+class TKorTerrain;
+class TKorvalenWorld;
+class TNamedSavedPoints;
+class TSelectionMask;
+class TTerrainHeightMap;
+class TUndoList;
+class TUserDataTemplateList;
+class TWorldCanvasComponent;
+class TWorldRenderer;
+class TXPMainMenu;
+
+// Dialog result codes of the save question.
+enum TSaveAnswer { saYes = 6, saNo = 7, saCancel = 2 };
+
+class THeightMapEditorForm : public TTextureBasicForm, public TEditorServices, public TCameraToolHost {
+  Q_OBJECT
+public:
+  // arguments: the command line without the program's name; each naming an existing project or
+  // object file is opened once the window is set up.
+  explicit THeightMapEditorForm(const std::vector<std::string>& arguments = {}, QWidget* owner = nullptr);
+  ~THeightMapEditorForm() override;
+
+  // --- TEditorServices ---
+  TTerrainHeightMap* GetHeightMap() override { return FHeightMap.get(); }
+  TTerrainHeightMap* GetShadowHeightMap() override { return FShadowHeightMap.get(); }
+  TSelectionMask* GetSelectionMask() override { return FSelection.get(); }
+  TKorvalenWorld* GetWorld() override { return FWorld.get(); }
+  TKorTerrain* GetTerrain() override { return FTerrain; }
+  THeightMapEditorSettings& GetProjectSettings() override { return *FRecord; }
+  TBitmap32* GetWorkingTexture() override { return FWorkingTexture.get(); }
+  TNamedSavedPoints* GetSavedPoints() override { return FSavedPoints.get(); }
+  TUndoList& GetUndoList() override { return *FUndoList; }
+  int32_t GetEditedLayerIndex() const override { return FEditedLayerIndex; }
+
+  void PushUndo(TUndoOp* op) override;
+  void AddToCompositeUndo(TUndoOp* op) override;
+  void CommitHeightMap() override;
+  void RefreshStatusBar() override;
+  void SetModified() override;
+  void UpdateTitle() override;
+  void UpdateTerrainRegion(const TCellRect& r) override;
+  void UpdateTextureRegion(const TAreaRect& r) override;
+  void RefreshTextureRect(const TAreaRect& r) override;
+  void UpdateObjectsInRegion(const TCellRect& r) override;
+  void UpdateSampleSteps() override;
+  void RegisterConvertEdit(TConvertEdit* e) override;
+  void UnregisterConvertEdit(TConvertEdit* e) override;
+  void RefreshConvertEdits() override;
+  double GetCellSizeFactor() const override;
+  double GetHeightScaleFactor() const override;
+  void OfferTexturedMode() override;
+
+  void SetToolMode(int32_t id) override;
+  TVector2d ViewToHeightMap(const float p[2]) override;
+  TVector2d ScreenToHeightMap(int32_t x, int32_t y) override;
+  TVector3d ScreenToWorld(int32_t x, int32_t y) override;
+
+  void RedrawHeightMapBitmap() override;
+  void RedrawHeightMapRect(const TCellRect& r) override;
+  void RedrawOverview() override;
+  void RefreshTerrainTexture() override;
+  void Repaint3DView() override;
+  void SetBrushWidth(float width) override;
+  float GetBrushWidth() const override { return FBrushWidth; }
+  void UpdateCursorPosition(const TVector2d& point, bool repaint) override;
+  void MoveViewCursor(int32_t x, int32_t y) override;
+  TVector3d SceneToTerrainCoords(const TVector3d& p) const override;
+  TVector3d TerrainToSceneCoords(const TVector3d& p) const override;
+  TVector3d RemoveSceneOffset(const TVector3d& p) const override;
+  float SceneToTerrainScale(float v) const override;
+  float TerrainToSceneScale(float v) const override;
+  void UpdateSelection3d() override;
+  void UpdateSizeStatus() override;
+  void ShowToolOptionBar(QWidget* panel) override;
+  void UpdateViewActions() override;
+  void EnableCommands() override;
+
+  // --- TCameraToolHost ---
+  TCamera& GetToolCamera() override;
+  TTerrainBase* GetToolTerrain() override;
+  void ConstrainCameraHeight(TVector3d& position) override;
+  void ShowCameraIn2DView(const TVector3d& position, const TVector3d& viewDirection) override;
+  float RotateSensitivity() const override;
+  float PanSensitivity() const override;
+  float ZoomSensitivity() const override;
+  bool MouseInvert() const override;
+
+  // --- Project commands ---
+  bool SaveProject(const std::string& fileName);
+  bool LoadProject(const std::string& fileName);
+  bool SaveProjectAs(bool force);
+  int QuerySaveChanges();
+  bool LoadObjectFile(const std::string& fileName);
+  void DragFromShell1ShellDragDrop(const std::string& fileName);
+  void OpenActionExecute();
+  void SaveActionExecute();
+  void SaveTextureActionExecute();
+  void UndoActionExecute();
+  void RedoActionExecute();
+
+  // --- Set-up and view services of the window itself ---
+  void PlaceMainLight();
+  void SetCameraTool(int kind);
+  void SetCameraView(const TVector3d& position, const TVector3d& direction);
+  void UpdateViewAction(QAction* action, int index);
+  static int32_t GetTextureSize(int32_t index);
+
+  // --- What the window shows, for its callers and tests ---
+  QAction* Action(const char* name) const;
+  QMenu* Menu(const char* path) const;
+  const std::string& ProjectFileName() const { return FProjectFileName; }
+  const std::string& ObjectFileName() const { return FObjectFileName; }
+  bool TerrainSaved() const { return FTerrainSaved; }
+  bool ObjectsSaved() const { return FObjectsSaved; }
+  void SetObjectsSaved(bool saved);
+  const TMRUList& RecentProjects() const { return FRecentProjects; }
+  const TMRUList& RecentObjectFiles() const { return FRecentObjects; }
+  const std::string& OnlineSupportAddress() const { return FOnlineSupport; }
+  QString StatusText(int panel) const;
+  TWorldCanvasComponent* Canvas3d() const { return FCanvas3d; }
+  TWorldRenderer* Renderer() const { return FRenderer.get(); }
+  TBitmapViewer* HeightMapView() const { return FHeightMapView; }
+  TBitmapViewer* Overview() const { return FOverview; }
+  TDibBitmap* HeightMapBitmap() const { return FHeightMapBitmap.get(); }
+  TBitmap32* DisplayedTexture() const { return FDisplayedTexture.get(); }
+  TBitmap32* ProjectTexture() const { return FProjectTexture.get(); }
+  TBitmap32* PaintDisplay() const { return FPaintDisplay.get(); }
+  TUserDataTemplateList& UserDataTemplates() { return *FUserDataTemplates; }
+  int32_t FramesPainted() const { return FFramesPainted; }
+  bool MultiTexture() const { return FMultiTexture; }
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // A dialog base would close on Escape; the main window does not.
+  void reject() override {}
+
+private:
+  // Construction and set-up.
+  void BuildLayout();
+  void BuildActions();
+  void InitialiseEditor();
+  void InitialiseWorld();
+  void ApplyDefaultSettings();
+  void OpenCommandLineFiles(const std::vector<std::string>& arguments);
+  void ReadLinksFile();
+  void LoadRepositoryFiles();
+  void SaveRepositoryFiles();
+  void ShowSplashText(const char* text, int pauseMs);
+
+  // Window handlers.
+  bool FormCloseQuery();
+  void Edit1Click();
+  void StatusBar1DrawPanel();
+  void HelpContentsActionExecute();
+  void HelpAboutActionExecute();
+  void ExitActionExecute();
+
+  // Views.
+  void SetRenderMode(QAction* action, uint8_t drawMode, uint8_t shadingMode);
+  void SetViewActionExecute(int index);
+  void ViewActionExecute(int index);
+  void ZoomView(double factor);
+  void ExtentsActionExecute();
+  void UpdateUndoActions();
+  void LightActionExecute();
+
+  // Project.
+  void SwapInLoadedProject(std::unique_ptr<THeightMapEditorSettings> record, std::unique_ptr<TTerrainHeightMap> map,
+                           std::unique_ptr<TBitmap32> texture, std::unique_ptr<TNamedSavedPoints> points);
+  void RebuildMRUMenus();
+  void StopRecordingPoints();
+  void StoreLiveHeightMap();
+  void ReplaceSelectionMask(std::unique_ptr<TSelectionMask> mask);
+  void UpdateAllObjects();
+
+  // Input of the 3D view.
+  void Canvas3dMouseDown(QMouseEvent& e);
+  void Canvas3dMouseUp(QMouseEvent& e);
+  void Canvas3dMouseMove(QMouseEvent& e);
+  void Canvas3dMouseWheel(Qt::KeyboardModifiers shift, int delta);
+  void HeightMapViewMouseMove(QMouseEvent& e);
+  void HeightMapViewMouseWheel(int delta);
+  void HandleHeightMapViewKey(int& key);
+  void HandleCameraKey(int& key, Qt::KeyboardModifiers shift);
+  void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
+  void OnContextReady();
+  void OnContextLost();
+
+  // The document.
+  std::unique_ptr<TUndoList> FUndoList;
+  std::unique_ptr<TUserDataTemplateList> FUserDataTemplates;
+  std::unique_ptr<TNamedSavedPoints> FSavedPoints;
+  std::unique_ptr<THeightMapEditorSettings> FRecord;
+  std::unique_ptr<TTerrainHeightMap> FHeightMap;
+  std::unique_ptr<TTerrainHeightMap> FShadowHeightMap;
+  std::unique_ptr<TBitmap32> FWorkingTexture;
+  std::unique_ptr<TBitmap32> FDisplayedTexture;
+  std::unique_ptr<TBitmap32> FProjectTexture;
+  std::unique_ptr<TBitmap32> FPaintDisplay;
+  std::unique_ptr<TSelectionMask> FSelection;
+  std::unique_ptr<TKorvalenWorld> FWorld;
+  TKorTerrain* FTerrain = nullptr;  // the world's
+  std::unique_ptr<TCompUndoOp> FOpenComposite;
+  int32_t FEditedLayerIndex = 0;
+  bool FWindowed = false;
+  int32_t FWindowSize = 128;
+  bool FTerrainSaved = true;
+  bool FObjectsSaved = true;
+  std::string FProjectFileName;
+  std::string FObjectFileName;
+  TMRUList FRecentProjects{5};
+  TMRUList FRecentObjects{5};
+  std::vector<TConvertEdit*> FConvertEdits;  // not owned
+
+  // Views and tools.
+  std::unique_ptr<TDibBitmap> FHeightMapBitmap;
+  std::unique_ptr<TDibBitmap> FOverviewBitmap;
+  TBitmapViewer* FHeightMapView = nullptr;  // owned by its panel
+  TBitmapViewer* FOverview = nullptr;
+  TWorldCanvasComponent* FCanvas3d = nullptr;
+  std::unique_ptr<TWorldRenderer> FRenderer;
+  std::unique_ptr<TCameraTool> FCameraTool;
+  int32_t FToolId = 0;
+  float FBrushWidth = 0;
+  bool FLight = true;
+  bool FMultiTexture = false;
+  bool FFirstResize = true;
+  QPointer<QWidget> FFocusBeforeDrag;
+  int32_t FFramesPainted = 0;
+  TVector2d FLastWheelCentre{0, 0};
+
+  // Widgets.
+  TXPMainMenu* MainMenu1 = nullptr;
+  QWidget* TopPanel = nullptr;
+  QWidget* ToolBarContainer = nullptr;
+  QWidget* Panel1 = nullptr;
+  QWidget* Panel3d = nullptr;
+  QWidget* Panel2 = nullptr;
+  QWidget* Panel2d = nullptr;
+  QWidget* BottomPanel = nullptr;
+  QWidget* OverviewPanel = nullptr;
+  QWidget* TreePanel = nullptr;
+  QWidget* HeightMapTreeView = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  QSplitter* BottomSplitter = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  QLabel* StatusPanels[4] = {};
+  QLabel* SaveImage = nullptr;
+  TDragFromShell* DragFromShell1 = nullptr;
+  std::vector<QAction*> FActions;
+  std::set<std::string> FBuiltActions;  // commands whose handlers exist
+  QAction* FRenderModeAction = nullptr;
+  std::vector<std::pair<std::string, QMenu*>> FMenus;
+  QMenu* FRecentProjectsMenu = nullptr;
+  QMenu* FRecentObjectsMenu = nullptr;
+  std::vector<QAction*> FRecentProjectItems;
+  std::vector<QAction*> FRecentObjectItems;
+
+  std::string FOnlineSupport;
+};

@@ -1,0 +1,280 @@
+// Moving the whole project between memory and its file: save, load, the question whether to save
+// unsaved changes, dropped project and object files, and the export of the project texture.
+#include <QAction>
+#include <QMenu>
+
+#include <filesystem>
+
+#include "engine/Camera.h"
+#include "engine/KorTerrain.h"
+#include "engine/WorldRenderer.h"
+#include "foundation/UndoList.h"
+#include "foundation/geometry/NamedSavedPoints.h"
+#include "foundation/heightmap/SelectionMask.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
+#include "objects/KorvalenWorld.h"
+#include "objects/ObjectFile.h"
+#include "platform/Dialogs.h"
+#include "shell/base/Product.h"
+#include "shell/editor/HeightMapEditorForm.h"
+#include "shell/project/ProjectFile.h"
+#include "texture/HeightMapLayer.h"
+#include "tools/BitmapViewer.h"
+
+namespace {
+
+std::string FilePart(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+std::string LowerExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+std::string ProjectFilter() {
+  return std::string(ProductName) + " Project(*.kpj)|*.kpj|All Files(*.*)|*.*";
+}
+
+}  // namespace
+
+void THeightMapEditorForm::SaveActionExecute() { SaveProjectAs(false); }
+
+bool THeightMapEditorForm::SaveProjectAs(bool force) {
+  std::string name = FProjectFileName;
+  if (force || !FileExists(name)) {
+    TFileRequest request;
+    request.Filter = ProjectFilter();
+    request.DefaultExtension = "kpj";
+    request.FileName = name;
+    std::optional<std::string> chosen = Dialogs().AskSaveFile(request);
+    if (!chosen) return false;
+    name = *chosen;
+  }
+  return SaveProject(name);
+}
+
+void THeightMapEditorForm::OpenActionExecute() {
+  if (QuerySaveChanges() == saCancel) return;
+  TFileRequest request;
+  request.Filter = ProjectFilter();
+  request.DefaultExtension = "kpj";
+  if (std::optional<std::string> chosen = Dialogs().AskOpenFile(request)) LoadProject(*chosen);
+}
+
+// The live heightmap back into the current layer, so that whatever reads the whole layer sees it.
+void THeightMapEditorForm::StoreLiveHeightMap() {
+  if (FEditedLayerIndex < 0 || FEditedLayerIndex >= FRecord->Layers.Count()) return;
+  FRecord->Layers.GetLayer(FEditedLayerIndex)->SetMask(*FHeightMap);
+}
+
+bool THeightMapEditorForm::SaveProject(const std::string& fileName) {
+  StopRecordingPoints();
+  StoreLiveHeightMap();
+  FRecord->HeightMap = FHeightMap.get();
+  FRecord->EditedLayerIndex = FEditedLayerIndex;
+  if (FEditedLayerIndex == 0) FProjectTexture->Assign(*FWorkingTexture);
+  FRecord->Texture = FProjectTexture.get();
+  FRecord->PointGroups = FSavedPoints.get();
+  const bool saved = SaveProjectFile(*FRecord, fileName.c_str());
+  FRecord->HeightMap = nullptr;
+  FRecord->PointGroups = nullptr;
+  FRecord->Texture = nullptr;
+  if (!saved) {
+    // The old file is left as it was; nothing about the open project changes.
+    MessageDlg("The project could not be saved", TMsgDlgType::Error, mbOK);
+    return false;
+  }
+  FTerrainSaved = true;
+  FObjectsSaved = true;
+  RefreshStatusBar();
+  FProjectFileName = fileName;
+  UpdateTitle();
+  FRecentProjects.Add(fileName);
+  RebuildMRUMenus();
+  return true;
+}
+
+bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
+  StopRecordingPoints();
+  // Everything is read into fresh objects and swapped in only when the whole file was read, so a
+  // failed load leaves the open document exactly as it was.
+  auto record = std::make_unique<THeightMapEditorSettings>();
+  record->AssignEditorSettings(*FRecord);
+  auto map = std::make_unique<TTerrainHeightMap>();
+  auto texture = std::make_unique<TBitmap32>(true);
+  auto points = std::make_unique<TNamedSavedPoints>();
+  record->HeightMap = map.get();
+  record->Texture = texture.get();
+  record->PointGroups = points.get();
+  record->World = FWorld.get();
+  record->EditedLayerIndex = 0;
+  record->ResetViewports();
+  if (!LoadProjectFile(*record, fileName.c_str())) {
+    MessageDlg("The project could not be loaded", TMsgDlgType::Error, mbOK);
+    return false;
+  }
+  record->HeightMap = nullptr;
+  record->Texture = nullptr;
+  record->PointGroups = nullptr;
+  SwapInLoadedProject(std::move(record), std::move(map), std::move(texture), std::move(points));
+
+  FProjectFileName = fileName;
+  UpdateTitle();
+  FRecentProjects.Add(fileName);
+  RebuildMRUMenus();
+  UpdateSizeStatus();
+  SetBrushWidth(FBrushWidth);
+  return true;
+}
+
+void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorSettings> record,
+                                               std::unique_ptr<TTerrainHeightMap> map,
+                                               std::unique_ptr<TBitmap32> texture,
+                                               std::unique_ptr<TNamedSavedPoints> points) {
+  // A loaded project is never windowed: the whole map is live.
+  FWindowed = false;
+  record->World = FWorld.get();
+  FRecord = std::move(record);
+  FSavedPoints = std::move(points);
+  FSavedPoints->CurrentIndex = -1;
+
+  map->SetExtents(FRecord->TileSize, FRecord->TileSize, FRecord->HeightScale);
+  map->SetElementType(etInt16);
+  FEditedLayerIndex = FRecord->EditedLayerIndex;
+  if (FEditedLayerIndex < 0 || FEditedLayerIndex >= FRecord->Layers.Count()) FEditedLayerIndex = 0;
+
+  if (FTerrain) FTerrain->SetSize(FRecord->TileSize);
+  FHeightMap = std::move(map);
+  FProjectTexture = std::move(texture);
+
+  THeightMapLayer* layer = FEditedLayerIndex < FRecord->Layers.Count() ? FRecord->Layers.GetLayer(FEditedLayerIndex) : nullptr;
+  auto working = std::make_unique<TBitmap32>(true);
+  if (FEditedLayerIndex == 0) {
+    working->Assign(*FProjectTexture);
+  } else if (layer && layer->Texture) {
+    layer->GetTextureWithPaint(*working);
+  } else {
+    working->SetSize(64, 64);
+    working->Fill(0xFFFFFFFFu);
+  }
+  FWorkingTexture = std::move(working);
+  FDisplayedTexture->Assign(*FWorkingTexture);
+  if (layer && layer->GetPaintBitmap()) FPaintDisplay->Assign(*layer->GetPaintBitmap());
+
+  if (FTerrain) {
+    FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
+    FTerrain->SetWaterHeight(FRecord->WaterHeight);
+    FTerrain->SetSize(FRecord->TileSize);
+  }
+  PlaceMainLight();
+  UpdateSampleSteps();
+  if (TCamera* camera = FWorld->GetCamera()) camera->SetFarPlane(2 * FRecord->TileSize);
+  Repaint3DView();
+  RedrawHeightMapBitmap();
+  ReplaceSelectionMask(nullptr);
+  if (FHeightMapView) FHeightMapView->ZoomToFit();
+
+  FUndoList->Clear();
+  FUndoList->SetLimit(FRecord->UndoLevels);
+  UpdateUndoActions();
+  if (FRenderer) FRenderer->MarkerHeight = FRecord->MarkerSize3D;
+  FShadowHeightMap->Assign(*FHeightMap);
+  // A loaded project is saved as it stands: terrain and objects alike.
+  FTerrainSaved = true;
+  FObjectsSaved = true;
+  RefreshStatusBar();
+  UpdateViewActions();
+
+  if (FOverviewBitmap) FOverviewBitmap->SetSize(FHeightMap->GetWidth(), FHeightMap->GetHeight());
+  UpdateAllObjects();
+}
+
+int THeightMapEditorForm::QuerySaveChanges() {
+  if (FTerrainSaved && (FObjectsSaved || FWorld->GetMeshCount() == 0)) return saNo;
+  std::string name = FileExists(FProjectFileName) ? FilePart(FProjectFileName) : "Untitled";
+  TModalResult answer = MessageDlg("Do you want to save the changes to the terrain file <" + name + ">?",
+                                   TMsgDlgType::Warning, mbYes | mbNo | mbCancel);
+  if (answer == TModalResult::Yes) return SaveProjectAs(false) ? saYes : saCancel;
+  if (answer == TModalResult::No) return saNo;
+  return saCancel;
+}
+
+bool THeightMapEditorForm::LoadObjectFile(const std::string& fileName) {
+  if (!::LoadObjectFile(fileName.c_str(), *FWorld)) return false;
+  UpdateAllObjects();
+  FObjectFileName = fileName;
+  SetObjectsSaved(false);
+  FRecentObjects.Add(fileName);
+  RebuildMRUMenus();
+  UpdateTitle();
+  return true;
+}
+
+void THeightMapEditorForm::DragFromShell1ShellDragDrop(const std::string& fileName) {
+  std::string ext = LowerExtension(fileName);
+  if (ext == ".kpj") {
+    if (QuerySaveChanges() != saCancel) LoadProject(fileName);
+  } else if (ext == ".kof") {
+    LoadObjectFile(fileName);
+  }
+}
+
+void THeightMapEditorForm::SaveTextureActionExecute() {
+  if (FEditedLayerIndex == 0) FProjectTexture->Assign(*FWorkingTexture);
+  TFileRequest request;
+  request.Caption = "Export texture";
+  request.DefaultExtension = ".bmp";
+  request.Filter = "Bitmap files( *.bmp)|*.bmp|All Files( *.* )|*.*";
+  std::optional<std::string> chosen = Dialogs().AskSaveFile(request);
+  if (!chosen) return;
+  // A failed write is said, not passed over.
+  if (!FProjectTexture->SaveBMP(*chosen)) MessageDlg("The texture could not be saved", TMsgDlgType::Error, mbOK);
+}
+
+void THeightMapEditorForm::RebuildMRUMenus() {
+  auto rebuild = [this](QMenu* menu, const TMRUList& list, std::vector<QAction*>& items, QAction* before,
+                        auto click) {
+    if (!menu) return;
+    for (QAction* a : items) {
+      menu->removeAction(a);
+      a->deleteLater();
+    }
+    items.clear();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      std::string path = list.GetItem(i);
+      QString caption = QString("&%1) %2").arg(i + 1).arg(fontMetrics().elidedText(QString::fromStdString(path), Qt::ElideLeft, 250));
+      auto* item = new QAction(caption, menu);
+      connect(item, &QAction::triggered, this, [this, path, click] { click(path); });
+      menu->insertAction(before, item);
+      items.push_back(item);
+    }
+  };
+  rebuild(FRecentProjectsMenu, FRecentProjects, FRecentProjectItems, Action("ExitAction"), [this](const std::string& path) {
+    if (path != FProjectFileName && QuerySaveChanges() != saCancel) LoadProject(path);
+  });
+  rebuild(FRecentObjectsMenu, FRecentObjects, FRecentObjectItems, nullptr,
+          [this](const std::string& path) { LoadObjectFile(path); });
+}
+
+void THeightMapEditorForm::StopRecordingPoints() {
+  // Point-group recording arrives with the heightmap commands; a recording in progress would be
+  // ended here.
+  if (FSavedPoints && FSavedPoints->IsRecording()) FSavedPoints->CancelRecording();
+}
+
+void THeightMapEditorForm::ReplaceSelectionMask(std::unique_ptr<TSelectionMask> mask) {
+  FSelection = std::move(mask);
+  UpdateSelection3d();
+}
+
+void THeightMapEditorForm::UpdateAllObjects() {
+  if (!FTerrain || FEditedLayerIndex != 0) return;
+  UpdateObjectsInRegion(TCellRect(0, FHeightMap->GetHeight(), FHeightMap->GetWidth(), 0));
+}

@@ -1,0 +1,216 @@
+// The main window's view commands and view services: redraws of the 2D bitmap and the 3D view,
+// render modes, stored viewpoints, status texts and the conversions between scene and terrain.
+#include <QAction>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/KorTerrain.h"
+#include "engine/WorldRenderer.h"
+#include "engine/views/WorldCanvasComponent.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/DibBitmap.h"
+#include "objects/KorvalenWorld.h"
+#include "shell/editor/HeightMapEditorForm.h"
+#include "shell/editor/MainActions.h"
+#include "shell/editor/ViewMaths.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+#include "tools/BitmapViewer.h"
+#include "tools/GUICursor.h"
+
+namespace {
+// The map drawn shaded or as grey levels, the bitmap following the map's size.
+void DrawMap(const TTileHeightMap& map, TDibBitmap& bitmap, bool shaded) {
+  if (bitmap.Width() != map.GetWidth() || bitmap.Height() != map.GetHeight()) bitmap.SetSize(map.GetWidth(), map.GetHeight());
+  if (shaded)
+    map.RenderShaded(bitmap);
+  else
+    map.SaveToBitmap(bitmap);
+}
+}  // namespace
+
+void THeightMapEditorForm::RedrawHeightMapBitmap() {
+  if (!FHeightMapBitmap) return;
+  DrawMap(*FHeightMap, *FHeightMapBitmap, FLight);
+  if (FHeightMapView) FHeightMapView->Invalidate();
+}
+
+void THeightMapEditorForm::RedrawHeightMapRect(const TCellRect& r) {
+  if (!FHeightMapBitmap) return;
+  if (FHeightMapBitmap->Width() != FHeightMap->GetWidth() || FHeightMapBitmap->Height() != FHeightMap->GetHeight()) {
+    RedrawHeightMapBitmap();
+    return;
+  }
+  if (FLight)
+    FHeightMap->RenderShadedRect(r, *FHeightMapBitmap);
+  else
+    FHeightMap->SaveRectToBitmap(r, *FHeightMapBitmap);
+  if (FHeightMapView) FHeightMapView->Invalidate();
+}
+
+void THeightMapEditorForm::RedrawOverview() {
+  if (!FWindowed || !FOverviewBitmap) return;
+  if (FEditedLayerIndex < 0 || FEditedLayerIndex >= FRecord->Layers.Count()) return;
+  const THeightMapLayer* layer = FRecord->Layers.GetLayer(FEditedLayerIndex);
+  if (!layer->Mask) return;
+  DrawMap(*layer->Mask, *FOverviewBitmap, FLight);
+  if (FOverview) FOverview->ZoomToFit();
+}
+
+void THeightMapEditorForm::RefreshTerrainTexture() {
+  if (FTerrain) FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
+  Repaint3DView();
+  RedrawHeightMapBitmap();
+}
+
+void THeightMapEditorForm::Repaint3DView() {
+  if (FCanvas3d) FCanvas3d->update();
+}
+
+void THeightMapEditorForm::SetBrushWidth(float width) {
+  FBrushWidth = width;
+  if (!FRenderer) return;
+  float radius = width * FHeightMap->SpacingX * 0.5f;
+  FRenderer->CircleRadius = TerrainToSceneScale(radius);
+}
+
+void THeightMapEditorForm::UpdateCursorPosition(const TVector2d& point, bool repaint) {
+  const float spacing = FHeightMap->SpacingX, rowSpacing = FHeightMap->SpacingY;
+  TVector3d world(point.x * spacing, 0, point.y * rowSpacing);
+  world.y = FTerrain ? FTerrain->GetHeightMapHeight(world) : 0.0f;
+  if (FRenderer) FRenderer->SetMarkerPosition(TerrainToSceneCoords(world));
+  if (repaint) Repaint3DView();
+  const float scale = FHeightMap->HeightScale;
+  const double h = scale != 0 ? world.y / scale : world.y;
+  StatusPanels[0]->setText(QString::fromStdString(FormatPositionText(point.x, h, point.y)));
+}
+
+void THeightMapEditorForm::MoveViewCursor(int32_t x, int32_t y) {
+  if (!FHeightMapView) return;
+  if (TGUICursor* cursor = FHeightMapView->GetGUICursor()) {
+    cursor->Erase();
+    cursor->Draw(x, y);
+    cursor->MarkDrawn();
+  }
+}
+
+namespace {
+float DisplayScaleOf(const TKorTerrain* t) { return t && t->DisplayTransformed && t->DisplayScale != 0 ? t->DisplayScale : 1.0f; }
+TVector3d DisplayOffsetOf(const TKorTerrain* t) { return t && t->DisplayTransformed ? t->DisplayOffset : TVector3d(0, 0, 0); }
+}  // namespace
+
+TVector3d THeightMapEditorForm::SceneToTerrainCoords(const TVector3d& p) const {
+  return p / DisplayScaleOf(FTerrain) - DisplayOffsetOf(FTerrain);
+}
+TVector3d THeightMapEditorForm::TerrainToSceneCoords(const TVector3d& p) const {
+  return (p + DisplayOffsetOf(FTerrain)) * DisplayScaleOf(FTerrain);
+}
+TVector3d THeightMapEditorForm::RemoveSceneOffset(const TVector3d& p) const { return p - DisplayOffsetOf(FTerrain); }
+float THeightMapEditorForm::SceneToTerrainScale(float v) const { return v / DisplayScaleOf(FTerrain); }
+float THeightMapEditorForm::TerrainToSceneScale(float v) const { return v * DisplayScaleOf(FTerrain); }
+
+void THeightMapEditorForm::UpdateSelection3d() {
+  // The 3D outline of a selection comes with the selection tools; without a mask there is none.
+  if (FRenderer && !FSelection) FRenderer->SetSelectionMask3d(nullptr);
+}
+
+void THeightMapEditorForm::UpdateSizeStatus() {
+  StatusPanels[1]->setText(QString("%1x%2").arg(FHeightMap->GetWidth()).arg(FHeightMap->GetHeight()));
+}
+
+void THeightMapEditorForm::ShowToolOptionBar(QWidget* panel) {
+  if (!panel) return;
+  panel->setParent(ToolBarContainer);
+  ToolBarContainer->layout()->addWidget(panel);
+  panel->show();
+  ToolBarContainer->setFixedHeight(panel->sizeHint().height());
+}
+
+void THeightMapEditorForm::UpdateViewAction(QAction* action, int index) {
+  if (!action) return;
+  bool set = index >= 0 && index < FRecord->Viewports.Count() && FRecord->Viewports[index]->Valid;
+  action->setEnabled(set);
+}
+
+void THeightMapEditorForm::UpdateViewActions() {
+  for (int i = 0; i < 8; ++i) UpdateViewAction(Action(("View" + std::to_string(i + 1) + "Action").c_str()), i);
+}
+
+void THeightMapEditorForm::EnableCommands() {
+  for (const char* name : MainActionsEnabledAtSetUp())
+    if (QAction* a = Action(name); a && FBuiltActions.count(name)) a->setEnabled(true);
+  UpdateUndoActions();
+}
+
+void THeightMapEditorForm::SetRenderMode(QAction* action, uint8_t drawMode, uint8_t shadingMode) {
+  if (!action) return;
+  // Triggering a checkable action has already checked it; the mode counts as unchanged only when
+  // it was the current one before.
+  if (FRenderModeAction == action) {
+    action->setChecked(true);
+    return;
+  }
+  if (FTerrain) FTerrain->SetDrawMode(drawMode);
+  for (const char* name : {"TexturedAction", "ShadedAction", "WireframeAction", "PointsAction"})
+    if (QAction* a = Action(name); a && a != action) a->setChecked(false);
+  const bool textured = action == Action("TexturedAction");
+  if (QAction* f = Action("FilterAction")) f->setEnabled(textured);
+  if (QAction* d = Action("DetailAction")) d->setEnabled(textured && FMultiTexture);
+  action->setChecked(true);
+  FRenderModeAction = action;
+  if (action == Action("ShadedAction")) PlaceMainLight();
+  if (FTerrain) FTerrain->LightingStyle = shadingMode;
+  Repaint3DView();
+}
+
+void THeightMapEditorForm::SetViewActionExecute(int index) {
+  TCamera* camera = FWorld->GetCamera();
+  if (!camera || index < 0 || index >= FRecord->Viewports.Count()) return;
+  TViewport* v = FRecord->Viewports[index];
+  v->Position = camera->GetPosition();
+  v->Direction = camera->GetViewDirection();
+  v->Valid = true;
+  SetModified();
+  UpdateViewActions();
+}
+
+void THeightMapEditorForm::ViewActionExecute(int index) {
+  if (index < 0 || index >= FRecord->Viewports.Count()) return;
+  const TViewport* v = FRecord->Viewports[index];
+  SetCameraView(v->Position, v->Direction);
+}
+
+void THeightMapEditorForm::SetCameraView(const TVector3d& position, const TVector3d& d) {
+  TCamera* camera = FWorld->GetCamera();
+  if (!camera) return;
+  camera->SetPosition(position);
+  ShowCameraIn2DView(position, d);
+  TVector3d angles(0, 0, 0);
+  if (d.x != 0 || d.z != 0) angles = TVector3d(std::atan2(-d.x, d.z), std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)), 0);
+  camera->SetRotation(angles);
+  Repaint3DView();
+}
+
+void THeightMapEditorForm::ZoomView(double factor) {
+  if (!FHeightMapView || !FHeightMapBitmap) return;
+  FHeightMapView->ZoomAt(FHeightMapBitmap->Width() / 2, FHeightMapBitmap->Height() / 2, factor);
+}
+
+void THeightMapEditorForm::ExtentsActionExecute() {
+  RedrawHeightMapBitmap();
+  if (FHeightMapView) FHeightMapView->ZoomToFit();
+}
+
+void THeightMapEditorForm::LightActionExecute() {
+  FLight = Action("LightAction")->isChecked();
+  RedrawHeightMapBitmap();
+  RedrawOverview();
+}
+
+int32_t THeightMapEditorForm::GetTextureSize(int32_t index) {
+  static const int32_t sizes[8] = {32, 64, 128, 256, 512, 1024, 2048, 4096};
+  return index >= 0 && index < 8 ? sizes[index] : 256;
+}

@@ -1,0 +1,45 @@
+#include "shell/editor/ViewMaths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "foundation/SimpleString.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+
+int32_t SampleStepCode(int32_t n) {
+  if (n <= 1) return 0;
+  if (n == 2) return 1;
+  if (n <= 4) return 2;
+  return 3;
+}
+
+int32_t SampleStepCount(int64_t vertexCount) {
+  float v = std::sqrt(float(vertexCount) / 300000.0f);
+  if (v < 1.0f) v = 1.0f;
+  return int32_t(v);
+}
+
+TTerrainArea CellRectToWorldArea(const TTerrainHeightMap& map, const TCellRect& r) {
+  const float sx = map.SpacingX, sz = map.SpacingY;
+  const float x0 = float(int32_t(float(r.Left) * sx)), z0 = float(int32_t(float(r.Bottom) * sz));
+  const float x1 = float(int32_t(float(r.Right) * sx)), z1 = float(int32_t(float(r.Top) * sz));
+  TTerrainArea area;
+  area.MinX = std::min(x0, x1);
+  area.MaxX = std::max(x0, x1);
+  area.MinZ = std::min(z0, z1);
+  area.MaxZ = std::max(z0, z1);
+  area.Set = true;
+  return area;
+}
+
+std::string FormatPositionText(double x, double y, double z) {
+  return std::string("{") + TSimpleString(x).c_str() + ", " + TSimpleString(y).c_str() + ", " +
+         TSimpleString(z).c_str() + "}";
+}
+
+void RenameToBackup(const std::string& file, const std::string& backup) {
+  std::error_code ec;
+  if (std::filesystem::exists(backup, ec)) std::filesystem::remove(backup, ec);
+  if (std::filesystem::exists(file, ec)) std::filesystem::rename(file, backup, ec);
+}

@@ -1,0 +1,3 @@
+#include "shell/services/EditorServices.h"
+
+TEditorServices* MainEditor = nullptr;

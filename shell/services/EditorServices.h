@@ -1,0 +1,100 @@
+#pragma once
+// What tools, undo operations, dialogs and the plug-in host may ask of the main window: the open
+// document and the operations that change it and keep the views in step. The main window
+// implements it; tests fake it. Nothing here includes a window header, so the tools and models
+// below the main window can use it without linking upward.
+#include <cstdint>
+
+#include "foundation/AreaRect.h"
+#include "foundation/geometry/Vector.h"
+#include "foundation/heightmap/CellRect.h"
+
+class QWidget;
+class TBitmap32;
+class TConvertEdit;
+class THeightMapEditorSettings;
+class TKorTerrain;
+class TKorvalenWorld;
+class TNamedSavedPoints;
+class TSelectionMask;
+class TTerrainHeightMap;
+class TUndoList;
+class TUndoOp;
+
+class TEditorServices {
+public:
+  virtual ~TEditorServices() = default;
+
+  // The document.
+  virtual TTerrainHeightMap* GetHeightMap() = 0;        // the live heightmap
+  virtual TTerrainHeightMap* GetShadowHeightMap() = 0;  // the live heightmap as of the last commit
+  virtual TSelectionMask* GetSelectionMask() = 0;       // none: every cell is selected
+  virtual TKorvalenWorld* GetWorld() = 0;
+  virtual TKorTerrain* GetTerrain() = 0;
+  virtual THeightMapEditorSettings& GetProjectSettings() = 0;
+  virtual TBitmap32* GetWorkingTexture() = 0;
+  virtual TNamedSavedPoints* GetSavedPoints() = 0;
+  virtual TUndoList& GetUndoList() = 0;
+  virtual int32_t GetEditedLayerIndex() const = 0;
+
+  // Undo. An operation is pushed after it has been applied; ownership passes to the history (or to
+  // the open composite of a plug-in run).
+  virtual void PushUndo(TUndoOp* op) = 0;
+  virtual void AddToCompositeUndo(TUndoOp* op) = 0;
+
+  // Heightmap state and save state.
+  virtual void CommitHeightMap() = 0;
+  virtual void RefreshStatusBar() = 0;
+  virtual void SetModified() = 0;
+  virtual void UpdateTitle() = 0;
+
+  // Region updates: the views never redraw on their own.
+  virtual void UpdateTerrainRegion(const TCellRect& r) = 0;
+  virtual void UpdateTextureRegion(const TAreaRect& r) = 0;
+  virtual void RefreshTextureRect(const TAreaRect& r) = 0;
+  virtual void UpdateObjectsInRegion(const TCellRect& r) = 0;
+  virtual void UpdateSampleSteps() = 0;
+
+  // Unit-converting edits of the option bars, redisplayed when the scales change.
+  virtual void RegisterConvertEdit(TConvertEdit* e) = 0;
+  virtual void UnregisterConvertEdit(TConvertEdit* e) = 0;
+  virtual void RefreshConvertEdits() = 0;
+  // Metres per heightmap cell (tile size / grid size) and metres per height unit.
+  virtual double GetCellSizeFactor() const = 0;
+  virtual double GetHeightScaleFactor() const = 0;
+  virtual void OfferTexturedMode() = 0;
+
+  // Tools and coordinates.
+  virtual void SetToolMode(int32_t id) = 0;
+  virtual TVector2d ViewToHeightMap(const float p[2]) = 0;
+  virtual TVector2d ScreenToHeightMap(int32_t x, int32_t y) = 0;
+  virtual TVector3d ScreenToWorld(int32_t x, int32_t y) = 0;
+
+  // Views.
+  virtual void RedrawHeightMapBitmap() = 0;
+  virtual void RedrawHeightMapRect(const TCellRect& r) = 0;
+  virtual void RedrawOverview() = 0;
+  virtual void RefreshTerrainTexture() = 0;
+  virtual void Repaint3DView() = 0;
+  virtual void SetBrushWidth(float width) = 0;
+  virtual float GetBrushWidth() const = 0;
+  virtual void UpdateCursorPosition(const TVector2d& point, bool repaint) = 0;
+  virtual void MoveViewCursor(int32_t x, int32_t y) = 0;
+  virtual TVector3d SceneToTerrainCoords(const TVector3d& p) const = 0;
+  virtual TVector3d TerrainToSceneCoords(const TVector3d& p) const = 0;
+  virtual TVector3d RemoveSceneOffset(const TVector3d& p) const = 0;
+  virtual float SceneToTerrainScale(float v) const = 0;
+  virtual float TerrainToSceneScale(float v) const = 0;
+  virtual void UpdateSelection3d() = 0;
+  virtual void UpdateSizeStatus() = 0;
+  virtual void ShowToolOptionBar(QWidget* panel) = 0;
+  virtual void UpdateViewActions() = 0;
+  virtual void EnableCommands() = 0;
+};
+
+// The unit factors the option bars install on their distance and height edits.
+inline double GetCellSizeFactor(TEditorServices* w) { return w->GetCellSizeFactor(); }
+inline double GetHeightScaleFactor(TEditorServices* w) { return w->GetHeightScaleFactor(); }
+
+// The program's main window once it exists; none before and after.
+extern TEditorServices* MainEditor;

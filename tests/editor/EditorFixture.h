@@ -1,0 +1,71 @@
+#pragma once
+// The real main window in a temporary folder, with every message box and file question answered by
+// a script, so that tests drive it as a user would and read back what it showed.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+#include "foundation/UndoList.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "platform/Dialogs.h"
+#include "shell/editor/HeightMapEditorForm.h"
+
+// Counts what the history did to it.
+class TCountingUndo : public TUndoOp {
+public:
+  explicit TCountingUndo(int* undone = nullptr, int* redone = nullptr) : FUndone(undone), FRedone(redone) {}
+  void Undo() override {
+    if (FUndone) ++*FUndone;
+  }
+  void Redo() override {
+    if (FRedone) ++*FRedone;
+  }
+
+private:
+  int* FUndone;
+  int* FRedone;
+};
+
+class EditorFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::filesystem::current_path(Dir.Path());
+    Form = std::make_unique<THeightMapEditorForm>(Arguments());
+  }
+  void TearDown() override {
+    Form.reset();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+  }
+  virtual std::vector<std::string> Arguments() { return {}; }
+
+  void Show() {
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    // Without a window manager nobody activates the window; shortcuts need an active one.
+    Form->activateWindow();
+    QApplication::setActiveWindow(Form.get());
+    QTest::qWaitFor([&] { return QApplication::activeWindow() == Form.get(); }, 2000);
+  }
+  std::string Title() const { return Form->windowTitle().toStdString(); }
+  std::string LastMessage() const { return Dialogs.Messages.empty() ? std::string() : Dialogs.Messages.back().Text; }
+  // A recognisable map: each cell its own height.
+  void PaintHeights(int seed = 1) {
+    TTerrainHeightMap& map = *Form->GetHeightMap();
+    for (int y = 0; y < map.GetHeight(); ++y)
+      for (int x = 0; x < map.GetWidth(); ++x) map.SetValue(x, y, int16_t((x * 7 + y * 13 + seed) % 2000));
+    Form->SetModified();
+    Form->CommitHeightMap();
+  }
+
+  TTempDir Dir;
+  TScopedScriptedDialogs Dialogs;
+  std::unique_ptr<THeightMapEditorForm> Form;
+};

@@ -1,0 +1,283 @@
+// Saving and loading projects from the main window: what a failed save or load leaves behind, the
+// question before unsaved changes are lost, dropped files.
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "EditorFixture.h"
+#include "engine/KorTerrain.h"
+#include "foundation/geometry/NamedSavedPoints.h"
+#include "foundation/geometry/PointGroup.h"
+#include "foundation/image/Bitmap32.h"
+#include "objects/KorInsert.h"
+#include "objects/KorMarker.h"
+#include "objects/KorvalenWorld.h"
+#include "objects/ObjectFile.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+
+namespace {
+
+constexpr char kSaveFailed[] = "The project could not be saved";
+constexpr char kLoadFailed[] = "The project could not be loaded";
+
+// Everything of the open document a failed load must leave alone.
+struct TDocumentState {
+  std::vector<int32_t> Live, Shadow;
+  std::vector<std::string> Layers;
+  std::vector<uint32_t> Texture;
+  int Meshes = 0, Inserts = 0, Undo = 0, Points = 0;
+  std::string Title, File;
+  bool TerrainSaved = false, ObjectsSaved = false;
+  float TileSize = 0, HeightScale = 0;
+  bool operator==(const TDocumentState&) const = default;
+};
+
+std::vector<int32_t> Cells(const TTerrainHeightMap& map) {
+  std::vector<int32_t> cells;
+  for (int y = 0; y < map.GetHeight(); ++y)
+    for (int x = 0; x < map.GetWidth(); ++x) cells.push_back(map.GetValue(x, y));
+  return cells;
+}
+
+TDocumentState StateOf(THeightMapEditorForm& form) {
+  TDocumentState s;
+  s.Live = Cells(*form.GetHeightMap());
+  s.Shadow = Cells(*form.GetShadowHeightMap());
+  for (int i = 0; i < form.GetProjectSettings().Layers.Count(); ++i)
+    s.Layers.push_back(form.GetProjectSettings().Layers.GetLayer(i)->Name.c_str());
+  const TBitmap32& t = *form.GetWorkingTexture();
+  for (int y = 0; y < t.Height(); ++y)
+    for (int x = 0; x < t.Width(); ++x) s.Texture.push_back(t.PixelWord(x, y));
+  s.Meshes = form.GetWorld()->GetMeshCount();
+  s.Inserts = form.GetTerrain()->GetInsertCount();
+  s.Undo = form.GetUndoList().UndoCount();
+  s.Points = form.GetSavedPoints()->Count();
+  s.Title = form.windowTitle().toStdString();
+  s.File = form.ProjectFileName();
+  s.TerrainSaved = form.TerrainSaved();
+  s.ObjectsSaved = form.ObjectsSaved();
+  s.TileSize = form.GetProjectSettings().TileSize;
+  s.HeightScale = form.GetProjectSettings().HeightScale;
+  return s;
+}
+
+class ProjectCommands : public EditorFixture {
+protected:
+  // Two layers, painted heights and texture, three viewpoints, a point group, a marker with an
+  // insert.
+  void BuildRichDocument() {
+    PaintHeights(3);
+    auto* second = new THeightMapLayer();
+    second->Name = TSimpleString("Rocks");
+    second->SetMask(*Form->GetHeightMap());
+    Form->GetProjectSettings().Layers.Add(second);
+    TBitmap32& texture = *Form->GetWorkingTexture();
+    for (int y = 0; y < texture.Height(); ++y)
+      for (int x = 0; x < texture.Width(); ++x) texture.SetPixelWord(x, y, 0xFF000000u | uint32_t(x * 4) | uint32_t(y * 4) << 8);
+    for (const char* name : {"SetView1Action", "SetView4Action", "SetView8Action"}) Form->Action(name)->trigger();
+    auto* list = new THMPointGroupList(Form->GetHeightMap()->GetWidth(), Form->GetHeightMap()->GetHeight());
+    list->Name = TSimpleString("Ridge");
+    auto* group = list->Add(new TPointGroup());
+    group->Add(new TVector2d(3, 4));
+    group->Add(new TVector2d(30, 40));
+    Form->GetSavedPoints()->Add(list);
+    auto* marker = new TKorMarker(Form->GetWorld());  // the world owns its objects
+    marker->SetName(TSimpleString("Beacon"));
+    Form->GetTerrain()->AddInsert(new TKorInsert(Form->GetWorld(), marker));
+    Form->SetObjectsSaved(false);
+  }
+  bool Close() {
+    QCloseEvent event;
+    QApplication::sendEvent(Form.get(), &event);
+    return event.isAccepted();
+  }
+};
+
+TEST_F(ProjectCommands, SaveLoadSaveGivesTheSameBytes) {
+  BuildRichDocument();
+  const std::string first = Dir.File("rich.kpj"), second = Dir.File("again.kpj");
+  Dialogs.FileAnswers = {first};
+  Form->Action("SaveAction")->trigger();
+  ASSERT_TRUE(Dialogs.Messages.empty()) << LastMessage();
+  EXPECT_EQ(Title(), "rich.kpj - Korvalen3d");
+  EXPECT_TRUE(Form->TerrainSaved());
+  EXPECT_TRUE(Form->ObjectsSaved());
+  EXPECT_EQ(Form->RecentProjects().GetItem(0), first);
+  const TDocumentState saved = StateOf(*Form);
+
+  Form.reset();
+  Form = std::make_unique<THeightMapEditorForm>();
+  Dialogs.FileAnswers = {first};
+  Form->Action("OpenAction")->trigger();
+  ASSERT_TRUE(Dialogs.Messages.empty()) << LastMessage();
+  TDocumentState loaded = StateOf(*Form);
+  EXPECT_EQ(loaded.Live, saved.Live);
+  EXPECT_EQ(loaded.Layers, saved.Layers);
+  EXPECT_EQ(loaded.Texture, saved.Texture);
+  EXPECT_EQ(loaded.Meshes, saved.Meshes);
+  EXPECT_EQ(loaded.Inserts, 1);
+  EXPECT_EQ(loaded.Points, 1);
+  EXPECT_EQ(loaded.Undo, 0);
+  EXPECT_TRUE(Form->Action("View4Action")->isEnabled());
+  EXPECT_FALSE(Form->Action("View2Action")->isEnabled());
+
+  Dialogs.FileAnswers = {second};
+  ASSERT_TRUE(Form->SaveProjectAs(true));
+  EXPECT_EQ(ReadFileBytes(first), ReadFileBytes(second));
+}
+
+TEST_F(ProjectCommands, AFailedSaveKeepsTheOldFileAndTheDocument) {
+  const std::string path = Dir.File("kept.kpj");
+  PaintHeights(1);
+  Dialogs.FileAnswers = {path};
+  ASSERT_TRUE(Form->SaveProjectAs(true));
+  const std::vector<unsigned char> before = ReadFileBytes(path);
+  PaintHeights(2);
+  const TDocumentState state = StateOf(*Form);
+  const std::string recent = Form->RecentProjects().GetItem(0);
+
+  // A folder that does not exist.
+  Dialogs.FileAnswers = {Dir.File("no-such-folder/other.kpj")};
+  EXPECT_FALSE(Form->SaveProjectAs(true));
+  EXPECT_EQ(LastMessage(), kSaveFailed);
+  EXPECT_EQ(StateOf(*Form), state);
+  EXPECT_EQ(Form->RecentProjects().GetItem(0), recent);
+  EXPECT_EQ(Form->RecentProjects().Count(), 1);
+
+  // A disk that fills up half way through the file.
+  Dialogs.Messages.clear();
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 2048;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool saved = Form->SaveProject(path);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(LastMessage(), kSaveFailed);
+  EXPECT_EQ(ReadFileBytes(path), before);
+  EXPECT_EQ(StateOf(*Form), state);
+  for (const auto& entry : std::filesystem::directory_iterator(Dir.Path()))
+    EXPECT_EQ(entry.path().filename().string(), "kept.kpj") << "no temporary file is left behind";
+}
+
+TEST_F(ProjectCommands, EveryDamagedFileLeavesTheDocumentAsItWas) {
+  // A small saved project to damage.
+  const std::string good = Dir.File("good.kpj");
+  Dialogs.FileAnswers = {good};
+  ASSERT_TRUE(Form->SaveProjectAs(true));
+  const std::vector<unsigned char> bytes = ReadFileBytes(good);
+
+  // The open document: another map, layers, texture, objects and an undo step.
+  Form.reset();
+  Form = std::make_unique<THeightMapEditorForm>();
+  BuildRichDocument();
+  Form->PushUndo(new TCountingUndo());
+  const TDocumentState state = StateOf(*Form);
+
+  const std::string damaged = Dir.File("damaged.kpj");
+  auto expectRefused = [&](const std::vector<unsigned char>& content, const std::string& what) {
+    WriteFileBytes(damaged, content);
+    Dialogs.Messages.clear();
+    EXPECT_FALSE(Form->LoadProject(damaged)) << what;
+    EXPECT_EQ(LastMessage(), kLoadFailed) << what;
+    EXPECT_TRUE(StateOf(*Form) == state) << what;
+  };
+  for (size_t n = 0; n < bytes.size(); ++n)
+    expectRefused(std::vector<unsigned char>(bytes.begin(), bytes.begin() + long(n)), "prefix " + std::to_string(n));
+  // A flipped bit in the file kind's name, in the stored checksum, in the body's first block.
+  for (size_t at : {size_t(3), size_t(53), size_t(60)}) {
+    std::vector<unsigned char> flipped = bytes;
+    flipped[at] ^= 0x40;
+    expectRefused(flipped, "flipped byte " + std::to_string(at));
+  }
+  expectRefused({}, "empty file");
+  Dialogs.Messages.clear();
+  EXPECT_FALSE(Form->LoadProject(Dir.File("absent.kpj")));
+  EXPECT_EQ(LastMessage(), kLoadFailed);
+}
+
+TEST_F(ProjectCommands, CloseAsksAboutUnsavedChanges) {
+  Show();
+  // Saved terrain, unsaved objects but no object at all: closes without a question.
+  Form->SetObjectsSaved(false);
+  EXPECT_TRUE(Close());
+  EXPECT_TRUE(Dialogs.Messages.empty());
+
+  // A Yes whose save fails (or whose file question is cancelled) keeps the window open.
+  Form->SetModified();
+  Dialogs.MessageAnswers = {TModalResult::Yes, TModalResult::OK, TModalResult::Yes};
+  Dialogs.FileAnswers = {Dir.File("no-such-folder/x.kpj"), std::nullopt};
+  EXPECT_FALSE(Close());
+  ASSERT_EQ(Dialogs.Messages.size(), 2u);
+  EXPECT_EQ(Dialogs.Messages[0].Text, "Do you want to save the changes to the terrain file <Untitled>?");
+  EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Warning);
+  EXPECT_EQ(Dialogs.Messages[0].Buttons, unsigned(mbYes | mbNo | mbCancel));
+  EXPECT_EQ(Dialogs.Messages[1].Text, kSaveFailed);
+  EXPECT_FALSE(Close()) << "cancelled file question";
+  EXPECT_TRUE(Form->isVisible());
+
+  // Cancel keeps it open; No closes it without saving.
+  Dialogs.MessageAnswers = {TModalResult::Cancel, TModalResult::No};
+  EXPECT_FALSE(Close());
+  EXPECT_TRUE(Close());
+  EXPECT_TRUE(Dialogs.FileAnswers.empty());
+}
+
+TEST_F(ProjectCommands, OneMarkerIsEnoughForTheQuestion) {
+  auto* marker = new TKorMarker(Form->GetWorld());
+  marker->SetName(TSimpleString("Lone"));
+  Form->SetObjectsSaved(false);
+  Dialogs.MessageAnswers = {TModalResult::Cancel};
+  EXPECT_FALSE(Close());
+  EXPECT_EQ(Dialogs.Messages.size(), 1u);
+}
+
+TEST_F(ProjectCommands, DroppedFiles) {
+  Show();
+  // An object file to drop, made from another window's world.
+  const std::string objects = Dir.File("drop.kof"), project = Dir.File("drop.kpj");
+  {
+    TKorvalenWorld world;
+    auto* marker = new TKorMarker(&world);
+    marker->SetName(TSimpleString("Dropped"));
+    ASSERT_TRUE(::SaveObjectFile(objects.c_str(), world));
+  }
+  Dialogs.FileAnswers = {project};
+  ASSERT_TRUE(Form->SaveProjectAs(true));
+  Form->SetModified();
+
+  auto drop = [&](const std::string& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    // A drop goes to the window that accepted the drag's entry.
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form.get(), &enter);
+    QDropEvent event(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier, QEvent::Drop);
+    QApplication::sendEvent(Form.get(), &event);
+  };
+  // Objects merge without a question and leave the objects unsaved.
+  EXPECT_TRUE(std::filesystem::exists(objects));
+  drop(objects);
+  EXPECT_TRUE(Dialogs.Messages.empty());
+  EXPECT_EQ(Form->GetWorld()->GetMarkerCount(), 1);
+  EXPECT_FALSE(Form->ObjectsSaved());
+  EXPECT_EQ(Form->ObjectFileName(), objects);
+  // A project asks first; Cancel leaves everything.
+  Dialogs.MessageAnswers = {TModalResult::Cancel, TModalResult::No};
+  drop(project);
+  EXPECT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Form->GetWorld()->GetMarkerCount(), 1);
+  drop(project);
+  EXPECT_EQ(Form->GetWorld()->GetMarkerCount(), 0) << "the project holds no objects";
+  EXPECT_TRUE(Form->TerrainSaved());
+}
+
+}  // namespace
