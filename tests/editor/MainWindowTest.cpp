@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "EditorFixture.h"
+#include "engine/Camera.h"
 #include "engine/KorTerrain.h"
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/image/Bitmap32.h"
@@ -110,11 +111,19 @@ TEST_F(MainWindow, TheThreeDViewPaintsTheTerrain) {
   Show();
   TWorldCanvasComponent* canvas = Form->Canvas3d();
   ASSERT_NE(canvas, nullptr);
-  // From straight above the middle of the map, the white terrain fills the view.
   EXPECT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > 0; }, 5000));
   ASSERT_NE(Form->Renderer(), nullptr);
-  QImage frame = canvas->grabFramebuffer();
+  // From high above the middle of the map, looking straight down, the white terrain fills the
+  // middle of the view.
+  TCamera& camera = *Form->GetWorld()->GetCamera();
+  camera.SetPosition(TVector3d(2000, 3000, 2000));
+  camera.SetRotation(TVector3d(0, 1.5707963f, 0));
+  const QImage frame = canvas->grabFramebuffer();
   ASSERT_FALSE(frame.isNull());
+  const QColor middle = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+  EXPECT_GT(middle.red(), 150) << middle.name().toStdString();
+  EXPECT_GT(middle.green(), 150);
+  EXPECT_GT(middle.blue(), 150);
 }
 
 TEST_F(MainWindow, KlinksWithoutSupportLeavesTheAddressEmpty) {

@@ -66,6 +66,13 @@ TDocumentState StateOf(THeightMapEditorForm& form) {
   return s;
 }
 
+std::string Script() { return "python3 " + TestSourceDir() + "/project/project_check.py"; }
+
+std::string ReadText(const std::string& path) {
+  const std::vector<unsigned char> bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 class ProjectCommands : public EditorFixture {
 protected:
   // Two layers, painted heights and texture, three viewpoints, a point group, a marker with an
@@ -110,6 +117,15 @@ TEST_F(ProjectCommands, SaveLoadSaveGivesTheSameBytes) {
   EXPECT_EQ(Form->RecentProjects().GetItem(0), first);
   const TDocumentState saved = StateOf(*Form);
 
+  // The independent reader reads every item of the file the window wrote.
+  const std::string listing = Dir.File("listing.txt");
+  ASSERT_EQ(RunCommand(Script() + " check " + first + " > " + listing), 0);
+  const std::string text = ReadText(listing);
+  for (const char* item : {"layer Main Heightmap ", "layer Rocks ", "heightmap 256x256 ", "texture 64x64 colours ",
+                           "viewport 0 valid 1 ", "viewport 3 valid 1 ", "viewport 7 valid 1 ", "viewport 1 valid 0 ",
+                           "points Ridge 256x256 groups 2", "edited 0", "marker Beacon ", "insert 0 "})
+    EXPECT_NE(text.find(item), std::string::npos) << item << "\n" << text;
+
   Form.reset();
   Form = std::make_unique<THeightMapEditorForm>();
   Dialogs.FileAnswers = {first};
@@ -129,6 +145,47 @@ TEST_F(ProjectCommands, SaveLoadSaveGivesTheSameBytes) {
   Dialogs.FileAnswers = {second};
   ASSERT_TRUE(Form->SaveProjectAs(true));
   EXPECT_EQ(ReadFileBytes(first), ReadFileBytes(second));
+}
+
+TEST_F(ProjectCommands, OlderProjectsOpenWithTheirEffectsAndNewerOnesAreRefused) {
+  struct TCase {
+    std::string Arguments;
+    bool Loads;
+    int ValidViewports, Points, EditedLayer, Markers;
+    float TileSize, LayerTile;
+  };
+  // The written project holds layers with their own scales (tile 1000 and 2000), from version 2
+  // three set viewports, from 3 a point group, from 4 edited layer 1, from 5 a marker.
+  const std::vector<TCase> cases = {
+      {"version=1", true, 0, 0, 0, 0, 4000, 4000},
+      {"version=3", true, 3, 1, 0, 0, 4000, 4000},
+      {"version=5 tile=0.5 scale=0", true, 3, 1, 1, 1, 1.0f, 0.5f},
+      {"version=6", true, 3, 1, 1, 1, 4000, 1000},
+      {"version=7", false, 0, 0, 0, 0, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    const std::string path = Dir.File("old.kpj");
+    ASSERT_EQ(RunCommand(Script() + " write " + path + " " + c.Arguments), 0) << c.Arguments;
+    Dialogs.Messages.clear();
+    EXPECT_EQ(Form->LoadProject(path), c.Loads) << c.Arguments;
+    if (!c.Loads) {
+      EXPECT_EQ(LastMessage(), kLoadFailed);
+      continue;
+    }
+    const THeightMapEditorSettings& r = Form->GetProjectSettings();
+    int valid = 0;
+    for (int i = 0; i < r.Viewports.Count(); ++i) valid += r.Viewports[i]->Valid;
+    EXPECT_EQ(r.Viewports.Count(), 8) << c.Arguments;
+    EXPECT_EQ(valid, c.ValidViewports) << c.Arguments;
+    EXPECT_EQ(Form->GetSavedPoints()->Count(), c.Points) << c.Arguments;
+    EXPECT_EQ(Form->GetEditedLayerIndex(), c.EditedLayer) << c.Arguments;
+    EXPECT_EQ(Form->GetWorld()->GetMarkerCount(), c.Markers) << c.Arguments;
+    EXPECT_FLOAT_EQ(r.TileSize, c.TileSize) << c.Arguments;
+    EXPECT_FLOAT_EQ(r.Layers.GetLayer(0)->TileSize, c.LayerTile) << c.Arguments;
+    EXPECT_GE(r.HeightScale, 1e-6f);
+    for (int i = 1; i <= 8; ++i)
+      EXPECT_EQ(Form->Action(("View" + std::to_string(i) + "Action").c_str())->isEnabled(), r.Viewports[i - 1]->Valid);
+  }
 }
 
 TEST_F(ProjectCommands, AFailedSaveKeepsTheOldFileAndTheDocument) {

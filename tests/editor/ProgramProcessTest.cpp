@@ -1,0 +1,96 @@
+// The built program started as a user starts it: its main window appears under its title and a
+// close from the window system ends it cleanly.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+  xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+  std::free(reply);
+  return atom;
+}
+
+std::string TextProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type) {
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 1024), nullptr);
+  std::string text;
+  if (reply) text.assign(static_cast<const char*>(xcb_get_property_value(reply)), size_t(xcb_get_property_value_length(reply)));
+  std::free(reply);
+  return text;
+}
+
+// The top-level window with that title, searched below the root (with or without a window manager
+// frame around it).
+std::optional<xcb_window_t> FindWindow(xcb_connection_t* c, xcb_window_t parent, const std::string& title, int depth = 0) {
+  static const xcb_atom_t netName = Atom(c, "_NET_WM_NAME"), utf8 = Atom(c, "UTF8_STRING");
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
+  if (!tree) return std::nullopt;
+  std::optional<xcb_window_t> found;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+    if (TextProperty(c, children[i], netName, utf8) == title ||
+        TextProperty(c, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING) == title)
+      found = children[i];
+    else if (depth < 2)
+      found = FindWindow(c, children[i], title, depth + 1);
+  }
+  std::free(tree);
+  return found;
+}
+
+TEST(Program, StartsOnItsMainWindowAndClosesFromTheWindowSystem) {
+  const char* runtime = std::getenv("LW_RUNTIME_DIR");
+  ASSERT_NE(runtime, nullptr);
+  TTempDir dir;
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("LANDWEAVER_SETTINGS", QString::fromStdString(dir.File("settings.ini")));
+  program.setProcessEnvironment(env);
+  program.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
+  program.start(QString(runtime) + "/landweaver", {});
+  ASSERT_TRUE(program.waitForStarted(10000));
+
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(c));
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  std::optional<xcb_window_t> window;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!window && std::chrono::steady_clock::now() < deadline && program.state() == QProcess::Running) {
+    window = FindWindow(c, root, "Untitled - Korvalen3d");
+    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(window.has_value()) << program.readAllStandardError().toStdString();
+
+  // What a window manager sends when the user closes the window.
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = *window;
+  message.type = Atom(c, "WM_PROTOCOLS");
+  message.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, *window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  xcb_flush(c);
+  xcb_disconnect(c);
+
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+}
+
+}  // namespace
