@@ -7,6 +7,7 @@
 #include "components/Brackenkit.h"
 #include "foundation/FileVersion.h"
 #include "platform/Dialogs.h"
+#include "platform/SanitizerSupport.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/base/Application.h"
 #include "engine/Skydome.h"
@@ -64,5 +65,6 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   RunProgram(app, [&arguments] { return std::make_unique<THeightMapEditorForm>(arguments); });
   SetDialogService(nullptr);
+  KeepGLDriversLoaded();
   return 0;
 }

@@ -409,6 +409,23 @@ void THeightMapEditorForm::BuildActions() {
   for (QAction* a : FActions)
     connect(a, &QAction::hovered, this, [this, a] { StatusPanels[3]->setText(a->statusTip()); });
 
+  // The tool bars: the heightmap tools, the render modes and the object tools along the top, the
+  // camera presets over the 3D view.
+  auto bar = [this](const char* name) { return findChild<QToolBar*>(name); };
+  for (const TActionSpec& spec : MainActionSpecs()) {
+    QToolBar* target = nullptr;
+    if (spec.ToolId >= 0 && spec.ToolId <= 15)
+      target = bar("ActionToolBar");
+    else if (spec.ToolId >= 16)
+      target = bar("ObjectToolbar");
+    else if (spec.Group == 2)
+      target = bar("ViewToolbar");
+    if (target) target->addAction(Action(spec.Name));
+  }
+  for (const auto& [toolbar, name] : MainToolBarItems())
+    if (QToolBar* target = bar(toolbar); target && Action(name)) target->addAction(Action(name));
+  if (QAction* about = Action("HelpAboutAction")) about->setStatusTip(QString("About ") + ProductName);
+
   for (const auto& [slot, path] : MainMenuSlots()) {
     QMenu* menu = Menu(path);
     if (!menu) continue;

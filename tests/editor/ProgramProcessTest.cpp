@@ -34,20 +34,41 @@ std::string TextProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t propert
   return text;
 }
 
-// The top-level window with that title, searched below the root (with or without a window manager
+// A window that is not shown yet would not act on a close.
+bool Viewable(xcb_connection_t* c, xcb_window_t w) {
+  xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+  const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(a);
+  return viewable;
+}
+
+// The shown top-level window with that title, searched below the root (with or without a window manager
 // frame around it).
-std::optional<xcb_window_t> FindWindow(xcb_connection_t* c, xcb_window_t parent, const std::string& title, int depth = 0) {
+uint32_t WindowPid(xcb_connection_t* c, xcb_window_t w) {
+  static const xcb_atom_t pidAtom = Atom(c, "_NET_WM_PID");
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+  uint32_t pid = 0;
+  if (reply && xcb_get_property_value_length(reply) == 4) std::memcpy(&pid, xcb_get_property_value(reply), 4);
+  std::free(reply);
+  return pid;
+}
+
+// Other test programs on the same display show windows of that title too: only the one of the
+// started process counts.
+std::optional<xcb_window_t> FindWindow(xcb_connection_t* c, xcb_window_t parent, const std::string& title, uint32_t pid,
+                                       int depth = 0) {
   static const xcb_atom_t netName = Atom(c, "_NET_WM_NAME"), utf8 = Atom(c, "UTF8_STRING");
   xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
   if (!tree) return std::nullopt;
   std::optional<xcb_window_t> found;
   const xcb_window_t* children = xcb_query_tree_children(tree);
   for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-    if (TextProperty(c, children[i], netName, utf8) == title ||
-        TextProperty(c, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING) == title)
+    if ((TextProperty(c, children[i], netName, utf8) == title ||
+         TextProperty(c, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING) == title) &&
+        WindowPid(c, children[i]) == pid && Viewable(c, children[i]))
       found = children[i];
     else if (depth < 2)
-      found = FindWindow(c, children[i], title, depth + 1);
+      found = FindWindow(c, children[i], title, pid, depth + 1);
   }
   std::free(tree);
   return found;
@@ -71,12 +92,14 @@ TEST(Program, StartsOnItsMainWindowAndClosesFromTheWindowSystem) {
   std::optional<xcb_window_t> window;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!window && std::chrono::steady_clock::now() < deadline && program.state() == QProcess::Running) {
-    window = FindWindow(c, root, "Untitled - Korvalen3d");
+    window = FindWindow(c, root, "Untitled - Korvalen3d", uint32_t(program.processId()));
     if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(window.has_value()) << program.readAllStandardError().toStdString();
 
-  // What a window manager sends when the user closes the window.
+  // What a window manager sends when the user closes the window. A close that reaches the
+  // program in the first moments after its window appears can pass unseen, so like a user it is
+  // given again when the program is still there.
   xcb_client_message_event_t message{};
   message.response_type = XCB_CLIENT_MESSAGE;
   message.format = 32;
@@ -84,13 +107,18 @@ TEST(Program, StartsOnItsMainWindowAndClosesFromTheWindowSystem) {
   message.type = Atom(c, "WM_PROTOCOLS");
   message.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
   message.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(c, 0, *window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-  xcb_flush(c);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (int attempt = 0; attempt < 4 && program.state() == QProcess::Running; ++attempt) {
+    xcb_send_event(c, 0, *window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    program.waitForFinished(5000);
+  }
   xcb_disconnect(c);
 
-  ASSERT_TRUE(program.waitForFinished(30000));
+  if (program.state() != QProcess::NotRunning) program.waitForFinished(10000);
+  ASSERT_EQ(program.state(), QProcess::NotRunning);
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// The small calculations behind the views: level of detail, cell rectangles in world units, the
+// position text and the data-file backups.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "shell/editor/ViewMaths.h"
+#include "support/TestSupport.h"
+
+TEST(ViewMaths, SampleStepsFollowTheMeshSize) {
+  const std::pair<int, int> codes[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {9, 3}};
+  for (auto [n, code] : codes) EXPECT_EQ(SampleStepCode(n), code) << n;
+  const std::pair<int64_t, int> meshes[] = {{0, 0}, {300000, 0}, {1200000, 1}, {2700000, 2}, {7500000, 3}};
+  for (auto [vertices, code] : meshes) EXPECT_EQ(SampleStepCode(SampleStepCount(vertices)), code) << vertices;
+}
+
+TEST(ViewMaths, CellRectanglesBecomeWorldRectanglesPerAxis) {
+  TTerrainHeightMap map(512, 512);
+  map.SetExtents(4000, 4000, 1);
+  TTerrainArea area = CellRectToWorldArea(map, TCellRect(10, 30, 15, 20));
+  EXPECT_EQ(area.MinX, 78);
+  EXPECT_EQ(area.MaxX, 117);
+  EXPECT_EQ(area.MinZ, 156);
+  EXPECT_EQ(area.MaxZ, 234);
+  // A map that is not square: rows have their own spacing.
+  TTerrainHeightMap wide(300, 200);
+  wide.SetExtents(3000, 1000, 1);
+  area = CellRectToWorldArea(wide, TCellRect(0, 100, 300, 50));
+  EXPECT_EQ(area.MaxX, 3000);
+  EXPECT_EQ(area.MinZ, 250);
+  EXPECT_EQ(area.MaxZ, 500);
+}
+
+TEST(ViewMaths, PositionTextAndBackups) {
+  EXPECT_EQ(FormatPositionText(1, 2.5, 3), "{1, 2.5, 3}");
+  TTempDir dir;
+  const std::string file = dir.File("paintSettings.kbs"), backup = dir.File("paintSettings.old");
+  std::ofstream(backup) << "older";
+  RenameToBackup(file, backup);
+  EXPECT_FALSE(std::filesystem::exists(backup)) << "without a file only the backup goes";
+  std::ofstream(file) << "current";
+  RenameToBackup(file, backup);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(ReadFileBytes(backup).size(), 7u);
+}
