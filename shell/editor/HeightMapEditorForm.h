@@ -95,6 +95,31 @@ public:
   TVector2d ScreenToHeightMap(int32_t x, int32_t y) override;
   TVector3d ScreenToWorld(int32_t x, int32_t y) override;
 
+  std::unique_ptr<TTerrainHeightMap> ReplaceHeightMap(std::unique_ptr<TTerrainHeightMap> map,
+                                                      std::unique_ptr<TSelectionMask> mask,
+                                                      std::unique_ptr<TSelectionMask>& oldMask) override;
+  void ExchangeSelectionMask(int32_t oldWidth, int32_t oldHeight, std::unique_ptr<TSelectionMask>& oldMask,
+                             std::unique_ptr<TSelectionMask> mask) override;
+  std::unique_ptr<TSelectionMask> SetSelectionMask(std::unique_ptr<TSelectionMask> mask) override;
+  THeightMapLayer* GetCurrentHeightMapLayer() override;
+  void AddHeightMapLayer(THeightMapLayer* layer) override;
+  void RemoveHeightMapLayer(THeightMapLayer* layer) override;
+  void SetHeightMapLayerMap(THeightMapLayer* layer, const TTileHeightMap& map) override;
+  void MakeHeightMapLayerCurrent(THeightMapLayer* layer, std::unique_ptr<TSelectionMask> mask,
+                                 std::unique_ptr<TSelectionMask>& oldMask) override;
+  void SetEditWindow(const TAreaRect& rect, bool windowed, std::unique_ptr<TSelectionMask>& oldMask,
+                     std::unique_ptr<TSelectionMask> mask) override;
+  bool IsWindowed() const override { return FWindowed; }
+  TAreaRect GetEditWindowRect() const override { return FEditWindowRect; }
+  TVector2d GetEditWindowOffset() const override;
+  void ShowWindowRectInOverview(const TAreaRect& rect) override;
+  void ApplyTerrainScales() override;
+  void RefreshAfterHeightMapChange() override;
+  bool IsRecordingPoints() const override;
+  THMPointGroupList* GetRecordingPoints() override;
+  THeightMapViewer* GetHeightMapViewer() override;
+  THeightMapOverview* GetOverview() override;
+
   void RedrawHeightMapBitmap() override;
   void RedrawHeightMapRect(const TCellRect& r) override;
   void RedrawOverview() override;
@@ -246,6 +271,7 @@ private:
   std::unique_ptr<TCompUndoOp> FOpenComposite;
   int32_t FEditedLayerIndex = 0;
   bool FWindowed = false;
+  TAreaRect FEditWindowRect;
   int32_t FWindowSize = 128;
   bool FTerrainSaved = true;
   bool FObjectsSaved = true;

@@ -4,6 +4,7 @@
 // implements it; tests fake it. Nothing here includes a window header, so the tools and models
 // below the main window can use it without linking upward.
 #include <cstdint>
+#include <memory>
 
 #include "foundation/AreaRect.h"
 #include "foundation/geometry/Vector.h"
@@ -11,6 +12,11 @@
 
 class QWidget;
 class TBitmap32;
+class THeightMapLayer;
+class THeightMapOverview;
+class THeightMapViewer;
+class THMPointGroupList;
+class TTileHeightMap;
 class TConvertEdit;
 class THeightMapEditorSettings;
 class TKorTerrain;
@@ -70,7 +76,37 @@ public:
   virtual TVector2d ScreenToHeightMap(int32_t x, int32_t y) = 0;
   virtual TVector3d ScreenToWorld(int32_t x, int32_t y) = 0;
 
+  // Whole-map, selection, layer and window changes: the undo operations exchange whole states
+  // through these. A mask handed over belongs to the window; the previous one comes back.
+  virtual std::unique_ptr<TTerrainHeightMap> ReplaceHeightMap(std::unique_ptr<TTerrainHeightMap> map,
+                                                              std::unique_ptr<TSelectionMask> mask,
+                                                              std::unique_ptr<TSelectionMask>& oldMask) = 0;
+  virtual void ExchangeSelectionMask(int32_t oldWidth, int32_t oldHeight, std::unique_ptr<TSelectionMask>& oldMask,
+                                     std::unique_ptr<TSelectionMask> mask) = 0;
+  virtual std::unique_ptr<TSelectionMask> SetSelectionMask(std::unique_ptr<TSelectionMask> mask) = 0;
+  virtual THeightMapLayer* GetCurrentHeightMapLayer() = 0;
+  virtual void AddHeightMapLayer(THeightMapLayer* layer) = 0;     // the list takes it
+  virtual void RemoveHeightMapLayer(THeightMapLayer* layer) = 0;  // the caller takes it back
+  virtual void SetHeightMapLayerMap(THeightMapLayer* layer, const TTileHeightMap& map) = 0;
+  virtual void MakeHeightMapLayerCurrent(THeightMapLayer* layer, std::unique_ptr<TSelectionMask> mask,
+                                         std::unique_ptr<TSelectionMask>& oldMask) = 0;
+  virtual void SetEditWindow(const TAreaRect& rect, bool windowed, std::unique_ptr<TSelectionMask>& oldMask,
+                             std::unique_ptr<TSelectionMask> mask) = 0;
+  virtual bool IsWindowed() const = 0;
+  virtual TAreaRect GetEditWindowRect() const = 0;
+  // (-left, -top) of the edit window in windowed editing, (0, 0) otherwise.
+  virtual TVector2d GetEditWindowOffset() const = 0;
+  virtual void ShowWindowRectInOverview(const TAreaRect& rect) = 0;
+  virtual void ApplyTerrainScales() = 0;
+  virtual void RefreshAfterHeightMapChange() = 0;
+
+  // Point-group recording.
+  virtual bool IsRecordingPoints() const = 0;
+  virtual THMPointGroupList* GetRecordingPoints() = 0;
+
   // Views.
+  virtual THeightMapViewer* GetHeightMapViewer() = 0;
+  virtual THeightMapOverview* GetOverview() = 0;
   virtual void RedrawHeightMapBitmap() = 0;
   virtual void RedrawHeightMapRect(const TCellRect& r) = 0;
   virtual void RedrawOverview() = 0;

@@ -1,0 +1,170 @@
+// The whole-map, selection and layer services that the undo operations exchange states through.
+// Windowed editing (an edit window cut out of the layer) joins these with the layer commands.
+#include "engine/Camera.h"
+#include "engine/KorTerrain.h"
+#include "foundation/geometry/NamedSavedPoints.h"
+#include "foundation/heightmap/SelectionMask.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
+#include "objects/KorvalenWorld.h"
+#include "shell/editor/HeightMapEditorForm.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+#include "tools/BitmapViewer.h"
+
+std::unique_ptr<TTerrainHeightMap> THeightMapEditorForm::ReplaceHeightMap(std::unique_ptr<TTerrainHeightMap> map,
+                                                                          std::unique_ptr<TSelectionMask> mask,
+                                                                          std::unique_ptr<TSelectionMask>& oldMask) {
+  const int32_t oldWidth = FHeightMap->GetWidth(), oldHeight = FHeightMap->GetHeight();
+  const float worldWidth = FHeightMap->WorldWidth;
+  std::swap(map, FHeightMap);
+  if (FTerrain) {
+    FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
+    FTerrain->SetSize(worldWidth);
+  }
+  StoreLiveHeightMap();
+  if (!FWindowed && FOverviewBitmap) FOverviewBitmap->SetSize(FHeightMap->GetWidth(), FHeightMap->GetHeight());
+  UpdateAllObjects();
+  UpdateSampleSteps();
+  Repaint3DView();
+  RedrawHeightMapBitmap();
+  ExchangeSelectionMask(oldWidth, oldHeight, oldMask, std::move(mask));
+  if (FHeightMapView) FHeightMapView->ZoomToFit();
+  RedrawOverview();
+  FShadowHeightMap->Assign(*FHeightMap);
+  SetBrushWidth(FBrushWidth);
+  UpdateSizeStatus();
+  return map;
+}
+
+void THeightMapEditorForm::ExchangeSelectionMask(int32_t oldWidth, int32_t oldHeight,
+                                                 std::unique_ptr<TSelectionMask>& oldMask,
+                                                 std::unique_ptr<TSelectionMask> mask) {
+  if (!mask && FHeightMap->GetWidth() == oldWidth && FHeightMap->GetHeight() == oldHeight) {
+    oldMask.reset();
+  } else {
+    oldMask = std::move(FSelection);
+    FSelection = std::move(mask);
+  }
+  UpdateSelection3d();
+}
+
+std::unique_ptr<TSelectionMask> THeightMapEditorForm::SetSelectionMask(std::unique_ptr<TSelectionMask> mask) {
+  std::swap(mask, FSelection);
+  UpdateSelection3d();
+  return mask;
+}
+
+THeightMapLayer* THeightMapEditorForm::GetCurrentHeightMapLayer() {
+  return FRecord->Layers.GetLayer(FEditedLayerIndex);
+}
+
+void THeightMapEditorForm::AddHeightMapLayer(THeightMapLayer* layer) {
+  FRecord->Layers.Add(layer);
+  SetBrushWidth(FBrushWidth);
+}
+
+void THeightMapEditorForm::RemoveHeightMapLayer(THeightMapLayer* layer) {
+  FRecord->Layers.Remove(layer, false);
+  SetBrushWidth(FBrushWidth);
+}
+
+void THeightMapEditorForm::SetHeightMapLayerMap(THeightMapLayer* layer, const TTileHeightMap& map) {
+  layer->SetMask(map);
+  if (layer != GetCurrentHeightMapLayer()) return;
+  FHeightMap->TTileHeightMap::Assign(map);
+  FHeightMap->SetExtents(FRecord->TileSize, FRecord->TileSize, FRecord->HeightScale);
+  if (FTerrain) {
+    FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
+    FTerrain->RebuildMesh();
+  }
+  Repaint3DView();
+  RedrawHeightMapBitmap();
+  FShadowHeightMap->Assign(*FHeightMap);
+}
+
+void THeightMapEditorForm::MakeHeightMapLayerCurrent(THeightMapLayer* layer, std::unique_ptr<TSelectionMask> mask,
+                                                     std::unique_ptr<TSelectionMask>& oldMask) {
+  const int32_t index = FRecord->Layers.IndexOf(layer);
+  if (index < 0) return;
+  FHeightMap->RecalcMinMax();
+  if (THeightMapLayer* old = GetCurrentHeightMapLayer()) {
+    old->SetHeightScale(FRecord->HeightScale);
+    old->SetTileSize(FRecord->TileSize);
+    old->SetWaterHeight(FRecord->WaterHeight);
+  }
+  StoreLiveHeightMap();
+  const int32_t oldWidth = FHeightMap->GetWidth(), oldHeight = FHeightMap->GetHeight();
+  if (layer->Mask) FHeightMap->TTileHeightMap::Assign(*layer->Mask);
+  FEditedLayerIndex = index;
+  FRecord->HeightScale = layer->HeightScale;
+  FRecord->TileSize = layer->TileSize;
+  FRecord->WaterHeight = layer->WaterHeight;
+  FHeightMap->SetExtents(FRecord->TileSize, FRecord->TileSize, FRecord->HeightScale);
+  UpdateSampleSteps();
+  ExchangeSelectionMask(oldWidth, oldHeight, oldMask, std::move(mask));
+  if (FTerrain) {
+    FTerrain->SetSize(FRecord->TileSize);
+    FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
+    FTerrain->SetWaterHeight(FRecord->WaterHeight);
+  }
+  UpdateAllObjects();
+  Repaint3DView();
+  RedrawHeightMapBitmap();
+  if (FHeightMapView) FHeightMapView->ZoomToFit();
+  FShadowHeightMap->Assign(*FHeightMap);
+  UpdateSizeStatus();
+  SetBrushWidth(FBrushWidth);
+  RefreshConvertEdits();
+}
+
+void THeightMapEditorForm::SetEditWindow(const TAreaRect& rect, bool windowed, std::unique_ptr<TSelectionMask>& oldMask,
+                                         std::unique_ptr<TSelectionMask> mask) {
+  // Only the whole-layer state exists until windowed editing is built: the rectangle is kept and
+  // the selection exchanged as the undo operations expect.
+  const int32_t oldWidth = FHeightMap->GetWidth(), oldHeight = FHeightMap->GetHeight();
+  FEditWindowRect = rect;
+  FWindowed = false;
+  (void)windowed;
+  ExchangeSelectionMask(oldWidth, oldHeight, oldMask, std::move(mask));
+  FShadowHeightMap->Assign(*FHeightMap);
+}
+
+TVector2d THeightMapEditorForm::GetEditWindowOffset() const {
+  return FWindowed ? TVector2d(-float(FEditWindowRect.Left), -float(FEditWindowRect.Top)) : TVector2d(0, 0);
+}
+
+void THeightMapEditorForm::ShowWindowRectInOverview(const TAreaRect&) {
+  if (!FWindowed || !FOverview) return;
+  FOverview->ZoomToFit();
+}
+
+void THeightMapEditorForm::ApplyTerrainScales() {
+  if (THeightMapLayer* layer = GetCurrentHeightMapLayer()) {
+    layer->SetHeightScale(FRecord->HeightScale);
+    layer->SetTileSize(FRecord->TileSize);
+  }
+  FHeightMap->SetExtents(FRecord->TileSize, FRecord->TileSize, FRecord->HeightScale);
+  if (FTerrain) FTerrain->SetSize(FRecord->TileSize);
+  if (TCamera* camera = FWorld->GetCamera()) camera->SetFarPlane(2 * FRecord->TileSize);
+}
+
+void THeightMapEditorForm::RefreshAfterHeightMapChange() {
+  PlaceMainLight();
+  UpdateSampleSteps();
+  if (FTerrain) FTerrain->RebuildMesh();
+  Repaint3DView();
+  UpdateSelection3d();
+  RedrawHeightMapBitmap();
+  CommitHeightMap();
+}
+
+bool THeightMapEditorForm::IsRecordingPoints() const { return FSavedPoints && FSavedPoints->IsRecording(); }
+
+THMPointGroupList* THeightMapEditorForm::GetRecordingPoints() {
+  return IsRecordingPoints() ? FSavedPoints->RecordingList() : nullptr;
+}
+
+THeightMapViewer* THeightMapEditorForm::GetHeightMapViewer() { return nullptr; }
+THeightMapOverview* THeightMapEditorForm::GetOverview() { return nullptr; }
