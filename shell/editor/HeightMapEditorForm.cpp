@@ -60,11 +60,6 @@ constexpr char kDefaultSupportAddress[] = "http://www.amberlode-works.example/su
 constexpr char kProjectExtension[] = "kpj";
 constexpr char kObjectExtension[] = "kof";
 
-std::string LowerExtension(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
 
 // A white, opaque texture buffer of the editor's kind (rows padded to a multiple of 4 pixels).
 std::unique_ptr<TBitmap32> WhiteTexture(int32_t size) {
@@ -614,10 +609,9 @@ void THeightMapEditorForm::OpenCommandLineFiles(const std::vector<std::string>& 
     name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
     std::error_code ec;
     if (name.empty() || !std::filesystem::is_regular_file(name, ec)) continue;
-    std::string ext = LowerExtension(name);
-    if (ext == std::string(".") + kProjectExtension)
+    if (HasExtension(name, std::string(".") + kProjectExtension))
       LoadProject(name);
-    else if (ext == std::string(".") + kObjectExtension)
+    else if (HasExtension(name, std::string(".") + kObjectExtension))
       LoadObjectFile(name);
   }
 }

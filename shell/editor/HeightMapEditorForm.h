@@ -246,6 +246,7 @@ private:
   void Canvas3dMouseUp(QMouseEvent& e);
   void Canvas3dMouseMove(QMouseEvent& e);
   void Canvas3dMouseWheel(Qt::KeyboardModifiers shift, int delta);
+  void MoveCameraAlongView(float d);
   void HeightMapViewMouseMove(QMouseEvent& e);
   void HeightMapViewMouseWheel(int delta);
   void HandleHeightMapViewKey(int& key);

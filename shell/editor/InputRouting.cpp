@@ -138,6 +138,11 @@ void THeightMapEditorForm::Canvas3dMouseWheel(Qt::KeyboardModifiers shift, int d
     d *= 0.1f;
   else if (shift & Qt::ShiftModifier)
     d *= 10.0f;
+  MoveCameraAlongView(d);
+}
+
+// Moves the camera by d along its own view axis, keeping the camera-height rule.
+void THeightMapEditorForm::MoveCameraAlongView(float d) {
   TCamera& camera = *FWorld->GetCamera();
   const TVector3d a = camera.GetRotation();
   TMatrix m;
@@ -184,16 +189,9 @@ void THeightMapEditorForm::HandleCameraKey(int& key, Qt::KeyboardModifiers shift
       d *= 0.1f;
     else if (shift & Qt::ShiftModifier)
       d *= 10.0f;
-    const TVector3d a = camera.GetRotation();
-    TMatrix m;
-    m.RotateX(-a.y);
-    m.RotateY(-a.x);
-    m.RotateZ(-a.z);
-    TVector3d offset;
-    m.TransformPoint(TVector3d(0, 0, d), offset);
-    TVector3d pos = camera.GetPosition() + offset;
-    ConstrainCameraHeight(pos);
-    camera.SetPosition(pos);
+    MoveCameraAlongView(d);
+    key = 0;
+    return;
   } else {
     return;
   }

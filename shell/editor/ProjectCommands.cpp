@@ -8,6 +8,7 @@
 #include "engine/Camera.h"
 #include "engine/KorTerrain.h"
 #include "engine/WorldRenderer.h"
+#include "foundation/Paths.h"
 #include "foundation/UndoList.h"
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/heightmap/SelectionMask.h"
@@ -27,16 +28,11 @@ namespace {
 
 std::string FilePart(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-bool FileExists(const std::string& path) {
+bool IsFile(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
-std::string LowerExtension(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
 
 std::string ProjectFilter() {
   return std::string(ProductName) + " Project(*.kpj)|*.kpj|All Files(*.*)|*.*";
@@ -48,7 +44,7 @@ void THeightMapEditorForm::SaveActionExecute() { SaveProjectAs(false); }
 
 bool THeightMapEditorForm::SaveProjectAs(bool force) {
   std::string name = FProjectFileName;
-  if (force || !FileExists(name)) {
+  if (force || !IsFile(name)) {
     TFileRequest request;
     request.Filter = ProjectFilter();
     request.DefaultExtension = "kpj";
@@ -198,7 +194,7 @@ void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorS
 
 int THeightMapEditorForm::QuerySaveChanges() {
   if (FTerrainSaved && (FObjectsSaved || FWorld->GetMeshCount() == 0)) return saNo;
-  std::string name = FileExists(FProjectFileName) ? FilePart(FProjectFileName) : "Untitled";
+  std::string name = IsFile(FProjectFileName) ? FilePart(FProjectFileName) : "Untitled";
   TModalResult answer = MessageDlg("Do you want to save the changes to the terrain file <" + name + ">?",
                                    TMsgDlgType::Warning, mbYes | mbNo | mbCancel);
   if (answer == TModalResult::Yes) return SaveProjectAs(false) ? saYes : saCancel;
@@ -218,10 +214,9 @@ bool THeightMapEditorForm::LoadObjectFile(const std::string& fileName) {
 }
 
 void THeightMapEditorForm::DragFromShell1ShellDragDrop(const std::string& fileName) {
-  std::string ext = LowerExtension(fileName);
-  if (ext == ".kpj") {
+  if (HasExtension(fileName, ".kpj")) {
     if (QuerySaveChanges() != saCancel) LoadProject(fileName);
-  } else if (ext == ".kof") {
+  } else if (HasExtension(fileName, ".kof")) {
     LoadObjectFile(fileName);
   }
 }
