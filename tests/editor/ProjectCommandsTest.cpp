@@ -256,6 +256,10 @@ TEST_F(ProjectCommands, EveryDamagedFileLeavesTheDocumentAsItWas) {
     expectRefused(flipped, "flipped byte " + std::to_string(at));
   }
   expectRefused({}, "empty file");
+  // A viewport count far beyond the bytes that follow.
+  const std::string huge = Dir.File("huge.kpj");
+  ASSERT_EQ(RunCommand(Script() + " write " + huge + " viewports=2147483647"), 0);
+  expectRefused(ReadFileBytes(huge), "huge viewport count");
   Dialogs.Messages.clear();
   EXPECT_FALSE(Form->LoadProject(Dir.File("absent.kpj")));
   EXPECT_EQ(LastMessage(), kLoadFailed);
