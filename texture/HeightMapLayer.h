@@ -78,7 +78,10 @@ public:
   void SetMask(const TTileHeightMap& mask);
   void ClearMask();
   void LoadMaskFile();
+  // The preview follows the mask: it is drawn when first asked for after the mask changed, so
+  // loading or editing big layers pays nothing for a picture nobody looks at.
   void UpdateMaskPreview();
+  const TDibBitmap* GetMaskPreview();
   void BuildNormalMap();
   void SetTileSize(float metres);
   void SetHeightScale(float metresPerUnit);
@@ -156,7 +159,7 @@ public:
   TTextureLayerList TextureLayers;
   float AltitudeMinMetres = 0;
   float AltitudeMaxMetres = 0;
-  std::unique_ptr<TDibBitmap> MaskPreview;
+  std::unique_ptr<TDibBitmap> MaskPreview;  // drawn on demand through GetMaskPreview
   std::unique_ptr<TBitmap32> Texture;
   bool TextureUpToDate = false;
   bool Lighting = false;

@@ -46,10 +46,15 @@ void THeightMapLayer::LoadMaskFile() {
   UpdateScales();
 }
 
-void THeightMapLayer::UpdateMaskPreview() {
-  auto preview = std::make_unique<TDibBitmap>(0, 0, TPixelFormat::pf32Bit);
-  if (Mask) Mask->SaveToBitmap(*preview);
-  MaskPreview = std::move(preview);
+void THeightMapLayer::UpdateMaskPreview() { MaskPreview.reset(); }
+
+const TDibBitmap* THeightMapLayer::GetMaskPreview() {
+  if (!MaskPreview) {
+    auto preview = std::make_unique<TDibBitmap>(0, 0, TPixelFormat::pf32Bit);
+    if (Mask) Mask->SaveToBitmap(*preview);
+    MaskPreview = std::move(preview);
+  }
+  return MaskPreview.get();
 }
 
 void THeightMapLayer::FitPaintBitmap() {

@@ -15,8 +15,8 @@
 #include "texture/DibImage.h"
 #include "texture/SeamlessBitmap.h"
 #include "texture/TestTilingForm.h"
-#include "tools/BitmapViewer.h"
-#include "tools/PixelCanvas.h"
+#include "tools/HeightMapOverview.h"
+#include "tools/ScaledBitmap.h"
 
 TSeamlessBitmapForm::TSeamlessBitmapForm(QWidget* owner, TDibBitmap* source)
     : TTextureBasicForm(QStringLiteral("SeamlessBitmapForm"), owner), FSource(source) {
@@ -31,7 +31,7 @@ TSeamlessBitmapForm::TSeamlessBitmapForm(QWidget* owner, TDibBitmap* source)
   Panel1->setObjectName("Panel1");
   auto* left = new QVBoxLayout(Panel1);
   left->setContentsMargins(0, 0, 0, 0);
-  InputImage = new TBitmapViewer(Panel1, &FWorking);
+  InputImage = new THeightMapOverview(Panel1, &FWorking);
   InputImage->setObjectName("InputImage");
   left->addWidget(InputImage, 1);
   auto* controls = new QHBoxLayout;
@@ -81,7 +81,6 @@ TSeamlessBitmapForm::TSeamlessBitmapForm(QWidget* owner, TDibBitmap* source)
   InputImage->OnMouseUp = [this](QObject*, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
     InputImageMouseUp(b, x, y);
   };
-  InputImage->OnEndPaint = [this](QObject*) { DrawViewRect(); };
   InputImage->ZoomToFit();
 
   // The stored values are read before the trackbar's handler is attached.
@@ -126,19 +125,23 @@ void TSeamlessBitmapForm::ShowResult() { SeemlessXY->setPixmap(QPixmap::fromImag
 void TSeamlessBitmapForm::OverlapTrackBarChange() { MakeSeamless(); }
 
 bool TSeamlessBitmapForm::CentreViewRectAt(float x, float y) {
-  if (!FViewRect.Set) return false;
-  const int32_t w = FViewRect.Width(), h = FViewRect.Height();
+  const TAreaRect& view = InputImage->GetViewRect();
+  if (!view.Set) return false;
+  const int32_t w = view.Width(), h = view.Height();
   const int32_t left = static_cast<int32_t>(std::trunc(x - w / 2.0f));
   const int32_t top = static_cast<int32_t>(std::trunc(y - h / 2.0f));
   if (left < 0 || top < 0 || left + w > FWorking.Width() || top + h > FWorking.Height()) return false;
-  FViewRect = TAreaRect(left, top, left + w, top + h);
+  InputImage->SetViewRect(TAreaRect(left, top, left + w, top + h));
   return true;
 }
 
 void TSeamlessBitmapForm::SetDrawnRect(float x, float y) {
-  const int32_t x0 = static_cast<int32_t>(FPressX), y0 = static_cast<int32_t>(FPressY);
-  const int32_t x1 = static_cast<int32_t>(x), y1 = static_cast<int32_t>(y);
-  FViewRect = TAreaRect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+  // Kept on the picture: the view would otherwise shift a rectangle drawn past an edge back inside,
+  // and crop something else than what the user spanned.
+  const auto onPicture = [](float v, int32_t size) { return std::clamp(TruncToInt32(v), 0, size); };
+  const int32_t x0 = onPicture(FPressX, FWorking.Width()), y0 = onPicture(FPressY, FWorking.Height());
+  const int32_t x1 = onPicture(x, FWorking.Width()), y1 = onPicture(y, FWorking.Height());
+  InputImage->SetViewRect(TAreaRect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)));
 }
 
 void TSeamlessBitmapForm::InputImageMouseDown(Qt::MouseButton button, int x, int y) {
@@ -158,7 +161,7 @@ void TSeamlessBitmapForm::DragTo(int x, int y) {
   const TVector2d p = InputImage->ScreenToBitmap(x, y);
   if (FMoving) {
     CentreViewRectAt(p.x, p.y);
-    FCrop = FViewRect;
+    FCrop = InputImage->GetViewRect();
   } else {
     SetDrawnRect(p.x, p.y);
   }
@@ -174,7 +177,7 @@ void TSeamlessBitmapForm::InputImageMouseUp(Qt::MouseButton button, int x, int y
   if (button != Qt::LeftButton) return;
   if (FDragging) {
     DragTo(x, y);
-    if (!FMoving) FCrop = FViewRect;
+    if (!FMoving) FCrop = InputImage->GetViewRect();
     MakeSeamless();
     InputImage->ZoomToFit();
     InputImage->Invalidate();
@@ -184,23 +187,9 @@ void TSeamlessBitmapForm::InputImageMouseUp(Qt::MouseButton button, int x, int y
   SpeedButton1->setEnabled(FCrop.Set);
 }
 
-void TSeamlessBitmapForm::DrawViewRect() {
-  if (!FViewRect.Set) return;
-  TPixelCanvas* canvas = InputImage->GetBackBufferCanvas();
-  const QPoint a = InputImage->BitmapToScreen(TVector2d(FViewRect.Left, FViewRect.Top));
-  const QPoint b = InputImage->BitmapToScreen(TVector2d(FViewRect.Right, FViewRect.Bottom));
-  canvas->SetPenMode(TPenMode::pmCopy);
-  canvas->SetPenColour(0x00FF00);
-  canvas->MoveTo(a.x(), a.y());
-  canvas->LineTo(b.x(), a.y());
-  canvas->LineTo(b.x(), b.y());
-  canvas->LineTo(a.x(), b.y());
-  canvas->LineTo(a.x(), a.y());
-}
-
 void TSeamlessBitmapForm::SpeedButton1Click() {
   FCrop = TAreaRect();
-  FViewRect = TAreaRect();
+  InputImage->SetViewRect(TAreaRect());
   InputImage->ZoomToFit();
   InputImage->Invalidate();
   MakeSeamless();

@@ -11,8 +11,8 @@
 #include "foundation/AreaRect.h"
 #include "foundation/image/DibBitmap.h"
 #include "shell/base/BasicForm.h"
+#include "tools/HeightMapOverview.h"
 
-class TBitmapViewer;
 class TXPThemeSpeedButton;
 
 class TSeamlessBitmapForm : public TTextureBasicForm {
@@ -30,14 +30,14 @@ public:
   const TDibBitmap& GetWorkingCopy() const { return FWorking; }
   const TAreaRect& GetCrop() const { return FCrop; }
   // The rectangle the source view shows (the crop, or the one being drawn or moved).
-  const TAreaRect& GetViewRect() const { return FViewRect; }
+  const TAreaRect& GetViewRect() const { return InputImage->GetViewRect(); }
 
   // Mouse handlers of the source view, in client pixels.
   void InputImageMouseDown(Qt::MouseButton button, int x, int y);
   void Panel1MouseMove(int x, int y);
   void InputImageMouseUp(Qt::MouseButton button, int x, int y);
 
-  TBitmapViewer* InputImage;
+  THeightMapOverview* InputImage;
   QWidget* Panel1;
   QSlider* OverlapTrackBar;
   TXPThemeSpeedButton* SpeedButton1;  // "Clear Crop"
@@ -59,7 +59,6 @@ private:
   void OkButtonClick();
   void Panel1Resize();
   void Panel2Resize();
-  void DrawViewRect();
   void ShowResult();
   // Centres the view rectangle on the picture point; refused when it would leave the picture.
   bool CentreViewRectAt(float x, float y);
@@ -70,7 +69,6 @@ private:
   TDibBitmap FWorking;
   TDibBitmap FResult;
   TAreaRect FCrop;
-  TAreaRect FViewRect;
   bool FDragging = false;
   bool FMoving = false;
   float FPressX = 0;

@@ -26,6 +26,7 @@
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "tools/BitmapViewer.h"
+#include "tools/HeightMapOverview.h"
 
 namespace {
 
@@ -117,8 +118,8 @@ int RunMemoryProbe(const std::string& projectPath) {
   const int64_t shadow = form->GetShadowHeightMap() ? form->GetShadowHeightMap()->ByteCount() : 0;
   const int64_t bitmap2d = DibBytes(form->HeightMapBitmap());
   const int64_t overview = form->Overview() ? DibBytes(form->Overview()->GetBitmap()) : 0;
-  const int64_t textures = Bitmap32Bytes(form->GetWorkingTexture()) + Bitmap32Bytes(form->DisplayedTexture()) +
-                           Bitmap32Bytes(form->ProjectTexture()) + Bitmap32Bytes(form->PaintDisplay());
+  const int64_t textures = Bitmap32Bytes(form->GetWorkingTexture()) + Bitmap32Bytes(form->GetDisplayedTexture()) +
+                           Bitmap32Bytes(form->ProjectTexture()) + Bitmap32Bytes(form->GetPaintDisplay());
   const THeightMapSubMesh* mesh = form->GetTerrain() ? form->GetTerrain()->GetSubMesh() : nullptr;
   const int64_t meshArrays = mesh ? int64_t(mesh->GetArrayBytes()) : 0;
   const int64_t named = live + shadow + layerMasks + maskPreviews + normalMaps + layerPictures + bitmap2d + overview +

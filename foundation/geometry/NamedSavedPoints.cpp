@@ -43,8 +43,10 @@ void TNamedSavedPoints::DeleteAll() {
 }
 
 void TNamedSavedPoints::BeginRecording(const TTileHeightMap& heightmap) {
+  static uint64_t lastSerial = 0;
   FRecordingList = std::make_unique<THMPointGroupList>(heightmap.GetWidth(), heightmap.GetHeight());
   FRecording = true;
+  FRecordingSerial = ++lastSerial;
 }
 
 int32_t TNamedSavedPoints::EndRecording(const TSimpleString& name) {

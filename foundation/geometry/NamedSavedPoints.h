@@ -29,6 +29,8 @@ public:
   int32_t EndRecording(const TSimpleString& name);
   void CancelRecording();
   bool IsRecording() const { return FRecording; }
+  // The number of the recording under way, never drawn before in the run; 0 while none is.
+  uint64_t RecordingSerial() const { return FRecording ? FRecordingSerial : 0; }
   THMPointGroupList* RecordingList() const { return FRecordingList.get(); }
   void Rename(THMPointGroupList* list, const TSimpleString& name);
 
@@ -40,6 +42,7 @@ public:
   int32_t CurrentIndex = -1;
 
 private:
+  uint64_t FRecordingSerial = 0;
   bool FRecording = false;
   std::unique_ptr<THMPointGroupList> FRecordingList;
 };

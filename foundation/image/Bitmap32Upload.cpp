@@ -92,7 +92,15 @@ void TBitmap32::UploadTexture(uint32_t target, int32_t minFilter, int32_t intern
   }
   if (minFilter < 2)
     glTexImage2D(target, 0, internalFormat, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  else
+  else {
+    // Every level is built here; letting the driver regenerate the chain after each level's upload
+    // as well only costs time (a draw per level in software drivers). Later partial updates still
+    // regenerate, as the texture asked.
+    GLint generate = 0;
+    glGetTexParameteriv(target, GL_GENERATE_MIPMAP, &generate);
+    if (generate) glTexParameteri(target, GL_GENERATE_MIPMAP, GL_FALSE);
     gluBuild2DMipmaps(target, internalFormat, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    if (generate) glTexParameteri(target, GL_GENERATE_MIPMAP, generate);
+  }
   std::free(scaled);
 }

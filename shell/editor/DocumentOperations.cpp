@@ -19,10 +19,12 @@
 #include "shell/editor/ViewMaths.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
+#include "tools/TerrainTool.h"
 
 void THeightMapEditorForm::PushUndo(TUndoOp* op) {
   FUndoList->Add(op);
   UpdateUndoActions();
+  if (FTool) FTool->DocumentChanged();
 }
 
 // Undo and Redo are offered exactly while there is something to undo or redo, so their shortcuts
@@ -42,6 +44,7 @@ void THeightMapEditorForm::UndoActionExecute() {
   UpdateUndoActions();
   RefreshStatusBar();
   SetBrushWidth(FBrushWidth);
+  if (FTool) FTool->DocumentChanged();
 }
 
 void THeightMapEditorForm::RedoActionExecute() {
@@ -49,6 +52,7 @@ void THeightMapEditorForm::RedoActionExecute() {
   UpdateUndoActions();
   RefreshStatusBar();
   SetBrushWidth(FBrushWidth);
+  if (FTool) FTool->DocumentChanged();
 }
 
 void THeightMapEditorForm::CommitHeightMap() {

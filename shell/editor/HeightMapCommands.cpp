@@ -11,7 +11,8 @@
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
-#include "tools/BitmapViewer.h"
+#include "tools/HeightMapOverview.h"
+#include "tools/HeightMapViewer.h"
 
 std::unique_ptr<TTerrainHeightMap> THeightMapEditorForm::ReplaceHeightMap(std::unique_ptr<TTerrainHeightMap> map,
                                                                           std::unique_ptr<TSelectionMask> mask,
@@ -46,12 +47,14 @@ void THeightMapEditorForm::ExchangeSelectionMask(int32_t oldWidth, int32_t oldHe
   } else {
     oldMask = std::move(FSelection);
     FSelection = std::move(mask);
+    if (FHeightMapView) FHeightMapView->SetSelection(FSelection.get());
   }
   UpdateSelection3d();
 }
 
 std::unique_ptr<TSelectionMask> THeightMapEditorForm::SetSelectionMask(std::unique_ptr<TSelectionMask> mask) {
   std::swap(mask, FSelection);
+  if (FHeightMapView) FHeightMapView->SetSelection(FSelection.get());
   UpdateSelection3d();
   return mask;
 }
@@ -66,7 +69,13 @@ void THeightMapEditorForm::AddHeightMapLayer(THeightMapLayer* layer) {
 }
 
 void THeightMapEditorForm::RemoveHeightMapLayer(THeightMapLayer* layer) {
+  // The current layer stays the same layer when one before it goes.
+  const int32_t index = FRecord->Layers.IndexOf(layer);
+  if (index < 0) return;
+  THeightMapLayer* current = GetCurrentHeightMapLayer();
   FRecord->Layers.Remove(layer, false);
+  const int32_t now = FRecord->Layers.IndexOf(current);
+  FEditedLayerIndex = now >= 0 ? now : 0;
   SetBrushWidth(FBrushWidth);
 }
 
@@ -135,8 +144,9 @@ TVector2d THeightMapEditorForm::GetEditWindowOffset() const {
   return FWindowed ? TVector2d(-float(FEditWindowRect.Left), -float(FEditWindowRect.Top)) : TVector2d(0, 0);
 }
 
-void THeightMapEditorForm::ShowWindowRectInOverview(const TAreaRect&) {
+void THeightMapEditorForm::ShowWindowRectInOverview(const TAreaRect& rect) {
   if (!FWindowed || !FOverview) return;
+  FOverview->SetViewRect(rect);
   FOverview->ZoomToFit();
 }
 
@@ -155,6 +165,7 @@ void THeightMapEditorForm::RefreshAfterHeightMapChange() {
   UpdateSampleSteps();
   if (FTerrain) FTerrain->RebuildMesh();
   Repaint3DView();
+  if (FHeightMapView) FHeightMapView->SetSelection(FSelection.get());
   UpdateSelection3d();
   RedrawHeightMapBitmap();
   CommitHeightMap();
@@ -166,5 +177,12 @@ THMPointGroupList* THeightMapEditorForm::GetRecordingPoints() {
   return IsRecordingPoints() ? FSavedPoints->RecordingList() : nullptr;
 }
 
-THeightMapViewer* THeightMapEditorForm::GetHeightMapViewer() { return nullptr; }
-THeightMapOverview* THeightMapEditorForm::GetOverview() { return nullptr; }
+uint64_t THeightMapEditorForm::GetRecordingSerial() const { return FSavedPoints ? FSavedPoints->RecordingSerial() : 0; }
+
+TBitmap32* THeightMapEditorForm::GetPaintDisplay() {
+  THeightMapLayer* layer = GetCurrentHeightMapLayer();
+  return layer && layer->GetPaintBitmap() ? FPaintDisplay.get() : nullptr;
+}
+
+THeightMapViewer* THeightMapEditorForm::GetHeightMapViewer() { return FHeightMapView; }
+THeightMapOverview* THeightMapEditorForm::GetOverview() { return FOverview; }

@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -52,7 +53,10 @@
 #include "shell/editor/MainActions.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
-#include "tools/BitmapViewer.h"
+#include "tools/HeightMapOverview.h"
+#include "tools/PanTools.h"
+#include "tools/TerrainTool.h"
+#include "tools/HeightMapViewer.h"
 
 namespace {
 
@@ -152,9 +156,11 @@ THeightMapEditorForm::THeightMapEditorForm(const std::vector<std::string>& argum
 }
 
 THeightMapEditorForm::~THeightMapEditorForm() {
-  if (MainEditor == this) MainEditor = nullptr;
   qApp->removeEventFilter(this);
+  FTool.reset();
   FCameraTool.reset();
+  FOverviewTool.reset();
+  if (MainEditor == this) MainEditor = nullptr;
   FConvertEdits.clear();
   // Painting stops first; the renderer goes while its context is current, then the world whose
   // terrain it drew, then the canvas with its context.
@@ -389,7 +395,20 @@ void THeightMapEditorForm::BuildActions() {
     on(view.c_str(), [this, i] { ViewActionExecute(i); });
     on(set.c_str(), [this, i] { SetViewActionExecute(i); });
   }
+  on("ResetViewAction", [this] { ResetViewActionExecute(); });
+  on("NorthAction", [this] { CompassPresetExecute(0); });
+  on("EastAction", [this] { CompassPresetExecute(1); });
+  on("SouthAction", [this] { CompassPresetExecute(2); });
+  on("WestAction", [this] { CompassPresetExecute(3); });
+  on("AboveAction", [this] { AboveActionExecute(); });
+  on("CompassAction", [this] { CompassActionExecute(); });
   on("OnlineSupportAction", [this] { QDesktopServices::openUrl(QUrl(QString::fromStdString(FOnlineSupport))); });
+
+  for (const TActionSpec& spec : MainActionSpecs()) {
+    if (spec.ToolId < 0 || !HasTool(spec.ToolId)) continue;
+    const int32_t id = spec.ToolId;
+    on(spec.Name, [this, id] { SetToolMode(id); });
+  }
 
   // Built commands are offered; the set-up enables its own list (EnableCommands), and some follow
   // the document: the viewpoints, Undo and Redo, Detail.
@@ -451,13 +470,18 @@ void THeightMapEditorForm::InitialiseEditor() {
   // 2D view and overview on bitmaps drawn from the heightmap.
   FHeightMapBitmap = std::make_unique<TDibBitmap>(FHeightMap->GetWidth(), FHeightMap->GetHeight(), TPixelFormat::pf32Bit);
   FHeightMap->SaveToBitmap(*FHeightMapBitmap);
-  FHeightMapView = new TBitmapViewer(Panel2d, FHeightMapBitmap.get());
+  FHeightMapView = new THeightMapViewer(Panel2d, FHeightMapBitmap.get());
+  FHeightMapView->SetMarkerShown(true);
   FHeightMapView->setObjectName("HeightMapView");
   Panel2d->layout()->addWidget(FHeightMapView);
-  FHeightMapView->OnMouseMove = [this](QObject*, Qt::KeyboardModifiers, int x, int y) {
-    float p[2] = {float(x), float(y)};
-    UpdateCursorPosition(ViewToHeightMap(p), false);
-    MoveViewCursor(x, y);
+  FHeightMapView->OnMouseDown = [this](QObject*, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+    HeightMapViewMouseDown(b, x, y);
+  };
+  FHeightMapView->OnMouseUp = [this](QObject*, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+    HeightMapViewMouseUp(b, x, y);
+  };
+  FHeightMapView->OnMouseMove = [this](QObject*, Qt::KeyboardModifiers shift, int x, int y) {
+    HeightMapViewMouseMove(shift, x, y);
   };
   FHeightMapView->OnMouseWheel = [this](QObject*, Qt::KeyboardModifiers, int delta, int, int, bool& handled) {
     HeightMapViewMouseWheel(delta);
@@ -466,10 +490,21 @@ void THeightMapEditorForm::InitialiseEditor() {
 
   FOverviewBitmap = std::make_unique<TDibBitmap>(FHeightMap->GetWidth(), FHeightMap->GetHeight(), TPixelFormat::pf32Bit);
   FHeightMap->SaveToBitmap(*FOverviewBitmap);
-  FOverview = new TBitmapViewer(OverviewPanel, FOverviewBitmap.get());
+  FOverview = new THeightMapOverview(OverviewPanel, FOverviewBitmap.get());
   FOverview->setObjectName("Overview");
   OverviewPanel->layout()->addWidget(FOverview);
+  FOverview->OnMouseDown = [this](QObject*, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+    OverviewMouseDown(b, x, y);
+  };
+  FOverview->OnMouseUp = [this](QObject*, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+    OverviewMouseUp(b, x, y);
+  };
+  FOverview->OnMouseMove = [this](QObject*, Qt::KeyboardModifiers shift, int x, int y) {
+    OverviewMouseMove(shift, x, y);
+  };
   FOverview->ZoomToFit();
+
+  FOverviewTool = std::make_unique<TOverviewTool>(this);
   FWindowed = false;
 
   FCanvas3d = new TWorldCanvasComponent(Panel3d);
@@ -493,8 +528,8 @@ void THeightMapEditorForm::InitialiseEditor() {
 
   // The renderer needs the canvas's context, which exists once the canvas is shown; it is made
   // then (OnContextReady) and the multitexture flag copied from it.
-  ApplyDefaultSettings();
-  FWorld->GetCamera()->SetFieldOfView(FRecord->FieldOfView * float(M_PI) / 180.0f);
+  ReadEditorSettings();
+  ApplyEditorSettings();
   EnableCommands();
   UpdateTitle();
   UpdateViewActions();
@@ -544,46 +579,15 @@ void THeightMapEditorForm::InitialiseWorld() {
   PlaceMainLight();
 }
 
-// The settings the set-up applies when none are stored; the settings store itself comes with the
-// settings dialog.
-void THeightMapEditorForm::ApplyDefaultSettings() {
-  FUndoList->SetLimit(FRecord->UndoLevels);
-  FWorld->SetClearColour({FRecord->BackgroundColour[0], FRecord->BackgroundColour[1], FRecord->BackgroundColour[2],
-                          FRecord->BackgroundColour[3]});
-  FCanvas3d->GetCanvas().SetWorld(FWorld.get());
-  FCanvas3d->GetCanvas().SetShowCompass(FRecord->Compass);
-  if (TCamera* camera = FWorld->GetCamera()) {
-    float x = FTerrain ? FTerrain->GetSizeX() : FRecord->TileSize;
-    float z = FTerrain ? FTerrain->GetSizeZ() : FRecord->TileSize;
-    SetCameraView(TVector3d(x / 2, 400.0f, z), TVector3d(0, 0, 1));
-    camera->SetFarPlane(2 * FRecord->TileSize);
-  }
-  FToolId = 0;
-  if (QAction* a = Action("PanAction")) a->setChecked(true);
-  if (QAction* a = Action("CameraFreeLookAction")) a->setChecked(true);
-  SetCameraTool(0);
-  if (QAction* a = Action("TexturedAction")) a->setChecked(true);
-  if (FTerrain) {
-    FTerrain->SetDrawMode(3);
-    FTerrain->LightingStyle = TKorTerrain::LightingTextured;
-    FTerrain->SetSampleSteps(FRecord->XSampleStep, FRecord->YSampleStep);
-  }
-  if (QAction* a = Action("LightAction")) a->setChecked(FLight);
-  RedrawHeightMapBitmap();
-}
-
 void THeightMapEditorForm::OnContextReady() {
   FRenderer = std::make_unique<TWorldRenderer>(FCanvas3d);
-  FRenderer->FogOn = false;
   FRenderer->MarkerShown = true;
-  FRenderer->MarkerHeight = FRecord->MarkerSize3D;
-  FRenderer->MarkerColour = {FRecord->MarkerColour3D[0], FRecord->MarkerColour3D[1], FRecord->MarkerColour3D[2],
-                             FRecord->MarkerColour3D[3]};
-  FRenderer->WidthCircleShown = FRecord->Show3dBrushWidth;
-  FRenderer->ViewDistance = FRecord->ViewDistance;
+  ApplyRendererSettings();
   FMultiTexture = FRenderer->SupportsMultitexture();
-  if (QAction* a = Action("DetailAction")) a->setEnabled(FMultiTexture && Action("TexturedAction")->isChecked());
-  if (!FMultiTexture && FTerrain) FTerrain->SetDetail(false);
+  // Detail texturing as stored, where the driver offers it.
+  QAction* detail = Action("DetailAction");
+  if (detail) detail->setEnabled(FMultiTexture && Action("TexturedAction")->isChecked());
+  if (FTerrain) FTerrain->SetDetail(FMultiTexture && detail && detail->isChecked());
   FCanvas3d->GetCanvas().SetRenderer(FRenderer.get());
   SetBrushWidth(FBrushWidth);
 }
@@ -641,10 +645,13 @@ void THeightMapEditorForm::SaveRepositoryFiles() {
 }
 
 void THeightMapEditorForm::closeEvent(QCloseEvent* event) {
+  // A stroke under way becomes its undo step before the question whether to save.
+  if (FTool) FTool->EndStroke();
   if (!FormCloseQuery()) {
     event->ignore();
     return;
   }
+  WriteEditorSettings();
   SaveRepositoryFiles();
   // Not the dialog base's close, which would reject (and so keep) the window.
   event->accept();
@@ -657,7 +664,10 @@ void THeightMapEditorForm::ExitActionExecute() { close(); }
 void THeightMapEditorForm::resizeEvent(QResizeEvent* event) {
   TTextureBasicForm::resizeEvent(event);
   if (FFirstResize && FHeightMapView) {
-    FHeightMapView->ZoomToFit();
+    // Once the layout has given the view its size.
+    QTimer::singleShot(0, this, [this] {
+      if (FHeightMapView) FHeightMapView->ZoomToFit();
+    });
     FFirstResize = false;
   }
 }

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ class QWheelEvent;
 class QKeyEvent;
 class TBitmap32;
 class TBitmapViewer;
+class TOverviewTool;
+class TTerrainTool;
 class TCameraTool;
 class TCompUndoOp;
 class TDibBitmap;
@@ -68,6 +71,8 @@ public:
   TKorTerrain* GetTerrain() override { return FTerrain; }
   THeightMapEditorSettings& GetProjectSettings() override { return *FRecord; }
   TBitmap32* GetWorkingTexture() override { return FWorkingTexture.get(); }
+  TBitmap32* GetDisplayedTexture() override { return FDisplayedTexture.get(); }
+  TBitmap32* GetPaintDisplay() override;
   TNamedSavedPoints* GetSavedPoints() override { return FSavedPoints.get(); }
   TUndoList& GetUndoList() override { return *FUndoList; }
   int32_t GetEditedLayerIndex() const override { return FEditedLayerIndex; }
@@ -117,6 +122,7 @@ public:
   void RefreshAfterHeightMapChange() override;
   bool IsRecordingPoints() const override;
   THMPointGroupList* GetRecordingPoints() override;
+  uint64_t GetRecordingSerial() const override;
   THeightMapViewer* GetHeightMapViewer() override;
   THeightMapOverview* GetOverview() override;
 
@@ -183,13 +189,14 @@ public:
   const std::string& OnlineSupportAddress() const { return FOnlineSupport; }
   QString StatusText(int panel) const;
   TWorldCanvasComponent* Canvas3d() const { return FCanvas3d; }
+  TTerrainTool* CurrentTool() const { return FTool.get(); }
+  int32_t CurrentToolId() const { return FToolId; }
+  TCameraTool* CameraTool() const { return FCameraTool.get(); }
   TWorldRenderer* Renderer() const { return FRenderer.get(); }
-  TBitmapViewer* HeightMapView() const { return FHeightMapView; }
-  TBitmapViewer* Overview() const { return FOverview; }
+  THeightMapViewer* HeightMapView() const { return FHeightMapView; }
+  THeightMapOverview* Overview() const { return FOverview; }
   TDibBitmap* HeightMapBitmap() const { return FHeightMapBitmap.get(); }
-  TBitmap32* DisplayedTexture() const { return FDisplayedTexture.get(); }
   TBitmap32* ProjectTexture() const { return FProjectTexture.get(); }
-  TBitmap32* PaintDisplay() const { return FPaintDisplay.get(); }
   TUserDataTemplateList& UserDataTemplates() { return *FUserDataTemplates; }
   int32_t FramesPainted() const { return FFramesPainted; }
   bool MultiTexture() const { return FMultiTexture; }
@@ -208,7 +215,14 @@ private:
   void BuildActions();
   void InitialiseEditor();
   void InitialiseWorld();
-  void ApplyDefaultSettings();
+  void ReadEditorSettings();
+  void ApplyEditorSettings();
+  void ApplyRendererSettings();
+  void WriteEditorSettings();
+  void ResetViewActionExecute();
+  void CompassPresetExecute(int side);
+  void AboveActionExecute();
+  void CompassActionExecute();
   void OpenCommandLineFiles(const std::vector<std::string>& arguments);
   void ReadLinksFile();
   void LoadRepositoryFiles();
@@ -247,7 +261,21 @@ private:
   void Canvas3dMouseMove(QMouseEvent& e);
   void Canvas3dMouseWheel(Qt::KeyboardModifiers shift, int delta);
   void MoveCameraAlongView(float d);
-  void HeightMapViewMouseMove(QMouseEvent& e);
+  void HeightMapViewMouseDown(Qt::MouseButton button, int x, int y);
+  void HeightMapViewMouseUp(Qt::MouseButton button, int x, int y);
+  void HeightMapViewMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+  void OverviewMouseDown(Qt::MouseButton button, int x, int y);
+  void OverviewMouseUp(Qt::MouseButton button, int x, int y);
+  void OverviewMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+  void ToolMouseDown3d(Qt::KeyboardModifiers shift, int x, int y);
+  void ToolMouseUp3d(Qt::KeyboardModifiers shift, int x, int y);
+  void ToolMouseMove3d(Qt::KeyboardModifiers shift, int x, int y);
+  // The heightmap cell under a 3D view pixel; false when the ray meets neither the terrain nor
+  // the ground plane.
+  bool PickHeightMap(int32_t x, int32_t y, TVector2d& cell);
+  std::unique_ptr<TTerrainTool> CreateTool(int32_t id);
+  // Whether the tool switch can make the tool of that identifier.
+  static bool HasTool(int32_t id) { return id == 0 || (id >= 2 && id <= 9); }
   void HeightMapViewMouseWheel(int delta);
   void HandleHeightMapViewKey(int& key);
   void HandleCameraKey(int& key, Qt::KeyboardModifiers shift);
@@ -285,12 +313,17 @@ private:
   // Views and tools.
   std::unique_ptr<TDibBitmap> FHeightMapBitmap;
   std::unique_ptr<TDibBitmap> FOverviewBitmap;
-  TBitmapViewer* FHeightMapView = nullptr;  // owned by its panel
-  TBitmapViewer* FOverview = nullptr;
+  THeightMapViewer* FHeightMapView = nullptr;  // owned by its panel
+  THeightMapOverview* FOverview = nullptr;
   TWorldCanvasComponent* FCanvas3d = nullptr;
   std::unique_ptr<TWorldRenderer> FRenderer;
+  std::unique_ptr<TTerrainTool> FTool;
   std::unique_ptr<TCameraTool> FCameraTool;
+  std::unique_ptr<TOverviewTool> FOverviewTool;
   int32_t FToolId = 0;
+  // The button that began the tool's stroke in a view; the other button is ignored until its
+  // release.
+  Qt::MouseButton FStrokeButton = Qt::NoButton;
   float FBrushWidth = 0;
   bool FLight = true;
   bool FMultiTexture = false;
@@ -327,4 +360,12 @@ private:
   std::vector<QAction*> FRecentObjectItems;
 
   std::string FOnlineSupport;
+
+  // Settings store: whether the window's key opened at set-up, and what was read of the window's
+  // own layout and switches, applied once the views exist.
+  bool FSettingsKeyOpened = false;
+  int FStoredSplitters[3] = {0, 0, 0};
+  std::map<std::string, bool> FStoredSwitches;
+  std::string FSeamlessDirectory;
+  int FSeamlessFilterIndex = 1;
 };

@@ -1,6 +1,7 @@
 // Mouse, wheel and keys of the three views: the camera tool in the 3D view, zoom and scroll of the
 // 2D view, and the conversions between 3D view pixels, heightmap cells and world points.
 #include <QApplication>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -17,7 +18,12 @@
 #include "objects/KorvalenWorld.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/project/HeightMapEditorSettings.h"
-#include "tools/BitmapViewer.h"
+#include "tools/BrushTools.h"
+#include "tools/HeightMapOverview.h"
+#include "tools/HeightMapViewer.h"
+#include "tools/LineTools.h"
+#include "tools/PanTools.h"
+#include "tools/TerrainTool.h"
 
 namespace {
 uint32_t ShiftBits(Qt::KeyboardModifiers m) {
@@ -46,13 +52,49 @@ void THeightMapEditorForm::ConstrainCameraHeight(TVector3d& pos) {
   }
 }
 
-void THeightMapEditorForm::ShowCameraIn2DView(const TVector3d&, const TVector3d&) {
-  // The camera marker belongs to the heightmap view, which comes with the tools.
+void THeightMapEditorForm::ShowCameraIn2DView(const TVector3d& pos, const TVector3d& dir) {
+  if (!FHeightMapView) return;
+  const float scale = TerrainToSceneScale(1.0f);
+  const float x = pos.x / scale, z = pos.z / scale;
+  const float cellsX = FHeightMap->WorldWidth != 0 ? float(FHeightMap->GetWidth()) / FHeightMap->WorldWidth : 0.0f;
+  const float cellsZ = FHeightMap->WorldDepth != 0 ? float(FHeightMap->GetHeight()) / FHeightMap->WorldDepth : 0.0f;
+  FHeightMapView->SetMarker(TVector2d(x * cellsX, z * cellsZ), TVector2d(-dir.x, -dir.z));
+}
+
+std::unique_ptr<TTerrainTool> THeightMapEditorForm::CreateTool(int32_t id) {
+  switch (id) {
+    case tiPan: return std::make_unique<TTerrainPanTool>(this);
+    case tiBuild: return std::make_unique<TTerrainBuildTool>(this);
+    case tiDig: return std::make_unique<TTerrainDigTool>(this);
+    case tiLevel: return std::make_unique<TTerrainLevelTool>(this);
+    case tiSmooth: return std::make_unique<TTerrainSmoothTool>(this);
+    case tiNoise: return std::make_unique<TTerrainNoiseTool>(this);
+    case tiSharpen: return std::make_unique<TTerrainSharpenTool>(this);
+    case tiLines: return std::make_unique<TTerrainLineTool>(this);
+    case tiRoad: return std::make_unique<TTerrainRoadTool>(this);
+    default: return nullptr;  // the paint, selection and mesh tools join with their windows
+  }
 }
 
 void THeightMapEditorForm::SetToolMode(int32_t id) {
   if (!FHeightMapView) return;
+  const bool oneShot = (id >= tiSelectAll && id <= tiInvertSelection) || (id >= tiMeshSnapToTerrain && id <= tiMeshProperties);
+  if (oneShot) {
+    // A one-shot command acts once and leaves the current tool in place.
+    FToolId = FTool ? FTool->GetToolId() : id;
+    if (FTool) FTool->DocumentChanged();
+    return;
+  }
+  // A stroke under way is finished as its release would, so nothing drawn is lost.
+  if (FTool) FTool->EndStroke();
+  std::unique_ptr<TTerrainTool> tool = CreateTool(id);
+  if (!tool) return;
   FToolId = id;
+  FStrokeButton = Qt::NoButton;
+  FTool.reset();
+  FTool = std::move(tool);
+  FHeightMapView->setCursor(id == tiPan ? Qt::PointingHandCursor : Qt::CrossCursor);
+  StatusPanels[3]->setText(id == tiPan ? "Hold and drag the mouse to pan" : "");
 }
 
 void THeightMapEditorForm::SetCameraTool(int kind) {
@@ -65,24 +107,31 @@ void THeightMapEditorForm::SetCameraTool(int kind) {
 
 TVector2d THeightMapEditorForm::ViewToHeightMap(const float p[2]) {
   TVector2d c = FHeightMapView ? FHeightMapView->ScreenToBitmap(p[0], p[1]) : TVector2d(p[0], p[1]);
+  // In windowed editing a view position is a cell of the window: the whole map's cell adds its
+  // origin.
+  if (FWindowed) c = c + TVector2d(float(FEditWindowRect.Left), float(FEditWindowRect.Top));
   return c;
 }
 
-TVector2d THeightMapEditorForm::ScreenToHeightMap(int32_t x, int32_t y) {
-  TVector2d result(0, 0);
+bool THeightMapEditorForm::PickHeightMap(int32_t x, int32_t y, TVector2d& cell) {
   TRay ray;
-  if (!FRenderer || !FRenderer->GetPickRay(*FWorld->GetCamera(), TVector2d(float(x), float(y)), ray)) return result;
-  ray.Origin = ray.Origin * (1.0f / (FTerrain ? TerrainToSceneScale(1.0f) : 1.0f));
-  if (FHeightMap->IntersectRay(ray, result)) return result;
-  // A ray that misses the terrain is met with the ground plane.
-  if (ray.Direction.y != 0) {
-    const float t = -ray.Origin.y / ray.Direction.y;
-    if (t >= 0) {
-      TVector3d hit = ray.Origin + ray.Direction * t;
-      result = TVector2d(hit.x / FHeightMap->SpacingX, hit.z / FHeightMap->SpacingY);
-    }
-  }
-  return result;
+  if (!FRenderer || !FRenderer->GetPickRay(*FWorld->GetCamera(), TVector2d(float(x), float(y)), ray)) return false;
+  const float scale = TerrainToSceneScale(1.0f);
+  ray.Origin = ray.Origin * (1.0f / scale);
+  if (FHeightMap->IntersectRay(ray, cell)) return true;
+  // A ray that misses the terrain is met with the ground plane; each axis has its own spacing.
+  if (ray.Direction.y == 0) return false;
+  const float t = -ray.Origin.y / ray.Direction.y;
+  if (t < 0) return false;
+  const TVector3d hit = ray.Origin + ray.Direction * t;
+  cell = TVector2d(hit.x / FHeightMap->SpacingX, hit.z / FHeightMap->SpacingY);
+  return true;
+}
+
+TVector2d THeightMapEditorForm::ScreenToHeightMap(int32_t x, int32_t y) {
+  TVector2d cell(0, 0);
+  PickHeightMap(x, y, cell);
+  return cell;
 }
 
 TVector3d THeightMapEditorForm::ScreenToWorld(int32_t x, int32_t y) {
@@ -104,6 +153,7 @@ TVector3d THeightMapEditorForm::ScreenToWorld(int32_t x, int32_t y) {
 
 void THeightMapEditorForm::Canvas3dMouseDown(QMouseEvent& e) {
   const Qt::MouseButton camera = FRecord->LeftMouseCamera ? Qt::LeftButton : Qt::RightButton;
+  const Qt::MouseButton tool = FRecord->LeftMouseCamera ? Qt::RightButton : Qt::LeftButton;
   const QPoint p = e.position().toPoint();
   if (e.button() == camera) {
     if (FCameraTool) FCameraTool->MouseDown(p.x(), p.y());
@@ -111,12 +161,22 @@ void THeightMapEditorForm::Canvas3dMouseDown(QMouseEvent& e) {
       FFocusBeforeDrag = focus;
       FCanvas3d->setFocus();
     }
+  } else if (e.button() == tool) {
+    if (FStrokeButton != Qt::NoButton) return;
+    FStrokeButton = tool;
+    ToolMouseDown3d(e.modifiers(), p.x(), p.y());
   }
 }
 
 void THeightMapEditorForm::Canvas3dMouseUp(QMouseEvent& e) {
   const Qt::MouseButton camera = FRecord->LeftMouseCamera ? Qt::LeftButton : Qt::RightButton;
-  if (e.button() == camera && FCameraTool) FCameraTool->MouseUp();
+  const QPoint p = e.position().toPoint();
+  if (e.button() == camera) {
+    if (FCameraTool) FCameraTool->MouseUp();
+  } else if (e.button() == FStrokeButton) {
+    FStrokeButton = Qt::NoButton;
+    ToolMouseUp3d(e.modifiers(), p.x(), p.y());
+  }
   if (FFocusBeforeDrag) {
     FFocusBeforeDrag->setFocus();
     FFocusBeforeDrag = nullptr;
@@ -129,6 +189,85 @@ void THeightMapEditorForm::Canvas3dMouseMove(QMouseEvent& e) {
     FCameraTool->MouseMove(p.x(), p.y(), ShiftBits(e.modifiers()));
     return;
   }
+  ToolMouseMove3d(e.modifiers(), p.x(), p.y());
+}
+
+// A tool gets 3D events either as the view's own pixels or, when it works in the 3D view, as the
+// 2D view pixel of the terrain point under the mouse; a pixel over nothing reaches no tool.
+void THeightMapEditorForm::ToolMouseDown3d(Qt::KeyboardModifiers, int x, int y) {
+  if (!FTool) return;
+  if (FTool->TakesScreenCoordinates()) {
+    FTool->MouseDown(x, y);
+    return;
+  }
+  TVector2d cell;
+  if (!PickHeightMap(x, y, cell)) return;
+  UpdateCursorPosition(cell, true);
+  const QPoint p = FHeightMapView->BitmapToScreen(cell);
+  if (FTool->UsableIn3DView()) FTool->MouseDown(p.x(), p.y());
+  MoveViewCursor(p.x(), p.y());
+}
+
+void THeightMapEditorForm::ToolMouseUp3d(Qt::KeyboardModifiers, int x, int y) {
+  if (!FTool) return;
+  if (FTool->TakesScreenCoordinates()) {
+    FTool->MouseUp(x, y);
+    return;
+  }
+  TVector2d cell;
+  if (!PickHeightMap(x, y, cell)) {
+    // The release still ends the stroke where the last event left it.
+    if (FTool->InStroke() && FTool->UsableIn3DView()) FTool->MouseUp(FTool->GetLastX(), FTool->GetLastY());
+    return;
+  }
+  UpdateCursorPosition(cell, true);
+  const QPoint p = FHeightMapView->BitmapToScreen(cell);
+  if (FTool->UsableIn3DView()) FTool->MouseUp(p.x(), p.y());
+  MoveViewCursor(p.x(), p.y());
+}
+
+void THeightMapEditorForm::ToolMouseMove3d(Qt::KeyboardModifiers shift, int x, int y) {
+  if (!FTool) return;
+  if (FTool->TakesScreenCoordinates()) {
+    FTool->MouseMove(x, y, shift);
+    return;
+  }
+  TVector2d cell;
+  if (!PickHeightMap(x, y, cell)) return;
+  const QPoint p = FHeightMapView->BitmapToScreen(cell);
+  if (FTool->UsableIn3DView()) FTool->MouseMove(p.x(), p.y(), shift);
+  MoveViewCursor(p.x(), p.y());
+}
+
+void THeightMapEditorForm::HeightMapViewMouseDown(Qt::MouseButton button, int x, int y) {
+  if (button != Qt::LeftButton && button != Qt::RightButton) return;
+  if (!FTool || FStrokeButton != Qt::NoButton) return;
+  FStrokeButton = button;
+  FTool->MouseDown(x, y);
+}
+
+void THeightMapEditorForm::HeightMapViewMouseUp(Qt::MouseButton button, int x, int y) {
+  if (button != FStrokeButton) return;
+  FStrokeButton = Qt::NoButton;
+  if (FTool) FTool->MouseUp(x, y);
+}
+
+void THeightMapEditorForm::HeightMapViewMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
+  UpdateCursorPosition(FHeightMapView->ScreenToBitmap(x, y), false);
+  if (FTool) FTool->MouseMove(x, y, shift);
+  MoveViewCursor(x, y);
+}
+
+void THeightMapEditorForm::OverviewMouseDown(Qt::MouseButton button, int x, int y) {
+  if (FWindowed && button == Qt::LeftButton && FOverviewTool) FOverviewTool->MouseDown(x, y);
+}
+
+void THeightMapEditorForm::OverviewMouseUp(Qt::MouseButton button, int x, int y) {
+  if (FWindowed && button == Qt::LeftButton && FOverviewTool) FOverviewTool->MouseUp(x, y);
+}
+
+void THeightMapEditorForm::OverviewMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
+  if (FWindowed && FOverviewTool) FOverviewTool->MouseMove(x, y, shift);
 }
 
 void THeightMapEditorForm::Canvas3dMouseWheel(Qt::KeyboardModifiers shift, int delta) {

@@ -22,7 +22,8 @@
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/project/ProjectFile.h"
 #include "texture/HeightMapLayer.h"
-#include "tools/BitmapViewer.h"
+#include "tools/HeightMapOverview.h"
+#include "tools/HeightMapViewer.h"
 
 namespace {
 
@@ -266,6 +267,7 @@ void THeightMapEditorForm::StopRecordingPoints() {
 
 void THeightMapEditorForm::ReplaceSelectionMask(std::unique_ptr<TSelectionMask> mask) {
   FSelection = std::move(mask);
+  if (FHeightMapView) FHeightMapView->SetSelection(FSelection.get());
   UpdateSelection3d();
 }
 

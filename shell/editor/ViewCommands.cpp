@@ -18,7 +18,8 @@
 #include "shell/editor/ViewMaths.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
-#include "tools/BitmapViewer.h"
+#include "tools/HeightMapOverview.h"
+#include "tools/HeightMapViewer.h"
 #include "tools/GUICursor.h"
 
 namespace {

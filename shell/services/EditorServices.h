@@ -39,6 +39,10 @@ public:
   virtual TKorTerrain* GetTerrain() = 0;
   virtual THeightMapEditorSettings& GetProjectSettings() = 0;
   virtual TBitmap32* GetWorkingTexture() = 0;
+  // The copy of the working texture the views show, and the shown copy of the current layer's
+  // hand-paint bitmap (none when that layer has none); both refreshed after each paint stroke.
+  virtual TBitmap32* GetDisplayedTexture() = 0;
+  virtual TBitmap32* GetPaintDisplay() = 0;
   virtual TNamedSavedPoints* GetSavedPoints() = 0;
   virtual TUndoList& GetUndoList() = 0;
   virtual int32_t GetEditedLayerIndex() const = 0;
@@ -103,6 +107,9 @@ public:
   // Point-group recording.
   virtual bool IsRecordingPoints() const = 0;
   virtual THMPointGroupList* GetRecordingPoints() = 0;
+  // Each recording started draws a number never drawn before in the run; 0 while none is under
+  // way. The list's address cannot tell recordings apart: a new one may reuse it.
+  virtual uint64_t GetRecordingSerial() const = 0;
 
   // Views.
   virtual THeightMapViewer* GetHeightMapViewer() = 0;

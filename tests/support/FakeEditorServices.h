@@ -42,6 +42,9 @@ public:
   std::unique_ptr<TSelectionMask> Selection;
   THeightMapEditorSettings Record;
   TBitmap32 Working{true};
+  TBitmap32 Displayed{true};
+  TBitmap32 PaintView{true};
+  uint64_t Serial = 0;
   TNamedSavedPoints Points;
   TUndoList Undo{50};
   std::unique_ptr<TCompUndoOp> Composite;
@@ -63,6 +66,11 @@ public:
   TKorTerrain* GetTerrain() override { return nullptr; }
   THeightMapEditorSettings& GetProjectSettings() override { return Record; }
   TBitmap32* GetWorkingTexture() override { return &Working; }
+  TBitmap32* GetDisplayedTexture() override { return &Displayed; }
+  TBitmap32* GetPaintDisplay() override {
+    THeightMapLayer* layer = GetCurrentHeightMapLayer();
+    return layer && layer->GetPaintBitmap() ? &PaintView : nullptr;
+  }
   TNamedSavedPoints* GetSavedPoints() override { return &Points; }
   TUndoList& GetUndoList() override { return Undo; }
   int32_t GetEditedLayerIndex() const override { return LayerIndex; }
@@ -187,6 +195,7 @@ public:
   }
   bool IsRecordingPoints() const override { return Recording; }
   THMPointGroupList* GetRecordingPoints() override { return Recording ? &RecordingList : nullptr; }
+  uint64_t GetRecordingSerial() const override { return Recording ? Serial : 0; }
 
   THeightMapViewer* GetHeightMapViewer() override { return Viewer; }
   THeightMapOverview* GetOverview() override { return OverviewView; }

@@ -87,7 +87,7 @@ TEST(HeightMapLayer, ScalesAndNormalisation) {
   layer.SetNormaliseValue(40);
   EXPECT_FLOAT_EQ(layer.NormaliseValue, 1000.0f);
   EXPECT_FLOAT_EQ(layer.GetNormaliseValue(), 40.0f);
-  ASSERT_TRUE(layer.MaskPreview);
+  ASSERT_TRUE(layer.GetMaskPreview());
 
   // Sampling at u = v = 0 is cell 0, 0; halfway between cells the mean.
   layer.SetNormaliseMode(1);
@@ -177,9 +177,9 @@ TEST(HeightMapLayer, MaskFilesRawAndPicture) {
   EXPECT_EQ(read.Mask->GetWidth(), 512);
   EXPECT_EQ(read.Mask->GetValue(3, 2), 1234);
   EXPECT_FLOAT_EQ(read.Normalisation, 1.0f / 1234);
-  ASSERT_TRUE(read.MaskPreview);
-  EXPECT_EQ(read.MaskPreview->Width(), 512);
-  EXPECT_EQ(read.MaskPreview->ScanLine(2)[3 * 4 + 1], 255);  // the highest cell drawn white
+  ASSERT_TRUE(read.GetMaskPreview());
+  EXPECT_EQ(read.GetMaskPreview()->Width(), 512);
+  EXPECT_EQ(read.GetMaskPreview()->ScanLine(2)[3 * 4 + 1], 255);  // the highest cell drawn white
 
   // A picture: its red channel, as the heightmap's picture conversion reads it.
   TBitmap32 picture;

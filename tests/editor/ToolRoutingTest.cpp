@@ -1,0 +1,196 @@
+// Tools driven through the real main window: strokes from the 2D view and from the 3D view's
+// terrain pick, the selection, undo and redo, and the routing of buttons, wheel and keys.
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <cmath>
+
+#include "EditorFixture.h"
+#include "engine/Camera.h"
+#include "engine/CameraTools.h"
+#include "engine/views/WorldCanvasComponent.h"
+#include "foundation/brush/BrushBitmap.h"
+#include "foundation/heightmap/SelectionMask.h"
+#include "objects/KorvalenWorld.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "tools/BrushTools.h"
+#include "tools/HeightMapViewer.h"
+
+namespace {
+
+std::vector<int32_t> Cells(const TTerrainHeightMap& map) {
+  std::vector<int32_t> cells;
+  for (int y = 0; y < map.GetHeight(); ++y)
+    for (int x = 0; x < map.GetWidth(); ++x) cells.push_back(map.GetValue(x, y));
+  return cells;
+}
+
+class ToolRouting : public EditorFixture {
+protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    Show();
+    Form->GetProjectSettings().FillInbetweenPixels = false;
+  }
+  THeightMapViewer& View() { return *Form->HeightMapView(); }
+  // The view pixel showing a cell's middle.
+  QPoint PixelOf(float x, float y) { return View().BitmapToScreen(TVector2d(x + 0.5f, y + 0.5f)); }
+  void Press(QWidget* w, Qt::MouseButton b, QPoint p) { QTest::mousePress(w, b, Qt::NoModifier, p); }
+  void Release(QWidget* w, Qt::MouseButton b, QPoint p) { QTest::mouseRelease(w, b, Qt::NoModifier, p); }
+  void Move(QWidget* w, QPoint p, Qt::MouseButtons held) {
+    QMouseEvent e(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  }
+  // The build tool's stamps at those cells, applied to a copy of the map as the brush operations do.
+  std::vector<int32_t> Expected(const std::vector<std::pair<int, int>>& stamps, const TSelectionMask* mask) {
+    auto* tool = dynamic_cast<TTerrainBuildTool*>(Form->CurrentTool());
+    EXPECT_NE(tool, nullptr);
+    tool->PrepareBrush();
+    TTerrainHeightMap copy;
+    copy.Assign(*Form->GetHeightMap());
+    for (auto [x, y] : stamps) copy.AddBrush(*tool->GetBrush(), mask, x, y);
+    return Cells(copy);
+  }
+};
+
+TEST_F(ToolRouting, BuildStrokeInTheTwoDViewIsOneUndoStep) {
+  Form->Action("BuildAction")->trigger();
+  ASSERT_EQ(Form->CurrentToolId(), 2);
+  const std::vector<int32_t> before = Cells(*Form->GetHeightMap());
+  const std::vector<int32_t> expected = Expected({{60, 80}, {100, 80}}, nullptr);
+
+  Press(&View(), Qt::LeftButton, PixelOf(60, 80));
+  Move(&View(), PixelOf(100, 80), Qt::LeftButton);
+  Release(&View(), Qt::LeftButton, PixelOf(100, 80));
+
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), expected);
+  EXPECT_EQ(Cells(*Form->GetShadowHeightMap()), expected) << "committed at the release";
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  EXPECT_FALSE(Form->TerrainSaved());
+
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), before);
+  EXPECT_EQ(Cells(*Form->GetShadowHeightMap()), before);
+  Form->Action("RedoAction")->trigger();
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), expected);
+  EXPECT_EQ(Cells(*Form->GetShadowHeightMap()), expected);
+}
+
+TEST_F(ToolRouting, NothingChangesOutsideTheSelection) {
+  Form->Action("BuildAction")->trigger();
+  auto mask = std::make_unique<TSelectionMask>(256, 256);
+  for (int y = 70; y < 90; ++y)
+    for (int x = 50; x < 70; ++x) mask->Cells()[y * 256 + x] = 1;
+  const std::vector<int32_t> expected = Expected({{60, 80}}, mask.get());
+  Form->SetSelectionMask(std::move(mask));
+  Press(&View(), Qt::LeftButton, PixelOf(60, 80));
+  Release(&View(), Qt::LeftButton, PixelOf(60, 80));
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), expected);
+}
+
+TEST_F(ToolRouting, TheOtherButtonAndTheMiddleButtonDoNothingDuringAStroke) {
+  Form->Action("BuildAction")->trigger();
+  const std::vector<int32_t> expected = Expected({{60, 80}}, nullptr);
+  Press(&View(), Qt::LeftButton, PixelOf(60, 80));
+  Press(&View(), Qt::RightButton, PixelOf(120, 80));
+  Release(&View(), Qt::RightButton, PixelOf(120, 80));
+  Press(&View(), Qt::MiddleButton, PixelOf(140, 80));
+  Release(&View(), Qt::LeftButton, PixelOf(60, 80));
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), expected);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+}
+
+TEST_F(ToolRouting, ASwitchDuringAStrokeFinishesIt) {
+  Form->Action("BuildAction")->trigger();
+  const std::vector<int32_t> expected = Expected({{60, 80}}, nullptr);
+  Press(&View(), Qt::LeftButton, PixelOf(60, 80));
+  Form->Action("PanAction")->trigger();
+  EXPECT_EQ(Form->CurrentToolId(), 0);
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), expected);
+  EXPECT_EQ(Cells(*Form->GetShadowHeightMap()), expected);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+}
+
+TEST_F(ToolRouting, StrokeOnTheTerrainInTheThreeDView) {
+  Form->Action("BuildAction")->trigger();
+  TWorldCanvasComponent* canvas = Form->Canvas3d();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr && Form->FramesPainted() > 0; }, 5000));
+  // Straight down on the middle of the map.
+  TCamera& camera = *Form->GetWorld()->GetCamera();
+  camera.SetPosition(TVector3d(2000, 3000, 2000));
+  camera.SetRotation(TVector3d(0, 1.5707963f, 0));
+  canvas->grabFramebuffer();
+  const QPoint middle(canvas->width() / 2, canvas->height() / 2);
+  const TVector2d cell = Form->ScreenToHeightMap(middle.x(), middle.y());
+  EXPECT_NEAR(cell.x, 128, 3);
+  EXPECT_NEAR(cell.y, 128, 3);
+  // The picked point reaches the tool as the 2D view pixel showing it.
+  const QPoint pixel = View().BitmapToScreen(cell);
+  const TVector2d stamped = View().ScreenToBitmap(pixel.x(), pixel.y());
+  const std::vector<int32_t> expected = Expected({{int(stamped.x), int(stamped.y)}}, nullptr);
+
+  // With LeftMouseCamera on, the right button is the tool's.
+  Press(canvas, Qt::RightButton, middle);
+  Release(canvas, Qt::RightButton, middle);
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), expected);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+
+  // The left button steers the camera and changes no cell; with the setting off the roles swap.
+  const TVector3d angles = camera.GetRotation();
+  Press(canvas, Qt::LeftButton, middle);
+  Move(canvas, middle + QPoint(30, 0), Qt::LeftButton);
+  Release(canvas, Qt::LeftButton, middle + QPoint(30, 0));
+  EXPECT_NE(camera.GetRotation(), angles);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  Form->GetProjectSettings().LeftMouseCamera = false;
+  Press(canvas, Qt::LeftButton, middle);
+  Release(canvas, Qt::LeftButton, middle);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 2);
+  Press(canvas, Qt::MiddleButton, middle);
+  Release(canvas, Qt::MiddleButton, middle);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 2);
+}
+
+TEST_F(ToolRouting, WheelZoomsTheTwoDViewAndMovesTheCamera) {
+  struct TCase {
+    bool Invert;
+    int Delta;
+    double Factor;
+  };
+  for (const TCase& c : {TCase{false, 120, 1.24}, TCase{false, -120, 0.76}, TCase{true, 120, 0.76}}) {
+    Form->GetProjectSettings().MouseWheelInvert = c.Invert;
+    const double scale = View().GetScale();
+    const QPoint centre(View().width() / 2, View().height() / 2);
+    QWheelEvent wheel(centre, View().mapToGlobal(centre), QPoint(), QPoint(0, c.Delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&View(), &wheel);
+    EXPECT_NEAR(View().GetScale() / scale, c.Factor, 1e-6) << c.Delta << " " << c.Invert;
+  }
+  // A notch over the 3D view moves the camera 60 units along its view at sensitivity 50.
+  Form->GetProjectSettings().MouseWheelInvert = false;
+  TCamera& camera = *Form->GetWorld()->GetCamera();
+  const TVector3d before = camera.GetPosition();
+  QWidget* canvas = Form->Canvas3d();
+  const QPoint centre(canvas->width() / 2, canvas->height() / 2);
+  QWheelEvent wheel(centre, canvas->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(canvas, &wheel);
+  const TVector3d moved = camera.GetPosition() - before;
+  EXPECT_NEAR(std::sqrt(moved.Dot(moved)), 60.0f, 0.01f);
+}
+
+TEST_F(ToolRouting, KeysGoToTheThreeDViewWhileItHasTheFocus) {
+  Form->Action("BuildAction")->trigger();
+  Press(&View(), Qt::LeftButton, PixelOf(60, 80));
+  Release(&View(), Qt::LeftButton, PixelOf(60, 80));
+  ASSERT_EQ(Form->GetUndoList().UndoCount(), 1);
+  Form->Canvas3d()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Canvas3d()->hasFocus(); }, 2000));
+  QTest::keyClick(Form->Canvas3d(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1) << "Ctrl+Z does not undo while the 3D view has the keyboard";
+  Form->HeightMapView()->setFocus();
+  QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 0);
+}
+
+}  // namespace

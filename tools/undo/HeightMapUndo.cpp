@@ -1,0 +1,55 @@
+#include "tools/undo/HeightMapUndo.h"
+
+#include "foundation/geometry/PointGroup.h"
+#include "foundation/heightmap/HeightMapRect.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "shell/services/EditorServices.h"
+
+THeightMapUndo::THeightMapUndo(TEditorServices* window, const TCellRect& rect, std::unique_ptr<TPointGroup> group,
+                               bool refresh)
+    : FWindow(window), FRect(rect), FRefresh(refresh), FGroup(std::move(group)) {
+  TTerrainHeightMap* live = FWindow->GetHeightMap();
+  TTerrainHeightMap* shadow = FWindow->GetShadowHeightMap();
+  if (!live || !shadow || !live->ClipRect(FRect)) return;
+  FAfter = live->CopyRect(FRect);
+  FBefore = shadow->CopyRect(FRect);
+  // A shadow copy of another size than the live map cannot give the cells before the stroke.
+  if (!FAfter || !FBefore) {
+    FAfter.reset();
+    FBefore.reset();
+    return;
+  }
+  FRecorded = true;
+  FGroup.Join(*FWindow);
+}
+
+THeightMapUndo::~THeightMapUndo() = default;
+
+void THeightMapUndo::Apply(const THeightMapRect& cells) {
+  FWindow->GetHeightMap()->PasteRect(FRect.Left, FRect.Bottom, cells);
+  FWindow->GetShadowHeightMap()->PasteRect(FRect.Left, FRect.Bottom, cells);
+  FWindow->UpdateObjectsInRegion(FRect);
+  if (FRefresh) FWindow->UpdateTerrainRegion(FRect);
+}
+
+void THeightMapUndo::Undo() {
+  if (!FRecorded) return;
+  Apply(*FBefore);
+  FGroup.Leave(*FWindow);
+}
+
+void THeightMapUndo::Redo() {
+  if (!FRecorded) return;
+  Apply(*FAfter);
+  FGroup.Rejoin(*FWindow);
+}
+
+void THeightMapCompUndo::Undo() {
+  TCompUndoOp::Undo();
+  FWindow->UpdateTerrainRegion(FRegion);
+}
+
+void THeightMapCompUndo::Redo() {
+  TCompUndoOp::Redo();
+  FWindow->UpdateTerrainRegion(FRegion);
+}

@@ -1,0 +1,85 @@
+#include "tools/undo/LayerUndo.h"
+
+#include "foundation/heightmap/TileHeightMap.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "shell/services/EditorServices.h"
+#include "texture/HeightMapLayer.h"
+
+namespace {
+THeightMapLayerList& Layers(TEditorServices* window) { return window->GetProjectSettings().Layers; }
+}  // namespace
+
+TReplaceHeightMapLayerUndo::TReplaceHeightMapLayerUndo(TEditorServices* window, THeightMapLayer* layer,
+                                                       std::unique_ptr<TTileHeightMap> map)
+    : FWindow(window), FLayer(layer), FNew(std::move(map)), FOld(std::make_unique<TTileHeightMap>()) {
+  if (FLayer && FLayer->Mask) FOld->Assign(*FLayer->Mask);
+}
+
+TReplaceHeightMapLayerUndo::~TReplaceHeightMapLayerUndo() = default;
+
+void TReplaceHeightMapLayerUndo::Undo() {
+  if (FLayer) FWindow->SetHeightMapLayerMap(FLayer, *FOld);
+}
+
+void TReplaceHeightMapLayerUndo::Redo() {
+  if (FLayer && FNew) FWindow->SetHeightMapLayerMap(FLayer, *FNew);
+}
+
+TChangeToHeightMapLayerUndo::TChangeToHeightMapLayerUndo(TEditorServices* window, THeightMapLayer* layer)
+    : FWindow(window), FLayer(layer), FPrevious(window->GetCurrentHeightMapLayer()) {}
+
+void TChangeToHeightMapLayerUndo::Redo() {
+  FWindow->MakeHeightMapLayerCurrent(FLayer, std::move(FMasks.Second), FMasks.First);
+}
+
+void TChangeToHeightMapLayerUndo::Undo() {
+  FWindow->MakeHeightMapLayerCurrent(FPrevious, std::move(FMasks.First), FMasks.Second);
+}
+
+TAddNewHeightMapUndo::TAddNewHeightMapUndo(TEditorServices* window, std::unique_ptr<THeightMapLayer> layer,
+                                           bool makeCurrent)
+    : FWindow(window),
+      FLayer(layer.get()),
+      FOwned(std::move(layer)),
+      FPrevious(window->GetCurrentHeightMapLayer()),
+      FSwitch(makeCurrent) {}
+
+TAddNewHeightMapUndo::~TAddNewHeightMapUndo() = default;
+
+void TAddNewHeightMapUndo::Redo() {
+  if (!FOwned) return;
+  FWindow->AddHeightMapLayer(FOwned.release());
+  if (FSwitch) FWindow->MakeHeightMapLayerCurrent(FLayer, std::move(FMasks.Second), FMasks.First);
+}
+
+void TAddNewHeightMapUndo::Undo() {
+  if (FOwned) return;
+  if (FSwitch) FWindow->MakeHeightMapLayerCurrent(FPrevious, std::move(FMasks.First), FMasks.Second);
+  FWindow->RemoveHeightMapLayer(FLayer);
+  FOwned.reset(FLayer);
+}
+
+TRemoveHeightMapUndo::TRemoveHeightMapUndo(TEditorServices* window, THeightMapLayer* layer, bool isCurrent)
+    : FWindow(window),
+      FLayer(layer),
+      FMain(Layers(window).Count() > 0 ? Layers(window).GetLayer(0) : nullptr),
+      FSwitch(isCurrent) {
+  // Taking out the main layer would leave the document without its heightmap; taking out a layer
+  // the list does not hold would make the step own what is not its own.
+  FValid = FLayer && FLayer != FMain && Layers(window).IndexOf(FLayer) >= 0;
+}
+
+TRemoveHeightMapUndo::~TRemoveHeightMapUndo() = default;
+
+void TRemoveHeightMapUndo::Redo() {
+  if (!FValid || FOwned) return;
+  if (FSwitch) FWindow->MakeHeightMapLayerCurrent(FMain, std::move(FMasks.Second), FMasks.First);
+  FWindow->RemoveHeightMapLayer(FLayer);
+  FOwned.reset(FLayer);
+}
+
+void TRemoveHeightMapUndo::Undo() {
+  if (!FOwned) return;
+  FWindow->AddHeightMapLayer(FOwned.release());
+  if (FSwitch) FWindow->MakeHeightMapLayerCurrent(FLayer, std::move(FMasks.First), FMasks.Second);
+}

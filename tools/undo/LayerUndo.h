@@ -1,0 +1,92 @@
+#pragma once
+// Undo steps of the heightmap layers: a layer's heightmap replaced, another layer made current, a
+// layer added or removed. Each is built holding the new state and applied by the caller with Redo.
+#include <memory>
+
+#include "foundation/UndoList.h"
+#include "tools/undo/MaskSlots.h"
+
+class TEditorServices;
+class THeightMapLayer;
+class TTileHeightMap;
+
+// The window copies the cells it is given, so the step keeps both maps for its whole life.
+class TReplaceHeightMapLayerUndo : public TUndoOp {
+ public:
+  TReplaceHeightMapLayerUndo(TEditorServices* window, THeightMapLayer* layer, std::unique_ptr<TTileHeightMap> map);
+  ~TReplaceHeightMapLayerUndo() override;
+  TReplaceHeightMapLayerUndo(const TReplaceHeightMapLayerUndo&) = delete;
+  TReplaceHeightMapLayerUndo& operator=(const TReplaceHeightMapLayerUndo&) = delete;
+
+  void Undo() override;
+  void Redo() override;
+
+ private:
+  TEditorServices* FWindow;
+  THeightMapLayer* FLayer;
+  std::unique_ptr<TTileHeightMap> FNew;
+  std::unique_ptr<TTileHeightMap> FOld;  // the layer's map at construction
+};
+
+class TChangeToHeightMapLayerUndo : public TUndoOp {
+ public:
+  TChangeToHeightMapLayerUndo(TEditorServices* window, THeightMapLayer* layer);
+
+  void Undo() override;
+  void Redo() override;
+
+ private:
+  TEditorServices* FWindow;
+  THeightMapLayer* FLayer;
+  THeightMapLayer* FPrevious;  // current at construction
+  TMaskSlots FMasks;
+};
+
+// The new layer is appended to the list, and made current with `makeCurrent`. The step owns the
+// layer while it is undone (and before its first Redo).
+class TAddNewHeightMapUndo : public TUndoOp {
+ public:
+  TAddNewHeightMapUndo(TEditorServices* window, std::unique_ptr<THeightMapLayer> layer, bool makeCurrent);
+  ~TAddNewHeightMapUndo() override;
+  TAddNewHeightMapUndo(const TAddNewHeightMapUndo&) = delete;
+  TAddNewHeightMapUndo& operator=(const TAddNewHeightMapUndo&) = delete;
+
+  void Undo() override;
+  void Redo() override;
+
+  bool OwnsLayer() const { return FOwned != nullptr; }
+
+ private:
+  TEditorServices* FWindow;
+  THeightMapLayer* FLayer;
+  std::unique_ptr<THeightMapLayer> FOwned;
+  THeightMapLayer* FPrevious;  // current at construction
+  bool FSwitch;
+  TMaskSlots FMasks;
+};
+
+// `isCurrent` tells that the layer is the current one: the main layer becomes current before it
+// goes. Undo appends the layer at the end of the list, not at its old place, and makes it current
+// again. The step owns the layer while it is applied. The main layer, or a layer that is not in
+// the list, is never removed.
+class TRemoveHeightMapUndo : public TUndoOp {
+ public:
+  TRemoveHeightMapUndo(TEditorServices* window, THeightMapLayer* layer, bool isCurrent);
+  ~TRemoveHeightMapUndo() override;
+  TRemoveHeightMapUndo(const TRemoveHeightMapUndo&) = delete;
+  TRemoveHeightMapUndo& operator=(const TRemoveHeightMapUndo&) = delete;
+
+  void Undo() override;
+  void Redo() override;
+
+  bool OwnsLayer() const { return FOwned != nullptr; }
+
+ private:
+  TEditorServices* FWindow;
+  THeightMapLayer* FLayer;
+  std::unique_ptr<THeightMapLayer> FOwned;
+  THeightMapLayer* FMain;  // layer 0 at construction
+  bool FSwitch;
+  bool FValid;
+  TMaskSlots FMasks;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// The undo step of a texture paint stroke: the pixels of the stroke's area in the working texture
+// and in the painted layer's hand-paint bitmap, after the stroke, and in their displayed copies,
+// which the window refreshes only after the stroke and so still show the pixels before it.
+#include <cstdint>
+#include <memory>
+
+#include "foundation/AreaRect.h"
+#include "foundation/UndoList.h"
+#include "tools/undo/RecordedGroup.h"
+
+class TBitmap32;
+class TEditorServices;
+class THeightMapLayer;
+class TPointGroup;
+
+class TTerrainPaintUndo : public TUndoOp {
+ public:
+  // Built after the stroke, before the displayed copies are refreshed. The area (texture pixels)
+  // is clipped to the working texture; one wholly outside records nothing. The group is handled
+  // as a heightmap stroke's.
+  TTerrainPaintUndo(TEditorServices* window, const TAreaRect& area, std::unique_ptr<TPointGroup> group, bool refresh);
+  ~TTerrainPaintUndo() override;
+  TTerrainPaintUndo(const TTerrainPaintUndo&) = delete;
+  TTerrainPaintUndo& operator=(const TTerrainPaintUndo&) = delete;
+
+  void Undo() override;
+  void Redo() override;
+
+  bool IsRecorded() const { return FRecorded; }
+  const TAreaRect& Area() const { return FArea; }
+  bool OwnsGroup() const { return FGroup.Owns(); }
+
+ private:
+  // The area's pixels and the size of the picture they came from: they go back only into a
+  // picture of that size, so that nothing is written outside it or at the wrong place.
+  struct TSnapshot {
+    std::unique_ptr<TBitmap32> Pixels;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    void Take(const TBitmap32* source, const TAreaRect& area);
+    void PasteInto(TBitmap32* target, const TAreaRect& area) const;
+  };
+  bool Applicable() const;
+  void Apply(const TSnapshot& texture, const TSnapshot& paint);
+
+  TEditorServices* FWindow;
+  TAreaRect FArea;
+  int32_t FTextureWidth;
+  int32_t FTextureHeight;
+  // The layer painted: its hand-paint bitmap is restored even when another layer shows.
+  THeightMapLayer* FLayer = nullptr;
+  TSnapshot FTextureAfter;   // working texture
+  TSnapshot FTextureBefore;  // displayed texture
+  TSnapshot FPaintAfter;     // the layer's hand-paint bitmap
+  TSnapshot FPaintBefore;    // paint display
+  bool FRecorded = false;
+  bool FRefresh;
+  TRecordedGroup FGroup;
+};

@@ -1,0 +1,13 @@
+#include "tools/undo/PluginUndo.h"
+
+#include "shell/services/EditorServices.h"
+
+void TPluginCompUndo::Undo() {
+  TCompUndoOp::Undo();
+  FWindow->RefreshAfterHeightMapChange();
+}
+
+void TPluginCompUndo::Redo() {
+  TCompUndoOp::Redo();
+  FWindow->RefreshAfterHeightMapChange();
+}
