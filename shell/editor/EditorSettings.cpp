@@ -39,6 +39,10 @@ void THeightMapEditorForm::ReadEditorSettings() {
   TRegistryFormSaver& saver = RegistryFormSaver;
   FSettingsKeyOpened = saver.OpenRegistry();
   if (!FSettingsKeyOpened) return;
+  struct TCloser {
+    TRegistryFormSaver& Saver;
+    ~TCloser() { Saver.CloseRegistry(); }
+  } closer{saver};
   THeightMapEditorSettings& r = *FRecord;
   int i = 0;
   float f = 0;
@@ -236,6 +240,8 @@ void THeightMapEditorForm::WriteEditorSettings() {
   writeList("ObjectMRUCount", FRecentObjects);
   saver.SaveBool("FreeLook", !checked("CameraRotateAction"));
   saver.SaveFloat("FieldOfView", r.FieldOfView);
+  // Written through now: the window may live on (a refused close) or the program end at once.
+  saver.CloseRegistry();
 }
 
 void THeightMapEditorForm::ResetViewActionExecute() {

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 
@@ -51,6 +52,7 @@
 #include "shell/base/Product.h"
 #include "shell/base/SplashForm.h"
 #include "shell/editor/MainActions.h"
+#include "shell/editor/ViewMaths.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "tools/HeightMapOverview.h"
@@ -639,9 +641,33 @@ void THeightMapEditorForm::LoadRepositoryFiles() {
   // The paint settings and the texture presets join here when their windows are built.
 }
 
+namespace {
+// A data file of the repository folder rewritten at close: the new content goes to a file of its
+// own first; only when that is whole does the previous file become ".old" and the new one take its
+// name, so a failed write leaves both as they were.
+bool RewriteDataFile(const std::string& folder, const std::string& name, const std::string& oldName,
+                     const std::function<bool(const char*)>& save) {
+  const std::string file = folder + name, backup = folder + oldName, fresh = file + ".new";
+  if (!save(fresh.c_str())) {
+    std::error_code ec;
+    std::filesystem::remove(fresh, ec);
+    return false;
+  }
+  RenameToBackup(file, backup);
+  std::error_code ec;
+  std::filesystem::rename(fresh, file, ec);
+  return !ec;
+}
+}  // namespace
+
 void THeightMapEditorForm::SaveRepositoryFiles() {
-  // Each data file is rewritten only when its list changed, keeping the previous one as ".old".
-  // The paint settings and the texture presets join here when their windows are built.
+  const std::string folder = FRecord->RepositoryName.c_str();
+  // Each list's file is rewritten only when the list changed. The paint settings and the texture
+  // presets join here when their windows are built.
+  if (FUserDataTemplates->Changed &&
+      RewriteDataFile(folder, "userDataTemplates.kdt", "userDataTemplates.old",
+                      [this](const char* path) { return FUserDataTemplates->SaveToFile(path); }))
+    FUserDataTemplates->Changed = false;
 }
 
 void THeightMapEditorForm::closeEvent(QCloseEvent* event) {
