@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ private:
 class EditorFixture : public ::testing::Test {
 protected:
   void SetUp() override {
+    // Every test starts as a first run: nothing stored by an earlier test of this program.
+    if (const char* settings = std::getenv("LANDWEAVER_SETTINGS")) std::filesystem::remove(settings);
     std::filesystem::current_path(Dir.Path());
     Form = std::make_unique<THeightMapEditorForm>(Arguments());
   }

@@ -32,10 +32,6 @@ std::string ReadText(const std::string& path) {
 
 class EditorSettings : public EditorFixture {
 protected:
-  void SetUp() override {
-    std::filesystem::remove(SettingsFile());
-    EditorFixture::SetUp();
-  }
   bool Close() {
     QCloseEvent event;
     QApplication::sendEvent(Form.get(), &event);

@@ -1,0 +1,101 @@
+// The view commands read back as pixels: render modes, water, the 2D shading and zoom.
+#include "EditorFixture.h"
+#include "engine/Camera.h"
+#include "engine/KorTerrain.h"
+#include "engine/views/WorldCanvasComponent.h"
+#include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
+#include "objects/KorvalenWorld.h"
+#include "tools/HeightMapViewer.h"
+
+namespace {
+
+class ViewCommands : public EditorFixture {
+protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    Show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr && Form->FramesPainted() > 0; }, 5000));
+    // Straight down on the middle of the map.
+    TCamera& camera = *Form->GetWorld()->GetCamera();
+    camera.SetPosition(TVector3d(2000, 3000, 2000));
+    camera.SetRotation(TVector3d(0, 1.5707963f, 0));
+  }
+  QImage Frame() { return Form->Canvas3d()->grabFramebuffer(); }
+  static int Differing(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); y += 4)
+      for (int x = 0; x < a.width(); x += 4) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  }
+};
+
+TEST_F(ViewCommands, RenderModesChangeThePicture) {
+  Form->GetTerrain()->SetWaterVisible(false);
+  // Low enough that the mesh's lines lie pixels apart.
+  Form->GetWorld()->GetCamera()->SetPosition(TVector3d(2000, 1000, 2000));
+  const QImage textured = Frame();
+  Form->Action("WireframeAction")->trigger();
+  const QImage wireframe = Frame();
+  EXPECT_GT(Differing(textured, wireframe), 100);
+  // Between the lines the background shows.
+  int background = 0;
+  for (int x = 0; x < wireframe.width(); ++x) background += wireframe.pixelColor(x, wireframe.height() / 2 + 3).value() < 40;
+  EXPECT_GT(background, wireframe.width() / 4);
+  Form->Action("ShadedAction")->trigger();
+  EXPECT_GT(Differing(wireframe, Frame()), 100);
+
+  // The mode already chosen asks for no repaint.
+  QApplication::processEvents();
+  const int frames = Form->FramesPainted();
+  Form->Action("ShadedAction")->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(Form->FramesPainted(), frames);
+}
+
+TEST_F(ViewCommands, WaterComesAndGoes) {
+  // The flat map lies below the water height; a dark texture lets the pale water show.
+  Form->GetWorkingTexture()->Fill(0xFF202020u);
+  Form->RefreshTerrainTexture();
+  QAction* water = Form->Action("WaterAction");
+  water->setChecked(true);
+  water->trigger();  // a checkable action toggles: now hidden
+  const QImage hidden = Frame();
+  water->trigger();
+  EXPECT_TRUE(Form->GetTerrain()->IsWaterVisible());
+  EXPECT_GT(Differing(hidden, Frame()), 100);
+}
+
+TEST_F(ViewCommands, LightShadesTheTwoDPictureAndZoomScalesIt) {
+  PaintHeights(5);
+  Form->RedrawHeightMapBitmap();
+  auto pictureOf = [&] {
+    const TDibBitmap& b = *Form->HeightMapBitmap();
+    std::vector<uint8_t> bytes;
+    for (int y = 0; y < b.Height(); ++y) bytes.insert(bytes.end(), b.ScanLine(y), b.ScanLine(y) + b.Width() * 4);
+    return bytes;
+  };
+  QAction* light = Form->Action("LightAction");
+  ASSERT_TRUE(light->isChecked());
+  const std::vector<uint8_t> shaded = pictureOf();
+  light->trigger();
+  const std::vector<uint8_t> grey = pictureOf();
+  EXPECT_NE(shaded, grey);
+  // Grey levels: every pixel's three colours alike, each the height's level.
+  const TDibBitmap& b = *Form->HeightMapBitmap();
+  const uint8_t* p = b.ScanLine(10) + 20 * 4;
+  EXPECT_EQ(p[0], p[1]);
+  EXPECT_EQ(p[1], p[2]);
+
+  THeightMapViewer& view = *Form->HeightMapView();
+  const double fitted = view.GetScale();
+  Form->Action("ZoomInAction")->trigger();
+  EXPECT_NEAR(view.GetScale(), fitted * 2, 1e-9);
+  Form->Action("ZoomOutAction")->trigger();
+  Form->Action("ZoomOutAction")->trigger();
+  EXPECT_NEAR(view.GetScale(), fitted * 0.5, 1e-9);
+  Form->Action("ExtentsAction")->trigger();
+  EXPECT_NEAR(view.GetScale(), fitted, 1e-9);
+}
+
+}  // namespace
