@@ -1,5 +1,9 @@
 // The whole-map, selection and layer services that the undo operations exchange states through.
 // Windowed editing (an edit window cut out of the layer) joins these with the layer commands.
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+
 #include "engine/Camera.h"
 #include "engine/KorTerrain.h"
 #include "foundation/geometry/NamedSavedPoints.h"
@@ -13,6 +17,11 @@
 #include "texture/HeightMapLayer.h"
 #include "tools/HeightMapOverview.h"
 #include "tools/HeightMapViewer.h"
+#include "shell/HeightmapResizeForm.h"
+#include "shell/base/ProgressForm.h"
+#include "platform/WidgetDialogs.h"
+#include "texture/RawImporterForm.h"
+#include "tools/undo/ReplaceHeightMapUndo.h"
 
 std::unique_ptr<TTerrainHeightMap> THeightMapEditorForm::ReplaceHeightMap(std::unique_ptr<TTerrainHeightMap> map,
                                                                           std::unique_ptr<TSelectionMask> mask,
@@ -186,3 +195,53 @@ TBitmap32* THeightMapEditorForm::GetPaintDisplay() {
 
 THeightMapViewer* THeightMapEditorForm::GetHeightMapViewer() { return FHeightMapView; }
 THeightMapOverview* THeightMapEditorForm::GetOverview() { return FOverview; }
+
+void THeightMapEditorForm::ImportActionExecute() {
+  auto imported = std::make_unique<TTerrainHeightMap>();
+  uint8_t method = 0;
+  TRawImporterForm importer(this, true, FRecord->RepositoryName.c_str(), imported.get(), &method, FLastImportFile);
+  if (importer.ShowModal() != 1) return;
+  imported->SetElementType(etInt16);
+  std::unique_ptr<TTerrainHeightMap> result;
+  if (FWindowed || method != 0) {
+    // Merged into a copy of the live map, brought to the imported size first.
+    result = std::make_unique<TTerrainHeightMap>();
+    result->Assign(*FHeightMap);
+    if (result->GetWidth() != imported->GetWidth() || result->GetHeight() != imported->GetHeight())
+      result->Resize(imported->GetWidth(), imported->GetHeight(), rmBilinear);
+    result->Merge(*imported, TMergeMethod(method), 1.0f);
+  } else {
+    result = std::move(imported);
+  }
+  result->SetExtents(FHeightMap->WorldWidth, FHeightMap->WorldDepth, FHeightMap->HeightScale);
+  auto undo = std::make_unique<TReplaceHeightMapUndo>(this, std::move(result));
+  undo->Redo();
+  PushUndo(undo.release());
+  SetModified();
+}
+
+void THeightMapEditorForm::ResizeActionExecute() {
+  if (FWindowed) return;
+  uint8_t method = 0;
+  int32_t height = FHeightMap->GetHeight(), width = FHeightMap->GetWidth();
+  THeightmapResizeForm dialog(this, method, height, width);
+  if (ExecModal(dialog) != TModalResult::OK) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  auto resized = std::make_unique<TTerrainHeightMap>();
+  resized->Assign(*FHeightMap);
+  {
+    TProgressForm progress(this);
+    progress.SetMax(height);
+    progress.ShowAbort(false);
+    progress.show();
+    resized->Resize(width, height, TResampleMethod(method),
+                    [](void* form) { static_cast<TProgressForm*>(form)->Step(); }, &progress);
+  }
+  QApplication::processEvents();
+  auto undo = std::make_unique<TReplaceHeightMapUndo>(this, std::move(resized));
+  undo->Redo();
+  PushUndo(undo.release());
+  QApplication::restoreOverrideCursor();
+  SetModified();
+  UpdateSizeStatus();
+}

@@ -358,6 +358,8 @@ void THeightMapEditorForm::BuildActions() {
   on("SaveAction", [this] { SaveActionExecute(); });
   on("SaveAsAction", [this] { SaveProjectAs(true); });
   on("SaveTextureAction", [this] { SaveTextureActionExecute(); });
+  on("ImportAction", [this] { ImportActionExecute(); });
+  on("ResizeAction", [this] { ResizeActionExecute(); });
   on("UndoAction", [this] { UndoActionExecute(); });
   on("RedoAction", [this] { RedoActionExecute(); });
   on("ExitAction", [this] { ExitActionExecute(); });

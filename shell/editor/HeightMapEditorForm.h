@@ -166,6 +166,8 @@ public:
   void OpenActionExecute();
   void SaveActionExecute();
   void SaveTextureActionExecute();
+  void ImportActionExecute();
+  void ResizeActionExecute();
   void UndoActionExecute();
   void RedoActionExecute();
 
@@ -360,6 +362,7 @@ private:
   std::vector<QAction*> FRecentObjectItems;
 
   std::string FOnlineSupport;
+  std::string FLastImportFile;  // the raw importer's last file, offered again next time
 
   // Settings store: whether the window's key opened at set-up, and what was read of the window's
   // own layout and switches, applied once the views exist.
