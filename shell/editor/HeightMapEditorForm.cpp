@@ -354,6 +354,7 @@ void THeightMapEditorForm::BuildActions() {
       FBuiltActions.insert(name);
     }
   };
+  on("NewAction", [this] { NewProject(true); });
   on("OpenAction", [this] { OpenActionExecute(); });
   on("SaveAction", [this] { SaveActionExecute(); });
   on("SaveAsAction", [this] { SaveProjectAs(true); });
@@ -399,6 +400,7 @@ void THeightMapEditorForm::BuildActions() {
     on(view.c_str(), [this, i] { ViewActionExecute(i); });
     on(set.c_str(), [this, i] { SetViewActionExecute(i); });
   }
+  on("SettingsAction", [this] { SettingsActionExecute(); });
   on("ResetViewAction", [this] { ResetViewActionExecute(); });
   on("NorthAction", [this] { CompassPresetExecute(0); });
   on("EastAction", [this] { CompassPresetExecute(1); });

@@ -160,6 +160,9 @@ public:
   bool SaveProject(const std::string& fileName);
   bool LoadProject(const std::string& fileName);
   bool SaveProjectAs(bool force);
+  // Resets the document to a flat map of the chosen size and scales (the "New File" dialog when
+  // shown, else the current size and scales).
+  void NewProject(bool showDialog);
   int QuerySaveChanges();
   bool LoadObjectFile(const std::string& fileName);
   void DragFromShell1ShellDragDrop(const std::string& fileName);
@@ -245,6 +248,7 @@ private:
   void ViewActionExecute(int index);
   void ZoomView(double factor);
   void ExtentsActionExecute();
+  void SettingsActionExecute();
   void UpdateUndoActions();
   void LightActionExecute();
 

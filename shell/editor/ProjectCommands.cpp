@@ -20,7 +20,10 @@
 #include "platform/Dialogs.h"
 #include "shell/base/Product.h"
 #include "shell/editor/HeightMapEditorForm.h"
+#include "platform/WidgetDialogs.h"
+#include "shell/FileNewForm.h"
 #include "shell/project/ProjectFile.h"
+#include "tools/TerrainTool.h"
 #include "texture/HeightMapLayer.h"
 #include "tools/HeightMapOverview.h"
 #include "tools/HeightMapViewer.h"
@@ -274,4 +277,89 @@ void THeightMapEditorForm::ReplaceSelectionMask(std::unique_ptr<TSelectionMask> 
 void THeightMapEditorForm::UpdateAllObjects() {
   if (!FTerrain || FEditedLayerIndex != 0) return;
   UpdateObjectsInRegion(TCellRect(0, FHeightMap->GetHeight(), FHeightMap->GetWidth(), 0));
+}
+
+void THeightMapEditorForm::NewProject(bool showDialog) {
+  if (QuerySaveChanges() == saCancel) return;
+  TFileNewSettings settings;
+  settings.LoadFromProject(*FRecord);
+  settings.Width = FHeightMap->GetWidth();
+  settings.Height = FHeightMap->GetHeight();
+  if (showDialog) {
+    TFileNewForm dialog(this, settings);
+    if (ExecModal(dialog) != TModalResult::OK) return;
+  } else {
+    settings.AutoGeneration = 2;
+    settings.ClearObjects = true;
+  }
+
+  // The new map is made before anything changes: a size the memory cannot hold is refused with
+  // the open document left as it was.
+  auto fresh = std::make_unique<TTerrainHeightMap>();
+  try {
+    fresh->SetSize(settings.Width, settings.Height);
+  } catch (const std::bad_alloc&) {
+    MessageDlg("The terrain could not be created: not enough memory for " + std::to_string(settings.Width) + " x " +
+                   std::to_string(settings.Height) + " cells",
+               TMsgDlgType::Error, mbOK);
+    return;
+  }
+  FHeightMap = std::move(fresh);
+  if (FTerrain) FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
+
+  FRecord->ResetViewports();
+  UpdateViewActions();
+  // The record takes the chosen scales first, so the new main layer is made with them (not with
+  // the previous project's).
+  settings.StoreInProject(*FRecord);
+  FRecord->Layers.Clear();
+  auto* layer = new THeightMapLayer();
+  layer->Name = TSimpleString("Main Heightmap");
+  layer->SetTileSize(FRecord->TileSize);
+  layer->SetHeightScale(FRecord->HeightScale);
+  layer->SetWaterHeight(FRecord->WaterHeight);
+  layer->SetMask(*FHeightMap);
+  FRecord->Layers.Add(layer);
+  FEditedLayerIndex = 0;
+
+  if (settings.ClearObjects) {
+    FWorld->DeleteAllObjects();
+    FObjectFileName.clear();
+  }
+  FHeightMap->SetExtents(FRecord->TileSize, FRecord->TileSize, FRecord->HeightScale);
+  if (FTerrain) FTerrain->SetWaterHeight(FRecord->WaterHeight);
+  RedrawHeightMapBitmap();
+
+  const int32_t n = GetTextureSize(settings.TextureSizeIndex);
+  FWorkingTexture = std::make_unique<TBitmap32>(true);
+  FProjectTexture = std::make_unique<TBitmap32>(true);
+  for (TBitmap32* t : {FWorkingTexture.get(), FDisplayedTexture.get(), FProjectTexture.get(), FPaintDisplay.get()}) {
+    t->SetSize(n, n);
+    t->Fill(0xFFFFFFFFu);
+  }
+  if (FTerrain) {
+    FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
+    FTerrain->SetSize(FRecord->TileSize);
+  }
+  PlaceMainLight();
+  UpdateAllObjects();
+  Repaint3DView();
+
+  FUndoList->Clear();
+  UpdateUndoActions();
+  ReplaceSelectionMask(nullptr);
+  FShadowHeightMap->Assign(*FHeightMap);
+  FProjectFileName.clear();
+  UpdateTitle();
+  FWindowed = false;
+  FEditWindowRect = TAreaRect();
+  if (FOverview) FOverview->SetViewRect(FEditWindowRect);
+  FTerrainSaved = true;
+  RefreshStatusBar();
+  FSavedPoints->DeleteAll();
+  SetBrushWidth(FBrushWidth);
+  if (FTool) FTool->DocumentChanged();
+  UpdateSizeStatus();
+  if (FHeightMapView) FHeightMapView->ZoomToFit();
+  // Automatic terrain (0) and a preset texture (1) follow once their windows are built.
 }

@@ -13,7 +13,11 @@
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/DibBitmap.h"
 #include "objects/KorvalenWorld.h"
+#include "platform/WidgetDialogs.h"
+#include "shell/HeightMapEditorSettingsForm.h"
 #include "shell/editor/HeightMapEditorForm.h"
+#include "tools/TerrainTool.h"
+#include "foundation/UndoList.h"
 #include "shell/editor/MainActions.h"
 #include "shell/editor/ViewMaths.h"
 #include "shell/project/HeightMapEditorSettings.h"
@@ -214,4 +218,35 @@ void THeightMapEditorForm::LightActionExecute() {
 int32_t THeightMapEditorForm::GetTextureSize(int32_t index) {
   static const int32_t sizes[8] = {32, 64, 128, 256, 512, 1024, 2048, 4096};
   return index >= 0 && index < 8 ? sizes[index] : 256;
+}
+
+void THeightMapEditorForm::SettingsActionExecute() {
+  // The dialog shows the map's current height details.
+  FHeightMap->RecalcMinMax();
+  THeightMapEditorSettingsForm dialog(this, *FRecord);
+  if (ExecModal(dialog) != TModalResult::OK) return;
+  const THeightMapEditorSettings& r = *FRecord;
+  if (FTerrain) {
+    FTerrain->SetWaterHeight(r.WaterHeight);
+    FTerrain->SetDetailScale(r.DetailTextureScale);
+    FTerrain->SetDetailTexture(r.DetailTextureName);
+    FTerrain->SetWaterTexture(r.WaterTextureName);
+    FTerrain->SetDetailScale(r.DetailTextureScale);
+  }
+  ApplyTerrainScales();
+  if (FTerrain) FTerrain->RebuildMesh();
+  FUndoList->SetLimit(r.UndoLevels);
+  UpdateUndoActions();
+  ApplyRendererSettings();
+  FWorld->SetClearColour({r.BackgroundColour[0], r.BackgroundColour[1], r.BackgroundColour[2], 1.0f});
+  if (FTerrain) FTerrain->LimitViewDistance = r.LimitViewDistance;
+  PlaceMainLight();
+  UpdateSampleSteps();
+  UpdateObjectsInRegion(TCellRect(0, FHeightMap->GetHeight(), FHeightMap->GetWidth(), 0));
+  FWorld->GetCamera()->SetFieldOfView(r.FieldOfView * float(M_PI) / 180.0f);
+  UpdateSelection3d();
+  Repaint3DView();
+  RefreshConvertEdits();
+  SetBrushWidth(FBrushWidth);
+  if (FTool) FTool->DocumentChanged();
 }

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QUrl>
 
 #include <csignal>
@@ -17,6 +18,8 @@
 #include "objects/KorMarker.h"
 #include "objects/KorvalenWorld.h"
 #include "objects/ObjectFile.h"
+#include "components/ConvertEdit.h"
+#include "shell/FileNewForm.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 
@@ -339,6 +342,47 @@ TEST_F(ProjectCommands, DroppedFiles) {
   drop(project);
   EXPECT_EQ(Form->GetWorld()->GetMarkerCount(), 0) << "the project holds no objects";
   EXPECT_TRUE(Form->TerrainSaved());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectCommands, NewResetsTheDocument) {
+  BuildRichDocument();
+  Form->PushUndo(new TCountingUndo());
+  Dialogs.FileAnswers = {Dir.File("before.kpj")};
+  ASSERT_TRUE(Form->SaveProjectAs(true));
+  // The "New File" dialog answered with a custom 300 x 200 map.
+  Dialogs.ModalAnswers.push_back([](QObject& window) {
+    auto& form = static_cast<TFileNewForm&>(window);
+    form.UseCustomSize->click();
+    form.CustomX->SetValue(300);
+    form.CustomY->SetValue(200);
+    form.OkButtonClick();
+    return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+  });
+  Form->Action("NewAction")->trigger();
+  EXPECT_EQ(Form->GetHeightMap()->GetWidth(), 300);
+  EXPECT_EQ(Form->GetHeightMap()->GetHeight(), 200);
+  EXPECT_EQ(Form->GetShadowHeightMap()->GetWidth(), 300);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 0);
+  ASSERT_EQ(Form->GetProjectSettings().Layers.Count(), 1);
+  EXPECT_STREQ(Form->GetProjectSettings().Layers.GetLayer(0)->Name.c_str(), "Main Heightmap");
+  EXPECT_EQ(Form->GetSavedPoints()->Count(), 0);
+  EXPECT_FALSE(Form->Action("View1Action")->isEnabled());
+  EXPECT_TRUE(Form->TerrainSaved());
+  EXPECT_EQ(Title(), "Untitled - Korvalen3d");
+  EXPECT_EQ(Form->GetWorld()->GetMarkerCount(), 0) << "objects cleared as the dialog says by default";
+
+  // Cancel in the dialog changes nothing.
+  PaintHeights(4);
+  Form->CommitHeightMap();
+  const auto before = Cells(*Form->GetHeightMap());
+  Dialogs.MessageAnswers = {TModalResult::No};
+  Dialogs.ModalAnswers.push_back([](QObject&) { return TModalResult::Cancel; });
+  Form->Action("NewAction")->trigger();
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), before);
 }
 
 }  // namespace

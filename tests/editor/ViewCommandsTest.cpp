@@ -1,11 +1,17 @@
 // The view commands read back as pixels: render modes, water, the 2D shading and zoom.
+#include <QLineEdit>
+#include <QPushButton>
+
 #include "EditorFixture.h"
+#include "components/NumberEdit.h"
 #include "engine/Camera.h"
 #include "engine/KorTerrain.h"
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
 #include "objects/KorvalenWorld.h"
+#include "shell/HeightMapEditorSettingsForm.h"
+#include "shell/project/HeightMapEditorSettings.h"
 #include "tools/HeightMapViewer.h"
 
 namespace {
@@ -96,6 +102,35 @@ TEST_F(ViewCommands, LightShadesTheTwoDPictureAndZoomScalesIt) {
   EXPECT_NEAR(view.GetScale(), fitted * 0.5, 1e-9);
   Form->Action("ExtentsAction")->trigger();
   EXPECT_NEAR(view.GetScale(), fitted, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+using SettingsCommand = EditorFixture;
+
+TEST_F(SettingsCommand, SettingsOkAppliesTheValuesAndCancelNothing) {
+  // Typed into the real dialog: undo levels and the region covered.
+  Dialogs.ModalAnswers.push_back([](QObject& window) {
+    auto& form = static_cast<THeightMapEditorSettingsForm&>(window);
+    form.UndoLevels->selectAll();
+    QTest::keyClicks(form.UndoLevels, "12");
+    form.TileSize1->Edit()->selectAll();
+    QTest::keyClicks(form.TileSize1->Edit(), "8000");
+    QTest::keyClick(form.TileSize1->Edit(), Qt::Key_Tab);
+    form.OkButton->click();
+    return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+  });
+  Form->Action("SettingsAction")->trigger();
+  EXPECT_EQ(Form->GetUndoList().Limit(), 12);
+  EXPECT_FLOAT_EQ(Form->GetProjectSettings().TileSize, 8000);
+  EXPECT_FLOAT_EQ(Form->GetHeightMap()->WorldWidth, 8000) << "the map covers the new region";
+  EXPECT_FLOAT_EQ(Form->GetTerrain()->GetSizeX(), 8000);
+
+  Dialogs.ModalAnswers.push_back([](QObject&) { return TModalResult::Cancel; });
+  Form->Action("SettingsAction")->trigger();
+  EXPECT_EQ(Form->GetUndoList().Limit(), 12);
 }
 
 }  // namespace
