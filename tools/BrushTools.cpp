@@ -199,6 +199,7 @@ TTerrainBuildTool::TTerrainBuildTool(TEditorServices* editor, TToolId id)
   // The option bar (one class for build and dig, its values chosen by the tool's identifier) is
   // created here: it restores width, strength, shape, fixed height and custom brush through the
   // setters and is docked with ShowToolOptionBar.
+  CreateOptionBar();
 }
 
 TTerrainBuildTool::~TTerrainBuildTool() {
@@ -291,6 +292,7 @@ int32_t TTerrainDigTool::BrushStrength() const { return SaturateHeight(-int64_t(
 TTerrainLevelTool::TTerrainLevelTool(TEditorServices* editor) : TTerrainBrushTool(tiLevel, editor, false, true) {
   // The option bar is created here: it restores width, level height and the absolute flag
   // through the setters and is docked with ShowToolOptionBar.
+  CreateOptionBar();
 }
 
 TTerrainLevelTool::~TTerrainLevelTool() { FOptionBar.reset(); }
@@ -342,6 +344,7 @@ TTerrainFilterTool::TTerrainFilterTool(TToolId id, TEditorServices* editor)
     : TTerrainBrushTool(id, editor, true, true), FFilter(std::make_unique<TBoxFilter>(1, FStrength)) {
   // The option bar is created here: it restores width and strength through the setters and is
   // docked with ShowToolOptionBar.
+  CreateOptionBar();
 }
 
 TTerrainFilterTool::~TTerrainFilterTool() { FOptionBar.reset(); }
@@ -371,6 +374,7 @@ void TTerrainSharpenTool::ApplyOperation(TTerrainHeightMap& map, const TBrushBit
 TTerrainNoiseTool::TTerrainNoiseTool(TEditorServices* editor) : TTerrainBrushTool(tiNoise, editor, false, true) {
   // The option bar is created here: it restores width and noise level through the setters and is
   // docked with ShowToolOptionBar.
+  CreateOptionBar();
 }
 
 TTerrainNoiseTool::~TTerrainNoiseTool() { FOptionBar.reset(); }

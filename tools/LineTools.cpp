@@ -48,6 +48,7 @@ void DrawRubberLineOn(TBitmapViewer* view, int32_t x0, int32_t y0, int32_t x1, i
 TTerrainLineTool::TTerrainLineTool(TEditorServices* editor) : TTerrainTool(tiLines, editor) {
   // The option bar is created here: it restores the width through SetWidth, offers NewStart and
   // is docked with ShowToolOptionBar.
+  CreateOptionBar();
 }
 
 TTerrainLineTool::~TTerrainLineTool() {
@@ -154,10 +155,12 @@ TTerrainRoadTool::TTerrainRoadTool(TEditorServices* editor)
   FCursor = std::make_unique<TCircleCursor>(view ? view->GetCanvas() : nullptr);
   FCursor->SetRadius(FWidth * 0.5);
   if (view) view->SetGUICursor(FCursor.get());
-  // The option bar is created here: it restores adjustment, width, ramp mode, smooth edges, edge
-  // strength and straight-road mode through the setters and is docked with ShowToolOptionBar.
   FEdgeBrush = std::make_unique<TBrushBitmap>(3);
   FEdgeBrush->MakeDisc(1);
+  // The option bar is created last, once every brush and filter exists: it restores adjustment,
+  // width, ramp mode, smooth edges, edge strength and straight-road mode through the setters and
+  // is docked with ShowToolOptionBar.
+  CreateOptionBar();
 }
 
 TTerrainRoadTool::~TTerrainRoadTool() {

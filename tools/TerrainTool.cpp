@@ -52,7 +52,23 @@ TCellRect TStrokeRect::ToCellRect() const {
   return TCellRect(RoundedBound(Rect.MinX), RoundedBound(Rect.MaxY), RoundedBound(Rect.MaxX), RoundedBound(Rect.MinY));
 }
 
+namespace {
+TToolBarFactory& ToolBarFactory() {
+  static TToolBarFactory factory;
+  return factory;
+}
+}  // namespace
+
+void SetToolBarFactory(TToolBarFactory factory) { ToolBarFactory() = std::move(factory); }
+
+const TToolBarFactory& GetToolBarFactory() { return ToolBarFactory(); }
+
 TTerrainTool::TTerrainTool(TToolId id, TEditorServices* editor) : TTool(id), FEditor(editor) {}
+
+void TTerrainTool::CreateOptionBar() {
+  FOptionBar.reset();
+  if (const TToolBarFactory& factory = ToolBarFactory()) FOptionBar = factory(*this);
+}
 
 TTerrainTool::~TTerrainTool() = default;
 

@@ -89,6 +89,16 @@ struct TStrokeRect {
   TCellRect ToCellRect() const;
 };
 
+class TTerrainTool;
+
+// Makes the option bar of a tool, restores the tool's saved settings through its setters, docks
+// the bar's panel and hands the bar over to the tool (none: the tool has no bar). The bars sit in
+// a library above the tools, so the tools reach them through this hook, which the main window
+// installs at start-up; until then, and in tests that install none, tools have no bar.
+using TToolBarFactory = std::function<std::unique_ptr<QWidget>(TTerrainTool& tool)>;
+void SetToolBarFactory(TToolBarFactory factory);
+const TToolBarFactory& GetToolBarFactory();
+
 class TTerrainTool : public TTool {
 public:
   TTerrainTool(TToolId id, TEditorServices* editor);
@@ -123,6 +133,8 @@ public:
   // The point group being recorded for the current stroke, or none.
   const TPointGroup* GetRecordedGroup() const { return FRecordedGroup.get(); }
   TEditorServices* GetEditor() const { return FEditor; }
+  // The tool's option bar; none when no bar factory is installed.
+  QWidget* GetOptionBar() const { return FOptionBar.get(); }
 
   // The fill-in step of mouse moves: with the setting FillInbetweenPixels off, op runs once at the
   // target; on, it runs at every cell from the last position's cell to the target's cell (see
@@ -215,6 +227,9 @@ protected:
   // tool's setters when the tool's constructor creates it, is docked with ShowToolOptionBar, and
   // stores the settings when the tool's destructor frees it (first, while every field is valid).
   std::unique_ptr<QWidget> FOptionBar;
+  // Fills FOptionBar through the installed factory. A tool calls it at the end of its own
+  // constructor, once every field the bar sets holds its default.
+  void CreateOptionBar();
 
   TEditorServices* FEditor;
   bool FMouseDown = false;

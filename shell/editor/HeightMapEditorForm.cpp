@@ -57,6 +57,7 @@
 #include "texture/HeightMapLayer.h"
 #include "tools/HeightMapOverview.h"
 #include "tools/PanTools.h"
+#include "tools/bars/ToolBars.h"
 #include "tools/TerrainTool.h"
 #include "tools/HeightMapViewer.h"
 
@@ -146,6 +147,8 @@ THeightMapEditorForm::THeightMapEditorForm(const std::vector<std::string>& argum
   layer->Name = TSimpleString("Main Heightmap");
   FRecord->Layers.Add(layer);
 
+  // Each tool docks its option bar; the bars are made by their own library.
+  InstallToolBars();
   BuildLayout();
   BuildActions();
   MainEditor = this;
@@ -223,6 +226,7 @@ void THeightMapEditorForm::BuildLayout() {
   Panel1 = new QWidget(this);
   Panel1->setObjectName("Panel1");
   main->addWidget(Panel1);
+  BuildPointGroupBar();
 
   Splitter1 = new QSplitter(Qt::Horizontal, this);
   Splitter1->setObjectName("Splitter1");
@@ -361,6 +365,7 @@ void THeightMapEditorForm::BuildActions() {
   on("SaveTextureAction", [this] { SaveTextureActionExecute(); });
   on("ImportAction", [this] { ImportActionExecute(); });
   on("ResizeAction", [this] { ResizeActionExecute(); });
+  on("ErosionAction", [this] { ErosionActionExecute(); });
   on("UndoAction", [this] { UndoActionExecute(); });
   on("RedoAction", [this] { RedoActionExecute(); });
   on("ExitAction", [this] { ExitActionExecute(); });
@@ -542,6 +547,7 @@ void THeightMapEditorForm::InitialiseEditor() {
 
   ShowSplashText("Scanning for plugins...", 500);
   if (QAction* a = Action("OnlineSupportAction")) a->setEnabled(true);
+  FillPointGroupList(-1);
 
   ShowSplashText("Loading brushes...", 0);
   LoadRepositoryFiles();

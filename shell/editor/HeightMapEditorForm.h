@@ -24,6 +24,9 @@
 #include "shell/services/EditorServices.h"
 
 class QAction;
+class QComboBox;
+class QToolButton;
+class THeightMapLayer;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -170,6 +173,14 @@ public:
   void SaveActionExecute();
   void SaveTextureActionExecute();
   void ImportActionExecute();
+  void ErosionActionExecute();
+  void ErodeLayer(THeightMapLayer* layer);
+  // Point groups.
+  void RecordButtonClick();
+  void StopRecordingButtonClick();
+  void PlaybackButtonClick();
+  void EditPointGroupsClick();
+  void FillPointGroupList(int32_t index);
   void ResizeActionExecute();
   void UndoActionExecute();
   void RedoActionExecute();
@@ -218,6 +229,7 @@ private:
   // Construction and set-up.
   void BuildLayout();
   void BuildActions();
+  void BuildPointGroupBar();
   void InitialiseEditor();
   void InitialiseWorld();
   void ReadEditorSettings();
@@ -351,6 +363,11 @@ private:
   QWidget* TreePanel = nullptr;
   QWidget* HeightMapTreeView = nullptr;
   QSplitter* Splitter1 = nullptr;
+  QComboBox* PointGroups = nullptr;
+  QToolButton* RecordButton = nullptr;
+  QToolButton* StopRecordingButton = nullptr;
+  QToolButton* PlaybackButton = nullptr;
+  QToolButton* EditPointGroups = nullptr;
   QSplitter* BottomSplitter = nullptr;
   QStatusBar* StatusBar1 = nullptr;
   QLabel* StatusPanels[4] = {};

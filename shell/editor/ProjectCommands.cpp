@@ -124,6 +124,7 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   record->Texture = nullptr;
   record->PointGroups = nullptr;
   SwapInLoadedProject(std::move(record), std::move(map), std::move(texture), std::move(points));
+  FillPointGroupList(-1);
 
   FProjectFileName = fileName;
   UpdateTitle();
@@ -262,11 +263,6 @@ void THeightMapEditorForm::RebuildMRUMenus() {
           [this](const std::string& path) { LoadObjectFile(path); });
 }
 
-void THeightMapEditorForm::StopRecordingPoints() {
-  // Point-group recording arrives with the heightmap commands; a recording in progress would be
-  // ended here.
-  if (FSavedPoints && FSavedPoints->IsRecording()) FSavedPoints->CancelRecording();
-}
 
 void THeightMapEditorForm::ReplaceSelectionMask(std::unique_ptr<TSelectionMask> mask) {
   FSelection = std::move(mask);
@@ -357,6 +353,7 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
   FTerrainSaved = true;
   RefreshStatusBar();
   FSavedPoints->DeleteAll();
+  FillPointGroupList(-1);
   SetBrushWidth(FBrushWidth);
   if (FTool) FTool->DocumentChanged();
   UpdateSizeStatus();

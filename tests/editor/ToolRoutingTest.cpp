@@ -1,5 +1,7 @@
 // Tools driven through the real main window: strokes from the 2D view and from the 3D view's
 // terrain pick, the selection, undo and redo, and the routing of buttons, wheel and keys.
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -10,6 +12,7 @@
 #include "engine/CameraTools.h"
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/brush/BrushBitmap.h"
+#include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "objects/KorvalenWorld.h"
 #include "shell/project/HeightMapEditorSettings.h"
@@ -191,6 +194,38 @@ TEST_F(ToolRouting, KeysGoToTheThreeDViewWhileItHasTheFocus) {
   Form->HeightMapView()->setFocus();
   QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 0);
+}
+
+TEST_F(ToolRouting, ARecordedStrokePlaysBackAtAnotherZoomAsOneUndoStep) {
+  Form->Action("BuildAction")->trigger();
+  // The build tool docks its option bar.
+  QWidget* container = Form->findChild<QWidget*>("ToolBarContainer");
+  ASSERT_NE(container, nullptr);
+  EXPECT_GT(container->height(), 0);
+  const std::vector<int32_t> before = Cells(*Form->GetHeightMap());
+  QAbstractButton* record = Form->findChild<QAbstractButton*>("RecordButton");
+  QAbstractButton* stop = Form->findChild<QAbstractButton*>("StopRecordingButton");
+  QAbstractButton* play = Form->findChild<QAbstractButton*>("PlaybackButton");
+  ASSERT_TRUE(record && stop && play);
+  record->click();
+  Press(&View(), Qt::LeftButton, PixelOf(60, 80));
+  Move(&View(), PixelOf(90, 100), Qt::LeftButton);
+  Release(&View(), Qt::LeftButton, PixelOf(90, 100));
+  const std::vector<int32_t> stroked = Cells(*Form->GetHeightMap());
+  Dialogs.ModalAnswers.push_back([](QObject&) { return TModalResult::OK; });  // keeps "Point group"
+  stop->click();
+  ASSERT_EQ(Form->GetSavedPoints()->Count(), 1);
+  EXPECT_EQ(Form->findChild<QComboBox*>("PointGroups")->currentText(), "Point group");
+
+  Form->Action("UndoAction")->trigger();
+  ASSERT_EQ(Cells(*Form->GetHeightMap()), before);
+  Form->Action("ZoomInAction")->trigger();
+  Form->Action("ZoomInAction")->trigger();
+  play->click();
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), stroked);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), before);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // (live heightmap, shadow copy, selection, layers, textures, undo history, point groups) and a log
 // of every service called, so that a test can check what a client asked for and in which order.
 // Tests that use it link what the document needs (lw_project for the record).
+#include <QPointer>
+#include <QWidget>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -58,6 +61,10 @@ public:
   std::vector<TCellRect> TerrainRegions, ObjectRegions;
   THeightMapViewer* Viewer = nullptr;
   THeightMapOverview* OverviewView = nullptr;
+  // The unit edits registered and not yet unregistered, in the order of registration.
+  std::vector<TConvertEdit*> ConvertEdits;
+  // The panel last handed to ShowToolOptionBar, while it exists.
+  QPointer<QWidget> DockedPanel;
 
   TTerrainHeightMap* GetHeightMap() override { return Live.get(); }
   TTerrainHeightMap* GetShadowHeightMap() override { return Shadow.get(); }
@@ -104,8 +111,15 @@ public:
     ObjectRegions.push_back(r);
   }
   void UpdateSampleSteps() override { Calls.push_back("UpdateSampleSteps"); }
-  void RegisterConvertEdit(TConvertEdit*) override { Calls.push_back("RegisterConvertEdit"); }
-  void UnregisterConvertEdit(TConvertEdit*) override { Calls.push_back("UnregisterConvertEdit"); }
+  void RegisterConvertEdit(TConvertEdit* e) override {
+    Calls.push_back("RegisterConvertEdit");
+    ConvertEdits.push_back(e);
+  }
+  void UnregisterConvertEdit(TConvertEdit* e) override {
+    Calls.push_back("UnregisterConvertEdit");
+    auto found = std::find(ConvertEdits.begin(), ConvertEdits.end(), e);
+    if (found != ConvertEdits.end()) ConvertEdits.erase(found);
+  }
   void RefreshConvertEdits() override { Calls.push_back("RefreshConvertEdits"); }
   double GetCellSizeFactor() const override { return Record.GridSize ? double(Record.TileSize) / Record.GridSize : 0; }
   double GetHeightScaleFactor() const override { return Record.HeightScale; }
@@ -218,7 +232,10 @@ public:
   float TerrainToSceneScale(float v) const override { return v; }
   void UpdateSelection3d() override { Calls.push_back("UpdateSelection3d"); }
   void UpdateSizeStatus() override { Calls.push_back("UpdateSizeStatus"); }
-  void ShowToolOptionBar(QWidget*) override { Calls.push_back("ShowToolOptionBar"); }
+  void ShowToolOptionBar(QWidget* panel) override {
+    Calls.push_back("ShowToolOptionBar");
+    DockedPanel = panel;
+  }
   void UpdateViewActions() override { Calls.push_back("UpdateViewActions"); }
   void EnableCommands() override { Calls.push_back("EnableCommands"); }
 };

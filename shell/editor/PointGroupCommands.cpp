@@ -1,0 +1,180 @@
+// Recording, naming and playing back point groups (the bar under the tool bars), and erosion of a
+// layer: whole-layer commands that end in one undo step.
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "foundation/UndoList.h"
+#include "foundation/geometry/NamedSavedPoints.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "platform/WidgetDialogs.h"
+#include "shell/base/ProgressForm.h"
+#include "shell/editor/HeightMapEditorForm.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+#include "tools/ErosionForm.h"
+#include "tools/SavedPointsEditForm.h"
+#include "tools/SavedPointsNameForm.h"
+#include "tools/TerrainTool.h"
+#include "tools/undo/LayerUndo.h"
+
+void THeightMapEditorForm::BuildPointGroupBar() {
+  auto* bar = new QHBoxLayout(Panel1);
+  bar->setContentsMargins(2, 1, 2, 1);
+  bar->addWidget(new QLabel("Point groups:", Panel1));
+  PointGroups = new QComboBox(Panel1);
+  PointGroups->setObjectName("PointGroups");
+  PointGroups->setMinimumWidth(160);
+  bar->addWidget(PointGroups);
+  auto button = [this, bar](const char* name, const char* text, bool checkable) {
+    auto* b = new QToolButton(Panel1);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setCheckable(checkable);
+    bar->addWidget(b);
+    return b;
+  };
+  RecordButton = button("RecordButton", "Record", true);
+  StopRecordingButton = button("StopRecordingButton", "Stop", true);
+  PlaybackButton = button("PlaybackButton", "Play", true);
+  EditPointGroups = button("EditPointGroups", "...", false);
+  bar->addStretch(1);
+  connect(RecordButton, &QToolButton::clicked, this, [this] { RecordButtonClick(); });
+  connect(StopRecordingButton, &QToolButton::clicked, this, [this] { StopRecordingButtonClick(); });
+  connect(PlaybackButton, &QToolButton::clicked, this, [this] { PlaybackButtonClick(); });
+  connect(EditPointGroups, &QToolButton::clicked, this, [this] { EditPointGroupsClick(); });
+  // The recording state the set-up leaves: not recording.
+  RecordButton->setChecked(false);
+  PlaybackButton->setChecked(false);
+  StopRecordingButton->setChecked(true);
+}
+
+void THeightMapEditorForm::RecordButtonClick() {
+  RecordButton->setChecked(true);
+  if (FSavedPoints->IsRecording()) return;
+  const THeightMapLayer* layer = GetCurrentHeightMapLayer();
+  FSavedPoints->BeginRecording(layer && layer->Mask ? *layer->Mask : static_cast<const TTileHeightMap&>(*FHeightMap));
+  StopRecordingButton->setChecked(false);
+  PlaybackButton->setEnabled(false);
+}
+
+void THeightMapEditorForm::StopRecordingButtonClick() {
+  if (FSavedPoints->IsRecording()) {
+    TSavedPointsNameForm names(this);
+    names.SetPointsName(TSimpleString("Point group"));
+    if (ExecModal(names) == TModalResult::OK)
+      FillPointGroupList(FSavedPoints->EndRecording(names.GetPointsName()));
+    else
+      FSavedPoints->CancelRecording();
+  }
+  RecordButton->setChecked(false);
+  StopRecordingButton->setChecked(true);
+  PlaybackButton->setEnabled(true);
+}
+
+void THeightMapEditorForm::StopRecordingPoints() {
+  if (!FSavedPoints || !FSavedPoints->IsRecording()) return;
+  StopRecordingButtonClick();
+}
+
+void THeightMapEditorForm::FillPointGroupList(int32_t index) {
+  if (!PointGroups) return;
+  PointGroups->clear();
+  for (int32_t i = 0; i < FSavedPoints->Count(); ++i) PointGroups->addItem(FSavedPoints->Lists(i)->Name.c_str());
+  const int32_t count = FSavedPoints->Count();
+  PointGroups->setCurrentIndex(count == 0 ? -1 : (index >= 0 && index < count ? index : 0));
+}
+
+void THeightMapEditorForm::PlaybackButtonClick() {
+  if (FTool && PointGroups->currentIndex() >= 0) {
+    const THMPointGroupList* list = FSavedPoints->Find(TSimpleString(PointGroups->currentText().toStdString()));
+    FTool->Playback(list);
+  }
+  PlaybackButton->setChecked(false);
+}
+
+void THeightMapEditorForm::EditPointGroupsClick() {
+  StopRecordingPoints();
+  const int32_t remembered = PointGroups->currentIndex();
+  TSavedPointsEditForm editor(this, FSavedPoints.get());
+  ExecModal(editor);
+  const int32_t count = FSavedPoints->Count();
+  FillPointGroupList(remembered >= 0 && remembered < count ? remembered : (count > 0 ? 0 : -1));
+}
+
+void THeightMapEditorForm::ErosionActionExecute() {
+  if (THeightMapLayer* layer = GetCurrentHeightMapLayer()) ErodeLayer(layer);
+}
+
+void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
+  const bool current = layer == GetCurrentHeightMapLayer();
+  if (current) StoreLiveHeightMap();
+  TErosionParams params;
+  TErosionForm dialog(this, &params, &FRecord->Layers, layer);
+  if (ExecModal(dialog) != TModalResult::OK) return;
+  if (current) StoreLiveHeightMap();
+  if (!layer->Mask) return;
+
+  const int32_t w = layer->Mask->GetWidth(), h = layer->Mask->GetHeight();
+  auto terrain = std::make_unique<TTerrainHeightMap>();
+  terrain->TTileHeightMap::Assign(*layer->Mask);
+  terrain->SetElementType(etInt16);
+  terrain->SetExtents(layer->TileSize, layer->TileSize, layer->HeightScale);
+  // A mask map starts from zero cells, or from an existing layer's map to add to.
+  auto maskMap = [&](bool create, bool useNew, const TSimpleString& existing) {
+    auto map = std::make_unique<TTileHeightMap>(w, h);
+    if (create && !useNew)
+      if (THeightMapLayer* source = FRecord->Layers.FindByName(existing); source && source->Mask &&
+                                                                            source->Mask->GetWidth() == w &&
+                                                                            source->Mask->GetHeight() == h)
+        map->Assign(*source->Mask);
+    return map;
+  };
+  std::unique_ptr<TTileHeightMap> erosion = maskMap(params.CreateErosionMask, params.UseNewErosionLayer, params.ErosionLayerName);
+  std::unique_ptr<TTileHeightMap> deposit = maskMap(params.CreateDepositMask, params.UseNewDepositLayer, params.DepositLayerName);
+
+  bool stopped = false;
+  {
+    TProgressForm progress(this);
+    progress.SetMax(h * std::max(params.Iterations, 1));
+    progress.ShowAbort(true);
+    progress.show();
+    if (params.ErosionType == 1)
+      stopped = terrain->ErodeThermal(*erosion, *deposit, FSelection.get(), params.Iterations, params.Probability,
+                                      params.Strength, params.DepositAngle, params.Smooth, params.SmoothStrength,
+                                      &progress);
+    else
+      stopped = terrain->ErodeFluvial(*erosion, *deposit, FSelection.get(), params.SelectionPathStart,
+                                      params.Iterations, params.Probability, params.Strength, params.DepositAngle,
+                                      params.Smooth, params.SmoothStrength, &progress);
+  }
+  SetModified();
+  if (stopped) return;
+
+  auto step = std::make_unique<TCompUndoOp>();
+  if (params.ErodeTerrain) step->Add(new TReplaceHeightMapLayerUndo(this, layer, std::move(terrain)));
+  auto addMask = [&](bool create, bool useNew, const TSimpleString& newName, const TSimpleString& existing,
+                     std::unique_ptr<TTileHeightMap> map) {
+    if (!create) return;
+    if (useNew) {
+      auto added = std::make_unique<THeightMapLayer>();
+      added->Name = newName;
+      added->SetHeightScale(layer->HeightScale);
+      added->SetWaterHeight(layer->WaterHeight);
+      added->SetTileSize(layer->TileSize);
+      added->SetMask(*map);
+      step->Add(new TAddNewHeightMapUndo(this, std::move(added), false));
+    } else if (THeightMapLayer* target = FRecord->Layers.FindByName(existing)) {
+      step->Add(new TReplaceHeightMapLayerUndo(this, target, std::move(map)));
+    }
+  };
+  addMask(params.CreateErosionMask, params.UseNewErosionLayer, params.NewErosionLayerName, params.ErosionLayerName,
+          std::move(erosion));
+  addMask(params.CreateDepositMask, params.UseNewDepositLayer, params.NewDepositLayerName, params.DepositLayerName,
+          std::move(deposit));
+  step->Redo();
+  PushUndo(step.release());
+}
