@@ -1,4 +1,5 @@
 #include "shell/HeightMapEditorSettingsForm.h"
+#include "texture/DibImage.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -84,22 +85,11 @@ private:
   const TSettingsColour& FColour;
 };
 
-QImage DibToImage(const TDibBitmap& bitmap) {
-  if (bitmap.IsEmpty()) return {};
-  QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_RGB32);
-  const int bpp = bitmap.BitsPerPixel() / 8;
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    const uint8_t* s = bitmap.ScanLine(y);
-    auto* d = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < bitmap.Width(); ++x, s += bpp) d[x] = qRgb(s[2], s[1], s[0]);
-  }
-  return image;
-}
 
 QImage Bitmap32ToImage(const TBitmap32& bitmap) {
   TDibBitmap dib;
   bitmap.AssignToBitmap(dib);
-  return DibToImage(dib);
+  return DibBitmapToImage(dib);
 }
 
 // Reads a preview picture. JPEG names go to the JPEG reader; anything else first to Qt's own

@@ -293,7 +293,7 @@ private:
   bool PickHeightMap(int32_t x, int32_t y, TVector2d& cell);
   std::unique_ptr<TTerrainTool> CreateTool(int32_t id);
   // Whether the tool switch can make the tool of that identifier.
-  static bool HasTool(int32_t id) { return id == 0 || (id >= 2 && id <= 9); }
+  static bool HasTool(int32_t id) { return id == 0 || (id >= 2 && id <= 9) || (id >= 11 && id <= 15); }
   void HeightMapViewMouseWheel(int delta);
   void HandleHeightMapViewKey(int& key);
   void HandleCameraKey(int& key, Qt::KeyboardModifiers shift);

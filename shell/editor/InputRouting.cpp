@@ -23,6 +23,7 @@
 #include "tools/HeightMapViewer.h"
 #include "tools/LineTools.h"
 #include "tools/PanTools.h"
+#include "tools/SelectTools.h"
 #include "tools/TerrainTool.h"
 
 namespace {
@@ -72,6 +73,8 @@ std::unique_ptr<TTerrainTool> THeightMapEditorForm::CreateTool(int32_t id) {
     case tiSharpen: return std::make_unique<TTerrainSharpenTool>(this);
     case tiLines: return std::make_unique<TTerrainLineTool>(this);
     case tiRoad: return std::make_unique<TTerrainRoadTool>(this);
+    case tiSelectRect:
+    case tiSelectFreehand: return std::make_unique<TTerrainSelectTool>(this, id);
     default: return nullptr;  // the paint, selection and mesh tools join with their windows
   }
 }
@@ -80,7 +83,9 @@ void THeightMapEditorForm::SetToolMode(int32_t id) {
   if (!FHeightMapView) return;
   const bool oneShot = (id >= tiSelectAll && id <= tiInvertSelection) || (id >= tiMeshSnapToTerrain && id <= tiMeshProperties);
   if (oneShot) {
-    // A one-shot command acts once and leaves the current tool in place.
+    // A one-shot command acts once (its construction does the work) and leaves the current tool
+    // in place.
+    if (id >= tiSelectAll && id <= tiInvertSelection) TTerrainSelectFunctionTool(this, id);
     FToolId = FTool ? FTool->GetToolId() : id;
     if (FTool) FTool->DocumentChanged();
     return;

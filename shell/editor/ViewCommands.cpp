@@ -8,6 +8,7 @@
 
 #include "engine/Camera.h"
 #include "engine/KorTerrain.h"
+#include "engine/SelectionMask3d.h"
 #include "engine/WorldRenderer.h"
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
@@ -118,8 +119,16 @@ float THeightMapEditorForm::SceneToTerrainScale(float v) const { return v / Disp
 float THeightMapEditorForm::TerrainToSceneScale(float v) const { return v * DisplayScaleOf(FTerrain); }
 
 void THeightMapEditorForm::UpdateSelection3d() {
-  // The 3D outline of a selection comes with the selection tools; without a mask there is none.
-  if (FRenderer && !FSelection) FRenderer->SetSelectionMask3d(nullptr);
+  if (!FRenderer) return;
+  if (!FSelection) {
+    FRenderer->SetSelectionMask3d(nullptr);
+    return;
+  }
+  const float spacing = FHeightMap->GetWidth() > 0 ? FHeightMap->WorldWidth / float(FHeightMap->GetWidth()) : 1.0f;
+  const TSettingsColour& c = FRecord->SelectAreaMarkerColour;
+  FRenderer->SetSelectionMask3d(std::make_unique<TSelectionMask3d>(FWorld.get(), FSelection.get(), spacing,
+                                                                   DisplayScaleOf(FTerrain), TRenderColour{c[0], c[1], c[2], c[3]},
+                                                                   FRecord->SelectAreaMarkerHeight));
 }
 
 void THeightMapEditorForm::UpdateSizeStatus() {

@@ -10,6 +10,7 @@
 #include "EditorFixture.h"
 #include "engine/Camera.h"
 #include "engine/CameraTools.h"
+#include "engine/WorldRenderer.h"
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/brush/BrushBitmap.h"
 #include "foundation/geometry/NamedSavedPoints.h"
@@ -226,6 +227,37 @@ TEST_F(ToolRouting, ARecordedStrokePlaysBackAtAnotherZoomAsOneUndoStep) {
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
   Form->Action("UndoAction")->trigger();
   EXPECT_EQ(Cells(*Form->GetHeightMap()), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolRouting, SelectCommandsKeepTheToolAndShowTheSelection) {
+  Form->Action("BuildAction")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr; }, 5000));
+  Form->Action("SelectAllAction")->trigger();
+  ASSERT_NE(Form->GetSelectionMask(), nullptr);
+  EXPECT_EQ(Form->GetSelectionMask()->CellCount(), 256 * 256);
+  EXPECT_EQ(Form->CurrentToolId(), 2) << "the build tool stays current";
+  EXPECT_NE(Form->Renderer()->GetSelectionMask3d(), nullptr);
+  EXPECT_GT(View().GetOutline().Count(), 0);
+  Form->Action("SelectToggleAction")->trigger();
+  EXPECT_EQ(Form->GetSelectionMask(), nullptr) << "inverting everything leaves no selection";
+  EXPECT_EQ(Form->Renderer()->GetSelectionMask3d(), nullptr);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 2);
+  Form->Action("UndoAction")->trigger();
+  EXPECT_NE(Form->GetSelectionMask(), nullptr);
+
+  // A rectangle dragged with the select tool.
+  Form->Action("SelectClearAction")->trigger();
+  Form->Action("SelectRectangleAction")->trigger();
+  Press(&View(), Qt::LeftButton, PixelOf(10, 10));
+  Move(&View(), PixelOf(20, 30), Qt::LeftButton);
+  Release(&View(), Qt::LeftButton, PixelOf(20, 30));
+  ASSERT_NE(Form->GetSelectionMask(), nullptr);
+  EXPECT_TRUE(Form->GetSelectionMask()->IsSelected(15, 20));
+  EXPECT_FALSE(Form->GetSelectionMask()->IsSelected(40, 40));
 }
 
 }  // namespace
