@@ -106,6 +106,9 @@ void THeightMapEditorForm::ApplyEditorSettings() {
   const THeightMapEditorSettings& r = *FRecord;
   FWindowed = false;
   if (FSettingsKeyOpened) FWindowSize = 256;
+  UpdateWindowSizeBox();
+  // The overview shows only in windowed editing.
+  UpdateOverviewPanel();
   FUndoList->SetLimit(r.UndoLevels);
   FWorld->SetClearColour({r.BackgroundColour[0], r.BackgroundColour[1], r.BackgroundColour[2], 1.0f});
   if (FTerrain) FTerrain->LimitViewDistance = r.LimitViewDistance;

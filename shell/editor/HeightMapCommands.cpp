@@ -22,6 +22,8 @@
 #include "platform/WidgetDialogs.h"
 #include "texture/RawImporterForm.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
+#include "tools/TerrainTool.h"
+#include <QToolButton>
 
 std::unique_ptr<TTerrainHeightMap> THeightMapEditorForm::ReplaceHeightMap(std::unique_ptr<TTerrainHeightMap> map,
                                                                           std::unique_ptr<TSelectionMask> mask,
@@ -139,14 +141,33 @@ void THeightMapEditorForm::MakeHeightMapLayerCurrent(THeightMapLayer* layer, std
 
 void THeightMapEditorForm::SetEditWindow(const TAreaRect& rect, bool windowed, std::unique_ptr<TSelectionMask>& oldMask,
                                          std::unique_ptr<TSelectionMask> mask) {
-  // Only the whole-layer state exists until windowed editing is built: the rectangle is kept and
-  // the selection exchanged as the undo operations expect.
   const int32_t oldWidth = FHeightMap->GetWidth(), oldHeight = FHeightMap->GetHeight();
+  StoreLiveHeightMap();
+  const bool wasWindowed = FWindowed;
+  FWindowed = windowed && rect.Set;
   FEditWindowRect = rect;
-  FWindowed = false;
-  (void)windowed;
+  if (rect.Set) FWindowSize = rect.Width();
+  if (THeightMapLayer* layer = GetCurrentHeightMapLayer()) {
+    layer->EditWindow.Windowed = FWindowed;
+    layer->EditWindow.Rect = rect;
+    layer->EditWindow.Size = FWindowSize;
+  }
+  if (WindowMode) WindowMode->setChecked(FWindowed);
+  if (FOverview) FOverview->SetViewRect(rect);
+  UpdateWindowSizeBox();
+  ApplyEditWindow();
+  UpdateSampleSteps();
+  Repaint3DView();
+  RedrawHeightMapBitmap();
   ExchangeSelectionMask(oldWidth, oldHeight, oldMask, std::move(mask));
   FShadowHeightMap->Assign(*FHeightMap);
+  if (wasWindowed != FWindowed) {
+    UpdateOverviewPanel();
+    if (QAction* resize = Action("ResizeAction")) resize->setEnabled(!FWindowed);
+  }
+  if (FHeightMapView) FHeightMapView->ZoomToFit();
+  SetBrushWidth(FBrushWidth);
+  if (FTool) FTool->DocumentChanged();
 }
 
 TVector2d THeightMapEditorForm::GetEditWindowOffset() const {

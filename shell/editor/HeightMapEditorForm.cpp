@@ -517,6 +517,7 @@ void THeightMapEditorForm::InitialiseEditor() {
 
   FOverviewTool = std::make_unique<TOverviewTool>(this);
   FWindowed = false;
+  BuildOverviewBar();
 
   FCanvas3d = new TWorldCanvasComponent(Panel3d);
   FCanvas3d->setObjectName("Canvas3d");
@@ -552,6 +553,7 @@ void THeightMapEditorForm::InitialiseEditor() {
   ShowSplashText("Loading brushes...", 0);
   LoadRepositoryFiles();
   FWindowSize = 256;
+  UpdateWindowSizeBox();
   UpdateSizeStatus();
   qApp->installEventFilter(this);
 }

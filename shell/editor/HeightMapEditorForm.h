@@ -230,6 +230,15 @@ private:
   void BuildLayout();
   void BuildActions();
   void BuildPointGroupBar();
+  void BuildOverviewBar();
+  // Windowed editing.
+  void WindowModeClick();
+  void WindowSizeChange();
+  void SnapClick();
+  void UpdateWindowSizeBox();
+  void UpdateOverviewPanel();
+  void ApplyEditWindow();
+  void LeaveWindowDisplay();
   void InitialiseEditor();
   void InitialiseWorld();
   void ReadEditorSettings();
@@ -364,6 +373,10 @@ private:
   QWidget* HeightMapTreeView = nullptr;
   QSplitter* Splitter1 = nullptr;
   QComboBox* PointGroups = nullptr;
+  QWidget* Panel3 = nullptr;
+  QToolButton* WindowMode = nullptr;
+  QComboBox* WindowSize = nullptr;
+  QToolButton* Snap = nullptr;
   QToolButton* RecordButton = nullptr;
   QToolButton* StopRecordingButton = nullptr;
   QToolButton* PlaybackButton = nullptr;

@@ -24,6 +24,7 @@
 #include "shell/FileNewForm.h"
 #include "shell/project/ProjectFile.h"
 #include "tools/TerrainTool.h"
+#include "tools/undo/WindowUndo.h"
 #include "texture/HeightMapLayer.h"
 #include "tools/HeightMapOverview.h"
 #include "tools/HeightMapViewer.h"
@@ -71,11 +72,25 @@ void THeightMapEditorForm::OpenActionExecute() {
 // The live heightmap back into the current layer, so that whatever reads the whole layer sees it.
 void THeightMapEditorForm::StoreLiveHeightMap() {
   if (FEditedLayerIndex < 0 || FEditedLayerIndex >= FRecord->Layers.Count()) return;
-  FRecord->Layers.GetLayer(FEditedLayerIndex)->SetMask(*FHeightMap);
+  THeightMapLayer* layer = FRecord->Layers.GetLayer(FEditedLayerIndex);
+  if (FWindowed && layer->Mask && FEditWindowRect.Set) {
+    // The window's cells go back into their place in the layer.
+    layer->Mask->PutSubMap(*FHeightMap, FEditWindowRect);
+    layer->Mask->RecalcMinMax();
+    layer->UpdateMaskPreview();
+  } else {
+    layer->SetMask(*FHeightMap);
+  }
 }
 
 bool THeightMapEditorForm::SaveProject(const std::string& fileName) {
   StopRecordingPoints();
+  if (FWindowed) {
+    // The saved project always holds the whole map: windowed editing ends as an undo step.
+    auto step = std::make_unique<TChangeWindowUndo>(this, FEditWindowRect, FWindowed, TAreaRect(), false);
+    step->Redo();
+    PushUndo(step.release());
+  }
   StoreLiveHeightMap();
   FRecord->HeightMap = FHeightMap.get();
   FRecord->EditedLayerIndex = FEditedLayerIndex;
@@ -141,6 +156,8 @@ void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorS
                                                std::unique_ptr<TNamedSavedPoints> points) {
   // A loaded project is never windowed: the whole map is live.
   FWindowed = false;
+  FEditWindowRect = TAreaRect();
+  LeaveWindowDisplay();
   record->World = FWorld.get();
   FRecord = std::move(record);
   FSavedPoints = std::move(points);
@@ -349,6 +366,7 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
   UpdateTitle();
   FWindowed = false;
   FEditWindowRect = TAreaRect();
+  LeaveWindowDisplay();
   if (FOverview) FOverview->SetViewRect(FEditWindowRect);
   FTerrainSaved = true;
   RefreshStatusBar();

@@ -1,0 +1,181 @@
+// Windowed editing: the live heightmap holds a square window of a large layer, the 3D view shows
+// the window magnified over the whole terrain region and the overview shows the layer with the
+// window on it. Entering, moving, resizing and leaving the window are undo steps.
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "engine/KorTerrain.h"
+#include "foundation/heightmap/SelectionMask.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
+#include "shell/editor/HeightMapEditorForm.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+#include "tools/HeightMapOverview.h"
+#include "tools/HeightMapViewer.h"
+#include "tools/TerrainTool.h"
+#include "tools/undo/WindowUndo.h"
+
+namespace {
+constexpr int32_t kWindowSizes[] = {32, 64, 128, 256, 512};
+}
+
+void THeightMapEditorForm::BuildOverviewBar() {
+  Panel3 = new QWidget(OverviewPanel);
+  Panel3->setObjectName("Panel3");
+  auto* bar = new QHBoxLayout(Panel3);
+  bar->setContentsMargins(2, 1, 2, 1);
+  WindowMode = new QToolButton(Panel3);
+  WindowMode->setObjectName("WindowMode");
+  WindowMode->setText("Windowed");
+  WindowMode->setToolTip("Toggle Windowed Mode");
+  WindowMode->setCheckable(true);
+  WindowSize = new QComboBox(Panel3);
+  WindowSize->setObjectName("WindowSize");
+  WindowSize->setToolTip("Specify the size of the subwindow");
+  for (int32_t size : kWindowSizes) WindowSize->addItem(QString("%1x%1").arg(size));
+  Snap = new QToolButton(Panel3);
+  Snap->setObjectName("Snap");
+  Snap->setText("Snap");
+  Snap->setToolTip("Make sub window snap to grid");
+  Snap->setCheckable(true);
+  bar->addWidget(WindowMode);
+  bar->addWidget(WindowSize);
+  bar->addWidget(Snap);
+  bar->addStretch(1);
+  static_cast<QVBoxLayout*>(OverviewPanel->layout())->insertWidget(0, Panel3);
+  connect(WindowMode, &QToolButton::clicked, this, [this] { WindowModeClick(); });
+  connect(WindowSize, &QComboBox::activated, this, [this] { WindowSizeChange(); });
+  connect(Snap, &QToolButton::clicked, this, [this] { SnapClick(); });
+}
+
+void THeightMapEditorForm::UpdateWindowSizeBox() {
+  if (!WindowSize) return;
+  int item = 0;
+  for (int i = 0; i < 5; ++i)
+    if (kWindowSizes[i] == FWindowSize) item = i;
+  WindowSize->setCurrentIndex(item);
+}
+
+void THeightMapEditorForm::UpdateOverviewPanel() {
+  if (!FOverview) return;
+  if (FWindowed) {
+    RedrawOverview();
+    FOverview->show();
+  } else {
+    FOverview->hide();
+  }
+}
+
+void THeightMapEditorForm::SnapClick() {
+  if (FOverview) FOverview->SetSnap(Snap->isChecked());
+}
+
+void THeightMapEditorForm::WindowModeClick() {
+  const THeightMapLayer* layer = GetCurrentHeightMapLayer();
+  if (!layer || !layer->Mask) return;
+  if (WindowMode->isChecked()) {
+    const int32_t W = layer->Mask->GetWidth(), H = layer->Mask->GetHeight();
+    TAreaRect r = layer->EditWindow.Rect;
+    if (!r.Set) {
+      r = TAreaRect(0, 0, FWindowSize, FWindowSize);
+    } else {
+      const int32_t cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2, h = FWindowSize / 2;
+      r = TAreaRect(cx - h, cy - h, cx - h + FWindowSize, cy - h + FWindowSize);
+    }
+    // A layer smaller than the window gets a window at the origin that fits it.
+    if (W < FWindowSize || H < FWindowSize) {
+      const int32_t side = std::min(W, H);
+      r = TAreaRect(0, 0, side, side);
+    }
+    FOverviewBitmap->SetSize(W, H);
+    FOverview->SetViewRect(r);
+    r = FOverview->GetViewRect();
+    auto step = std::make_unique<TChangeWindowUndo>(this, FEditWindowRect, FWindowed, r, true);
+    step->Redo();
+    PushUndo(step.release());
+  } else {
+    auto step = std::make_unique<TChangeWindowUndo>(this, FEditWindowRect, FWindowed, TAreaRect(), false);
+    step->Redo();
+    PushUndo(step.release());
+  }
+}
+
+void THeightMapEditorForm::WindowSizeChange() {
+  const int item = WindowSize->currentIndex();
+  const int32_t size = item >= 0 && item < 5 ? kWindowSizes[item] : 32;
+  const THeightMapLayer* layer = GetCurrentHeightMapLayer();
+  if (!layer || !layer->Mask || layer->Mask->GetWidth() < size || layer->Mask->GetHeight() < size) {
+    UpdateWindowSizeBox();
+    return;
+  }
+  FWindowSize = size;
+  if (!FWindowed) return;
+  FOverview->SetViewRectSize(size);
+  auto step = std::make_unique<TChangeWindowUndo>(this, FEditWindowRect, FWindowed, FOverview->GetViewRect(), FWindowed);
+  step->Redo();
+  PushUndo(step.release());
+}
+
+// The live map, the terrain's display transform and texture window for the window state in force.
+void THeightMapEditorForm::ApplyEditWindow() {
+  THeightMapLayer* layer = GetCurrentHeightMapLayer();
+  const float tile = FRecord->TileSize;
+  if (FWindowed && layer && layer->Mask && FEditWindowRect.Set) {
+    const int32_t W = layer->Mask->GetWidth(), H = layer->Mask->GetHeight();
+    const TAreaRect& r = FEditWindowRect;
+    FHeightMap->SetSize(r.Width(), r.Height());
+    layer->Mask->GetSubMap(*FHeightMap, r);
+    const float c = tile / float(W);
+    const float extent = tile * float(r.Width()) / float(W);
+    FHeightMap->SetExtents(extent, extent, FRecord->HeightScale);
+    if (FTerrain) {
+      FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
+      FTerrain->SetSize(extent);
+      FTerrain->DisplayTransformed = true;
+      FTerrain->DisplayScale = float(W) / float(r.Width());
+      FTerrain->DisplayOffset = TVector3d(-float(r.Left) * c, 0, -float(r.Top) * c);
+      FTerrain->InsertClipArea.MinX = float(r.Left) * c;
+      FTerrain->InsertClipArea.MinZ = float(r.Top) * c;
+      FTerrain->InsertClipArea.MaxX = float(r.Left) * c + extent;
+      FTerrain->InsertClipArea.MaxZ = float(r.Top) * c + extent;
+      FTerrain->InsertClipArea.Set = true;
+      FTerrain->SetTextureWindow(TVector2d(float(r.Left) / float(W), float(r.Top) / float(H)),
+                                 TVector2d(float(r.Right) / float(W), float(r.Bottom) / float(H)));
+    }
+  } else {
+    if (layer && layer->Mask) FHeightMap->TTileHeightMap::Assign(*layer->Mask);
+    FHeightMap->SetExtents(tile, tile, FRecord->HeightScale);
+    if (FTerrain) {
+      FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
+      FTerrain->SetSize(tile);
+      FTerrain->DisplayTransformed = false;
+      FTerrain->DisplayScale = 1.0f;
+      FTerrain->DisplayOffset = TVector3d(0, 0, 0);
+      FTerrain->InsertClipArea = TTerrainArea();
+      FTerrain->SetTextureWindow(TVector2d(0, 0), TVector2d(1, 1));
+    }
+  }
+  if (FTerrain) FTerrain->RebuildMesh();
+}
+
+// Without an undo step (a load or New): the terrain shows the whole map again, the overview hides.
+void THeightMapEditorForm::LeaveWindowDisplay() {
+  if (FTerrain) {
+    FTerrain->DisplayTransformed = false;
+    FTerrain->DisplayScale = 1.0f;
+    FTerrain->DisplayOffset = TVector3d(0, 0, 0);
+    FTerrain->InsertClipArea = TTerrainArea();
+    FTerrain->SetTextureWindow(TVector2d(0, 0), TVector2d(1, 1));
+  }
+  if (WindowMode) WindowMode->setChecked(false);
+  if (QAction* resize = Action("ResizeAction")) resize->setEnabled(true);
+  UpdateOverviewPanel();
+}
