@@ -196,12 +196,20 @@ TEST_F(EditorSettings, CameraPresetsAndStoredViewpoints) {
   EXPECT_NEAR(camera.GetPosition().x, 100, 0.01f);
   EXPECT_NEAR(camera.GetPosition().z, 300, 0.01f);
 
-  // The compass comes and goes with its command.
+  // The compass comes and goes with its command, in the view's top right corner.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr; }, 5000));
+  auto corner = [&] {
+    const QImage frame = Form->Canvas3d()->grabFramebuffer();
+    return frame.copy(frame.width() - 110, 0, 110, 110);
+  };
+  const QImage shown = corner();
   Form->Action("CompassAction")->trigger();
   EXPECT_FALSE(Form->GetProjectSettings().Compass);
   EXPECT_FALSE(Form->Canvas3d()->GetCanvas().GetShowCompass());
+  EXPECT_NE(corner(), shown);
   Form->Action("CompassAction")->trigger();
   EXPECT_TRUE(Form->Canvas3d()->GetCanvas().GetShowCompass());
+  EXPECT_EQ(corner(), shown);
 }
 
 TEST_F(EditorSettings, DataFilesAreRewrittenAtCloseOnlyWhenChanged) {
