@@ -406,6 +406,7 @@ void THeightMapEditorForm::BuildActions() {
     on(set.c_str(), [this, i] { SetViewActionExecute(i); });
   }
   on("SettingsAction", [this] { SettingsActionExecute(); });
+  on("PluginsAction", [this] { PluginsActionExecute(); });
   on("ResetViewAction", [this] { ResetViewActionExecute(); });
   on("NorthAction", [this] { CompassPresetExecute(0); });
   on("EastAction", [this] { CompassPresetExecute(1); });
@@ -547,6 +548,7 @@ void THeightMapEditorForm::InitialiseEditor() {
   UpdateViewActions();
 
   ShowSplashText("Scanning for plugins...", 500);
+  LoadPluginModules();
   if (QAction* a = Action("OnlineSupportAction")) a->setEnabled(true);
   FillPointGroupList(-1);
 

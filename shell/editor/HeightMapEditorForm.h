@@ -405,4 +405,26 @@ private:
   std::map<std::string, bool> FStoredSwitches;
   std::string FSeamlessDirectory;
   int FSeamlessFilterIndex = 1;
+
+  // Plug-in host (the entry and table types are the host library's, named here where they are used)
+public:
+  // The folder the modules are loaded from at set-up; empty (the default) means the program's
+  // folder + "/Plugins". Tests point it elsewhere before making the window.
+  static void SetPluginFolder(const std::string& folder);
+  // Loads the modules, lists their entries and adds them to the menus (once, at set-up).
+  void LoadPluginModules();
+  // Rebuilds the plug-in items of File > Import, File > Export and Plugins.
+  void BuildPluginMenus();
+  // Runs one entry as one undo step, refreshing every view afterwards.
+  void RunPluginEntry(const class TPlugin& plugin);
+  // Tools > "Plugins...": the plug-in window, and the entry it chose run.
+  void PluginsActionExecute();
+  const class TPluginList& PluginEntries() const;
+  struct TPluginHostTable* PluginHostTable() const;
+
+private:
+  class TPluginHostState;
+  void RemovePluginMenuItems();
+  // Shared, not unique, so that the window's own files need not see the state's definition.
+  std::shared_ptr<TPluginHostState> FPluginHost;
 };

@@ -1,0 +1,294 @@
+// The plug-in host in the real main window with the build's modules: the entries in their menus,
+// runs of a real exporter and a real heightmap tool as one undo step each, the checks of the host
+// table, a failing run, the plug-in window, and a folder holding a file that is no module.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "EditorFixture.h"
+#include "components/ConvertEdit.h"
+#include "foundation/heightmap/SelectionMask.h"
+#include "shell/plugins/HostTable.h"
+#include "shell/plugins/PluginList.h"
+#include "shell/plugins/PluginsForm.h"
+
+namespace {
+
+std::string BuildPluginFolder() {
+  const char* runtime = std::getenv("LW_RUNTIME_DIR");
+  return runtime ? std::string(runtime) + "/Plugins" : std::string();
+}
+
+class PluginHost : public EditorFixture {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(BuildPluginFolder() + "/plainout.kpi")) << "LW_RUNTIME_DIR must be set";
+    THeightMapEditorForm::SetPluginFolder(BuildPluginFolder());
+    EditorFixture::SetUp();
+  }
+  void TearDown() override {
+    EditorFixture::TearDown();
+    THeightMapEditorForm::SetPluginFolder("");
+  }
+  // Caption and hint of every item of a menu, in order.
+  std::vector<std::pair<std::string, std::string>> Items(const char* path) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (QAction* a : Form->Menu(path)->actions())
+      if (!a->isSeparator()) out.emplace_back(a->text().toStdString(), a->statusTip().toStdString());
+    return out;
+  }
+  QAction* Item(const char* path, const char* caption) const {
+    for (QAction* a : Form->Menu(path)->actions())
+      if (a->text() == caption) return a;
+    ADD_FAILURE() << "no item " << caption << " in " << path;
+    return nullptr;
+  }
+  std::vector<int16_t> Heights() const {
+    std::vector<int16_t> out;
+    const TTerrainHeightMap& map = *Form->GetHeightMap();
+    for (int y = 0; y < map.GetHeight(); ++y)
+      for (int x = 0; x < map.GetWidth(); ++x) out.push_back(int16_t(map.GetValue(x, y)));
+    return out;
+  }
+};
+
+TEST_F(PluginHost, EveryEntryGoesToItsMenuInModuleOrderWithItsDescriptionAsHint) {
+  using TItems = std::vector<std::pair<std::string, std::string>>;
+  const TItems import = {
+      {"Import RAW...", "Import the heightmap from disk"},
+      {"Import Terragen .ter file...", "Import a terrain directly from the Terragen .ter file format"},
+      {"Import GIS File...", "Imports from a series of standard formats"},
+      {"Import Terrain from Bitmap...", "Import heightmap from a bitmap file"},
+      {"Import From DarkBasic Matrix...", "Import from a Dark Basic Matrix .dbm file"},
+  };
+  const TItems exportItems = {
+      {"Export Texture...", ""},
+      {"Export Mesh...", "Export the heightmap as a mesh"},
+      {"Export Normal Map", "Export height map normals encoded into a bitmap"},
+      {"Export Terragen .ter file...", "Export a terrain directly to the Terragen .ter file format"},
+      {"Export Objects", "Export marker/mesh information to a .mes file"},
+      {"HMP5 Exporter", "Export HMP5 for GameStudio"},
+      {"Export Terrain as Bitmap...", "Export heightmap as a bitmap file"},
+      {"Raw Exporter", "Export heightmap as RAW file"},
+      {"Save As DarkBasic Matrix...", "Export as Dark Basic Matrix"},
+  };
+  const TItems tools = {
+      {"Raise / Lower Heightmap...", "Raise / Lower the heights in the terrain by specified value"},
+      {"Edit Single Point...", "Edit the height of single points on the terrain"},
+      {"Scale Heightmap...", "Scale the heights in the terrain by specified value"},
+      {"Select Height Range", "Select height map pixels according to their height"},
+      {"View terrain in Tester...", "View the terrain in a first person mode"},
+  };
+  EXPECT_EQ(Items("File/Import"), import);
+  EXPECT_EQ(Items("File/Export"), exportItems);
+  EXPECT_EQ(Items("Plugins"), tools);
+  EXPECT_TRUE(Form->Menu("Plugins")->menuAction()->isEnabled());
+  EXPECT_TRUE(Form->Action("PluginsAction")->isEnabled());
+
+  // The entry list: modules by file name, entries in module order.
+  const TPluginList& list = Form->PluginEntries();
+  ASSERT_EQ(list.Count(), 16);
+  EXPECT_EQ(list.Get(0)->Name, "Raise / Lower Heightmap...");
+  EXPECT_EQ(list.Get(9)->Name, "HMP5 Exporter");
+  EXPECT_EQ(list.Get(9)->ModuleIndex, 1);
+  EXPECT_EQ(list.Get(9)->EntryIndex, 0);
+  EXPECT_EQ(std::filesystem::path(list.Get(15)->FileName).filename(), "quillgrid.kpi");
+  // Building the menus again replaces the plug-in items rather than adding to them.
+  Form->BuildPluginMenus();
+  EXPECT_EQ(Items("Plugins"), tools);
+}
+
+TEST(PluginEntryText, FieldsStopAtTheirWidthOrFirstNulAndTheHintFallsBackToTheAuthor) {
+  const char full[40] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'a', 'b', 'c', 'd',
+                         'e', 'f', 'g', 'h', 'i', 'j', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h',
+                         'i', 'j', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'};
+  EXPECT_EQ(CopyFixedString(full, 40).size(), 40u);
+  EXPECT_EQ(CopyFixedString("ab\0cd", 5), "ab");
+  TPlugin plugin;
+  plugin.Name = "Tool";
+  plugin.Author = "Someone";
+  EXPECT_EQ(plugin.Hint(), "Tool by Someone");
+  plugin.Description = "Does things";
+  EXPECT_EQ(plugin.Hint(), "Does things");
+}
+
+TEST_F(PluginHost, AnExportRunWritesItsFileAndIsOneUndoStepThatChangesNoHeights) {
+  PaintHeights(3);
+  const auto before = Heights();
+  Dialogs.FolderAnswers.push_back(Dir.Path().string());
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    w.findChild<QLineEdit*>("Filename")->setText("map");
+    w.findChild<QPushButton*>("ChangeDirectory")->click();
+    w.findChild<QComboBox*>("RawFormat")->setCurrentIndex(2);  // 16-bit samples
+    w.findChild<QPushButton*>("OKBtn")->click();
+    return TModalResult::OK;
+  });
+  Item("File/Export", "Raw Exporter")->trigger();
+  EXPECT_EQ(std::filesystem::file_size(Dir.File("map.raw")), 256u * 256u * 2u);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  EXPECT_FALSE(Form->TerrainSaved());
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Heights(), before);
+  EXPECT_EQ(Form->GetUndoList().RedoCount(), 1);
+}
+
+TEST_F(PluginHost, AToolRunChangesTheMapAsOneStepThatUndoRestoresBitForBit) {
+  PaintHeights(5);
+  const auto before = Heights();
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    w.findChild<TConvertEdit*>("RaiseBy")->SetValue(25);
+    w.findChild<QPushButton*>("OkBtn")->click();
+    return TModalResult::OK;
+  });
+  Item("Plugins", "Raise / Lower Heightmap...")->trigger();
+  auto raised = before;
+  for (int16_t& h : raised) h = int16_t(h + 25);
+  EXPECT_EQ(Heights(), raised);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Heights(), before);
+  EXPECT_EQ(*Form->GetShadowHeightMap()->Int16Row(7), *Form->GetHeightMap()->Int16Row(7));
+  Form->Action("RedoAction")->trigger();
+  EXPECT_EQ(Heights(), raised);
+}
+
+// A module's run that writes two samples and fails.
+void WriteAndThrow(TPluginHostTable* host, int32_t) {
+  host->SetHeight(0, 0, 40000);
+  host->SetHeight(3, 2, -7);
+  throw std::runtime_error("disk full");
+}
+
+TEST_F(PluginHost, AFailingRunIsReportedAndKeepsWhatItChangedAsOneStep) {
+  TPlugin plugin;
+  plugin.Name = "Breaker";
+  plugin.RunFunc = WriteAndThrow;
+  Form->RunPluginEntry(plugin);
+  EXPECT_EQ(LastMessage(), "The plug-in \"Breaker\" stopped with an error: disk full");
+  EXPECT_EQ(Form->GetHeightMap()->GetValue(0, 0), -25536);  // the low 16 bits, unclamped
+  EXPECT_EQ(Form->GetHeightMap()->GetValue(3, 2), -7);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Form->GetHeightMap()->GetValue(0, 0), 0);
+  EXPECT_EQ(Form->GetHeightMap()->GetValue(3, 2), 0);
+}
+
+TEST_F(PluginHost, TheTableChecksWhatAModuleHandsIt) {
+  TPluginHostTable& t = *Form->PluginHostTable();
+  struct TWrite {
+    int32_t X, Y;
+    bool Inside;
+  };
+  for (const TWrite& c : {TWrite{255, 255, true}, {256, 0, false}, {-1, 5, false}, {0, 1 << 30, false}}) {
+    t.SetHeight(c.X, c.Y, 123);  // outside the map: ignored; reads there give 0
+    EXPECT_EQ(t.GetHeight(c.X, c.Y), c.Inside ? 123 : 0) << c.X << "," << c.Y;
+  }
+  int32_t max = -1;
+  t.GetMinMaxHeight(nullptr, &max);
+  EXPECT_EQ(max, 123);
+  t.GetNormal(0.5f, 0.5f, nullptr);  // a null out-pointer is ignored
+  EXPECT_EQ(t.IsSelected(-5, 100000), 1);  // without a mask everything is selected
+
+  // Sizes below 1 or above 16384 and unknown methods are refused; the map stays.
+  for (auto [w, h, m] : {std::tuple{0, 10, 0}, {10, -1, 0}, {16385, 10, 0}, {10, 10, 4}})
+    EXPECT_EQ(t.ResizeHeightMap(w, h, m), 0);
+  t.SetTexture(0, 4, "abcd");
+  EXPECT_EQ(Form->GetHeightMap()->GetWidth(), 256);
+
+  // The allocator frees only its own blocks, and hands strings out through it.
+  int foreign = 0;
+  t.HostFree(&foreign);  // refused, not freed into the wrong heap
+  EXPECT_EQ(t.HostMalloc(-1), nullptr);
+  void* block = t.HostCalloc(3, 8);
+  EXPECT_EQ(HostBlockSize(block), 24u);
+  t.HostFree(block);
+  EXPECT_EQ(HostBlockSize(block), 0u);
+  char* key = nullptr;
+  t.GetRegistryKey(&key);
+  EXPECT_STREQ(key, "Software\\Amberlode Works\\Korvalen3d\\");
+  t.HostFree(key);
+  t.GetRegistryKey(nullptr);
+  char* name = nullptr;
+  t.GetMeshFileName(99, &name);
+  EXPECT_STREQ(name, "");
+  t.HostFree(name);
+  EXPECT_EQ(t.GetParentIndex(-3), -1);
+  float pos[3] = {1, 1, 1};
+  t.GetInsertPos(7, pos);
+  EXPECT_EQ(pos[0], 0.0f);
+}
+
+TEST_F(PluginHost, TheFirstSelectionChangeOfARunIsUndoneWithTheRun) {
+  TPlugin plugin;
+  plugin.Name = "Selector";
+  plugin.RunFunc = [](TPluginHostTable* host, int32_t) { host->SetSelected(4, 4, 0); };
+  Form->RunPluginEntry(plugin);
+  ASSERT_NE(Form->GetSelectionMask(), nullptr);
+  EXPECT_FALSE(Form->GetSelectionMask()->IsSelected(4, 4));
+  EXPECT_TRUE(Form->GetSelectionMask()->IsSelected(5, 4));
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Form->GetSelectionMask(), nullptr);
+}
+
+TEST_F(PluginHost, ThePluginWindowListsEntriesByKindAndRunsTheOneChosen) {
+  int rows[3] = {-1, -1, -1};
+  bool runEnabledAtFirst = true;
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    auto& form = static_cast<TPluginsForm&>(w);
+    EXPECT_EQ(form.windowTitle(), "Plugin Manager");
+    EXPECT_EQ(form.PageControl->tabText(2), "Height Map Tools");
+    rows[0] = form.ImportersListView->topLevelItemCount();
+    rows[1] = form.ExportersListView->topLevelItemCount();
+    rows[2] = form.HeightMapListView->topLevelItemCount();
+    runEnabledAtFirst = form.RunButton->isEnabled();
+    form.PageControl->setCurrentIndex(2);
+    form.HeightMapListView->setCurrentItem(form.HeightMapListView->topLevelItem(0));
+    form.RunButton->click();
+    return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+  });
+  Dialogs.ModalAnswers.push_back([](QObject&) { return TModalResult::Cancel; });  // the raise dialog
+  Form->Action("PluginsAction")->trigger();
+  EXPECT_EQ(rows[0], 4);
+  EXPECT_EQ(rows[1], 7);
+  EXPECT_EQ(rows[2], 5);
+  EXPECT_FALSE(runEnabledAtFirst);
+  ASSERT_EQ(Dialogs.ModalWindows.size(), 2u);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);  // even a run that changed nothing is a step
+
+  // Ok chooses nothing, so nothing runs; the page shown last is shown again.
+  int page = -1;
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    auto& form = static_cast<TPluginsForm&>(w);
+    page = form.PageControl->currentIndex();
+    form.Button1->click();
+    return TModalResult::OK;
+  });
+  Form->Action("PluginsAction")->trigger();
+  EXPECT_EQ(page, 2);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+}
+
+TEST_F(PluginHost, FilesThatAreNoModulesAreSkipped) {
+  TTempDir folder;
+  WriteFileBytes(folder.File("a_broken.kpi"), {'n', 'o', 't', ' ', 'e', 'l', 'f'});
+  std::filesystem::copy_file(BuildPluginFolder() + "/plainout.kpi", folder.File("plainout.kpi"));
+  std::filesystem::copy_file(BuildPluginFolder() + "/mapwell.kpi", folder.File("mapwell.so"));
+  Form.reset();
+  THeightMapEditorForm::SetPluginFolder(folder.Path().string());
+  Form = std::make_unique<THeightMapEditorForm>();
+  const TPluginList& list = Form->PluginEntries();
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Get(0)->Name, "Raw Exporter");
+  EXPECT_EQ(list.Get(0)->ModuleIndex, 0);
+  EXPECT_EQ(Items("File/Import").size(), 1u);
+  // No heightmap tool: the Plugins menu is disabled.
+  EXPECT_FALSE(Form->Menu("Plugins")->menuAction()->isEnabled());
+}
+
+}  // namespace
