@@ -5,6 +5,7 @@
 #include <QCursor>
 
 #include "engine/Camera.h"
+#include "platform/Dialogs.h"
 #include "engine/KorTerrain.h"
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/heightmap/SelectionMask.h"
@@ -247,6 +248,10 @@ void THeightMapEditorForm::ResizeActionExecute() {
   int32_t height = FHeightMap->GetHeight(), width = FHeightMap->GetWidth();
   THeightmapResizeForm dialog(this, method, height, width);
   if (ExecModal(dialog) != TModalResult::OK) return;
+  if (width > kMaxMapSide || height > kMaxMapSide) {
+    MessageDlg("A heightmap can be at most " + std::to_string(kMaxMapSide) + " cells a side", TMsgDlgType::Error, mbOK);
+    return;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   auto resized = std::make_unique<TTerrainHeightMap>();
   resized->Assign(*FHeightMap);

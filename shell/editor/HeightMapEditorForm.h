@@ -55,6 +55,9 @@ class TWorldCanvasComponent;
 class TWorldRenderer;
 class TXPMainMenu;
 
+// The largest heightmap side the editor makes or takes in (the raw importer's limit).
+constexpr int32_t kMaxMapSide = 16384;
+
 // Dialog result codes of the save question.
 enum TSaveAnswer { saYes = 6, saNo = 7, saCancel = 2 };
 

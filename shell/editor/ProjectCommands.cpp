@@ -310,6 +310,7 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
   // the open document left as it was.
   auto fresh = std::make_unique<TTerrainHeightMap>();
   try {
+    if (settings.Width > kMaxMapSide || settings.Height > kMaxMapSide) throw std::bad_alloc();
     fresh->SetSize(settings.Width, settings.Height);
   } catch (const std::bad_alloc&) {
     MessageDlg("The terrain could not be created: not enough memory for " + std::to_string(settings.Width) + " x " +
