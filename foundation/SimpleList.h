@@ -59,6 +59,9 @@ public:
 private:
   void DeleteOwned() {
     if (!Owns) return;
+    // Deleting through a pointer to an incomplete type silently skips the destructor; make the
+    // unit that instantiates this deleter include the item's header instead.
+    static_assert(sizeof(T) > 0, "TTemplateList needs the complete item type where it deletes items");
     for (int32_t i = 0; i < FCount; ++i) {
       delete static_cast<T*>(FItems[i]);
       FItems[i] = nullptr;

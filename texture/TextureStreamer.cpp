@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/CheckedSize.h"
 #include "foundation/SafeFile.h"
 #include "foundation/Streams.h"
 #include "foundation/image/Bitmap32.h"
@@ -28,6 +29,8 @@ void TTextureStreamer::SetFromBitmap(const TDibBitmap& bitmap) {
 
 void TTextureStreamer::CopyToBitmap32(TBitmap32& bitmap) const {
   bitmap.SetSize(FWidth, FHeight);
+  // A picture with no columns or no rows is empty: its other side alone must not cost a loop.
+  if (FWidth <= 0 || FHeight <= 0) return;
   if (FBytesPerPixel < 1 || FBytesPerPixel > 4) return;
   for (int32_t y = 0; y < FHeight; ++y) {
     const uint8_t* source = FData.data() + static_cast<size_t>(y) * FWidth * FBytesPerPixel;
@@ -81,10 +84,13 @@ void TTextureStreamer::Read(TIStreamBase& s) {
   if (s.ShortRead()) throw EStreamFormatError("embedded image header cut short");
   if (width < 0 || height < 0) throw EStreamFormatError("negative embedded image size");
   if (bytesPerPixel < 1 || bytesPerPixel > 4) throw EStreamFormatError("embedded image pixel size out of range");
-  // The image goes into a 32-bit image buffer afterwards, so that size must be possible too.
-  const int64_t pixels = static_cast<int64_t>(width) * height;
-  if (pixels * 4 > TBitmap32::MaxBytes) throw EStreamFormatError("embedded image too large");
-  const int64_t bytes = pixels * bytesPerPixel;
+  // The image goes into a 32-bit image buffer afterwards, so it must be a picture the program
+  // accepts (each side within the picture limit, even when the other side is 0) and a size
+  // that buffer can take.
+  if (!PictureSizeAllowed(width, height)) throw EStreamFormatError("embedded image too large");
+  int64_t bytes = 0;
+  if (!CheckedProduct({width, height, 4}, bytes, TBitmap32::MaxBytes)) throw EStreamFormatError("embedded image too large");
+  if (!CheckedProduct({width, height, bytesPerPixel}, bytes)) throw EStreamFormatError("embedded image too large");
   CheckRemaining(s, bytes);
   std::vector<uint8_t> data(static_cast<size_t>(bytes));
   if (bytes > 0) s.ReadData(data.data(), static_cast<int32_t>(bytes));

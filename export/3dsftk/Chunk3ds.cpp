@@ -622,6 +622,12 @@ TChunkData3ds* ReadChunkData3ds(chunk3ds* chunk) {
   // Only a chunk read from a file that is still open has data to load.
   if (!ChunkReadable3ds(chunk) || chunk->size < 6) return nullptr;
   SetContextByIndex3ds(chunk->readindex);
+  // The data block is sized from the chunk's header before it is read, so a chunk that claims
+  // more than its file holds is refused first, even when the caller went on after a failed read.
+  if (int64_t(chunk->position) + chunk->size > FileLength3ds()) {
+    PushErrorList3ds(ERR_INVALID_CHUNK);
+    return nullptr;
+  }
   FileSeek3ds(static_cast<int32_t>(chunk->position + 6));
   auto d = std::make_unique<TChunkData3ds>();
   if (!DecodeChunkData3ds(chunk->tag, chunk->size - 6, *d)) return nullptr;

@@ -160,11 +160,13 @@ void ReadChunkTree3ds(file3ds* file, chunk3ds*& root) {
     PushErrorList3ds(ERR_CREATING_DATABASE);
     return;
   }
-  if (!ReadableRoot(r->tag)) return;
+  // The size is checked whatever the tag: a root of another kind stays a lone chunk whose data
+  // is read later, and that read must not take more than the file holds.
   if (r->size < 6 || r->size > length) {
     Fail2(ERR_INVALID_CHUNK, ERR_READING_DATABASE);
     return;
   }
+  if (!ReadableRoot(r->tag)) return;
 
   // Breadth of the tree in a work list rather than recursion: nesting depth comes from the file.
   std::vector<std::pair<chunk3ds*, int>> work{{r, 0}};

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "foundation/CheckedSize.h"
 #include "foundation/Streams.h"
 
 int32_t ElementSizeOf(int32_t type) {
@@ -309,9 +310,13 @@ void TMemoryBlock::Read(TIStreamBase& s) {
   if (type < 0 || type > etFloat) throw EStreamFormatError("unknown element type");
   if (elementSize != ElementSizeOf(type)) throw EStreamFormatError("element size does not match its type");
   if (width < 0 || height < 0) throw EStreamFormatError("negative block size");
-  // width x height fits in 62 bits, so the byte count cannot overflow before the check.
-  const int64_t bytes = int64_t(width) * int64_t(height) * elementSize;
-  if (bytes > int64_t(std::numeric_limits<int32_t>::max())) throw EStreamFormatError("block too large");
+  // Blocks hold heightmaps and their masks; a tile map's block has a one-cell border on each
+  // side of its interior. A side beyond that is refused before any arithmetic, and the byte
+  // count is formed only by the checked product.
+  if (width > kMaxMapSide + 2 || height > kMaxMapSide + 2) throw EStreamFormatError("block too large");
+  int64_t bytes = 0;
+  if (!CheckedProduct({width, height, elementSize}, bytes, std::numeric_limits<int32_t>::max()))
+    throw EStreamFormatError("block too large");
   CheckRemaining(s, bytes);
   uint8_t* data = nullptr;
   if (bytes > 0) {

@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/CheckedSize.h"
 #include "foundation/Streams.h"
 #include "foundation/image/DibBitmap.h"
 
@@ -361,7 +362,9 @@ void TBitmap32::Read(TIStreamBase& s) {
   int32_t bottomUp = 0, width = 0, height = 0, size = 0;
   s >> bottomUp >> width >> height >> size;
   if (s.ShortRead()) throw EStreamFormatError("image record cut short");
-  if (!CanHold(width, height)) throw EStreamFormatError("image size out of range");
+  // The record is read like a picture file: a side beyond the picture limit is refused even when
+  // the other side is 0, so that no caller walks 2^31 empty rows.
+  if (!PictureSizeAllowed(width, height) || !CanHold(width, height)) throw EStreamFormatError("image size out of range");
   int64_t expected = int64_t(PaddedWidth(width)) * height * 4;
   if (size != expected) throw EStreamFormatError("image byte count does not match its size");
   CheckRemaining(s, size);

@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "foundation/CheckedSize.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/ImageFileIO.h"
 #include "foundation/image/PngReader.h"
@@ -230,7 +231,7 @@ bool TBitmap32::LoadTGA(const std::string& path) {
     case 32: layout = TSourceLayout::Bgra32; break;
     default: return false;
   }
-  if (!CanHold(width, height)) return false;
+  if (!PictureSizeAllowed(width, height) || !CanHold(width, height)) return false;
   int64_t offset = 18 + idLength;
   if (mapType != 0) offset += int64_t(U16At(h + 5)) * ((h[7] + 7) / 8);
   if (offset > fileSize || std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0) return false;
@@ -321,7 +322,8 @@ struct TBitField {
 };
 
 // Run-length data (4 or 8 bits per index) decoded into one index byte per pixel; pixels the
-// data skips keep index 0. False when the data ends before the picture is complete.
+// data skips keep index 0. False when the data ends before the picture is complete, and when
+// its "end of picture" code comes before the last row.
 // Without indices the data is only checked, so that a file whose data is cut short is refused
 // before the picture's memory is taken. Pixels past the end of a row are dropped.
 bool DecodeBmpRle(const std::vector<uint8_t>& data, int bits, int32_t width, int32_t height, std::vector<uint8_t>* indices) {
@@ -345,7 +347,9 @@ bool DecodeBmpRle(const std::vector<uint8_t>& data, int bits, int32_t width, int
       x = 0;
       ++y;
     } else if (value == 1) {  // end of picture
-      return true;
+      // Only on the last row: earlier it would leave rows that no byte of the data paid for, so
+      // a few bytes could declare a picture of any height. Such data counts as cut short.
+      return y == height - 1;
     } else if (value == 2) {  // move right and up
       if (data.size() - at < 2) return false;
       x = std::min(x + data[at], width);
@@ -401,7 +405,7 @@ bool TBitmap32::LoadBMP(const std::string& path) {
   if (width <= 0 || height == 0 || height == INT32_MIN) return false;
   bool topDown = height < 0;
   height = topDown ? -height : height;
-  if (!CanHold(width, height)) return false;
+  if (!PictureSizeAllowed(width, height) || !CanHold(width, height)) return false;
 
   // What the pixels hold.
   bool paletted = bits == 1 || bits == 4 || bits == 8;
@@ -516,7 +520,7 @@ bool TBitmap32::LoadPNG(const std::string& path) {
   TPngReader reader;
   int32_t width = 0, height = 0;
   if (fileSize < 0 || reader.Open(file.get(), width, height) != TPngReader::Ok) return false;
-  if (width <= 0 || height <= 0 || !CanHold(width, height)) return false;
+  if (width <= 0 || height <= 0 || !PictureSizeAllowed(width, height) || !CanHold(width, height)) return false;
   // Deflate packs at most 1032 bytes into one: a header announcing more rows than the file's
   // size could hold is refused before the picture's memory is taken.
   if (reader.StoredBytes() > uint64_t(fileSize) * 1032 + 4096) return false;
@@ -593,7 +597,7 @@ bool TBitmap32::LoadPNM(const std::string& path, bool grey) {
   // Exactly one blank ends the header: the pixels may begin with bytes that look like blanks.
   c = std::fgetc(f);
   if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-  if (width == 0 || height == 0 || !CanHold(width, height)) return false;
+  if (width == 0 || height == 0 || !PictureSizeAllowed(width, height) || !CanHold(width, height)) return false;
   int bpp = grey ? 1 : 3;
   long at = std::ftell(f);
   if (at < 0 || fileSize - at < width * height * bpp) return false;

@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "foundation/CheckedSize.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/ImageFileIO.h"
 
@@ -25,11 +26,16 @@ struct TJpegError {
 
 [[noreturn]] void JpegErrorExit(j_common_ptr codec) { std::longjmp(reinterpret_cast<TJpegError*>(codec->err)->Jump, 1); }
 
-// Warnings are not printed. A file that ends early fails at once: the decoder would otherwise
-// make up the rest of the picture, which the load then throws away.
+// Warnings are not printed. Scan data that ends early fails at once, whether the file ends
+// (JWRN_JPEG_EOF) or a marker comes where data should be (JWRN_HIT_MARKER, also when the marker
+// is the end of the picture): libjpeg only warns and makes up the rest of the picture, so a few
+// bytes would otherwise cost the work and memory of a whole picture. A truncated JPEG thus fails
+// like a truncated PNG.
+bool TruncationWarning(int code) { return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER; }
+
 void JpegMessage(j_common_ptr codec, int level) {
   auto* error = reinterpret_cast<TJpegError*>(codec->err);
-  if (level < 0 && error->Manager.msg_code == JWRN_JPEG_EOF) {
+  if (level < 0 && TruncationWarning(error->Manager.msg_code)) {
     error->Truncated = true;
     std::longjmp(error->Jump, 1);
   }
@@ -64,7 +70,7 @@ bool TBitmap32::ReadJPEG(jpeg_decompress_struct& codec, std::vector<uint8_t*>& r
   codec.dct_method = JDCT_ISLOW;
   jpeg_start_decompress(&codec);
   int32_t width = static_cast<int32_t>(codec.output_width), height = static_cast<int32_t>(codec.output_height);
-  if (width <= 0 || height <= 0 || !CanHold(width, height)) return false;
+  if (width <= 0 || height <= 0 || !PictureSizeAllowed(width, height) || !CanHold(width, height)) return false;
   SetSize(width, height);
   // Every row's address at once, so the decoder writes as many rows per call as it likes (one
   // row at a time costs an extra copy of each row with subsampled colour).

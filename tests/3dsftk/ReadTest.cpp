@@ -381,6 +381,52 @@ TEST_F(Damaged, InconsistentFilesRecordTheirError) {
   ReleaseDatabase3ds(db);
 }
 
+// A root of another kind once returned with its size unchecked, and the data read that followed
+// took the size it declared (2.16 GB from a 6-byte file). Its size is now checked against the
+// file like any root's, and a chunk's data is never sized past its file.
+TEST_F(Damaged, ARootOfAnotherKindIsCheckedAgainstItsFile) {
+  auto sized = [](uint16_t tag, uint32_t size, std::vector<unsigned char> payload) {
+    std::vector<unsigned char> bytes = Ck(tag, payload);
+    for (int i = 0; i < 4; ++i) bytes[2 + i] = static_cast<unsigned char>(size >> (8 * i));
+    return bytes;
+  };
+  const std::vector<int> invalid = {ERR_INVALID_CHUNK, ERR_READING_DATABASE};
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    std::vector<int> codes;
+  } cases[] = {
+      {"6 bytes declaring 2.16 GB", sized(0x1234, 0x80FFFFFFu, {}), invalid},
+      {"6 bytes declaring 4 GB", sized(0x1234, 0xFFFFFFFFu, {}), invalid},
+      {"one byte past the file", sized(0x1234, 10, {1, 2, 3}), invalid},
+      {"shorter than its header", sized(0x1234, 5, {1, 2, 3}), invalid},
+      {"size 0", sized(0x1234, 0, {}), invalid},
+      {"exactly the file", sized(0x1234, 9, {1, 2, 3}), {}},
+      {"a header alone", sized(0x1234, 6, {}), {}},
+      {"a scene root past the file", sized(0x4D4D, 0x80FFFFFFu, {}), invalid},
+  };
+  std::string path = Dir.File("root.3ds");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(path, c.bytes);
+    database3ds* db = ReadDatabase(path);
+    EXPECT_EQ(Codes(), c.codes);
+    // A caller that goes on regardless reads no more than the file holds.
+    ClearErrorList3ds();
+    if (db->topchunk) {
+      TChunkData3ds* data = ReadChunkData3ds(db->topchunk);
+      if (data) {
+        EXPECT_LE(data->bytes.size(), c.bytes.size());
+      }
+      ClearErrorList3ds();
+      DisconnectDatabase3ds(db);
+    }
+    ReleaseDatabase3ds(db);
+    CloseAllFiles3ds();
+    ClearErrorList3ds();
+  }
+}
+
 chunk3ds* AddObjectNode(chunk3ds* kf, const char* name, const char* parent) {
   chunk3ds* node = AddChunk3ds(0xB002, kf);
   AddNodeId3ds(node);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -159,6 +160,11 @@ TEST(TextureStreamer, BadEmbeddedRecordsFailCleanly) {
       {"five bytes per pixel", Record(0, 1, 1, 5, std::vector<uint8_t>(5))},
       {"product past 32 bits", Record(0, 0x10000, 0x10001, 4, {})},
       {"more pixels than bytes", Record(0, 1000, 1000, 3, std::vector<uint8_t>(100))},
+      // Once accepted as an empty image whose copy then walked 2^31 rows (41 s for 131 bytes).
+      {"0 x 2147483647", Record(0, 0, INT32_MAX, 1, {})},
+      {"2147483647 x 0", Record(0, INT32_MAX, 0, 4, {})},
+      {"0 x one past the picture limit", Record(0, 0, 16385, 2, {})},
+      {"one past the picture limit x 1", Record(0, 16385, 1, 1, std::vector<uint8_t>(16385))},
   };
   for (const Case& c : cases) {
     TTextureStreamer streamer = ReadRecord(valid);
@@ -180,4 +186,23 @@ TEST(TextureStreamer, BadEmbeddedRecordsFailCleanly) {
   }
   EXPECT_EQ(ReadRecord(valid).Data(), std::vector<uint8_t>(18, 7));
   EXPECT_EQ(ReadRecord(Record(0, 0, 9, 2, {})).Height(), 9);  // an empty image is fine
+  EXPECT_EQ(ReadRecord(Record(0, 16384, 1, 1, std::vector<uint8_t>(16384))).Width(), 16384);
+}
+
+// An image with no columns or no rows gives an empty image buffer of that size; no row is
+// visited, so its other side costs nothing.
+TEST(TextureStreamer, EmptyEmbeddedImagesCopyNoRows) {
+  struct Case {
+    int32_t width, height;
+  } cases[] = {{0, 0}, {0, 16384}, {16384, 0}, {0, 9}};
+  for (const Case& c : cases) {
+    TTextureStreamer streamer = ReadRecord(Record(0, c.width, c.height, 3, {}));
+    for (bool pad : {false, true}) {
+      TBitmap32 bitmap(pad);
+      bitmap.SetSize(3, 3);
+      streamer.CopyToBitmap32(bitmap);
+      EXPECT_TRUE(bitmap.IsEmpty()) << c.width << " x " << c.height;
+      EXPECT_EQ(bitmap.Size(), 0) << c.width << " x " << c.height;
+    }
+  }
 }
