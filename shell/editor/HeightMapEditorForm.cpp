@@ -364,6 +364,7 @@ void THeightMapEditorForm::BuildActions() {
   on("SaveAsAction", [this] { SaveProjectAs(true); });
   on("SaveTextureAction", [this] { SaveTextureActionExecute(); });
   on("ImportAction", [this] { ImportActionExecute(); });
+  on("ExportMeshAction", [this] { ExportMeshActionExecute(); });
   on("ResizeAction", [this] { ResizeActionExecute(); });
   on("ErosionAction", [this] { ErosionActionExecute(); });
   on("UndoAction", [this] { UndoActionExecute(); });

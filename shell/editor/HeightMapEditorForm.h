@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/CameraTools.h"
+#include "foundation/CheckedSize.h"
 #include "foundation/geometry/Vector.h"
 #include "shell/base/BasicForm.h"
 #include "shell/project/MRUList.h"
@@ -54,9 +55,6 @@ class TUserDataTemplateList;
 class TWorldCanvasComponent;
 class TWorldRenderer;
 class TXPMainMenu;
-
-// The largest heightmap side the editor makes or takes in (the raw importer's limit).
-constexpr int32_t kMaxMapSide = 16384;
 
 // Dialog result codes of the save question.
 enum TSaveAnswer { saYes = 6, saNo = 7, saCancel = 2 };
@@ -219,6 +217,11 @@ public:
   TUserDataTemplateList& UserDataTemplates() { return *FUserDataTemplates; }
   int32_t FramesPainted() const { return FFramesPainted; }
   bool MultiTexture() const { return FMultiTexture; }
+
+  // Mesh export
+  // File > Export > "Export Mesh...": the mesh export dialog on the live heightmap and working
+  // texture, with the tile counts, base name and folder kept in this window's settings.
+  void ExportMeshActionExecute();
 
 protected:
   void closeEvent(QCloseEvent* event) override;

@@ -1,0 +1,437 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "../export/ExportTestSupport.h"
+#include "components/NumberEdit.h"
+#include "export/ui/MeshExportForm.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "platform/Dialogs.h"
+#include "platform/Settings.h"
+#include "shell/base/Product.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+std::string FormKey() { return std::string("Software\\Amberlode Works\\") + ProductName + "\\Forms\\MeshExportForm"; }
+
+void ClearStore() {
+  TRegistry reg;
+  reg.DeleteKey(FormKey());
+}
+
+void StoreInt(const char* name, int32_t value) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(FormKey(), true));
+  reg.WriteInteger(name, value);
+}
+
+std::optional<int32_t> StoredInt(const char* name) {
+  TRegistry reg;
+  int32_t v = 0;
+  if (reg.OpenKey(FormKey(), false) && reg.ReadInteger(name, v)) return v;
+  return std::nullopt;
+}
+
+// What the main window hands over: tile counts, folder and name, and the map's size in the
+// samples variables.
+struct Caller {
+  int32_t SamplesY = 0, SamplesX = 0, TilesY = 1, TilesX = 1;
+  std::string Folder, Name = "mesh";
+};
+
+struct TDialogSetup {
+  TDialogSetup(int w, int h, int textureW, int textureH) {
+    Map = std::make_unique<TTerrainHeightMap>(w, h);
+    Map->SetExtents(float(w) * 10, float(h) * 10, 1.0f);
+    Texture = MakeTexture(textureW, textureH);
+    Who.SamplesX = w;
+    Who.SamplesY = h;
+    Who.Folder = Dir.Path().string();
+  }
+  std::unique_ptr<TMeshExportForm> Form() {
+    return std::make_unique<TMeshExportForm>(nullptr, Who.SamplesY, Who.SamplesX, Who.TilesY, Who.TilesX, Who.Folder,
+                                             Who.Name, Texture.get(), Map.get(), nullptr);
+  }
+  TTempDir Dir;
+  std::unique_ptr<TTerrainHeightMap> Map;
+  std::unique_ptr<TBitmap32> Texture;
+  Caller Who;
+};
+
+bool HasLabel(QWidget* form, const char* text) {
+  for (auto* l : form->findChildren<QLabel*>())
+    if (l->text() == QString::fromLatin1(text)) return true;
+  return false;
+}
+
+std::string Capture(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+    char buffer[1024];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(MeshExportForm, ShowsItsControlsRangesAndFirstRunValues) {
+  ClearStore();
+  TDialogSetup s(512, 512, 256, 128);
+  s.Who.TilesX = 2;
+  s.Who.TilesY = 2;
+  auto form = s.Form();
+  EXPECT_EQ(form->windowTitle(), "Mesh Exporter");
+  for (const char* label : {"Base name:", "Output Folder:", "Number in X:", "Number in Y:", "Samples per tile X:",
+                            "Samples per tile Y:", "X", "Y", "Texture file type:", "Mesh Type:", "Total mesh width:",
+                            "Edge Spacing X:", "Edge Spacing Y:"})
+    EXPECT_TRUE(HasLabel(form.get(), label)) << label;
+  std::set<QString> groups;
+  for (auto* g : form->findChildren<QGroupBox*>()) groups.insert(g->title());
+  EXPECT_EQ(groups, (std::set<QString>{"Texture Resolution", "Optimise Options"}));
+  EXPECT_EQ(form->OutputNormals->text(), "Output Normals");
+  EXPECT_EQ(form->IsSeamless->text(), "Is Seamless Tile");
+  EXPECT_EQ(form->CentreOnOrigin->text(), "Centre on origin");
+  EXPECT_EQ(form->RetainEdgeVertices->text(), "Retain edge vertices");
+  EXPECT_EQ(form->OptimiseBtn->text(), "Optimise...");
+  EXPECT_EQ(form->OKBtn->text(), "OK");
+  EXPECT_TRUE(form->OKBtn->isDefault());
+  EXPECT_EQ(form->CancelBtn->text(), "Cancel");
+  EXPECT_EQ(form->ChangeDir->text(), "...");
+  ASSERT_EQ(form->TextureFileType->count(), 2);
+  EXPECT_EQ(form->TextureFileType->itemText(0), "Windows Bitmap( bmp )");
+  EXPECT_EQ(form->TextureFileType->itemText(1), "JPEG ( jpg )");
+  ASSERT_EQ(form->MeshTypeCombo->count(), 4);
+  EXPECT_EQ(form->MeshTypeCombo->itemText(0), "DirectX Mesh");
+  EXPECT_EQ(form->MeshTypeCombo->itemText(1), "BlitzBasic Mesh");
+  EXPECT_EQ(form->MeshTypeCombo->itemText(2), "3DS Mesh");
+  EXPECT_EQ(form->MeshTypeCombo->itemText(3), "MDL5 Mesh");
+  const std::tuple<TNumberEdit*, float, float> ranges[] = {
+      {form->NumberInX, 1, 100},         {form->NumberInY, 1, 100},         {form->SamplesInX, 1, 10000},
+      {form->SamplesInY, 1, 10000},      {form->TextureResX, 1, 100000},    {form->TextureResY, 1, 100000},
+      {form->TotalMeshWidth, 1, 100000}, {form->EdgeSpacingX, 0, 100},      {form->EdgeSpacingY, 0, 100}};
+  for (const auto& [edit, lo, hi] : ranges) {
+    EXPECT_EQ(edit->GetMin(), lo) << edit->objectName().toStdString();
+    EXPECT_EQ(edit->GetMax(), hi) << edit->objectName().toStdString();
+  }
+
+  // A 512 x 512 map in 2 x 2 tiles: 128 samples a tile, written back at once; the texture's
+  // share per tile; the map's world width.
+  EXPECT_EQ(form->NumberInX->GetIntValue(), 2);
+  EXPECT_EQ(form->SamplesInX->GetIntValue(), 128);
+  EXPECT_EQ(form->SamplesInY->GetIntValue(), 128);
+  EXPECT_EQ(s.Who.SamplesX, 128);
+  EXPECT_EQ(s.Who.SamplesY, 128);
+  EXPECT_EQ(form->TextureResX->GetIntValue(), 128);
+  EXPECT_EQ(form->TextureResY->GetIntValue(), 64);
+  EXPECT_FLOAT_EQ(form->TotalMeshWidth->GetValue(), 5120);
+  EXPECT_EQ(form->Name->text(), "mesh");
+  EXPECT_EQ(form->Directory->text().toStdString(), s.Dir.Path().string());
+  // Nothing stored: every stored control at its default.
+  EXPECT_FALSE(form->RetainEdgeVertices->isChecked());
+  EXPECT_EQ(form->EdgeSpacingX->GetIntValue(), 1);
+  EXPECT_EQ(form->EdgeSpacingY->GetIntValue(), 1);
+  EXPECT_FALSE(form->OutputNormals->isChecked());
+  EXPECT_FALSE(form->IsSeamless->isChecked());
+  EXPECT_FALSE(form->CentreOnOrigin->isChecked());
+  EXPECT_EQ(form->TextureFileType->currentIndex(), 0);
+  EXPECT_EQ(form->MeshTypeCombo->currentIndex(), 0);
+  EXPECT_FALSE(form->EdgeSpacingX->isEnabled());
+  EXPECT_FALSE(form->EdgeSpacingYLabel->isEnabled());
+  EXPECT_TRUE(form->OKBtn->isEnabled());
+  EXPECT_TRUE(form->OptimiseBtn->isEnabled());
+}
+
+TEST(MeshExportForm, TileCountsSetSamplesAndTextureShares) {
+  ClearStore();
+  struct Row {
+    int MapW, MapH, TexW, TexH, TilesX, TilesY, SamplesX, SamplesY, ResX, ResY;
+  };
+  // Two cells to a sample, the texture split evenly; never below one of either when the tiles
+  // outnumber the cells or pixels.
+  const Row rows[] = {
+      {512, 512, 256, 128, 4, 2, 64, 128, 64, 64},
+      {128, 64, 64, 64, 2, 2, 32, 16, 32, 32},
+      {128, 64, 64, 64, 3, 1, 21, 32, 21, 64},
+      {64, 64, 16, 16, 100, 100, 1, 1, 1, 1},
+  };
+  for (const Row& r : rows) {
+    TDialogSetup s(r.MapW, r.MapH, r.TexW, r.TexH);
+    auto form = s.Form();
+    form->NumberInX->SetIntValue(r.TilesX);
+    form->NumberInY->SetIntValue(r.TilesY);
+    EXPECT_EQ(form->SamplesInX->GetIntValue(), r.SamplesX) << r.MapW << " / " << r.TilesX;
+    EXPECT_EQ(form->SamplesInY->GetIntValue(), r.SamplesY) << r.MapH << " / " << r.TilesY;
+    EXPECT_EQ(form->TextureResX->GetIntValue(), r.ResX) << r.TexW << " / " << r.TilesX;
+    EXPECT_EQ(form->TextureResY->GetIntValue(), r.ResY) << r.TexH << " / " << r.TilesY;
+  }
+}
+
+TEST(MeshExportForm, StoredValuesAppearHeldInsideWhatTheControlsOffer) {
+  struct Row {
+    int32_t SpacingX, SpacingY, TextureType, MeshType;
+    int WantSpacingX, WantSpacingY, WantTextureType, WantMeshType;
+  };
+  const Row rows[] = {
+      {0, 7, 1, 3, 0, 7, 1, 3},
+      {500, -4, 2, 4, 100, 0, 0, 0},  // beyond the lists: the default item
+      {3, 100, -1, 2, 3, 100, 0, 2},
+  };
+  for (const Row& r : rows) {
+    ClearStore();
+    StoreInt("EdgeSpacingX", r.SpacingX);
+    StoreInt("EdgeSpacingY", r.SpacingY);
+    StoreInt("TextureFileType", r.TextureType);
+    StoreInt("MeshFileType", r.MeshType);
+    StoreInt("RetainEdgeVertices", 1);
+    StoreInt("OutputNormals", 1);
+    StoreInt("IsSeamless", 1);
+    StoreInt("CentreOnOrigin", 1);
+    TDialogSetup s(64, 64, 64, 64);
+    // A count the edits do not offer is held to their range.
+    s.Who.TilesX = 0;
+    s.Who.TilesY = 250;
+    auto form = s.Form();
+    EXPECT_EQ(form->NumberInX->GetIntValue(), 1);
+    EXPECT_EQ(form->NumberInY->GetIntValue(), 100);
+    EXPECT_EQ(form->EdgeSpacingX->GetIntValue(), r.WantSpacingX);
+    EXPECT_EQ(form->EdgeSpacingY->GetIntValue(), r.WantSpacingY);
+    EXPECT_EQ(form->TextureFileType->currentIndex(), r.WantTextureType);
+    EXPECT_EQ(form->MeshTypeCombo->currentIndex(), r.WantMeshType);
+    EXPECT_TRUE(form->RetainEdgeVertices->isChecked());
+    EXPECT_TRUE(form->OutputNormals->isChecked());
+    EXPECT_TRUE(form->IsSeamless->isChecked());
+    EXPECT_TRUE(form->CentreOnOrigin->isChecked());
+    // Retain edge vertices stored on: the spacings are offered.
+    EXPECT_TRUE(form->EdgeSpacingX->isEnabled());
+    EXPECT_TRUE(form->EdgeSpacingXLabel->isEnabled());
+  }
+}
+
+TEST(MeshExportForm, RetainEdgeVerticesOffersTheSpacings) {
+  ClearStore();
+  TDialogSetup s(64, 64, 64, 64);
+  auto form = s.Form();
+  for (bool on : {true, false}) {
+    form->RetainEdgeVertices->setChecked(on);
+    for (QWidget* w : std::initializer_list<QWidget*>{form->EdgeSpacingX, form->EdgeSpacingY, form->EdgeSpacingXLabel,
+                                                      form->EdgeSpacingYLabel})
+      EXPECT_EQ(w->isEnabled(), on) << w->objectName().toStdString();
+  }
+}
+
+TEST(MeshExportForm, AnEmptyNameOrAMissingFolderDisablesOkAndOptimise) {
+  ClearStore();
+  TDialogSetup s(64, 64, 64, 64);
+  const std::string folder = s.Dir.Path().string();
+  const std::string file = s.Dir.File("plain.txt");
+  WriteFileBytes(file, {'x'});
+  struct Row {
+    const char* Name;
+    std::string Folder;
+    bool Enabled;
+  };
+  const Row rows[] = {
+      {"mesh", folder, true},
+      {"", folder, false},
+      {"mesh", folder + "/missing", false},
+      {"mesh", "", false},
+      {"mesh", file, false},  // a file is no folder
+      {"m", folder + "/", true},
+  };
+  auto form = s.Form();
+  for (const Row& r : rows) {
+    form->Name->setText(QString::fromUtf8(r.Name));
+    form->Directory->setText(QString::fromStdString(r.Folder));
+    EXPECT_EQ(form->OKBtn->isEnabled(), r.Enabled) << "'" << r.Name << "' in '" << r.Folder << "'";
+    EXPECT_EQ(form->OptimiseBtn->isEnabled(), r.Enabled) << "'" << r.Name << "' in '" << r.Folder << "'";
+  }
+}
+
+TEST(MeshExportForm, TheFolderButtonStartsAtTheFolderAndTakesTheChoice) {
+  ClearStore();
+  TDialogSetup s(64, 64, 64, 64);
+  const std::string other = s.Dir.File("chosen");
+  std::filesystem::create_directory(other);
+  TScopedScriptedDialogs dialogs;
+  dialogs.FolderAnswers.push_back(std::nullopt);
+  dialogs.FolderAnswers.push_back(other);
+  auto form = s.Form();
+  form->Directory->setText(QString::fromStdString(s.Dir.File("missing")));
+  EXPECT_FALSE(form->OKBtn->isEnabled());
+  form->ChangeDir->click();  // cancelled: the text stays
+  EXPECT_EQ(form->Directory->text().toStdString(), s.Dir.File("missing"));
+  form->ChangeDir->click();
+  ASSERT_EQ(dialogs.FolderStarts.size(), 2u);
+  EXPECT_EQ(dialogs.FolderStarts[0], s.Dir.File("missing"));
+  EXPECT_EQ(form->Directory->text().toStdString(), other);
+  EXPECT_TRUE(form->OKBtn->isEnabled());
+}
+
+TEST(MeshExportForm, CancelStoresNothingAndLeavesTheCallersChoices) {
+  ClearStore();
+  TDialogSetup s(128, 64, 64, 64);
+  TScopedScriptedDialogs dialogs;
+  auto form = s.Form();
+  form->NumberInX->SetIntValue(4);
+  form->Name->setText("other");
+  form->MeshTypeCombo->setCurrentIndex(2);
+  form->OutputNormals->setChecked(true);
+  form->CancelBtn->click();
+  EXPECT_EQ(form->result(), int(TModalResult::Cancel));
+  EXPECT_EQ(s.Who.TilesX, 1);
+  EXPECT_EQ(s.Who.Name, "mesh");
+  EXPECT_EQ(s.Who.Folder, s.Dir.Path().string());
+  // Only the samples changed, at construction, from map size to samples per tile.
+  EXPECT_EQ(s.Who.SamplesX, 64);
+  EXPECT_EQ(s.Who.SamplesY, 32);
+  EXPECT_FALSE(StoredInt("MeshFileType").has_value());
+  EXPECT_FALSE(StoredInt("OutputNormals").has_value());
+  EXPECT_TRUE(dialogs.Messages.empty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.Dir.Path()), {}), 0);
+}
+
+// The 128 x 64 map cut 2 x 2 (32 x 16 samples a tile), once per mesh type: four tiles of 1024
+// faces over the 33 x 17 grid positions of their block, with a 24-bit texture of the chosen size
+// beside every type that keeps its texture in a file of its own.
+TEST(MeshExportForm, OkWritesEveryTileAtFullResolutionAndStoresTheChoices) {
+  if (!HaveAssimp()) GTEST_SKIP() << "assimp is not installed";
+  const struct {
+    int Type;
+    const char* Extension;
+    bool TextureFile;
+    bool NegatedZ;
+    // assimp reads the positions of an MDL5 tile this size scrambled (two meshes, most x values
+    // lost) though it counts its faces right; the positions of that type are checked by the
+    // writer's own tests on small tiles.
+    bool ReadPositions;
+  } types[] = {{0, ".x", true, true, true},
+               {1, ".b3d", true, false, true},
+               {2, ".3ds", true, false, true},
+               {3, ".mdl", false, true, false}};
+  for (const auto& t : types) {
+    SCOPED_TRACE(t.Extension);
+    ClearStore();
+    TDialogSetup s(128, 64, 64, 64);
+    // Heights below one unit (x + y steps of 0.005): the height axis tells itself from the
+    // horizontal ones by its small extent, whatever axes the reader uses.
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 128; ++x) s.Map->SetValue(x, y, int16_t(x + y));
+    s.Map->SetExtents(1280, 640, 0.005f);
+    s.Who.TilesX = 2;
+    s.Who.TilesY = 2;
+    s.Who.Name = "name";
+    TScopedScriptedDialogs dialogs;
+    auto form = s.Form();
+    form->MeshTypeCombo->setCurrentIndex(t.Type);
+    form->TextureResX->SetIntValue(24);
+    form->TextureResY->SetIntValue(20);
+    // Ignored by a plain export.
+    form->RetainEdgeVertices->setChecked(true);
+    form->EdgeSpacingX->SetIntValue(0);
+    form->OKBtn->click();
+    ASSERT_EQ(form->result(), int(TModalResult::OK));
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0].Text, "Export completed.");
+    EXPECT_TRUE(form->FailedFiles().empty());
+    EXPECT_EQ(StoredInt("MeshFileType"), t.Type);
+    EXPECT_EQ(StoredInt("RetainEdgeVertices"), 1);
+    EXPECT_EQ(StoredInt("EdgeSpacingX"), 0);
+    EXPECT_EQ(s.Who.TilesX, 2);
+    EXPECT_EQ(s.Who.SamplesX, 32);
+    EXPECT_EQ(s.Who.SamplesY, 16);
+
+    // World 1280 x 640: tile n is (tx, ty) = ((n - 1) % 2, (n - 1) / 2); a negated type runs z from
+    // the far edge (row 0) back, the reader may mirror it, so |z| is compared.
+    for (int n = 1; n <= 4; ++n) {
+      SCOPED_TRACE(n);
+      const std::string mesh = s.Dir.File("name" + std::to_string(n) + t.Extension);
+      ASSERT_TRUE(std::filesystem::exists(mesh));
+      const TAssimpInfo info = AssimpInfo(mesh);
+      ASSERT_TRUE(info.Ok) << info.Text;
+      EXPECT_EQ(info.Faces, 1024) << info.Text;
+      if (t.ReadPositions) {
+        const TObjGeometry g = AssimpToObj(mesh, s.Dir.Path().string());
+        ASSERT_TRUE(g.Ok);
+        std::set<std::tuple<long, long, long>> distinct;
+        float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+        for (const TVector3d& p : g.Positions) {
+          const float a[3] = {p.x, std::fabs(p.y), std::fabs(p.z)};
+          distinct.insert({std::lround(a[0] * 100), std::lround(a[1] * 100), std::lround(a[2] * 100)});
+          for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], a[k]), hi[k] = std::max(hi[k], a[k]);
+        }
+        EXPECT_EQ(distinct.size(), 561u);
+        const int tx = (n - 1) % 2, ty = (n - 1) / 2;
+        EXPECT_NEAR(lo[0], 640.0f * tx, 0.05f);
+        EXPECT_NEAR(hi[0], 640.0f * (tx + 1), 0.05f);
+        const int zAxis = hi[1] - lo[1] > hi[2] - lo[2] ? 1 : 2;
+        const float zFrom = t.NegatedZ ? 640.0f - 320.0f * (ty + 1) : 320.0f * ty;
+        EXPECT_NEAR(lo[zAxis], zFrom, 0.05f);
+        EXPECT_NEAR(hi[zAxis], zFrom + 320.0f, 0.05f);
+        EXPECT_LT(hi[3 - zAxis], 1.0f);
+      }
+      const std::string texture = s.Dir.File("name" + std::to_string(n) + ".bmp");
+      if (t.TextureFile) {
+        ASSERT_TRUE(std::filesystem::exists(texture));
+        EXPECT_EQ(Capture("identify -format '%w %h %[channels] %z' '" + texture + "'"), "24 20 srgb 8");
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(texture));
+      }
+    }
+  }
+}
+
+TEST(MeshExportForm, AFileThatCannotBeWrittenIsNamedAndNothingIsStored) {
+  ClearStore();
+  TDialogSetup s(32, 32, 16, 16);
+  s.Who.TilesX = 2;
+  s.Who.Name = "name";
+  // A folder in the place of the second tile: that file cannot replace it.
+  std::filesystem::create_directory(s.Dir.File("name2.x"));
+  TScopedScriptedDialogs dialogs;
+  auto form = s.Form();
+  form->NumberInY->SetIntValue(3);
+  form->OKBtn->click();
+  EXPECT_NE(form->result(), int(TModalResult::OK));
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  const std::string& text = dialogs.Messages[0].Text;
+  EXPECT_EQ(text.rfind("The export could not write these files:", 0), 0u) << text;
+  EXPECT_NE(text.find("name2.x"), std::string::npos) << text;
+  EXPECT_EQ(text.find("name1.x"), std::string::npos) << text;
+  ASSERT_EQ(form->FailedFiles().size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(s.Dir.File("name1.x")));
+  EXPECT_EQ(s.Who.TilesY, 1);
+  EXPECT_FALSE(StoredInt("MeshFileType").has_value());
+}
+
+TEST(MeshExportForm, ASizeTheExporterRefusesIsReportedNotWritten) {
+  ClearStore();
+  TDialogSetup s(32, 32, 16, 16);
+  TScopedScriptedDialogs dialogs;
+  auto form = s.Form();
+  form->TextureResX->SetIntValue(100000);
+  form->OKBtn->click();
+  EXPECT_NE(form->result(), int(TModalResult::OK));
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Type, TMsgDlgType::Error);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.Dir.Path()), {}), 0);
+  EXPECT_FALSE(StoredInt("MeshFileType").has_value());
+}
