@@ -5,12 +5,14 @@
 #include <string>
 
 #include "engine/AnimatedMesh.h"
+#include "engine/Billboard.h"
 #include "engine/Camera.h"
 #include "engine/Insert.h"
 #include "engine/Mesh.h"
 #include "engine/MeshRenderServices.h"
 #include "engine/TerrainBase.h"
 #include "engine/TileGrid.h"
+#include "engine/TreeMesh.h"
 #include "foundation/Streams.h"
 
 namespace {
@@ -27,6 +29,13 @@ void RegisterEngineTypes(TWorldTypeRegistry& types) {
     auto& hooks = TMeshMaterialHooks::Get();
     if (hooks.WorldMaterials) mesh->SetMaterialList(hooks.WorldMaterials(world, 0));
     return mesh;
+  };
+  types.Objects[MeshTypeBillboard] = [](TWorld& world) -> TWorldObject* { return new TBillboard(&world); };
+  types.Objects[MeshTypeTree] = [](TWorld& world) -> TWorldObject* {
+    auto* tree = new TTreeMesh(&world);
+    auto& hooks = TMeshMaterialHooks::Get();
+    if (hooks.WorldMaterials) tree->SetMaterialList(hooks.WorldMaterials(world, 0));
+    return tree;
   };
   types.Inserts[ClassIdInsert] = [](TWorld& world) { return std::make_unique<TInsert>(&world); };
   types.Inserts[ClassIdAdvancedMeshInsert] = [](TWorld& world) -> std::unique_ptr<TInsert> {

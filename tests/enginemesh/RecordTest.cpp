@@ -315,7 +315,7 @@ TEST(MeshRecord, WorldFactoryBuildsMeshTypes) {
   ASSERT_NE(dynamic_cast<TMesh*>(mesh), nullptr);
   ASSERT_NE(dynamic_cast<TAnimatedMesh*>(animated), nullptr);
   EXPECT_EQ(world.GetMeshCount(), 2);
-  EXPECT_EQ(world.CreateObject(3), nullptr);
+  EXPECT_EQ(world.CreateObject(8), nullptr);
   EXPECT_EQ(mesh->GetClassId(), ClassIdMesh);
   EXPECT_EQ(animated->GetClassId(), ClassIdMesh);
 
