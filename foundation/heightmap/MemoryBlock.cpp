@@ -272,9 +272,12 @@ void TMemoryBlock::Install(uint8_t* data, int32_t width, int32_t height) {
 
 void TMemoryBlock::Assign(const TMemoryBlock& other) {
   if (&other == this) return;
+  // A block of the same shape keeps its memory: commits of a big map copy into pages already
+  // there instead of freshly zeroed ones.
+  const bool sameShape = FData && FElementSize == other.FElementSize && FWidth == other.FWidth && FHeight == other.FHeight;
   FElementType = other.FElementType;
   FElementSize = other.FElementSize;
-  Allocate(other.FWidth, other.FHeight);
+  if (!sameShape) Allocate(other.FWidth, other.FHeight);
   if (FData) std::memcpy(FData, other.FData, size_t(ByteCount()));
 }
 

@@ -43,6 +43,10 @@ void TTerrainHeightMap::Resize(int32_t newWidth, int32_t newHeight, TResampleMet
 TVector3d TTerrainHeightMap::GetNormal(int32_t x, int32_t y) const {
   float dx, dy;
   CellGradient(x, y, dx, dy);
+  return NormalFromGradient(dx, dy);
+}
+
+TVector3d TTerrainHeightMap::NormalFromGradient(float dx, float dy) const {
   const float a = dx * HeightScale, b = dy * HeightScale;
   return TVector3d(a * SpacingY, SpacingX * SpacingY, b * SpacingX).Normalised();
 }

@@ -296,6 +296,10 @@ void TTileHeightMap::CellGradient(int32_t x, int32_t y, float& dx, float& dy) co
 TVector3d TTileHeightMap::GetNormal(int32_t x, int32_t y) const {
   float dx, dy;
   CellGradient(x, y, dx, dy);
+  return NormalFromGradient(dx, dy);
+}
+
+TVector3d TTileHeightMap::NormalFromGradient(float dx, float dy) const {
   dx *= 0.01f;
   dy *= 0.01f;
   const float sx = 1000.0f / float(FWidth);

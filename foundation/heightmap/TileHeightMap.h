@@ -49,6 +49,9 @@ public:
                       void* argument = nullptr);
   // The plain surface normal of a 1000-unit square map.
   virtual TVector3d GetNormal(int32_t x, int32_t y) const;
+  // The normal of a cell from its height differences (CellGradient): GetNormal is this of the
+  // cell's gradient, so a caller holding the gradient gets the same normal.
+  virtual TVector3d NormalFromGradient(float dx, float dy) const;
 
   // Interior cell coordinates; not checked.
   int32_t GetValue(int32_t x, int32_t y) const;
@@ -201,4 +204,7 @@ protected:
   // One shaded or coloured cell of the picture drawings.
   uint32_t MapColour(int32_t value) const;
   uint8_t ShadeOf(int32_t x, int32_t y) const;
+  // The shaded relief of rows bottom..top-1, columns left..right-1 (already clipped), reading int16
+  // rows directly: the same grey as ShadeOf, cell by cell.
+  void ShadeRows(int32_t left, int32_t top, int32_t right, int32_t bottom, TDibBitmap& bitmap) const;
 };

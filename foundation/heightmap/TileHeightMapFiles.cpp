@@ -161,21 +161,54 @@ bool TTileHeightMap::SaveRectToBitmap(int32_t left, int32_t top, int32_t right, 
   return true;
 }
 
-uint8_t TTileHeightMap::ShadeOf(int32_t x, int32_t y) const {
+namespace {
+// The grey of a normal lit from (1, 1, 1).
+uint8_t ShadeOfNormal(const TVector3d& n) {
   static const float l = 1.0f / std::sqrt(3.0f);
-  TVector3d n = GetNormal(x, y);
   float g = ((n.x * l + n.y * l + n.z * l + 1.0f) * 0.5f * 255.0f) + 0.1f;
   return uint8_t(std::clamp(g, 0.0f, 255.0f));
+}
+}  // namespace
+
+uint8_t TTileHeightMap::ShadeOf(int32_t x, int32_t y) const { return ShadeOfNormal(GetNormal(x, y)); }
+
+void TTileHeightMap::ShadeRows(int32_t left, int32_t top, int32_t right, int32_t bottom, TDibBitmap& bitmap) const {
+  const int32_t w = GetWidth(), h = GetHeight();
+  for (int32_t y = bottom; y < top; ++y) {
+    uint8_t* d = bitmap.ScanLine(y) + size_t(left) * 4;
+    if (FElementType != etInt16) {
+      for (int32_t x = left; x < right; ++x, d += 4) PutWord(d, Grey(ShadeOf(x, y)));
+      continue;
+    }
+    // The differences CellGradient takes, read from the rows themselves (the block's border rows
+    // stand beyond the map's edges, as there).
+    const int16_t* row = Int16Row(y);
+    const int16_t* above = Int16Row(y - 1);
+    const int16_t* below = Int16Row(y + 1);
+    for (int32_t x = left; x < right; ++x, d += 4) {
+      float dx, dy;
+      if (x > 0 && x < w - 1)
+        dx = float(row[x - 1]) - float(row[x + 1]);
+      else if (x <= 0)
+        dx = 2 * float(row[x]) - 2 * float(row[x + 1]);
+      else
+        dx = 2 * float(row[x - 1]) - 2 * float(row[x]);
+      if (y > 0 && y < h - 1)
+        dy = float(above[x]) - float(below[x]);
+      else if (y <= 0)
+        dy = 2 * float(row[x]) - 2 * float(below[x]);
+      else
+        dy = 2 * float(above[x]) - 2 * float(row[x]);
+      PutWord(d, Grey(ShadeOfNormal(NormalFromGradient(dx, dy))));
+    }
+  }
 }
 
 bool TTileHeightMap::RenderShaded(TDibBitmap& bitmap) const {
   if (IsEmptyMap()) return true;
   bitmap.SetPixelFormat(TPixelFormat::pf32Bit);
   bitmap.SetSize(GetWidth(), GetHeight());
-  for (int32_t y = 0; y < GetHeight(); ++y) {
-    uint8_t* d = bitmap.ScanLine(y);
-    for (int32_t x = 0; x < GetWidth(); ++x, d += 4) PutWord(d, Grey(ShadeOf(x, y)));
-  }
+  ShadeRows(0, GetHeight(), GetWidth(), 0, bitmap);
   return true;
 }
 
@@ -188,10 +221,7 @@ bool TTileHeightMap::RenderShadedRect(int32_t left, int32_t top, int32_t right, 
   right = right < INT32_MAX ? right + 1 : right;
   top = top < INT32_MAX ? top + 1 : top;
   if (!ClipToPicture(left, top, right, bottom, GetWidth(), GetHeight(), bitmap)) return true;
-  for (int32_t y = bottom; y < top; ++y) {
-    uint8_t* d = bitmap.ScanLine(y) + size_t(left) * 4;
-    for (int32_t x = left; x < right; ++x, d += 4) PutWord(d, Grey(ShadeOf(x, y)));
-  }
+  ShadeRows(left, top, right, bottom, bitmap);
   return true;
 }
 

@@ -91,7 +91,10 @@ void THeightMapEditorForm::UpdateCursorPosition(const TVector2d& point, bool rep
   if (repaint) Repaint3DView();
   const float scale = FHeightMap->HeightScale;
   const double h = scale != 0 ? world.y / scale : world.y;
-  StatusPanels[0]->setText(QString::fromStdString(FormatPositionText(point.x, h, point.y)));
+  // The same position is often shown twice in one mouse move (the window's, then the tool's):
+  // the label is only touched when its text changes.
+  const QString text = QString::fromStdString(FormatPositionText(point.x, h, point.y));
+  if (StatusPanels[0]->text() != text) StatusPanels[0]->setText(text);
 }
 
 void THeightMapEditorForm::MoveViewCursor(int32_t x, int32_t y) {

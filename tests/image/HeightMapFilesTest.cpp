@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -241,4 +244,34 @@ TEST(HeightMapFiles, PicturesAndFloatGridsIntoHeights) {
   other.SetElementType(etInt32);
   other.LoadFromFloatGrid(grid, -1, 3);
   EXPECT_EQ(Cells(other), (std::vector<int>{0, 0, 0, 0}));
+}
+
+// The shaded picture drawn row by row equals the grey of each cell's own normal, for maps of every
+// small shape, both map kinds and random heights.
+TEST(HeightMapFiles, ShadedRowsEqualTheGreyOfEachCellsNormal) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> height(-32767, 32767);
+  const std::pair<int, int> shapes[] = {{1, 1}, {1, 6}, {6, 1}, {2, 2}, {7, 5}, {16, 9}};
+  for (auto [w, h] : shapes) {
+    TTerrainHeightMap terrain(w, h);
+    terrain.SetExtents(100.0f * float(w), 50.0f * float(h), 0.25f);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) terrain.SetValue(x, y, height(random));
+    TTileHeightMap tile;
+    tile.Assign(terrain);
+    for (const TTileHeightMap* map : {static_cast<const TTileHeightMap*>(&terrain), static_cast<const TTileHeightMap*>(&tile)}) {
+      TDibBitmap picture;
+      ASSERT_TRUE(map->RenderShaded(picture));
+      TDibBitmap part(w, h, TPixelFormat::pf32Bit);
+      ASSERT_TRUE(map->RenderShadedRect(TCellRect(0, h, w, 0), part));
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          static const float l = 1.0f / std::sqrt(3.0f);
+          const TVector3d n = map->GetNormal(x, y);
+          const uint8_t grey = uint8_t(std::clamp(((n.x * l + n.y * l + n.z * l + 1.0f) * 0.5f * 255.0f) + 0.1f, 0.0f, 255.0f));
+          EXPECT_EQ(picture.ScanLine(y)[x * 4], grey) << w << "x" << h << " at " << x << "," << y;
+          EXPECT_EQ(part.ScanLine(y)[x * 4 + 1], grey) << w << "x" << h << " at " << x << "," << y;
+        }
+    }
+  }
 }

@@ -1,0 +1,377 @@
+// A build stroke in the main window on the 4097 x 4097 project, shown, with the build tool 128
+// cells wide (radius 64), placed at the middle of the map and driven through the window's own
+// route of the 2D view's mouse (the view's mouse callbacks, as its mouse events call them):
+//   - one mouse move of a few pixels during a stroke (cursor position, the stamp, the 3D mesh
+//     region update, the partial 2D redraw, the brush circle) beside the bare stamp
+//     (TTerrainHeightMap::AddBrush with the same brush at the same cell of the same map);
+//   - the mouse release (undo capture from the stroke rectangle, objects, 3D repaint request, the
+//     undo step pushed, the document modified, the whole 2D bitmap redrawn, the shadow copy
+//     committed) beside a memcpy of the map's cells, with RedrawHeightMapBitmap timed alone too.
+// The *Steps cases time the steps of each one by one through the window's public services, so
+// that a ratio off its mark can be traced to the step that costs.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "EditorBench.h"
+#include "engine/KorTerrain.h"
+#include "foundation/UndoList.h"
+#include "foundation/brush/BrushBitmap.h"
+#include "foundation/geometry/PointGroup.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "shell/editor/HeightMapEditorForm.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "tools/BrushTools.h"
+#include "tools/HeightMapViewer.h"
+#include "tools/undo/HeightMapUndo.h"
+
+namespace {
+
+constexpr int32_t BrushWidth = 128;
+// The length of each mouse move, in view pixels.
+constexpr int32_t MoveStep = 3;
+
+// The iterations of a case; LW_STROKE_ITERATIONS=n caps them (a short run under a profiler).
+int64_t Iterations(int64_t n) {
+  if (const char* cap = std::getenv("LW_STROKE_ITERATIONS"))
+    if (int64_t c = std::atoll(cap); c > 0) return std::min(n, c);
+  return n;
+}
+
+double Seconds(TBenchClock::time_point a, TBenchClock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// The times of one step over the iterations: their mean, and their median (which a machine busy
+// with other work shifts less).
+struct TSamples {
+  std::vector<double> Values;
+  void Add(double v) { Values.push_back(v); }
+  double Mean() const {
+    double sum = 0;
+    for (double v : Values) sum += v;
+    return Values.empty() ? 0.0 : sum / double(Values.size());
+  }
+  double Median() const {
+    if (Values.empty()) return 0.0;
+    std::vector<double> sorted = Values;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    return n % 2 ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2]);
+  }
+};
+
+// The window with the project open, the build tool chosen and sized, and the view pixel of the
+// map's middle.
+struct TStrokeWindow {
+  std::unique_ptr<THeightMapEditorForm> Form;
+  TTerrainBuildTool* Tool = nullptr;
+  THeightMapViewer* View = nullptr;
+  TTerrainHeightMap* Map = nullptr;
+  int32_t X = 0, Y = 0;
+
+  bool Open(benchmark::State& state) {
+    const std::string& path = ProjectPath();
+    Form = std::make_unique<THeightMapEditorForm>();
+    Form->show();
+    if (!WaitUntil([&] { return Form->FramesPainted() > 0; })) return Fail(state, "no first frame");
+    const int32_t frames = Form->FramesPainted();
+    if (!Form->LoadProject(path)) return Fail(state, "window load failed");
+    if (!WaitUntil([&] { return Form->FramesPainted() > frames; })) return Fail(state, "no frame after load");
+    // One stamp per move, at the target.
+    Form->GetProjectSettings().FillInbetweenPixels = false;
+    Form->SetToolMode(tiBuild);
+    Tool = dynamic_cast<TTerrainBuildTool*>(Form->CurrentTool());
+    View = Form->HeightMapView();
+    Map = Form->GetHeightMap();
+    if (!Tool || !View || !Map) return Fail(state, "no build tool, view or map");
+    Tool->SetWidth(BrushWidth);
+    Tool->PrepareBrush();
+    const QPoint centre = View->BitmapToScreen(TVector2d(Map->GetWidth() / 2 + 0.5f, Map->GetHeight() / 2 + 0.5f));
+    X = centre.x();
+    Y = centre.y();
+    // A move without a button, as the mouse comes over the view: the brush circle takes the
+    // view's scale.
+    Move(X, Y);
+    Settle();
+    return true;
+  }
+  bool Fail(benchmark::State& state, const char* why) {
+    state.SkipWithError(why);
+    return false;
+  }
+
+  void Down(int32_t x, int32_t y) { View->OnMouseDown(View, Qt::LeftButton, Qt::NoModifier, x, y); }
+  void Move(int32_t x, int32_t y) { View->OnMouseMove(View, Qt::NoModifier, x, y); }
+  void Up(int32_t x, int32_t y) { View->OnMouseUp(View, Qt::LeftButton, Qt::NoModifier, x, y); }
+  // The cell the stamp of a move to that pixel lands on.
+  void CellAt(int32_t x, int32_t y, int32_t& cx, int32_t& cy) const {
+    const TVector2d p = View->ScreenToBitmap(double(x), double(y));
+    cx = TTerrainTool::CellOf(p.x);
+    cy = TTerrainTool::CellOf(p.y);
+  }
+  // Lets the window paint what the last step asked for, untimed.
+  void Settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  void SetViewCounters(benchmark::State& state) const {
+    state.counters["cells_per_pixel"] = View->GetScale() != 0 ? 1.0 / View->GetScale() : 0.0;
+    state.counters["brush_cells"] = double(Tool->GetBrush()->Diameter()) * Tool->GetBrush()->Diameter();
+  }
+};
+
+// --- one mouse move during a stroke ----------------------------------------------------------
+
+// Every move goes MoveStep pixels between the middle and its right neighbour; every 64 moves the
+// stroke is released and undone (untimed), so the heights never saturate and the
+// undo history stays short. The order of ours and the reference changes from one iteration to
+// the next, so that neither always finds the other's cells in the cache.
+void BM_ToolStrokeMove(benchmark::State& state) {
+  TStrokeWindow w;
+  if (!w.Open(state)) return;
+  const TBrushBitmap& brush = *w.Tool->GetBrush();
+  const TSelectionMask* mask = w.Form->GetSelectionMask();
+  w.Down(w.X, w.Y);
+  int64_t k = 0;
+  TSamples ours, bare;
+  for (auto _ : state) {
+    const int32_t x = (k & 1) ? w.X : w.X + MoveStep;
+    int32_t cx = 0, cy = 0;
+    w.CellAt(x, w.Y, cx, cy);
+    double tMove = 0, tBare = 0;
+    if (k & 2) {
+      auto t0 = TBenchClock::now();
+      w.Map->AddBrush(brush, mask, cx, cy);
+      auto t1 = TBenchClock::now();
+      w.Move(x, w.Y);
+      auto t2 = TBenchClock::now();
+      tBare = Seconds(t0, t1);
+      tMove = Seconds(t1, t2);
+    } else {
+      auto t0 = TBenchClock::now();
+      w.Move(x, w.Y);
+      auto t1 = TBenchClock::now();
+      w.Map->AddBrush(brush, mask, cx, cy);
+      auto t2 = TBenchClock::now();
+      tMove = Seconds(t0, t1);
+      tBare = Seconds(t1, t2);
+    }
+    ours.Add(tMove);
+    bare.Add(tBare);
+    state.SetIterationTime(tMove);
+    state.PauseTiming();
+    w.Settle();
+    if (++k % 64 == 0) {
+      w.Up(x, w.Y);
+      w.Form->UndoActionExecute();
+      w.Settle();
+      w.Down(w.X, w.Y);
+    }
+    state.ResumeTiming();
+  }
+  w.Up(w.X, w.Y);
+  state.counters["move_us"] = 1e6 * ours.Mean();
+  state.counters["AddBrush_us"] = 1e6 * bare.Mean();
+  state.counters["ratio"] = ours.Mean() / bare.Mean();
+  state.counters["move_median_us"] = 1e6 * ours.Median();
+  state.counters["AddBrush_median_us"] = 1e6 * bare.Median();
+  state.counters["ratio_median"] = ours.Median() / bare.Median();
+  w.SetViewCounters(state);
+}
+BENCHMARK(BM_ToolStrokeMove)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(Iterations(512));
+
+// The steps of one move, each timed alone on the brush's rectangle at the move's cell, in the
+// order of a move: the cursor position with its status text, the stamp, the 3D mesh region
+// update, the partial 2D redraw, the 3D repaint request and the brush circle in the 2D view.
+// Each counter is the step's median; the time shown is the mean of their sum.
+void BM_ToolStrokeMoveSteps(benchmark::State& state) {
+  TStrokeWindow w;
+  if (!w.Open(state)) return;
+  const TBrushBitmap& brush = *w.Tool->GetBrush();
+  const TSelectionMask* mask = w.Form->GetSelectionMask();
+  TKorTerrain* terrain = w.Form->GetTerrain();
+  enum { Cursor, Stamp, Mesh, Rect2d, Repaint, Circle, Steps };
+  static const char* const names[Steps] = {"cursor_us", "stamp_us", "mesh_us", "rect2d_us", "repaint3d_us", "circle_us"};
+  TSamples samples[Steps];
+  int64_t k = 0;
+  for (auto _ : state) {
+    const int32_t x = (k & 1) ? w.X : w.X + MoveStep;
+    int32_t cx = 0, cy = 0;
+    w.CellAt(x, w.Y, cx, cy);
+    const TCellRect r = brush.GetRect(cx, cy);
+    TBenchClock::time_point t[Steps + 1];
+    t[0] = TBenchClock::now();
+    w.Form->UpdateCursorPosition(w.View->ScreenToBitmap(x, w.Y), false);
+    t[1] = TBenchClock::now();
+    w.Map->AddBrush(brush, mask, cx, cy);
+    t[2] = TBenchClock::now();
+    if (terrain) terrain->UpdateMeshRegion(r);
+    t[3] = TBenchClock::now();
+    w.Form->RedrawHeightMapRect(r);
+    t[4] = TBenchClock::now();
+    w.Form->Repaint3DView();
+    t[5] = TBenchClock::now();
+    w.Form->MoveViewCursor(x, w.Y);
+    t[6] = TBenchClock::now();
+    for (int s = 0; s < Steps; ++s) samples[s].Add(Seconds(t[s], t[s + 1]));
+    state.SetIterationTime(Seconds(t[0], t[Steps]));
+    state.PauseTiming();
+    w.Settle();
+    // Puts back the cells of the shadow copy (the map as loaded), so that the heights never
+    // saturate.
+    if (++k % 64 == 0) {
+      TStrokeRect both;
+      w.CellAt(w.X, w.Y, cx, cy);
+      both.Grow(brush.GetRect(cx, cy));
+      w.CellAt(w.X + MoveStep, w.Y, cx, cy);
+      both.Grow(brush.GetRect(cx, cy));
+      THeightMapUndo restore(w.Form.get(), both.ToCellRect(), nullptr, true);
+      restore.Undo();
+      w.Settle();
+    }
+    state.ResumeTiming();
+  }
+  for (int s = 0; s < Steps; ++s) state.counters[names[s]] = 1e6 * samples[s].Median();
+  w.SetViewCounters(state);
+}
+BENCHMARK(BM_ToolStrokeMoveSteps)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(Iterations(256));
+
+// --- the mouse release -----------------------------------------------------------------------
+
+// Each iteration: a press and one move (untimed), then the release beside a memcpy
+// of the map's cells into a buffer already touched, and RedrawHeightMapBitmap alone; the stroke is
+// undone afterwards (untimed), so every release finds the same map.
+void BM_ToolStrokeRelease(benchmark::State& state) {
+  TStrokeWindow w;
+  if (!w.Open(state)) return;
+  const size_t bytes = size_t(w.Map->ByteCount());
+  std::vector<uint8_t> copy(bytes, 1);
+  int64_t k = 0;
+  TSamples ours, plain, redraw;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.Down(w.X, w.Y);
+    w.Move(w.X + MoveStep, w.Y);
+    w.Settle();
+    state.ResumeTiming();
+    double tUp = 0, tCopy = 0;
+    if (k & 1) {
+      auto t0 = TBenchClock::now();
+      std::memcpy(copy.data(), w.Map->Data(), bytes);
+      benchmark::DoNotOptimize(copy.data());
+      auto t1 = TBenchClock::now();
+      w.Up(w.X + MoveStep, w.Y);
+      auto t2 = TBenchClock::now();
+      tCopy = Seconds(t0, t1);
+      tUp = Seconds(t1, t2);
+    } else {
+      auto t0 = TBenchClock::now();
+      w.Up(w.X + MoveStep, w.Y);
+      auto t1 = TBenchClock::now();
+      std::memcpy(copy.data(), w.Map->Data(), bytes);
+      benchmark::DoNotOptimize(copy.data());
+      auto t2 = TBenchClock::now();
+      tUp = Seconds(t0, t1);
+      tCopy = Seconds(t1, t2);
+    }
+    auto t3 = TBenchClock::now();
+    w.Form->RedrawHeightMapBitmap();
+    auto t4 = TBenchClock::now();
+    ours.Add(tUp);
+    plain.Add(tCopy);
+    redraw.Add(Seconds(t3, t4));
+    state.SetIterationTime(tUp);
+    state.PauseTiming();
+    if (w.Form->GetUndoList().UndoCount() < 1) state.SkipWithError("the release left no undo step");
+    w.Form->UndoActionExecute();
+    w.Settle();
+    ++k;
+    state.ResumeTiming();
+  }
+  state.counters["release_ms"] = 1e3 * ours.Mean();
+  state.counters["memcpy_ms"] = 1e3 * plain.Mean();
+  state.counters["ratio"] = ours.Mean() / plain.Mean();
+  state.counters["release_median_ms"] = 1e3 * ours.Median();
+  state.counters["memcpy_median_ms"] = 1e3 * plain.Median();
+  state.counters["ratio_median"] = ours.Median() / plain.Median();
+  state.counters["RedrawHeightMapBitmap_ms"] = 1e3 * redraw.Mean();
+  state.counters["map_MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_ToolStrokeRelease)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Iterations(12));
+
+// The steps of the release, in its order, each timed alone on the rectangle of a press and a move
+// (two stamps): the undo capture, objects in the rectangle, the 3D repaint request, the undo step
+// pushed, the document modified, the whole 2D redraw and the commit; then the commit's two halves
+// apart (Assign of the map into another map of its size, which frees and reallocates the cells
+// before copying them, and the status bar) and a memcpy of the cells into a buffer already
+// touched. Each counter is the step's median; the time shown is the mean of the release's steps.
+void BM_ToolStrokeReleaseSteps(benchmark::State& state) {
+  TStrokeWindow w;
+  if (!w.Open(state)) return;
+  const TBrushBitmap& brush = *w.Tool->GetBrush();
+  const TSelectionMask* mask = w.Form->GetSelectionMask();
+  int32_t ax = 0, ay = 0, bx = 0, by = 0;
+  w.CellAt(w.X, w.Y, ax, ay);
+  w.CellAt(w.X + MoveStep, w.Y, bx, by);
+  TStrokeRect stroke;
+  stroke.Grow(brush.GetRect(ax, ay));
+  stroke.Grow(brush.GetRect(bx, by));
+  const TCellRect rect = stroke.ToCellRect();
+  TTerrainHeightMap scratch;
+  scratch.Assign(*w.Map);
+  const size_t bytes = size_t(w.Map->ByteCount());
+  std::vector<uint8_t> copy(bytes, 1);
+  enum { Capture, Objects, Repaint, Push, Modified, Redraw, Commit, Reassign, Status, Memcpy, Steps };
+  static const char* const names[Steps] = {"undo_capture_ms", "objects_ms",   "repaint3d_ms", "push_undo_ms",
+                                           "set_modified_ms", "redraw2d_ms",  "commit_ms",    "assign_ms",
+                                           "status_bar_ms",   "memcpy_ms"};
+  TSamples samples[Steps];
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.Map->AddBrush(brush, mask, ax, ay);
+    w.Map->AddBrush(brush, mask, bx, by);
+    w.Form->UpdateTerrainRegion(rect);
+    w.Settle();
+    state.ResumeTiming();
+    TBenchClock::time_point t[Steps + 1];
+    t[0] = TBenchClock::now();
+    auto* undo = new THeightMapUndo(w.Form.get(), rect, nullptr, true);
+    t[1] = TBenchClock::now();
+    w.Form->UpdateObjectsInRegion(rect);
+    t[2] = TBenchClock::now();
+    w.Form->Repaint3DView();
+    t[3] = TBenchClock::now();
+    w.Form->PushUndo(undo);
+    t[4] = TBenchClock::now();
+    w.Form->SetModified();
+    t[5] = TBenchClock::now();
+    w.Form->RedrawHeightMapBitmap();
+    t[6] = TBenchClock::now();
+    w.Form->CommitHeightMap();
+    t[7] = TBenchClock::now();
+    scratch.Assign(*w.Map);
+    t[8] = TBenchClock::now();
+    w.Form->RefreshStatusBar();
+    t[9] = TBenchClock::now();
+    std::memcpy(copy.data(), w.Map->Data(), bytes);
+    benchmark::DoNotOptimize(copy.data());
+    t[10] = TBenchClock::now();
+    for (int s = 0; s < Steps; ++s) samples[s].Add(Seconds(t[s], t[s + 1]));
+    state.SetIterationTime(Seconds(t[0], t[Commit + 1]));
+    state.PauseTiming();
+    w.Form->UndoActionExecute();
+    w.Settle();
+    state.ResumeTiming();
+  }
+  for (int s = 0; s < Steps; ++s) state.counters[names[s]] = 1e3 * samples[s].Median();
+  state.counters["rect_cells"] = double(rect.Width() + 1) * (rect.Top - rect.Bottom + 1);
+}
+BENCHMARK(BM_ToolStrokeReleaseSteps)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Iterations(12));
+
+}  // namespace
