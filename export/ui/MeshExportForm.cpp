@@ -18,6 +18,8 @@
 #include "components/BrowseFolderDlg.h"
 #include "components/NumberEdit.h"
 #include "export/TerrainXFileExporter.h"
+#include "export/ui/MeshOptimiseForm.h"
+#include "export/ui/OptimiseProgressForm.h"
 #include "foundation/Paths.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
@@ -365,8 +367,53 @@ void TMeshExportForm::OKBtnClick() {
 void TMeshExportForm::OptimiseBtnClick() {
   UpdateButtons();
   if (!OptimiseBtn->isEnabled()) return;
-  MessageDlg("Optimising is not available in this version; \"OK\" exports at full resolution.",
-             TMsgDlgType::Information, mbOK);
+  CommitEdits();
+  const TChoice c = ReadChoice();
+  try {
+    // As for a plain export, the exporter works on a copy of the map, whose border it refills.
+    TTerrainHeightMap map;
+    map.Assign(*FHeightMap);
+    TTerrainXFileExporter exporter(&map, FTexture, S(Name->text()), S(Directory->text()), c.TilesX, c.TilesY,
+                                   c.SamplesX, c.SamplesY, c.TextureX, c.TextureY, c.TextureType, c.MeshType, c.Scale,
+                                   c.Normals, c.Seamless, c.Centred, c.RetainEdges, c.EdgeSpacingX, c.EdgeSpacingY);
+    {
+      TOptimiseProgressForm progress(this, exporter);
+      if (progress.ShowModal() != int(TModalResult::OK)) {
+        if (!progress.Aborted() && !progress.Failure().empty())
+          MessageDlg(progress.Failure(), TMsgDlgType::Error, mbOK);
+        return;
+      }
+    }
+    TMeshOptimiseForm::TExportChoice start;
+    start.Name = S(Name->text());
+    start.Folder = S(Directory->text());
+    start.TextureX = c.TextureX;
+    start.TextureY = c.TextureY;
+    TMeshOptimiseForm preview(this, exporter, FSettings, FTexture, start);
+    if (preview.ShowModal() != int(TModalResult::OK) || !preview.Exported()) return;
+    // What is kept for the next run is what the last export used, whatever the preview changed.
+    const TMeshOptimiseForm::TExportChoice& last = preview.LastExport();
+    Name->setText(Q(last.Name));
+    Directory->setText(Q(last.Folder));
+    OutputNormals->setChecked(last.Normals);
+    TextureResX->SetIntValue(last.TextureX);
+    TextureResY->SetIntValue(last.TextureY);
+    TextureFileType->setCurrentIndex(std::clamp(int(last.TextureType), 0, kTextureTypeCount - 1));
+    MeshTypeCombo->setCurrentIndex(std::clamp(int(last.MeshType), 0, kMeshTypeCount - 1));
+  } catch (const std::length_error&) {
+    MessageDlg("The export is too large: lower the samples per tile, the tile counts or the texture resolution.",
+               TMsgDlgType::Error, mbOK);
+    return;
+  } catch (const std::bad_alloc&) {
+    MessageDlg("There is not enough memory for this export.", TMsgDlgType::Error, mbOK);
+    return;
+  } catch (const std::exception& e) {
+    MessageDlg(std::string("The export failed: ") + e.what(), TMsgDlgType::Error, mbOK);
+    return;
+  }
+  WriteBack(c);
+  SaveSettings();
+  done(int(TModalResult::OK));
 }
 
 void TMeshExportForm::SaveSettings() {
