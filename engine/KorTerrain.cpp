@@ -163,20 +163,7 @@ void TKorTerrain::Draw(TRendererGL& renderer) {
       glColor4f(1, 1, 1, 1);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       renderer.EnableState(rsBlend);
-      if (GLExt.glActiveTextureARB) GLExt.glActiveTextureARB(GL_TEXTURE0_ARB);
-      renderer.EnableState(rsTexture2D);
-      if (FTerrainTexture) {
-        renderer.BindTexture(0, GL_TEXTURE_2D, FTerrainTexture->Bind(renderer));
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-      }
-      if (FDetail && FDetailTexture && GLExt.glActiveTextureARB) {
-        GLExt.glActiveTextureARB(GL_TEXTURE1_ARB);
-        glEnable(GL_TEXTURE_2D);
-        renderer.BindTexture(1, GL_TEXTURE_2D, FDetailTexture->Bind(renderer));
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        GLExt.glActiveTextureARB(GL_TEXTURE0_ARB);
-        unit1On = true;
-      }
+      unit1On = BindTerrainTextures(renderer);
       renderer.MaterialSwitch = false;
     } else {
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -1,5 +1,10 @@
 #include "engine/TerrainBase.h"
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "engine/GLExtensions.h"
+#include "engine/RendererGL.h"
 #include "engine/Texture.h"
 #include "engine/World.h"
 #include "foundation/FileVersion.h"
@@ -75,4 +80,23 @@ void TTerrainBase::SetWaterTexture(const TSimpleString& name) {
   FWaterTexture.reset();
   FWaterTexture = MakeFileTexture(name);
   WaterTextureChanged();
+}
+
+bool TTerrainBase::BindTerrainTextures(TRendererGL& renderer) {
+  bool unit1On = false;
+  if (GLExt.glActiveTextureARB) GLExt.glActiveTextureARB(GL_TEXTURE0_ARB);
+  renderer.EnableState(rsTexture2D);
+  if (FTerrainTexture) {
+    renderer.BindTexture(0, GL_TEXTURE_2D, FTerrainTexture->Bind(renderer));
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  }
+  if (FDetail && FDetailTexture && GLExt.glActiveTextureARB) {
+    GLExt.glActiveTextureARB(GL_TEXTURE1_ARB);
+    glEnable(GL_TEXTURE_2D);
+    renderer.BindTexture(1, GL_TEXTURE_2D, FDetailTexture->Bind(renderer));
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    GLExt.glActiveTextureARB(GL_TEXTURE0_ARB);
+    unit1On = true;
+  }
+  return unit1On;
 }

@@ -75,6 +75,9 @@ public:
   // The detail and water textures by their default names, and the terrain texture from the
   // world's base path followed by "textures\terrain.tga".
   void LoadDefaultTextures();
+  // The textured terrain's binding: the terrain texture on unit 0 and, with detail on, the detail
+  // texture on unit 1, both modulating the vertex colour. True when unit 1 was switched on.
+  bool BindTerrainTextures(TRendererGL& renderer);
   // Nothing happens for the name already held; otherwise a new texture loads the world's base path
   // followed by the name (a file that does not load leaves it empty) and the hook is called.
   void SetDetailTexture(const TSimpleString& name);

@@ -75,20 +75,7 @@ void TKorLodTerrain::Draw(TRendererGL& renderer) {
     if (FDrawMode == DrawTextured) {
       // The editor terrain's binding: the terrain texture on unit 0 and the detail texture on
       // unit 1, both modulating the vertex colour.
-      if (GLExt.glActiveTextureARB) GLExt.glActiveTextureARB(GL_TEXTURE0_ARB);
-      renderer.EnableState(rsTexture2D);
-      if (FTerrainTexture) {
-        renderer.BindTexture(0, GL_TEXTURE_2D, FTerrainTexture->Bind(renderer));
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-      }
-      if (FDetail && FDetailTexture && GLExt.glActiveTextureARB) {
-        GLExt.glActiveTextureARB(GL_TEXTURE1_ARB);
-        glEnable(GL_TEXTURE_2D);
-        renderer.BindTexture(1, GL_TEXTURE_2D, FDetailTexture->Bind(renderer));
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        GLExt.glActiveTextureARB(GL_TEXTURE0_ARB);
-        unit1On = true;
-      }
+      unit1On = BindTerrainTextures(renderer);
       // The mesh has no materials of its own; binding the default one would replace the texture.
       renderer.MaterialSwitch = false;
     } else {
