@@ -37,8 +37,9 @@ void ImportGISFile(TPluginHostTable* host) {
   ImportRaster(*host, name.data(), params.StartAtX, params.StartAtY);
 }
 
+// mapwell's entry names its author without the "Ltd" of the other modules.
 const lwplugin::TEntryDef kEntries[] = {
-    {"Import GIS File...", lwplugin::kAuthor, "Imports from a series of standard formats", pkImporter, ImportGISFile},
+    {"Import GIS File...", "Amberlode Works", "Imports from a series of standard formats", pkImporter, ImportGISFile},
 };
 
 }  // namespace

@@ -1,0 +1,658 @@
+// Every entry of the build's six modules run from its menu item on the real main window, its
+// dialogs answered by script: what exports write is read back by independent readers, what imports
+// and tools do to the map is predicted from what those readers see, and each run is one undo step
+// whose Undo gives back the map (cells, size, scales, selection) bit for bit and whose Redo the
+// after state. Then the interface test module through the real host table, and modules the host
+// must skip.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "EditorFixture.h"
+#include "components/ConvertEdit.h"
+#include "components/NumberEdit.h"
+#include "foundation/Paths.h"
+#include "foundation/heightmap/SelectionMask.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "shell/plugins/PluginList.h"
+#include "tests/plugins/FormScript.h"
+#include "tests/plugins/FormatReaders.h"
+#include "tools/undo/ReplaceHeightMapUndo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string BuildPluginFolder() {
+  const char* runtime = std::getenv("LW_RUNTIME_DIR");
+  return runtime ? std::string(runtime) + "/Plugins" : std::string();
+}
+
+// Everything of the document a run may change and its undo must give back.
+struct TMapState {
+  int32_t W = 0, H = 0;
+  std::vector<int16_t> Cells;
+  float WorldWidth = 0, WorldDepth = 0, MapHeightScale = 0, TileSize = 0, HeightScale = 0;
+  bool HasMask = false;
+  std::vector<uint8_t> Mask;
+  bool operator==(const TMapState&) const = default;
+  int16_t At(int32_t x, int32_t y) const { return Cells[size_t(y) * W + x]; }
+};
+
+std::ostream& operator<<(std::ostream& out, const TMapState& s) {
+  return out << s.W << "x" << s.H << " world " << s.WorldWidth << "," << s.WorldDepth << " scale "
+             << s.MapHeightScale << " tile " << s.TileSize << "/" << s.HeightScale << " mask " << s.HasMask;
+}
+
+class PluginEntries : public EditorFixture {
+public:
+  // The rows of the entry table prepare and check through these.
+  using EditorFixture::Dialogs;
+  using EditorFixture::Dir;
+  using EditorFixture::Form;
+
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(BuildPluginFolder() + "/plainout.kpi")) << "LW_RUNTIME_DIR must be set";
+    THeightMapEditorForm::SetPluginFolder(BuildPluginFolder());
+    LinkCorekitBesideTheProgram();
+    EditorFixture::SetUp();
+  }
+  void TearDown() override {
+    EditorFixture::TearDown();
+    THeightMapEditorForm::SetPluginFolder("");
+  }
+  // mapwell finds corekit's file question as "Plugins/corekit.kpi" in the program's folder, which
+  // for a test program is the tests' build folder. Other test programs share that link, so it is
+  // put in place in one step and never taken away.
+  static void LinkCorekitBesideTheProgram() {
+    std::error_code ec;
+    const fs::path folder = fs::path(ProgramFolder()) / "Plugins";
+    fs::create_directories(folder, ec);
+    const fs::path temporary = folder / ("corekit.kpi." + std::to_string(getpid()));
+    fs::remove(temporary, ec);
+    fs::create_symlink(BuildPluginFolder() + "/corekit.kpi", temporary, ec);
+    fs::rename(temporary, folder / "corekit.kpi", ec);
+  }
+
+  QAction* Item(const char* menu, const char* caption) const {
+    for (QAction* a : Form->Menu(menu)->actions())
+      if (a->text() == caption) return a;
+    return nullptr;
+  }
+
+public:
+  TMapState State() const {
+    TMapState s;
+    const TTerrainHeightMap& map = *Form->GetHeightMap();
+    s.W = map.GetWidth();
+    s.H = map.GetHeight();
+    for (int32_t y = 0; y < s.H; ++y)
+      for (int32_t x = 0; x < s.W; ++x) s.Cells.push_back(int16_t(map.GetValue(x, y)));
+    s.WorldWidth = map.WorldWidth;
+    s.WorldDepth = map.WorldDepth;
+    s.MapHeightScale = map.HeightScale;
+    s.TileSize = Form->GetProjectSettings().TileSize;
+    s.HeightScale = Form->GetProjectSettings().HeightScale;
+    if (const TSelectionMask* mask = Form->GetSelectionMask()) {
+      s.HasMask = true;
+      for (int32_t y = 0; y < mask->GetHeight(); ++y)
+        for (int32_t x = 0; x < mask->GetWidth(); ++x) s.Mask.push_back(mask->IsSelected(x, y) ? 1 : 0);
+    }
+    return s;
+  }
+
+  // Heights written straight into the map and committed, so the document still counts as saved.
+  void Fill(const std::function<int16_t(int32_t, int32_t)>& height) {
+    TTerrainHeightMap& map = *Form->GetHeightMap();
+    for (int32_t y = 0; y < map.GetHeight(); ++y)
+      for (int32_t x = 0; x < map.GetWidth(); ++x) map.SetValue(x, y, height(x, y));
+    Form->CommitHeightMap();
+  }
+  // A w x h map in place of the first one; the history starts after it.
+  void UseMap(int32_t w, int32_t h) {
+    auto map = std::make_unique<TTerrainHeightMap>(w, h);
+    map->SetExtents(float(w) * 10, float(h) * 10, Form->GetHeightMap()->HeightScale);
+    auto step = std::make_unique<TReplaceHeightMapUndo>(Form.get(), std::move(map));
+    step->Redo();
+    Form->PushUndo(step.release());
+    Form->GetUndoList().Clear();
+  }
+
+  std::string Path(const std::string& name) const { return Dir.File(name); }
+};
+
+// A recognisable map with negative and positive heights.
+int16_t Painted(int32_t x, int32_t y) { return int16_t((x * 7 + y * 13) % 2000 - 300); }
+
+// Heights above the lowest, scaled to 0..top as the exporters do, truncated toward zero.
+std::vector<int64_t> Spread(const TMapState& s, int64_t top) {
+  const auto [lo, hi] = std::minmax_element(s.Cells.begin(), s.Cells.end());
+  std::vector<int64_t> out;
+  for (int16_t h : s.Cells) out.push_back(*hi == *lo ? 0 : (int64_t(h) - *lo) * top / (*hi - *lo));
+  return out;
+}
+
+std::string Joined(const std::vector<int64_t>& values) {
+  std::string out;
+  for (int64_t v : values) out += (out.empty() ? "" : " ") + std::to_string(v);
+  return out;
+}
+
+// The line of a reader's output that starts with prefix.
+std::string LineStarting(const std::string& text, const std::string& prefix) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) return line;
+  return "<none>";
+}
+
+using TFixture = PluginEntries;
+
+// One entry of a module: how the test prepares the map, files and answers, and what it checks
+// afterwards. Exports leave the map as it was (their step is empty).
+struct TEntryRow {
+  const char* Menu;
+  const char* Caption;
+  bool ChangesDocument;
+  std::function<void(TFixture&)> Prepare;
+  std::function<void(TFixture&, const TMapState& before, const TMapState& after)> Check;
+};
+
+// The Python writer of a DarkBasic tile: sx, sz, width, depth, then the heights row by row.
+void WriteMatrixWithPython(const std::string& path, int sx, int sz, const std::vector<float>& heights) {
+  std::string values;
+  for (float v : heights) values += (values.empty() ? "" : ",") + std::to_string(v);
+  const std::string format = "<iiff" + std::to_string(heights.size()) + "f";
+  ASSERT_EQ(RunCommand("python3 -c \"import struct;open('" + path + "','wb').write(struct.pack('" + format + "'," +
+                       std::to_string(sx) + "," + std::to_string(sz) + ",1.0,1.0," + values + "))\""),
+            0);
+}
+
+// An ESRI ASCII grid turned by gdal_translate into the target format with options.
+void WriteRasterWithGdal(const std::string& target, const std::vector<std::string>& rows, int cols,
+                         double cell, const std::string& options) {
+  const std::string asc = target + ".asc";
+  {
+    std::ofstream out(asc);
+    out << "ncols " << cols << "\nnrows " << rows.size() << "\nxllcorner 0\nyllcorner 0\ncellsize " << cell
+        << "\nNODATA_value -9999\n";
+    for (const auto& r : rows) out << r << "\n";
+  }
+  ASSERT_EQ(RunCommand("gdal_translate -q " + options + " '" + asc + "' '" + target + "'"), 0);
+}
+
+const std::vector<TEntryRow>& EntryRows() {
+  using S = TMapState;
+  static const std::vector<TEntryRow> rows = {
+      // --- corekit ---
+      {"Plugins", "Raise / Lower Heightmap...", true,
+       [](TFixture& t) {
+         t.Fill([](int32_t x, int32_t y) { return x == 5 && y == 5 ? int16_t(32757) : Painted(x, y); });
+         t.Dialogs.ModalAnswers.push_back([](QObject& w) {
+           Child<TConvertEdit>(w, "RaiseBy")->SetValue(25);
+           return Press(w, "OkBtn");
+         });
+       },
+       [](TFixture&, const S& before, const S& after) {
+         S expected = before;
+         for (int16_t& h : expected.Cells) h = int16_t(std::min(32767, h + 25));  // the top holds
+         EXPECT_EQ(after, expected);
+       }},
+      {"Plugins", "Edit Single Point...", true,
+       [](TFixture& t) {
+         t.Fill(Painted);
+         t.Dialogs.ModalAnswers.push_back([](QObject& w) {
+           Child<TIntegerEdit>(w, "XEdit")->SetIntValue(3);
+           Child<TIntegerEdit>(w, "YEdit")->SetIntValue(2);
+           Child<TIntegerEdit>(w, "ValueEdit")->SetIntValue(-500);
+           Press(w, "SetHeightBtn");
+           return Press(w, "CloseBtn");
+         });
+       },
+       [](TFixture&, const S& before, const S& after) {
+         S expected = before;
+         expected.Cells[2 * size_t(before.W) + 3] = -500;
+         EXPECT_EQ(after, expected);
+       }},
+      {"Plugins", "Scale Heightmap...", true,
+       [](TFixture& t) {
+         t.Fill(Painted);
+         t.Dialogs.ModalAnswers.push_back([](QObject& w) {
+           Child<TFloatEdit>(w, "ScaleBy")->SetValue(0.5f);
+           return Press(w, "OKBtn");
+         });
+       },
+       [](TFixture&, const S& before, const S& after) {
+         S expected = before;
+         for (int16_t& h : expected.Cells) h = int16_t(std::trunc(h * 0.5f));
+         EXPECT_EQ(after, expected);
+       }},
+      {"File/Export", "Export Normal Map", false,
+       [](TFixture& t) {
+         t.Fill([](int32_t, int32_t) { return int16_t(40); });  // flat: every pixel faces up
+         const std::string file = t.Path("normals.bmp");
+         t.Dialogs.ModalAnswers.push_back([file](QObject& w) {
+           Child<QLineEdit>(w, "Filename")->setText(QString::fromStdString(file));
+           Child<TIntegerEdit>(w, "Width")->SetIntValue(4);
+           Child<TIntegerEdit>(w, "Height")->SetIntValue(3);
+           return Press(w, "OKBtn");
+         });
+       },
+       [](TFixture& t, const S&, const S&) {
+         EXPECT_EQ(lwreaders::ImageSize(t.Path("normals.bmp")), "4 3");
+         const std::string rgb = lwreaders::ImagePixels(t.Path("normals.bmp"), "rgb");
+         ASSERT_EQ(rgb.size(), 4u * 3u * 3u);
+         // Up is one channel at its top (254), the other two in the middle (127).
+         std::vector<uint8_t> first(rgb.begin(), rgb.begin() + 3);
+         std::sort(first.begin(), first.end());
+         EXPECT_EQ(first, (std::vector<uint8_t>{127, 127, 254}));
+         for (size_t i = 3; i < rgb.size(); ++i) EXPECT_EQ(rgb[i], rgb[i % 3]) << i;
+       }},
+      {"Plugins", "Select Height Range", true,
+       [](TFixture& t) {
+         t.Fill(Painted);
+         t.Dialogs.ModalAnswers.push_back([](QObject& w) {
+           Child<TConvertEdit>(w, "SelectHighest")->SetValue(200);
+           Child<TConvertEdit>(w, "SelectLowest")->SetValue(100);
+           return Press(w, "OkBtn");
+         });
+       },
+       [](TFixture&, const S& before, const S& after) {
+         S expected = before;
+         expected.HasMask = true;
+         for (int16_t h : before.Cells) expected.Mask.push_back(h >= 100 && h <= 200 ? 1 : 0);
+         EXPECT_EQ(after, expected);
+       }},
+      {"File/Import", "Import Terragen .ter file...", true,
+       [](TFixture& t) {
+         t.Fill(Painted);
+         WriteRasterWithGdal(t.Path("gdal.ter"), {"0 100 200", "300 400 -50.5"}, 3, 10,
+                             "-of Terragen -co MINUSERPIXELVALUE=-50.5 -co MAXUSERPIXELVALUE=400");
+         t.Dialogs.FileAnswers.push_back(t.Path("gdal.ter"));
+       },
+       [](TFixture& t, const S&, const S& after) {
+         // The map takes the file's size; GDAL's rows, top first, are the map's rows.
+         const std::vector<double> metres = lwreaders::GdalValues(t.Path("gdal.ter"));
+         ASSERT_EQ(metres.size(), 6u);
+         ASSERT_EQ(after.W, 3);
+         ASSERT_EQ(after.H, 2);
+         EXPECT_FLOAT_EQ(after.WorldWidth, 30.0f);
+         for (int32_t y = 0; y < 2; ++y)
+           for (int32_t x = 0; x < 3; ++x)
+             EXPECT_NEAR(after.At(x, y) * double(after.MapHeightScale), metres[size_t((1 - y) * 3 + x)], 0.02)
+                 << x << "," << y;
+       }},
+      {"File/Export", "Export Terragen .ter file...", false,
+       [](TFixture& t) {
+         t.Fill(Painted);
+         t.Dialogs.FileAnswers.push_back(t.Path("out.ter"));
+       },
+       [](TFixture& t, const S& before, const S&) {
+         const std::string info = lwreaders::GdalInfo(t.Path("out.ter"));
+         EXPECT_NE(info.find("Driver: Terragen"), std::string::npos) << info;
+         EXPECT_NE(info.find("Size is " + std::to_string(before.W) + ", " + std::to_string(before.H)),
+                   std::string::npos)
+             << info;
+         // GDAL's first row is the map's last. The vertical unit is GDAL's choice: taken from the
+         // highest and lowest samples, it must give every other altitude to within one unit.
+         const std::vector<double> values = lwreaders::GdalValues(t.Path("out.ter"));
+         ASSERT_EQ(values.size(), before.Cells.size());
+         auto gdal = [&](size_t cell) { return values[(before.H - 1 - cell / before.W) * before.W + cell % before.W]; };
+         const auto [lo, hi] = std::minmax_element(before.Cells.begin(), before.Cells.end());
+         const size_t low = size_t(lo - before.Cells.begin()), high = size_t(hi - before.Cells.begin());
+         const double unit = (gdal(high) - gdal(low)) / (*hi - *lo);
+         EXPECT_GT(unit, 0.0);
+         for (size_t cell = 0; cell < before.Cells.size(); cell += 997)
+           EXPECT_NEAR(gdal(cell) - gdal(low), (before.Cells[cell] - *lo) * unit, unit) << cell;
+       }},
+      {"Plugins", "View terrain in Tester...", false,
+       [](TFixture& t) {
+         t.UseMap(64, 32);
+         t.Fill(Painted);
+       },
+       [](TFixture& t, const S&, const S&) {
+         ASSERT_EQ(t.Dialogs.Messages.size(), 1u);
+         EXPECT_EQ(t.Dialogs.Messages[0].Text, "Tester can only display square height maps at present.");
+         EXPECT_TRUE(t.Dialogs.ModalWindows.empty());
+       }},
+      {"File/Export", "Export Objects", false,
+       [](TFixture& t) { t.Dialogs.FileAnswers.push_back(t.Path("world.mes")); },
+       [](TFixture& t, const S&, const S&) {
+         EXPECT_EQ(lwreaders::ReadMes(t.Path("world.mes")), "objects 0\ninserts 0\n");
+       }},
+      // --- kestrelout ---
+      {"File/Export", "HMP5 Exporter", false,
+       [](TFixture& t) {
+         t.Fill(Painted);
+         const std::string folder = t.Dir.Path().string();
+         t.Dialogs.ModalAnswers.push_back([folder](QObject& w) {
+           Child<QLineEdit>(w, "FolderEdit")->setText(QString::fromStdString(folder));
+           Child<QLineEdit>(w, "PrefixEdit")->setText("land");
+           Child<TIntegerEdit>(w, "Mx")->SetIntValue(2);
+           Child<TIntegerEdit>(w, "My")->SetIntValue(2);
+           return Press(w, "OkBtn");
+         });
+       },
+       [](TFixture& t, const S& before, const S&) {
+         ASSERT_EQ(t.Dialogs.Messages.size(), 1u);
+         EXPECT_EQ(t.Dialogs.Messages[0].Text, "Export Complete");
+         // The last tile: samples 128..255 both ways, heights above the tile's lowest.
+         const std::string tile = lwreaders::ReadHmp5(t.Path("land_1_1.hmp"));
+         EXPECT_EQ(LineStarting(tile, "verts").substr(0, 20), "verts 16384 rows 128") << tile.substr(0, 200);
+         std::vector<int64_t> heights;
+         int16_t lowest = 32767;
+         for (int32_t y = 128; y < 256; ++y)
+           for (int32_t x = 128; x < 256; ++x) lowest = std::min(lowest, before.At(x, y));
+         for (int32_t y = 128; y < 256; ++y)
+           for (int32_t x = 128; x < 256; ++x) heights.push_back(before.At(x, y) - lowest);
+         EXPECT_EQ(LineStarting(tile, "heights"), "heights " + Joined(heights));
+         const std::string info = lwreaders::AssimpInfo(t.Path("land_1_1.hmp"));
+         // assimp builds the 128 x 128 grid as two triangles per square.
+         EXPECT_NE(info.find("Faces:              32258"), std::string::npos) << info;
+       }},
+      // --- mapwell ---
+      {"File/Import", "Import GIS File...", true,
+       [](TFixture& t) {
+         t.Fill(Painted);
+         const std::string tif = t.Path("ints.tif");
+         WriteRasterWithGdal(tif, {"1 2 3", "4 -9999 6"}, 3, 2.5, "-of GTiff -ot Int16");
+         t.Dialogs.ModalAnswers.push_back([tif](QObject& w) {
+           Child<QLineEdit>(w, "FilenameEdit")->setText(QString::fromStdString(tif));
+           Child<TConvertEdit>(w, "StartAtX")->SetValue(2);
+           Child<TConvertEdit>(w, "StartAtY")->SetValue(1);
+           return Press(w, "OkBtn");
+         });
+       },
+       [](TFixture& t, const S& before, const S& after) {
+         ASSERT_TRUE(t.Dialogs.Messages.empty()) << t.Dialogs.Messages[0].Text;
+         // GDAL's values at (2, 1), top row first; no-data becomes 0.
+         const std::vector<double> values = lwreaders::GdalValues(t.Path("ints.tif"));
+         ASSERT_EQ(values.size(), 6u);
+         S expected = after;  // the scales are the import's: checked by the undo
+         expected.Cells = before.Cells;
+         for (int32_t y = 0; y < 2; ++y)
+           for (int32_t x = 0; x < 3; ++x) {
+             const double v = values[size_t(y) * 3 + x];
+             expected.Cells[size_t(1 + y) * before.W + 2 + x] = int16_t(v == -9999 ? 0 : v);
+           }
+         EXPECT_EQ(after, expected);
+         EXPECT_EQ(after.W, before.W);
+       }},
+      // --- pixelferry ---
+      {"File/Export", "Export Terrain as Bitmap...", false,
+       [](TFixture& t) {
+         t.Fill(Painted);
+         const std::string file = t.Path("map.bmp");
+         t.Dialogs.ModalAnswers.push_back([file](QObject& w) {
+           Child<QLineEdit>(w, "Filename")->setText(QString::fromStdString(file));
+           Child<QComboBox>(w, "PixelDepth")->setCurrentIndex(0);
+           Child<QCheckBox>(w, "Seamless")->setChecked(false);
+           return Press(w, "OKBtn");
+         });
+       },
+       [](TFixture& t, const S& before, const S&) {
+         EXPECT_EQ(lwreaders::ImageSize(t.Path("map.bmp")), "256 256");
+         const std::vector<int64_t> grey = Spread(before, 255);
+         EXPECT_EQ(lwreaders::ImagePixels(t.Path("map.bmp"), "gray"), std::string(grey.begin(), grey.end()));
+       }},
+      {"File/Import", "Import Terrain from Bitmap...", true,
+       [](TFixture& t) {
+         t.Fill(Painted);
+         ASSERT_EQ(RunCommand("convert -size 256x256 gradient:black-white -rotate 30 -gravity center -extent 256x256 "
+                              "-type TrueColor BMP3:" + t.Path("grey.bmp")),
+                   0);
+         t.Dialogs.FileAnswers.push_back(t.Path("grey.bmp"));
+       },
+       [](TFixture& t, const S& before, const S& after) {
+         const std::string grey = lwreaders::ImagePixels(t.Path("grey.bmp"), "gray");
+         ASSERT_EQ(grey.size(), 256u * 256u);
+         S expected = before;
+         for (size_t i = 0; i < grey.size(); ++i) expected.Cells[i] = uint8_t(grey[i]);
+         EXPECT_EQ(after, expected);
+       }},
+      // --- plainout ---
+      {"File/Export", "Raw Exporter", false,
+       [](TFixture& t) {
+         t.Fill(Painted);
+         t.Dialogs.FolderAnswers.push_back(t.Dir.Path().string());
+         t.Dialogs.ModalAnswers.push_back([](QObject& w) {
+           Child<QLineEdit>(w, "Filename")->setText("map");
+           Press(w, "ChangeDirectory");
+           Child<QComboBox>(w, "RawFormat")->setCurrentIndex(2);  // 16-bit samples
+           return Press(w, "OKBtn");
+         });
+       },
+       [](TFixture& t, const S& before, const S&) {
+         EXPECT_EQ(lwreaders::ReadRaw(t.Path("map.raw"), "u16"),
+                   "samples 65536\n" + Joined(Spread(before, 32767)) + "\n");
+       }},
+      // --- quillgrid ---
+      {"File/Export", "Save As DarkBasic Matrix...", false,
+       [](TFixture& t) {
+         t.Fill(Painted);
+         const std::string folder = t.Dir.Path().string();
+         t.Dialogs.ModalAnswers.push_back([folder](QObject& w) {
+           Child<QLineEdit>(w, "FolderEdit")->setText(QString::fromStdString(folder));
+           Child<QLineEdit>(w, "PrefixEdit")->setText("m");
+           return Press(w, "OkBtn");
+         });
+       },
+       [](TFixture& t, const S& before, const S&) {
+         ASSERT_EQ(t.Dialogs.Messages.size(), 1u);
+         EXPECT_EQ(t.Dialogs.Messages[0].Text, "Export Complete");
+         const std::string list = lwreaders::ReadDbm(t.Path("m.gdb"));
+         EXPECT_NE(list.find(" 4 4\nm_0_0.dbm m_0_0.bmp"), std::string::npos) << list;
+         // The first tile: 64 x 64 samples from the corner, heights in metres.
+         const std::string tile = lwreaders::ReadDbm(t.Path("m_0_0.dbm"));
+         EXPECT_EQ(LineStarting(tile, "tile").substr(0, 10), "tile 63 63");
+         std::istringstream values(tile.substr(tile.find('\n') + 1));
+         std::vector<double> read;
+         for (double v; values >> v;) read.push_back(v);
+         ASSERT_EQ(read.size(), 64u * 64u);
+         for (int32_t y = 0; y < 64; ++y)
+           for (int32_t x = 0; x < 64; ++x)
+             EXPECT_FLOAT_EQ(float(read[size_t(y) * 64 + x]), float(before.At(x, y) * before.MapHeightScale))
+                 << x << "," << y;
+       }},
+      {"File/Import", "Import From DarkBasic Matrix...", true,
+       [](TFixture& t) {
+         t.Fill(Painted);
+         const float s = t.Form->GetHeightMap()->HeightScale;
+         WriteMatrixWithPython(t.Path("in.dbm"), 2, 1, {5 * s, -7 * s, 0, 1000 * s, 3 * s, -2 * s});
+         t.Dialogs.FileAnswers.push_back(t.Path("in.dbm"));
+       },
+       [](TFixture& t, const S& before, const S& after) {
+         // The tile as Python's struct reads it, in height units, lands in the top-left corner.
+         const std::string tile = lwreaders::ReadDbm(t.Path("in.dbm"));
+         std::istringstream values(tile.substr(tile.find('\n') + 1));
+         S expected = before;
+         for (int32_t y = 0; y < 2; ++y)
+           for (int32_t x = 0; x < 3; ++x) {
+             double v = 0;
+             values >> v;
+             expected.Cells[size_t(y) * before.W + x] = int16_t(std::lround(v / before.MapHeightScale));
+           }
+         EXPECT_EQ(after, expected);
+       }},
+  };
+  return rows;
+}
+
+TEST_F(PluginEntries, EveryEntryRunsFromItsMenuAsOneStepThatUndoAndRedoReplayExactly) {
+  ASSERT_EQ(Form->PluginEntries().Count(), int32_t(EntryRows().size()));
+  for (const TEntryRow& row : EntryRows()) {
+    SCOPED_TRACE(row.Caption);
+    // Each entry on a fresh window: the settings, selection and history of the last stay behind.
+    Form.reset();
+    Dialogs.Messages.clear();
+    Dialogs.ModalWindows.clear();
+    Form = std::make_unique<THeightMapEditorForm>();
+    row.Prepare(*this);
+    if (HasFatalFailure()) return;
+    Form->GetUndoList().Clear();
+    const bool savedBefore = Form->TerrainSaved();
+    const TMapState before = State();
+
+    QAction* item = Item(row.Menu, row.Caption);
+    ASSERT_NE(item, nullptr) << row.Menu;
+    const TPluginList& entries = Form->PluginEntries();
+    for (int32_t i = 0; i < entries.Count(); ++i)
+      if (entries.Get(i)->Name == row.Caption)
+        EXPECT_EQ(entries.Get(i)->Author,
+                  std::string(row.Caption) == "Import GIS File..." ? "Amberlode Works" : "Amberlode Works Ltd");
+    item->trigger();
+    const TMapState after = State();
+
+    EXPECT_TRUE(Dialogs.ModalAnswers.empty()) << "a dialog the entry should have shown";
+    EXPECT_TRUE(Dialogs.FileAnswers.empty()) << "a file question the entry should have asked";
+    EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+    if (savedBefore) EXPECT_FALSE(Form->TerrainSaved()) << "a run marks the document modified";
+    if (!row.ChangesDocument) EXPECT_EQ(after, before);
+    row.Check(*this, before, after);
+
+    Form->Action("UndoAction")->trigger();
+    EXPECT_EQ(State(), before) << "undo";
+    Form->Action("RedoAction")->trigger();
+    EXPECT_EQ(State(), after) << "redo";
+    EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  }
+}
+
+// The run of a module that writes the given cells, each to 12345.
+TPlugin Writer(std::vector<std::pair<int32_t, int32_t>> cells) {
+  static std::vector<std::pair<int32_t, int32_t>> pending;
+  pending = std::move(cells);
+  TPlugin plugin;
+  plugin.Name = "Writer";
+  plugin.RunFunc = [](TPluginHostTable* host, int32_t) {
+    for (auto [x, y] : pending) host->SetHeight(x, y, 12345);
+  };
+  return plugin;
+}
+
+// Undo of a run gives back the cells of the run's rectangle, widened by one cell toward the
+// origin; the rectangle shows as the cells that undo writes over a marker put everywhere after
+// the run.
+TEST_F(PluginEntries, UndoOfARunRestoresExactlyTheCellsOfItsRectangle) {
+  struct TCase {
+    std::vector<std::pair<int32_t, int32_t>> Writes;
+    int32_t Left, Bottom, Right, Top;
+  };
+  const TCase cases[] = {{{{0, 0}}, 0, 0, 1, 1}, {{{10, 20}, {30, 5}}, 9, 4, 31, 21}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Right);
+    Fill(Painted);
+    Form->GetUndoList().Clear();
+    Form->RunPluginEntry(Writer(c.Writes));
+    for (auto [x, y] : c.Writes) EXPECT_EQ(Form->GetHeightMap()->GetValue(x, y), 12345);
+    TTerrainHeightMap& map = *Form->GetHeightMap();
+    for (int32_t y = 0; y < map.GetHeight(); ++y)
+      for (int32_t x = 0; x < map.GetWidth(); ++x) map.SetValue(x, y, 32000);
+    Form->Action("UndoAction")->trigger();
+    int32_t left = 1 << 30, bottom = 1 << 30, right = -1, top = -1;
+    for (int32_t y = 0; y < map.GetHeight(); ++y)
+      for (int32_t x = 0; x < map.GetWidth(); ++x)
+        if (map.GetValue(x, y) != 32000) {
+          EXPECT_EQ(map.GetValue(x, y), Painted(x, y)) << x << "," << y;
+          left = std::min(left, x), right = std::max(right, x + 1);
+          bottom = std::min(bottom, y), top = std::max(top, y + 1);
+        }
+    EXPECT_EQ(left, c.Left);
+    EXPECT_EQ(bottom, c.Bottom);
+    EXPECT_EQ(right, c.Right);
+    EXPECT_EQ(top, c.Top);
+  }
+}
+
+// The build's small test modules in a folder of the test's own, with what else a case needs.
+class TestModules : public EditorFixture {
+protected:
+  void SetUp() override {}  // each test fills its folder first, then opens the window on it
+  void TearDown() override {
+    EditorFixture::TearDown();
+    THeightMapEditorForm::SetPluginFolder("");
+  }
+  void CopyModule(const std::string& from, const std::string& name) {
+    ASSERT_TRUE(fs::exists(from)) << from;
+    fs::copy_file(from, Modules.File(name));
+  }
+  void Open() {
+    THeightMapEditorForm::SetPluginFolder(Modules.Path().string());
+    EditorFixture::SetUp();
+  }
+  static std::string Built(const std::string& name) { return std::string(LW_EDITOR_TEST_MODULE_DIR) + "/" + name; }
+  std::vector<std::string> LoadedEntries() const {
+    std::vector<std::string> out;
+    const TPluginList& list = Form->PluginEntries();
+    for (int32_t i = 0; i < list.Count(); ++i)
+      out.push_back(fs::path(list.Get(i)->FileName).filename().string() + ": " + list.Get(i)->Name);
+    return out;
+  }
+  TTempDir Modules;
+};
+
+TEST_F(TestModules, ModulesThatCannotServeAreSkippedAndTheOthersLoad) {
+  WriteFileBytes(Modules.File("a_text.kpi"), {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '\n'});
+  for (const char* name : {"refused_version3.kpi", "refused_version5.kpi", "refused_no_run.kpi",
+                           "refused_unresolved.kpi", "loads_fine.kpi"})
+    CopyModule(Built(name), name);
+  CopyModule(BuildPluginFolder() + "/plainout.kpi", "plainout.kpi");
+  Open();
+  EXPECT_EQ(LoadedEntries(), (std::vector<std::string>{"loads_fine.kpi: Load check", "plainout.kpi: Raw Exporter"}));
+  // The module that loads runs: one step, its one write.
+  Form->RunPluginEntry(*Form->PluginEntries().Get(0));
+  EXPECT_EQ(Form->GetHeightMap()->GetValue(0, 0), 1);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+}
+
+TEST_F(TestModules, TheInterfaceModuleGetsTheAnswersOfTheRealTable) {
+  CopyModule(Built("api_probe.kpi"), "api_probe.kpi");
+  Open();
+  const std::string report = Dir.File("report.txt");
+  setenv("LW_API_PROBE_REPORT", report.c_str(), 1);
+  TTerrainHeightMap& map = *Form->GetHeightMap();
+  for (int32_t y = 0; y < map.GetHeight(); ++y)
+    for (int32_t x = 0; x < map.GetWidth(); ++x) map.SetValue(x, y, int16_t(x - y));
+  Form->CommitHeightMap();
+  Form->GetUndoList().Clear();
+  Dialogs.FileAnswers = {Dir.File("in.ter"), std::nullopt};
+  QAction* item = nullptr;
+  for (QAction* a : Form->Menu("Plugins")->actions())
+    if (a->text() == "Probe every slot of the host table 40chr") item = a;
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  unsetenv("LW_API_PROBE_REPORT");
+  const std::vector<unsigned char> bytes = ReadFileBytes(report);
+  const std::string text(bytes.begin(), bytes.end());
+  // Heights x - y: lowest -255, highest 255; the resize to the same size succeeds, so the corner
+  // gets 255 - 255 + 1. The normal leans against x and with y, by equal amounts. The open question
+  // is answered and copied out, the save question cancelled; the texture is the project's 64 x 64.
+  EXPECT_EQ(text, "w=256 h=256 xs=1 ys=1 min=-255 max=255 resized=1 got=1 normal=-0.249164,0.935861,0.249164 "
+                  "open=1:" + Dir.File("in.ter") + " save=0:null "
+                  "key=Software\\Amberlode Works\\Korvalen3d\\Plugins\\ApiTestPlugin calloc=0 "
+                  "texture=64x64:object");
+  EXPECT_EQ(Form->GetHeightMap()->GetValue(255, 255), 1);
+  // The probe doubled the tile size and raised the height scale by one, inside its one step.
+  const float tile = Form->GetProjectSettings().TileSize, scale = Form->GetProjectSettings().HeightScale;
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Form->GetHeightMap()->GetValue(255, 255), 0);
+  EXPECT_NE(Form->GetProjectSettings().TileSize, tile);
+  EXPECT_NE(Form->GetProjectSettings().HeightScale, scale);
+  EXPECT_EQ(Form->GetUndoList().RedoCount(), 1);
+}
+
+}  // namespace
