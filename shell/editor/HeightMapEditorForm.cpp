@@ -165,6 +165,11 @@ THeightMapEditorForm::~THeightMapEditorForm() {
   FTool.reset();
   FCameraTool.reset();
   FOverviewTool.reset();
+  // Undo steps may hold objects taken out of the world: they go while the world and its GL
+  // context are still there.
+  if (FCanvas3d) FCanvas3d->makeCurrent();
+  FUndoList->Clear();
+  FOpenComposite.reset();
   if (MainEditor == this) MainEditor = nullptr;
   FConvertEdits.clear();
   // Painting stops first; the renderer goes while its context is current, then the world whose
@@ -365,6 +370,10 @@ void THeightMapEditorForm::BuildActions() {
   on("SaveTextureAction", [this] { SaveTextureActionExecute(); });
   on("ImportAction", [this] { ImportActionExecute(); });
   on("ExportMeshAction", [this] { ExportMeshActionExecute(); });
+  on("LoadObjectsAction", [this] { LoadObjectsActionExecute(); });
+  on("SaveObjectsAction", [this] { SaveObjectsActionExecute(); });
+  on("ClearObjectsAction", [this] { ClearObjectsActionExecute(); });
+  on("UserDataAction", [this] { UserDataActionExecute(); });
   on("ResizeAction", [this] { ResizeActionExecute(); });
   on("ErosionAction", [this] { ErosionActionExecute(); });
   on("UndoAction", [this] { UndoActionExecute(); });

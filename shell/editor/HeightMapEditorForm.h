@@ -8,7 +8,14 @@
 //   DocumentOperations.cpp   undo, commit, save state, region and texture updates
 //   ProjectCommands.cpp      save, load, the save question, dropped files, texture export
 //   ViewCommands.cpp         redraws, render modes, viewpoints, status texts, coordinates
-//   InputRouting.cpp         mouse, wheel and keys of the three views, the camera tool
+//   InputRouting.cpp         mouse, wheel and keys of the three views, the tool switch
+//   EditorSettings.cpp       settings store values, camera presets
+//   HeightMapCommands.cpp    whole-map, selection and layer services, Import, Resize
+//   PointGroupCommands.cpp   point-group bar, erosion
+//   WindowedEditing.cpp      the edit window on the overview
+//   ObjectCommands.cpp       object files and object services
+//   PluginHost.cpp           the plug-in modules and their runs
+//   MeshExportCommand.cpp    Export Mesh
 #include <QPointer>
 
 #include <memory>
@@ -433,4 +440,59 @@ private:
   void RemovePluginMenuItems();
   // Shared, not unique, so that the window's own files need not see the state's definition.
   std::shared_ptr<TPluginHostState> FPluginHost;
+
+  // Object commands
+public:
+  // File > Objects > "Import Objects...": an object file chosen in the open dialog is merged into
+  // the world (LoadObjectFile).
+  void LoadObjectsActionExecute();
+  // File > Objects > "Export Objects..." (ExportObjects); the save-as form does the same.
+  void SaveObjectsActionExecute();
+  void SaveObjectsAsActionExecute();
+  // File > Objects > "Clear Objects": every insert and every mesh object leaves the world as one
+  // undo step, users before what they use.
+  void ClearObjectsActionExecute();
+  // Tools > "User Data Templates...": the template dialog on the program's template list.
+  void UserDataActionExecute();
+  // Export Objects and Clear Objects are offered exactly while the world holds a mesh object.
+  void UpdateObjectActions();
+  // Writes the world's objects to the file (the old file stays whole when a write fails, which is
+  // said); the file becomes the object file and heads the recent object files.
+  bool SaveObjectFile(const std::string& fileName);
+  // The save dialog, then SaveObjectFile; false when cancelled or failed.
+  bool ExportObjects();
+
+  // Services of the world of objects. Each change is one undo step and leaves the objects unsaved.
+  void AddMarker(class TKorMarker* marker);
+  // False, recording nothing, when the world refuses (the object is still in use).
+  bool RemoveMesh(class TWorldObject* mesh);
+  void RemoveInsert(class TInsert* insert);
+  void LookAtInsert(class TInsert* insert);
+  // Flag changes that are not undo steps.
+  void ToggleInsertSelected(class TKorInsert* insert);
+  void ToggleInsertVisible(class TKorInsert* insert);
+  void ShowAllInserts();
+  void HideAllInserts();
+  void ToggleChildrenSelected(class TKorInsert* insert);
+  // Stands a mesh insert on the ground below it and stores its height above the ground; the
+  // callers record the undo step.
+  void SnapInsertToTerrain(class TInsert* insert);
+  // Levels the terrain under the insert's footprint (plus margin cells) to the ground height at its
+  // centre, inside the selection; area receives the cells changed. The callers record the step.
+  void LevelTerrainUnderInsert(class TInsert* insert, struct TTerrainArea& area, int32_t margin);
+
+  // (SetObjectsSaved, declared with the window's state above, also serves the undo steps.)
+  void RebuildProjectTree();
+  void RebuildMeshTreeNodes() override;
+  void RebuildMarkerTreeNodes() override;
+  void RebuildInsertTreeNodes() override;
+  void UpdateInsertTreeNode(class TInsert* insert) override;
+  void ApplyMarkerChange(class TKorMarker* marker) override;
+
+private:
+  // The world changes by many paths (loads, plug-ins, undo, the object commands), so the object
+  // commands' states are brought up to date whenever the program falls idle. Made with the window;
+  // dropping it ends the updates.
+  std::unique_ptr<QObject> MakeObjectActionUpdater();
+  std::unique_ptr<QObject> FObjectActionUpdater = MakeObjectActionUpdater();
 };

@@ -16,7 +16,6 @@
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
 #include "objects/KorvalenWorld.h"
-#include "objects/ObjectFile.h"
 #include "platform/Dialogs.h"
 #include "shell/base/Product.h"
 #include "shell/editor/HeightMapEditorForm.h"
@@ -222,17 +221,6 @@ int THeightMapEditorForm::QuerySaveChanges() {
   if (answer == TModalResult::Yes) return SaveProjectAs(false) ? saYes : saCancel;
   if (answer == TModalResult::No) return saNo;
   return saCancel;
-}
-
-bool THeightMapEditorForm::LoadObjectFile(const std::string& fileName) {
-  if (!::LoadObjectFile(fileName.c_str(), *FWorld)) return false;
-  UpdateAllObjects();
-  FObjectFileName = fileName;
-  SetObjectsSaved(false);
-  FRecentObjects.Add(fileName);
-  RebuildMRUMenus();
-  UpdateTitle();
-  return true;
 }
 
 void THeightMapEditorForm::DragFromShell1ShellDragDrop(const std::string& fileName) {

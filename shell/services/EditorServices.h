@@ -19,6 +19,8 @@ class THMPointGroupList;
 class TTileHeightMap;
 class TConvertEdit;
 class THeightMapEditorSettings;
+class TInsert;
+class TKorMarker;
 class TKorTerrain;
 class TKorvalenWorld;
 class TNamedSavedPoints;
@@ -133,6 +135,20 @@ public:
   virtual void ShowToolOptionBar(QWidget* panel) = 0;
   virtual void UpdateViewActions() = 0;
   virtual void EnableCommands() = 0;
+
+  // --- Objects: what the object undo steps ask of the window ---
+  // Every change of the world of objects, done or undone, leaves the objects unsaved.
+  virtual void SetObjectsSaved(bool saved) = 0;
+  // The project tree's object branches, rebuilt after objects come or go or are renamed, and the
+  // node of one insert selected with its ancestors expanded.
+  virtual void RebuildMeshTreeNodes() = 0;
+  virtual void RebuildMarkerTreeNodes() = 0;
+  virtual void RebuildInsertTreeNodes() = 0;
+  virtual void UpdateInsertTreeNode(TInsert* insert) = 0;
+  // After a marker's name or shape changed: the meshes linking it take its name and the inserts
+  // showing it their new bounds.
+  virtual void ApplyMarkerChange(TKorMarker* marker) = 0;
+  // --- end of objects ---
 };
 
 // The unit factors the option bars install on their distance and height edits.

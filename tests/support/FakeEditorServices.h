@@ -238,4 +238,24 @@ public:
   }
   void UpdateViewActions() override { Calls.push_back("UpdateViewActions"); }
   void EnableCommands() override { Calls.push_back("EnableCommands"); }
+
+  // Objects.
+  bool ObjectsSaved = true;
+  std::vector<const TInsert*> TreeNodesUpdated;
+  std::vector<const TKorMarker*> MarkersChanged;
+  void SetObjectsSaved(bool saved) override {
+    Calls.push_back("SetObjectsSaved");
+    ObjectsSaved = saved;
+  }
+  void RebuildMeshTreeNodes() override { Calls.push_back("RebuildMeshTreeNodes"); }
+  void RebuildMarkerTreeNodes() override { Calls.push_back("RebuildMarkerTreeNodes"); }
+  void RebuildInsertTreeNodes() override { Calls.push_back("RebuildInsertTreeNodes"); }
+  void UpdateInsertTreeNode(TInsert* insert) override {
+    Calls.push_back("UpdateInsertTreeNode");
+    TreeNodesUpdated.push_back(insert);
+  }
+  void ApplyMarkerChange(TKorMarker* marker) override {
+    Calls.push_back("ApplyMarkerChange");
+    MarkersChanged.push_back(marker);
+  }
 };

@@ -1,0 +1,280 @@
+// The main window's side of the world of placed objects: importing, exporting and clearing the
+// objects, the object file and its recent-files entries, the services that change objects as undo
+// steps, and the object commands' enabled states.
+#include <QAbstractEventDispatcher>
+#include <QAction>
+
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/KorTerrain.h"
+#include "foundation/UndoList.h"
+#include "foundation/brush/BrushBitmap.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "objects/KorInsert.h"
+#include "objects/KorMarker.h"
+#include "objects/KorvalenWorld.h"
+#include "objects/ObjectFile.h"
+#include "objects/UserDataTemplate.h"
+#include "objects/UserDataTemplateForms.h"
+#include "platform/Dialogs.h"
+#include "platform/WidgetDialogs.h"
+#include "shell/base/Product.h"
+#include "shell/editor/HeightMapEditorForm.h"
+#include "tools/TerrainTool.h"
+#include "tools/undo/ObjectUndo.h"
+
+namespace {
+
+constexpr char kLoadFailed[] = "The object file could not be loaded";
+constexpr char kSaveFailed[] = "The object file could not be saved";
+
+TFileRequest ObjectFileRequest(const char* caption) {
+  TFileRequest request;
+  request.Caption = caption;
+  request.Filter = std::string(ProductName) + " Object files(*.kof)|*.kof|All Files(*.*)|*.*";
+  request.FilterIndex = 1;
+  request.DefaultExtension = ".kof";
+  return request;
+}
+
+// The template dialogs reach the program's one template list through this.
+class TTemplateListOwner : public TUserDataTemplatesOwner {
+public:
+  explicit TTemplateListOwner(TUserDataTemplateList& list) : FList(list) {}
+  TUserDataTemplateList& UserDataTemplates() override { return FList; }
+
+private:
+  TUserDataTemplateList& FList;
+};
+
+}  // namespace
+
+// --- Commands ---
+
+void THeightMapEditorForm::LoadObjectsActionExecute() {
+  std::optional<std::string> chosen = Dialogs().AskOpenFile(ObjectFileRequest("Import Objects"));
+  if (chosen) LoadObjectFile(*chosen);
+}
+
+void THeightMapEditorForm::SaveObjectsActionExecute() { ExportObjects(); }
+
+void THeightMapEditorForm::SaveObjectsAsActionExecute() { ExportObjects(); }
+
+void THeightMapEditorForm::ClearObjectsActionExecute() {
+  if (!FWorld) return;
+  FObjectFileName.clear();
+  auto step = std::make_unique<TKorMeshCompUndo>(this);
+
+  // The top-level inserts (each with its descendants), from the last to the first: undo then puts
+  // each back behind the ones restored before it, without moving any.
+  TSimpleList tops;
+  if (FTerrain) FTerrain->GetInserts(tops);
+  for (int32_t i = tops.Count() - 1; i >= 0; --i) {
+    auto* op = new TKorInsertRemoveUndoOp(this, static_cast<TInsert*>(tops[i]), false);
+    step->Add(op);
+    op->Redo();
+  }
+
+  // Then the mesh objects, again from the back. An object still in use (a marker an editor mesh
+  // links) waits until its users are gone; the loop stops rather than try one the world refuses.
+  while (FWorld->GetMeshCount() > 0) {
+    TWorldObject* next = nullptr;
+    for (int32_t i = FWorld->GetMeshCount() - 1; i >= 0 && !next; --i)
+      if (!FWorld->IsObjectInUse(FWorld->GetMesh(i))) next = FWorld->GetMesh(i);
+    if (!next) break;
+    auto op = std::make_unique<TKorMeshRemoveUndoOp>(this, next);
+    op->Redo();
+    if (!op->Removed()) break;
+    step->Add(op.release());
+  }
+
+  // A step that changed nothing would only push real ones out of the history.
+  if (step->Count() > 0) {
+    PushUndo(step.release());
+    SetObjectsSaved(false);
+  }
+  RebuildMeshTreeNodes();
+  RebuildMarkerTreeNodes();
+  RebuildInsertTreeNodes();
+  RefreshStatusBar();
+  UpdateObjectActions();
+  Repaint3DView();
+  if (FTool) FTool->DocumentChanged();
+}
+
+void THeightMapEditorForm::UserDataActionExecute() {
+  TTemplateListOwner owner(*FUserDataTemplates);
+  TUserDataTemplatesForm dialog(owner, this);
+  ExecModal(dialog);
+}
+
+void THeightMapEditorForm::UpdateObjectActions() {
+  const bool any = FWorld && FWorld->GetMeshCount() > 0;
+  for (const char* name : {"SaveObjectsAction", "ClearObjectsAction"})
+    if (QAction* a = Action(name); a && a->isEnabled() != any) a->setEnabled(any);
+}
+
+std::unique_ptr<QObject> THeightMapEditorForm::MakeObjectActionUpdater() {
+  auto updater = std::make_unique<QObject>();
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, updater.get(), [this] {
+      // Not before the actions and the world exist.
+      if (!FActions.empty()) UpdateObjectActions();
+    });
+  return updater;
+}
+
+// --- The object file ---
+
+bool THeightMapEditorForm::SaveObjectFile(const std::string& fileName) {
+  // Written through a temporary file: a failed write leaves the previous file as it was.
+  if (!FWorld || !::SaveObjectFile(fileName.c_str(), *FWorld)) {
+    MessageDlg(kSaveFailed, TMsgDlgType::Error, mbOK);
+    return false;
+  }
+  FObjectFileName = fileName;
+  FRecentObjects.Add(fileName);
+  RebuildMRUMenus();
+  UpdateTitle();
+  // Exporting does not make the objects saved: only the project holds them.
+  RefreshStatusBar();
+  return true;
+}
+
+bool THeightMapEditorForm::LoadObjectFile(const std::string& fileName) {
+  // The file is read whole before anything joins the world: a file that cannot be read, is of
+  // another kind or is damaged leaves the world as it was, and is said.
+  if (!FWorld || !::LoadObjectFile(fileName.c_str(), *FWorld)) {
+    MessageDlg(kLoadFailed, TMsgDlgType::Error, mbOK);
+    return false;
+  }
+  UpdateAllObjects();
+  FObjectFileName = fileName;
+  SetObjectsSaved(false);
+  FRecentObjects.Add(fileName);
+  RebuildMRUMenus();
+  UpdateTitle();
+  RebuildMeshTreeNodes();
+  RebuildMarkerTreeNodes();
+  RebuildInsertTreeNodes();
+  UpdateObjectActions();
+  Repaint3DView();
+  return true;
+}
+
+bool THeightMapEditorForm::ExportObjects() {
+  std::optional<std::string> chosen = Dialogs().AskSaveFile(ObjectFileRequest("Export Mesh File"));
+  if (!chosen) return false;
+  return SaveObjectFile(*chosen);
+}
+
+// --- Services of the world of objects ---
+
+void THeightMapEditorForm::AddMarker(TKorMarker* marker) {
+  auto* op = new TKorMarkerAddUndoOp(this, marker);
+  op->Redo();
+  PushUndo(op);
+  SetObjectsSaved(false);
+  UpdateObjectActions();
+}
+
+bool THeightMapEditorForm::RemoveMesh(TWorldObject* mesh) {
+  auto op = std::make_unique<TKorMeshRemoveUndoOp>(this, mesh);
+  op->Redo();
+  if (!op->Removed()) return false;
+  PushUndo(op.release());
+  SetObjectsSaved(false);
+  UpdateObjectActions();
+  return true;
+}
+
+void THeightMapEditorForm::RemoveInsert(TInsert* insert) {
+  auto* op = new TKorInsertRemoveUndoOp(this, insert, true);
+  op->Redo();
+  PushUndo(op);
+  SetObjectsSaved(false);
+  if (FTool) FTool->DocumentChanged();
+}
+
+void THeightMapEditorForm::LookAtInsert(TInsert* insert) {
+  TCamera* camera = FWorld ? FWorld->GetCamera() : nullptr;
+  if (!camera || !insert) return;
+  camera->FrameBox(insert->GetWorldBoundingBox(), 2);
+  ShowCameraIn2DView(camera->GetPosition(), camera->GetViewDirection());
+  Repaint3DView();
+}
+
+void THeightMapEditorForm::ToggleInsertSelected(TKorInsert* insert) {
+  insert->Selected = !insert->Selected;
+  if (FTool) FTool->DocumentChanged();
+  Repaint3DView();
+}
+
+void THeightMapEditorForm::ToggleInsertVisible(TKorInsert* insert) {
+  insert->Visible = !insert->Visible;
+  if (FTool) FTool->DocumentChanged();
+  Repaint3DView();
+}
+
+void THeightMapEditorForm::ShowAllInserts() {
+  if (FTerrain) FTerrain->SetAllInsertsVisible(true);
+  if (FTool) FTool->DocumentChanged();
+  Repaint3DView();
+}
+
+void THeightMapEditorForm::HideAllInserts() {
+  if (FTerrain) FTerrain->SetAllInsertsVisible(false);
+  if (FTool) FTool->DocumentChanged();
+  Repaint3DView();
+}
+
+void THeightMapEditorForm::ToggleChildrenSelected(TKorInsert* insert) {
+  for (int32_t i = 0; i < insert->GetChildCount(); ++i)
+    if (auto* child = dynamic_cast<TKorInsert*>(insert->GetChild(i))) child->Selected = !child->Selected;
+  if (FTool) FTool->DocumentChanged();
+}
+
+void THeightMapEditorForm::SnapInsertToTerrain(TInsert* insert) {
+  if (!FTerrain || !insert) return;
+  float pivotOffset = 0;
+  const float d = FTerrain->MeasureInsertToGround(insert, pivotOffset);
+  if (std::fabs(d) > 0.01f) {
+    TMatrix m = insert->GetLocalTransform().GetMatrix();
+    m.Translate(0, d, 0);
+    insert->SetLocalMatrix(m);
+    // Measured again where it stands now: the stored height is the one the terrain keeps it at
+    // afterwards, so the next terrain edit does not pull it back to where it was.
+    FTerrain->MeasureInsertToGround(insert, pivotOffset);
+  }
+  if (auto* k = dynamic_cast<TKorInsert*>(insert)) k->TerrainOffset = pivotOffset;
+}
+
+void THeightMapEditorForm::LevelTerrainUnderInsert(TInsert* insert, TTerrainArea& area, int32_t margin) {
+  if (!FTerrain || !insert) return;
+  TTerrainArea footprint;
+  int32_t centreX = 0, centreZ = 0, height = 0;
+  FTerrain->GetInsertMapArea(insert, footprint, centreX, centreZ, height);
+  area = footprint;
+  const int32_t diameter =
+      int32_t(std::fmax(footprint.MaxX - footprint.MinX, footprint.MaxZ - footprint.MinZ) + float(margin));
+  if (diameter < 1) return;
+  TBrushBitmap brush(diameter);
+  brush.MakeDisc(height);
+  FHeightMap->SetToBrush(brush, FSelection.get(), centreX, centreZ);
+  const TCellRect r = brush.GetRect(centreX, centreZ);
+  area = TTerrainArea{float(r.Left), float(r.Bottom), float(r.Right), float(r.Top), true};
+}
+
+void THeightMapEditorForm::ApplyMarkerChange(TKorMarker* marker) {
+  if (FWorld) FWorld->RefreshMarkerNames(marker);
+  if (FTerrain) FTerrain->UpdateMeshInserts(marker);
+}
+
+// The project tree and its branches come with the tree itself; until then there is nothing to
+// rebuild or select.
+void THeightMapEditorForm::RebuildProjectTree() {}
+void THeightMapEditorForm::RebuildMeshTreeNodes() {}
+void THeightMapEditorForm::RebuildMarkerTreeNodes() {}
+void THeightMapEditorForm::RebuildInsertTreeNodes() {}
+void THeightMapEditorForm::UpdateInsertTreeNode(TInsert*) {}

@@ -1,0 +1,358 @@
+// File > Objects on the real main window: exporting and importing object files through the menus
+// and the recent-files entries, damaged files refused with the world untouched, Clear Objects as
+// one undo step, the objects-saved flag, and the commands offered only while there are objects.
+#include <QAbstractEventDispatcher>
+#include <QMenu>
+
+#include <cstring>
+#include <functional>
+
+#include "EditorFixture.h"
+#include "engine/KorTerrain.h"
+#include "foundation/Streams.h"
+#include "objects/KorInsert.h"
+#include "objects/KorMarker.h"
+#include "objects/KorMesh.h"
+#include "objects/KorvalenWorld.h"
+
+namespace {
+
+constexpr char kLoadFailed[] = "The object file could not be loaded";
+constexpr char kSaveFailed[] = "The object file could not be saved";
+
+std::vector<uint8_t> StreamOf(TKorvalenWorld& world) {
+  TSimpleByteArray buffer;
+  {
+    TOMemStream out(buffer);
+    world.SaveObjects(out);
+  }
+  return std::vector<uint8_t>(buffer.Data, buffer.Data + buffer.Size);
+}
+
+TMatrix At(float x, float y, float z) {
+  TMatrix m;
+  m.SetIdentity();
+  m.Translate(x, y, z);
+  return m;
+}
+
+class ObjectCommands : public EditorFixture {
+protected:
+  // Markers Beacon (linked by the editor mesh Hut) and Post; a mesh insert Pole of Post and a
+  // group Camp holding a mesh insert Tent of Beacon.
+  void BuildObjects() {
+    TKorvalenWorld& world = *Form->GetWorld();
+    auto* beacon = new TKorMarker(&world);
+    beacon->SetName(TSimpleString("Beacon"));
+    beacon->SetShape(MarkerCone, 4);
+    auto* post = new TKorMarker(&world);
+    post->SetName(TSimpleString("Post"));
+    post->SetShape(MarkerCube, 2);
+    auto* hut = new TKorMesh(&world);
+    hut->SetName(TSimpleString("Hut"));
+    hut->Editor.MarkerLink = beacon;
+
+    auto* pole = new TKorMeshInsert(&world, post);
+    pole->SetName(TSimpleString("Pole"));
+    pole->SetLocalMatrix(At(20, 0, 30));
+    auto* camp = new TKorInsert(&world);
+    camp->SetName(TSimpleString("Camp"));
+    camp->SetLocalMatrix(At(100, 5, 60));
+    camp->Selected = true;
+    auto* tent = new TKorMeshInsert(&world, beacon);
+    tent->SetName(TSimpleString("Tent"));
+    tent->SetLocalMatrix(At(3, 0, 0));
+    tent->SetParent(camp);
+    for (TInsert* insert : {static_cast<TInsert*>(pole), static_cast<TInsert*>(camp), static_cast<TInsert*>(tent)})
+      Form->GetTerrain()->AddInsert(insert);
+  }
+  // The program falls idle: the commands' states follow the world.
+  void Idle() { emit QAbstractEventDispatcher::instance()->aboutToBlock(); }
+  bool Named(const char* name) const { return Form->GetTerrain()->FindInsert(TSimpleString(name), nullptr) != nullptr; }
+  QAction* RecentObjectItem(int index) const {
+    const std::string prefix = "&" + std::to_string(index + 1) + ") ";
+    for (QAction* a : Form->Menu("File/Objects")->actions())
+      if (a->text().toStdString().rfind(prefix, 0) == 0) return a;
+    return nullptr;
+  }
+  // Exports the world through File > Objects > "Export Objects...".
+  void Export(const std::string& path) {
+    Idle();
+    Dialogs.FileAnswers = {path};
+    Form->Action("SaveObjectsAction")->trigger();
+  }
+  void Import(const std::string& path) {
+    Dialogs.FileAnswers = {path};
+    Form->Action("LoadObjectsAction")->trigger();
+  }
+};
+
+TEST_F(ObjectCommands, ExportThenImportMergesWithUniqueNames) {
+  BuildObjects();
+  Form->SetObjectsSaved(true);
+  const std::string file = Dir.File("camp.kof");
+  Export(file);
+  ASSERT_TRUE(Dialogs.Messages.empty()) << LastMessage();
+  const TFileRequest asked = Dialogs.FileRequests.back();
+  EXPECT_EQ(asked.Caption, "Export Mesh File");
+  EXPECT_EQ(asked.Filter, "Korvalen3d Object files(*.kof)|*.kof|All Files(*.*)|*.*");
+  EXPECT_EQ(asked.FilterIndex, 1);
+  EXPECT_EQ(asked.DefaultExtension, ".kof");
+  EXPECT_TRUE(Form->ObjectsSaved()) << "exporting neither saves nor unsaves the objects";
+  EXPECT_EQ(Form->ObjectFileName(), file);
+  EXPECT_EQ(Form->RecentObjectFiles().GetItem(0), file);
+
+  // An independent reader: the object header, the byte 0, the stream's version 0.
+  const std::string check =
+      "python3 -c \"import struct,sys;d=open(sys.argv[1],'rb').read();"
+      "n=d[:20].split(b'\\\\0')[0];v,a,b=struct.unpack_from('<iII',d,20);o,=struct.unpack_from('<i',d,48);"
+      "sys.exit(0 if (n,v,a,b,o,d[52])==(b'KVObjects',0,1,0,0,0) and struct.unpack_from('<i',d,53)[0]==0 else 1)\" " +
+      file;
+  EXPECT_EQ(RunCommand(check), 0);
+
+  // Imported twice: the objects double, the second copies renamed.
+  const int undoSteps = Form->GetUndoList().UndoCount();
+  Import(file);
+  EXPECT_EQ(Dialogs.FileRequests.back().Caption, "Import Objects");
+  EXPECT_EQ(Dialogs.FileRequests.back().Filter, asked.Filter);
+  EXPECT_FALSE(Form->ObjectsSaved()) << "importing leaves the objects unsaved";
+  EXPECT_EQ(Form->GetWorld()->GetMeshCount(), 6);
+  EXPECT_EQ(Form->GetTerrain()->GetInsertCount(), 6);
+  for (const char* name : {"Pole_1", "Camp_1"}) EXPECT_TRUE(Named(name)) << name;
+  EXPECT_NE(Form->GetWorld()->FindObject(1, TSimpleString("Beacon_1"), nullptr), nullptr);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), undoSteps) << "an import is no undo step";
+
+  // The recent object files menu imports again.
+  QAction* recent = RecentObjectItem(0);
+  ASSERT_NE(recent, nullptr);
+  recent->trigger();
+  EXPECT_EQ(Form->GetWorld()->GetMeshCount(), 9);
+  EXPECT_TRUE(Named("Pole_2"));
+  EXPECT_TRUE(Dialogs.Messages.empty()) << LastMessage();
+}
+
+TEST_F(ObjectCommands, DamagedFilesAreRefusedAndChangeNothing) {
+  BuildObjects();
+  const std::string good = Dir.File("good.kof");
+  Export(good);
+  const std::vector<unsigned char> bytes = ReadFileBytes(good);
+  ASSERT_GT(bytes.size(), 80u);
+
+  struct TCase {
+    const char* Name;
+    std::function<std::vector<unsigned char>()> Make;
+  };
+  const TCase cases[] = {
+      {"truncated", [&] { return std::vector<unsigned char>(bytes.begin(), bytes.end() - 9); }},
+      {"header only", [&] { return std::vector<unsigned char>(bytes.begin(), bytes.begin() + 53); }},
+      {"foreign",
+       [&] {
+         auto other = bytes;
+         std::memcpy(other.data(), "KVTextures\0", 11);
+         return other;
+       }},
+      {"corrupt count",
+       [&] {
+         // The first material list's count: far more than the file holds.
+         auto other = bytes;
+         const size_t at = 53 + 4 + 4;
+         other[at] = 0xFF;
+         other[at + 1] = 0xFF;
+         other[at + 2] = 0xFF;
+         other[at + 3] = 0x7F;
+         return other;
+       }},
+      {"empty", [] { return std::vector<unsigned char>(); }},
+  };
+  Form->SetObjectsSaved(true);
+  const std::vector<uint8_t> world = StreamOf(*Form->GetWorld());
+  const std::string objectFile = Form->ObjectFileName();
+  const int undoSteps = Form->GetUndoList().UndoCount();
+  for (const TCase& c : cases) {
+    const std::string path = Dir.File(std::string(c.Name) + ".kof");
+    WriteFileBytes(path, c.Make());
+    Dialogs.Messages.clear();
+    Import(path);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u) << c.Name;
+    EXPECT_EQ(LastMessage(), kLoadFailed) << c.Name;
+    EXPECT_EQ(StreamOf(*Form->GetWorld()), world) << c.Name;
+    EXPECT_TRUE(Form->ObjectsSaved()) << c.Name;
+    EXPECT_EQ(Form->ObjectFileName(), objectFile) << c.Name;
+    EXPECT_EQ(Form->GetUndoList().UndoCount(), undoSteps) << c.Name;
+    EXPECT_EQ(Form->RecentObjectFiles().GetItem(0), good) << c.Name;
+  }
+  // A missing file is said too.
+  Dialogs.Messages.clear();
+  Import(Dir.File("missing.kof"));
+  EXPECT_EQ(LastMessage(), kLoadFailed);
+  EXPECT_EQ(StreamOf(*Form->GetWorld()), world);
+}
+
+TEST_F(ObjectCommands, AFailedExportIsSaidAndKeepsTheOldFile) {
+  BuildObjects();
+  const std::string file = Dir.File("kept.kof");
+  Export(file);
+  const std::vector<unsigned char> old = ReadFileBytes(file);
+  ASSERT_FALSE(old.empty());
+  // A folder where the file should go: no file can be written there.
+  const std::string blocked = Dir.File("blocked.kof");
+  std::filesystem::create_directory(blocked);
+  Export(blocked);
+  EXPECT_EQ(LastMessage(), kSaveFailed);
+  EXPECT_TRUE(std::filesystem::is_directory(blocked));
+  EXPECT_EQ(Form->ObjectFileName(), file);
+  EXPECT_EQ(Form->RecentObjectFiles().GetItem(0), file);
+  EXPECT_EQ(ReadFileBytes(file), old);
+  // Cancelling the dialog writes nothing and says nothing.
+  Dialogs.Messages.clear();
+  Dialogs.FileAnswers = {std::nullopt};
+  Form->Action("SaveObjectsAction")->trigger();
+  EXPECT_TRUE(Dialogs.Messages.empty());
+}
+
+TEST_F(ObjectCommands, ExportAndClearAreOfferedWhileThereAreMeshObjects) {
+  Idle();
+  EXPECT_TRUE(Form->Action("LoadObjectsAction")->isEnabled());
+  EXPECT_FALSE(Form->Action("SaveObjectsAction")->isEnabled());
+  EXPECT_FALSE(Form->Action("ClearObjectsAction")->isEnabled());
+  // A disabled command does nothing, even asked directly.
+  Form->Action("SaveObjectsAction")->trigger();
+  EXPECT_TRUE(Dialogs.FileRequests.empty());
+
+  // A group alone is no mesh object.
+  auto* group = new TKorInsert(Form->GetWorld());
+  Form->GetTerrain()->AddInsert(group);
+  Idle();
+  EXPECT_FALSE(Form->Action("ClearObjectsAction")->isEnabled());
+
+  auto* marker = new TKorMarker(nullptr);
+  marker->SetName(TSimpleString("Lone"));
+  Form->AddMarker(marker);
+  EXPECT_TRUE(Form->Action("SaveObjectsAction")->isEnabled());
+  EXPECT_TRUE(Form->Action("ClearObjectsAction")->isEnabled());
+  // Undone by the history, the marker leaves: the commands follow once the program is idle.
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Form->GetWorld()->GetMeshCount(), 0);
+  Idle();
+  EXPECT_FALSE(Form->Action("SaveObjectsAction")->isEnabled());
+  Form->Action("RedoAction")->trigger();
+  Idle();
+  EXPECT_TRUE(Form->Action("ClearObjectsAction")->isEnabled());
+}
+
+TEST_F(ObjectCommands, ClearObjectsIsOneUndoStepThatGivesTheWorldBackExactly) {
+  BuildObjects();
+  Export(Dir.File("before.kof"));
+  Form->SetObjectsSaved(true);
+  const std::vector<uint8_t> before = StreamOf(*Form->GetWorld());
+  const int steps = Form->GetUndoList().UndoCount();
+  auto selected = [&] {
+    std::vector<bool> flags;
+    for (int32_t i = 0; i < Form->GetTerrain()->GetInsertCount(); ++i)
+      flags.push_back(static_cast<TKorInsert*>(Form->GetTerrain()->GetInsert(i))->Selected);
+    return flags;
+  };
+  const std::vector<bool> flags = selected();
+
+  Idle();
+  Form->Action("ClearObjectsAction")->trigger();
+  // Hut goes before the marker it links, so every mesh object leaves.
+  EXPECT_EQ(Form->GetWorld()->GetMeshCount(), 0);
+  EXPECT_EQ(Form->GetTerrain()->GetInsertCount(), 0);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), steps + 1);
+  EXPECT_FALSE(Form->ObjectsSaved());
+  EXPECT_TRUE(Form->ObjectFileName().empty());
+  EXPECT_FALSE(Form->Action("ClearObjectsAction")->isEnabled());
+  const std::vector<uint8_t> cleared = StreamOf(*Form->GetWorld());
+
+  for (int round = 0; round < 2; ++round) {
+    Form->SetObjectsSaved(true);
+    Form->Action("UndoAction")->trigger();
+    EXPECT_EQ(StreamOf(*Form->GetWorld()), before) << round;
+    EXPECT_EQ(selected(), flags) << round;
+    EXPECT_FALSE(Form->ObjectsSaved()) << round;
+    Form->SetObjectsSaved(true);
+    Form->Action("RedoAction")->trigger();
+    EXPECT_EQ(StreamOf(*Form->GetWorld()), cleared) << round;
+    EXPECT_FALSE(Form->ObjectsSaved()) << round;
+  }
+  // The window closes with the step applied: the history frees what it took out (the sanitizer
+  // build checks that each object goes once).
+}
+
+TEST_F(ObjectCommands, ObjectServicesAreUndoStepsAndARefusedRemovalIsNone) {
+  BuildObjects();
+  TKorvalenWorld& world = *Form->GetWorld();
+  TWorldObject* post = world.FindObject(1, TSimpleString("Post"), nullptr);
+  TWorldObject* beacon = world.FindObject(1, TSimpleString("Beacon"), nullptr);
+  const int steps = Form->GetUndoList().UndoCount();
+  struct TCase {
+    const char* Name;
+    TWorldObject* Object;
+  };
+  // Post is shown by Pole; Beacon is linked by Hut.
+  for (const TCase& c : {TCase{"shown", post}, TCase{"linked", beacon}}) {
+    Form->SetObjectsSaved(true);
+    EXPECT_FALSE(Form->RemoveMesh(c.Object)) << c.Name;
+    EXPECT_EQ(Form->GetUndoList().UndoCount(), steps) << c.Name;
+    EXPECT_TRUE(Form->ObjectsSaved()) << c.Name;
+  }
+  // Once Pole is gone, Post can go: two steps, undone in turn.
+  const std::vector<uint8_t> before = StreamOf(world);
+  Form->RemoveInsert(Form->GetTerrain()->FindInsert(TSimpleString("Pole"), nullptr));
+  EXPECT_TRUE(Form->RemoveMesh(post));
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), steps + 2);
+  EXPECT_FALSE(Form->ObjectsSaved());
+  Form->Action("UndoAction")->trigger();
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(StreamOf(world), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectCommands, UserDataTemplatesOpensTheTemplateDialogOnTheProgramsList) {
+  Dialogs.ModalAnswers = {[](QObject&) { return TModalResult::Cancel; }};
+  Form->Action("UserDataAction")->trigger();
+  ASSERT_EQ(Dialogs.ModalWindows.size(), 1u);
+  EXPECT_EQ(Dialogs.ModalWindows.back(), "TUserDataTemplatesForm");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectCommands, SnapStandsAnInsertOnTheGroundAndTheTerrainKeepsItThere) {
+  TTerrainHeightMap& map = *Form->GetHeightMap();
+  for (int y = 0; y < map.GetHeight(); ++y)
+    for (int x = 0; x < map.GetWidth(); ++x) map.SetValue(x, y, 500);
+  auto* post = new TKorMarker(Form->GetWorld());
+  post->SetShape(MarkerCube, 2);
+  const float ground = Form->GetTerrain()->GetHeightMapHeight(TVector3d(40, 0, 40));
+  struct TCase {
+    const char* Name;
+    float Above;
+    bool Moves;
+  };
+  for (const TCase& c : {TCase{"within a hundredth", 0.005f, false}, TCase{"above", 3, true}, TCase{"below", -2, true}}) {
+    auto* insert = new TKorMeshInsert(Form->GetWorld(), post);
+    insert->SetLocalMatrix(At(40, ground + c.Above, 40));
+    Form->GetTerrain()->AddInsert(insert);
+    Form->SnapInsertToTerrain(insert);
+    const float y = insert->GetWorldPosition().y;
+    if (c.Moves) {
+      EXPECT_NEAR(y, ground, 1e-3f) << c.Name;
+    } else {
+      EXPECT_EQ(y, ground + c.Above) << c.Name;
+    }
+    // The stored height above the ground is the one it stands at now, so a terrain update that
+    // keeps fixed inserts on the ground leaves it where the snap put it.
+    EXPECT_NEAR(insert->TerrainOffset, ground - y, 1e-3f) << c.Name;
+    insert->FixToTerrain = true;
+    Form->UpdateObjectsInRegion(TCellRect(0, map.GetHeight(), map.GetWidth(), 0));
+    EXPECT_NEAR(insert->GetWorldPosition().y, y, 1e-3f) << c.Name;
+  }
+}
+
+}  // namespace
