@@ -63,17 +63,6 @@ void TKorTerrain::SetHeightMap(TTerrainHeightMap* heightMap, TBitmap32* textureB
   }
 }
 
-void TKorTerrain::SetTextureBitmap(TBitmap32* bitmap) {
-  if (!FTerrainTexture) {
-    FTerrainTexture = std::make_unique<TTexture>();
-    FTerrainTexture->SetDisabled(false);
-    FTerrainTexture->GetSource().SetBitmap(0, bitmap);
-  } else if (FTerrainTexture->GetBitmap() != bitmap) {
-    FTerrainTexture->GetSource().SetBitmap(0, bitmap);
-  }
-  FTerrainTexture->SetMagFilter(FFilter ? 1 : 0);
-  FTerrainTexture->ImageChanged();
-}
 
 void TKorTerrain::UpdateTextureRect(const TAreaRect& rect) {
   if (!FTerrainTexture) return;

@@ -55,7 +55,6 @@ public:
 
   // Mesh and textures.
   void SetHeightMap(TTerrainHeightMap* heightMap, TBitmap32* textureBitmap);
-  void SetTextureBitmap(TBitmap32* bitmap);
   void UpdateTextureRect(const TAreaRect& rect);
   void UpdateMeshRegion(const TCellRect& rect);
   void SetDrawMode(uint8_t mode);

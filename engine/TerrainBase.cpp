@@ -6,6 +6,7 @@
 #include "engine/GLExtensions.h"
 #include "engine/RendererGL.h"
 #include "engine/Texture.h"
+#include "foundation/image/TextureSource.h"
 #include "engine/World.h"
 #include "foundation/FileVersion.h"
 #include "foundation/Paths.h"
@@ -99,4 +100,16 @@ bool TTerrainBase::BindTerrainTextures(TRendererGL& renderer) {
     unit1On = true;
   }
   return unit1On;
+}
+
+void TTerrainBase::SetTextureBitmap(TBitmap32* bitmap) {
+  if (!FTerrainTexture) {
+    FTerrainTexture = std::make_unique<TTexture>();
+    FTerrainTexture->SetDisabled(false);
+    FTerrainTexture->GetSource().SetBitmap(0, bitmap);
+  } else if (FTerrainTexture->GetBitmap() != bitmap) {
+    FTerrainTexture->GetSource().SetBitmap(0, bitmap);
+  }
+  FTerrainTexture->SetMagFilter(FFilter ? 1 : 0);
+  FTerrainTexture->ImageChanged();
 }

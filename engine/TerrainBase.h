@@ -11,6 +11,7 @@
 #include "foundation/geometry/BoundingBox.h"
 #include "foundation/geometry/Vector.h"
 
+class TBitmap32;
 class TWorld;
 class TWorldObject;
 class TInsert;
@@ -78,6 +79,8 @@ public:
   // The textured terrain's binding: the terrain texture on unit 0 and, with detail on, the detail
   // texture on unit 1, both modulating the vertex colour. True when unit 1 was switched on.
   bool BindTerrainTextures(TRendererGL& renderer);
+  // The terrain texture shows this picture (the caller's; it must outlive the terrain's use).
+  void SetTextureBitmap(TBitmap32* bitmap);
   // Nothing happens for the name already held; otherwise a new texture loads the world's base path
   // followed by the name (a file that does not load leaves it empty) and the hook is called.
   void SetDetailTexture(const TSimpleString& name);

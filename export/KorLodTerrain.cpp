@@ -47,17 +47,6 @@ void TKorLodTerrain::SetDrawMode(uint8_t mode) {
   if (FTileSubMesh) FTileSubMesh->SetWireframe(mode == DrawWireframe);
 }
 
-void TKorLodTerrain::SetTextureBitmap(TBitmap32* bitmap) {
-  if (!FTerrainTexture) {
-    FTerrainTexture = std::make_unique<TTexture>();
-    FTerrainTexture->SetDisabled(false);
-    FTerrainTexture->GetSource().SetBitmap(0, bitmap);
-  } else if (FTerrainTexture->GetBitmap() != bitmap) {
-    FTerrainTexture->GetSource().SetBitmap(0, bitmap);
-  }
-  FTerrainTexture->SetMagFilter(FFilter ? 1 : 0);
-  FTerrainTexture->ImageChanged();
-}
 
 void TKorLodTerrain::Draw(TRendererGL& renderer) {
   // What this draw switches, given back at its end, so the renderer's state cache stays true.

@@ -54,7 +54,6 @@ public:
   // The terrain texture shows this picture (not owned; it must outlive the terrain or be
   // replaced); the magnification filter follows the filter switch and the whole picture is
   // uploaded again at the next draw.
-  void SetTextureBitmap(TBitmap32* bitmap);
 
   uint8_t GetDrawMode() const { return FDrawMode; }
   TMesh* GetPreviewMesh() const { return FPreviewMesh.get(); }
