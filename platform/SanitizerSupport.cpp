@@ -13,6 +13,7 @@
 // allocations made inside these libraries match, so a leak of our own still fails the test.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n"
+         "leak:libQt6DBus.so\n"
          "leak:libfontconfig.so\n"
          "leak:_dri.so\n";
 }
