@@ -14,6 +14,10 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
   packages+=(assimp-utils python3 imagemagick libnoise-dev libmeshoptimizer-dev)
 fi
+# clang and its libFuzzer runtime, for the fuzz targets only (scripts/fuzz.sh); never CI's set-up.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

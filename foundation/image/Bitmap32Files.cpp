@@ -321,6 +321,11 @@ struct TBitField {
   uint8_t operator()(uint32_t v) const { return Max ? uint8_t((uint64_t((v & Mask) >> Shift) * 255 + Max / 2) / Max) : 0; }
 };
 
+// The most pixels a byte of run-length data may stand for: a line end (two bytes) finishing a row
+// of the widest picture. Files that leave rows unpainted with line ends still load; a few hundred
+// bytes of moves no longer declare a picture of a gigabyte.
+constexpr int64_t BmpRlePixelsPerByte = kMaxPictureSide / 2;
+
 // Run-length data (4 or 8 bits per index) decoded into one index byte per pixel; pixels the
 // data skips keep index 0. False when the data ends before the picture is complete, and when
 // its "end of picture" code comes before the last row.
@@ -441,7 +446,15 @@ bool TBitmap32::LoadBMP(const std::string& path) {
 
   if (rle) {
     std::vector<uint8_t> packed, indices;
-    if (!ReadRest(file.get(), packed) || !DecodeBmpRle(packed, bits, width, height, nullptr)) return false;
+    if (!ReadRest(file.get(), packed)) return false;
+    // Every row costs at least a two-byte line end, so data for the whole picture holds a byte for
+    // every half row of the widest picture; moves can skip more, but without a bound a few
+    // hundred bytes could declare a 16384 x 16384 picture (1 GB).
+    int64_t pixels = 0, room = 0;
+    if (!CheckedProduct({width, height}, pixels) ||
+        !CheckedProduct({static_cast<int64_t>(packed.size()), BmpRlePixelsPerByte}, room) || pixels > room)
+      return false;
+    if (!DecodeBmpRle(packed, bits, width, height, nullptr)) return false;
     DecodeBmpRle(packed, bits, width, height, &indices);
     TBitmap32 decoded(FPadWidth);
     decoded.SetSize(width, height);

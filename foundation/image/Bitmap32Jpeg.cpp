@@ -59,6 +59,9 @@ struct TCompressGuard {
   ~TCompressGuard() { jpeg_destroy_compress(Codec); }
 };
 
+// The most pixels one byte of a JPEG file can describe: one bit for each 8 x 8 block.
+constexpr int64_t JpegPixelsPerByte = 8 * 64;
+
 }  // namespace
 
 bool TBitmap32::ReadJPEG(jpeg_decompress_struct& codec, std::vector<uint8_t*>& rows) {
@@ -103,6 +106,16 @@ bool TBitmap32::DecodeJPEG(std::FILE* file, const uint8_t* data, size_t size) {
   else
     jpeg_mem_src(&codec, data, static_cast<unsigned long>(size));
   jpeg_read_header(&codec, TRUE);
+  // However well a picture compresses, a Huffman-coded scan spends at least one bit on each
+  // 8 x 8 block, so a file holds at most 512 pixels a byte (arithmetic-coded files, which hardly
+  // any program writes, are held to the same bound). A header that promises more is refused
+  // before the picture (or libjpeg's own buffer of a multi-scan file) is allocated: otherwise a
+  // few hundred bytes would cost the memory of a 16384 x 16384 picture before its data ran out.
+  const int64_t fileBytes = file ? FileSizeOf(file) : static_cast<int64_t>(size);
+  int64_t pixels = 0, room = 0;
+  if (fileBytes >= 0 && CheckedProduct({fileBytes, JpegPixelsPerByte}, room) &&
+      (!CheckedProduct({codec.image_width, codec.image_height}, pixels) || pixels > room))
+    return false;
   if (!decoded->ReadJPEG(codec, rows) || error.Truncated) return false;
   Adopt(*decoded);
   return true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,6 +52,21 @@ TBytes RleBmp(int32_t width, int32_t height, const TBytes& data) {
   return b;
 }
 
+TBytes Join(TBytes a, const TBytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Run-length codes that paint a whole row of the width with index 1, in runs of 255 at most.
+TBytes PaintedRow(int32_t width) {
+  TBytes codes;
+  for (int32_t left = width; left > 0; left -= 255) {
+    codes.push_back(uint8_t(std::min(left, 255)));
+    codes.push_back(1);
+  }
+  return codes;
+}
+
 TEST(ReaderLimits, RunLengthBmpEndOfPictureOnlyOnTheLastRow) {
   // Codes: {n, v} a run of n pixels of index v; {0, 0} end of line; {0, 1} end of picture;
   // {0, 2, dx, dy} move right and up.
@@ -73,7 +89,8 @@ TEST(ReaderLimits, RunLengthBmpEndOfPictureOnlyOnTheLastRow) {
       {"end of picture on a one-row picture", 4, 1, {0, 1}, true},
       {"end of line after every row", 4, 2, {4, 1, 0, 0, 4, 0, 0, 0}, true},
       {"end of line after every row, then end of picture", 4, 2, {4, 1, 0, 0, 4, 0, 0, 0, 0, 1}, true},
-      {"a row at the picture limit", int32_t(kMaxPictureSide), 1, {255, 1, 0, 1}, true},
+      {"a row at the picture limit", int32_t(kMaxPictureSide), 1, Join(PaintedRow(int32_t(kMaxPictureSide)), {0, 1}),
+       true},
   };
   TTempDir dir;
   for (const Case& c : cases) {
@@ -104,6 +121,42 @@ TEST(ReaderLimits, RunLengthBmpEndOfPictureOnlyOnTheLastRow) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 2; ++x) white += (b.PixelWord(x, y) & 0xFFFFFF) == 0xFFFFFF;
   EXPECT_EQ(white, 3);
+}
+
+TEST(ReaderLimits, RunLengthBmpLargerThanItsDataCanPaintIsRefused) {
+  // Every row costs at least a two-byte line end: a picture with more pixels than half a row of the
+  // widest picture for each byte of its data is refused before it is allocated, while a picture of
+  // unpainted rows (line ends only) still loads.
+  TBytes moves;  // down 255 rows at a time to the last of 16384 rows
+  for (int32_t y = 0; y + 255 < 16384; y += 255) moves.insert(moves.end(), {0, 2, 0, 255});
+  moves.insert(moves.end(), {0, 2, 0, uint8_t((16384 - 1) % 255), 0, 1});
+  TBytes lineEnds;  // 209 rows each ended at once: blank, and as long as its rows need
+  for (int32_t y = 0; y + 1 < 209; ++y) lineEnds.insert(lineEnds.end(), {0, 0});
+  lineEnds.insert(lineEnds.end(), {0, 1});
+  TBytes painted;  // every pixel of 4 rows of 1020 painted in runs of 255
+  for (int32_t y = 0; y < 4; ++y) painted = Join(Join(painted, PaintedRow(1020)), {0, 0});
+  struct Case {
+    const char* what;
+    int32_t width, height;
+    TBytes data;
+    bool loads;
+  } cases[] = {
+      {"16384 x 16384 reached by moves", 16384, 16384, moves, false},
+      {"15621 x 209 of line ends only", 15621, 209, lineEnds, true},
+      {"1020 x 4 painted in runs of 255", 1020, 4, painted, true},
+      {"4 x 3 moved to the last row", 4, 3, {0, 2, 0, 2, 0, 1}, true},
+  };
+  TTempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File("rle.bmp");
+    WriteFileBytes(path, RleBmp(c.width, c.height, c.data));
+    TBitmap32 b;
+    EXPECT_EQ(b.LoadBMP(path), c.loads);
+    EXPECT_EQ(b.IsEmpty(), !c.loads);
+    TDibBitmap dib(1, 1, TPixelFormat::pf24Bit);
+    EXPECT_EQ(LoadBitmapByName(path, dib), c.loads);
+  }
 }
 
 // ---- JPEG ----
@@ -137,11 +190,6 @@ TBytes Resized(TBytes jpeg, uint16_t width, uint16_t height) {
     }
   ADD_FAILURE() << "no frame header";
   return jpeg;
-}
-
-TBytes Join(TBytes a, const TBytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 TEST(ReaderLimits, JpegWhoseScanStopsEarlyFails) {
@@ -181,6 +229,53 @@ TEST(ReaderLimits, JpegWhoseScanStopsEarlyFails) {
     EXPECT_EQ(fromFile.LoadJPEG(path), c.loads);
     TDibBitmap dib(1, 1, TPixelFormat::pf24Bit);
     EXPECT_EQ(LoadBitmapByName(path, dib), c.loads);
+  }
+}
+
+TEST(ReaderLimits, JpegPromisingMorePixelsThanItsBytesCanHoldIsRefusedBeforeDecoding) {
+  // A frame header of 12288 x 12484 (613 MB as a picture) in front of a small file's tables and
+  // a few bytes of scan: refused from the header, before the picture is allocated. A scan spends
+  // at least one bit on each 8 x 8 block, so no file holds more than 512 pixels a byte.
+  const TBytes whole = SmallJpeg();
+  const size_t scan = AfterSegment(whole, 0xDA);
+  const TBytes head(whole.begin(), whole.begin() + scan);
+  const TBytes someData(whole.begin() + scan, whole.begin() + scan + 6);
+  const TBytes huge = Resized(Join(head, someData), 12288, 12484);
+  // A header within the bound of the file's size goes on to the decoder, which then fails on the
+  // missing scan.
+  const size_t side = size_t(std::sqrt(double(huge.size()) * 512));
+  const TBytes withinBound = Resized(Join(head, someData), uint16_t(side), uint16_t(side));
+  ASSERT_LE(side * side, huge.size() * 512);
+
+  // A flat picture, the best a JPEG compresses, stays well within the bound and loads.
+  TBitmap32 flat;
+  flat.SetSize(2048, 2048);
+  flat.Fill(0xFF406080u);
+  std::vector<uint8_t> flatBytes;
+  ASSERT_TRUE(flat.SaveJPEGToMemory(flatBytes));
+  ASSERT_GT(flatBytes.size() * 512, size_t(2048) * 2048 * 2);
+
+  struct Case {
+    const char* what;
+    TBytes bytes;
+    bool loads;
+  } cases[] = {
+      {"12288 x 12484 from a few hundred bytes", huge, false},
+      {"within the bound, scan cut", withinBound, false},
+      {"2048 x 2048 of one colour", TBytes(flatBytes.begin(), flatBytes.end()), true},
+  };
+  TTempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TBitmap32 fromMemory;
+    EXPECT_EQ(fromMemory.LoadJPEGFromMemory(c.bytes.data(), c.bytes.size()), c.loads);
+    const std::string path = dir.File("big.jpg");
+    WriteFileBytes(path, c.bytes);
+    TBitmap32 fromFile;
+    EXPECT_EQ(fromFile.LoadJPEG(path), c.loads);
+    if (c.loads) {
+      EXPECT_EQ(fromFile.Width(), 2048);
+    }
   }
 }
 

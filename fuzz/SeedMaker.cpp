@@ -1,0 +1,382 @@
+// Writes the first inputs of every fuzz target with the program's own writers, so that libFuzzer
+// starts from valid files of each format and no binary file needs to live in the repository:
+// fuzz_seed_maker <folder> makes <folder>/<target>/<name> for each target.
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Insert.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+#include "export/3dsftk/Ftk3ds.h"
+#include "foundation/geometry/NamedSavedPoints.h"
+#include "foundation/geometry/PointGroup.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "fuzz/FuzzSupport.h"
+#include "objects/KorInsert.h"
+#include "objects/KorMarker.h"
+#include "objects/KorMesh.h"
+#include "objects/ObjectFile.h"
+#include "objects/UserDataTemplate.h"
+#include "plugins/common/BmpFile.h"
+#include "plugins/corekit/TerragenFile.h"
+#include "shell/project/ProjectFile.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/TexCreateSettingsList.h"
+#include "texture/TextureLayer.h"
+#include "texture/TextureLayerList.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Root;
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "fuzz_seed_maker: %s\n", what.c_str());
+  std::exit(1);
+}
+
+fs::path Seed(const std::string& target, const std::string& name) {
+  fs::create_directories(Root / target);
+  return Root / target / name;
+}
+
+void Check(bool ok, const std::string& what) {
+  if (!ok) Fail("could not write " + what);
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  Check(bool(f), path.string());
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::vector<uint8_t> Bytes(const TSimpleByteArray& a) { return std::vector<uint8_t>(a.Data, a.Data + a.Size); }
+
+template <class TWrite>
+std::vector<uint8_t> Record(TWrite write) {
+  TSimpleByteArray buffer;
+  TOMemStream out(buffer);
+  write(out);
+  return Bytes(buffer);
+}
+
+// A small picture with a gradient and varying alpha, so every channel carries something.
+void Paint(TBitmap32& b, int32_t w, int32_t h) {
+  b.SetSize(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) b.SetPixelWord(x, y, MakeColour(40 * x, 60 * y, 100) | (uint32_t(30 * (x + y)) << 24));
+}
+
+void Pictures() {
+  TBitmap32 b;
+  Paint(b, 5, 3);
+  Check(b.SaveBMP(Seed("bmp", "rgb24.bmp").string()), "bmp");
+  Check(b.SaveTGA(Seed("targa", "rgb24.tga").string(), 24), "tga 24");
+  Check(b.SaveTGA(Seed("targa", "rgba32.tga").string(), 32), "tga 32");
+  std::vector<uint8_t> jpeg;
+  Check(b.SaveJPEGToMemory(jpeg), "jpeg");
+  WriteBytes(Seed("jpeg", "small.jpg"), jpeg);
+  // Heightmap import takes every picture format.
+  fs::copy_file(Seed("bmp", "rgb24.bmp"), Seed("heightmap_bitmap", "rgb24.bmp"), fs::copy_options::overwrite_existing);
+  fs::copy_file(Seed("targa", "rgba32.tga"), Seed("heightmap_bitmap", "rgba32.tga"), fs::copy_options::overwrite_existing);
+  WriteBytes(Seed("heightmap_bitmap", "small.jpg"), jpeg);
+
+  // Binary PPM and PGM as the readers take them: a text header, then the samples.
+  auto pnm = [](const char* magic, int channels) {
+    std::string header = std::string(magic) + "\n# seed\n3 2\n255\n";
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    for (int i = 0; i < 3 * 2 * channels; ++i) bytes.push_back(uint8_t(i * 37));
+    return bytes;
+  };
+  WriteBytes(Seed("pnm", "colour.ppm"), pnm("P6", 3));
+  WriteBytes(Seed("pnm", "grey.pgm"), pnm("P5", 1));
+}
+
+// PNGs of every colour type the reader expands, written through libpng.
+void Png(const fs::path& path, int colourType, int depth, bool interlaced) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) Fail("cannot create " + path.string());
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) Fail("libpng failed on " + path.string());
+  png_init_io(png, f);
+  const int w = 4, h = 3;
+  png_set_IHDR(png, info, w, h, depth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (colourType == PNG_COLOR_TYPE_PALETTE) {
+    png_color palette[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    png_set_PLTE(png, info, palette, 4);
+    png_byte alpha[2] = {0, 128};
+    png_set_tRNS(png, info, alpha, 2, nullptr);
+  }
+  png_set_gAMA(png, info, 1.0 / 2.2);
+  png_write_info(png, info);
+  int channels = 1;
+  if (colourType == PNG_COLOR_TYPE_RGB) channels = 3;
+  if (colourType == PNG_COLOR_TYPE_RGBA) channels = 4;
+  if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA) channels = 2;
+  const size_t rowBytes = (size_t(w) * channels * depth + 7) / 8;
+  std::vector<png_byte> row(rowBytes);
+  const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+  for (int p = 0; p < passes; ++p)
+    for (int y = 0; y < h; ++y) {
+      for (size_t i = 0; i < rowBytes; ++i) row[i] = png_byte((i * 29 + y * 71) & (depth < 8 ? 0x33 : 0xFF));
+      png_write_row(png, row.data());
+    }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+}
+
+void Pngs() {
+  Png(Seed("png", "rgb8.png"), PNG_COLOR_TYPE_RGB, 8, false);
+  Png(Seed("png", "rgba8-interlaced.png"), PNG_COLOR_TYPE_RGBA, 8, true);
+  Png(Seed("png", "grey16.png"), PNG_COLOR_TYPE_GRAY, 16, false);
+  Png(Seed("png", "grey2.png"), PNG_COLOR_TYPE_GRAY, 2, false);
+  Png(Seed("png", "greyalpha8.png"), PNG_COLOR_TYPE_GRAY_ALPHA, 8, false);
+  Png(Seed("png", "palette4.png"), PNG_COLOR_TYPE_PALETTE, 4, false);
+  fs::copy_file(Seed("png", "rgb8.png"), Seed("heightmap_bitmap", "rgb8.png"), fs::copy_options::overwrite_existing);
+}
+
+void Heightmaps() {
+  TTerrainHeightMap map(8);
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 8; ++x) map.SetValue(x, y, 100 * x - 40 * y);
+  map.RecalcMinMax();
+  const fs::path raw = Seed("heightmap_raw", "body.tmp");
+  Check(map.SaveRaw(raw.string()), "raw heightmap");
+  // The raw target's first three bytes are the dialog's size (8) and element type (int16).
+  std::vector<uint8_t> framed = {8, 0, uint8_t(etInt16)};
+  const std::vector<uint8_t> body = ReadBytes(raw);
+  framed.insert(framed.end(), body.begin(), body.end());
+  fs::remove(raw);
+  WriteBytes(Seed("heightmap_raw", "int16-8.bin"), framed);
+  Check(map.SaveBitmapFile(Seed("heightmap_bitmap", "grey.bmp").string()), "bitmap heightmap");
+  WriteBytes(Seed("heightmap_record", "map8.bin"), Record([&](TOStreamBase& s) { map.Write(s); }));
+}
+
+TMaterial* AddMaterial(TMaterialList& list, const char* name, float red) {
+  auto* material = new TMaterial(&list);
+  material->SetName(TSimpleString(name));
+  material->GetProperties().Front.SetDiffuse(red, 0.5f, 0.25f, 1);
+  list.Add(material);
+  return material;
+}
+
+// Materials, every mesh type the world builds, a marker, and inserts with user data and children.
+void FillWorld(lwfuzz::TFuzzWorld& world) {
+  AddMaterial(world.GetMaterials(), "Stone", 0.5f);
+  AddMaterial(world.GetSecondMaterials(), "Grain", 0.1f);
+  TWorldObject* plain = world.CreateObject(MeshTypeMesh);
+  plain->SetName("Plain");
+  static_cast<TMesh*>(plain)->AddBox(TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  TWorldObject* animated = world.CreateObject(MeshTypeAnimated);
+  animated->SetName("Walker");
+  static_cast<TMesh*>(animated)->AddCone(TVector3d(0, 0, 0), 4, 1, 2);
+  auto* rock = static_cast<TKorMesh*>(world.CreateObject(MeshTypeKorMesh));
+  rock->SetName("Rock");
+  rock->AddSphere(TVector3d(0, 1, 0), 4, 4, 1);
+  rock->SetMaterialList(&world.GetMaterials());
+  rock->Editor.MarkerName = "Flag";
+  auto* flag = static_cast<TKorMarker*>(world.CreateObject(MeshTypeKorMarker));
+  flag->SetName("Flag");
+  flag->SetShape(MarkerSphere, 4);
+  world.CreateObject(3)->SetName("Board");
+  world.CreateObject(4)->SetName("Oak");
+
+  auto group = std::make_unique<TKorInsert>(&world);
+  group->SetName("Group");
+  group->UserData.Add(std::make_unique<TUserString>("owner", "north"));
+  auto post = std::make_unique<TKorMeshInsert>(&world, flag);
+  post->SetName("Post");
+  post->SetParent(group.get());
+  auto engineInsert = std::make_unique<TInsert>(&world, plain);
+  engineInsert->SetName("Engine");
+  TSimpleList top;
+  post.release();
+  top.Add(group.release());
+  top.Add(engineInsert.release());
+  world.GetTerrain()->AddInserts(top);
+}
+
+void Objects() {
+  lwfuzz::TFuzzWorld world;
+  FillWorld(world);
+  Check(SaveObjectFile(Seed("object_file", "world.kof").c_str(), world), "object file");
+  WriteBytes(Seed("world_objects", "world.bin"), Record([&](TOStreamBase& s) { world.SaveObjects(s); }));
+
+  // Each mesh record behind the byte that picks its kind; 0 is the material list.
+  std::vector<uint8_t> materials = {0};
+  const auto list = Record([&](TOStreamBase& s) { world.GetMaterials().Write(s, TMaterialList::AllMaterials); });
+  materials.insert(materials.end(), list.begin(), list.end());
+  WriteBytes(Seed("meshes", "materials.bin"), materials);
+  const struct {
+    const char* name;
+    int32_t type;
+  } kinds[] = {{"Plain", MeshTypeMesh}, {"Walker", MeshTypeAnimated}, {"Board", 3}, {"Oak", 4},
+               {"Rock", MeshTypeKorMesh}, {"Flag", MeshTypeKorMarker}};
+  for (const auto& [name, type] : kinds) {
+    TWorldObject* object = world.FindObject(1, TSimpleString(name), nullptr);
+    if (!object) Fail(std::string("no object ") + name);
+    std::vector<uint8_t> bytes = {uint8_t(type)};
+    const auto record = Record([&](TOStreamBase& s) { object->Write(s); });
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    WriteBytes(Seed("meshes", std::string(name) + ".bin"), bytes);
+  }
+
+  TUserDataTemplateList templates;
+  auto boulders = std::make_unique<TUserDataTemplate>();
+  boulders->Name = "Boulders";
+  boulders->Description = "big rocks";
+  boulders->Add(std::make_unique<TUserString>("weight", "heavy"));
+  templates.AddSorted(boulders.release());
+  Check(templates.SaveToFile(Seed("templates", "templates.kdt").c_str()), "templates");
+  WriteBytes(Seed("templates", "body.bin"), Record([&](TOStreamBase& s) { templates.Write(s); }));
+}
+
+void Textures() {
+  TTextureLayerList layers;
+  auto grass = std::make_unique<TTextureLayer>();
+  grass->Name = "Grass";
+  TBitmap32 picture;
+  Paint(picture, 4, 4);
+  grass->SetTexture(picture);
+  auto rock = std::make_unique<TTextureLayer>();
+  rock->Name = "Rock";
+  rock->AltitudeMin = 0.5f;
+  rock->StoreAsJPEG = true;
+  rock->SetTexture(picture);
+  auto moss = std::make_unique<TTextureLayer>();
+  moss->Name = "Moss";
+  moss->SolidColour = true;
+  rock->AddChild(moss.release());
+  layers.Add(grass.release());
+  layers.Add(rock.release());
+  Check(layers.SaveToFile(TSimpleString(Seed("texture_settings", "layers.kts").c_str())), "texture settings");
+  WriteBytes(Seed("texture_settings", "body.bin"), Record([&](TOStreamBase& s) { layers.Write(s); }));
+
+  TTexCreateSettingsList presets;
+  presets.Current.Name = "Hills";
+  presets.StoreCurrentAs(TSimpleString("Hills"));
+  presets.StoreCurrentAs(TSimpleString("Dunes"));
+  Check(presets.SaveToFile(TSimpleString(Seed("presets", "presets.tsf").c_str())), "presets");
+  WriteBytes(Seed("presets", "body.bin"), Record([&](TOStreamBase& s) { presets.Write(s); }));
+}
+
+void Project() {
+  THeightMapEditorSettings r;
+  TTerrainHeightMap map(8);
+  for (int32_t i = 0; i < 8; ++i) map.SetValue(i, 7 - i, 100 * i - 200);
+  map.RecalcMinMax();
+  TBitmap32 texture(true);
+  Paint(texture, 8, 4);
+  TNamedSavedPoints points;
+  lwfuzz::TFuzzWorld world;
+  FillWorld(world);
+  r.HeightMap = &map;
+  r.Texture = &texture;
+  r.PointGroups = &points;
+  r.World = &world;
+
+  auto main = std::make_unique<THeightMapLayer>();
+  main->Name = "Main Heightmap";
+  TTileHeightMap mask(4);
+  mask.SetValue(1, 2, 300);
+  main->SetMask(mask);
+  r.Layers.Add(main.release());
+  auto painted = std::make_unique<THeightMapLayer>();
+  painted->Name = "Painted";
+  painted->GetOrCreatePaintBitmap(4, 4)->SetPixelWord(2, 3, MakeColour(200, 10, 10));
+  r.Layers.Add(painted.release());
+  auto road = std::make_unique<THMPointGroupList>(8, 8);
+  road->Name = "Road";
+  auto group = std::make_unique<TPointGroup>();
+  for (float p : {1.0f, 2.5f, 6.0f}) group->Add(new TVector2d{p, p});
+  road->Add(group.release());
+  points.Add(road.release());
+  r.Viewports.Items(0)->Valid = true;
+
+  Check(SaveProjectFile(r, Seed("project", "sample.kpj").c_str()), "project");
+  WriteBytes(Seed("project", "body.bin"), Record([&](TOStreamBase& s) { WriteProjectBody(r, s); }));
+}
+
+void Toolkit() {
+  database3ds* db = nullptr;
+  InitDatabase3ds(db);
+  CreateMeshDatabase3ds(db, MeshFile3ds);
+  material3ds m;
+  m.name = "Grass";
+  m.diffuse = {0.2f, 0.5f, 0.1f};
+  m.texture.name = "grass.bmp";
+  m.texture.percent = 1;
+  PutMaterial3ds(db, &m);
+  mesh3ds* mesh = nullptr;
+  InitMeshObject3ds(mesh, 4, 2, InitTextArray3ds);
+  mesh->name = "hill";
+  for (int i = 0; i < 4; ++i) {
+    mesh->vertexarray[i] = {float(i), float(i * i), 1};
+    mesh->textarray[i] = {float(i) / 4, 0.5f};
+  }
+  for (int t = 0; t < 2; ++t) mesh->facearray[t] = {0, uint16_t(t + 1), uint16_t(t + 2), 7};
+  mesh->nmats = 1;
+  mesh->matarray = {{m.name, 2, {0, 1}}};
+  mesh->locmatrix = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  PutMeshObject3ds(db, mesh);
+  ReleaseMeshObject3ds(mesh);
+  const fs::path path = Seed("3ds", "scene.3ds");
+  file3ds* f = OpenFile3ds(path.c_str(), "w");
+  if (!f) Fail("cannot create " + path.string());
+  PutDatabase3ds(f, db);
+  Check(!ErrorPending3ds(), "3ds");
+  ReleaseDatabase3ds(db);
+  CloseAllFiles3ds();
+}
+
+void Modules() {
+  TTerragenFile ter;
+  ter.Nx = 4;
+  ter.Ny = 3;
+  ter.HasScale = true;
+  ter.HeightScale = 200;
+  ter.BaseHeight = 10;
+  for (int i = 0; i < 12; ++i) ter.Elevations.push_back(int16_t(i * 100 - 500));
+  WriteBytes(Seed("terragen", "small.ter"), EncodeTerragen(ter));
+
+  lwplugin::TBmpImage grey = lwplugin::MakeBmp(5, 3, 8);
+  lwplugin::TBmpImage colour = lwplugin::MakeBmp(3, 2, 24);
+  for (size_t i = 0; i < grey.Pixels.size(); ++i) grey.Pixels[i] = uint8_t(i * 17);
+  for (size_t i = 0; i < colour.Pixels.size(); ++i) colour.Pixels[i] = uint8_t(i * 13);
+  WriteBytes(Seed("module_bitmap", "grey8.bmp"), lwplugin::EncodeBmp(grey));
+  WriteBytes(Seed("module_bitmap", "colour24.bmp"), lwplugin::EncodeBmp(colour));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) Fail("usage: fuzz_seed_maker <folder>");
+  Root = argv[1];
+  fs::create_directories(Root);
+  Pictures();
+  Pngs();
+  Heightmaps();
+  Objects();
+  Textures();
+  Project();
+  Toolkit();
+  Modules();
+  return 0;
+}
