@@ -312,15 +312,15 @@ void THeightMapEditorForm::BuildActions() {
     FMenus.emplace_back(QString(title).remove('&').toStdString(), menu);
   }
   std::map<int, QActionGroup*> groups;
-  for (const TActionSpec& spec : MainActionSpecs()) {
-    auto* action = new QAction(QString::fromUtf8(spec.Caption), this);
-    action->setObjectName(spec.Name);
-    if (*spec.Shortcut) action->setShortcut(QKeySequence(QString::fromUtf8(spec.Shortcut)));
-    if (*spec.Hint) action->setStatusTip(QString::fromUtf8(spec.Hint));
-    action->setCheckable(spec.Checkable || spec.Group != 0);
-    action->setData(spec.Tag);
-    if (spec.Group != 0) {
-      QActionGroup*& group = groups[spec.Group];
+  for (const TActionEntry& entry : MainActionEntries()) {
+    auto* action = new QAction(QString::fromUtf8(entry.Caption), this);
+    action->setObjectName(entry.Name);
+    if (*entry.Shortcut) action->setShortcut(QKeySequence(QString::fromUtf8(entry.Shortcut)));
+    if (*entry.Hint) action->setStatusTip(QString::fromUtf8(entry.Hint));
+    action->setCheckable(entry.Checkable || entry.Group != 0);
+    action->setData(entry.Tag);
+    if (entry.Group != 0) {
+      QActionGroup*& group = groups[entry.Group];
       if (!group) group = new QActionGroup(this);
       group->addAction(action);
     }
@@ -328,11 +328,11 @@ void THeightMapEditorForm::BuildActions() {
     action->setEnabled(false);
     addAction(action);
     FActions.push_back(action);
-    if (*spec.Menu) {
-      QMenu* menu = Menu(spec.Menu);
+    if (*entry.Menu) {
+      QMenu* menu = Menu(entry.Menu);
       if (!menu) {
         // Create the sub-menu path level by level.
-        std::string path = spec.Menu;
+        std::string path = entry.Menu;
         std::string sofar;
         QMenu* parent = nullptr;
         size_t start = 0;
@@ -352,7 +352,7 @@ void THeightMapEditorForm::BuildActions() {
         }
         menu = parent;
       }
-      if (spec.Separator) menu->addSeparator();
+      if (entry.Separator) menu->addSeparator();
       menu->addAction(action);
     }
   }
@@ -426,10 +426,10 @@ void THeightMapEditorForm::BuildActions() {
   on("CompassAction", [this] { CompassActionExecute(); });
   on("OnlineSupportAction", [this] { QDesktopServices::openUrl(QUrl(QString::fromStdString(FOnlineSupport))); });
 
-  for (const TActionSpec& spec : MainActionSpecs()) {
-    if (spec.ToolId < 0 || !HasTool(spec.ToolId)) continue;
-    const int32_t id = spec.ToolId;
-    on(spec.Name, [this, id] { SetToolMode(id); });
+  for (const TActionEntry& entry : MainActionEntries()) {
+    if (entry.ToolId < 0 || !HasTool(entry.ToolId)) continue;
+    const int32_t id = entry.ToolId;
+    on(entry.Name, [this, id] { SetToolMode(id); });
   }
 
   // Built commands are offered; the set-up enables its own list (EnableCommands), and some follow
@@ -448,15 +448,15 @@ void THeightMapEditorForm::BuildActions() {
   // The tool bars: the heightmap tools, the render modes and the object tools along the top, the
   // camera presets over the 3D view.
   auto bar = [this](const char* name) { return findChild<QToolBar*>(name); };
-  for (const TActionSpec& spec : MainActionSpecs()) {
+  for (const TActionEntry& entry : MainActionEntries()) {
     QToolBar* target = nullptr;
-    if (spec.ToolId >= 0 && spec.ToolId <= 15)
+    if (entry.ToolId >= 0 && entry.ToolId <= 15)
       target = bar("ActionToolBar");
-    else if (spec.ToolId >= 16)
+    else if (entry.ToolId >= 16)
       target = bar("ObjectToolbar");
-    else if (spec.Group == 2)
+    else if (entry.Group == 2)
       target = bar("ViewToolbar");
-    if (target) target->addAction(Action(spec.Name));
+    if (target) target->addAction(Action(entry.Name));
   }
   for (const auto& [toolbar, name] : MainToolBarItems())
     if (QToolBar* target = bar(toolbar); target && Action(name)) target->addAction(Action(name));

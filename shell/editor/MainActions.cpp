@@ -9,7 +9,7 @@ constexpr int kCameraTool = 3;  // 3D camera tool
 constexpr int kNoTool = -1;
 
 // Field order: Name, Caption, Shortcut, Hint, Menu, Group, Checkable, Separator, ToolId, Tag.
-const std::vector<TActionSpec> kActions = {
+const std::vector<TActionEntry> kActions = {
     // ---- File
     {"NewAction", "New", "Ctrl+N", "Create a new file", "File", kNone, false, false, kNoTool, 0},
     {"OpenAction", "Open...", "Ctrl+O", "", "File", kNone, false, false, kNoTool, 0},
@@ -180,7 +180,7 @@ const std::vector<const char*> kEnabledAtSetUp = {
 
 }  // namespace
 
-const std::vector<TActionSpec>& MainActionSpecs() { return kActions; }
+const std::vector<TActionEntry>& MainActionEntries() { return kActions; }
 
 const std::vector<const char*>& MainMenuTitles() { return kMenuTitles; }
 

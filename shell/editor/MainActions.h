@@ -3,7 +3,7 @@
 // place in the menus, so that the window builds its actions and menus from one table.
 #include <utility>
 #include <vector>
-struct TActionSpec {
+struct TActionEntry {
   const char* Name;      // e.g. "SaveAction"
   const char* Caption;   // e.g. "Save"
   const char* Shortcut;  // QKeySequence text, e.g. "Ctrl+S", or ""
@@ -21,7 +21,7 @@ struct TActionSpec {
 // (Textured, Shaded, Wireframe, Points), 3 the camera tools (Free Look, Fixed Rotate).
 
 // In menu order (depth first: a sub-menu appears where its first item is listed).
-const std::vector<TActionSpec>& MainActionSpecs();
+const std::vector<TActionEntry>& MainActionEntries();
 // The top-level menus in order, by caption, e.g. {"File","Edit","View",...}
 const std::vector<const char*>& MainMenuTitles();
 // Places that the window fills with menu items at run time: (slot name, menu path). A slot's items
