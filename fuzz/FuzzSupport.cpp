@@ -40,42 +40,4 @@ std::string WriteInput(const uint8_t* data, size_t size, const std::string& exte
   return path;
 }
 
-bool TFuzzTerrain::IsMeshUsed(const TWorldObject* mesh) const {
-  for (int32_t i = 0; i < Inserts.Count(); ++i)
-    if (Inserts.GetInsert(i)->GetObject() == mesh) return true;
-  return false;
-}
-
-void TFuzzTerrain::ReplaceMesh(const TWorldObject* oldMesh, TWorldObject* newMesh) {
-  for (int32_t i = 0; i < Inserts.Count(); ++i)
-    if (Inserts.GetInsert(i)->GetObject() == oldMesh) Inserts.GetInsert(i)->SetObject(newMesh);
-}
-
-TInsert* TFuzzTerrain::FindInsert(const TSimpleString& name, const TInsert* except) const {
-  for (int32_t i = 0; i < Inserts.Count(); ++i) {
-    TInsert* insert = Inserts.GetInsert(i);
-    if (insert != except && insert->GetName() == name) return insert;
-  }
-  return nullptr;
-}
-
-void TFuzzTerrain::RemoveAllInserts() {
-  while (Inserts.Count() > 0) Inserts.Remove(Inserts.GetInsert(Inserts.Count() - 1), true);
-}
-
-void TFuzzTerrain::GetInserts(TSimpleList& list) const {
-  for (int32_t i = 0; i < Inserts.Count(); ++i)
-    if (!Inserts.GetInsert(i)->GetParent()) list.Add(Inserts.GetInsert(i));
-}
-
-void TFuzzTerrain::AddInserts(const TSimpleList& list) {
-  for (int32_t i = 0; i < list.Count(); ++i) {
-    auto* insert = static_cast<TInsert*>(list[i]);
-    Inserts.Add(insert);
-    TSimpleList below;
-    insert->GetDescendants(below);
-    for (int32_t j = 0; j < below.Count(); ++j) Inserts.Add(static_cast<TInsert*>(below[j]));
-  }
-}
-
 }  // namespace lwfuzz

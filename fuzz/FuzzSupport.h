@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Insert.h"
-#include "engine/TerrainBase.h"
-#include "objects/KorvalenWorld.h"
+#include "objects/ObjectFixtures.h"
 
 namespace lwfuzz {
 
@@ -16,25 +14,8 @@ namespace lwfuzz {
 // share a file, so the name holds the process id.
 std::string WriteInput(const uint8_t* data, size_t size, const std::string& extension);
 
-// A terrain that owns every insert it is given, with their descendants, so that the world
+// The object tests' world, whose terrain owns every insert it is given, so that the world
 // stream's inserts have somewhere to go.
-class TFuzzTerrain : public TTerrainBase {
-public:
-  explicit TFuzzTerrain(TWorld* world) : TTerrainBase(world, 1000, 64) {}
-  bool IsUnderWater(const TVector3d&) const override { return false; }
-  bool IsMeshUsed(const TWorldObject* mesh) const override;
-  void ReplaceMesh(const TWorldObject* oldMesh, TWorldObject* newMesh) override;
-  TInsert* FindInsert(const TSimpleString& name, const TInsert* except) const override;
-  void RemoveAllInserts() override;
-  void GetInserts(TSimpleList& list) const override;
-  void AddInserts(const TSimpleList& list) override;
-
-  TInsertList Inserts;
-};
-
-class TFuzzWorld : public TKorvalenWorld {
-public:
-  TFuzzWorld() { SetTerrain(std::make_unique<TFuzzTerrain>(this)); }
-};
+using TFuzzWorld = TTestWorld;
 
 }  // namespace lwfuzz

@@ -64,8 +64,6 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-std::vector<uint8_t> Bytes(const TSimpleByteArray& a) { return std::vector<uint8_t>(a.Data, a.Data + a.Size); }
-
 template <class TWrite>
 std::vector<uint8_t> Record(TWrite write) {
   TSimpleByteArray buffer;
@@ -169,48 +167,11 @@ void Heightmaps() {
   WriteBytes(Seed("heightmap_record", "map8.bin"), Record([&](TOStreamBase& s) { map.Write(s); }));
 }
 
-TMaterial* AddMaterial(TMaterialList& list, const char* name, float red) {
-  auto* material = new TMaterial(&list);
-  material->SetName(TSimpleString(name));
-  material->GetProperties().Front.SetDiffuse(red, 0.5f, 0.25f, 1);
-  list.Add(material);
-  return material;
-}
-
-// Materials, every mesh type the world builds, a marker, and inserts with user data and children.
+// Every object and insert kind the object tests build, with a billboard and a tree beside them.
 void FillWorld(lwfuzz::TFuzzWorld& world) {
-  AddMaterial(world.GetMaterials(), "Stone", 0.5f);
-  AddMaterial(world.GetSecondMaterials(), "Grain", 0.1f);
-  TWorldObject* plain = world.CreateObject(MeshTypeMesh);
-  plain->SetName("Plain");
-  static_cast<TMesh*>(plain)->AddBox(TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
-  TWorldObject* animated = world.CreateObject(MeshTypeAnimated);
-  animated->SetName("Walker");
-  static_cast<TMesh*>(animated)->AddCone(TVector3d(0, 0, 0), 4, 1, 2);
-  auto* rock = static_cast<TKorMesh*>(world.CreateObject(MeshTypeKorMesh));
-  rock->SetName("Rock");
-  rock->AddSphere(TVector3d(0, 1, 0), 4, 4, 1);
-  rock->SetMaterialList(&world.GetMaterials());
-  rock->Editor.MarkerName = "Flag";
-  auto* flag = static_cast<TKorMarker*>(world.CreateObject(MeshTypeKorMarker));
-  flag->SetName("Flag");
-  flag->SetShape(MarkerSphere, 4);
+  FillEveryKind(world);
   world.CreateObject(3)->SetName("Board");
   world.CreateObject(4)->SetName("Oak");
-
-  auto group = std::make_unique<TKorInsert>(&world);
-  group->SetName("Group");
-  group->UserData.Add(std::make_unique<TUserString>("owner", "north"));
-  auto post = std::make_unique<TKorMeshInsert>(&world, flag);
-  post->SetName("Post");
-  post->SetParent(group.get());
-  auto engineInsert = std::make_unique<TInsert>(&world, plain);
-  engineInsert->SetName("Engine");
-  TSimpleList top;
-  post.release();
-  top.Add(group.release());
-  top.Add(engineInsert.release());
-  world.GetTerrain()->AddInserts(top);
 }
 
 void Objects() {
