@@ -17,6 +17,7 @@ public:
   std::optional<std::string> AskOpenFile(const TFileRequest&) override { return std::nullopt; }
   std::optional<std::string> AskSaveFile(const TFileRequest&) override { return std::nullopt; }
   std::optional<std::string> AskFolder(const std::string&, const std::string&) override { return std::nullopt; }
+  std::optional<unsigned> AskColour(unsigned) override { return std::nullopt; }
   // Nobody can answer a window here: it counts as closed at once.
   TModalResult ShowModal(QObject&, const std::function<TModalResult()>&) override { return TModalResult::Cancel; }
 };
@@ -77,6 +78,14 @@ std::optional<std::string> TScriptedDialogs::AskFolder(const std::string& captio
   if (FolderAnswers.empty()) return std::nullopt;
   auto answer = FolderAnswers.front();
   FolderAnswers.pop_front();
+  return answer;
+}
+
+std::optional<unsigned> TScriptedDialogs::AskColour(unsigned initial) {
+  ColourStarts.push_back(initial);
+  if (ColourAnswers.empty()) return std::nullopt;
+  auto answer = ColourAnswers.front();
+  ColourAnswers.pop_front();
   return answer;
 }
 

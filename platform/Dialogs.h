@@ -50,6 +50,9 @@ public:
   virtual std::optional<std::string> AskOpenFile(const TFileRequest& request) = 0;
   virtual std::optional<std::string> AskSaveFile(const TFileRequest& request) = 0;
   virtual std::optional<std::string> AskFolder(const std::string& caption, const std::string& initialFolder) = 0;
+  // A colour packed as red | green << 8 | blue << 16, as the settings and files store it; nothing on
+  // cancel.
+  virtual std::optional<unsigned> AskColour(unsigned initial) = 0;
   // Shows a modal window of the program: `show` runs it (its own event loop) and returns its
   // result. The window is handed over so that a scripted answerer can fill it in instead.
   virtual TModalResult ShowModal(QObject& window, const std::function<TModalResult()>& show) = 0;
@@ -75,6 +78,7 @@ public:
   std::optional<std::string> AskOpenFile(const TFileRequest& request) override;
   std::optional<std::string> AskSaveFile(const TFileRequest& request) override;
   std::optional<std::string> AskFolder(const std::string& caption, const std::string& initialFolder) override;
+  std::optional<unsigned> AskColour(unsigned initial) override;
   TModalResult ShowModal(QObject& window, const std::function<TModalResult()>& show) override;
 
   // Queued answers; when a queue is empty, messages get DefaultAnswer, file questions nothing and
@@ -82,6 +86,8 @@ public:
   std::deque<TModalResult> MessageAnswers;
   std::deque<std::optional<std::string>> FileAnswers;
   std::deque<std::optional<std::string>> FolderAnswers;
+  // Packed colours; an empty queue answers as a cancelled colour dialog.
+  std::deque<std::optional<unsigned>> ColourAnswers;
   // The filter a user ends on for each answered file question; without one the offered filter stays.
   std::deque<int> FilterIndexAnswers;
   // Each answer gets the window, may set its fields as a user would, and returns the button.
@@ -93,6 +99,7 @@ public:
   // The class name of every modal window shown.
   std::vector<std::string> ModalWindows;
   std::vector<std::string> FolderStarts;  // the folder each folder question started at
+  std::vector<unsigned> ColourStarts;     // the colour each colour question started at
 };
 
 // Installs a scripted answerer for the lifetime of the object.

@@ -1,6 +1,7 @@
 #include "platform/WidgetDialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -109,6 +110,13 @@ std::optional<std::string> TWidgetDialogs::AskFolder(const std::string& caption,
   QString name = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Q(caption), Q(initialFolder));
   if (name.isEmpty()) return std::nullopt;
   return name.toStdString();
+}
+
+std::optional<unsigned> TWidgetDialogs::AskColour(unsigned initial) {
+  QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+  QColor chosen = QColorDialog::getColor(start, QApplication::activeWindow());
+  if (!chosen.isValid()) return std::nullopt;
+  return unsigned(chosen.red()) | unsigned(chosen.green()) << 8 | unsigned(chosen.blue()) << 16;
 }
 
 TModalResult ExecModal(QDialog& dialog) {

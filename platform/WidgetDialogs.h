@@ -8,6 +8,7 @@ public:
   std::optional<std::string> AskOpenFile(const TFileRequest& request) override;
   std::optional<std::string> AskSaveFile(const TFileRequest& request) override;
   std::optional<std::string> AskFolder(const std::string& caption, const std::string& initialFolder) override;
+  std::optional<unsigned> AskColour(unsigned initial) override;
   TModalResult ShowModal(QObject& window, const std::function<TModalResult()>& show) override { return show(); }
 };
 

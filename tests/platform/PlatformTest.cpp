@@ -153,6 +153,12 @@ TEST(Dialogs, ScriptedAnswererRepliesAndRecords) {
   EXPECT_EQ(Dialogs().AskOpenFile(TFileRequest{"Open", "Projects (*.kpj)|*.kpj"}).value(), "/tmp/a.kpj");
   EXPECT_FALSE(Dialogs().AskSaveFile(TFileRequest{}).has_value());
   EXPECT_FALSE(Dialogs().AskFolder("Choose", "/").has_value());
+
+  // Colour questions: a queued colour, then a cancelled dialog; each records where it started.
+  script.ColourAnswers.push_back(0x0000FFu);
+  EXPECT_EQ(Dialogs().AskColour(0x123456u).value(), 0x0000FFu);
+  EXPECT_FALSE(Dialogs().AskColour(0xFFu).has_value());
+  EXPECT_EQ(script.ColourStarts, (std::vector<unsigned>{0x123456u, 0xFFu}));
 }
 
 // A modal window goes through the service: the scripted answerer fills it in and presses a button
