@@ -3,7 +3,9 @@
 // fields) and picking through the boxes along the branches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -193,6 +195,51 @@ TEST(TreeRecord, GrownTreeRoundTripsByteForByte) {
   ASSERT_TRUE(ReadsCleanly(freshCopy, Record(fresh)));
   EXPECT_TRUE(freshCopy.RebuildNeeded);
   EXPECT_EQ(Record(freshCopy), Record(fresh));
+}
+
+int Deepest(const TBranchNoise& node) {
+  int left = node.GetLeft() ? 1 + Deepest(*node.GetLeft()) : 0;
+  int right = node.GetRight() ? 1 + Deepest(*node.GetRight()) : 0;
+  return std::max(left, right);
+}
+
+// The record as an independent reader (Python struct) walks it: to its last byte, arrays that
+// agree with each other, and the values our own objects hold.
+TEST(TreeRecord, LayoutReadByAnIndependentReader) {
+  auto tree = GrownTree(0.3f, 0.5f);
+  tree->SetName("oak");
+  tree->LeafMaterialName = "leaf";
+  tree->BranchMaterialName = "bark";
+  const std::vector<uint8_t> bytes = Record(*tree);
+  TTempDir dir;
+  const std::string path = dir.File("tree.bin");
+  WriteFileBytes(path, bytes);
+  const std::string listing = dir.File("tree.txt");
+  ASSERT_EQ(RunCommand("python3 " + TestSourceDir() + "/enginemesh/tree_record_check.py " + path + " > " + listing), 0);
+  const std::vector<unsigned char> text = ReadFileBytes(listing);
+  const TBranches& b = *tree->GetBranches();
+  const TLeaves& l = *tree->GetLeaves();
+  auto g = [](double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", v);
+    return std::string(buffer);
+  };
+  auto g3 = [&](const TVector3d& v) { return g(v.x) + "," + g(v.y) + "," + g(v.z); };
+  const std::string expected =
+      "tree oak depth 31 radius " + g(0.12f) + " materials leaf/-/bark floats 1,1,0.5,1,0.5,30," + g(0.3f) +
+      " rebuild 0\n"
+      "leaves " + std::to_string(l.Count) + " size 1 kind 7 first-colour " + g3(l.Colours[0]) + "\n"
+      "branches vertices " + std::to_string(b.Vertices.Count()) + " segments 6 strips " +
+      std::to_string(b.StripCount()) + " last-index " + std::to_string(b.Indices[b.Indices.Count() - 1]) +
+      " first " + g3(b.Vertices[0]) + "\n"
+      "noise nodes " + std::to_string(tree->GetNoise().CountNodes()) + " deepest " +
+      std::to_string(Deepest(tree->GetNoise())) + " root-tip " + g3(tree->GetNoise().Tip) + "\n";
+  EXPECT_EQ(std::string(text.begin(), text.end()), expected);
+  // A byte more or a byte less is refused.
+  std::vector<uint8_t> longer = bytes;
+  longer.push_back(0);
+  WriteFileBytes(path, longer);
+  EXPECT_NE(RunCommand("python3 " + TestSourceDir() + "/enginemesh/tree_record_check.py " + path + " > " + listing + " 2>&1"), 0);
 }
 
 TEST(TreeRecord, EveryCutShortPrefixFails) {
