@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/FileContainer.h"
+#include "foundation/heightmap/TileHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "support/TestSupport.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/TextureLayer.h"
+#include "texture/TexturePresets.h"
+
+namespace {
+
+THeightMapLayer* PresetLayer(const char* name, uint32_t colour, bool lighting) {
+  auto* layer = new THeightMapLayer;
+  layer->Name = name;
+  TTileHeightMap mask(4, 4);
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 4; ++x) mask.SetValue(x, y, x * 10 + y);
+  mask.FillBorder();
+  mask.RecalcMinMax();
+  layer->SetMask(mask);
+  auto* t = new TTextureLayer;
+  t->Name = (std::string(name) + " rock").c_str();
+  TBitmap32 picture;
+  picture.SetSize(8, 8);
+  picture.Fill(colour);
+  t->SetTexture(picture);
+  layer->TextureLayers.AddSorted(t);
+  layer->Lighting = lighting;
+  layer->Shadows = lighting;
+  layer->LightInfluence = 70;
+  return layer;
+}
+
+void Fill(TTexturePresetsList& list) {
+  auto* rocks = new TTexturePresetCategory;
+  rocks->Name = "Rocks";
+  rocks->Description = "grey and brown";
+  rocks->Add(PresetLayer("Granite", 0xFF808080u, true));
+  rocks->Add(PresetLayer("Sandstone", 0xFF2060A0u, false));
+  list.Add(rocks);
+  auto* empty = new TTexturePresetCategory;
+  list.Add(empty);
+}
+
+std::string Python(const std::string& args, const TTempDir& dir) {
+  const std::string out = dir.File("python.txt");
+  if (RunCommand("python3 " + TestSourceDir() + "/texture/texture_presets_check.py " + args + " > " + out) != 0)
+    return "failed";
+  const std::vector<unsigned char> text = ReadFileBytes(out);
+  return std::string(text.begin(), text.end());
+}
+
+std::string Names(const TTexturePresetsList& list) {
+  std::string names;
+  for (int32_t i = 0; i < list.Count(); ++i) names += std::string(list[i]->Name.c_str()) + ";";
+  return names;
+}
+
+}  // namespace
+
+TEST(TexturePresets, NewCategoriesAreNamedUniquelyAndCopiedDeeply) {
+  TTexturePresetsList list;
+  list.Add(new TTexturePresetCategory);
+  list.Add(new TTexturePresetCategory);
+  EXPECT_EQ(Names(list), "Preset Category;Preset Category_1;");
+  EXPECT_FALSE(list.Modified);
+
+  Fill(list);
+  list.Modified = true;
+  TTexturePresetsList copy(list);
+  EXPECT_TRUE(copy.Modified);
+  EXPECT_EQ(Names(copy), Names(list));
+  TTexturePresetCategory* rocks = copy.FindByName("Rocks");
+  ASSERT_NE(rocks, nullptr);
+  ASSERT_NE(rocks, list.FindByName("Rocks"));
+  ASSERT_EQ(rocks->Count(), 2);
+  EXPECT_NE(rocks->GetLayer(0), list.FindByName("Rocks")->GetLayer(0));
+  EXPECT_EQ(rocks->Description, TSimpleString("grey and brown"));
+  EXPECT_EQ(rocks->GetLayer(0)->TextureLayers.GetLayer(0)->Texture->PixelWord(3, 3), 0xFF808080u);
+}
+
+// An applied preset brings its texture layers and lighting, nothing of its mask, name or scales.
+TEST(TexturePresets, ApplyingAPresetCopiesTextureLayersAndLightingOnly) {
+  TTexturePresetsList list;
+  Fill(list);
+  const THeightMapLayer* preset = list.FindByName("Rocks")->GetLayer(0);
+  THeightMapLayer target;
+  target.Name = "Mine";
+  target.TileSize = 123;
+  target.CopyTextureSettings(*preset);
+  EXPECT_EQ(target.Name, TSimpleString("Mine"));
+  EXPECT_EQ(target.TileSize, 123);
+  EXPECT_FALSE(target.Mask);
+  EXPECT_TRUE(target.Lighting);
+  EXPECT_TRUE(target.Shadows);
+  EXPECT_EQ(target.LightInfluence, 70);
+  ASSERT_EQ(target.TextureLayers.Count(), 1);
+  EXPECT_EQ(target.TextureLayers.GetLayer(0)->Name, TSimpleString("Granite rock"));
+  EXPECT_NE(target.TextureLayers.GetLayer(0), preset->TextureLayers.GetLayer(0));
+}
+
+TEST(TexturePresets, FileRoundTripsAndReadsIndependently) {
+  TTempDir dir;
+  TTexturePresetsList list;
+  Fill(list);
+  list.Modified = true;
+  const std::string path = dir.File("presetTextures.kpt");
+  ASSERT_TRUE(list.SaveToFile(path.c_str()));
+  EXPECT_EQ(Python("check " + path, dir),
+            "category Rocks desc grey and brown layers 2\n"
+            "layer Granite tile 4000 scale 0.04 water 100 mask 4x4 textures 1 paint - desc -\n"
+            "  Granite rock|none|1,1|8x8|1,0,1,0,1|1,0,90,0,1|1,1,1,0|-|0,135,225,0,1|0,000000\n"
+            "layer Sandstone tile 4000 scale 0.04 water 100 mask 4x4 textures 1 paint - desc -\n"
+            "  Sandstone rock|none|1,1|8x8|1,0,1,0,1|1,0,90,0,1|1,1,1,0|-|0,135,225,0,1|0,000000\n"
+            "category Preset Category desc - layers 0\n");
+
+  TTexturePresetsList loaded;
+  ASSERT_TRUE(loaded.LoadFromFile(path.c_str()));
+  EXPECT_FALSE(loaded.Modified);
+  EXPECT_EQ(Names(loaded), Names(list));
+  const THeightMapLayer* granite = loaded.FindByName("Rocks")->GetLayer(0);
+  EXPECT_EQ(granite->Name, TSimpleString("Granite"));
+  EXPECT_TRUE(granite->Lighting);
+  EXPECT_EQ(granite->TextureLayers.GetLayer(0)->Texture->PixelWord(0, 0), 0xFF808080u);
+
+  // Stored as JPEG after SetJPEG; reading the file back clears the flags again.
+  list.SetJPEG(true);
+  ASSERT_TRUE(list.SaveToFile(path.c_str()));
+  const std::string dump = Python("check " + path, dir);
+  EXPECT_NE(dump.find("Granite rock|none|1,1|jpeg:"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Sandstone rock|none|1,1|jpeg:"), std::string::npos) << dump;
+  TTexturePresetsList again;
+  ASSERT_TRUE(again.LoadFromFile(path.c_str()));
+  ASSERT_TRUE(again.SaveToFile(dir.File("again.kpt").c_str()));
+  EXPECT_EQ(Python("check " + dir.File("again.kpt"), dir).find("jpeg:"), std::string::npos);
+}
+
+TEST(TexturePresets, CategoriesNamedAlikeInAFileKeepBoth) {
+  TTempDir dir;
+  const std::string path = dir.File("presetTextures.kpt");
+  ASSERT_EQ(Python("write " + path, dir), "");
+  TTexturePresetsList list;
+  list.Add(new TTexturePresetCategory);
+  ASSERT_TRUE(list.LoadFromFile(path.c_str()));
+  EXPECT_EQ(Names(list), "Preset Category;Rocky;Rocky_1;");
+  EXPECT_EQ(list[2]->Description, TSimpleString("second"));
+  EXPECT_EQ(list[2]->GetLayer(0)->Name, TSimpleString("Snow"));
+}
+
+// Every prefix of a valid file fails and adds nothing, unless it still holds the whole body; a damaged
+// container, a newer record and a body cut short inside a category add nothing either.
+TEST(TexturePresets, BadFilesLeaveTheListAsItWas) {
+  TTempDir dir;
+  TTexturePresetsList good;
+  Fill(good);
+  const std::string valid = dir.File("valid.kpt");
+  ASSERT_TRUE(good.SaveToFile(valid.c_str()));
+  const std::vector<unsigned char> bytes = ReadFileBytes(valid);
+  const std::string path = dir.File("cut.kpt");
+  auto load = [&](const std::vector<unsigned char>& content) {
+    WriteFileBytes(path, content);
+    TTexturePresetsList list;
+    list.Add(new TTexturePresetCategory);
+    const bool loaded = list.LoadFromFile(path.c_str());
+    EXPECT_EQ(list.Count(), loaded ? 1 + good.Count() : 1);
+    return loaded;
+  };
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    const bool loaded = load(std::vector<unsigned char>(bytes.begin(), bytes.begin() + long(n)));
+    EXPECT_TRUE(!loaded || n + 6 >= bytes.size()) << "prefix " << n;
+  }
+  std::vector<unsigned char> damaged = bytes;
+  damaged[0] = 'X';
+  EXPECT_FALSE(load(damaged)) << "name";
+  damaged = bytes;
+  damaged[52] ^= 1;
+  EXPECT_FALSE(load(damaged)) << "crc";
+
+  TSimpleByteArray body;
+  {
+    TOMemStream out(body);
+    good.Write(out);
+  }
+  auto loadBody = [&](int32_t size, int32_t lastVersion) {
+    TDataFileHeader header{TSimpleString(TTexturePresetsList::FileName)};
+    EXPECT_TRUE(SaveCompressedFile(path.c_str(), header, [&](TOStreamBase& s) {
+      s.WriteData(body.Data, size);
+      if (lastVersion >= 0) s << lastVersion;
+    }));
+    TTexturePresetsList list;
+    const bool loaded = list.LoadFromFile(path.c_str());
+    EXPECT_EQ(list.Count(), loaded ? good.Count() : 0);
+    return loaded;
+  };
+  EXPECT_TRUE(loadBody(body.Size, -1));
+  EXPECT_FALSE(loadBody(body.Size - 4, 1)) << "newer list record";
+  for (int32_t n = 0; n < body.Size; n += 7) EXPECT_FALSE(loadBody(n, -1)) << "body " << n;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Ready-made texture settings: named categories of preset heightmap layers. Applying a preset copies
+// its texture layers and lighting onto a layer (THeightMapLayer::CopyTextureSettings). The whole list
+// lives in the compressed, checksummed "KorPresetTextures" file ("presetTextures.kpt").
+#include "foundation/NamedItemList.h"
+#include "foundation/SimpleString.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/HeightMapLayerList.h"
+
+class TIStreamBase;
+class TOStreamBase;
+
+class TTexturePresetCategory : public THeightMapLayerList {
+public:
+  TTexturePresetCategory() = default;
+  TTexturePresetCategory(const TTexturePresetCategory& other);
+
+  void Assign(const TTexturePresetCategory& other);
+  // The layers' record, int32 version 0, the name and the description. A failed read leaves the
+  // category as it was and the exception passes on.
+  void Read(TIStreamBase& s);
+  void Write(TOStreamBase& s) const;
+
+  TSimpleString Name{"Preset Category"};
+  TSimpleString Description;
+};
+
+class TTexturePresetsList : public TNamedItemList<TTexturePresetCategory> {
+public:
+  static constexpr const char* FileName = "KorPresetTextures";
+
+  TTexturePresetsList() = default;
+  TTexturePresetsList(const TTexturePresetsList& other);
+  TTexturePresetsList& operator=(const TTexturePresetsList& other);
+
+  TTexturePresetCategory* FindByName(const TSimpleString& name) const { return Find(name); }
+  void SetJPEG(bool jpeg);
+
+  // The named list's record, then int32 version 0 (a newer one throws EStreamVersionError). The
+  // categories are read in full before any joins the list, so a failed read adds none.
+  void Read(TIStreamBase& s) override;
+  void Write(TOStreamBase& s) const override;
+
+  // False when the file cannot be written; an existing file is replaced only by a complete one.
+  bool SaveToFile(const TSimpleString& path) const;
+  // False on a missing file, another kind of file, a checksum mismatch, a newer record or a short
+  // body; the list is then unchanged. Loaded categories are added after those already held.
+  bool LoadFromFile(const TSimpleString& path);
+
+  // The presets changed since they were loaded; the file is rewritten at close only then.
+  bool Modified = false;
+};
