@@ -25,6 +25,29 @@ public:
     return item;
   }
 
+  // Takes ownership; the name is made unique as by Add, then the item goes before the first item
+  // whose name sorts after it byte by byte (appended when none does).
+  T* InsertSorted(T* item) {
+    TSimpleString base = item->Name;
+    for (uint32_t counter = 1; Find(item->Name); ++counter)
+      item->Name = base + TSimpleString("_") + TSimpleString(counter);
+    int32_t at = 0;
+    while (at < FCount && !(item->Name < (*this)[at]->Name)) ++at;
+    TSimpleList::Insert(at, item);
+    return item;
+  }
+
+  T* First() const { return FCount > 0 ? (*this)[0] : nullptr; }
+  // By identity: the position (-1 when absent); taken out without deleting (nothing when absent);
+  // taken out and deleted.
+  int32_t IndexOf(const T* item) const { return TSimpleList::IndexOf(item); }
+  void Remove(const T* item) { TSimpleList::Remove(item); }
+  void Delete(T* item) {
+    if (TSimpleList::IndexOf(item) < 0) return;
+    TSimpleList::Remove(item);
+    delete item;
+  }
+
   T* Find(const TSimpleString& name) const {
     for (int32_t i = 0; i < FCount; ++i)
       if ((*this)[i]->Name == name) return (*this)[i];

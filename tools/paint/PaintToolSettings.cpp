@@ -1,0 +1,82 @@
+#include "tools/paint/PaintToolSettings.h"
+
+TPaintToolSettings::TPaintToolSettings() {
+  BrushGroups.Add(new TPaintBrushBitmapList);
+  TextureGroups.Add(new TPaintTextureList);
+}
+
+TPaintToolSettings::~TPaintToolSettings() { DetachLayerTextures(false); }
+
+void TPaintToolSettings::DetachLayerTextures(bool forget) {
+  TextureGroups.Remove(&LayerTextures);
+  if (forget) LayerTextures.SetLayer(nullptr);
+}
+
+void TPaintToolSettings::UpdateLayerTextures(THeightMapLayer* layer) {
+  if (layer != LayerTextures.Layer) {
+    LayerTextures.SetLayer(layer);
+    LayerTextures.Name = LayerTexturesName;
+  }
+  TextureGroups.Remove(&LayerTextures);
+  if (LayerTextures.Count() > 0) TextureGroups.InsertSorted(&LayerTextures);
+}
+
+void TPaintToolSettings::Assign(const TPaintToolSettings& src) {
+  if (&src == this) return;
+  DetachLayerTextures(false);
+  TextureGroups.DeleteAll();
+  BrushGroups.Assign(src.BrushGroups);
+  for (int32_t i = 0; i < src.TextureGroups.Count(); ++i) {
+    const TPaintTextureList* group = src.TextureGroups[i];
+    if (group == &src.LayerTextures) continue;
+    TextureGroups.InsertSorted(new TPaintTextureList(*group));
+  }
+  LayerTextures.DeleteAll();
+  for (int32_t i = 0; i < src.LayerTextures.Count(); ++i) LayerTextures.Add(new TPaintTexture(*src.LayerTextures[i]));
+  LayerTextures.Name = src.LayerTextures.Name;
+  LayerTextures.Description = src.LayerTextures.Description;
+  LayerTextures.Layer = src.LayerTextures.Layer;
+  if (LayerTextures.Count() > 0) TextureGroups.InsertSorted(&LayerTextures);
+  Modified = src.Modified;
+}
+
+void TPaintToolSettings::Write(TOStreamBase& s) const {
+  s << int32_t(0);
+  BrushGroups.Write(s);
+  // The derived group is rebuilt from the layer whenever it is needed; it is never stored, even
+  // when a caller forgot to detach it.
+  const bool attached = LayerTexturesAttached();
+  s << int32_t(0) << int32_t(TextureGroups.Count() - (attached ? 1 : 0));
+  for (int32_t i = 0; i < TextureGroups.Count(); ++i)
+    if (TextureGroups[i] != &LayerTextures) TextureGroups[i]->Write(s);
+}
+
+void TPaintToolSettings::Read(TIStreamBase& s) {
+  ReadVersion(s, 0);
+  DetachLayerTextures(false);
+  BrushGroups.DeleteAll();
+  TextureGroups.DeleteAll();
+  BrushGroups.Read(s);
+  TextureGroups.Read(s);
+  if (s.ShortRead()) throw EStreamFormatError("paint settings cut short");
+}
+
+bool TPaintToolSettings::SaveToFile(const char* path) const {
+  TPaintToolSettingsFileHeader header;
+  return SaveCompressedFile(path, header, [this](TOStreamBase& s) { Write(s); });
+}
+
+bool TPaintToolSettings::LoadFromFile(const char* path) {
+  DetachLayerTextures(false);
+  TPaintToolSettings fresh;
+  TPaintToolSettingsFileHeader header;
+  if (!LoadCompressedFile(path, header, [&fresh](TIStreamBase& s) { fresh.Read(s); })) return false;
+  // Swap the groups in by moving the items: the lists own pointers only.
+  BrushGroups.DeleteAll();
+  TextureGroups.DeleteAll();
+  for (int32_t i = 0; i < fresh.BrushGroups.Count(); ++i) BrushGroups.TSimpleList::Add(fresh.BrushGroups[i]);
+  for (int32_t i = 0; i < fresh.TextureGroups.Count(); ++i) TextureGroups.TSimpleList::Add(fresh.TextureGroups[i]);
+  fresh.BrushGroups.TSimpleList::Clear();
+  fresh.TextureGroups.TSimpleList::Clear();
+  return true;
+}
