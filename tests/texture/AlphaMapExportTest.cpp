@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/heightmap/TileHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "support/TestSupport.h"
+#include "texture/AlphaMapExport.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/HeightMapLayerList.h"
+#include "texture/TextureLayer.h"
+
+namespace {
+
+// A ramp rising from west to east, with a low texture layer weighted 1.7, a disabled one and a high
+// one, and a base texture of its own.
+void MakeRampProject(THeightMapLayerList& layers) {
+  auto* layer = new THeightMapLayer;
+  layer->Name = "Main Heightmap";
+  TTileHeightMap mask(65, 65);
+  for (int32_t y = 0; y < 65; ++y)
+    for (int32_t x = 0; x < 65; ++x) mask.SetValue(x, y, x * 100);
+  mask.FillBorder();
+  mask.RecalcMinMax();
+  layer->SetMask(mask);
+  auto add = [&](const char* name, float lo, float hi, float weight, bool enabled, uint32_t colour) {
+    auto* t = new TTextureLayer;
+    t->Name = name;
+    t->AltitudeMin = lo;
+    t->AltitudeMax = hi;
+    t->Weight = weight;
+    t->Enabled = enabled;
+    t->TextureFile = (std::string(name) + ".bmp").c_str();
+    TBitmap32 picture;
+    picture.SetSize(16, 16);
+    picture.Fill(colour);
+    t->SetTexture(picture);
+    layer->TextureLayers.Add(t);
+  };
+  add("Low", 0, 0.5f, 1.7f, true, 0xFF0000FFu);
+  add("Off", 0, 1, 1, false, 0xFF00FF00u);
+  add("High", 0.5f, 1, 1, true, 0xFFFF0000u);
+  layer->Texture = std::make_unique<TBitmap32>();
+  layer->Texture->SetSize(256, 256);
+  layer->Texture->Fill(0xFF336699u);
+  layers.Add(layer);
+}
+
+std::string Shell(const std::string& command) {
+  TTempDir out;
+  const std::string file = out.File("out.txt");
+  if (RunCommand(command + " > " + file) != 0) return "failed";
+  const std::vector<unsigned char> text = ReadFileBytes(file);
+  return std::string(text.begin(), text.end());
+}
+
+std::string Pixels(const std::string& path, const std::string& points) {
+  return Shell("python3 " + TestSourceDir() + "/texture/tga_pixels.py " + path + " " + points);
+}
+
+}  // namespace
+
+TEST(AlphaMapExport, TilesAreHeldToTheMap) {
+  struct Case {
+    int32_t size, count, used, tile, last;
+  } cases[] = {{256, 3, 3, 86, 84}, {256, 1, 1, 256, 256}, {256, 2, 2, 128, 128},
+               {32, 100, 32, 1, 1}, {32, 20, 16, 2, 2},    {10, 4, 4, 3, 1}};
+  for (const Case& c : cases) {
+    int32_t tile = 0, last = 0;
+    EXPECT_EQ(TileCount(c.size, c.count, tile, last), c.used) << c.size << " " << c.count;
+    EXPECT_EQ(tile, c.tile) << c.size << " " << c.count;
+    EXPECT_EQ(last, c.last) << c.size << " " << c.count;
+  }
+}
+
+// Weight maps carry the light colour with the weight as alpha (1.7 limited to 255, nothing where a
+// layer is out of range), a disabled layer takes no number, tiles 3 x 1 are 86, 86 and 84 wide, and
+// the log lists them byte for byte.
+TEST(AlphaMapExport, TiledWeightMapsLightMapAndLog) {
+  TTempDir dir;
+  THeightMapLayerList layers;
+  MakeRampProject(layers);
+  TBitmap32 texture, light;
+  texture.SetSize(256, 256);
+  light.SetSize(256, 256);
+  light.Fill(MakeColour(100, 110, 120));
+  TAlphaMapExportOptions o;
+  o.Folder = dir.Path().string() + "/";
+  o.BaseName = "ramp";
+  o.TilesAcross = 3;
+  ASSERT_TRUE(ExportAlphaMaps(layers, texture, &light, o));
+
+  const std::string p = o.Folder + "ramp";
+  for (const char* map : {"_Lightmap", "_BaseLayer", "_Weight_1", "_Weight_2"}) {
+    EXPECT_EQ(Shell("identify -format '%w %z %A\\n' " + p + map + "_0_0.tga " + p + map + "_1_0.tga " + p + map +
+                  "_2_0.tga"),
+              "86 8 True\n86 8 True\n84 8 True\n")
+        << map;
+  }
+  EXPECT_FALSE(std::filesystem::exists(p + "_Weight_3_0_0.tga"));
+  // West (low) and east (high) of the first tile and the last.
+  EXPECT_EQ(Pixels(p + "_Weight_1_0_0.tga", "5,40"), "86 256 32\n100 110 120 255\n");
+  EXPECT_EQ(Pixels(p + "_Weight_2_0_0.tga", "5,40"), "86 256 32\n0 0 0 0\n");
+  EXPECT_EQ(Pixels(p + "_Weight_1_2_0.tga", "80,40"), "84 256 32\n0 0 0 0\n");
+  EXPECT_EQ(Pixels(p + "_Weight_2_2_0.tga", "80,40"), "84 256 32\n100 110 120 255\n");
+  EXPECT_EQ(Shell("identify -format '%m %w %z' " + p + "_texture_1.bmp " + p + "_texture_2.bmp"), "BMP3 16 8BMP3 16 8");
+
+  const std::vector<unsigned char> log = ReadFileBytes(p + ".txt");
+  std::string expected;
+  for (int k = 1; k <= 2; ++k) {
+    const std::string n = p + "_Weight_" + std::to_string(k);
+    expected += "Alpha map: \r\n" + n + "_0_0.tga  " + n + "_1_0.tga  " + n + "_2_0.tga  \r\n";
+    expected += "Texture name: " + p + "_texture_" + std::to_string(k) + ".bmp\r\nTexture scale: 16\r\n\r\n\r\n";
+  }
+  EXPECT_EQ(std::string(log.begin(), log.end()), expected);
+}
+
+// Without light colour every byte is the weight; without a light map there is no "_Lightmap"; with
+// textures off the log names the layers' own files; with one tile the names have no tile suffix.
+TEST(AlphaMapExport, PlainWeightsOneTileAndOwnFileNames) {
+  TTempDir dir;
+  THeightMapLayerList layers;
+  MakeRampProject(layers);
+  TBitmap32 texture;
+  texture.SetSize(64, 32);
+  TAlphaMapExportOptions o;
+  o.Folder = dir.Path().string() + "/";
+  o.BaseName = "b";
+  o.UseLightColour = false;
+  o.ExportTextures = false;
+  ASSERT_TRUE(ExportAlphaMaps(layers, texture, nullptr, o));
+  EXPECT_FALSE(std::filesystem::exists(o.Folder + "b_Lightmap.tga"));
+  EXPECT_FALSE(std::filesystem::exists(o.Folder + "b_texture_1.bmp"));
+  EXPECT_EQ(Pixels(o.Folder + "b_Weight_1.tga", "1,1 63,1"), "64 32 32\n255 255 255 255\n0 0 0 0\n");
+  const std::vector<unsigned char> log = ReadFileBytes(o.Folder + "b.txt");
+  EXPECT_EQ(std::string(log.begin(), log.end()),
+            "Alpha map: " + o.Folder + "b_Weight_1\r\nTexture name: Low.bmp\r\nTexture scale: 4\r\n\r\n\r\n" +
+                "Alpha map: " + o.Folder + "b_Weight_2\r\nTexture name: High.bmp\r\nTexture scale: 4\r\n\r\n\r\n");
+
+  // A folder that cannot be written: false.
+  o.Folder = dir.File("missing") + "/";
+  EXPECT_FALSE(ExportAlphaMaps(layers, texture, nullptr, o));
+}

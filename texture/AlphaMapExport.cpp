@@ -1,0 +1,158 @@
+#include "texture/AlphaMapExport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "foundation/image/Bitmap32.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/HeightMapLayerList.h"
+#include "texture/TextureLayer.h"
+
+namespace {
+
+// Closes the log however the export ends.
+struct TLogFile {
+  std::FILE* File = nullptr;
+  ~TLogFile() {
+    if (File) std::fclose(File);
+  }
+};
+
+void Put(std::FILE* log, const std::string& text) {
+  if (log) std::fwrite(text.data(), 1, text.size(), log);
+}
+
+const char* const LineEnd = "\r\n";
+
+}  // namespace
+
+void GenerateWeightMap(THeightMapLayer& layer, const TTextureLayer& textureLayer, TBitmap32& map,
+                       const TBitmap32& sizeSource, const TBitmap32* lightMap, bool useLightColour,
+                       bool clearWhereZero) {
+  const int32_t w = sizeSource.Width(), h = sizeSource.Height();
+  map.SetSize(w, h);
+  const bool lightColour = useLightColour && lightMap && lightMap->Width() >= w && lightMap->Height() >= h;
+  for (int32_t y = 0; y < h; ++y) {
+    uint8_t* out = map.GetRow(y);
+    const float v = float(y) / float(h);
+    for (int32_t x = 0; x < w; ++x, out += 4) {
+      const float u = float(x) / float(w);
+      const float altitude = layer.SampleMask(u, v);
+      TVector3d n;
+      const float slope = layer.SampleNormal(u, v, &n);
+      const float aspect = GetAspectAngle(n);
+      float weight = 0;
+      if (textureLayer.IsInRange(altitude, slope, aspect))
+        weight = textureLayer.GetWeight(altitude, slope, aspect) * textureLayer.Weight;
+      weight = std::clamp(weight, 0.0f, 1.0f);
+      const uint8_t alpha = uint8_t(int32_t(weight * 255));
+      if (lightColour) {
+        std::memcpy(out, lightMap->GetPixel(x, y), 4);
+        out[3] = alpha;
+        if (alpha == 0 && clearWhereZero) std::memset(out, 0, 4);
+      } else {
+        std::memset(out, alpha, 4);
+      }
+    }
+  }
+}
+
+int32_t TileCount(int32_t size, int32_t count, int32_t& tileSize, int32_t& lastSize) {
+  size = std::max(size, 1);
+  count = std::clamp(count, 1, size);
+  tileSize = (size + count - 1) / count;
+  count = (size + tileSize - 1) / tileSize;
+  lastSize = size - (count - 1) * tileSize;
+  return count;
+}
+
+bool WriteTiledTGA(const TBitmap32& bitmap, int32_t tilesAcross, int32_t tilesDown, const std::string& name) {
+  int32_t tw, lastW, th, lastH;
+  const int32_t across = TileCount(bitmap.Width(), tilesAcross, tw, lastW);
+  const int32_t down = TileCount(bitmap.Height(), tilesDown, th, lastH);
+  if (across == 1 && down == 1) return bitmap.SaveTGA(name + ".tga", 32);
+  bool ok = true;
+  for (int32_t y = 0; y < down; ++y)
+    for (int32_t x = 0; x < across; ++x) {
+      TBitmap32 tile;
+      tile.SetSize(x == across - 1 ? lastW : tw, y == down - 1 ? lastH : th);
+      // Each tile samples its full share of the map, the narrower last ones too.
+      bitmap.ResampleRegionTo(tile, float(x) / float(across), float(y) / float(down), 1.0f / float(across),
+                              1.0f / float(down));
+      ok = tile.SaveTGA(name + "_" + std::to_string(x) + "_" + std::to_string(y) + ".tga", 32) && ok;
+    }
+  return ok;
+}
+
+void WriteTileNames(std::FILE* log, const std::string& name, int32_t tilesAcross, int32_t tilesDown, int32_t width,
+                    int32_t height) {
+  int32_t tw, last;
+  const int32_t across = TileCount(width, tilesAcross, tw, last);
+  const int32_t down = TileCount(height, tilesDown, tw, last);
+  if (across == 1 && down == 1) {
+    Put(log, name + LineEnd);
+    return;
+  }
+  Put(log, LineEnd);
+  for (int32_t y = 0; y < down; ++y) {
+    for (int32_t x = 0; x < across; ++x) Put(log, name + "_" + std::to_string(x) + "_" + std::to_string(y) + ".tga  ");
+    Put(log, LineEnd);
+  }
+}
+
+bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, const TBitmap32* lightMap,
+                     const TAlphaMapExportOptions& o) {
+  const std::string prefix = o.Folder + o.BaseName;
+  const int32_t w = sizeSource.Width(), h = sizeSource.Height();
+  bool ok = true;
+  TLogFile log;
+  if (o.WriteLog) {
+    log.File = std::fopen((prefix + ".txt").c_str(), "wb");
+    ok = log.File != nullptr;
+  }
+  if (lightMap) ok = WriteTiledTGA(*lightMap, o.TilesAcross, o.TilesDown, prefix + "_Lightmap") && ok;
+  if (layers.Count() > 0 && layers.GetLayer(0)->Texture)
+    ok = WriteTiledTGA(*layers.GetLayer(0)->Texture, o.TilesAcross, o.TilesDown, prefix + "_BaseLayer") && ok;
+
+  int32_t k = 1;
+  TBitmap32 map;
+  for (int32_t i = 0; i < layers.Count(); ++i) {
+    THeightMapLayer& layer = *layers.GetLayer(i);
+    if (!layer.HasMaskCells()) continue;
+    layer.BuildNormalMap();
+    for (int32_t j = 0; j < layer.TextureLayers.Count(); ++j) {
+      TTextureLayer& t = *layer.TextureLayers.GetLayer(j);
+      if (!t.Enabled) continue;
+      t.AutoScale(w);
+      GenerateWeightMap(layer, t, map, sizeSource, lightMap, o.UseLightColour, o.ClearWhereZero);
+      const std::string weightName = prefix + "_Weight_" + std::to_string(k);
+      ok = WriteTiledTGA(map, o.TilesAcross, o.TilesDown, weightName) && ok;
+      std::string picture;
+      if (o.ExportTextures) {
+        picture = prefix + "_texture_" + std::to_string(k) +
+                  (o.TextureFormat == 0 ? ".bmp" : o.TextureFormat == 1 ? ".jpg" : ".tga");
+        if (t.Texture) {
+          const bool written = o.TextureFormat == 0   ? t.Texture->SaveBMP(picture)
+                               : o.TextureFormat == 1 ? t.Texture->SaveJPEG(picture, 100)
+                                                      : t.Texture->SaveTGA(picture, 24);
+          ok = written && ok;
+        }
+      } else {
+        picture = t.TextureFile.c_str();
+      }
+      if (log.File) {
+        Put(log.File, "Alpha map: ");
+        WriteTileNames(log.File, weightName, o.TilesAcross, o.TilesDown, w, h);
+        char scale[32];
+        std::snprintf(scale, sizeof scale, "%g", double(t.Scale));
+        Put(log.File, "Texture name: " + picture + LineEnd + "Texture scale: " + scale + LineEnd + LineEnd + LineEnd);
+      }
+      ++k;
+    }
+  }
+  if (log.File) {
+    ok = std::fflush(log.File) == 0 && !std::ferror(log.File) && ok;
+  }
+  return ok;
+}
