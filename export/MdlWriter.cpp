@@ -24,6 +24,10 @@ void PutFloat(std::string& out, float value) {
 
 // Model axis a of a tile vertex: the tile's x, z and y.
 float ModelAxis(const TVector3d& p, int a) { return a == 0 ? p.x : (a == 1 ? p.z : p.y); }
+// A tile normal on the model's axes, as the positions are: the table's entries are directions of
+// the model (its third axis is up), so a normal searched on the tile's own axes would name a
+// direction lying across the terrain.
+TVector3d ModelDirection(const TVector3d& n) { return TVector3d(n.x, n.z, n.y); }
 
 }  // namespace
 
@@ -97,6 +101,6 @@ bool TTerrainXFileExporter::WriteMdlFile(const std::string& fileName, const TBit
   const char name[16] = "Kor-terrain";
   out.append(name, 16);
   for (int32_t i = 0; i < nv; ++i)
-    putPacked(out, vertices[i], i < normals.Count() ? NearestMdlNormal(normals[i]) : 0);
+    putPacked(out, vertices[i], i < normals.Count() ? NearestMdlNormal(ModelDirection(normals[i])) : 0);
   return WriteExportFile(fileName, out);
 }

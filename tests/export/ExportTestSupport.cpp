@@ -111,8 +111,21 @@ TObjGeometry AssimpToObj(const std::string& path, const std::string& workFolder)
       TVector3d p;
       std::sscanf(line.c_str() + 2, "%f %f %f", &p.x, &p.y, &p.z);
       g.Positions.push_back(p);
+    } else if (line.rfind("vn ", 0) == 0) {
+      TVector3d n;
+      std::sscanf(line.c_str() + 3, "%f %f %f", &n.x, &n.y, &n.z);
+      g.Normals.push_back(n);
     } else if (line.rfind("f ", 0) == 0) {
       ++g.Faces;
+      // Corners "v", "v/t", "v//n" or "v/t/n", 1-based.
+      std::istringstream corners(line.substr(2));
+      std::string corner;
+      while (corners >> corner) {
+        const size_t slash = corner.find('/'), last = corner.rfind('/');
+        const int v = std::atoi(corner.c_str()) - 1;
+        const int n = slash != std::string::npos && last != slash ? std::atoi(corner.c_str() + last + 1) - 1 : -1;
+        g.Corners.emplace_back(v, n);
+      }
     }
   }
   g.MaterialText = ReadText(workFolder + "/assimp_out.mtl");

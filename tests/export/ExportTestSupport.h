@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/TemplateArray.h"
@@ -46,10 +47,13 @@ struct TAssimpInfo {
   bool Ok = false;
 };
 TAssimpInfo AssimpInfo(const std::string& path);
-// The positions of "assimp export <file> out.obj" ("v" lines) and its face count; Ok false when
+// The positions, normals and face corners of "assimp export <file> out.obj" and its face count; Ok false when
 // the export failed.
 struct TObjGeometry {
   std::vector<TVector3d> Positions;
+  std::vector<TVector3d> Normals;  // the "vn" lines
+  // Per face corner: its position and its normal (0-based; -1 when the corner names none).
+  std::vector<std::pair<int, int>> Corners;
   int Faces = 0;
   std::string MaterialText;  // the .mtl file beside it
   bool Ok = false;

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "ExportTestSupport.h"
 #include "export/MdlFormat.h"
@@ -100,7 +102,8 @@ TEST(Mdl, OneTriangleFileBytes) {
   x.I16(2).I16(1).I16(0).I16(2).I16(1).I16(0);            // the triangle, reversed, twice
   x.I32(2).Packed(0, 0, 0, 0).Packed(65535, 65535, 65535, 0);
   x.Raw({'K', 'o', 'r', '-', 't', 'e', 'r', 'r', 'a', 'i', 'n', 0, 0, 0, 0, 0});
-  x.Packed(0, 65535, 0, 32).Packed(65535, 13107, 18724, 32).Packed(0, 0, 65535, 32);
+  // The normal (0, 1, 0) points up the tile; up is the model's third axis: entry 5, (0, 0, 1).
+  x.Packed(0, 65535, 0, 5).Packed(65535, 13107, 18724, 5).Packed(0, 0, 65535, 5);
   EXPECT_EQ(ReadFileBytes(dir.File("one.mdl")), x.b);
   EXPECT_FALSE(std::filesystem::exists(dir.File("one.bmp")));  // the skin is embedded
 }
@@ -168,4 +171,150 @@ TEST(Mdl, AssimpReadsTheTilesWeWrite) {
   EXPECT_NEAR(hi[h], 220, 0.01f);
   EXPECT_NEAR(lo[3 - h], 0, 0.01f);
   EXPECT_NEAR(hi[3 - h], 20, 0.01f);
+}
+
+namespace {
+
+// Reads a model with the independent reader of tests/export/mdl_check.py: its vertex lines.
+struct TMdlListing {
+  std::vector<TVector3d> Positions;  // on the model's axes
+  std::vector<int> NormalIndices;
+  int Triangles = 0;
+};
+TMdlListing ListMdl(const std::string& path, const TTempDir& dir) {
+  TMdlListing l;
+  const std::string listing = dir.File("mdl.txt");
+  EXPECT_EQ(RunCommand("python3 " + TestSourceDir() + "/export/mdl_check.py '" + path + "' > " + listing), 0);
+  std::istringstream in(ReadText(listing));
+  std::string line;
+  while (std::getline(in, line)) {
+    TVector3d p;
+    int i, n;
+    if (std::sscanf(line.c_str(), "v %d %f %f %f %d", &i, &p.x, &p.y, &p.z, &n) == 5) {
+      l.Positions.push_back(p);
+      l.NormalIndices.push_back(n);
+    } else if (line.rfind("t ", 0) == 0) {
+      ++l.Triangles;
+    }
+  }
+  return l;
+}
+
+// A signed permutation of the axes: component k of the result is Sign[k] x the input's Axis[k].
+struct TAxisMap {
+  int Axis[3];
+  float Sign[3];
+  TVector3d operator()(const TVector3d& v) const {
+    const float in[3] = {v.x, v.y, v.z};
+    return TVector3d(Sign[0] * in[Axis[0]], Sign[1] * in[Axis[1]], Sign[2] * in[Axis[2]]);
+  }
+};
+std::vector<TAxisMap> AllAxisMaps() {
+  std::vector<TAxisMap> maps;
+  const int perms[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  for (const auto& p : perms)
+    for (int signs = 0; signs < 8; ++signs)
+      maps.push_back({{p[0], p[1], p[2]},
+                      {signs & 1 ? -1.0f : 1.0f, signs & 2 ? -1.0f : 1.0f, signs & 4 ? -1.0f : 1.0f}});
+  return maps;
+}
+float Distance(const TVector3d& a, const TVector3d& b) {
+  return std::max({std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z)});
+}
+TVector3d Entry(int i) { return TVector3d(MdlVertexNormals[i][0], MdlVertexNormals[i][1], MdlVertexNormals[i][2]); }
+
+}  // namespace
+
+// 162 vertices, vertex i with the tile normal that is table entry i on the model's axes: the bytes
+// (read independently) name entry i, and assimp reports entry i as its normal under one axis map,
+// the one entries 0, 1, 3 and 161 fix, which is also the map of the positions.
+TEST(Mdl, EveryTableEntryReachesAssimpAsItsNormal) {
+  if (!HaveAssimp()) GTEST_SKIP() << "assimp is not installed";
+  // Vertex i: its |x| + |y| + |z| lies in i .. i + 0.4 on any axes, so any reader's position names it.
+  TTileLists t;
+  for (int i = 0; i < 162; ++i) {
+    t.Vertices.Add(TVector3d(float(i), 0.2f * float(i % 2), 0.1f * float(i % 3)));
+    const TVector3d e = Entry(i);
+    t.Normals.Add(TVector3d(e.x, e.z, e.y));  // tile axes: x, height, depth
+    t.TexCoords.Add(TVector3d(0, 0, 0));
+    t.Indices.Add(i);
+  }
+  auto map = MakeRampMap(3, 3, 20, 20);
+  auto texture = MakeTexture(8, 8);
+  TTempDir dir;
+  TExportSettings s;
+  s.MeshType = emtMdl;
+  auto e = MakeExporter(*map, nullptr, dir.Path().string(), "table", s);
+  const std::string path = dir.File("table.mdl");
+  ASSERT_TRUE(e->WriteMdlFile(path, *texture, t.Vertices, t.Normals, t.TexCoords, t.Indices));
+
+  const TMdlListing listing = ListMdl(path, dir);
+  ASSERT_EQ(listing.NormalIndices.size(), 162u);
+  EXPECT_EQ(listing.Triangles, 54);
+  for (int i = 0; i < 162; ++i) {
+    EXPECT_EQ(listing.NormalIndices[size_t(i)], i);
+    // Model axes x, depth, height; 16-bit steps of the 161-unit extent.
+    const TVector3d& p = t.Vertices[i];
+    EXPECT_LT(Distance(listing.Positions[size_t(i)], TVector3d(p.x, p.z, p.y)), 0.003f) << i;
+  }
+
+  const TObjGeometry g = AssimpToObj(path, dir.Path().string());
+  ASSERT_TRUE(g.Ok);
+  ASSERT_EQ(g.Corners.size(), 162u);
+  // The normal assimp gives each vertex, the vertex known by its position.
+  std::vector<TVector3d> normalOf(162), positionOf(162);
+  std::vector<bool> seen(162, false);
+  for (auto [v, n] : g.Corners) {
+    ASSERT_TRUE(v >= 0 && v < int(g.Positions.size()) && n >= 0 && n < int(g.Normals.size()));
+    const TVector3d& p = g.Positions[size_t(v)];
+    const int i = int(std::floor(std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + 0.05f));
+    ASSERT_TRUE(i >= 0 && i < 162 && !seen[size_t(i)]) << i;
+    seen[size_t(i)] = true;
+    normalOf[size_t(i)] = g.Normals[size_t(n)];
+    positionOf[size_t(i)] = p;
+  }
+  // Exactly one axis map carries entries 0, 1, 3 and 161 onto what assimp reports for them.
+  std::vector<TAxisMap> fitting;
+  for (const TAxisMap& m : AllAxisMaps()) {
+    bool fits = true;
+    for (int i : {0, 1, 3, 161}) fits = fits && Distance(m(Entry(i)), normalOf[size_t(i)]) <= 1e-5f;
+    if (fits) fitting.push_back(m);
+  }
+  ASSERT_EQ(fitting.size(), 1u);
+  const TAxisMap& m = fitting[0];
+  for (int i = 0; i < 162; ++i) {
+    EXPECT_LE(Distance(m(Entry(i)), normalOf[size_t(i)]), 1e-5f) << i;
+    // The same map carries the model's positions: normals and geometry share their axes.
+    EXPECT_LT(Distance(m(listing.Positions[size_t(i)]), positionOf[size_t(i)]), 0.003f) << i;
+  }
+}
+
+// A sloping terrain exported as MDL5: every normal assimp reports lies along its triangle's own
+// normal (from the positions it reports) and leans the way the slope faces.
+TEST(Mdl, NormalsFollowTheSlopeTheReaderSees) {
+  if (!HaveAssimp()) GTEST_SKIP() << "assimp is not installed";
+  auto map = MakeRampMap(9, 9, 40, 40);
+  auto texture = MakeTexture(8, 8);
+  TTempDir dir;
+  TExportSettings s;
+  s.MeshType = emtMdl;
+  s.SamplesX = s.SamplesY = 8;
+  auto e = MakeExporter(*map, texture.get(), dir.Path().string(), "slope", s);
+  ASSERT_TRUE(e->Export());
+  const TObjGeometry g = AssimpToObj(dir.File("slope.mdl"), dir.Path().string());
+  ASSERT_TRUE(g.Ok);
+  ASSERT_EQ(g.Corners.size(), size_t(3 * g.Faces));
+  ASSERT_GT(g.Faces, 0);
+  int along = 0;
+  for (size_t f = 0; f < g.Corners.size(); f += 3) {
+    const TVector3d a = g.Positions[size_t(g.Corners[f].first)], b = g.Positions[size_t(g.Corners[f + 1].first)],
+                    c = g.Positions[size_t(g.Corners[f + 2].first)];
+    const TVector3d n = (b - a).Cross(c - a).Normalised();
+    for (size_t k = 0; k < 3; ++k) {
+      const TVector3d& vn = g.Normals[size_t(g.Corners[f + k].second)];
+      // The table's steps are about 25 degrees apart.
+      along += std::fabs(n.Dot(vn)) > 0.85f;
+    }
+  }
+  EXPECT_EQ(along, 3 * g.Faces);
 }

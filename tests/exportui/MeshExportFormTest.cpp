@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 
@@ -319,9 +320,10 @@ TEST(MeshExportForm, OkWritesEveryTileAtFullResolutionAndStoresTheChoices) {
     const char* Extension;
     bool TextureFile;
     bool NegatedZ;
-    // assimp reads the positions of an MDL5 tile this size scrambled (two meshes, most x values
-    // lost) though it counts its faces right; the positions of that type are checked by the
-    // writer's own tests on small tiles.
+    // assimp sizes the smaller skin levels of a 24 x 20 skin as (24 x 20) / 4^k pixels, not as
+    // the ceil(20 / s) rows of ceil(24 / s) pixels the model holds, and reads the positions after
+    // them shifted (it counts the faces right): those of that type are read by the independent
+    // reader of tests/export/mdl_check.py instead.
     bool ReadPositions;
   } types[] = {{0, ".x", true, true, true},
                {1, ".b3d", true, false, true},
@@ -368,12 +370,27 @@ TEST(MeshExportForm, OkWritesEveryTileAtFullResolutionAndStoresTheChoices) {
       const TAssimpInfo info = AssimpInfo(mesh);
       ASSERT_TRUE(info.Ok) << info.Text;
       EXPECT_EQ(info.Faces, 1024) << info.Text;
-      if (t.ReadPositions) {
-        const TObjGeometry g = AssimpToObj(mesh, s.Dir.Path().string());
-        ASSERT_TRUE(g.Ok);
+      {
+        std::vector<TVector3d> positions;
+        if (t.ReadPositions) {
+          const TObjGeometry g = AssimpToObj(mesh, s.Dir.Path().string());
+          ASSERT_TRUE(g.Ok);
+          positions = g.Positions;
+        } else {
+          // The model's axes: x, depth, height.
+          const std::string listing = s.Dir.File("mdl.txt");
+          ASSERT_EQ(RunCommand("python3 " + TestSourceDir() + "/export/mdl_check.py '" + mesh + "' > " + listing), 0);
+          std::istringstream in(ReadText(listing));
+          std::string line;
+          int i, normal;
+          TVector3d p;
+          while (std::getline(in, line))
+            if (std::sscanf(line.c_str(), "v %d %f %f %f %d", &i, &p.x, &p.y, &p.z, &normal) == 5) positions.push_back(p);
+          EXPECT_EQ(positions.size(), 561u);
+        }
         std::set<std::tuple<long, long, long>> distinct;
         float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
-        for (const TVector3d& p : g.Positions) {
+        for (const TVector3d& p : positions) {
           const float a[3] = {p.x, std::fabs(p.y), std::fabs(p.z)};
           distinct.insert({std::lround(a[0] * 100), std::lround(a[1] * 100), std::lround(a[2] * 100)});
           for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], a[k]), hi[k] = std::max(hi[k], a[k]);
