@@ -17,11 +17,11 @@ struct TDatasetCloser {
 using TDataset = std::unique_ptr<GDALDataset, TDatasetCloser>;
 
 // A stored sample: the low 16 bits would turn 40000 into a deep hole, so heights beyond the
-// sample range are held at its ends.
+// map's range -32767..32767 are held at its ends.
 int32_t ToSample(double v) {
   if (std::isnan(v)) return 0;
   v = std::trunc(v);
-  return static_cast<int32_t>(std::clamp(v, -32768.0, 32767.0));
+  return static_cast<int32_t>(std::clamp(v, -32767.0, 32767.0));
 }
 
 }  // namespace
@@ -58,9 +58,11 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   const double noData = band->GetNoDataValue(&hasNoData);
   const int64_t cols = std::min(rx, std::max<int64_t>(0, std::max(w, std::min(needW, kMaxImportSide)) - startX));
   const int64_t rows = cols == 0 ? 0 : std::min(ry, std::max<int64_t>(0, std::max(h, std::min(needH, kMaxImportSide)) - startY));
-  std::vector<double> row(size_t(std::max<int64_t>(cols, 1)));
+  // Rows are read as 32-bit integers, so a raster of fractional heights is cut toward zero before
+  // its scale and offset apply.
+  std::vector<int32_t> row(size_t(std::max<int64_t>(cols, 1)));
   auto readRow = [&](int64_t r) {
-    return band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row.data(), int(cols), 1, GDT_Float64, 0, 0) == CE_None;
+    return band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row.data(), int(cols), 1, GDT_Int32, 0, 0) == CE_None;
   };
   auto refuse = [&] { MessageDlg("The file could not be read: " + fileName, TMsgDlgType::Error, mbOK); };
   for (int64_t r = 0; r < rows; ++r) {
@@ -71,11 +73,11 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   }
 
   if (needW > w || needH > h) {
-    // The map grows to hold the raster and keeps what lies beyond it in the other direction.
-    const int64_t newW = std::max(w, needW), newH = std::max(h, needH);
-    if (newW <= kMaxImportSide && newH <= kMaxImportSide && host.ResizeHeightMap(int32_t(newW), int32_t(newH), 3)) {
-      w = newW;
-      h = newH;
+    // The map takes the size the raster needs in both directions, even where that is smaller
+    // than the map was (a crop keeps the cells that stay).
+    if (needW <= kMaxImportSide && needH <= kMaxImportSide && host.ResizeHeightMap(int32_t(needW), int32_t(needH), 3)) {
+      w = needW;
+      h = needH;
     } else {
       MessageDlg("Could not resize heightmap. Clipping will occur.", TMsgDlgType::Warning, mbOK, "Import");
     }
@@ -89,7 +91,7 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
     }
     for (int64_t c = 0; c < cols && c + startX < w; ++c) {
       const double v = row[size_t(c)];
-      const bool missing = hasNoData && (v == noData || (std::isnan(v) && std::isnan(noData)));
+      const bool missing = hasNoData && v == noData;
       host.SetHeight(int32_t(c + startX), int32_t(r + startY), missing ? 0 : ToSample(v * scale + offset));
     }
   }

@@ -114,8 +114,10 @@ public:
   void SetTileSize(float size) override { ChangeScales(size, W.FRecord->HeightScale); }
   void SetTileSizeFromSpacing(float spacing) override {
     if (!(spacing > 0.00001f)) return;
+    // The exact proportion: a whole-number quotient would make the tile size of every map taller
+    // than wide 0.
     const int32_t h = std::max(1, MapHeight());
-    ChangeScales(spacing * float(MapWidth() / h), W.FRecord->HeightScale);
+    ChangeScales(spacing * (float(MapWidth()) / float(h)), W.FRecord->HeightScale);
   }
   void SetHeightScale(float scale) override { ChangeScales(W.FRecord->TileSize, scale); }
   int32_t XSampleStep() override { return SampleStepOfCode(W.FRecord->XSampleStep); }
@@ -424,7 +426,8 @@ void THeightMapEditorForm::RunPluginEntry(const TPlugin& plugin) {
 }
 
 void THeightMapEditorForm::PluginsActionExecute() {
-  if (!FPluginHost) return;
+  // The window only chooses an entry to run, and no run starts while one is open.
+  if (!FPluginHost || FPluginHost->Running) return;
   TPluginsForm form(this, FPluginHost->Plugins);
   const TModalResult result = ExecModal(form);
   if (result == TModalResult::OK && form.ChosenPlugin()) RunPluginEntry(*form.ChosenPlugin());

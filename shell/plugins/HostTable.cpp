@@ -1,6 +1,7 @@
 #include "shell/plugins/HostTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -48,6 +49,8 @@ bool SizeAllowed(int32_t width, int32_t height) {
   return width >= 1 && height >= 1 && width <= kPluginMaxSize && height <= kPluginMaxSize;
 }
 
+bool ScaleAllowed(float v) { return std::isfinite(v) && v > 0.0f; }
+
 float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }  // NaN becomes 0
 
 // Each slot asks the current services; without any it answers as an empty document would.
@@ -69,6 +72,8 @@ void HostRelease(void* block) {
   if (!Blocks().erase(block)) return;  // not ours: freeing it would corrupt another heap
   std::free(block);
 }
+
+size_t HostLiveBlockCount() { return Blocks().size(); }
 
 size_t HostBlockSize(const void* block) {
   auto found = Blocks().find(block);
@@ -92,9 +97,16 @@ void FillHostTable(TPluginHostTable& t, TPluginHostServices* services) {
   t.GetTerrainWidth = [] { return Ask(0.0f, [](auto& s) { return s.TerrainWidth(); }); };
   t.GetTerrainDepth = [] { return Ask(0.0f, [](auto& s) { return s.TerrainDepth(); }); };
   t.GetHeightScale = [] { return Ask(0.0f, [](auto& s) { return s.HeightScale(); }); };
-  t.SetTileSize = [](float size) { Do([&](auto& s) { s.SetTileSize(size); }); };
-  t.SetTileSizeFromSpacing = [](float spacing) { Do([&](auto& s) { s.SetTileSizeFromSpacing(spacing); }); };
-  t.SetHeightScale = [](float scale) { Do([&](auto& s) { s.SetHeightScale(scale); }); };
+  // Scales no terrain can have (not finite, 0 or below) are ignored.
+  t.SetTileSize = [](float size) {
+    if (ScaleAllowed(size)) Do([&](auto& s) { s.SetTileSize(size); });
+  };
+  t.SetTileSizeFromSpacing = [](float spacing) {
+    if (ScaleAllowed(spacing)) Do([&](auto& s) { s.SetTileSizeFromSpacing(spacing); });
+  };
+  t.SetHeightScale = [](float scale) {
+    if (ScaleAllowed(scale)) Do([&](auto& s) { s.SetHeightScale(scale); });
+  };
   t.GetXSampleStep = [] { return Ask(1, [](auto& s) { return s.XSampleStep(); }); };
   t.GetYSampleStep = [] { return Ask(1, [](auto& s) { return s.YSampleStep(); }); };
   t.GetMinMaxHeight = [](int32_t* min, int32_t* max) {
@@ -107,7 +119,11 @@ void FillHostTable(TPluginHostTable& t, TPluginHostServices* services) {
     if (!SizeAllowed(width, height) || method < 0 || method > 3) return 0;
     return Ask(false, [&](auto& s) { return s.ResizeHeightMap(width, height, method); }) ? 1 : 0;
   };
-  t.SetHeight = [](int32_t x, int32_t y, int32_t h) { Do([&](auto& s) { s.SetHeight(x, y, h); }); };
+  t.SetHeight = [](int32_t x, int32_t y, int32_t h) {
+    // The low 16 bits as a signed sample; -32768 lies outside the map's range and becomes -32767.
+    const int32_t sample = std::max<int32_t>(int16_t(uint16_t(uint32_t(h) & 0xFFFFu)), -32767);
+    Do([&](auto& s) { s.SetHeight(x, y, sample); });
+  };
   t.GetHeight = [](int32_t x, int32_t y) { return Ask(0, [&](auto& s) { return s.GetHeight(x, y); }); };
   t.GetNormal = [](float u, float v, float* out) {
     if (!out) return;

@@ -65,5 +65,7 @@ void* HostAllocate(size_t size);
 void HostRelease(void* block);
 // The size of a block the allocator handed out and that is not freed yet; 0 for any other pointer.
 size_t HostBlockSize(const void* block);
+// How many blocks the allocator has handed out that are not freed yet.
+size_t HostLiveBlockCount();
 // A NUL-terminated copy of the text in a block of the host's allocator.
 char* HostCopyString(const std::string& text);

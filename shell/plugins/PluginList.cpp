@@ -45,12 +45,11 @@ void TPluginDLLList::ListEntries(TPluginList& list, TPluginHostTable* host) cons
   for (int32_t m = 0; m < Count(); ++m) {
     const TPluginDLLDescriptor& module = Get(m);
     TPluginDLLInfo* info = module.GetPluginDLLInfo(host);
-    // Only what the host's allocator handed out is read, and no further than the block reaches.
-    int32_t count = 0;
-    if (info && HostBlockSize(info) >= sizeof(TPluginDLLInfo)) {
-      const size_t capacity = HostBlockSize(info->Entries) / sizeof(TPluginEntryInfo);
-      count = std::min<int64_t>(LwPluginEntryCount(info), int64_t(capacity));
-    }
+    // Only what the host's allocator handed out is read, and no further than the block reaches;
+    // a record from anywhere else is neither read nor freed.
+    if (HostBlockSize(info) < sizeof(TPluginDLLInfo)) continue;
+    const size_t capacity = HostBlockSize(info->Entries) / sizeof(TPluginEntryInfo);
+    const int32_t count = int32_t(std::min<int64_t>(LwPluginEntryCount(info), int64_t(capacity)));
     for (int32_t e = 0; e < count; ++e) {
       const TPluginEntryInfo& entry = info->Entries[e];
       auto plugin = std::make_unique<TPlugin>();
@@ -64,8 +63,8 @@ void TPluginDLLList::ListEntries(TPluginList& list, TPluginHostTable* host) cons
       plugin->RunFunc = module.RunPlugin;
       list.Add(std::move(plugin));
     }
-    // The host's HostFree refuses blocks it never handed out, so a record from another heap is
-    // left alone rather than freed into the wrong one.
+    // The host's HostFree refuses blocks it never handed out, so an Entries block from another
+    // heap is left alone rather than freed into the wrong one.
     LwPluginFreeDLLInfo(host, info);
   }
 }

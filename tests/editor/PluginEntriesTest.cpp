@@ -26,6 +26,7 @@
 #include "foundation/Paths.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "shell/project/HeightMapEditorSettings.h"
+#include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
 #include "tests/plugins/FormScript.h"
 #include "tests/plugins/FormatReaders.h"
@@ -513,8 +514,10 @@ TEST_F(PluginEntries, EveryEntryRunsFromItsMenuAsOneStepThatUndoAndRedoReplayExa
       if (entries.Get(i)->Name == row.Caption)
         EXPECT_EQ(entries.Get(i)->Author,
                   std::string(row.Caption) == "Import GIS File..." ? "Amberlode Works" : "Amberlode Works Ltd");
+    const size_t blocks = HostLiveBlockCount();
     item->trigger();
     const TMapState after = State();
+    EXPECT_EQ(HostLiveBlockCount(), blocks) << "a block the host handed out did not come back";
 
     EXPECT_TRUE(Dialogs.ModalAnswers.empty()) << "a dialog the entry should have shown";
     EXPECT_TRUE(Dialogs.FileAnswers.empty()) << "a file question the entry should have asked";
@@ -529,6 +532,40 @@ TEST_F(PluginEntries, EveryEntryRunsFromItsMenuAsOneStepThatUndoAndRedoReplayExa
     EXPECT_EQ(State(), after) << "redo";
     EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
   }
+}
+
+// A raster wider and shorter than the map at (0, 0): the map takes the raster's size both ways, a
+// crop of the old map, and the raster's values land in it.
+TEST_F(PluginEntries, TheGISImportSizesTheMapToWhatTheRasterNeeds) {
+  Fill(Painted);
+  std::vector<std::string> rows;
+  for (int32_t y = 0; y < 200; ++y) {
+    std::string row;
+    for (int32_t x = 0; x < 300; ++x) row += std::to_string((x * 3 + y * 7) % 500) + " ";
+    rows.push_back(row);
+  }
+  const std::string tif = Path("wide.tif");
+  WriteRasterWithGdal(tif, rows, 300, 1.5, "-of GTiff -ot Int32");
+  Dialogs.ModalAnswers.push_back([tif](QObject& w) {
+    Child<QLineEdit>(w, "FilenameEdit")->setText(QString::fromStdString(tif));
+    Child<TConvertEdit>(w, "StartAtX")->SetValue(0);
+    Child<TConvertEdit>(w, "StartAtY")->SetValue(0);
+    return Press(w, "OkBtn");
+  });
+  Form->GetUndoList().Clear();
+  const TMapState before = State();
+  Item("File/Import", "Import GIS File...")->trigger();
+  ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
+  const TMapState after = State();
+  ASSERT_EQ(after.W, 300);
+  ASSERT_EQ(after.H, 200);
+  const std::vector<double> values = lwreaders::GdalValues(tif);
+  ASSERT_EQ(values.size(), 300u * 200u);
+  for (size_t i = 0; i < values.size(); ++i) ASSERT_EQ(after.Cells[i], int16_t(values[i])) << i;
+  EXPECT_FLOAT_EQ(after.WorldWidth, 450.0f);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(State(), before);
 }
 
 // The run of a module that writes the given cells, each to 12345.

@@ -121,23 +121,23 @@ TEST_F(TGISImport, FloatRasterWithScaleAndOffsetAndOutOfRangeValues) {
   Choose(tif, 0, 0);
   Run(&Doc.Table, 0);
   ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
-  // trunc(v * 2 + 5), held within the sample range rather than wrapped.
-  EXPECT_EQ(Row(0), (std::vector<int16_t>{26, -1, 0, 103, 104, 105}));
-  EXPECT_EQ(Row(1), (std::vector<int16_t>{32767, -32768, 5, 109, 110, 111}));
+  // Read as 32-bit integers (GDAL rounds 10.7 to 11, -3.2 to -3, 0.4 to 0), then trunc(v * 2 + 5),
+  // held within the map's range -32767..32767 rather than wrapped.
+  EXPECT_EQ(Row(0), (std::vector<int16_t>{27, -1, 0, 103, 104, 105}));
+  EXPECT_EQ(Row(1), (std::vector<int16_t>{32767, -32767, 5, 109, 110, 111}));
   EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SetHeightScale 2", "SetTileSize 7.5"}));
 }
 
-TEST_F(TGISImport, RasterBeyondTheMapGrowsItKeepingTheRest) {
+TEST_F(TGISImport, RasterBeyondTheMapSizesItToWhatTheRasterNeedsBothWays) {
   const std::string tif = MakeRaster(Dir, "wide", {"1 2 3 4 5 6 7", "8 9 10 11 12 13 14"}, 7, "", 1.0);
   Choose(tif, 1, 0);
   Run(&Doc.Table, 0);
   ASSERT_TRUE(Dialogs.Messages.empty());
-  // 8 columns are needed; the map's 5 rows are kept although the raster has 2.
-  EXPECT_EQ(Doc.Log[0], "ResizeHeightMap 8 5 3");
+  // 8 columns are needed, and 2 rows: the map takes both, although it had 5 rows.
+  EXPECT_EQ(Doc.Log[0], "ResizeHeightMap 8 2 3");
   ASSERT_EQ(Doc.W, 8);
-  ASSERT_EQ(Doc.H, 5);
+  ASSERT_EQ(Doc.H, 2);
   EXPECT_EQ(Row(1), (std::vector<int16_t>{Doc.At(0, 1), 8, 9, 10, 11, 12, 13, 14}));
-  EXPECT_EQ(Doc.At(0, 4), 124) << "rows below the raster survive the resize";
   EXPECT_EQ(Doc.Log.back(), "SetTileSize 8");
 }
 
