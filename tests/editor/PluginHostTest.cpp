@@ -91,14 +91,48 @@ TEST_F(PluginHost, EveryEntryGoesToItsMenuInModuleOrderWithItsDescriptionAsHint)
   EXPECT_TRUE(Form->Menu("Plugins")->menuAction()->isEnabled());
   EXPECT_TRUE(Form->Action("PluginsAction")->isEnabled());
 
-  // The entry list: modules by file name, entries in module order.
+  // The entry list: modules by file name, entries in module order, each record as its module
+  // defines it (every author "Amberlode Works Ltd" but mapwell's).
+  struct TRecord {
+    const char* Module;
+    int32_t Index;
+    const char *Name, *Author, *Description;
+    TPluginKind Kind;
+  };
+  const char* ltd = "Amberlode Works Ltd";
+  const TRecord records[] = {
+      {"corekit", 0, "Raise / Lower Heightmap...", ltd, "Raise / Lower the heights in the terrain by specified value", 2},
+      {"corekit", 1, "Edit Single Point...", ltd, "Edit the height of single points on the terrain", 2},
+      {"corekit", 2, "Scale Heightmap...", ltd, "Scale the heights in the terrain by specified value", 2},
+      {"corekit", 3, "Export Normal Map", ltd, "Export height map normals encoded into a bitmap", 1},
+      {"corekit", 4, "Select Height Range", ltd, "Select height map pixels according to their height", 2},
+      {"corekit", 5, "Import Terragen .ter file...", ltd, "Import a terrain directly from the Terragen .ter file format", 0},
+      {"corekit", 6, "Export Terragen .ter file...", ltd, "Export a terrain directly to the Terragen .ter file format", 1},
+      {"corekit", 7, "View terrain in Tester...", ltd, "View the terrain in a first person mode", 2},
+      {"corekit", 8, "Export Objects", ltd, "Export marker/mesh information to a .mes file", 1},
+      {"kestrelout", 0, "HMP5 Exporter", ltd, "Export HMP5 for GameStudio", 1},
+      {"mapwell", 0, "Import GIS File...", "Amberlode Works", "Imports from a series of standard formats", 0},
+      {"pixelferry", 0, "Export Terrain as Bitmap...", ltd, "Export heightmap as a bitmap file", 1},
+      {"pixelferry", 1, "Import Terrain from Bitmap...", ltd, "Import heightmap from a bitmap file", 0},
+      {"plainout", 0, "Raw Exporter", ltd, "Export heightmap as RAW file", 1},
+      {"quillgrid", 0, "Save As DarkBasic Matrix...", ltd, "Export as Dark Basic Matrix", 1},
+      {"quillgrid", 1, "Import From DarkBasic Matrix...", ltd, "Import from a Dark Basic Matrix .dbm file", 0},
+  };
   const TPluginList& list = Form->PluginEntries();
   ASSERT_EQ(list.Count(), 16);
-  EXPECT_EQ(list.Get(0)->Name, "Raise / Lower Heightmap...");
-  EXPECT_EQ(list.Get(9)->Name, "HMP5 Exporter");
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const TPlugin& p = *list.Get(i);
+    const TRecord& r = records[i];
+    SCOPED_TRACE(r.Name);
+    EXPECT_EQ(std::filesystem::path(p.FileName).filename(), std::string(r.Module) + ".kpi");
+    EXPECT_EQ(std::filesystem::path(p.FileName).parent_path(), BuildPluginFolder());
+    EXPECT_EQ(p.EntryIndex, r.Index);
+    EXPECT_EQ(p.Name, r.Name);
+    EXPECT_EQ(p.Author, r.Author);
+    EXPECT_EQ(p.Description, r.Description);
+    EXPECT_EQ(p.Kind, r.Kind);
+  }
   EXPECT_EQ(list.Get(9)->ModuleIndex, 1);
-  EXPECT_EQ(list.Get(9)->EntryIndex, 0);
-  EXPECT_EQ(std::filesystem::path(list.Get(15)->FileName).filename(), "quillgrid.kpi");
   // Building the menus again replaces the plug-in items rather than adding to them.
   Form->BuildPluginMenus();
   EXPECT_EQ(Items("Plugins"), tools);
