@@ -1,9 +1,7 @@
 #include "tools/SelectTools.h"
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "foundation/AreaRect.h"
 #include "foundation/heightmap/BitmapBoundary.h"
@@ -17,9 +15,10 @@
 
 namespace {
 
-TTerrainSelectTool::TModifierQuery& ModifierQuery() {
-  static TTerrainSelectTool::TModifierQuery query;
-  return query;
+// Ctrl and Shift as the window routed them with the mouse event being handled: the keys held
+// for that event, not the keyboard's state when the tool happens to look.
+Qt::KeyboardModifiers RoutedKeys(const TEditorServices* editor) {
+  return editor ? Qt::KeyboardModifiers::fromInt(int(editor->GetRoutedModifiers())) : Qt::NoModifier;
 }
 
 // A selection that selects no cell would refuse every edit while showing nothing, so a result
@@ -27,39 +26,6 @@ TTerrainSelectTool::TModifierQuery& ModifierQuery() {
 std::unique_ptr<TSelectionMask> NoneWhenEmpty(std::unique_ptr<TSelectionMask> mask) {
   if (mask && mask->IsEmpty()) mask.reset();
   return mask;
-}
-
-// The target's heights once the turned selection has landed there: every cell of the moved
-// selection takes the height of the cell whose centre turns onto its centre; the other cells keep
-// theirs. The outline turns about a corner point, so cells must turn by their centres too: turning
-// cell numbers about that point would take every height from the row or column beside the
-// selection. The target is clipped to the map first; none when nothing of it remains.
-std::unique_ptr<THeightMapRect> TurnedHeights(const TTileHeightMap& map, TAreaRect& target, const TSelectionMask& moved,
-                                              const TAreaRect& source, int32_t dx, int32_t dy, float angle,
-                                              TBoundaryPoint centre) {
-  const int32_t w = map.GetWidth(), h = map.GetHeight();
-  if (!ClipAreaRect(target, w, h)) return nullptr;
-  std::unique_ptr<THeightMapRect> result = map.CopyRect(AreaToCellRect(target));
-  // Every selected cell lies in the source bounds; one cell around them absorbs rounding.
-  TAreaRect from(source.Left - 1, source.Top - 1, source.Right + 1, source.Bottom + 1);
-  if (!result || !ClipAreaRect(from, w, h)) return result;
-  const std::unique_ptr<THeightMapRect> cells = map.CopyRect(AreaToCellRect(from));
-  if (!cells) return result;
-  // The outline's own turn, undone: it maps (x, y) to (x c - y s, x s + y c) about the centre.
-  const double radians = double(angle) * double(0.017453292f);
-  const double c = double(float(std::cos(radians))), s = double(float(std::sin(radians)));
-  const size_t size = size_t(map.ElementSize());
-  for (int32_t y = target.Top; y < target.Bottom; ++y)
-    for (int32_t x = target.Left; x < target.Right; ++x) {
-      if (!moved.IsSelected(x, y)) continue;
-      const double u = double(x - dx) + 0.5 - centre.x, v = double(y - dy) + 0.5 - centre.y;
-      const double fx = std::floor(u * c + v * s + centre.x), fy = std::floor(-u * s + v * c + centre.y);
-      if (fx < from.Left || fx >= from.Right || fy < from.Top || fy >= from.Bottom) continue;
-      const int32_t sx = int32_t(fx), sy = int32_t(fy);
-      std::memcpy(result->RowAddress(y - target.Top) + size_t(x - target.Left) * size,
-                  cells->RowAddress(sy - from.Top) + size_t(sx - from.Left) * size, size);
-    }
-  return result;
 }
 
 // Redone (installed) and pushed as one step. Replacing no selection by none changes nothing and
@@ -74,13 +40,6 @@ void InstallSelection(TEditorServices* editor, std::unique_ptr<TSelectionMask> m
 }  // namespace
 
 // --- TTerrainSelectTool ------------------------------------------------------------------------
-
-void TTerrainSelectTool::SetModifierQuery(TModifierQuery query) { ModifierQuery() = std::move(query); }
-
-Qt::KeyboardModifiers TTerrainSelectTool::QueryModifiers() {
-  if (const TModifierQuery& query = ModifierQuery()) return query();
-  return QGuiApplication::queryKeyboardModifiers();
-}
 
 TTerrainSelectTool::TTerrainSelectTool(TEditorServices* editor, TToolId id)
     : TTerrainTool(id, editor), FFreehand(id != tiSelectRect) {
@@ -112,7 +71,7 @@ void TTerrainSelectTool::MouseDown(int32_t x, int32_t y) {
   FAnchorX = FLastX = x;
   FAnchorY = FLastY = y;
   FStartPoint = ViewToBitmap(x, y);
-  const Qt::KeyboardModifiers keys = QueryModifiers();
+  const Qt::KeyboardModifiers keys = RoutedKeys(FEditor);
   const bool modified = (keys & (Qt::ControlModifier | Qt::ShiftModifier)) != 0;
   const TSelectionMask* mask = FEditor->GetSelectionMask();
   FDragging = mask && !modified && mask->IsSelected(CellOf(FStartPoint.x), CellOf(FStartPoint.y));
@@ -143,9 +102,9 @@ void TTerrainSelectTool::MouseUp(int32_t x, int32_t y) {
     if (FDragging)
       FinishDrag(x, y);
     else if (FFreehand)
-      FinishFreehand(QueryModifiers());
+      FinishFreehand(RoutedKeys(FEditor));
     else
-      FinishRectangle(x, y, QueryModifiers());
+      FinishRectangle(x, y, RoutedKeys(FEditor));
   }
   FDragging = false;
   DropCursor();
@@ -208,9 +167,13 @@ void TTerrainSelectTool::FinishDrag(int32_t x, int32_t y) {
   moved->FillFromOutline(outline);
 
   std::unique_ptr<THeightMapRect> heights;
-  if (FDragAngle != 0)
-    heights = TurnedHeights(map, target, *moved, source, dx, dy, FDragAngle, centre);
-  else if (ClipAreaRect(target, map.GetWidth(), map.GetHeight()))
+  if (FDragAngle != 0) {
+    // Every cell of the moved selection takes the height of the cell whose centre turns onto its
+    // centre. The outline turns about a corner point; cell numbers stand for the cells' centres
+    // half a cell further on, so they turn about that point less half a cell.
+    const TVector2d cellCentre(float(centre.x) - 0.5f, float(centre.y) - 0.5f);
+    heights = map.RotateSelectedArea(target, moved.get(), dx, dy, FDragAngle, cellCentre);
+  } else if (ClipAreaRect(target, map.GetWidth(), map.GetHeight()))
     heights = map.CopySelectedArea(target, current, source, dx, dy);
   // A drop that lands no selected cell on the map changes nothing: the selection stays where it
   // was rather than vanishing.

@@ -8,7 +8,6 @@
 // selection in their constructor. Every change is one undo step.
 #include <Qt>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "foundation/geometry/Vector.h"
@@ -45,13 +44,6 @@ public:
   const TVector2d& GetStartPoint() const { return FStartPoint; }
   // The rubber rectangle, lasso or dragged outline of the gesture in progress; none when idle.
   TGUICursor* GetCursor() const { return FCursor.get(); }
-
-  // Where Ctrl and Shift are read at the press and at the release: the keyboard's state at that
-  // moment, since the mouse events the tools get carry no keys. Tests install their own answer;
-  // none goes back to the keyboard.
-  using TModifierQuery = std::function<Qt::KeyboardModifiers()>;
-  static void SetModifierQuery(TModifierQuery query);
-  static Qt::KeyboardModifiers QueryModifiers();
 
 private:
   void FinishDrag(int32_t x, int32_t y);

@@ -21,14 +21,10 @@ void Include(TAreaRect& r, int32_t x, int32_t y) {
   r.Bottom = std::max(r.Bottom, y);
 }
 
-// Truncation toward zero of a rotated coordinate. A value within a thousandth of a cell of an
-// integer is taken as that integer: the sine and cosine of multiples of 90 degrees are not exact in
-// floating point, and truncating 4.9999999 to 4 would shear the outline by a cell.
-int32_t TruncRotated(double v) {
-  const double r = std::nearbyint(v);
-  if (std::fabs(v - r) < 1e-3) return int32_t(r);
-  return int32_t(v);
-}
+// A rotated corner goes to the nearest corner point. Truncation would lose a cell wherever the
+// sine and cosine of a multiple of 90 degrees, which are not exact in floating point, leave a
+// coordinate a hair below its integer.
+int32_t RoundRotated(double v) { return int32_t(std::lround(v)); }
 }  // namespace
 
 // --- TBitmapBoundaryPath ---------------------------------------------------------------------------
@@ -163,8 +159,8 @@ void TBitmapBoundaryPath::Rotate(float angle, TBoundaryPoint centre) {
   const float s = float(std::sin(radians));
   auto turn = [&](int32_t& x, int32_t& y) {
     const double dx = double(x) - centre.x, dy = double(y) - centre.y;
-    x = TruncRotated(double(float(dx * c - dy * s + centre.x)));
-    y = TruncRotated(dx * s + dy * c + centre.y);
+    x = RoundRotated(double(float(dx * c - dy * s + centre.x)));
+    y = RoundRotated(dx * s + dy * c + centre.y);
   };
   for (int32_t i = 0; i < FCount; ++i) {
     TBitmapBoundaryEdge& e = *Edges(i);

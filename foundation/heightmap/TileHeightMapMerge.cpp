@@ -144,8 +144,10 @@ std::unique_ptr<THeightMapRect> TTileHeightMap::RotateSelectedArea(TAreaRect& ta
     const float u = float(i - offsetY) - centre.y;
     for (int32_t j = target.Left; j < target.Right; ++j) {
       const float v = float(j - offsetX) - centre.x;
-      const int32_t sx = int32_t(v * cs - u * sn + centre.x);
-      const int32_t sy = int32_t(v * sn + u * cs + centre.y);
+      // The nearest cell: truncating would take a turn by a multiple of 90 degrees, whose sine and
+      // cosine are not exact, one cell short for about half the cells.
+      const int32_t sx = int32_t(std::lround(v * cs - u * sn + centre.x));
+      const int32_t sy = int32_t(std::lround(v * sn + u * cs + centre.y));
       int32_t fromX = j, fromY = i;
       if (sx >= 0 && sx < w && sy >= 0 && sy < h && (!mask || mask->IsSelected(j, i))) {
         fromX = sx;

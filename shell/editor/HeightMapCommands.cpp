@@ -71,81 +71,15 @@ std::unique_ptr<TSelectionMask> THeightMapEditorForm::SetSelectionMask(std::uniq
   return mask;
 }
 
-THeightMapLayer* THeightMapEditorForm::GetCurrentHeightMapLayer() {
-  return FRecord->Layers.GetLayer(FEditedLayerIndex);
-}
-
-void THeightMapEditorForm::AddHeightMapLayer(THeightMapLayer* layer) {
-  FRecord->Layers.Add(layer);
-  SetBrushWidth(FBrushWidth);
-}
-
-void THeightMapEditorForm::RemoveHeightMapLayer(THeightMapLayer* layer) {
-  // The current layer stays the same layer when one before it goes.
-  const int32_t index = FRecord->Layers.IndexOf(layer);
-  if (index < 0) return;
-  THeightMapLayer* current = GetCurrentHeightMapLayer();
-  FRecord->Layers.Remove(layer, false);
-  const int32_t now = FRecord->Layers.IndexOf(current);
-  FEditedLayerIndex = now >= 0 ? now : 0;
-  SetBrushWidth(FBrushWidth);
-}
-
-void THeightMapEditorForm::SetHeightMapLayerMap(THeightMapLayer* layer, const TTileHeightMap& map) {
-  layer->SetMask(map);
-  if (layer != GetCurrentHeightMapLayer()) return;
-  FHeightMap->TTileHeightMap::Assign(map);
-  FHeightMap->SetExtents(FRecord->TileSize, FRecord->TileSize, FRecord->HeightScale);
-  if (FTerrain) {
-    FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
-    FTerrain->RebuildMesh();
-  }
-  Repaint3DView();
-  RedrawHeightMapBitmap();
-  FShadowHeightMap->Assign(*FHeightMap);
-}
-
-void THeightMapEditorForm::MakeHeightMapLayerCurrent(THeightMapLayer* layer, std::unique_ptr<TSelectionMask> mask,
-                                                     std::unique_ptr<TSelectionMask>& oldMask) {
-  const int32_t index = FRecord->Layers.IndexOf(layer);
-  if (index < 0) return;
-  FHeightMap->RecalcMinMax();
-  if (THeightMapLayer* old = GetCurrentHeightMapLayer()) {
-    old->SetHeightScale(FRecord->HeightScale);
-    old->SetTileSize(FRecord->TileSize);
-    old->SetWaterHeight(FRecord->WaterHeight);
-  }
-  StoreLiveHeightMap();
-  const int32_t oldWidth = FHeightMap->GetWidth(), oldHeight = FHeightMap->GetHeight();
-  if (layer->Mask) FHeightMap->TTileHeightMap::Assign(*layer->Mask);
-  FEditedLayerIndex = index;
-  FRecord->HeightScale = layer->HeightScale;
-  FRecord->TileSize = layer->TileSize;
-  FRecord->WaterHeight = layer->WaterHeight;
-  FHeightMap->SetExtents(FRecord->TileSize, FRecord->TileSize, FRecord->HeightScale);
-  UpdateSampleSteps();
-  ExchangeSelectionMask(oldWidth, oldHeight, oldMask, std::move(mask));
-  if (FTerrain) {
-    FTerrain->SetSize(FRecord->TileSize);
-    FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
-    FTerrain->SetWaterHeight(FRecord->WaterHeight);
-  }
-  UpdateAllObjects();
-  Repaint3DView();
-  RedrawHeightMapBitmap();
-  if (FHeightMapView) FHeightMapView->ZoomToFit();
-  FShadowHeightMap->Assign(*FHeightMap);
-  UpdateSizeStatus();
-  SetBrushWidth(FBrushWidth);
-  RefreshConvertEdits();
-}
-
 void THeightMapEditorForm::SetEditWindow(const TAreaRect& rect, bool windowed, std::unique_ptr<TSelectionMask>& oldMask,
                                          std::unique_ptr<TSelectionMask> mask) {
   const int32_t oldWidth = FHeightMap->GetWidth(), oldHeight = FHeightMap->GetHeight();
   StoreLiveHeightMap();
   const bool wasWindowed = FWindowed;
-  FWindowed = windowed && rect.Set;
+  // A window must lie inside the layer: the live map is cut out of it and written back into it
+  // cell by cell.
+  const THeightMapLayer* current = GetCurrentHeightMapLayer();
+  FWindowed = windowed && current && current->Mask && EditWindowFits(rect, *current->Mask);
   FEditWindowRect = rect;
   if (rect.Set) FWindowSize = rect.Width();
   if (THeightMapLayer* layer = GetCurrentHeightMapLayer()) {
@@ -223,17 +157,29 @@ void THeightMapEditorForm::ImportActionExecute() {
   uint8_t method = 0;
   TRawImporterForm importer(this, true, FRecord->RepositoryName.c_str(), imported.get(), &method, FLastImportFile);
   if (importer.ShowModal() != 1) return;
-  imported->SetElementType(etInt16);
   std::unique_ptr<TTerrainHeightMap> result;
-  if (FWindowed || method != 0) {
-    // Merged into a copy of the live map, brought to the imported size first.
-    result = std::make_unique<TTerrainHeightMap>();
-    result->Assign(*FHeightMap);
-    if (result->GetWidth() != imported->GetWidth() || result->GetHeight() != imported->GetHeight())
-      result->Resize(imported->GetWidth(), imported->GetHeight(), rmBilinear);
-    result->Merge(*imported, TMergeMethod(method), 1.0f);
-  } else {
-    result = std::move(imported);
+  try {
+    imported->SetElementType(etInt16);
+    if (FWindowed) {
+      // The window keeps its size: the import is resampled into it, so the live map and the window
+      // stay in step and the write-back stays inside the layer.
+      result = std::make_unique<TTerrainHeightMap>();
+      result->Assign(*FHeightMap);
+      result->MergeResampled(*imported, TMergeMethod(method), 1.0f);
+    } else if (method != 0) {
+      // Merged into a copy of the live map, brought to the imported size first.
+      result = std::make_unique<TTerrainHeightMap>();
+      result->Assign(*FHeightMap);
+      if (result->GetWidth() != imported->GetWidth() || result->GetHeight() != imported->GetHeight())
+        result->Resize(imported->GetWidth(), imported->GetHeight(), rmBilinear);
+      result->Merge(*imported, TMergeMethod(method), 1.0f);
+    } else {
+      result = std::move(imported);
+    }
+  } catch (const std::bad_alloc&) {
+    // The document stays as it was.
+    MessageDlg("The heightmap could not be imported: not enough memory", TMsgDlgType::Error, mbOK);
+    return;
   }
   result->SetExtents(FHeightMap->WorldWidth, FHeightMap->WorldDepth, FHeightMap->HeightScale);
   auto undo = std::make_unique<TReplaceHeightMapUndo>(this, std::move(result));

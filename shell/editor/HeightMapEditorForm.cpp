@@ -496,13 +496,17 @@ void THeightMapEditorForm::InitialiseEditor() {
   FHeightMapView->SetMarkerShown(true);
   FHeightMapView->setObjectName("HeightMapView");
   Panel2d->layout()->addWidget(FHeightMapView);
-  FHeightMapView->OnMouseDown = [this](QObject*, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+  // The tools read Ctrl and Shift from the event they are routed (GetRoutedModifiers).
+  FHeightMapView->OnMouseDown = [this](QObject*, Qt::MouseButton b, Qt::KeyboardModifiers keys, int x, int y) {
+    FRoutedModifiers = uint32_t(keys.toInt());
     HeightMapViewMouseDown(b, x, y);
   };
-  FHeightMapView->OnMouseUp = [this](QObject*, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+  FHeightMapView->OnMouseUp = [this](QObject*, Qt::MouseButton b, Qt::KeyboardModifiers keys, int x, int y) {
+    FRoutedModifiers = uint32_t(keys.toInt());
     HeightMapViewMouseUp(b, x, y);
   };
   FHeightMapView->OnMouseMove = [this](QObject*, Qt::KeyboardModifiers shift, int x, int y) {
+    FRoutedModifiers = uint32_t(shift.toInt());
     HeightMapViewMouseMove(shift, x, y);
   };
   FHeightMapView->OnMouseWheel = [this](QObject*, Qt::KeyboardModifiers, int delta, int, int, bool& handled) {
@@ -533,9 +537,18 @@ void THeightMapEditorForm::InitialiseEditor() {
   FCanvas3d = new TWorldCanvasComponent(Panel3d);
   FCanvas3d->setObjectName("Canvas3d");
   Panel3d->layout()->addWidget(FCanvas3d);
-  FCanvas3d->OnMouseDown = [this](QMouseEvent& e) { Canvas3dMouseDown(e); };
-  FCanvas3d->OnMouseUp = [this](QMouseEvent& e) { Canvas3dMouseUp(e); };
-  FCanvas3d->OnMouseMove = [this](QMouseEvent& e) { Canvas3dMouseMove(e); };
+  FCanvas3d->OnMouseDown = [this](QMouseEvent& e) {
+    FRoutedModifiers = uint32_t(e.modifiers().toInt());
+    Canvas3dMouseDown(e);
+  };
+  FCanvas3d->OnMouseUp = [this](QMouseEvent& e) {
+    FRoutedModifiers = uint32_t(e.modifiers().toInt());
+    Canvas3dMouseUp(e);
+  };
+  FCanvas3d->OnMouseMove = [this](QMouseEvent& e) {
+    FRoutedModifiers = uint32_t(e.modifiers().toInt());
+    Canvas3dMouseMove(e);
+  };
   FCanvas3d->OnWheel = [this](QWheelEvent& e) { Canvas3dMouseWheel(e.modifiers(), e.angleDelta().y()); };
   FCanvas3d->OnContextReady = [this] { OnContextReady(); };
   FCanvas3d->OnContextLost = [this] { OnContextLost(); };

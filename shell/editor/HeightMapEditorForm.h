@@ -495,4 +495,37 @@ private:
   // dropping it ends the updates.
   std::unique_ptr<QObject> MakeObjectActionUpdater();
   std::unique_ptr<QObject> FObjectActionUpdater = MakeObjectActionUpdater();
+
+  // Heightmap layers (LayerCommands.cpp)
+public:
+  THeightMapLayer* GetMainHeightMapLayer();
+  int32_t IndexOfHeightMapLayer(const THeightMapLayer* layer) const;
+  // The project tree's layer commands, each one undo step: a new layer "Mask" (the list makes the
+  // name unique) made current, a switch, a removal, a merge of a layer into the live map, a layer's
+  // map replaced.
+  void AddEmptyMaskLayer() override;
+  void AddMaskLayerCopy(THeightMapLayer* source) override;
+  void AddMaskLayerFromGenerator(THeightMapLayer* source) override;
+  // The drawn mask as a new layer with the source's scales (the generator window's result).
+  void AddMaskLayerFromMap(const THeightMapLayer& source, const TTileHeightMap& drawn);
+  void SwitchToHeightMapLayer(THeightMapLayer* layer) override;
+  void RemoveLayer(THeightMapLayer* layer) override;
+  void ReplaceLayerHeightMap(THeightMapLayer* layer, const TTileHeightMap& map) override;
+  void MergeIntoHeightMap(THeightMapLayer* layer) override;
+  void ResizeLayer(THeightMapLayer* layer) override;
+  // Tools > "Auto Terrain": offered once the automatic terrain dialog has installed its factory.
+  void AutoTerrainActionExecute();
+  class TAutoTerrainHost& AutoTerrainHost();
+  uint32_t GetRoutedModifiers() const override { return FRoutedModifiers; }
+
+private:
+  void StoreLayerTexture();
+  void LoadLayerTexture();
+  void PushNewMaskLayer(std::unique_ptr<THeightMapLayer> layer);
+  bool RunMaskGenerator(THeightMapLayer& source, TTileHeightMap& drawn);
+  // The window lies inside the layer's cells.
+  static bool EditWindowFits(const TAreaRect& rect, const TTileHeightMap& layerMap);
+  // Shared, so that the window's other files need not see the host's definition.
+  std::shared_ptr<class TAutoTerrainHost> FAutoTerrainHost;
+  uint32_t FRoutedModifiers = 0;
 };

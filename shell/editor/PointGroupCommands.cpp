@@ -9,6 +9,7 @@
 
 #include "foundation/UndoList.h"
 #include "foundation/geometry/NamedSavedPoints.h"
+#include "foundation/heightmap/SelectionMask.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/base/ProgressForm.h"
@@ -136,6 +137,23 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
   std::unique_ptr<TTileHeightMap> erosion = maskMap(params.CreateErosionMask, params.UseNewErosionLayer, params.ErosionLayerName);
   std::unique_ptr<TTileHeightMap> deposit = maskMap(params.CreateDepositMask, params.UseNewDepositLayer, params.DepositLayerName);
 
+  // The selection lies on the live map: it applies to the eroded layer only where it fits it.
+  // The current layer unwindowed takes it as it is; windowed, it is placed at the window in a
+  // layer-sized mask; any other layer is eroded everywhere.
+  const TSelectionMask* selection = nullptr;
+  std::unique_ptr<TSelectionMask> placed;
+  if (current && FSelection) {
+    if (!FWindowed && FSelection->GetWidth() == w && FSelection->GetHeight() == h) {
+      selection = FSelection.get();
+    } else if (FWindowed && FEditWindowRect.Set) {
+      placed = std::make_unique<TSelectionMask>(w, h);
+      for (int32_t y = 0; y < FSelection->GetHeight(); ++y)
+        for (int32_t x = 0; x < FSelection->GetWidth(); ++x)
+          if (FSelection->IsSelected(x, y)) placed->SelectCell(x + FEditWindowRect.Left, y + FEditWindowRect.Top);
+      selection = placed.get();
+    }
+  }
+
   bool stopped = false;
   {
     TProgressForm progress(this);
@@ -143,11 +161,11 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
     progress.ShowAbort(true);
     progress.show();
     if (params.ErosionType == 1)
-      stopped = terrain->ErodeThermal(*erosion, *deposit, FSelection.get(), params.Iterations, params.Probability,
+      stopped = terrain->ErodeThermal(*erosion, *deposit, selection, params.Iterations, params.Probability,
                                       params.Strength, params.DepositAngle, params.Smooth, params.SmoothStrength,
                                       &progress);
     else
-      stopped = terrain->ErodeFluvial(*erosion, *deposit, FSelection.get(), params.SelectionPathStart,
+      stopped = terrain->ErodeFluvial(*erosion, *deposit, selection, params.SelectionPathStart,
                                       params.Iterations, params.Probability, params.Strength, params.DepositAngle,
                                       params.Smooth, params.SmoothStrength, &progress);
   }

@@ -83,6 +83,11 @@ void THeightMapEditorForm::WindowModeClick() {
   if (!layer || !layer->Mask) return;
   if (WindowMode->isChecked()) {
     const int32_t W = layer->Mask->GetWidth(), H = layer->Mask->GetHeight();
+    // No window fits a layer narrower or lower than the smallest size: the button springs back.
+    if (W < kWindowSizes[0] || H < kWindowSizes[0]) {
+      WindowMode->setChecked(false);
+      return;
+    }
     TAreaRect r = layer->EditWindow.Rect;
     if (!r.Set) {
       r = TAreaRect(0, 0, FWindowSize, FWindowSize);
@@ -90,14 +95,26 @@ void THeightMapEditorForm::WindowModeClick() {
       const int32_t cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2, h = FWindowSize / 2;
       r = TAreaRect(cx - h, cy - h, cx - h + FWindowSize, cy - h + FWindowSize);
     }
-    // A layer smaller than the window gets a window at the origin that fits it.
-    if (W < FWindowSize || H < FWindowSize) {
-      const int32_t side = std::min(W, H);
+    // A layer smaller than the window gets the largest of 256, 128, 64 and 32 that fits it, at the
+    // origin.
+    if (W < r.Width() || H < r.Height()) {
+      int32_t side = kWindowSizes[0];
+      for (int32_t size : {256, 128, 64, 32})
+        if (size <= W && size <= H) {
+          side = size;
+          break;
+        }
       r = TAreaRect(0, 0, side, side);
     }
     FOverviewBitmap->SetSize(W, H);
     FOverview->SetViewRect(r);
     r = FOverview->GetViewRect();
+    // The overview keeps a rectangle inside the map; should it not, the window goes to the origin.
+    if (!EditWindowFits(r, *layer->Mask)) r = TAreaRect(0, 0, r.Width(), r.Height());
+    if (!EditWindowFits(r, *layer->Mask)) {
+      WindowMode->setChecked(false);
+      return;
+    }
     auto step = std::make_unique<TChangeWindowUndo>(this, FEditWindowRect, FWindowed, r, true);
     step->Redo();
     PushUndo(step.release());
@@ -128,7 +145,7 @@ void THeightMapEditorForm::WindowSizeChange() {
 void THeightMapEditorForm::ApplyEditWindow() {
   THeightMapLayer* layer = GetCurrentHeightMapLayer();
   const float tile = FRecord->TileSize;
-  if (FWindowed && layer && layer->Mask && FEditWindowRect.Set) {
+  if (FWindowed && layer && layer->Mask && EditWindowFits(FEditWindowRect, *layer->Mask)) {
     const int32_t W = layer->Mask->GetWidth(), H = layer->Mask->GetHeight();
     const TAreaRect& r = FEditWindowRect;
     FHeightMap->SetSize(r.Width(), r.Height());

@@ -149,6 +149,26 @@ public:
   // showing it their new bounds.
   virtual void ApplyMarkerChange(TKorMarker* marker) = 0;
   // --- end of objects ---
+
+  // --- Heightmap layers and routed keys ---
+  // The layer commands, each one undo step, as the project tree offers them on a layer. They do
+  // nothing by default (a fake window).
+  virtual void AddEmptyMaskLayer() {}
+  virtual void AddMaskLayerCopy(THeightMapLayer*) {}
+  virtual void AddMaskLayerFromGenerator(THeightMapLayer*) {}
+  virtual void SwitchToHeightMapLayer(THeightMapLayer*) {}
+  // The main layer is never removed.
+  virtual void RemoveLayer(THeightMapLayer*) {}
+  // The layer's map becomes a copy of map.
+  virtual void ReplaceLayerHeightMap(THeightMapLayer*, const TTileHeightMap&) {}
+  virtual void MergeIntoHeightMap(THeightMapLayer*) {}
+  virtual void ResizeLayer(THeightMapLayer*) {}
+  virtual void ErodeLayer(THeightMapLayer*) {}
+  // The keyboard modifiers (Qt::KeyboardModifiers bits) of the mouse event the window is routing to
+  // the current tool: tools read Ctrl and Shift here, never from the keyboard's state, so that
+  // what they do follows the event they were given.
+  virtual uint32_t GetRoutedModifiers() const { return 0; }
+  // --- end of heightmap layers ---
 };
 
 // The unit factors the option bars install on their distance and height edits.

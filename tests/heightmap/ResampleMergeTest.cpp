@@ -341,9 +341,9 @@ TEST(Rects, MovedAndRotatedSelections) {
   c = reinterpret_cast<const int16_t*>(all->Data());
   EXPECT_EQ((std::vector<int>{c[0], c[1], c[2], c[3]}), (std::vector<int>{1, 2, 5, 6}));
 
-  // A half turn about (1.75, 1.75) takes each cell (j, i) from (trunc(3.5 - j), trunc(3.5 - i)).
+  // A half turn about (1.5, 1.5) takes each cell (j, i) from the nearest cell to (3 - j, 3 - i).
   TAreaRect target(-2, 0, 9, 4);
-  auto turned = m.RotateSelectedArea(target, nullptr, 0, 0, 180, TVector2d(1.75f, 1.75f));
+  auto turned = m.RotateSelectedArea(target, nullptr, 0, 0, 180, TVector2d(1.5f, 1.5f));
   ASSERT_TRUE(turned);
   EXPECT_EQ(target, TAreaRect(0, 0, 4, 4));
   c = reinterpret_cast<const int16_t*>(turned->Data());
@@ -351,9 +351,9 @@ TEST(Rects, MovedAndRotatedSelections) {
   TSelectionMask one(4, 4);
   one.SelectCell(1, 1);
   TAreaRect t2(0, 0, 4, 4);
-  auto partial = m.RotateSelectedArea(t2, &one, 1, 0, 180, TVector2d(1.75f, 1.75f));
+  auto partial = m.RotateSelectedArea(t2, &one, 1, 0, 180, TVector2d(1.5f, 1.5f));
   c = reinterpret_cast<const int16_t*>(partial->Data());
-  // Only (1, 1) is selected; with the offset (1, 0) it takes (trunc(3.5 - 0), 2) = (3, 2).
+  // Only (1, 1) is selected; with the offset (1, 0) it takes (3 - 0, 3 - 1) = (3, 2).
   EXPECT_EQ(std::vector<int>(c, c + 16), (std::vector<int>{1, 2, 3, 4, 5, 12, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
   TAreaRect outside(10, 10, 20, 20);
   EXPECT_FALSE(m.RotateSelectedArea(outside, nullptr, 0, 0, 30, TVector2d(0, 0)));

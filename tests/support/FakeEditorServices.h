@@ -258,4 +258,8 @@ public:
     Calls.push_back("ApplyMarkerChange");
     MarkersChanged.push_back(marker);
   }
+
+  // The keyboard modifiers (Qt::KeyboardModifiers bits) of the mouse event being routed.
+  uint32_t RoutedModifiers = 0;
+  uint32_t GetRoutedModifiers() const override { return RoutedModifiers; }
 };

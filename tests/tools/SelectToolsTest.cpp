@@ -43,13 +43,10 @@ TRows RowsOf(const TSelectionMask* mask) {
 
 const TRows None = {"none"};
 
-// The keys held while the mouse is pressed and released, as the tools read them.
+// The keys of the mouse events the tools are routed, as the window reports them.
 class SelectToolTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    TTerrainSelectTool::SetModifierQuery([this] { return Keys; });
-  }
-  void TearDown() override { TTerrainSelectTool::SetModifierQuery(nullptr); }
+  static void HoldKeys(TToolFixture& f, Qt::KeyboardModifiers keys) { f.Editor.RoutedModifiers = uint32_t(keys.toInt()); }
 
   // A fixture of the map size with the selection (None: no selection) installed directly.
   static std::unique_ptr<TToolFixture> MakeFixture(int32_t width, int32_t height, const TRows& selection) {
@@ -69,7 +66,6 @@ protected:
     EXPECT_EQ(RowsOf(f.Editor.Selection.get()), after);
   }
 
-  Qt::KeyboardModifiers Keys = Qt::NoModifier;
 };
 
 // A press, moves through the middle points, the release at the last point.
@@ -147,7 +143,7 @@ TEST_F(SelectToolTest, NewSelections) {
     const auto heights = f->Snapshot();
     TTerrainSelectTool tool(&f->Editor, c.Tool);
     EXPECT_EQ(tool.IsFreehand(), c.Tool == tiSelectFreehand);
-    Keys = c.Keys;
+    HoldKeys(*f, c.Keys);
     Gesture(tool, c.Points);
     EXPECT_FALSE(tool.IsDragging());
     EXPECT_EQ(Cells(*f->Editor.Live), Cells(*heights));
@@ -185,7 +181,7 @@ TEST_F(SelectToolTest, KeysCountAtTheRelease) {
   TTerrainSelectTool tool(&f->Editor, tiSelectRect);
   tool.MouseDown(1, 1);
   tool.MouseMove(4, 3, Qt::NoModifier);
-  Keys = Qt::ShiftModifier;
+  HoldKeys(*f, Qt::ShiftModifier);
   tool.MouseUp(4, 3);
   EXPECT_EQ(RowsOf(f->Editor.Selection.get()), TRows({".....##.", ".###.##.", ".###....", "........", "........", "........"}));
 }
