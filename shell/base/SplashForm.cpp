@@ -37,7 +37,9 @@ std::optional<QRegion> BitmapToRegion(const QImage& image, QRgb key, QRgb tolera
   const auto [rLow, rHigh] = range(qRed(key), qRed(tolerance));
   const auto [gLow, gHigh] = range(qGreen(key), qGreen(tolerance));
   const auto [bLow, bHigh] = range(qBlue(key), qBlue(tolerance));
-  auto transparent = [&](QRgb c) {
+  // The bounds are captured as copies under names of their own: clang before 16 cannot capture
+  // structured bindings.
+  auto transparent = [rLow = rLow, rHigh = rHigh, gLow = gLow, gHigh = gHigh, bLow = bLow, bHigh = bHigh](QRgb c) {
     return qRed(c) >= rLow && qRed(c) <= rHigh && qGreen(c) >= gLow && qGreen(c) <= gHigh && qBlue(c) >= bLow &&
            qBlue(c) <= bHigh;
   };
