@@ -80,9 +80,4 @@ inline std::string ShellOutput(const std::string& command) {
   return out;
 }
 
-// Runs one of the Python readers beside the tests.
-inline std::string RunScript(const std::string& scriptAndArgs) {
-  return ShellOutput(std::string("python3 ") + LW_FORMAT_SCRIPTS + "/" + scriptAndArgs + " 2>&1");
-}
-
 }  // namespace lwfmt

@@ -10,6 +10,7 @@
 
 #include "FakeDocument.h"
 #include "FormatTestSupport.h"
+#include "tests/plugins/FormatReaders.h"
 #include "plugins/kestrelout/Hmp5Writer.h"
 #include "foundation/geometry/MdlVertexNormals.h"
 
@@ -221,13 +222,13 @@ TEST_F(TTinyExport, FilesThatCannotBeWrittenAreReportedAndTheOthersStayInPlace) 
 TEST_F(TTinyExport, IndependentReadersAgree) {
   ExportHmp5Tiles(Doc.Table, {Dir.Path, "r", 2, 1, false, true});
   // Python's struct reads the header, the skin and every vertex.
-  const std::string summary = RunScript("read_hmp5.py " + Quote(Dir.File("r_1_0.hmp")));
+  const std::string summary = lwreaders::ReadHmp5(Dir.File("r_1_0.hmp"));
   EXPECT_EQ(summary,
             "verts 9 rows 3 skin 5 2x2 frame 2 name Kor-terrain box 65535 65535 43\n"
             "heights 7 13 23 8 18 28 0 33 43\n"
             "normals 2 3 4 12 13 14 22 23 24\n");
   // assimp builds the 3 x 3 grid as 8 triangles spanning the tile's extent, with the skin embedded.
-  const std::string info = ShellOutput("assimp info " + Quote(Dir.File("r_1_0.hmp")) + " 2>&1");
+  const std::string info = lwreaders::AssimpInfo(Dir.File("r_1_0.hmp"));
   for (const char* line : {"Vertices:           9", "Faces:              8", "Textures (embed.):  1"})
     EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
   const size_t at = info.find("Maximum point      (");

@@ -8,6 +8,7 @@
 
 #include "CorekitHost.h"
 #include "FormatTestSupport.h"
+#include "tests/plugins/FormatReaders.h"
 #include "platform/Dialogs.h"
 #include "tests/plugins/FormScript.h"
 
@@ -73,7 +74,7 @@ TEST_F(TObjectsExport, ObjectsAndInsertsWithUserDataByteForByte) {
   // of 4-character texts 16 more.
   EXPECT_EQ(bytes.size(), 4u + (4 + 6) + 15 + 4 + 40 + (40 + 2 * 16));
 
-  EXPECT_EQ(RunScript("read_mes.py " + Quote(file)),
+  EXPECT_EQ(lwreaders::ReadMes(file),
             "objects 2\n"
             "object 'tree.x'\n"
             "object 'rock_01.3ds'\n"

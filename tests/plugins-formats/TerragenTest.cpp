@@ -8,29 +8,14 @@
 
 #include "FakeDocument.h"
 #include "FormatTestSupport.h"
+#include "tests/plugins/FormatReaders.h"
 #include "plugins/corekit/TerragenTransfer.h"
 
 using namespace lwfmt;
 
 namespace {
 
-// The numbers of an ASCII grid after its header lines, as GDAL prints them.
-std::vector<double> GridValues(const std::string& grid) {
-  std::istringstream in(grid);
-  std::string line;
-  std::vector<double> values;
-  while (std::getline(in, line)) {
-    if (line.empty() || std::isalpha(static_cast<unsigned char>(line[0]))) continue;
-    std::istringstream row(line);
-    double v;
-    while (row >> v) values.push_back(v);
-  }
-  return values;
-}
-
-std::vector<double> ReadWithGdal(const std::string& path) {
-  return GridValues(ShellOutput("gdal_translate -q -unscale -ot Float64 -of AAIGrid " + Quote(path) + " /vsistdout/ 2>&1"));
-}
+std::vector<double> ReadWithGdal(const std::string& path) { return lwreaders::GdalValues(path); }
 
 struct TTerragen : ::testing::Test {
   TTerragen() : Doc(3, 3), Dir("ter") {
@@ -93,7 +78,7 @@ TEST_F(TTerragen, GdalReadsTheExportedAltitudes) {
   // knows uniform scales only. A map with square cells writes all three alike.
   Doc.TerrainD = 3;
   ASSERT_TRUE(ExportTerragenFile(Doc.Table, Dir.File("g.ter")));
-  const std::string info = ShellOutput("gdalinfo " + Quote(Dir.File("g.ter")) + " 2>&1");
+  const std::string info = lwreaders::GdalInfo(Dir.File("g.ter"));
   EXPECT_NE(info.find("Driver: Terragen"), std::string::npos) << info;
   EXPECT_NE(info.find("Size is 3, 3"), std::string::npos) << info;
   EXPECT_NE(info.find("Pixel Size = (1.000000000000000,1.000000000000000)"), std::string::npos) << info;

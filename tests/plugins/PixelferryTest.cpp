@@ -14,6 +14,7 @@
 #include "CommandOutput.h"
 #include "FakeHost.h"
 #include "FormScript.h"
+#include "FormatReaders.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -114,8 +115,8 @@ TEST_F(PixelferryTest, ExportWritesExactBitmapsThatImageMagickReads) {
     // ImageMagick: size and grey values, top row first.
     std::string grey;
     for (const auto& row : c.Expected) grey.append(row.begin(), row.end());
-    EXPECT_EQ(CommandOutput("convert " + Dir.File(c.Name) + " -depth 8 gray:-"), grey);
-    EXPECT_EQ(CommandOutput("identify -format '%w %h' " + Dir.File(c.Name)),
+    EXPECT_EQ(lwreaders::ImagePixels(Dir.File(c.Name), "gray"), grey);
+    EXPECT_EQ(lwreaders::ImageSize(Dir.File(c.Name)),
               std::to_string(c.Expected[0].size()) + " " + std::to_string(c.Expected.size()));
   }
   EXPECT_EQ(host.SetHeightCalls, 0);

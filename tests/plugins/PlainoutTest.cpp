@@ -12,6 +12,7 @@
 
 #include "FakeHost.h"
 #include "FormScript.h"
+#include "FormatReaders.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -103,24 +104,17 @@ TEST_F(PlainoutTest, WritesEverySampleTypeExactly) {
   EXPECT_EQ(host.ForeignFrees, 0);
 
   // An independent reader agrees on the samples of every type.
-  const std::string script = Dir.File("read.py");
-  std::ofstream(script) << "import struct,sys\n"
-                           "d=sys.argv[1]\n"
-                           "for i,f in enumerate('bBhHiIf'):\n"
-                           "  b=open(d+'/map%d.raw'%i,'rb').read()\n"
-                           "  v=struct.unpack('<6'+f,b)\n"
-                           "  print(' '.join('%g'%x if f=='f' else str(x) for x in v))\n";
-  ASSERT_EQ(RunCommand("python3 " + script + " " + Dir.Path().string() + " > " + Dir.File("out.txt")), 0);
-  std::ifstream in(Dir.File("out.txt"));
-  std::string all((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(all,
-            "0 63 127 105 0 127\n"
-            "0 127 255 212 0 255\n"
-            "0 16383 32767 27305 0 32767\n"
-            "0 32767 65535 54612 0 65535\n"
-            "0 1073741823 2147483647 1789569705 0 2147483647\n"
-            "0 2147483647 4294967295 3579139412 0 4294967295\n"
-            "0 0.5 1 0.833333 0 1\n");
+  const char* types[] = {"i8", "u8", "i16", "u16", "i32", "u32", "f32"};
+  const char* samples[] = {"0 63 127 105 0 127",
+                           "0 127 255 212 0 255",
+                           "0 16383 32767 27305 0 32767",
+                           "0 32767 65535 54612 0 65535",
+                           "0 1073741823 2147483647 1789569705 0 2147483647",
+                           "0 2147483647 4294967295 3579139412 0 4294967295",
+                           "0 0.5 1 0.833333 0 1"};
+  for (int format = 0; format < 7; ++format)
+    EXPECT_EQ(lwreaders::ReadRaw(Dir.File("map" + std::to_string(format) + ".raw"), types[format]),
+              std::string("samples 6\n") + samples[format] + "\n");
 }
 
 TEST_F(PlainoutTest, HighestHeightReachesTheTypesLargestValue) {

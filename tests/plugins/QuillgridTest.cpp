@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "CommandOutput.h"
 #include "FakeHost.h"
 #include "FormScript.h"
+#include "FormatReaders.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -124,21 +126,16 @@ TEST_F(QuillgridTest, ExportWritesExactTilesListAndPictures) {
   EXPECT_EQ(host.ForeignFrees, 0);
 
   // Independent readers: Python's struct for the tile and the list, ImageMagick for a picture.
-  const std::string script = Dir.File("read.py");
-  std::ofstream(script) << "import struct,sys\n"
-                           "d=sys.argv[1]\n"
-                           "b=open(d+'/m_1_0.dbm','rb').read()\n"
-                           "sx,sz,w,h=struct.unpack_from('<iiff',b)\n"
-                           "v=struct.unpack_from('<%df'%((sx+1)*(sz+1)),b,16)\n"
-                           "assert len(b)==16+4*len(v)\n"
-                           "print(sx,sz,round(w,3),h,v[0],v[-1])\n"
-                           "g=open(d+'/m.gdb','rb').read()\n"
-                           "print(struct.unpack_from('<ffii',g), g[16:].split(b'\\0')[:-1])\n";
-  EXPECT_EQ(CommandOutput("python3 " + script + " " + Dir.Path().string()),
-            "70 1 142.0 20.0 10.0 145.0\n"
-            "(20.5, 282.8999938964844, 1, 2) [b'm_0_0.dbm', b'm_0_0.bmp', b'm_1_0.dbm', b'm_1_0.bmp']\n");
-  EXPECT_EQ(CommandOutput("convert " + Dir.File("m_1_0.bmp") + " -depth 8 rgb:- | od -An -tu1 -v | tr -s ' \\n' ' '"),
-            " 20 52 200 30 53 200 40 54 200 21 52 201 31 53 201 41 54 201 ");
+  const std::string tile = lwreaders::ReadDbm(Dir.File("m_1_0.dbm"));
+  ASSERT_EQ(tile.substr(0, tile.find('\n')), "tile 70 1 142.0 20.0");
+  const std::string values = tile.substr(tile.find('\n') + 1);
+  EXPECT_EQ(values.substr(0, values.find(' ')), "10.0");
+  EXPECT_EQ(values.substr(values.rfind(' ') + 1), "145.0\n");
+  EXPECT_EQ(std::count(values.begin(), values.end(), ' '), 71 * 2 - 1);
+  EXPECT_EQ(lwreaders::ReadDbm(Dir.File("m.gdb")), "list 20.5 282.8999938964844 1 2\nm_0_0.dbm m_0_0.bmp m_1_0.dbm m_1_0.bmp\n");
+  const std::string rgb = lwreaders::ImagePixels(Dir.File("m_1_0.bmp"), "rgb");
+  EXPECT_EQ(std::vector<uint8_t>(rgb.begin(), rgb.end()),
+            (std::vector<uint8_t>{20, 52, 200, 30, 53, 200, 40, 54, 200, 21, 52, 201, 31, 53, 201, 41, 54, 201}));
 }
 
 // The tiling over maps of several widths: the tiles cover every column exactly once apart from
@@ -197,10 +194,12 @@ TEST_F(QuillgridTest, TextureTilesReachTheLastColumn) {
   AnswerExport(Dialogs, Dir.Path().string(), "k");
   Module.RunPlugin(&host.Table, 0);
   const std::string reds[] = {"0 1 2 3", "3 4 5 6", "6 7 8 9"};
-  for (int tx = 0; tx < 3; ++tx)
-    EXPECT_EQ(CommandOutput("convert " + Dir.File("k_" + std::to_string(tx) + "_0.bmp") +
-                     " -channel R -separate -depth 8 gray:- | od -An -tu1 -v | xargs"),
-              reds[tx] + "\n");
+  for (int tx = 0; tx < 3; ++tx) {
+    const std::string rgb = lwreaders::ImagePixels(Dir.File("k_" + std::to_string(tx) + "_0.bmp"), "rgb");
+    std::string red;
+    for (size_t p = 0; p < rgb.size(); p += 3) red += (red.empty() ? "" : " ") + std::to_string(uint8_t(rgb[p]));
+    EXPECT_EQ(red, reds[tx]);
+  }
 }
 
 TEST_F(QuillgridTest, DialogKeepsFolderAndPrefixAndEnablesOkOnlyForAnExistingFolder) {
