@@ -1,0 +1,523 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "components/NumberEdit.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
+#include "platform/Dialogs.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "support/TestSupport.h"
+#include "texture/AlphaLightMapExportForm.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/TextureLayer.h"
+#include "texture/ui/BitmapImage.h"
+#include "texture/ui/TerrainTextureGeneratorForm.h"
+
+namespace {
+
+constexpr uint32_t Red = 0xFF0000FFu, Blue = 0xFFFF0000u;
+
+TTextureLayer* SolidLayer(const char* name, float lo, float hi, uint32_t colour, float weight = 1) {
+  auto* t = new TTextureLayer;
+  t->Name = name;
+  t->TextureFile = (std::string(name) + ".bmp").c_str();
+  t->AltitudeMin = lo;
+  t->AltitudeMax = hi;
+  t->Weight = weight;
+  TBitmap32 picture;
+  picture.SetSize(8, 8);
+  picture.Fill(colour);
+  t->SetTexture(picture);
+  return t;
+}
+
+// A 65 x 65 ramp rising eastwards, with a red texture layer low and a blue one high.
+struct TRampProject {
+  TRampProject() {
+    for (int32_t y = 0; y < 65; ++y)
+      for (int32_t x = 0; x < 65; ++x) Map.SetValue(x, y, int16_t(x * 100));
+    Map.FillBorder();
+    Map.RecalcMinMax();
+    auto* layer = new THeightMapLayer;
+    layer->Name = "Main Heightmap";
+    layer->SetMask(Map);
+    layer->TextureLayers.AddSorted(SolidLayer("Low", 0, 0.5f, Red, 1.7f));
+    layer->TextureLayers.AddSorted(SolidLayer("High", 0.5f, 1, Blue));
+    Record.Layers.Add(layer);
+    Record.HeightMap = &Map;
+    Record.Texture = &Texture;
+    Record.TextureSizeIndex = 1;  // 64 x 64
+    Record.RepositoryName = "repo/";
+  }
+  THeightMapLayer& Base() { return *Record.Layers.GetLayer(0); }
+
+  THeightMapEditorSettings Record;
+  TTerrainHeightMap Map{65, 65};
+  TBitmap32 Texture;
+};
+
+// The model's own build of the same layers, without the window.
+void ModelBuild(const THeightMapLayerList& layers, int32_t side, TDibBitmap& out) {
+  THeightMapLayerList copy;
+  copy.Assign(layers);
+  for (int32_t i = 0; i < copy.Count(); ++i) {
+    TBitmap32 texture;
+    texture.SetSize(side, side);
+    copy.GetLayer(i)->LightDirection = copy.GetLayer(0)->LightDirection;
+    ASSERT_TRUE(copy.GetLayer(i)->GenerateTexture(texture));
+  }
+  out.SetSize(side, side);
+  ASSERT_TRUE(copy.CombineTextures(out, nullptr, nullptr));
+}
+
+bool SamePixels(const TDibBitmap& a, const TDibBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.PixelFormat() != b.PixelFormat()) return false;
+  const size_t bytes = size_t(a.Width()) * (a.PixelFormat() == TPixelFormat::pf32Bit ? 4 : 3);
+  for (int32_t y = 0; y < a.Height(); ++y)
+    if (std::memcmp(a.ScanLine(y), b.ScanLine(y), bytes) != 0) return false;
+  return true;
+}
+
+std::string Shell(const std::string& command) {
+  TTempDir out;
+  const std::string file = out.File("out.txt");
+  if (RunCommand(command + " > " + file + " 2>&1") != 0) return "failed";
+  const std::vector<unsigned char> text = ReadFileBytes(file);
+  return std::string(text.begin(), text.end());
+}
+
+class GeneratorWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TTerrainTextureGeneratorForm::MaskEditor = nullptr;
+    Form = std::make_unique<TTerrainTextureGeneratorForm>(nullptr);
+    Form->LoadEditorSettings(&Project.Record);
+  }
+  void TearDown() override { TTerrainTextureGeneratorForm::MaskEditor = nullptr; }
+  void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+  TScopedScriptedDialogs Dialogs;
+  TTempDir Dir;
+  TRampProject Project;
+  std::unique_ptr<TTerrainTextureGeneratorForm> Form;
+};
+
+}  // namespace
+
+// Generate gives exactly the model's build; a second Generate only combines; a lighting change adds
+// the light pass; a size change rebuilds every layer.
+TEST_F(GeneratorWindow, GenerateIsTheModelsBuildAndRebuildsOnlyWhatChanged) {
+  Click(Form->GenerateButton);
+  EXPECT_FALSE(Form->Busy());
+  EXPECT_EQ(Form->ProgressBar->value(), 0);
+  TDibBitmap expected;
+  ModelBuild(Project.Record.Layers, 64, expected);
+  EXPECT_TRUE(SamePixels(Form->OverallImage->Picture(), expected));
+  EXPECT_EQ(Form->LayerBuilds, 1);
+  EXPECT_EQ(Form->Combines, 1);
+  EXPECT_EQ(Form->LightPasses, 0);
+  // West red, east blue.
+  const uint8_t* west = Form->OverallImage->Picture().ScanLine(32) + 2 * 3;
+  const uint8_t* east = Form->OverallImage->Picture().ScanLine(32) + 60 * 3;
+  EXPECT_EQ((std::vector<int>{west[0], west[1], west[2]}), (std::vector<int>{0, 0, 255}));  // BGR
+  EXPECT_EQ((std::vector<int>{east[0], east[1], east[2]}), (std::vector<int>{255, 0, 0}));
+
+  Click(Form->GenerateButton);
+  EXPECT_EQ(Form->LayerBuilds, 1);
+  EXPECT_EQ(Form->Combines, 2);
+
+  QTest::mouseClick(Form->LightingCheck, Qt::LeftButton, {}, QPoint(4, Form->LightingCheck->height() / 2));
+  ASSERT_TRUE(Form->Layers().GetLayer(0)->Lighting);
+  Click(Form->GenerateButton);
+  EXPECT_EQ(Form->LayerBuilds, 1);
+  EXPECT_EQ(Form->LightPasses, 1);
+  EXPECT_EQ(Form->Combines, 3);
+  EXPECT_NE(Form->LightMap(), nullptr);
+  Click(Form->GenerateButton);
+  EXPECT_EQ(Form->LightPasses, 1);
+
+  Form->TexSizeCombo->setCurrentIndex(2);
+  EXPECT_EQ(Form->LightMap(), nullptr);
+  Click(Form->GenerateButton);
+  EXPECT_EQ(Form->LayerBuilds, 2);
+  EXPECT_EQ(Form->LightPasses, 2);
+  EXPECT_EQ(Form->OverallImage->Picture().Width(), 128);
+
+  // Ok hands the texture back (an overall generation ended while shown); the scales go too.
+  TBitmap32 texture;
+  Form->Layers().GetLayer(0)->SetTileSize(1234);
+  EXPECT_TRUE(Form->StoreEditorSettings(texture));
+  EXPECT_EQ(texture.Width(), 128);
+  EXPECT_EQ(Project.Record.TileSize, 1234);
+  EXPECT_EQ(Project.Record.TextureSizeIndex, 2);
+  // The project's own layers are untouched: the window works on copies.
+  EXPECT_FALSE(Project.Base().Lighting);
+  EXPECT_EQ(Form->OriginOf(Form->Layers().GetLayer(0)), &Project.Base());
+}
+
+// A Stop waiting in the queue when Generate starts: the build stops at its first report, the window
+// is idle with the bar at 0, nothing is combined and the layer keeps no half-built texture.
+TEST_F(GeneratorWindow, StopQueuedBeforeGenerate) {
+  QPushButton* stop = Form->OverallStopButton;
+  QTimer::singleShot(0, stop, [stop] { QTest::mouseClick(stop, Qt::LeftButton); });
+  Form->LightingCheck->setChecked(true);
+  Click(Form->GenerateButton);
+  EXPECT_FALSE(Form->Busy());
+  EXPECT_FALSE(stop->isEnabled());
+  EXPECT_TRUE(Form->GenerateButton->isEnabled());
+  EXPECT_EQ(Form->ProgressBar->value(), 0);
+  EXPECT_EQ(Form->LayerBuilds, 1);
+  EXPECT_EQ(Form->Combines, 0);
+  EXPECT_EQ(Form->LightPasses, 0);
+  EXPECT_EQ(Form->Layers().GetLayer(0)->Texture, nullptr);
+  EXPECT_FALSE(Form->Layers().GetLayer(0)->TextureUpToDate);
+  EXPECT_EQ(Form->LightMap(), nullptr);
+  TBitmap32 texture;
+  EXPECT_FALSE(Form->StoreEditorSettings(texture));
+  EXPECT_TRUE(texture.IsEmpty());
+
+  // Stopped during the light pass: the maps are dropped, nothing is combined.
+  Click(Form->GenerateButton);  // builds the layer, lights and combines
+  ASSERT_EQ(Form->Combines, 1);
+  Form->ShadowsCheck->setChecked(true);
+  QTimer::singleShot(0, stop, [stop] { QTest::mouseClick(stop, Qt::LeftButton); });
+  Click(Form->GenerateButton);
+  EXPECT_EQ(Form->LightPasses, 2);
+  EXPECT_EQ(Form->LightMap(), nullptr);
+  EXPECT_EQ(Form->Combines, 1);
+  EXPECT_NE(Form->Layers().GetLayer(0)->Texture, nullptr);  // the earlier complete one
+}
+
+TEST_F(GeneratorWindow, ExportImportAndSave) {
+  const std::string kts = Dir.File("layers.kts");
+  Dialogs.FileAnswers.push_back(kts);
+  Click(Form->ExportButton);
+  ASSERT_TRUE(std::filesystem::exists(kts));
+  EXPECT_EQ(Dialogs.FileRequests.back().Caption, "Export Texture Settings");
+  EXPECT_EQ(Shell("python3 " + TestSourceDir() + "/texture/texture_layers_check.py " + kts),
+            "Low|Low.bmp|1,1|8x8|1,0,0.5,0,1|1,0,90,0,1|1,1,1.7,0|-|0,135,225,0,1|0,000000\n"
+            "High|High.bmp|1,1|8x8|1,0.5,1,0,1|1,0,90,0,1|1,1,1,0|-|0,135,225,0,1|0,000000\n");
+
+  // Importing twice appends twice and marks the layer out of date.
+  THeightMapLayer& base = *Form->Layers().GetLayer(0);
+  base.TextureUpToDate = true;
+  Dialogs.FileAnswers.push_back(kts);
+  Click(Form->ImportButton);
+  EXPECT_FALSE(base.TextureUpToDate);
+  Dialogs.FileAnswers.push_back(kts);
+  Click(Form->ImportButton);
+  ASSERT_EQ(base.TextureLayers.Count(), 6);
+  EXPECT_EQ(base.TextureLayers.GetLayer(4)->Name, TSimpleString("Low"));
+  EXPECT_EQ(Form->TexLayerView->topLevelItemCount(), 6);
+
+  // A cut file: the message, the layers as they were.
+  std::vector<unsigned char> bytes = ReadFileBytes(kts);
+  bytes.resize(bytes.size() / 2);
+  WriteFileBytes(Dir.File("cut.kts"), bytes);
+  Dialogs.FileAnswers.push_back(Dir.File("cut.kts"));
+  Click(Form->ImportButton);
+  EXPECT_EQ(Dialogs.Messages.back().Text, "Failed to read the specified file.");
+  EXPECT_EQ(base.TextureLayers.Count(), 6);
+
+  // A file that cannot be written.
+  Dialogs.FileAnswers.push_back(Dir.File("missing/layers.kts"));
+  Click(Form->ExportButton);
+  EXPECT_EQ(Dialogs.Messages.back().Text, "Failed to export the settings.");
+
+  // Save: a 24-bit BMP of the overall image's pixels.
+  Click(Form->GenerateButton);
+  const std::string bmp = Dir.File("overall.bmp");
+  Dialogs.FileAnswers.push_back(bmp);
+  Click(Form->SaveTextureButton);
+  EXPECT_EQ(Dialogs.FileRequests.back().Caption, "Save Texture");
+  EXPECT_EQ(Shell("identify -format '%m %w %h %z %[channels]' " + bmp), "BMP3 64 64 8 srgb");
+  TBitmap32 saved;
+  ASSERT_TRUE(saved.LoadBMP(bmp));
+  TDibBitmap back;
+  saved.AssignToBitmap(back);
+  back.SetPixelFormat(TPixelFormat::pf24Bit);
+  EXPECT_TRUE(SamePixels(back, Form->OverallImage->Picture()));
+}
+
+// "Alpha Map..." through its dialog on a 256 x 256 texture cut 3 x 1: the tiles, the weights, the
+// log; without a light map (after a lighting change) no "_Lightmap" and no light colour.
+TEST_F(GeneratorWindow, AlphaMapsThroughTheExportDialog) {
+  Project.Base().Lighting = true;
+  Project.Record.TextureSizeIndex = 3;
+  Form->LoadEditorSettings(&Project.Record);
+  Click(Form->GenerateButton);
+  ASSERT_NE(Form->LightMap(), nullptr);
+  const std::string folder = Dir.Path().string() + "/";
+  auto answer = [&](const char* name) {
+    Dialogs.ModalAnswers.push_back([&, name](QObject& window) {
+      auto& dialog = dynamic_cast<TAlphaLightMapExportForm&>(window);
+      dialog.BaseName->setText(name);
+      dialog.Directory->setText(QString::fromStdString(folder));
+      dialog.TileX->SetIntValue(3);
+      dialog.TileY->SetIntValue(1);
+      dialog.ExportTextures->setChecked(false);
+      dialog.OkButtonClick();
+      return TModalResult(dialog.result());
+    });
+  };
+  answer("lit");
+  Click(Form->AlphaMapButton);
+  const std::string p = folder + "lit";
+  EXPECT_EQ(Shell("identify -format '%w %z %A\\n' " + p + "_Weight_1_0_0.tga " + p + "_Weight_1_1_0.tga " + p +
+                  "_Weight_1_2_0.tga"),
+            "86 8 True\n86 8 True\n84 8 True\n");
+  EXPECT_TRUE(std::filesystem::exists(p + "_Lightmap_2_0.tga"));
+  EXPECT_TRUE(std::filesystem::exists(p + "_BaseLayer_0_0.tga"));
+  const std::string tga = "python3 " + TestSourceDir() + "/texture/tga_pixels.py ";
+  // Low (weight 1.7) in the west: alpha 255 over the light colour; High there: all 0.
+  const std::string lowWest = Shell(tga + p + "_Weight_1_0_0.tga 4,128");
+  EXPECT_EQ(lowWest.substr(lowWest.rfind(' ') + 1), "255\n");
+  EXPECT_EQ(Shell(tga + p + "_Weight_2_0_0.tga 4,128"), "86 256 32\n0 0 0 0\n");
+  const std::vector<unsigned char> log = ReadFileBytes(p + ".txt");
+  std::string expected;
+  for (int k = 1; k <= 2; ++k) {
+    const std::string n = p + "_Weight_" + std::to_string(k);
+    expected += "Alpha map: \r\n" + n + "_0_0.tga  " + n + "_1_0.tga  " + n + "_2_0.tga  \r\n";
+    expected += std::string("Texture name: ") + (k == 1 ? "Low.bmp" : "High.bmp") +
+                "\r\nTexture scale: 32\r\n\r\n\r\n";
+  }
+  EXPECT_EQ(std::string(log.begin(), log.end()), expected);
+
+  // A lighting change drops the light map: no "_Lightmap", the weight in all four bytes.
+  Form->LightInfluenceBar->setValue(10);
+  ASSERT_EQ(Form->LightMap(), nullptr);
+  answer("plain");
+  Click(Form->AlphaMapButton);
+  EXPECT_FALSE(std::filesystem::exists(folder + "plain_Lightmap_0_0.tga"));
+  EXPECT_EQ(Shell(tga + folder + "plain_Weight_1_0_0.tga 4,128"), "86 256 32\n255 255 255 255\n");
+
+  // A folder that cannot be written is said.
+  answer("x");
+  const std::string missing = folder + "missing/";
+  Dialogs.ModalAnswers.back() = [&](QObject& window) {
+    auto& dialog = dynamic_cast<TAlphaLightMapExportForm&>(window);
+    dialog.Directory->setText(QString::fromStdString(missing));
+    dialog.OkButtonClick();
+    return TModalResult(dialog.result());
+  };
+  Click(Form->AlphaMapButton);
+  EXPECT_EQ(Dialogs.Messages.back().Text, "The alpha maps could not be written to " + missing);
+}
+
+// Ok without a generation asks; Cancel keeps the window open, No closes it with Ok and no texture,
+// Yes generates and closes it with Ok.
+TEST_F(GeneratorWindow, OkWithoutAGenerationAsks) {
+  struct Case {
+    TModalResult answer;
+    int result;
+    bool texture;
+  } cases[] = {{TModalResult::Cancel, 0, false}, {TModalResult::No, 1, false}, {TModalResult::Yes, 1, true}};
+  for (const Case& c : cases) {
+    Form->LoadEditorSettings(&Project.Record);
+    Dialogs.ModalAnswers.push_back([&](QObject&) {
+      Dialogs.MessageAnswers.push_back(c.answer);
+      QTest::mouseClick(Form->OkButton, Qt::LeftButton);
+      return TModalResult(Form->result());
+    });
+    EXPECT_EQ(Form->ShowModal(), c.result) << int(c.answer);
+    EXPECT_EQ(Dialogs.Messages.back().Text, "You have not generated a texture. Would you like to generate one now?");
+    EXPECT_EQ(Dialogs.Messages.back().Buttons, unsigned(mbYes | mbNo | mbCancel));
+    TBitmap32 texture;
+    EXPECT_EQ(Form->StoreEditorSettings(texture), c.texture) << int(c.answer);
+  }
+}
+
+// The current layer's option edits: text that is no number, a height scale of 0 and a normalisation
+// height below 0.01 in size give 1.0; -0.02 stays.
+TEST_F(GeneratorWindow, OptionEditsTakeOneForWhatTheyCannotUse) {
+  THeightMapLayer& base = *Form->Layers().GetLayer(0);
+  struct Case {
+    QLineEdit* edit;
+    const char* text;
+    float expected;
+    float THeightMapLayer::*field;
+  } cases[] = {
+      {Form->HeightScaleEdit, "abc", 1.0f, &THeightMapLayer::HeightScale},
+      {Form->HeightScaleEdit, "0", 1.0f, &THeightMapLayer::HeightScale},
+      {Form->HeightScaleEdit, "0.25", 0.25f, &THeightMapLayer::HeightScale},
+      {Form->TileSizeEdit, "abc", 1.0f, &THeightMapLayer::TileSize},
+      {Form->TileSizeEdit, "2500", 2500.0f, &THeightMapLayer::TileSize},
+      {Form->WaterHeightEdit, "x1", 1.0f, &THeightMapLayer::WaterHeight},
+      {Form->WaterHeightEdit, "-3.5", -3.5f, &THeightMapLayer::WaterHeight},
+  };
+  for (const Case& c : cases) {
+    c.edit->clear();
+    base.TextureUpToDate = true;
+    QTest::keyClicks(c.edit, c.text);
+    EXPECT_FLOAT_EQ(base.*c.field, c.expected) << c.text;
+    EXPECT_FALSE(base.TextureUpToDate) << c.text;
+  }
+  QTest::mouseClick(Form->UseExplicitRadio, Qt::LeftButton, {}, QPoint(4, Form->UseExplicitRadio->height() / 2));
+  ASSERT_EQ(base.NormaliseMode, 1);
+  ASSERT_TRUE(Form->NormaliseEdit->isEnabled());
+  struct Norm {
+    const char* text;
+    float expected;
+  } norms[] = {{"abc", 1.0f}, {"0", 1.0f}, {"0.005", 1.0f}, {"-0.02", -0.02f}, {"350", 350.0f}};
+  for (const Norm& n : norms) {
+    Form->NormaliseEdit->clear();
+    QTest::keyClicks(Form->NormaliseEdit, n.text);
+    EXPECT_NEAR(base.GetNormaliseValue(), n.expected, 1e-4) << n.text;
+  }
+  QTest::mouseClick(Form->UseHighestRadio, Qt::LeftButton, {}, QPoint(4, Form->UseHighestRadio->height() / 2));
+  EXPECT_EQ(base.NormaliseMode, 0);
+  EXPECT_FALSE(Form->NormaliseEdit->isEnabled());
+}
+
+// Masks made in a row are "Mask" and "Mask_1"; the base layer cannot be deleted; deleting the last
+// other layer leaves the base layer current; a deleted layer is reported as removed, a new one has
+// no origin.
+TEST_F(GeneratorWindow, MasksAreNamedUniquelyAndDeletedOnlyAboveTheBase) {
+  EXPECT_FALSE(Form->CreateMaskButton->isEnabled());  // no mask editor in this program yet
+  int edits = 0;
+  TTerrainTextureGeneratorForm::MaskEditor = [&](QWidget*, float, TNamedSavedPoints*, TTileHeightMap& mask,
+                                                 const TTileHeightMap& source) {
+    ++edits;
+    EXPECT_EQ(mask.GetWidth(), source.GetWidth());
+    mask.SetValue(3, 3, 500);
+    mask.RecalcMinMax();
+    return true;
+  };
+  Form->LoadEditorSettings(&Project.Record);
+  ASSERT_TRUE(Form->CreateMaskButton->isEnabled());
+  Click(Form->CreateMaskButton);
+  Click(Form->CreateMaskButton);
+  ASSERT_EQ(Form->Layers().Count(), 3);
+  EXPECT_EQ(Form->Layers().GetLayer(1)->Name, TSimpleString("Mask"));
+  EXPECT_EQ(Form->Layers().GetLayer(2)->Name, TSimpleString("Mask_1"));
+  EXPECT_EQ(Form->HeightMapsTreeView->currentItem()->text(0), "Mask_1");
+  EXPECT_EQ(Form->OriginOf(Form->Layers().GetLayer(2)), nullptr);
+
+  // The base layer: no Delete, no Options, no Edit Mask.
+  Form->HeightMapsTreeView->setCurrentItem(Form->HeightMapsTreeView->topLevelItem(0));
+  EXPECT_FALSE(Form->DeleteMaskButton->isEnabled());
+  EXPECT_FALSE(Form->OptionsButton->isEnabled());
+  EXPECT_FALSE(Form->EditMaskButton->isEnabled());
+  const size_t asked = Dialogs.Messages.size();
+  QTest::keyClick(Form->HeightMapsTreeView, Qt::Key_Delete);
+  EXPECT_EQ(Dialogs.Messages.size(), asked);
+  EXPECT_EQ(Form->Layers().Count(), 3);
+
+  for (int i = 0; i < 2; ++i) {
+    Form->HeightMapsTreeView->setCurrentItem(Form->HeightMapsTreeView->topLevelItem(1));
+    Dialogs.MessageAnswers.push_back(TModalResult::Yes);
+    QTest::keyClick(Form->HeightMapsTreeView, Qt::Key_Delete);
+    EXPECT_EQ(Dialogs.Messages.back().Text, "Are you sure you want to delete this mask?");
+  }
+  ASSERT_EQ(Form->Layers().Count(), 1);
+  EXPECT_EQ(Form->CurrentLayer(), Form->Layers().GetLayer(0));
+  EXPECT_TRUE(Form->RemovedOrigins().empty());
+
+  // An edited mask is told apart.
+  Click(Form->CreateMaskButton);
+  Form->HeightMapsTreeView->setCurrentItem(Form->HeightMapsTreeView->topLevelItem(1));
+  EXPECT_FALSE(Form->MaskChanged(Form->Layers().GetLayer(1)));
+  Click(Form->EditMaskButton);
+  EXPECT_TRUE(Form->MaskChanged(Form->Layers().GetLayer(1)));
+  EXPECT_EQ(edits, 4);
+}
+
+namespace {
+
+// Nodes in the tree's order: each as its state picture and text.
+std::string States(QTreeWidget* tree) {
+  std::string out;
+  std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* node) {
+    out += std::to_string(TTerrainTextureGeneratorForm::StateOf(node));
+    for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+  };
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i));
+  return out;
+}
+
+void ClickState(QTreeWidget* tree, QTreeWidgetItem* node) {
+  const QRect row = tree->visualItemRect(node);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 6, row.center().y()));
+}
+
+}  // namespace
+
+// State pictures after clicks on them; a click on the label only selects; deleting a parent with
+// some of its children selected asks once and removes each layer once.
+TEST_F(GeneratorWindow, TextureLayerTreeStatesAndDelete) {
+  THeightMapLayer& base = Project.Base();
+  TTextureLayer* low = base.TextureLayers.GetLayer(0);
+  low->AddChild(SolidLayer("Sand", 0, 0.2f, Red));
+  low->AddChild(SolidLayer("Grass", 0.2f, 0.5f, Red));
+  low->Children->GetLayer(1)->Enabled = false;
+  low->Expanded = true;
+  Form->LoadEditorSettings(&Project.Record);
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  Form->LowerPages->setCurrentIndex(0);
+  QTreeWidget* tree = Form->TexLayerView;
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  QTreeWidgetItem* lowNode = tree->topLevelItem(0);
+  EXPECT_EQ(lowNode->text(0), "Low (0, 0.5)");
+  ASSERT_TRUE(lowNode->isExpanded());
+  struct Step {
+    QTreeWidgetItem* node;
+    const char* states;
+  } steps[] = {
+      {lowNode, "1432"},            // off: the children go grey, their own flags stay
+      {lowNode->child(1), "1442"},  // Grass on under an ancestor that is off
+      {lowNode, "2222"},            // on again
+      {lowNode->child(0), "2122"},  // Sand off
+  };
+  // The first state: Low on, Sand on, Grass off, High on.
+  EXPECT_EQ(States(tree), "2212");
+  for (const Step& s : steps) {
+    ClickState(tree, s.node);
+    EXPECT_EQ(States(tree), s.states);
+  }
+  // Read the final flags: Low on, Sand off, Grass on, High on.
+  EXPECT_EQ(States(tree), "2122");
+  const TTextureLayer* windowLow = Form->Layers().GetLayer(0)->TextureLayers.GetLayer(0);
+  EXPECT_TRUE(windowLow->Enabled);
+  EXPECT_FALSE(windowLow->Children->GetLayer(0)->Enabled);
+  EXPECT_TRUE(windowLow->Children->GetLayer(1)->Enabled);
+
+  // A click on the label selects without switching.
+  const QRect row = tree->visualItemRect(tree->topLevelItem(1));
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 40, row.center().y()));
+  EXPECT_EQ(States(tree), "2122");
+  EXPECT_TRUE(tree->topLevelItem(1)->isSelected());
+
+  // Parent and one child selected: one question, three layers gone.
+  tree->clearSelection();
+  lowNode->setSelected(true);
+  lowNode->child(1)->setSelected(true);
+  Dialogs.MessageAnswers.push_back(TModalResult::Yes);
+  const size_t asked = Dialogs.Messages.size();
+  QTest::keyClick(tree, Qt::Key_Delete);
+  EXPECT_EQ(Dialogs.Messages.size(), asked + 1);
+  EXPECT_EQ(Dialogs.Messages.back().Text, "Are you sure you want to delete these texture layers?");
+  ASSERT_EQ(Form->Layers().GetLayer(0)->TextureLayers.Count(), 1);
+  EXPECT_EQ(Form->Layers().GetLayer(0)->TextureLayers.GetLayer(0)->Name, TSimpleString("High"));
+  EXPECT_EQ(tree->topLevelItemCount(), 1);
+  EXPECT_FALSE(Form->Layers().GetLayer(0)->TextureUpToDate);
+  Form->hide();
+}

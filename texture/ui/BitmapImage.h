@@ -1,0 +1,28 @@
+#pragma once
+// A picture control that shows a window-system bitmap stretched over its whole area, drawn
+// straight from the bitmap's lines, so a build that writes into the bitmap shows on the next paint.
+#include <QWidget>
+#include <functional>
+
+#include "foundation/image/DibBitmap.h"
+
+class TBitmapImage : public QWidget {
+  Q_OBJECT
+public:
+  explicit TBitmapImage(QWidget* parent = nullptr);
+
+  TDibBitmap& Picture() { return FPicture; }
+  const TDibBitmap& Picture() const { return FPicture; }
+  // Paints counted so far (tests and the benchmark read it).
+  int Paints() const { return FPaints; }
+  // Called with the picture coordinates of a left-button press.
+  std::function<void(int x, int y)> OnMouseDown;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+private:
+  TDibBitmap FPicture;
+  int FPaints = 0;
+};

@@ -1,0 +1,184 @@
+// What the texture generator window moves in and out: the texture layers of a heightmap layer as a
+// ".kts" file, the overall or the layer's texture as a 24-bit bitmap, the alpha light-map export
+// and the 3D view of the heightmap with the overall texture.
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/KorTerrain.h"
+#include "engine/World.h"
+#include "engine/views/WorldPreviewForm.h"
+#include "foundation/Paths.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "platform/Dialogs.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/AlphaLightMapExportForm.h"
+#include "texture/AlphaMapExport.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/TextureLayer.h"
+#include "texture/TextureStreamer.h"
+#include "texture/ui/BitmapImage.h"
+#include "texture/ui/TerrainTextureGeneratorForm.h"
+
+namespace {
+
+constexpr const char* SettingsFilter = "Korvalen3d Texture Settings(*.kts)|*.kts|All Files(*.*)|*.*";
+
+// The hourglass while a file is read or written, restored however the work ends.
+struct TWaitCursor {
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+void TTerrainTextureGeneratorForm::Save2Click() {
+  THeightMapLayer* layer = SelectedHeightMapLayer();
+  if (!layer || FBusy) return;
+  TFileRequest request;
+  request.Caption = "Export Texture Settings";
+  request.Filter = SettingsFilter;
+  request.DefaultExtension = "kts";
+  const std::optional<std::string> file = Dialogs().AskSaveFile(request);
+  if (!file) return;
+  if (!layer->TextureLayers.SaveToFile(TSimpleString(file->c_str())))
+    MessageDlg("Failed to export the settings.", TMsgDlgType::Error, mbOK);
+}
+
+void TTerrainTextureGeneratorForm::LoadClick() {
+  THeightMapLayer* layer = SelectedHeightMapLayer();
+  if (!layer || FBusy) return;
+  TFileRequest request;
+  request.Caption = "Import Texture Settings";
+  request.Filter = SettingsFilter;
+  request.DefaultExtension = "kts";
+  const std::optional<std::string> file = Dialogs().AskOpenFile(request);
+  if (!file) return;
+  bool loaded = false;
+  {
+    TWaitCursor wait;
+    QApplication::processEvents();
+    // The list's reading appends the file's layers only once the whole file was read.
+    loaded = layer->TextureLayers.LoadFromFile(TSimpleString(file->c_str()));
+    // The layer's texture no longer shows its rules.
+    if (loaded) layer->TextureUpToDate = false;
+  }
+  if (!loaded) MessageDlg("Failed to read the specified file.", TMsgDlgType::Error, mbOK);
+  QApplication::processEvents();
+  RebuildHeightMapTree();
+  FLayers.SetEmbedBitmaps(EmbedCheck->isChecked());
+}
+
+void TTerrainTextureGeneratorForm::SaveDibAsBitmap(const TDibBitmap& picture) {
+  TFileRequest request;
+  request.Caption = "Save Texture";
+  request.Filter = "Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*";
+  request.DefaultExtension = "bmp";
+  const std::optional<std::string> file = Dialogs().AskSaveFile(request);
+  if (!file) return;
+  TTextureStreamer streamer;
+  streamer.SetFromBitmap(picture);
+  streamer.SaveToFiles(file->c_str(), nullptr);
+}
+
+void TTerrainTextureGeneratorForm::SaveTextureBtnClick() {
+  if (!FBusy) SaveDibAsBitmap(OverallImage->Picture());
+}
+
+void TTerrainTextureGeneratorForm::LayerTextureSaveClick() {
+  if (!FBusy) SaveDibAsBitmap(LayerImage->Picture());
+}
+
+void TTerrainTextureGeneratorForm::CombineLightAndShadows(TBitmap32& out, const TBitmap32& lightMap,
+                                                          const TBitmap32* shadowMap) const {
+  if (FLayers.Count() == 0) return;
+  const THeightMapLayer& base = *FLayers.GetLayer(0);
+  const float d = base.LightInfluence * 0.01f;
+  const float f = 1.0f - base.ShadowDarkness;
+  const int32_t w = std::min(out.Width(), lightMap.Width()), h = std::min(out.Height(), lightMap.Height());
+  const bool shadows = base.Shadows && shadowMap && shadowMap->Width() >= w && shadowMap->Height() >= h;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const float l = float(lightMap.GetPixel(x, y)[0]) / 255.0f;
+      float v = l * 255.0f * d + 255.0f * (1.0f - d);
+      if (shadows) {
+        const float s = float(shadowMap->GetPixel(x, y)[0]) / 255.0f;
+        v = s * v * f + v * (1.0f - f);
+      }
+      const uint8_t c = uint8_t(std::clamp(int32_t(v), 0, 255));
+      uint8_t* p = out.GetPixel(x, y);
+      p[0] = p[1] = p[2] = c;
+    }
+}
+
+void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
+  if (FBusy || FLayers.Count() == 0) return;
+  int32_t tilesDown = 1, tilesAcross = 1, fileType = 0;
+  bool exportTextures = true, createLog = true, clearIntensity = true, blend = true;
+  std::string directory, baseName = "texLayer";
+  TAlphaLightMapExportForm dialog(qApp->activeWindow(), tilesDown, tilesAcross, fileType, exportTextures, createLog,
+                                  clearIntensity, blend, directory, baseName, FLightMap.get());
+  if (dialog.ShowModal() != int(TModalResult::OK)) return;
+  TAlphaMapExportOptions options;
+  options.BaseName = baseName;
+  options.Folder = directory;
+  options.UseLightColour = blend && FLightMap;
+  options.ClearWhereZero = clearIntensity;
+  options.WriteLog = createLog;
+  options.ExportTextures = exportTextures;
+  options.TextureFormat = fileType;
+  options.TilesAcross = tilesAcross;
+  options.TilesDown = tilesDown;
+  TBitmap32 texture;
+  texture.AssignFromBitmap(OverallImage->Picture());
+  std::unique_ptr<TBitmap32> intensity;
+  if (FLightMap) {
+    intensity = std::make_unique<TBitmap32>();
+    intensity->SetSize(FLightMap->Width(), FLightMap->Height());
+    CombineLightAndShadows(*intensity, *FLightMap, FShadowMap.get());
+  }
+  bool written = false;
+  {
+    TWaitCursor wait;
+    written = ExportAlphaMaps(FLayers, texture, intensity.get(), options);
+  }
+  if (!written) MessageDlg("The alpha maps could not be written to " + directory, TMsgDlgType::Error, mbOK);
+}
+
+void TTerrainTextureGeneratorForm::Button3DViewClick() {
+  if (FBusy || FLayers.Count() == 0 || !FHeightMap) return;
+  // The texture outlives the world, whose terrain draws it.
+  TBitmap32 texture;
+  texture.AssignFromBitmap(OverallImage->Picture());
+  auto world = std::make_unique<TWorld>();
+  world->Reset();
+  world->SetBasePath(TSimpleString((ProgramFolder() + "/").c_str()));
+  if (!world->GetTerrain()) return;
+  const THeightMapLayer& base = *FLayers.GetLayer(0);
+  auto owned = std::make_unique<TKorTerrain>(world.get());
+  TKorTerrain* terrain = owned.get();
+  world->SetTerrain(std::move(owned));
+  terrain->LoadDefaultTextures();
+  terrain->SetWaterHeight(base.WaterHeight);
+  terrain->SetHeightMap(FHeightMap.get(), &texture);
+  terrain->SetDrawMode(3);
+  terrain->SetWaterHeight(base.WaterHeight);
+  terrain->SetSize(base.TileSize);
+  TPreviewCameraSettings camera;
+  if (FSettings) {
+    world->SetClearColour(FSettings->BackgroundColour);
+    camera.MouseInvert = FSettings->MouseInvert;
+    camera.RotateSensitivity = FSettings->RotateSensitivity;
+    camera.ZoomSensitivity = FSettings->ZoomSensitivity;
+    camera.PanSensitivity = FSettings->PanSensitivity;
+    camera.MouseWheelInvert = FSettings->MouseWheelInvert;
+  }
+  TTerrainTexture3dPreviewForm preview(this, terrain->GetSizeZ(), terrain->GetSizeX(), camera, world.get());
+  if (FSettings) preview.SetShowCompass(FSettings->Compass);
+  preview.ShowModal();
+}
