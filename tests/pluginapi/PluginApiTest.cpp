@@ -13,197 +13,9 @@
 #include "CLayout.h"
 #include "platform/DynamicLibrary.h"
 #include "plugin-api/PluginInterface.h"
+#include "tests/plugins/FakeHost.h"
 
 namespace {
-
-// A host table over a tiny document. It logs every call except the allocator's, and its allocator
-// knows every block it handed out, so a test can tell whether a module freed what it was given and
-// whether it ever handed the host a block from another heap.
-class TFakeHost {
-public:
-  TFakeHost();
-  ~TFakeHost() {
-    for (auto& [block, size] : Live) std::free(block);
-    Current = nullptr;
-  }
-  TFakeHost(const TFakeHost&) = delete;
-  TFakeHost& operator=(const TFakeHost&) = delete;
-
-  TPluginHostTable Table{};
-  std::vector<std::string> Log;
-  std::string Report;  // what the module reported through FindUserData on insert -1
-  std::map<void*, size_t> Live;
-  int ForeignFrees = 0;
-  int AllocationsLeft = -1;  // -1: the allocator never fails
-  static constexpr int32_t W = 4, H = 3;
-  std::vector<int16_t> Heights = std::vector<int16_t>(W * H, 0);
-  unsigned char Pixels[8] = {1, 2, 3, 4, 5, 6, 7, 8};  // a 2 x 1 texture
-  int TextureObject = 0;
-
-  static TFakeHost* Current;
-
-private:
-  static void Call(const char* format, ...) {
-    char buf[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    Current->Log.push_back(buf);
-  }
-  static void* Take(void* block, size_t size) {
-    if (block) Current->Live[block] = size;
-    return block;
-  }
-  static bool MayAllocate() {
-    if (Current->AllocationsLeft == 0) return false;
-    if (Current->AllocationsLeft > 0) --Current->AllocationsLeft;
-    return true;
-  }
-  static void* Malloc(int32_t size) {
-    if (size < 0 || !MayAllocate()) return nullptr;
-    return Take(std::malloc(size ? size : 1), size);
-  }
-  static void* Calloc(int32_t count, int32_t size) {
-    if (count < 0 || size < 0 || !MayAllocate()) return nullptr;
-    return Take(std::calloc(count ? count : 1, size ? size : 1), size_t(count) * size);
-  }
-  static void* Realloc(void* block, int32_t size) {
-    if (!block) return Malloc(size);
-    if (!Current->Live.count(block)) {
-      ++Current->ForeignFrees;
-      return nullptr;
-    }
-    if (size < 0 || !MayAllocate()) return nullptr;
-    void* grown = std::realloc(block, size ? size : 1);
-    if (!grown) return nullptr;
-    Current->Live.erase(block);
-    return Take(grown, size);
-  }
-  static void Free(void* block) {
-    if (!block) return;
-    if (!Current->Live.erase(block)) {
-      ++Current->ForeignFrees;  // not ours: leave it alone rather than corrupt another heap
-      return;
-    }
-    std::free(block);
-  }
-  static char* Copy(const char* text) {
-    char* s = static_cast<char*>(Malloc(static_cast<int32_t>(std::strlen(text) + 1)));
-    std::strcpy(s, text);
-    return s;
-  }
-  static void Write3(float* out, float a, float b, float c) {
-    out[0] = a;
-    out[1] = b;
-    out[2] = c;
-  }
-};
-
-TFakeHost* TFakeHost::Current = nullptr;
-
-TFakeHost::TFakeHost() {
-  Current = this;
-  TPluginHostTable& t = Table;
-  t.GetHeightMapWidth = [] { return Call("GetHeightMapWidth"), W; };
-  t.GetHeightMapHeight = [] { return Call("GetHeightMapHeight"), H; };
-  t.GetTerrainWidth = [] { return Call("GetTerrainWidth"), 100.5f; };
-  t.GetTerrainDepth = [] { return Call("GetTerrainDepth"), 50.25f; };
-  t.GetHeightScale = [] { return Call("GetHeightScale"), 0.75f; };
-  t.SetTileSize = [](float size) { Call("SetTileSize %g", size); };
-  t.SetTileSizeFromSpacing = [](float s) { Call("SetTileSizeFromSpacing %g", s); };
-  t.SetHeightScale = [](float scale) { Call("SetHeightScale %g", scale); };
-  t.GetXSampleStep = [] { return Call("GetXSampleStep"), 2; };
-  t.GetYSampleStep = [] { return Call("GetYSampleStep"), 8; };
-  t.GetMinMaxHeight = [](int32_t* mn, int32_t* mx) {
-    Call("GetMinMaxHeight %s %s", mn ? "min" : "-", mx ? "max" : "-");
-    if (mn) *mn = -300;
-    if (mx) *mx = 900;
-  };
-  t.ResizeHeightMap = [](int32_t w, int32_t h, int32_t method) {
-    return Call("ResizeHeightMap %d %d %d", w, h, method), 0;
-  };
-  t.SetHeight = [](int32_t x, int32_t y, int32_t h) {
-    Call("SetHeight %d %d %d", x, y, h);
-    Current->Heights[y * W + x] = static_cast<int16_t>(h);
-  };
-  t.GetHeight = [](int32_t x, int32_t y) {
-    return Call("GetHeight %d %d", x, y), int32_t(Current->Heights[y * W + x]);
-  };
-  t.GetNormal = [](float u, float v, float* out) {
-    Call("GetNormal %g %g", u, v);
-    Write3(out, 0.0f, 0.6f, 0.8f);
-  };
-  t.IsSelected = [](int32_t x, int32_t y) { return Call("IsSelected %d %d", x, y), 1; };
-  t.SetSelected = [](int32_t x, int32_t y, int32_t value) { Call("SetSelected %d %d %d", x, y, value); };
-  t.OpenFileDialog = [](char** name, const char* filter) {
-    Call("OpenFileDialog %s", filter);
-    *name = Copy("/tmp/in.ter");
-    return 1;
-  };
-  t.SaveFileDialog = [](char** name, const char* filter) { return Call("SaveFileDialog %s", filter), 0; };
-  t.GetRegistryKey = [](char** key) {
-    Call("GetRegistryKey");
-    *key = Copy("Software\\Amberlode Works\\Korvalen3d\\");
-  };
-  t.HostMalloc = Malloc;
-  t.HostRealloc = Realloc;
-  t.HostCalloc = Calloc;
-  t.HostFree = Free;
-  t.RefreshViews = [] { Call("RefreshViews"); };
-  t.UpdateRegion = [](int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
-    Call("UpdateRegion %d %d %d %d", x0, x1, y0, y1);
-  };
-  t.GetTexture = [](int32_t* w, int32_t* h, void** pixels) -> void* {
-    Call("GetTexture");
-    *w = 2;
-    *h = 1;
-    *pixels = Malloc(sizeof Current->Pixels);
-    std::memcpy(*pixels, Current->Pixels, sizeof Current->Pixels);
-    return &Current->TextureObject;
-  };
-  t.SetTexture = [](int32_t w, int32_t h, const void* pixels) {
-    const unsigned char* p = static_cast<const unsigned char*>(pixels);
-    Call("SetTexture %d %d %02x%02x%02x%02x %02x%02x%02x%02x", w, h, p[0], p[1], p[2], p[3], p[4], p[5],
-         p[6], p[7]);
-  };
-  t.GetMeshCount = [] { return Call("GetMeshCount"), 2; };
-  t.GetMeshFileName = [](int32_t i, char** name) {
-    Call("GetMeshFileName %d", i);
-    *name = Copy(i == 0 ? "meshes\\rock.x" : "");
-  };
-  t.GetInsertCount = [] { return Call("GetInsertCount"), 1; };
-  t.GetInsertMeshIndex = [](int32_t i) { return Call("GetInsertMeshIndex %d", i), 1; };
-  t.GetParentIndex = [](int32_t i) { return Call("GetParentIndex %d", i), -1; };
-  t.GetInsertPos = [](int32_t i, float* out) {
-    Call("GetInsertPos %d", i);
-    Write3(out, 1, 2, 3);
-  };
-  t.GetInsertRot = [](int32_t i, float* out) {
-    Call("GetInsertRot %d", i);
-    Write3(out, 0.5f, 0, -0.25f);
-  };
-  t.GetInsertScale = [](int32_t i, float* out) {
-    Call("GetInsertScale %d", i);
-    *out = 2;
-  };
-  t.GetUserDataCount = [](int32_t i) { return Call("GetUserDataCount %d", i), 2; };
-  t.FindUserData = [](int32_t i, const char* key, char** value) {
-    if (i == -1) {
-      Current->Report = key;
-      return 0;
-    }
-    Call("FindUserData %d %s", i, key);
-    if (std::strcmp(key, "Kind") != 0) return 0;
-    *value = Copy("rock");
-    return 1;
-  };
-  t.GetUserKeyValue = [](int32_t i, int32_t index, char** key, char** value) {
-    Call("GetUserKeyValue %d %d", i, index);
-    *key = Copy(index == 0 ? "Kind" : "Height");
-    *value = Copy(index == 0 ? "rock" : "12.5");
-  };
-}
 
 std::string Field(const char* field, size_t width) {
   return std::string(field, LwPluginFixedLength(field, width));
@@ -271,7 +83,7 @@ TEST(PluginApi, FixedFieldsStayWithinTheirWidth) {
 }
 
 TEST(PluginApi, EntryListsComeFromTheHostHeapOrNotAtAll) {
-  TFakeHost host;
+  TFakeHost host(4, 3);
   // A negative count, a count whose byte size leaves 32 bits, or no table: nothing allocated.
   EXPECT_EQ(LwPluginNewDLLInfo(&host.Table, -1), nullptr);
   EXPECT_EQ(LwPluginNewDLLInfo(&host.Table, INT32_MAX / int32_t(sizeof(TPluginEntryInfo)) + 1), nullptr);
@@ -319,13 +131,35 @@ protected:
     ASSERT_NE(Version, nullptr);
     ASSERT_NE(DLLInfo, nullptr);
     ASSERT_NE(Run, nullptr);
+    // The document the probe's answers below are made from.
+    Host.TerrainWidth = 100.5f;
+    Host.TerrainDepth = 50.25f;
+    Host.HeightScale = 0.75f;
+    Host.XSampleStep = 2;
+    Host.YSampleStep = 8;
+    Host.At(0, 0) = -300;
+    Host.At(1, 0) = 900;
+    Host.AllowResize = false;
+    Host.Normal = [](float, float, float* n) { n[0] = 0.0f, n[1] = 0.6f, n[2] = 0.8f; };
+    Host.FileAnswers = {"/tmp/in.ter", std::nullopt};
+    Host.TexWidth = 2;
+    Host.TexHeight = 1;
+    Host.Texture = {1, 2, 3, 4, 5, 6, 7, 8};
+    Host.Meshes = {"meshes\\rock.x", ""};
+    TWorldInsert rock;
+    rock.Mesh = 1;
+    rock.Pos = {1, 2, 3};
+    rock.Rot = {0.5f, 0, -0.25f};
+    rock.Scale = 2;
+    rock.UserData = {{"Kind", "rock"}, {"Height", "12.5"}};
+    Host.Inserts = {rock};
   }
 
   TDynamicLibrary Module;
   TGetInterfaceVersionFunc Version = nullptr;
   TGetPluginDLLInfoFunc DLLInfo = nullptr;
   TRunPluginFunc Run = nullptr;
-  TFakeHost Host;
+  TFakeHost Host{4, 3};
 };
 
 TEST_F(PluginModule, ExportsOnlyTheInterfaceByPlainName) {
@@ -426,7 +260,7 @@ TEST_F(PluginModule, EverySlotIsReachedWithItsArgumentsAndEveryBlockReturns) {
       "GetUserKeyValue 0 0",
       "GetUserKeyValue 0 1",
   };
-  EXPECT_EQ(Host.Log, log);
+  EXPECT_EQ(Host.Calls, log);
   EXPECT_EQ(Host.Report,
             "w=4 h=3 xs=2 ys=8 min=-300 max=900 resized=0 got=600 normal=0,0.6,0.8 "
             "open=1:/tmp/in.ter save=0:null "
@@ -434,7 +268,7 @@ TEST_F(PluginModule, EverySlotIsReachedWithItsArgumentsAndEveryBlockReturns) {
             "texture=2x1:object mesh0=meshes\\rock.x mesh1= insert0=mesh1,parent-1,items2 "
             "pos=1,2,3 rot=0.5,0,-0.25 scale=2 found=1:rock missing=0:null "
             "item0=Kind:rock item1=Height:12.5");
-  EXPECT_EQ(Host.Heights[2 * TFakeHost::W + 3], 600);
+  EXPECT_EQ(Host.At(3, 2), 600);
   EXPECT_TRUE(Host.Live.empty()) << Host.Live.size() << " blocks the module never returned";
   EXPECT_EQ(Host.ForeignFrees, 0);
 }
@@ -449,10 +283,10 @@ TEST_F(PluginModule, AnExceptionLeavesTheModuleForTheHostsHandler) {
   // What the module changed before it failed stays changed.
   EXPECT_EQ(Host.Heights[0], 5);
 
-  Host.Log.clear();
+  Host.Calls.clear();
   Run(&Host.Table, 2);
   Run(&Host.Table, 99);
-  EXPECT_TRUE(Host.Log.empty());
+  EXPECT_TRUE(Host.Calls.empty());
 }
 
 }  // namespace

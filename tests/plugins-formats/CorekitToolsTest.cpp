@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "CorekitHost.h"
+#include "tests/plugins/FakeHost.h"
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
 #include "platform/Dialogs.h"
@@ -19,9 +19,9 @@ enum : int32_t { kRaise = 0, kSinglePoint = 1, kScale = 2, kSelectRange = 4 };
 struct TCorekitTools : ::testing::Test {
   void SetUp() override { ASSERT_TRUE(Core.Loaded()) << Core.Error(); }
   // A host over a w x h map with a settings key of the test's own.
-  TCorekitHost& Map(int32_t w, int32_t h, std::initializer_list<int> samples) {
+  TFakeHost& Map(int32_t w, int32_t h, std::initializer_list<int> samples) {
     Host.reset();  // the fake host table serves the newest host: the old one goes first
-    Host = std::make_unique<TCorekitHost>(w, h);
+    Host = std::make_unique<TFakeHost>(w, h);
     Host->RegistryKey = TestSettingsKey();
     Host->SetAll(samples);
     return *Host;
@@ -34,7 +34,7 @@ struct TCorekitTools : ::testing::Test {
   }
 
   TModule Core{"corekit"};
-  std::unique_ptr<TCorekitHost> Host;
+  std::unique_ptr<TFakeHost> Host;
   TScopedScriptedDialogs Dialogs;
 };
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FakeDocument.h"
+#include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
 #include "components/ConvertEdit.h"
 #include "foundation/Paths.h"
@@ -79,14 +79,14 @@ struct TGISImport : ::testing::Test {
     });
   }
   std::vector<int16_t> Row(int32_t y) {
-    return std::vector<int16_t>(Doc.Heights.begin() + size_t(y) * Doc.W, Doc.Heights.begin() + size_t(y + 1) * Doc.W);
+    return std::vector<int16_t>(Doc.Heights.begin() + size_t(y) * Doc.Width, Doc.Heights.begin() + size_t(y + 1) * Doc.Width);
   }
   std::string Key() const { return Doc.RegistryKey + "Plugins\\mapwells\\Forms\\GISPluginForm"; }
 
   TDynamicLibrary Mapwell{Plugin("mapwell")};
   TDynamicLibrary Core{Plugin("corekit")};
   TRunPluginFunc Run = nullptr;
-  TFakeDocument Doc{6, 5};
+  TFakeHost Doc{6, 5};
   TScopedScriptedDialogs Dialogs;
   TTempDir Dir{"gis"};
 };
@@ -135,8 +135,8 @@ TEST_F(TGISImport, RasterBeyondTheMapSizesItToWhatTheRasterNeedsBothWays) {
   ASSERT_TRUE(Dialogs.Messages.empty());
   // 8 columns are needed, and 2 rows: the map takes both, although it had 5 rows.
   EXPECT_EQ(Doc.Log[0], "ResizeHeightMap 8 2 3");
-  ASSERT_EQ(Doc.W, 8);
-  ASSERT_EQ(Doc.H, 2);
+  ASSERT_EQ(Doc.Width, 8);
+  ASSERT_EQ(Doc.Height, 2);
   EXPECT_EQ(Row(1), (std::vector<int16_t>{Doc.At(0, 1), 8, 9, 10, 11, 12, 13, 14}));
   EXPECT_EQ(Doc.Log.back(), "SetTileSize 8");
 }
@@ -149,10 +149,10 @@ TEST_F(TGISImport, RefusedResizeClipsWithAMessage) {
   ASSERT_EQ(Dialogs.Messages.size(), 1u);
   EXPECT_EQ(Dialogs.Messages[0].Text, "Could not resize heightmap. Clipping will occur.");
   EXPECT_EQ(Dialogs.Messages[0].Caption, "Import");
-  EXPECT_EQ(Doc.W, 6);
+  EXPECT_EQ(Doc.Width, 6);
   EXPECT_EQ(Row(3), (std::vector<int16_t>{118, 119, 120, 121, 1, 2}));
   EXPECT_EQ(Row(4), (std::vector<int16_t>{124, 125, 126, 127, 4, 5}));
-  EXPECT_EQ(Doc.Writes, 4);
+  EXPECT_EQ(Doc.SetHeightCalls, 4);
 }
 
 TEST_F(TGISImport, ThreeBandPictureWithoutGeoreferenceEndsWithTheLastBand) {
@@ -163,13 +163,13 @@ TEST_F(TGISImport, ThreeBandPictureWithoutGeoreferenceEndsWithTheLastBand) {
   p.Raw(header.data(), header.size());
   for (uint8_t v : {10, 20, 30, 40, 50, 60}) p.U8(v);
   WriteFile(ppm, p.Bytes);
-  const float extent = Doc.TerrainW;
+  const float extent = Doc.TerrainWidth;
   Choose(ppm, 0, 0);
   Run(&Doc.Table, 0);
   ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
   EXPECT_EQ(Doc.At(0, 0), 30);
   EXPECT_EQ(Doc.At(1, 0), 60);
-  EXPECT_EQ(Doc.TerrainW, extent);
+  EXPECT_EQ(Doc.TerrainWidth, extent);
   EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SetHeightScale 1"}));
 }
 
@@ -203,7 +203,7 @@ TEST_F(TGISImport, ImportInAProgramFolderWithoutCorekit) {
   EXPECT_TRUE(Dialogs.ModalWindows.empty());
   EXPECT_TRUE(Dialogs.Messages.empty());
   EXPECT_TRUE(Doc.Log.empty());
-  EXPECT_EQ(Doc.Writes, 0);
+  EXPECT_EQ(Doc.SetHeightCalls, 0);
 }
 
 TEST_F(TGISImport, MissingCorekitOrExportDoesNothing) {
@@ -264,7 +264,7 @@ TEST_F(TGISImport, DialogRulesStoredValuesAndCancel) {
   // (99999, 100000) is far beyond any map the import grows to: clipped, nothing written.
   ASSERT_EQ(Dialogs.Messages.size(), 1u);
   EXPECT_EQ(Dialogs.Messages[0].Text, "Could not resize heightmap. Clipping will occur.");
-  EXPECT_EQ(Doc.Writes, 0);
+  EXPECT_EQ(Doc.SetHeightCalls, 0);
 
   // The values come back; the filter choice too; Cancel changes nothing.
   Dialogs.FileAnswers.push_back(std::nullopt);
@@ -279,7 +279,7 @@ TEST_F(TGISImport, DialogRulesStoredValuesAndCancel) {
   ASSERT_EQ(Dialogs.FileRequests.size(), 2u);
   EXPECT_EQ(Dialogs.FileRequests[1].FilterIndex, 3);
   EXPECT_TRUE(Doc.Log.empty());
-  EXPECT_EQ(Doc.Writes, 0);
+  EXPECT_EQ(Doc.SetHeightCalls, 0);
 }
 
 TEST_F(TGISImport, TheExportNeverWritesPastTheCallersBuffer) {

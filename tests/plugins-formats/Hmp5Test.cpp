@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "FakeDocument.h"
+#include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
 #include "tests/plugins/FormatReaders.h"
 #include "plugins/kestrelout/Hmp5Writer.h"
@@ -108,10 +108,10 @@ struct TTinyExport : ::testing::Test {
     Doc.SetAll({10, 12, 14, 20, 30,  //
                 11, 13, 15, 25, 35,  //
                 9, 8, 7, 40, 50});
-    Doc.TerrainW = 100;
-    Doc.TerrainD = 60;
-    Doc.Scale = 0.5f;
-    Doc.TexW = 4, Doc.TexH = 2;
+    Doc.TerrainWidth = 100;
+    Doc.TerrainDepth = 60;
+    Doc.HeightScale = 0.5f;
+    Doc.TexWidth = 4, Doc.TexHeight = 2;
     for (int y = 0; y < 2; ++y)
       for (int x = 0; x < 4; ++x) Doc.Texture.insert(Doc.Texture.end(), {uint8_t(10 * x + y), uint8_t(100 + x), uint8_t(200 + y), 7});
     Doc.Normal = [](float u, float v, float* n) {
@@ -145,7 +145,7 @@ struct TTinyExport : ::testing::Test {
     return p.Bytes;
   }
 
-  TFakeDocument Doc;
+  TFakeHost Doc;
   TTempDir Dir;
 };
 
@@ -189,7 +189,7 @@ TEST_F(TTinyExport, MipLevelsAndThirtyTwoBitSkins) {
 
 TEST_F(TTinyExport, MoreTilesThanSampleGapsAreLimitedAndAMissingTextureGivesAWhiteSkin) {
   Doc.Texture.clear();
-  Doc.TexW = Doc.TexH = 0;
+  Doc.TexWidth = Doc.TexHeight = 0;
   const THmp5ExportResult result = ExportHmp5Tiles(Doc.Table, {Dir.Path, "t", 9, 7, false, false});
   // 5 x 3 samples allow at most 4 x 2 tiles, each with two samples or more.
   EXPECT_EQ(result.Written.size(), 4u * 2 + 1);

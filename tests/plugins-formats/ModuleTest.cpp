@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "FakeDocument.h"
+#include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
 #include "components/NumberEdit.h"
 #include "platform/Dialogs.h"
@@ -41,7 +41,7 @@ private:
 };
 
 // "name|kind" of every entry; both blocks freed through the host as the editor does.
-std::vector<std::string> Entries(TLoadedModule& module, TFakeDocument& doc) {
+std::vector<std::string> Entries(TLoadedModule& module, TFakeHost& doc) {
   std::vector<std::string> out;
   TPluginDLLInfo* info = module.Info(&doc.Table);
   for (int32_t i = 0; i < LwPluginEntryCount(info); ++i) {
@@ -62,7 +62,7 @@ struct TModules : ::testing::Test {
   }
   TLoadedModule Kestrel{"kestrelout"};
   TLoadedModule Core{"corekit"};
-  TFakeDocument Doc{5, 3};
+  TFakeHost Doc{5, 3};
   TScopedScriptedDialogs Dialogs;
   TTempDir Dir{"mod"};
 };
@@ -139,7 +139,7 @@ TEST_F(TModules, Hmp5DialogRulesStoredValuesAndTheClosingMessage) {
 }
 
 TEST_F(TModules, Hmp5AsksBeforeTilesOfMoreThan32000Vertices) {
-  TFakeDocument big(256, 256);
+  TFakeHost big(256, 256);
   big.RegistryKey = TestSettingsKey();
   // 256 x 256 in one tile: 65536 vertices. "No" keeps the dialog open, then Cancel closes it.
   Dialogs.MessageAnswers.push_back(TModalResult::No);

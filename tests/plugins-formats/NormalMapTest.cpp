@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "FakeDocument.h"
+#include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
 #include "plugins/corekit/NormalMapExport.h"
 
@@ -35,7 +35,7 @@ std::vector<uint8_t> Bmp(int w, int h, const std::vector<std::array<uint8_t, 3>>
 
 TEST(NormalMap, TinyRampHasExactPixelsInBothOrders) {
   TTempDir dir("nrm");
-  TFakeDocument doc(5, 4);
+  TFakeHost doc(5, 4);
   // A ramp rising along x that steepens with u, flat across v: n = (-s, 1, 0) / |.|, s = u.
   doc.Normal = [](float u, float v, float* n) {
     const float len = std::sqrt(u * u + 1.0f);
@@ -60,7 +60,7 @@ TEST(NormalMap, TinyRampHasExactPixelsInBothOrders) {
 
 TEST(NormalMap, PixelsSampleFromCornerToCornerAndThinPicturesTheMiddle) {
   TTempDir dir("nrm");
-  TFakeDocument doc(4, 4);
+  TFakeHost doc(4, 4);
   // The normal reports where it was sampled: red from u, green from v.
   doc.Normal = [](float u, float v, float* n) { n[0] = 2 * u - 1, n[1] = 2 * v - 1, n[2] = 0; };
   ASSERT_TRUE(ExportNormalMapFile(doc.Table, dir.File("c.bmp"), 5, 3, kNormalEncodingRgb));
@@ -81,7 +81,7 @@ TEST(NormalMap, PixelsSampleFromCornerToCornerAndThinPicturesTheMiddle) {
 
 TEST(NormalMap, SizesOutOfRangeAndUnwritableFilesFail) {
   TTempDir dir("nrm");
-  TFakeDocument doc(4, 4);
+  TFakeHost doc(4, 4);
   for (auto [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{10001, 1}, std::pair{-3, 4}})
     EXPECT_FALSE(ExportNormalMapFile(doc.Table, dir.File("e.bmp"), w, h, 0)) << w << "x" << h;
   EXPECT_FALSE(ExportNormalMapFile(doc.Table, dir.File("no/such/folder/f.bmp"), 2, 2, 0));

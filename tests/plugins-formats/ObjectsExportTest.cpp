@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "CorekitHost.h"
+#include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
 #include "tests/plugins/FormatReaders.h"
 #include "platform/Dialogs.h"
@@ -31,7 +31,7 @@ struct TObjectsExport : ::testing::Test {
   }
 
   TModule Core{"corekit"};
-  TCorekitHost Host{2, 2};
+  TFakeHost Host{2, 2};
   TScopedScriptedDialogs Dialogs;
   TTempDir Dir{"mes"};
 };

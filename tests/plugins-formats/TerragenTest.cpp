@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "FakeDocument.h"
+#include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
 #include "tests/plugins/FormatReaders.h"
 #include "plugins/corekit/TerragenTransfer.h"
@@ -22,18 +22,18 @@ struct TTerragen : ::testing::Test {
     Doc.SetAll({0, 64, 128,  //
                 192, 256, 100,  //
                 50, 25, 200});
-    Doc.Scale = 0.25f;
-    Doc.TerrainW = 3;
-    Doc.TerrainD = 6;
+    Doc.HeightScale = 0.25f;
+    Doc.TerrainWidth = 3;
+    Doc.TerrainDepth = 6;
   }
   // Everything the document holds, to show that a refused file changed nothing.
   std::string State() const {
     std::ostringstream s;
-    s << Doc.W << "x" << Doc.H << " " << Doc.TerrainW << " " << Doc.Scale << " " << Doc.Log.size() << " " << Doc.Writes;
+    s << Doc.Width << "x" << Doc.Height << " " << Doc.TerrainWidth << " " << Doc.HeightScale << " " << Doc.Log.size() << " " << Doc.SetHeightCalls;
     for (int16_t v : Doc.Heights) s << " " << v;
     return s.str();
   }
-  TFakeDocument Doc;
+  TFakeHost Doc;
   TTempDir Dir;
 };
 
@@ -57,7 +57,7 @@ TEST_F(TTerragen, SizeChunksAndPaddingFollowTheMapShape) {
     bool pad;
   };
   for (const TCase c : {TCase{4, 2, 1, false}, TCase{3, 3, 2, true}, TCase{2, 5, 1, false}, TCase{5, 3, 2, true}}) {
-    TFakeDocument doc(c.w, c.h);
+    TFakeHost doc(c.w, c.h);
     const std::vector<uint8_t> bytes = EncodeTerragen(BuildTerragenExport(doc.Table));
     EXPECT_EQ(Le<int16_t>(bytes, 20), c.size);
     EXPECT_EQ(Le<int16_t>(bytes, 28), c.w);
@@ -67,7 +67,7 @@ TEST_F(TTerragen, SizeChunksAndPaddingFollowTheMapShape) {
 }
 
 TEST_F(TTerragen, MapsBeyondTheFormatsPointCountsAreNotWritten) {
-  TFakeDocument wide(32768, 2);
+  TFakeHost wide(32768, 2);
   EXPECT_FALSE(ExportTerragenFile(wide.Table, Dir.File("w.ter")));
   EXPECT_FALSE(std::filesystem::exists(Dir.File("w.ter")));
   EXPECT_FALSE(ExportTerragenFile(Doc.Table, Dir.File("no/such/folder/x.ter")));
@@ -76,7 +76,7 @@ TEST_F(TTerragen, MapsBeyondTheFormatsPointCountsAreNotWritten) {
 TEST_F(TTerragen, GdalReadsTheExportedAltitudes) {
   // GDAL takes SCAL's y as the spacing of both axes and as the vertical unit; Terragen itself
   // knows uniform scales only. A map with square cells writes all three alike.
-  Doc.TerrainD = 3;
+  Doc.TerrainDepth = 3;
   ASSERT_TRUE(ExportTerragenFile(Doc.Table, Dir.File("g.ter")));
   const std::string info = lwreaders::GdalInfo(Dir.File("g.ter"));
   EXPECT_NE(info.find("Driver: Terragen"), std::string::npos) << info;
@@ -92,11 +92,11 @@ TEST_F(TTerragen, GdalReadsTheExportedAltitudes) {
 TEST_F(TTerragen, RoundTripsKeepHeightsOrAltitudes) {
   ASSERT_TRUE(ExportTerragenFile(Doc.Table, Dir.File("r.ter")));
   const std::vector<int16_t> heights = Doc.Heights;
-  TFakeDocument other(2, 2);
+  TFakeHost other(2, 2);
   ASSERT_TRUE(ImportTerragenFile(other.Table, Dir.File("r.ter")));
   EXPECT_EQ(other.Heights, heights);
-  EXPECT_EQ(other.Scale, 0.25f);
-  EXPECT_EQ(other.TerrainW, 3.0f);
+  EXPECT_EQ(other.HeightScale, 0.25f);
+  EXPECT_EQ(other.TerrainWidth, 3.0f);
   EXPECT_EQ(other.Log, (std::vector<std::string>{"ResizeHeightMap 3 3 0", "SetTileSize 3", "SetHeightScale 0.25"}));
 
   // Scales and spans that 16-bit steps cannot hold one for one: altitudes survive within one
@@ -106,13 +106,13 @@ TEST_F(TTerragen, RoundTripsKeepHeightsOrAltitudes) {
     int lo, hi;
   };
   for (const TCase c : {TCase{1, 4, -30000, 30000}, TCase{0.3f, 7, -5, 9000}, TCase{1, 100, 0, 0}, TCase{3, 1, -32767, 32767}}) {
-    TFakeDocument src(4, 3);
-    src.Scale = c.scale, src.TerrainW = c.width, src.TerrainD = c.width * 3 / 4;
+    TFakeHost src(4, 3);
+    src.HeightScale = c.scale, src.TerrainWidth = c.width, src.TerrainDepth = c.width * 3 / 4;
     for (size_t i = 0; i < src.Heights.size(); ++i) src.Heights[i] = int16_t(c.lo + (int64_t(c.hi) - c.lo) * int64_t(i) / 11);
     ASSERT_TRUE(ExportTerragenFile(src.Table, Dir.File("c.ter")));
     const std::vector<int16_t> original = src.Heights;
-    const float scale = src.Scale;
-    TFakeDocument dst(4, 3);
+    const float scale = src.HeightScale;
+    TFakeHost dst(4, 3);
     ASSERT_TRUE(ImportTerragenFile(dst.Table, Dir.File("c.ter")));
     // GDAL agrees where the vertical unit is the spacing; a range that needed a larger vertical
     // unit is for readers that take SCAL's z as the vertical unit.
@@ -123,8 +123,8 @@ TEST_F(TTerragen, RoundTripsKeepHeightsOrAltitudes) {
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 4; ++x) {
         const double want = original[y * 4 + x] * double(scale);
-        const double tolerance = std::max(1e-6, 1.01 * double(dst.Scale));
-        EXPECT_NEAR(dst.At(x, y) * double(dst.Scale), want, tolerance) << c.scale << " " << x << "," << y;
+        const double tolerance = std::max(1e-6, 1.01 * double(dst.HeightScale));
+        EXPECT_NEAR(dst.At(x, y) * double(dst.HeightScale), want, tolerance) << c.scale << " " << x << "," << y;
         if (uniform) EXPECT_NEAR(metres[(2 - y) * 4 + x], want, tolerance) << "GDAL " << c.scale << " " << x << "," << y;
       }
   }
@@ -138,13 +138,13 @@ TEST_F(TTerragen, ImportsWhatGdalWrites) {
   ShellOutput("gdal_translate -q -of Terragen -co MINUSERPIXELVALUE=-50.5 -co MAXUSERPIXELVALUE=400 " +
               Quote(Dir.File("a.asc")) + " " + Quote(Dir.File("w.ter")) + " 2>&1");
   ASSERT_TRUE(ImportTerragenFile(Doc.Table, Dir.File("w.ter")));
-  ASSERT_EQ(Doc.W, 3);
-  ASSERT_EQ(Doc.H, 2);
-  EXPECT_EQ(Doc.TerrainW, 30.0f);
+  ASSERT_EQ(Doc.Width, 3);
+  ASSERT_EQ(Doc.Height, 2);
+  EXPECT_EQ(Doc.TerrainWidth, 30.0f);
   // GDAL writes the grid's last row first, which lands on the map's last row.
   const double expected[2][3] = {{0, 100, 200}, {300, 400, -50.5}};
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) EXPECT_NEAR(Doc.At(x, y) * double(Doc.Scale), expected[y][x], 0.02) << x << "," << y;
+    for (int x = 0; x < 3; ++x) EXPECT_NEAR(Doc.At(x, y) * double(Doc.HeightScale), expected[y][x], 0.02) << x << "," << y;
 }
 
 TEST_F(TTerragen, FileScaleSetsTerrainWidthAndHeightScale) {
@@ -157,7 +157,7 @@ TEST_F(TTerragen, FileScaleSetsTerrainWidthAndHeightScale) {
   f.Elevations.assign(256 * 256, 0);
   f.Elevations[0] = 1000;
   WriteFile(Dir.File("s.ter"), EncodeTerragen(f));
-  TFakeDocument doc(256, 256);
+  TFakeHost doc(256, 256);
   ASSERT_TRUE(ImportTerragenFile(doc.Table, Dir.File("s.ter")));
   EXPECT_EQ(doc.Log, (std::vector<std::string>{"SetTileSize 2560", "SetHeightScale 0.5"}));
   EXPECT_EQ(doc.At(0, 255), 1000);
@@ -168,18 +168,18 @@ TEST_F(TTerragen, FileScaleSetsTerrainWidthAndHeightScale) {
   f.Elevations.assign(257 * 257, 0);
   f.Elevations[0] = 7;
   WriteFile(Dir.File("t.ter"), EncodeTerragen(f));
-  TFakeDocument big(256, 256);
+  TFakeHost big(256, 256);
   ASSERT_TRUE(ImportTerragenFile(big.Table, Dir.File("t.ter")));
   EXPECT_EQ(big.Log.front(), "ResizeHeightMap 257 257 0");
   EXPECT_EQ(big.Log[1], "SetTileSize 2570");
   EXPECT_EQ(big.At(0, 256), 7);
 
   // The host refuses the resize: only the samples inside the map are written.
-  TFakeDocument fixed(256, 256);
+  TFakeHost fixed(256, 256);
   fixed.AllowResize = false;
   ASSERT_TRUE(ImportTerragenFile(fixed.Table, Dir.File("t.ter")));
-  EXPECT_EQ(fixed.W, 256);
-  EXPECT_EQ(fixed.Writes, 256 * 256);
+  EXPECT_EQ(fixed.Width, 256);
+  EXPECT_EQ(fixed.SetHeightCalls, 256 * 256);
   EXPECT_EQ(fixed.At(0, 255), 0) << "row 256 of the file has no place";
 }
 
@@ -196,7 +196,7 @@ TEST_F(TTerragen, EveryTruncationIsRefusedWithoutTouchingTheMap) {
   // Padding and "EOF " may be missing, as some writers leave them out.
   for (size_t n = elevationsEnd; n <= whole.size(); ++n) {
     WriteFile(Dir.File("p.ter"), std::vector<uint8_t>(whole.begin(), whole.begin() + n));
-    TFakeDocument doc(3, 3);
+    TFakeHost doc(3, 3);
     EXPECT_TRUE(ImportTerragenFile(doc.Table, Dir.File("p.ter"))) << n;
     EXPECT_EQ(doc.At(1, 1), 256) << n;
   }

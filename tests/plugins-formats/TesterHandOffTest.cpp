@@ -23,7 +23,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "CorekitHost.h"
+#include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
 #include "platform/Dialogs.h"
 #include "tests/plugins/FormScript.h"
@@ -126,14 +126,14 @@ struct TTesterHandOff : ::testing::Test {
   }
 
   TModule Core{"corekit"};
-  TCorekitHost Host{256, 256};
+  TFakeHost Host{256, 256};
   TScopedScriptedDialogs Dialogs;
   TTempDir Dir{"tester"};
   std::string Tester;
 };
 
 TEST_F(TTesterHandOff, OnlySquareMapsAreHandedOver) {
-  TCorekitHost tall(256, 512);
+  TFakeHost tall(256, 512);
   tall.RegistryKey = TestSettingsKey();
   Core.RunPlugin(&tall.Table, kViewInTester);
   ASSERT_EQ(Dialogs.Messages.size(), 1u);
