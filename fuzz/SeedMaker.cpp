@@ -26,6 +26,7 @@
 #include "objects/ObjectFile.h"
 #include "objects/UserDataTemplate.h"
 #include "plugins/common/BmpFile.h"
+#include "plugins/common/ByteFile.h"
 #include "plugins/corekit/TerragenFile.h"
 #include "shell/project/ProjectFile.h"
 #include "texture/HeightMapLayer.h"
@@ -323,6 +324,23 @@ void Modules() {
   for (size_t i = 0; i < colour.Pixels.size(); ++i) colour.Pixels[i] = uint8_t(i * 13);
   WriteBytes(Seed("module_bitmap", "grey8.bmp"), lwplugin::EncodeBmp(grey));
   WriteBytes(Seed("module_bitmap", "colour24.bmp"), lwplugin::EncodeBmp(colour));
+
+  // A DarkBASIC matrix of 4 x 3 samples, laid out as the quillgrid export writes it.
+  lwplugin::TByteWriter dbm;
+  dbm.I32(3);
+  dbm.I32(2);
+  dbm.F32(10);
+  dbm.F32(10);
+  for (int i = 0; i < 12; ++i) dbm.F32(float(i * 25 - 100));
+  WriteBytes(Seed("darkbasic", "small.dbm"), dbm.Bytes());
+
+  // Rasters GDAL reads by their content: an ASCII grid with a no-data value, and the pictures our
+  // own writers made above.
+  const std::string grid = "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 30\nNODATA_value -9999\n"
+                           "1 2 3 4\n5 -9999 7 8\n9 10 11 12\n";
+  WriteBytes(Seed("gis", "small.asc"), std::vector<uint8_t>(grid.begin(), grid.end()));
+  WriteBytes(Seed("gis", "grey8.bmp"), lwplugin::EncodeBmp(grey));
+  fs::copy_file(Seed("png", "grey16.png"), Seed("gis", "grey16.png"), fs::copy_options::overwrite_existing);
 }
 
 }  // namespace
