@@ -1,5 +1,6 @@
 // Construction, set-up and tear-down of the main window, its layout and its small handlers.
 #include "shell/editor/HeightMapEditorForm.h"
+#include "shell/editor/AutoTerrainHost.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -376,6 +377,8 @@ void THeightMapEditorForm::BuildActions() {
   on("UserDataAction", [this] { UserDataActionExecute(); });
   on("ResizeAction", [this] { ResizeActionExecute(); });
   on("ErosionAction", [this] { ErosionActionExecute(); });
+  // Auto Terrain is offered once its dialog has plugged in (AutoTerrainHost.h).
+  if (GetAutoTerrainFormFactory()) on("AutoTerrainAction", [this] { AutoTerrainActionExecute(); });
   on("UndoAction", [this] { UndoActionExecute(); });
   on("RedoAction", [this] { RedoActionExecute(); });
   on("ExitAction", [this] { ExitActionExecute(); });

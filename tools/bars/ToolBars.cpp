@@ -4,11 +4,13 @@
 
 #include "tools/BrushTools.h"
 #include "tools/LineTools.h"
+#include "tools/SelectTools.h"
 #include "tools/bars/ToolBuildForm.h"
 #include "tools/bars/ToolLevelForm.h"
 #include "tools/bars/ToolLineForm.h"
 #include "tools/bars/ToolNoiseForm.h"
 #include "tools/bars/ToolRoadForm.h"
+#include "tools/bars/ToolSelectForm.h"
 #include "tools/bars/ToolSharpenForm.h"
 #include "tools/bars/ToolSmoothForm.h"
 
@@ -34,6 +36,8 @@ std::unique_ptr<QWidget> MakeToolBar(TTerrainTool& tool) {
     case tiNoise: bar = MakeBar<TToolNoiseForm, TTerrainNoiseTool>(tool); break;
     case tiLines: bar = MakeBar<TToolLineForm, TTerrainLineTool>(tool); break;
     case tiRoad: bar = MakeBar<TToolRoadForm, TTerrainRoadTool>(tool); break;
+    case tiSelectRect:
+    case tiSelectFreehand: bar = MakeBar<TToolSelectForm, TTerrainSelectTool>(tool); break;
     default: break;
   }
   std::unique_ptr<QWidget> owned(bar);
