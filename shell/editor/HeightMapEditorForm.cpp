@@ -679,6 +679,7 @@ void THeightMapEditorForm::LoadRepositoryFiles() {
   // A missing or damaged file leaves its list empty; nothing is reported at start-up.
   FUserDataTemplates->LoadFromFile((folder + "userDataTemplates.kdt").c_str());
   // The paint settings and the texture presets join here when their windows are built.
+  LoadPaintSettings();
 }
 
 namespace {
@@ -708,6 +709,7 @@ void THeightMapEditorForm::SaveRepositoryFiles() {
       RewriteDataFile(folder, "userDataTemplates.kdt", "userDataTemplates.old",
                       [this](const char* path) { return FUserDataTemplates->SaveToFile(path); }))
     FUserDataTemplates->Changed = false;
+  SavePaintSettings();
 }
 
 void THeightMapEditorForm::closeEvent(QCloseEvent* event) {

@@ -315,7 +315,7 @@ private:
   bool PickHeightMap(int32_t x, int32_t y, TVector2d& cell);
   std::unique_ptr<TTerrainTool> CreateTool(int32_t id);
   // Whether the tool switch can make the tool of that identifier.
-  static bool HasTool(int32_t id) { return id == 0 || (id >= 2 && id <= 9) || (id >= 11 && id <= 15); }
+  static bool HasTool(int32_t id) { return id == 0 || (id >= 2 && id <= 15); }
   void HeightMapViewMouseWheel(int delta);
   void HandleHeightMapViewKey(int& key);
   void HandleCameraKey(int& key, Qt::KeyboardModifiers shift);
@@ -528,4 +528,25 @@ private:
   // Shared, so that the window's other files need not see the host's definition.
   std::shared_ptr<class TAutoTerrainHost> FAutoTerrainHost;
   uint32_t FRoutedModifiers = 0;
+
+  // Texture painting (PaintCommands.cpp)
+public:
+  class TPaintToolSettings* GetPaintToolSettings() override { return FPaintSettings.get(); }
+  void RefreshLayerPaintBitmap() override;
+  // Texture > "Paint Brush Setup...": the paint settings dialog on the program's paint settings.
+  void PaintBrushSettingsActionExecute();
+  // The hand-paint view of a layer that has a hand-paint bitmap; OK after Clear deletes the
+  // bitmap (no undo step) and marks the terrain modified.
+  void ShowPaintTexture(THeightMapLayer* layer);
+  // The derived texture group follows the layers: dropped at New, load and after the texture
+  // layer dialog, so that the paint tool rebuilds it.
+  void DetachPaintLayerTextures();
+
+private:
+  // Set-up and close: read "paintSettings.kbs" of the repository folder; rewritten at close only
+  // when the settings changed, the old bytes kept as "paintSettings.old".
+  void LoadPaintSettings();
+  void SavePaintSettings();
+  void ConnectPaintActions();
+  std::shared_ptr<class TPaintToolSettings> FPaintSettings;
 };

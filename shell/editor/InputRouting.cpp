@@ -25,6 +25,7 @@
 #include "tools/PanTools.h"
 #include "tools/SelectTools.h"
 #include "tools/TerrainTool.h"
+#include "tools/paint/TerrainPaintTool.h"
 
 namespace {
 uint32_t ShiftBits(Qt::KeyboardModifiers m) {
@@ -75,6 +76,10 @@ std::unique_ptr<TTerrainTool> THeightMapEditorForm::CreateTool(int32_t id) {
     case tiRoad: return std::make_unique<TTerrainRoadTool>(this);
     case tiSelectRect:
     case tiSelectFreehand: return std::make_unique<TTerrainSelectTool>(this, id);
+    case tiPaint:
+      // Painting shows only in the textured view: offered before the tool is made.
+      OfferTexturedMode();
+      return std::make_unique<TTerrainPaintTool>(this);
     default: return nullptr;  // the paint, selection and mesh tools join with their windows
   }
 }

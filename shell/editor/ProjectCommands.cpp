@@ -153,6 +153,8 @@ void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorS
                                                std::unique_ptr<TTerrainHeightMap> map,
                                                std::unique_ptr<TBitmap32> texture,
                                                std::unique_ptr<TNamedSavedPoints> points) {
+  // The paint tool's texture group of the old layers goes with them.
+  DetachPaintLayerTextures();
   // A loaded project is never windowed: the whole map is live.
   FWindowed = false;
   FEditWindowRect = TAreaRect();
@@ -314,6 +316,7 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
   // The record takes the chosen scales first, so the new main layer is made with them (not with
   // the previous project's).
   settings.StoreInProject(*FRecord);
+  DetachPaintLayerTextures();
   FRecord->Layers.Clear();
   auto* layer = new THeightMapLayer();
   layer->Name = TSimpleString("Main Heightmap");

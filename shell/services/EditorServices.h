@@ -169,6 +169,13 @@ public:
   // what they do follows the event they were given.
   virtual uint32_t GetRoutedModifiers() const { return 0; }
   // --- end of heightmap layers ---
+
+  // --- Texture painting ---
+  // The program's one set of paint brushes and textures (none without a main window).
+  virtual class TPaintToolSettings* GetPaintToolSettings() { return nullptr; }
+  // The paint display becomes a copy of the current layer's hand-paint bitmap.
+  virtual void RefreshLayerPaintBitmap() {}
+  // --- end of texture painting ---
 };
 
 // The unit factors the option bars install on their distance and height edits.

@@ -13,6 +13,8 @@
 #include "tools/bars/ToolSelectForm.h"
 #include "tools/bars/ToolSharpenForm.h"
 #include "tools/bars/ToolSmoothForm.h"
+#include "tools/bars/ToolPaintForm.h"
+#include "tools/paint/TerrainPaintTool.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ std::unique_ptr<QWidget> MakeToolBar(TTerrainTool& tool) {
     case tiNoise: bar = MakeBar<TToolNoiseForm, TTerrainNoiseTool>(tool); break;
     case tiLines: bar = MakeBar<TToolLineForm, TTerrainLineTool>(tool); break;
     case tiRoad: bar = MakeBar<TToolRoadForm, TTerrainRoadTool>(tool); break;
+    case tiPaint: bar = MakeBar<TToolPaintForm, TTerrainPaintTool>(tool); break;
     case tiSelectRect:
     case tiSelectFreehand: bar = MakeBar<TToolSelectForm, TTerrainSelectTool>(tool); break;
     default: break;

@@ -1,0 +1,395 @@
+// The mask editor as a user drives it: drawings with the three tools ending with Ok, compared
+// with the mask their groups must make; its own history; the line chain's edge cases; the water
+// views and the result view; Cancel; the pan tool's zoom.
+#include <algorithm>
+
+#include "MaskEditorFixture.h"
+#include "foundation/brush/BrushBitmap.h"
+#include "foundation/brush/Filter.h"
+#include "foundation/heightmap/PolygonScan.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+
+namespace {
+
+struct TGesture {
+  std::vector<TVector2d> Points;  // a stroke (freehand, shape) or the clicks of one chain (lines)
+  int Value;                      // the height in "Absolute height", the adjustment in "Copy height"
+};
+
+struct TDrawing {
+  const char* Name;
+  int Tool;  // 1 freehand, 2 lines, 3 closed shape
+  int Mode;
+  int Width;
+  bool Smooth;
+  std::vector<TGesture> Gestures;
+};
+
+// --- The expected mask, from the walk: stamps along the longer axis, later groups over earlier
+// ones, a shape filled through its corners.
+
+void StampAt(TTileHeightMap& target, const TTileHeightMap& source, int cx, int cy, int width, int mode, int value) {
+  TBrushBitmap disc(width);
+  const int r = disc.Radius();
+  for (int i = 0; i < width; ++i)
+    for (int j = 0; j < width; ++j) {
+      const int x = cx + j - r, y = cy + i - r;
+      if (!disc.IsInside(j, i) || x < 0 || y < 0 || x >= target.GetWidth() || y >= target.GetHeight()) continue;
+      target.SetValue(x, y, mode == 0 ? value : std::clamp(source.GetValue(x, y) + value, -32767, 32767));
+    }
+}
+
+void ExpectedLine(TTileHeightMap& target, const TTileHeightMap& source, const std::vector<TVector2d>& points, int width,
+                  int mode, int value) {
+  for (size_t s = 0; s + 1 < points.size(); ++s) {
+    int x0 = int(points[s].x), y0 = int(points[s].y), x1 = int(points[s + 1].x), y1 = int(points[s + 1].y);
+    const bool xMajor = std::abs(x1 - x0) >= std::abs(y1 - y0);
+    if ((xMajor && x1 < x0) || (!xMajor && y1 < y0)) std::swap(x0, x1), std::swap(y0, y1);
+    const int n = xMajor ? x1 - x0 : y1 - y0;
+    const int shorter = xMajor ? y1 - y0 : x1 - x0;
+    for (int k = 0; k <= n; ++k) {
+      const double minor = (xMajor ? y0 : x0) + (n == 0 ? 0.0 : double(k * shorter) / n);
+      const int cell = int(minor + 0.5);
+      if (xMajor)
+        StampAt(target, source, x0 + k, cell, width, mode, value);
+      else
+        StampAt(target, source, cell, y0 + k, width, mode, value);
+    }
+  }
+}
+
+// The groups the tools make of the gestures.
+std::vector<TVector2d> GroupOf(int tool, const std::vector<TVector2d>& gesture) {
+  std::vector<TVector2d> out;
+  if (tool == 1) {
+    out.push_back(gesture.front());
+    out.insert(out.end(), gesture.begin(), gesture.end());
+  } else {
+    for (const TVector2d& p : gesture)
+      if (out.empty() || !(out.back() == p)) out.push_back(p);
+  }
+  return out;
+}
+
+void ExpectedMask(const TDrawing& d, const TTileHeightMap& source, TTerrainHeightMap& out) {
+  out.SetSize(source.GetWidth(), source.GetHeight());
+  for (const TGesture& g : d.Gestures) {
+    const std::vector<TVector2d> points = GroupOf(d.Tool, g.Points);
+    if (d.Tool != 3) {
+      ExpectedLine(out, source, points, d.Width, d.Mode, g.Value);
+      continue;
+    }
+    // The polygon's scan-line walk; each span covers every cell from its first to its last.
+    std::vector<TScanPoint> corners;
+    for (const TVector2d& p : points) corners.push_back({p.x, p.y, 0});
+    ScanPolygon(corners.data(), int(corners.size()), [&](int y, float xa, float, float xb, float) {
+      if (int(xa) > int(xb)) std::swap(xa, xb);
+      const int last = int(xa - xb) == 0 ? int(xa) : int(xb);
+      for (int x = std::max(int(xa), 0); x <= std::min(last, out.GetWidth() - 1); ++x)
+        if (y >= 0 && y < out.GetHeight()) out.SetValue(x, y, d.Mode == 0 ? g.Value : source.GetValue(x, y));
+    });
+  }
+  if (d.Smooth) out.ApplyFilter(TBoxFilter(1, 1.0f), nullptr);
+}
+
+QAction* ToolAction(TMaskGeneratorForm& f, int tool) {
+  return tool == 1 ? f.PointToolAction : tool == 2 ? f.LinesToolAction : f.ClosedShapeAction;
+}
+
+class MaskEditorTest : public ::testing::Test {
+protected:
+  void SetUp() override { ClearMaskEditorStore(); }
+  void TearDown() override { ClearMaskEditorStore(); }
+};
+
+TEST_F(MaskEditorTest, DrawingsEndingWithOkGiveTheMaskOfTheirGroups) {
+  const TDrawing drawings[] = {
+      {"freehand, absolute, width 1, the later stroke over the earlier", 1, 0, 1, false,
+       {{{{3, 3}, {10, 5}, {12, 12}, {20, 14}}, 100}, {{{4, 12}, {16, 3}, {16, 3}, {22, 9}}, 250}}},
+      {"freehand, copy, width 5, smoothed; a click draws one stamp", 1, 1, 5, true,
+       {{{{2, 20}, {9, 25}, {9, 25}, {25, 28}}, 7}, {{{28, 2}, {28, 2}}, -20}}},
+      {"lines, absolute, width 5; a click on the last point adds nothing", 2, 0, 5, false,
+       {{{{4, 28}, {15, 20}, {15, 20}, {27, 6}}, 200}, {{{1, 1}, {30, 1}}, 60}}},
+      {"lines, copy, width 1, smoothed", 2, 1, 1, true, {{{{1, 1}, {30, 17}, {6, 30}}, -3}}},
+      {"closed shape, absolute", 3, 0, 1, false,
+       {{{{5, 5}, {20, 6}, {22, 18}, {8, 16}}, 300}, {{{15, 10}, {28, 12}, {18, 28}}, 40}}},
+      {"closed shape, copy (no adjustment), smoothed", 3, 1, 1, true,
+       {{{{10, 2}, {30, 10}, {18, 30}, {2, 14}}, 9}}},
+      {"closed shape, copy, not smoothed: the terrain exactly", 3, 1, 1, false,
+       {{{{10, 2}, {30, 10}, {18, 30}, {2, 14}}, 9}}},
+  };
+  for (const TDrawing& d : drawings) {
+    SCOPED_TRACE(d.Name);
+    TMaskEditor e;
+    for (const TGesture& g : d.Gestures) {
+      // Every gesture with the tool chosen afresh: a new line chain, and the bar's values restored.
+      ToolAction(*e.Form, d.Tool)->trigger();
+      TToolMGBarForm* bar = e.Bar();
+      ASSERT_TRUE(bar);
+      bar->LineMode->setCurrentIndex(d.Mode);
+      if (bar->LineWidth) TMaskEditor::Type(bar->LineWidth, QString::number(d.Width));
+      TMaskEditor::Type(d.Mode == 0 ? bar->AbsoluteHeight : bar->HeightAdjustment, QString::number(g.Value));
+      if (d.Tool == 2)
+        for (const TVector2d& p : g.Points) e.Click(p.x, p.y);
+      else
+        e.Stroke(g.Points);
+    }
+    if (d.Smooth) e.Form->SmoothResultButton->click();
+    e.Form->OkButton->click();
+    EXPECT_EQ(e.Form->result(), 1);
+
+    TTerrainHeightMap expected;
+    ExpectedMask(d, e.Source, expected);
+    int wrong = 0;
+    for (int y = 0; y < kMaskSide; ++y)
+      for (int x = 0; x < kMaskSide; ++x)
+        if (e.Mask.GetValue(x, y) != expected.GetValue(x, y) && ++wrong < 5)
+          ADD_FAILURE() << "cell " << x << "," << y << ": " << e.Mask.GetValue(x, y) << " expected "
+                        << expected.GetValue(x, y);
+    EXPECT_EQ(wrong, 0);
+    if (d.Tool == 3 && d.Mode == 1 && !d.Smooth) {
+      // Inside the shape the terrain is copied exactly; outside nothing changed.
+      EXPECT_EQ(e.Mask.GetValue(16, 14), RampHeight(16, 14));
+      EXPECT_EQ(e.Mask.GetValue(1, 30), 0);
+    }
+  }
+}
+
+TEST_F(MaskEditorTest, ElevenGroupsLeaveTenStepsAndUndoRemovesAGroupFromBothViews) {
+  TMaskEditor e;
+  e.Form->PointToolAction->trigger();
+  TMaskEditor::Type(e.Bar()->LineWidth, "1");
+  EXPECT_FALSE(e.Form->UndoAction->isEnabled());
+  for (int i = 0; i < 11; ++i) e.Click(float(2 + 2 * i), 4);
+  EXPECT_EQ(e.Groups(), 11);
+  int undone = 0;
+  while (e.Form->UndoAction->isEnabled() && undone < 20) {
+    e.Form->UndoAction->trigger();
+    ++undone;
+  }
+  EXPECT_EQ(undone, 10);
+  EXPECT_EQ(e.Groups(), 1) << "the oldest step left the history, its group stays";
+  EXPECT_EQ(e.Form->GetUndoList().RedoCount(), 10);
+
+  // The main picture and a shown result lose an undone group.
+  const uint32_t yellow = 0xFFFF00;
+  e.Form->RedoAction->trigger();
+  EXPECT_EQ(PixelAt(*e.Form->MainBitmap(), 4, 4), yellow);
+  e.Form->ResultViewButton->click();
+  const uint32_t withGroup = PixelAt(*e.Form->ResultBitmap(), 4, 4);
+  e.Form->UndoAction->trigger();
+  EXPECT_TRUE(e.Form->ResultValid());
+  EXPECT_EQ(e.Form->Viewer->GetBitmap(), e.Form->ResultBitmap());
+  EXPECT_NE(PixelAt(*e.Form->ResultBitmap(), 4, 4), withGroup);
+  EXPECT_EQ(PixelAt(*e.Form->ResultBitmap(), 4, 4), PixelAt(*e.Form->ResultBitmap(), 20, 20))
+      << "the undone stamp is gone: its cell looks like every untouched cell";
+  e.Form->MainViewButton->click();
+  EXPECT_NE(PixelAt(*e.Form->MainBitmap(), 4, 4), yellow);
+  EXPECT_EQ(PixelAt(*e.Form->MainBitmap(), 2, 4), yellow) << "the group before it is still drawn";
+}
+
+TEST_F(MaskEditorTest, LineChainEdgeCases) {
+  using TCells = std::vector<std::pair<int, int>>;
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Steps;  // "c x y": a click; "u": Undo; "r": Redo
+    std::vector<TCells> Groups;
+    int UndoSteps;
+  } cases[] = {
+      {"a click on the chain's last point adds nothing",
+       {"c 2 2", "c 9 4", "c 9 4"}, {{{2, 2}, {9, 4}}}, 2},
+      {"a first click without moving starts a chain of one point", {"c 5 5"}, {{{5, 5}}}, 1},
+      {"undoing the first step ends the chain", {"c 2 2", "u", "c 9 4", "c 12 12"}, {{{9, 4}, {12, 12}}}, 2},
+      {"redoing the first step brings the group back; the next click starts a new chain",
+       {"c 2 2", "u", "r", "c 9 4"}, {{{2, 2}}, {{9, 4}}}, 2},
+      {"undoing the last point keeps the chain", {"c 2 2", "c 9 4", "c 20 4", "u", "c 20 20"},
+       {{{2, 2}, {9, 4}, {20, 20}}}, 3},
+      {"a chain from a drag", {"p 3 3", "m 8 8", "m 14 9", "l 14 9", "c 14 20"}, {{{3, 3}, {14, 9}, {14, 20}}}, 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMaskEditor e;
+    e.Form->LinesToolAction->trigger();
+    for (const std::string& s : c.Steps) {
+      char kind = s[0];
+      int x = 0, y = 0;
+      if (s.size() > 2) sscanf(s.c_str() + 2, "%d %d", &x, &y);
+      if (kind == 'c') e.Click(float(x), float(y));
+      if (kind == 'p') e.Press(float(x), float(y));
+      if (kind == 'm') e.Move(float(x), float(y));
+      if (kind == 'l') e.Release(float(x), float(y));
+      if (kind == 'u') e.Form->UndoAction->trigger();
+      if (kind == 'r') e.Form->RedoAction->trigger();
+    }
+    std::vector<TCells> groups;
+    for (int i = 0; i < e.Groups(); ++i) groups.push_back(CellsOf(e.Group(i)));
+    EXPECT_EQ(groups, c.Groups);
+    EXPECT_EQ(e.UndoSteps(), c.UndoSteps);
+  }
+}
+
+TEST_F(MaskEditorTest, RubberLineLeavesThePictureAsItWas) {
+  TMaskEditor e;
+  e.Form->LinesToolAction->trigger();
+  e.Click(4, 4);
+  std::vector<uint32_t> before;
+  auto picture = [&] {
+    std::vector<uint32_t> p;
+    for (int y = 0; y < kMaskSide; ++y)
+      for (int x = 0; x < kMaskSide; ++x) p.push_back(PixelAt(*e.Form->MainBitmap(), x, y));
+    return p;
+  };
+  before = picture();
+  e.Press(20, 9);
+  e.Move(25, 17);
+  auto* tool = dynamic_cast<TTMaskGeneratorLineTool*>(e.Form->CurrentTool());
+  ASSERT_TRUE(tool);
+  EXPECT_TRUE(tool->RubberLineShown());
+  EXPECT_NE(picture(), before);
+  e.Move(4, 4);  // back onto the chain's last point: nothing to draw
+  EXPECT_EQ(picture(), before);
+  e.Release(4, 4);
+  EXPECT_EQ(picture(), before);
+  EXPECT_EQ(e.UndoSteps(), 1);
+}
+
+TEST_F(MaskEditorTest, WaterViewsPaintExactlyTheCellsAtOrBelowAndAboveTheLevel) {
+  TMaskEditor e;
+  const uint32_t blue = 0x0000FF;
+  struct TView {
+    QToolButton* Button;
+    bool BlueAtOrBelow;
+    bool BlueAbove;
+  } views[] = {{e.Form->WaterButton, true, false},
+               {e.Form->UnderWaterButton, false, true},
+               {e.Form->NoWaterButton, false, false}};
+  for (const TView& v : views) {
+    SCOPED_TRACE(v.Button->text().toStdString());
+    v.Button->click();
+    int wrong = 0;
+    for (int y = 0; y < kMaskSide; ++y)
+      for (int x = 0; x < kMaskSide; ++x) {
+        const bool below = RampHeight(x, y) <= kWaterLevel;
+        const bool isBlue = PixelAt(*e.Form->MainBitmap(), x, y) == blue;
+        wrong += isBlue != (below ? v.BlueAtOrBelow : v.BlueAbove);
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+  // Cell (5, 0) has height 10, exactly the level: water.
+  e.Form->WaterButton->click();
+  EXPECT_EQ(PixelAt(*e.Form->MainBitmap(), 5, 0), blue);
+  EXPECT_NE(PixelAt(*e.Form->MainBitmap(), 4, 1), blue);  // 11
+}
+
+TEST_F(MaskEditorTest, ResultViewDisablesTheWaterButtonsAndTheDrawingTools) {
+  TMaskEditor e;
+  e.Form->PointToolAction->trigger();
+  e.Stroke({{3, 3}, {9, 9}});
+  ASSERT_EQ(e.Groups(), 1);
+  // A press before Result View went down is not finished by its release.
+  e.Press(12, 3);
+  e.Form->ResultViewButton->click();
+  EXPECT_FALSE(e.Form->WaterButton->isEnabled());
+  EXPECT_FALSE(e.Form->NoWaterButton->isEnabled());
+  EXPECT_FALSE(e.Form->UnderWaterButton->isEnabled());
+  const std::vector<uint8_t> main(e.Form->MainBitmap()->ScanLine(0),
+                                  e.Form->MainBitmap()->ScanLine(0) + kMaskSide * kMaskSide * 4);
+  for (int tool : {1, 2, 3}) {
+    ToolAction(*e.Form, tool)->trigger();
+    e.Stroke({{20, 20}, {25, 22}, {22, 28}});
+    e.Release(12, 3);
+  }
+  EXPECT_EQ(e.Groups(), 1);
+  EXPECT_EQ(e.UndoSteps(), 1);
+  EXPECT_EQ(std::vector<uint8_t>(e.Form->MainBitmap()->ScanLine(0),
+                                 e.Form->MainBitmap()->ScanLine(0) + kMaskSide * kMaskSide * 4),
+            main);
+  e.Form->MainViewButton->click();
+  EXPECT_TRUE(e.Form->WaterButton->isEnabled());
+  EXPECT_EQ(e.Form->Viewer->GetBitmap(), e.Form->MainBitmap());
+}
+
+TEST_F(MaskEditorTest, CancelNeverChangesTheCallersMap) {
+  // A mask of another size is resampled only inside the editor.
+  TMaskEditor e(nullptr, 16);
+  e.Close();
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) e.Mask.SetValue(x, y, x * 16 + y);
+  e.Open();
+  EXPECT_EQ(e.Form->GetMaskHeightMap()->GetWidth(), kMaskSide);
+  e.Form->ClosedShapeAction->trigger();
+  e.Stroke({{2, 2}, {20, 2}, {20, 20}});
+  e.Form->CancelButton->click();
+  EXPECT_EQ(e.Form->result(), 2);
+  e.Close();
+  ASSERT_EQ(e.Mask.GetWidth(), 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(e.Mask.GetValue(x, y), x * 16 + y);
+  EXPECT_EQ(e.Source.GetValue(7, 9), RampHeight(7, 9));
+}
+
+TEST_F(MaskEditorTest, PanToolTakesShiftFromTheEventAndTheViewRefusesAZoomAtOrBelowZero) {
+  TMaskEditor e;
+  e.Form->PanAction->trigger();
+  // Dragging moves the picture with the mouse.
+  e.Press(10, 10);
+  e.Move(12, 11);
+  double ox, oy;
+  e.Form->Viewer->GetOffset(ox, oy);
+  EXPECT_DOUBLE_EQ(ox, -8);
+  EXPECT_DOUBLE_EQ(oy, -4);
+  e.Release(12, 11);
+  // With Shift held in the event (never read from the keyboard), 10 pixels down zoom by 1.1 about
+  // the press point.
+  e.Form->Viewer->SetOffset(0, 0);
+  const QPoint press(40, 40);
+  QTest::mousePress(e.Form->Viewer, Qt::LeftButton, Qt::NoModifier, press);
+  const TVector2d under = e.Form->Viewer->ScreenToBitmap(40, 40);
+  QMouseEvent down(QEvent::MouseMove, QPointF(40, 50), QPointF(e.Form->Viewer->mapToGlobal(QPoint(40, 50))),
+                   Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+  QApplication::sendEvent(e.Form->Viewer, &down);
+  EXPECT_NEAR(e.Form->Viewer->GetScale(), kZoom * 1.1, 1e-9);
+  EXPECT_NEAR(e.Form->Viewer->ScreenToBitmap(40, 40).x, under.x, 1e-4);
+  // 150 pixels up at once: a factor of -0.5, refused.
+  const double scale = e.Form->Viewer->GetScale();
+  QMouseEvent up(QEvent::MouseMove, QPointF(40, -100), QPointF(e.Form->Viewer->mapToGlobal(QPoint(40, -100))),
+                 Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+  QApplication::sendEvent(e.Form->Viewer, &up);
+  EXPECT_DOUBLE_EQ(e.Form->Viewer->GetScale(), scale);
+  e.Form->Viewer->SetScale(0, true);
+  e.Form->Viewer->SetScale(-2, true);
+  EXPECT_DOUBLE_EQ(e.Form->Viewer->GetScale(), scale);
+  QTest::mouseRelease(e.Form->Viewer, Qt::LeftButton, Qt::NoModifier, QPoint(40, -100));
+  // Zoom In keeps the view's centre in place.
+  const QPoint centre(e.Form->Viewer->width() / 2, e.Form->Viewer->height() / 2);
+  const TVector2d atCentre = e.Form->Viewer->ScreenToBitmap(centre.x(), centre.y());
+  e.Form->ZoomInAction->trigger();
+  EXPECT_NEAR(e.Form->Viewer->GetScale(), scale * 2, 1e-9);
+  EXPECT_NEAR(e.Form->Viewer->ScreenToBitmap(centre.x(), centre.y()).x, atCentre.x, 1e-3);
+}
+
+TEST_F(MaskEditorTest, ToolSwitchTakesAGroupInProgressAlong) {
+  TMaskEditor e;
+  e.Form->PointToolAction->trigger();
+  e.Press(3, 3);
+  e.Move(8, 8);
+  auto* freehand = dynamic_cast<TTMaskGeneratorFreeHandTool*>(e.Form->CurrentTool());
+  ASSERT_TRUE(freehand && freehand->CurrentGroup());
+  // Switching mid-stroke drops the unfinished group (the tool owned it), and the release that
+  // follows reaches the new tool, which has no press to finish.
+  e.Form->ClosedShapeAction->trigger();
+  e.Release(8, 8);
+  EXPECT_EQ(e.Groups(), 0);
+  EXPECT_EQ(e.UndoSteps(), 0);
+  // A press whose release never came is replaced by the next press.
+  e.Press(3, 3);
+  e.Move(9, 3);
+  e.Form->ResultViewButton->click();
+  e.Release(9, 3);
+  e.Form->MainViewButton->click();
+  e.Stroke({{20, 20}, {28, 20}, {24, 28}});
+  ASSERT_EQ(e.Groups(), 1);
+  EXPECT_EQ(CellsOf(e.Group(0)).front(), std::make_pair(20, 20));
+}
+
+}  // namespace
