@@ -1,0 +1,98 @@
+// Texture painting in the main window: the program's paint settings (read at set-up, written at
+// close when changed), the paint display, "Paint Brush Setup...", the hand-paint view and the
+// build tool's custom brush chosen from the paint brushes.
+#include <QAction>
+
+#include <filesystem>
+
+#include "foundation/image/Bitmap32.h"
+#include "shell/editor/HeightMapEditorForm.h"
+#include "shell/editor/ViewMaths.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+#include "tools/TerrainTool.h"
+#include "platform/Dialogs.h"
+#include "platform/WidgetDialogs.h"
+#include "tools/BrushTools.h"
+#include "tools/bars/ToolBuildForm.h"
+#include "tools/paint/HandPaintTextureViewForm.h"
+#include "tools/paint/PaintToolSettings.h"
+#include "tools/paint/PaintToolSettingsForm.h"
+
+void THeightMapEditorForm::RefreshLayerPaintBitmap() {
+  THeightMapLayer* layer = GetCurrentHeightMapLayer();
+  if (layer && layer->GetPaintBitmap()) FPaintDisplay->Assign(*layer->GetPaintBitmap());
+}
+
+void THeightMapEditorForm::DetachPaintLayerTextures() {
+  if (FPaintSettings) FPaintSettings->DetachLayerTextures(true);
+}
+
+void THeightMapEditorForm::LoadPaintSettings() {
+  if (!FPaintSettings) FPaintSettings = std::make_shared<TPaintToolSettings>();
+  // A missing or damaged file leaves the first-run groups; nothing is reported at start-up.
+  const std::string folder = FRecord->RepositoryName.c_str();
+  FPaintSettings->LoadFromFile((folder + PaintSettingsFileName).c_str());
+  ConnectPaintActions();
+}
+
+void THeightMapEditorForm::SavePaintSettings() {
+  if (!FPaintSettings) return;
+  FPaintSettings->DetachLayerTextures(false);
+  if (!FPaintSettings->Modified) return;
+  // The new file is made whole beside the old one before the old one becomes the backup.
+  const std::string folder = FRecord->RepositoryName.c_str();
+  const std::string file = folder + PaintSettingsFileName, fresh = file + ".new";
+  std::error_code ec;
+  if (!FPaintSettings->SaveToFile(fresh.c_str())) {
+    std::filesystem::remove(fresh, ec);
+    return;
+  }
+  RenameToBackup(file, folder + PaintSettingsBackupName);
+  std::filesystem::rename(fresh, file, ec);
+  if (!ec) FPaintSettings->Modified = false;
+}
+
+void THeightMapEditorForm::ConnectPaintActions() {
+  if (FBuiltActions.count("PaintBrushSettingsAction")) return;
+  if (QAction* a = Action("PaintBrushSettingsAction")) {
+    connect(a, &QAction::triggered, this, [this] { PaintBrushSettingsActionExecute(); });
+    FBuiltActions.insert("PaintBrushSettingsAction");
+    a->setEnabled(true);
+  }
+  // The build and dig tools' custom brush is chosen among the paint brushes.
+  SetCustomBrushChooser([this](TTerrainBuildTool& tool) {
+    if (!FPaintSettings) return;
+    TPaintToolSettingsForm dialog(this, *FPaintSettings);
+    dialog.SelectBrushOnly(tool.GetBrushGroup(), tool.GetBrushName());
+    if (ExecModal(dialog) != TModalResult::OK) return;
+    TSimpleString group = tool.GetBrushGroup(), name = tool.GetBrushName();
+    dialog.GetBrushSelection(group, name);
+    const TPaintBrushBitmapList* brushes = FPaintSettings->FindBrushGroup(group);
+    if (!brushes) brushes = FPaintSettings->FirstBrushGroup();
+    // No group or no brush leaves the custom image as it was.
+    if (!brushes) return;
+    const TPaintBrushBitmap* brush = brushes->Find(name);
+    if (!brush) brush = brushes->First();
+    if (!brush) return;
+    tool.SetBrushGroup(brushes->Name);
+    tool.SetBrushName(brush->Name);
+    tool.SetCustomImage(brush->Image.get());
+  });
+}
+
+void THeightMapEditorForm::PaintBrushSettingsActionExecute() {
+  if (!FPaintSettings) return;
+  TPaintToolSettingsForm dialog(this, *FPaintSettings);
+  ExecModal(dialog);
+}
+
+void THeightMapEditorForm::ShowPaintTexture(THeightMapLayer* layer) {
+  if (!layer || !layer->GetPaintBitmap()) return;
+  THandPaintTextureViewForm view(this);
+  view.SetTexture(*layer->GetPaintBitmap());
+  if (ExecModal(view) != TModalResult::OK || !view.WasCleared()) return;
+  layer->Paint.reset();
+  SetModified();
+  RefreshStatusBar();
+}

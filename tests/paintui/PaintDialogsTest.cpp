@@ -1,0 +1,324 @@
+// The paint settings of the main window as a user meets them: read at set-up, rewritten at close
+// only when "Paint Brush Setup..." changed them; the paint tool's option bar with its stored
+// choices; the settings dialog with its item and group dialogs; the hand-paint view.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+#include "components/ConvertEdit.h"
+#include "components/NumberEdit.h"
+#include "editor/EditorFixture.h"
+#include "foundation/Paths.h"
+#include "foundation/image/Bitmap32.h"
+#include "platform/Settings.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+#include "tools/bars/ToolPaintForm.h"
+#include "tools/paint/HandPaintTextureViewForm.h"
+#include "tools/paint/PaintGroupForms.h"
+#include "tools/paint/PaintItemForms.h"
+#include "tools/paint/PaintToolSettings.h"
+#include "tools/paint/PaintToolSettingsForm.h"
+#include "tools/paint/TerrainPaintTool.h"
+
+namespace {
+
+std::unique_ptr<TBitmap32> Picture(int32_t w, int32_t h, uint32_t colour) {
+  auto image = std::make_unique<TBitmap32>();
+  image->SetSize(w, h);
+  image->Fill(colour);
+  return image;
+}
+
+TPaintBrushBitmap* Brush(const char* name) {
+  auto* b = new TPaintBrushBitmap;
+  b->Name = name;
+  b->SetImage(Picture(4, 4, 0xFFFFFFFFu));
+  return b;
+}
+
+std::vector<std::string> Names(const QTreeWidget* list) {
+  std::vector<std::string> names;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) names.push_back(list->topLevelItem(i)->text(0).toStdString());
+  return names;
+}
+
+template <class List>
+std::vector<std::string> ItemNames(const List& list) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < list.Count(); ++i) names.push_back(list[i]->Name.c_str());
+  return names;
+}
+
+using V = std::vector<std::string>;
+
+TModalResult ResultOf(QDialog& d) { return d.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel; }
+
+// A settings file with one brush group "Stones" (Stone) written before the window starts.
+class PaintSettingsFixture : public EditorFixture {
+protected:
+  void SetUp() override {
+    TPaintToolSettings s;
+    s.FirstBrushGroup()->Name = "Stones";
+    s.FirstBrushGroup()->Add(Brush("Stone"));
+    ASSERT_TRUE(s.SaveToFile(Dir.File("paintSettings.kbs").c_str()));
+    Original = ReadFileBytes(Dir.File("paintSettings.kbs"));
+    // The window reads the file from the program's folder at set-up; it stays there only while
+    // the window starts, and the window then works in the test's folder.
+    const std::string shipped = ProgramFolder() + "/paintSettings.kbs";
+    WriteFileBytes(shipped, Original);
+    EditorFixture::SetUp();
+    std::filesystem::remove(shipped);
+    Form->GetProjectSettings().RepositoryName = TSimpleString((Dir.Path().string() + "/").c_str());
+  }
+  bool Close() {
+    QCloseEvent event;
+    QApplication::sendEvent(Form.get(), &event);
+    return event.isAccepted();
+  }
+  TPaintToolSettings& Settings() { return *Form->GetPaintToolSettings(); }
+  std::vector<unsigned char> Original;
+};
+
+TEST_F(PaintSettingsFixture, ReadAtSetUpAndWrittenAtCloseOnlyWhenChanged) {
+  EXPECT_EQ(ItemNames(Settings().BrushGroups), V{"Stones"});
+  // Unchanged: the file stays untouched, no backup.
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(ReadFileBytes(Dir.File("paintSettings.kbs")), Original);
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("paintSettings.old")));
+
+  // Adding a brush and cancelling the settings dialog writes nothing either.
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    auto& form = dynamic_cast<TPaintToolSettingsForm&>(w);
+    form.AddBrushButton->click();
+    EXPECT_EQ(Names(form.BrushesListView), (V{"Stone", "Stone_1"}));
+    form.CancelButton->click();
+    return ResultOf(form);
+  });
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    auto& brush = dynamic_cast<TPaintBrushForm&>(w);
+    brush.OkButton->click();
+    return ResultOf(brush);
+  });
+  Form->Action("PaintBrushSettingsAction")->trigger();
+  EXPECT_EQ(ItemNames(*Settings().FirstBrushGroup()), V{"Stone"});
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(ReadFileBytes(Dir.File("paintSettings.kbs")), Original);
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("paintSettings.old")));
+
+  // Adding a brush while Stone is selected proposes a copy named Stone; after OK it is Stone_1 at
+  // the end, and the close rewrites the file, keeping the old bytes as the backup.
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    auto& form = dynamic_cast<TPaintToolSettingsForm&>(w);
+    form.AddBrushButton->click();
+    form.OkButton->click();
+    return ResultOf(form);
+  });
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    auto& brush = dynamic_cast<TPaintBrushForm&>(w);
+    EXPECT_EQ(brush.Name->text(), "Stone");
+    EXPECT_TRUE(brush.OkButton->isEnabled());
+    brush.OkButton->click();
+    return ResultOf(brush);
+  });
+  Form->Action("PaintBrushSettingsAction")->trigger();
+  EXPECT_EQ(ItemNames(*Settings().FirstBrushGroup()), (V{"Stone", "Stone_1"}));
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(ReadFileBytes(Dir.File("paintSettings.old")), Original);
+  TPaintToolSettings reread;
+  ASSERT_TRUE(reread.LoadFromFile(Dir.File("paintSettings.kbs").c_str()));
+  EXPECT_EQ(ItemNames(*reread.FirstBrushGroup()), (V{"Stone", "Stone_1"}));
+}
+
+TEST_F(PaintSettingsFixture, SettingsDialogEditsAndChoosing) {
+  TPaintBrushBitmapList& group = *Settings().FirstBrushGroup();
+  for (const char* n : {"a", "c", "z"}) group.Add(Brush(n));
+  group.Delete(group.Find("Stone"));
+  TPaintToolSettingsForm form(Form.get(), Settings());
+  EXPECT_EQ(form.windowTitle(), "Paint Tool Setttings");
+  // Renaming z to b re-sorts it.
+  form.BrushesListView->setCurrentItem(form.BrushesListView->topLevelItem(2));
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    auto& brush = dynamic_cast<TPaintBrushForm&>(w);
+    brush.Name->setText("b");
+    brush.OkButton->click();
+    return ResultOf(brush);
+  });
+  form.ChangeBrushButton->click();
+  EXPECT_EQ(Names(form.BrushesListView), (V{"a", "b", "c"}));
+  EXPECT_EQ(form.BrushesListView->currentItem()->text(0), "b");
+  // Deleting asks first.
+  Dialogs.MessageAnswers.push_back(TModalResult::No);
+  form.DeleteBrushButton->click();
+  EXPECT_EQ(LastMessage(), "Are you sure you wish to delete this brush?");
+  EXPECT_EQ(Names(form.BrushesListView).size(), 3u);
+  // The target is untouched until OK.
+  EXPECT_EQ(ItemNames(group), (V{"a", "c", "z"}));
+
+  // Choosing: a stale group name falls back to the first group and its first brush; an empty
+  // group keeps OK refused, and the refusal writes nothing back.
+  form.SelectForTexture("No such group", "nope", "", "");
+  EXPECT_EQ(form.BrushGroups->currentText(), "Stones");
+  EXPECT_EQ(form.BrushesListView->currentItem()->text(0), "a");
+  auto* empty = new TPaintBrushBitmapList;
+  empty->Name = "Empty";
+  Settings().BrushGroups.Add(empty);
+  TPaintToolSettingsForm chooser(Form.get(), Settings());
+  const float red[3] = {1, 0, 0};
+  chooser.SelectForColour("Empty", "", red);
+  EXPECT_FALSE(chooser.ShowsTextures());
+  chooser.OkButton->click();
+  EXPECT_NE(chooser.result(), QDialog::Accepted);
+  chooser.BrushGroups->setCurrentIndex(0);
+  // The colour question starts at the shown colour and its answer is taken.
+  Dialogs.ColourAnswers.push_back(127u + 63u * 256u + 255u * 65536u);
+  chooser.Button1->click();
+  EXPECT_EQ(Dialogs.ColourStarts.back(), 255u);
+  chooser.OkButton->click();
+  EXPECT_EQ(chooser.result(), QDialog::Accepted);
+  TSimpleString g, b;
+  float colour[3] = {};
+  chooser.GetColourSelection(g, b, colour);
+  EXPECT_EQ(g, "Stones");
+  EXPECT_NEAR(colour[2], 1.0f, 1e-6);
+  EXPECT_NEAR(colour[1], 63 / 255.0f, 1e-6);
+
+  // Brush only: the lower part hidden, OK closes even without a brush. No group: Add disabled.
+  TPaintToolSettingsForm only(Form.get(), Settings());
+  only.SelectBrushOnly("Empty", "");
+  EXPECT_TRUE(only.Notebook1->isHidden());
+  only.OkButton->click();
+  EXPECT_EQ(only.result(), QDialog::Accepted);
+  Settings().BrushGroups.DeleteAll();
+  TPaintToolSettingsForm none(Form.get(), Settings());
+  EXPECT_FALSE(none.AddBrushButton->isEnabled());
+}
+
+TEST_F(PaintSettingsFixture, ItemAndGroupDialogs) {
+  // A texture without a picture: OK stays disabled; "Seamless..." asks for an image first.
+  TPaintTexture texture;
+  TPaintTextureForm dialog(Form.get(), texture);
+  EXPECT_FALSE(dialog.OkButton->isEnabled());
+  EXPECT_FALSE(dialog.CreateButton->isEnabled());
+  dialog.MakeSeamlessClick();
+  EXPECT_EQ(LastMessage(), "Please load an image first.");
+  // photo.JPEG is decoded as JPEG and proposes the name photo.
+  TBitmap32 photo;
+  photo.SetSize(8, 4);
+  photo.Fill(0xFF2060A0u);
+  ASSERT_TRUE(photo.SaveJPEG(Dir.File("photo.JPEG")));
+  Dialogs.FileAnswers.push_back(Dir.File("photo.JPEG"));
+  dialog.LoadButton->click();
+  EXPECT_EQ(dialog.Name->text(), "photo");
+  EXPECT_TRUE(dialog.OkButton->isEnabled());
+  // Auto-scale disables the scale edit, but its value is kept as the manual scale.
+  dialog.ManualScaleTexture->setChecked(true);
+  dialog.TextureScale->SetValue(4);
+  dialog.AutoScaleTexture->setChecked(true);
+  EXPECT_FALSE(dialog.TextureScale->isEnabled());
+  dialog.OkButton->click();
+  EXPECT_EQ(texture.Name, "photo");
+  EXPECT_TRUE(texture.AutoScale);
+  EXPECT_EQ(texture.Scale, 4.0f);
+  ASSERT_TRUE(texture.Image);
+  EXPECT_EQ(texture.Image->Width(), 8);
+  EXPECT_EQ(texture.Image->GetPixel(3, 2)[3], 255);
+
+  // A lone group cannot be deleted; adding a copy of Stones proposes Stones and adds Stones_1 at
+  // the end; Cancel leaves the target as it was.
+  TBrushGroupsForm groups(Form.get(), Settings().BrushGroups);
+  EXPECT_FALSE(groups.DeleteBrushButton->isEnabled());
+  groups.DeleteBrushButtonClick();
+  EXPECT_EQ(groups.Groups().Count(), 1);
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    auto& prompt = dynamic_cast<QDialog&>(w);
+    EXPECT_EQ(prompt.findChild<QLineEdit*>("Name")->text(), "Stones");
+    prompt.findChild<QPushButton*>("OkButton")->click();
+    return ResultOf(prompt);
+  });
+  groups.AddBrushButton->click();
+  EXPECT_EQ(ItemNames(groups.Groups()), (V{"Stones", "Stones_1"}));
+  EXPECT_EQ(groups.Groups()[1]->Count(), 1);  // the brushes copied
+  EXPECT_TRUE(groups.DeleteBrushButton->isEnabled());
+  groups.CancelButton->click();
+  EXPECT_EQ(ItemNames(Settings().BrushGroups), V{"Stones"});
+}
+
+TEST_F(PaintSettingsFixture, OptionBarRestoresAndStoresTheToolsChoices) {
+  Show();
+  Form->Action("PaintAction")->trigger();
+  auto* tool = dynamic_cast<TTerrainPaintTool*>(Form->CurrentTool());
+  ASSERT_NE(tool, nullptr);
+  auto* bar = dynamic_cast<TToolPaintForm*>(tool->GetOptionBar());
+  ASSERT_NE(bar, nullptr);
+  // First run: 50, 0.5, the first group's first items.
+  EXPECT_EQ(tool->GetBrushWidth(), 50);
+  EXPECT_EQ(bar->BrushWidth->GetValue(), 50);
+  EXPECT_FLOAT_EQ(tool->GetBlendAlpha(), 0.5f);
+  EXPECT_EQ(tool->GetBrushGroupName(), "Stones");
+  EXPECT_EQ(tool->GetBrushName(), "Stone");
+  EXPECT_EQ(tool->GetTextureGroupName(), "Texture group");
+  // The bar's metres: width / texels per cell x metres per cell.
+  double scale = 0;
+  bar->BrushWidth->OnGetScale(nullptr, scale);
+  EXPECT_DOUBLE_EQ(scale, Form->GetCellSizeFactor() / tool->TexelsPerCellX());
+  bar->BrushWidth->SetValue(80);
+  EXPECT_EQ(tool->GetBrushWidth(), 80);
+  bar->UseSolidColour->setChecked(true);
+  tool->SetSolidColour(0.5f, 0.25f, 1.0f);
+  Form->Action("PanAction")->trigger();
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Amberlode Works\\Korvalen3d\\Forms\\ToolPaintForm", false));
+  int32_t colour = 0, width = 0;
+  ASSERT_TRUE(reg.ReadInteger("SolidColour", colour));
+  EXPECT_EQ(colour, 127 + 63 * 256 + 255 * 65536);
+  ASSERT_TRUE(reg.ReadInteger("BrushWidth", width));
+  EXPECT_EQ(width, 80);
+  // A stale brush name falls back to the group's first brush; stored red comes back as 1, 0, 0.
+  reg.WriteString("BrushName", "Gone");
+  reg.WriteInteger("SolidColour", 255);
+  reg.CloseKey();
+  Form->Action("PaintAction")->trigger();
+  tool = dynamic_cast<TTerrainPaintTool*>(Form->CurrentTool());
+  bar = dynamic_cast<TToolPaintForm*>(tool->GetOptionBar());
+  EXPECT_EQ(tool->GetBrushName(), "Stone");
+  EXPECT_TRUE(bar->UseSolidColour->isChecked());
+  EXPECT_EQ(tool->GetSolidColour()[0], 1.0f);
+  EXPECT_EQ(tool->GetSolidColour()[1], 0.0f);
+  EXPECT_EQ(tool->GetBrushWidth(), 80);
+}
+
+TEST_F(PaintSettingsFixture, HandPaintViewClearThenCancelKeepsClearThenOkDeletes) {
+  THeightMapLayer* layer = Form->GetCurrentHeightMapLayer();
+  TBitmap32* paint = layer->GetOrCreatePaintBitmap(4, 4);
+  paint->Fill(0x80102030u);
+  auto clear = [](TModalResult answer) {
+    return [answer](QObject& w) {
+      auto& view = dynamic_cast<THandPaintTextureViewForm&>(w);
+      EXPECT_EQ(view.Shown().PixelWord(1, 1), 0xFF102030u);  // colours without their alpha
+      view.Clear->click();
+      EXPECT_EQ(view.Shown().PixelWord(1, 1), 0xFF000000u);
+      (answer == TModalResult::OK ? view.OkButton : view.CancelButton)->click();
+      return ResultOf(view);
+    };
+  };
+  Dialogs.ModalAnswers.push_back(clear(TModalResult::Cancel));
+  Form->ShowPaintTexture(layer);
+  ASSERT_NE(layer->GetPaintBitmap(), nullptr);
+  EXPECT_TRUE(Form->TerrainSaved());
+  Dialogs.ModalAnswers.push_back(clear(TModalResult::OK));
+  Form->ShowPaintTexture(layer);
+  EXPECT_EQ(layer->GetPaintBitmap(), nullptr);
+  EXPECT_FALSE(Form->TerrainSaved());
+  // A layer without hand painting shows nothing.
+  const size_t shown = Dialogs.ModalWindows.size();
+  Form->ShowPaintTexture(layer);
+  EXPECT_EQ(Dialogs.ModalWindows.size(), shown);
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+// The texture paint tool in the real main window: strokes from the 2D view and from the terrain
+// picked in the 3D view paint exactly the texels the stamp steps give into the working texture and
+// the edited layer's hand-paint bitmap; each stroke is one undo step; the repeat timer; playback.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QMouseEvent>
+
+#include <cmath>
+#include <functional>
+
+#include "editor/EditorFixture.h"
+#include "engine/Camera.h"
+#include "engine/views/WorldCanvasComponent.h"
+#include "foundation/geometry/NamedSavedPoints.h"
+#include "foundation/heightmap/SelectionMask.h"
+#include "foundation/image/Bitmap32.h"
+#include "objects/KorvalenWorld.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+#include "tools/HeightMapViewer.h"
+#include "tools/paint/PaintToolSettings.h"
+#include "tools/paint/TerrainPaintTool.h"
+
+namespace {
+
+std::unique_ptr<TBitmap32> Picture(int32_t w, int32_t h, const std::function<uint32_t(int32_t, int32_t)>& colour) {
+  auto image = std::make_unique<TBitmap32>();
+  image->SetSize(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) image->SetPixelWord(x, y, colour(x, y));
+  return image;
+}
+
+std::vector<uint8_t> Bytes(const TBitmap32* b) {
+  return b ? std::vector<uint8_t>(b->Pixels(), b->Pixels() + b->Size()) : std::vector<uint8_t>();
+}
+
+class PaintTool : public EditorFixture {
+protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    Show();
+    Form->GetProjectSettings().FillInbetweenPixels = false;
+    // A 16 x 16 map under the 64 x 64 working texture: 4 texels per cell.
+    TTileHeightMap map(16, 16);
+    Form->SetHeightMapLayerMap(Form->GetCurrentHeightMapLayer(), map);
+    Form->HeightMapView()->ZoomToFit();
+    Form->GetWorkingTexture()->Fill(0xFF646464u);  // grey 100
+    Form->GetDisplayedTexture()->Fill(0xFF646464u);
+    TPaintToolSettings& s = *Form->GetPaintToolSettings();
+    auto* white = new TPaintBrushBitmap;
+    white->Name = "White";
+    white->SetImage(Picture(8, 8, [](int32_t, int32_t) { return 0xFFFFFFFFu; }));
+    s.FirstBrushGroup()->Add(white);
+    auto* half = new TPaintBrushBitmap;
+    half->Name = "Half";  // the left half black: grey mean 0
+    half->SetImage(Picture(8, 8, [](int32_t x, int32_t) { return x < 4 ? 0xFF000000u : 0xFFFFFFFFu; }));
+    s.FirstBrushGroup()->Add(half);
+    auto* flat = new TPaintTexture;
+    flat->Name = "Flat";
+    flat->SetImage(Picture(4, 4, [](int32_t, int32_t) { return 0xFFC8C8C8u; }));  // 200
+    s.FirstTextureGroup()->Add(flat);
+    auto* ramp = new TPaintTexture;
+    ramp->Name = "Ramp";  // red tells the column, green the row
+    ramp->SetImage(Picture(4, 4, [](int32_t x, int32_t y) { return 0xFF000000u | uint32_t(40 * x + 10) | uint32_t(40 * y + 10) << 8; }));
+    s.FirstTextureGroup()->Add(ramp);
+    Form->Action("PaintAction")->trigger();
+    ASSERT_NE(Tool(), nullptr);
+  }
+  TTerrainPaintTool* Tool() { return dynamic_cast<TTerrainPaintTool*>(Form->CurrentTool()); }
+  THeightMapViewer& View() { return *Form->HeightMapView(); }
+  QPoint PixelOf(float x, float y) { return View().BitmapToScreen(TVector2d(x, y)); }
+  TBitmap32* Paint() { return Form->GetCurrentHeightMapLayer()->GetPaintBitmap(); }
+  void Click(QPoint p) {
+    QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, p);
+  }
+
+  // The stamp steps written out: the 8 x 8 brush centred on the texel under the view pixel, the
+  // paint source tiled from the texture's origin at the scale, blended by the brush's grey mean
+  // times the strength into the texture; the hand-paint texel receives the same value.
+  void Expect(TBitmap32& texture, TBitmap32& paint, QPoint pixel, const TBitmap32& source, float scale, float alpha,
+              const TBitmap32& brush, const TSelectionMask* selection) {
+    const TVector2d p = View().ScreenToBitmap(pixel.x(), pixel.y());
+    const float tx = p.x * 4, ty = p.y * 4;
+    const int32_t cx = int32_t(tx), cy = int32_t(ty);
+    for (int32_t i = 0; i < 8; ++i)
+      for (int32_t j = 0; j < 8; ++j) {
+        const int32_t X = cx - 4 + j, Y = cy - 4 + i;
+        if (X < 0 || Y < 0 || X >= 64 || Y >= 64) continue;
+        if (selection && !selection->IsSelected(X, Y)) continue;
+        const uint8_t* b = brush.GetPixel(j, i);
+        const int32_t grey = (b[0] + b[1] + b[2]) / 3;
+        if (grey == 0) continue;
+        auto wrap = [](float v, int32_t n) {
+          int32_t k = int32_t(std::fmod(v, float(n)));
+          return k < 0 ? k + n : k;
+        };
+        const uint8_t* s = source.GetPixel(wrap((j + tx - 4) * scale, source.Width()), wrap((i + ty - 4) * scale, source.Height()));
+        const float m = grey / 255.0f * alpha, n = 1 - m;
+        uint8_t* d = texture.GetPixel(X, Y);
+        for (int c = 0; c < 3; ++c) d[c] = uint8_t(m * s[c] + n * d[c]);
+        d[3] = 255;
+        std::memcpy(paint.GetPixel(X, Y), d, 4);
+      }
+  }
+};
+
+struct TStampCase {
+  const char* Name;
+  const char* Brush;
+  const char* Texture;  // null: solid colour (0.5, 0.25, 1.0)
+  float Strength;
+  bool ManualScale2;
+  float CellX, CellY;
+  bool Selection;  // the cells x < 8 selected
+};
+
+TEST_F(PaintTool, StrokesInTheTwoDViewPaintTheTexelsOfTheStampSteps) {
+  const TStampCase cases[] = {
+      {"strength 0.5", "White", "Flat", 0.5f, false, 8.5f, 8.5f, false},
+      {"scale 2", "White", "Ramp", 1.0f, true, 5.5f, 9.5f, false},
+      {"texture scale 1, off-grid point", "White", "Ramp", 0.75f, false, 6.3f, 3.8f, false},
+      {"partly outside", "White", "Ramp", 1.0f, false, 0.25f, 15.8f, false},
+      {"selection", "White", "Flat", 1.0f, false, 7.6f, 7.5f, true},
+      {"grey-0 brush pixels", "Half", "Ramp", 1.0f, false, 10.5f, 4.5f, false},
+      {"solid colour", "White", nullptr, 0.5f, false, 12.5f, 12.5f, false},
+      {"strength 0", "White", "Flat", 0.0f, false, 3.5f, 3.5f, false},
+  };
+  TPaintToolSettings& s = *Form->GetPaintToolSettings();
+  Form->GetUndoList().SetLimit(20);
+  for (const TStampCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTerrainPaintTool& tool = *Tool();
+    if (c.Selection) {
+      auto mask = std::make_unique<TSelectionMask>(16, 16);
+      mask->SelectRect(0, 0, 8, 16, true);
+      Form->SetSelectionMask(std::move(mask));
+    } else {
+      Form->SetSelectionMask(nullptr);
+    }
+    TPaintTexture* texture = c.Texture ? s.FirstTextureGroup()->Find(c.Texture) : nullptr;
+    if (texture) {
+      texture->AutoScale = !c.ManualScale2;
+      texture->Scale = 2.0f;
+    }
+    tool.DocumentChanged();  // takes the selection, as after any document change
+    tool.SetBrush(c.Brush);
+    tool.SetBlendAlpha(c.Strength);
+    tool.SetUseSolidColour(!c.Texture);
+    tool.SetSolidColour(0.5f, 0.25f, 1.0f);
+    if (texture) tool.SetTexture(c.Texture);
+    tool.SetBrushWidth(8);
+
+    const QPoint pixel = PixelOf(c.CellX, c.CellY);
+    TBitmap32 texture0, paint0, source, brush;
+    texture0.Assign(*Form->GetWorkingTexture());
+    if (Paint()) paint0.Assign(*Paint()); else { paint0.SetSize(64, 64); paint0.Clear(); }
+    source.Assign(*tool.GetPaintSource());
+    brush.Assign(tool.GetBrushSource());
+    std::unique_ptr<TSelectionMask> selection;
+    if (c.Selection) {
+      selection = std::make_unique<TSelectionMask>(*Form->GetSelectionMask());
+      selection->Resample(64, 64);
+    }
+    const int32_t steps = Form->GetUndoList().UndoCount();
+    if (c.Strength > 0)
+      Expect(texture0, paint0, pixel, source, c.ManualScale2 ? 2.0f : 1.0f, c.Strength, brush, selection.get());
+    Click(pixel);
+    EXPECT_EQ(Bytes(Form->GetWorkingTexture()), Bytes(&texture0));
+    ASSERT_NE(Paint(), nullptr);
+    EXPECT_EQ(Bytes(Paint()), Bytes(&paint0));
+    // One undo step per stroke that painted; the displayed copies follow at its end.
+    EXPECT_EQ(Form->GetUndoList().UndoCount(), steps + (c.Strength > 0 ? 1 : 0));
+    EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), Bytes(Form->GetWorkingTexture()));
+    EXPECT_EQ(Bytes(Form->GetPaintDisplay()), Bytes(Paint()));
+  }
+  // The worked example: 100 painted with 200 at 0.5 gives 150 in both bitmaps.
+  Form->SetSelectionMask(nullptr);
+  const QPoint mid = PixelOf(8.5f, 8.5f);
+  const TVector2d p = View().ScreenToBitmap(mid.x(), mid.y());
+  EXPECT_EQ(Form->GetWorkingTexture()->GetPixel(int(p.x * 4), int(p.y * 4))[0], 150);
+  EXPECT_EQ(Paint()->GetPixel(int(p.x * 4), int(p.y * 4))[0], 150);
+}
+
+TEST_F(PaintTool, EachStrokeIsOneUndoStepRestoringEveryBitmapExactly) {
+  TTerrainPaintTool& tool = *Tool();
+  tool.SetBrushWidth(8);
+  tool.SetTexture("Ramp");
+  const auto working0 = Bytes(Form->GetWorkingTexture());
+  QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, PixelOf(3.5f, 3.5f));
+  QMouseEvent move(QEvent::MouseMove, PixelOf(6.5f, 4.5f), View().mapToGlobal(PixelOf(6.5f, 4.5f)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&View(), &move);
+  // During the stroke the displayed copies still hold the state before it.
+  EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), working0);
+  QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, PixelOf(6.5f, 4.5f));
+  ASSERT_EQ(Form->GetUndoList().UndoCount(), 1);
+  const auto working1 = Bytes(Form->GetWorkingTexture()), paint1 = Bytes(Paint());
+  ASSERT_NE(working1, working0);
+  const std::vector<uint8_t> paint0(paint1.size(), 0);
+
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), working0);
+  EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), working0);
+  EXPECT_EQ(Bytes(Paint()), paint0);
+  EXPECT_EQ(Bytes(Form->GetPaintDisplay()), paint0);
+  Form->Action("RedoAction")->trigger();
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), working1);
+  EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), working1);
+  EXPECT_EQ(Bytes(Paint()), paint1);
+  EXPECT_EQ(Bytes(Form->GetPaintDisplay()), paint1);
+
+  // A stroke that paints nothing (strength 0) pushes nothing, so redo stays possible.
+  Form->Action("UndoAction")->trigger();
+  tool.SetBlendAlpha(0);
+  Click(PixelOf(8.5f, 8.5f));
+  EXPECT_EQ(Form->GetUndoList().RedoCount(), 1);
+}
+
+TEST_F(PaintTool, TheRepeatTimerStampsWhileTheButtonIsHeld) {
+  TTerrainPaintTool& tool = *Tool();
+  tool.SetBrushWidth(8);
+  tool.SetTexture("Flat");
+  tool.SetBlendAlpha(0.5f);
+  const QPoint p = PixelOf(8.5f, 8.5f);
+  const TVector2d c = View().ScreenToBitmap(p.x(), p.y());
+  auto value = [&] { return int(Form->GetWorkingTexture()->GetPixel(int(c.x * 4), int(c.y * 4))[0]); };
+  QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, p);
+  EXPECT_EQ(value(), 150);
+  EXPECT_TRUE(tool.RepeatTimer().isActive());
+  EXPECT_EQ(tool.RepeatTimer().interval(), 400);
+  // Each tick is one more stamp: 150 -> 175 -> 187 -> 193.
+  const int expected[] = {175, 187, 193};
+  for (int k : expected) {
+    tool.RepeatTick();
+    EXPECT_EQ(value(), k);
+    EXPECT_EQ(tool.RepeatTimer().interval(), 100);
+  }
+  QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, p);
+  EXPECT_FALSE(tool.RepeatTimer().isActive());
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  // After a stroke that ended with a repeat, the next press waits 100 ms for its first repeat.
+  QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, p);
+  EXPECT_EQ(tool.RepeatTimer().interval(), 100);
+  // Held still, the timer itself repeats.
+  const int before = value();
+  QTest::qWait(350);
+  EXPECT_GT(value(), before);
+  QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, p);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 2);
+}
+
+TEST_F(PaintTool, PlaybackOfOnePointIsOneStampInOneCompositeStep) {
+  TTerrainPaintTool& tool = *Tool();
+  tool.SetBrushWidth(8);
+  tool.SetTexture("Flat");
+  THMPointGroupList list;
+  auto* group = new TPointGroup;
+  group->Add(new TVector2d(8.5f, 8.5f));
+  list.Add(group);
+  tool.Playback(&list);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  EXPECT_EQ(Form->GetWorkingTexture()->GetPixel(34, 34)[0], 150);  // one stamp, not two
+  EXPECT_EQ(Form->GetDisplayedTexture()->GetPixel(34, 34)[0], 150);
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Form->GetWorkingTexture()->GetPixel(34, 34)[0], 100);
+  // Nothing painted: nothing pushed.
+  tool.SetBlendAlpha(0);
+  tool.Playback(&list);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 0);
+}
+
+TEST_F(PaintTool, AStrokeOnTheTerrainInTheThreeDViewPaintsAndShows) {
+  TTerrainPaintTool& tool = *Tool();
+  // Answered Yes by default, the offer switched the view to Textured.
+  EXPECT_TRUE(Form->Action("TexturedAction")->isChecked());
+  tool.SetBrushWidth(16);
+  tool.SetBlendAlpha(1.0f);
+  tool.SetUseSolidColour(true);
+  tool.SetSolidColour(1.0f, 0.0f, 0.0f);
+  TWorldCanvasComponent* canvas = Form->Canvas3d();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr && Form->FramesPainted() > 0; }, 5000));
+  TCamera& camera = *Form->GetWorld()->GetCamera();
+  const float w = Form->GetHeightMap()->WorldWidth;
+  camera.SetPosition(TVector3d(w / 2, w, w / 2));
+  camera.SetRotation(TVector3d(0, 1.5707963f, 0));
+  const QImage before = canvas->grabFramebuffer();
+  const QPoint middle(canvas->width() / 2, canvas->height() / 2);
+  const TVector2d cell = Form->ScreenToHeightMap(middle.x(), middle.y());
+  const QPoint pixel = View().BitmapToScreen(cell);
+  const TVector2d stamped = View().ScreenToBitmap(pixel.x(), pixel.y());
+  QTest::mousePress(canvas, Qt::RightButton, Qt::NoModifier, middle);
+  QTest::mouseRelease(canvas, Qt::RightButton, Qt::NoModifier, middle);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  const uint8_t* t = Form->GetWorkingTexture()->GetPixel(int(stamped.x * 4), int(stamped.y * 4));
+  EXPECT_EQ(t[0], 255);
+  EXPECT_EQ(t[1], 0);
+  EXPECT_EQ(Paint()->GetPixel(int(stamped.x * 4), int(stamped.y * 4))[0], 255);
+  // The 3D view shows it (only the stamped rectangle went up again): red where it was grey. The
+  // pixel is beside the brush circle's centre mark.
+  const QPoint beside = middle + QPoint(20, 20);
+  const QColor was = before.pixelColor(beside);
+  const QColor now = canvas->grabFramebuffer().pixelColor(beside);
+  EXPECT_LT(std::abs(was.red() - was.green()), 20);
+  EXPECT_GT(now.red(), now.green() + 60);
+}
+
+}  // namespace

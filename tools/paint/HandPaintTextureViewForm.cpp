@@ -1,0 +1,77 @@
+#include "tools/paint/HandPaintTextureViewForm.h"
+
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/base/HelpSystem.h"
+
+THandPaintTextureViewForm::THandPaintTextureViewForm(QWidget* owner)
+    : TTextureBasicForm(QStringLiteral("HandPaintTextureViewForm"), owner) {
+  setWindowTitle(QStringLiteral("Hand Painted Texture View"));
+  SetHelpKeyword(this, "paintview.htm");
+  auto* column = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  Preview = new QLabel(this);
+  Preview->setObjectName("Preview");
+  Preview->setMinimumSize(256, 256);
+  Preview->setScaledContents(true);
+  Preview->setCursor(Qt::CrossCursor);
+  row->addWidget(Preview, 1);
+  Clear = new QPushButton(QStringLiteral("Clear"), this);
+  Clear->setObjectName("Clear");
+  auto* side = new QVBoxLayout;
+  side->addWidget(Clear);
+  side->addStretch();
+  row->addLayout(side);
+  column->addLayout(row, 1);
+  Panel6 = new QWidget(this);
+  Panel6->setObjectName("Panel6");
+  Panel6->setMinimumHeight(36);
+  OkButton = new QPushButton(QStringLiteral("Ok"), Panel6);
+  OkButton->setObjectName("OkButton");
+  OkButton->setDefault(true);
+  CancelButton = new QPushButton(QStringLiteral("Cancel"), Panel6);
+  CancelButton->setObjectName("CancelButton");
+  column->addWidget(Panel6);
+  connect(Clear, &QPushButton::clicked, this, [this] { ClearClick(); });
+  connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void THandPaintTextureViewForm::resizeEvent(QResizeEvent* event) {
+  TTextureBasicForm::resizeEvent(event);
+  Panel6Resize();
+}
+
+void THandPaintTextureViewForm::Panel6Resize() {
+  const int half = Panel6->width() / 2;
+  OkButton->move(half - OkButton->width() - 4, 4);
+  CancelButton->move(half + 4, 4);
+}
+
+void THandPaintTextureViewForm::SetTexture(const TBitmap32& paint) {
+  FShown.Assign(paint);
+  FShown.SetConstantAlpha(255);
+  ShowPreview();
+}
+
+void THandPaintTextureViewForm::ClearClick() {
+  Cleared = true;
+  FShown.Fill(0xFF000000u);
+  ShowPreview();
+}
+
+void THandPaintTextureViewForm::ShowPreview() {
+  QImage image(FShown.Width(), FShown.Height(), QImage::Format_RGB32);
+  for (int32_t y = 0; y < FShown.Height(); ++y)
+    for (int32_t x = 0; x < FShown.Width(); ++x) {
+      const uint8_t* p = FShown.GetPixel(x, y);
+      image.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+    }
+  Preview->setPixmap(QPixmap::fromImage(image));
+  Preview->update();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Shows a layer's hand-painted colours (without their alpha) and lets the user ask for them to be
+// discarded: Clear only blacks out the preview and remembers the request; the caller deletes the
+// layer's hand-paint bitmap when the dialog closes with OK after a Clear.
+#include "foundation/image/Bitmap32.h"
+#include "shell/base/BasicForm.h"
+
+class QLabel;
+class QPushButton;
+
+class THandPaintTextureViewForm : public TTextureBasicForm {
+  Q_OBJECT
+public:
+  explicit THandPaintTextureViewForm(QWidget* owner);
+
+  // A copy of the bitmap's red, green and blue.
+  void SetTexture(const TBitmap32& paint);
+  bool WasCleared() const { return Cleared; }
+  void ClearClick();
+  void Panel6Resize();
+  // What the preview shows.
+  const TBitmap32& Shown() const { return FShown; }
+
+  QLabel* Preview = nullptr;
+  QPushButton* Clear = nullptr;
+  QWidget* Panel6 = nullptr;
+  QPushButton* OkButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void ShowPreview();
+  bool Cleared = false;
+  TBitmap32 FShown;
+};

@@ -1,0 +1,195 @@
+#include "tools/paint/PaintGroupForms.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "platform/Dialogs.h"
+#include "platform/WidgetDialogs.h"
+#include "shell/NewNameForm.h"
+#include "shell/base/HelpSystem.h"
+
+namespace {
+// Asks for a name and a description; true on OK, the two strings then changed.
+bool AskName(QWidget* owner, const char* caption, TSimpleString& name, TSimpleString& description) {
+  TSimpleString n = name, d = description;
+  TNewNameForm prompt(owner, d, n);
+  prompt.SetCaption(QString::fromUtf8(caption));
+  if (ExecModal(prompt) != TModalResult::OK) return false;
+  name = n;
+  description = d;
+  return true;
+}
+
+// Deep copies of the source's groups, in its order.
+template <class List, class Group>
+void CopyGroups(List& target, const List& source) {
+  target.DeleteAll();
+  for (int32_t i = 0; i < source.Count(); ++i) target.TSimpleList::Add(new Group(*source[i]));
+}
+
+template <class List, class Group>
+void AddGroupTo(QWidget* owner, List& groups, int32_t copyOf, const char* caption) {
+  auto group = std::make_unique<Group>();
+  if (copyOf >= 0) group->Assign(*groups[copyOf]);
+  if (!AskName(owner, caption, group->Name, group->Description)) return;
+  groups.Add(group.release());
+}
+
+// The group's place after the change (renamed groups go back in name order).
+template <class List>
+int32_t ChangeGroupIn(QWidget* owner, List& groups, int32_t index, const char* caption) {
+  auto* group = groups[index];
+  if (!AskName(owner, caption, group->Name, group->Description)) return index;
+  groups.Remove(group);
+  groups.InsertSorted(group);
+  return groups.IndexOf(group);
+}
+}  // namespace
+
+TPaintGroupsFormBase::TPaintGroupsFormBase(const QString& name, QWidget* owner) : TTextureBasicForm(name, owner) {
+  auto* column = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  List = new QTreeWidget(this);
+  List->setColumnCount(1);
+  List->setHeaderLabels({QStringLiteral("Name")});
+  List->setColumnWidth(0, 290);
+  List->setRootIsDecorated(false);
+  List->setSelectionBehavior(QAbstractItemView::SelectRows);
+  List->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  row->addWidget(List);
+  auto* buttons = new QVBoxLayout;
+  AddBrushButton = new QPushButton(QStringLiteral("Add"), this);
+  AddBrushButton->setObjectName("AddBrushButton");
+  ChangeBrushButton = new QPushButton(QStringLiteral("Change"), this);
+  ChangeBrushButton->setObjectName("ChangeBrushButton");
+  DeleteBrushButton = new QPushButton(QStringLiteral("Delete"), this);
+  DeleteBrushButton->setObjectName("DeleteBrushButton");
+  for (QPushButton* b : {AddBrushButton, ChangeBrushButton, DeleteBrushButton}) buttons->addWidget(b);
+  buttons->addStretch();
+  row->addLayout(buttons);
+  column->addLayout(row);
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName("Panel1");
+  Panel1->setMinimumHeight(36);
+  OkButton = new QPushButton(QStringLiteral("Ok"), Panel1);
+  OkButton->setObjectName("OkButton");
+  OkButton->setDefault(true);
+  CancelButton = new QPushButton(QStringLiteral("Cancel"), Panel1);
+  CancelButton->setObjectName("CancelButton");
+  column->addWidget(Panel1);
+  connect(AddBrushButton, &QPushButton::clicked, this, [this] { AddBrushButtonClick(); });
+  connect(ChangeBrushButton, &QPushButton::clicked, this, [this] { ChangeBrushButtonClick(); });
+  connect(DeleteBrushButton, &QPushButton::clicked, this, [this] { DeleteBrushButtonClick(); });
+  connect(List, &QTreeWidget::itemDoubleClicked, this, [this] { ChangeBrushButtonClick(); });
+  connect(List, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
+  connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TPaintGroupsFormBase::resizeEvent(QResizeEvent* event) {
+  TTextureBasicForm::resizeEvent(event);
+  Panel1Resize();
+}
+
+void TPaintGroupsFormBase::Panel1Resize() {
+  const int half = Panel1->width() / 2;
+  OkButton->move(half - OkButton->width() - 4, 4);
+  CancelButton->move(half + 4, 4);
+}
+
+void TPaintGroupsFormBase::Fill(int32_t selected) {
+  List->clear();
+  for (int32_t i = 0; i < GroupCount(); ++i) new QTreeWidgetItem(List, QStringList{GroupName(i)});
+  if (GroupCount() > 0) {
+    if (selected < 0 || selected >= GroupCount()) selected = 0;
+    List->setCurrentItem(List->topLevelItem(selected));
+  }
+  UpdateButtons();
+}
+
+int32_t TPaintGroupsFormBase::Selected() const {
+  const QList<QTreeWidgetItem*> items = List->selectedItems();
+  return items.size() == 1 ? List->indexOfTopLevelItem(items.front()) : -1;
+}
+
+void TPaintGroupsFormBase::UpdateButtons() {
+  const bool one = Selected() >= 0;
+  ChangeBrushButton->setEnabled(one);
+  DeleteBrushButton->setEnabled(one && GroupCount() > 1);
+}
+
+void TPaintGroupsFormBase::AddBrushButtonClick() {
+  const int32_t before = GroupCount();
+  AddGroup(Selected());
+  Fill(GroupCount() > before ? GroupCount() - 1 : Selected());
+}
+
+void TPaintGroupsFormBase::ChangeBrushButtonClick() {
+  const int32_t index = Selected();
+  if (index < 0) return;
+  Fill(ChangeGroup(index));
+}
+
+void TPaintGroupsFormBase::DeleteBrushButtonClick() {
+  const int32_t index = Selected();
+  if (index < 0 || GroupCount() <= 1) return;
+  if (MessageDlg("Are you sure you wish to delete this group?", TMsgDlgType::Confirmation, mbYes | mbNo) !=
+      TModalResult::Yes)
+    return;
+  DeleteGroup(index);
+  Fill(0);
+}
+
+void TPaintGroupsFormBase::OkButtonClick() {
+  WriteBack();
+  accept();
+}
+
+// ---- brush groups ---------------------------------------------------------------------------
+
+TBrushGroupsForm::TBrushGroupsForm(QWidget* owner, TPaintBrushGroupList& target)
+    : TPaintGroupsFormBase(QStringLiteral("BrushGroupsForm"), owner),
+      FTarget(target),
+      FGroups(std::make_unique<TPaintBrushGroupList>()) {
+  setWindowTitle(QStringLiteral("Brush Groups"));
+  SetHelpKeyword(this, "brushgroups.htm");
+  List->setObjectName("BrushesListView");
+  CopyGroups<TPaintBrushGroupList, TPaintBrushBitmapList>(*FGroups, target);
+  Fill(0);
+}
+
+TBrushGroupsForm::~TBrushGroupsForm() = default;
+int32_t TBrushGroupsForm::GroupCount() const { return FGroups->Count(); }
+QString TBrushGroupsForm::GroupName(int32_t i) const { return QString::fromUtf8((*FGroups)[i]->Name.c_str()); }
+void TBrushGroupsForm::AddGroup(int32_t copyOf) {
+  AddGroupTo<TPaintBrushGroupList, TPaintBrushBitmapList>(this, *FGroups, copyOf, "New Brush Group");
+}
+int32_t TBrushGroupsForm::ChangeGroup(int32_t index) { return ChangeGroupIn(this, *FGroups, index, "Change Brush Group"); }
+void TBrushGroupsForm::DeleteGroup(int32_t index) { FGroups->Delete((*FGroups)[index]); }
+void TBrushGroupsForm::WriteBack() { CopyGroups<TPaintBrushGroupList, TPaintBrushBitmapList>(FTarget, *FGroups); }
+
+// ---- texture groups -------------------------------------------------------------------------
+
+TTextureGroupsForm::TTextureGroupsForm(QWidget* owner, TPaintTextureGroupList& target)
+    : TPaintGroupsFormBase(QStringLiteral("TextureGroupsForm"), owner),
+      FTarget(target),
+      FGroups(std::make_unique<TPaintTextureGroupList>()) {
+  setWindowTitle(QStringLiteral("Texture Groups"));
+  SetHelpKeyword(this, "texturegroups.htm");
+  List->setObjectName("TexturesListView");
+  CopyGroups<TPaintTextureGroupList, TPaintTextureList>(*FGroups, target);
+  Fill(0);
+}
+
+TTextureGroupsForm::~TTextureGroupsForm() = default;
+int32_t TTextureGroupsForm::GroupCount() const { return FGroups->Count(); }
+QString TTextureGroupsForm::GroupName(int32_t i) const { return QString::fromUtf8((*FGroups)[i]->Name.c_str()); }
+void TTextureGroupsForm::AddGroup(int32_t copyOf) {
+  AddGroupTo<TPaintTextureGroupList, TPaintTextureList>(this, *FGroups, copyOf, "New Texture Group");
+}
+int32_t TTextureGroupsForm::ChangeGroup(int32_t index) { return ChangeGroupIn(this, *FGroups, index, "Change Texture Group"); }
+void TTextureGroupsForm::DeleteGroup(int32_t index) { FGroups->Delete((*FGroups)[index]); }
+void TTextureGroupsForm::WriteBack() { CopyGroups<TPaintTextureGroupList, TPaintTextureList>(FTarget, *FGroups); }

@@ -1,0 +1,253 @@
+#include "tools/paint/PaintItemForms.h"
+
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+#include "components/NumberEdit.h"
+#include "foundation/image/DibBitmap.h"
+#include "platform/Dialogs.h"
+#include "platform/WidgetDialogs.h"
+#include "shell/base/HelpSystem.h"
+#include "texture/SeamlessBitmapForm.h"
+#include "tools/paint/PaintBrushes.h"
+
+namespace {
+const char* const kOpenFilter =
+    "All Formats (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Picture (*.jpg; *.jpeg)|*.jpg;*.jpeg|Bitmaps "
+    "(*.bmp)|*.bmp|All Files (*.*)|*.*";
+
+std::string UpperExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+// The picture of a file: JPEG by its extension, the other kinds by theirs (a BMP when unknown).
+bool LoadPicture(TBitmap32& image, const std::string& path) {
+  const std::string ext = UpperExtension(path);
+  if (ext == ".JPG" || ext == ".JPEG") return image.LoadJPEG(path);
+  if (ext == ".TGA") return image.LoadTGA(path);
+  if (ext == ".PNG") return image.LoadPNG(path);
+  return image.LoadBMP(path);
+}
+
+QPixmap Pixmap(const TBitmap32& b) {
+  QImage image(b.Width(), b.Height(), QImage::Format_RGB32);
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x) {
+      const uint8_t* p = b.GetPixel(x, y);
+      image.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+    }
+  return QPixmap::fromImage(image);
+}
+
+QLineEdit* AddEdit(QWidget* parent, QVBoxLayout* column, const char* label, const char* name, QLabel*& labelOut) {
+  labelOut = new QLabel(QString::fromUtf8(label), parent);
+  column->addWidget(labelOut);
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  edit->setToolTip(QStringLiteral("Layer Name"));
+  column->addWidget(edit);
+  return edit;
+}
+}  // namespace
+
+QString FileTitle(const std::string& path) {
+  std::string name = path;
+  const size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
+  return QString::fromStdString(name);
+}
+
+TPaintItemFormBase::TPaintItemFormBase(const QString& name, QWidget* owner) : TTextureBasicForm(name, owner) {
+  FColumn = new QVBoxLayout(this);
+  Name = AddEdit(this, FColumn, "Name:", "Name", NameLabel);
+  Description = AddEdit(this, FColumn, "Description:", "Description", DescriptionLabel);
+  Preview = new QLabel(this);
+  Preview->setObjectName("Preview");
+  Preview->setFixedSize(128, 128);
+  Preview->setScaledContents(true);
+  Preview->setFrameShape(QFrame::Box);
+  Preview->hide();
+  FColumn->addWidget(Preview);
+  LoadButton = new QPushButton(QStringLiteral("&Load..."), this);
+  LoadButton->setObjectName("LoadButton");
+  FColumn->addWidget(LoadButton);
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName("Panel1");
+  Panel1->setMinimumHeight(36);
+  OkButton = new QPushButton(QStringLiteral("Ok"), Panel1);
+  OkButton->setObjectName("OkButton");
+  OkButton->setDefault(true);
+  OkButton->setEnabled(false);
+  CancelButton = new QPushButton(QStringLiteral("Cancel"), Panel1);
+  CancelButton->setObjectName("CancelButton");
+  FColumn->addWidget(Panel1);
+  connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TPaintItemFormBase::resizeEvent(QResizeEvent* event) {
+  TTextureBasicForm::resizeEvent(event);
+  Panel1Resize();
+}
+
+void TPaintItemFormBase::Panel1Resize() {
+  const int half = Panel1->width() / 2;
+  OkButton->move(half - OkButton->width() - 4, 4);
+  CancelButton->move(half + 4, 4);
+}
+
+void TPaintItemFormBase::ShowPicture() {
+  Preview->setPixmap(Pixmap(FPicture));
+  Preview->show();
+  OkButton->setEnabled(true);
+  PictureReady();
+}
+
+void TPaintItemFormBase::LoadButtonClick() {
+  TFileRequest request;
+  request.Caption = "Load Texture";
+  request.Filter = kOpenFilter;
+  const std::optional<std::string> file = Dialogs().AskOpenFile(request);
+  if (!file) return;
+  TBitmap32 loaded;
+  if (!LoadPicture(loaded, *file) || loaded.IsEmpty()) {
+    MessageDlg("The picture could not be loaded: " + *file, TMsgDlgType::Error, mbOK);
+    return;
+  }
+  // Pictures are kept opaque: only their colours count.
+  loaded.SetConstantAlpha(255);
+  FPicture.Assign(loaded);
+  FLastTitle = FileTitle(*file);
+  Name->setText(FLastTitle);
+  ShowPicture();
+}
+
+// ---- brush ----------------------------------------------------------------------------------
+
+TPaintBrushForm::TPaintBrushForm(QWidget* owner, TPaintBrushBitmap& brush)
+    : TPaintItemFormBase(QStringLiteral("PaintBrushForm"), owner), FBrush(brush) {
+  setWindowTitle(QStringLiteral("Paint Brush"));
+  SetHelpKeyword(this, "paintBrush.htm");
+  Name->setText(QString::fromUtf8(brush.Name.c_str()));
+  Description->setText(QString::fromUtf8(brush.Description.c_str()));
+  if (brush.Image) {
+    FPicture.Assign(*brush.Image);
+    ShowPicture();
+  }
+  connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
+}
+
+void TPaintBrushForm::OkButtonClick() {
+  if (FPicture.IsEmpty()) return;
+  auto image = std::make_unique<TBitmap32>();
+  image->Assign(FPicture);
+  image->SetConstantAlpha(255);
+  FBrush.SetImage(std::move(image));
+  FBrush.Name = TSimpleString(Name->text().toStdString());
+  FBrush.Description = TSimpleString(Description->text().toStdString());
+  accept();
+}
+
+// ---- texture --------------------------------------------------------------------------------
+
+TPaintTextureForm::TPaintTextureForm(QWidget* owner, TPaintTexture& texture)
+    : TPaintItemFormBase(QStringLiteral("PaintTextureForm"), owner), FTexture(texture) {
+  setWindowTitle(QStringLiteral("Paint Texture"));
+  SetHelpKeyword(this, "painttexture.htm");
+  auto* buttons = new QHBoxLayout;
+  SaveButton = new QPushButton(QStringLiteral("&Save..."), this);
+  SaveButton->setObjectName("SaveButton");
+  MakeSeamless = new QPushButton(QStringLiteral("Seamless..."), this);
+  MakeSeamless->setObjectName("MakeSeamless");
+  CreateButton = new QPushButton(QStringLiteral("&Create..."), this);
+  CreateButton->setObjectName("CreateButton");
+  // The noise texture generator window is not part of the program yet.
+  CreateButton->setEnabled(false);
+  for (QPushButton* b : {SaveButton, MakeSeamless, CreateButton}) buttons->addWidget(b);
+  FColumn->insertLayout(FColumn->indexOf(Panel1), buttons);
+  FColumn->insertWidget(FColumn->indexOf(Panel1), new QLabel(QStringLiteral("Scale:"), this));
+  AutoScaleTexture = new QRadioButton(QStringLiteral("Auto-scale"), this);
+  AutoScaleTexture->setObjectName("AutoScaleTexture");
+  ManualScaleTexture = new QRadioButton(QStringLiteral("Manual scale"), this);
+  ManualScaleTexture->setObjectName("ManualScaleTexture");
+  TextureScale = new TFloatEdit(this);
+  TextureScale->setObjectName("TextureScale");
+  TextureScale->SetRangeCheck(true);
+  TextureScale->SetShowButtons(true);
+  TextureScale->SetIncrement(1);
+  TextureScale->SetMax(100);
+  for (QWidget* w : std::initializer_list<QWidget*>{AutoScaleTexture, ManualScaleTexture, TextureScale})
+    FColumn->insertWidget(FColumn->indexOf(Panel1), w);
+
+  Name->setText(QString::fromUtf8(texture.Name.c_str()));
+  Description->setText(QString::fromUtf8(texture.Description.c_str()));
+  SaveButton->setEnabled(false);
+  MakeSeamless->setEnabled(false);
+  (texture.AutoScale ? AutoScaleTexture : ManualScaleTexture)->setChecked(true);
+  TextureScale->SetValue(texture.Scale);
+  TextureScale->SetEnabled(!texture.AutoScale);
+  if (texture.Image) {
+    FPicture.Assign(*texture.Image);
+    ShowPicture();
+  }
+  connect(AutoScaleTexture, &QRadioButton::toggled, this, [this] { AutoScaleTextureClick(); });
+  connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
+  connect(MakeSeamless, &QPushButton::clicked, this, [this] { MakeSeamlessClick(); });
+  connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
+}
+
+void TPaintTextureForm::PictureReady() {
+  if (SaveButton) SaveButton->setEnabled(true);
+  if (MakeSeamless) MakeSeamless->setEnabled(true);
+}
+
+void TPaintTextureForm::AutoScaleTextureClick() { TextureScale->SetEnabled(!AutoScaleTexture->isChecked()); }
+
+void TPaintTextureForm::MakeSeamlessClick() {
+  if (FPicture.IsEmpty()) {
+    MessageDlg("Please load an image first.", TMsgDlgType::Information, mbOK);
+    return;
+  }
+  TDibBitmap dib;
+  FPicture.AssignToBitmap(dib);
+  TSeamlessBitmapForm seamless(this, &dib);
+  if (ExecModal(seamless) != TModalResult::OK) return;
+  FPicture.AssignFromBitmap(seamless.GetResult());
+  FPicture.SetConstantAlpha(255);
+  ShowPicture();
+}
+
+void TPaintTextureForm::SaveButtonClick() {
+  TFileRequest request;
+  request.Filter = "Windows Bitmap(*.bmp)|*.bmp|All Files( *.* )|*.*";
+  request.DefaultExtension = "bmp";
+  const std::optional<std::string> file = Dialogs().AskSaveFile(request);
+  if (!file) return;
+  if (!FPicture.SaveBMP(*file)) MessageDlg("The picture could not be saved: " + *file, TMsgDlgType::Error, mbOK);
+}
+
+void TPaintTextureForm::OkButtonClick() {
+  if (FPicture.IsEmpty()) return;
+  auto image = std::make_unique<TBitmap32>();
+  image->Assign(FPicture);
+  image->SetConstantAlpha(255);
+  FTexture.SetImage(std::move(image));
+  FTexture.Name = TSimpleString(Name->text().toStdString());
+  FTexture.Description = TSimpleString(Description->text().toStdString());
+  FTexture.AutoScale = AutoScaleTexture->isChecked();
+  // Kept as the manual scale even while auto-scaling.
+  FTexture.Scale = TextureScale->GetValue();
+  accept();
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The dialogs that edit one paint brush or one paint texture: picture (loaded from a file), name,
+// description and, for a texture, its scale. The item given is changed only on OK.
+#include <QString>
+
+#include "foundation/image/Bitmap32.h"
+#include "shell/base/BasicForm.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TFloatEdit;
+class TPaintBrushBitmap;
+class TPaintTexture;
+
+// The part the two dialogs share: the picture with its preview, the two edits, OK and Cancel.
+class TPaintItemFormBase : public TTextureBasicForm {
+  Q_OBJECT
+public:
+  TPaintItemFormBase(const QString& name, QWidget* owner);
+
+  // The open dialog; a confirmed file is decoded (JPEG by its extension, in any case, else the
+  // picture reader of its kind), its title proposed as the name, the preview shown and OK offered.
+  void LoadButtonClick();
+  void Panel1Resize();
+  // The picture the dialog holds (empty until the item had one or one was loaded).
+  const TBitmap32& Picture() const { return FPicture; }
+  // The file title of the last file chosen in the open dialog.
+  const QString& LastFileTitle() const { return FLastTitle; }
+
+  QLabel* NameLabel = nullptr;
+  QLineEdit* Name = nullptr;
+  QLabel* DescriptionLabel = nullptr;
+  QLineEdit* Description = nullptr;
+  QLabel* Preview = nullptr;
+  QPushButton* LoadButton = nullptr;
+  QWidget* Panel1 = nullptr;
+  QPushButton* OkButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+
+protected:
+  void ShowPicture();
+  // Called when a picture arrived (loaded or made), after the preview shows it.
+  virtual void PictureReady() {}
+  void resizeEvent(QResizeEvent* event) override;
+  TBitmap32 FPicture;
+  QString FLastTitle;
+  class QVBoxLayout* FColumn = nullptr;
+};
+
+class TPaintBrushForm : public TPaintItemFormBase {
+  Q_OBJECT
+public:
+  TPaintBrushForm(QWidget* owner, TPaintBrushBitmap& brush);
+  void OkButtonClick();
+
+private:
+  TPaintBrushBitmap& FBrush;
+};
+
+class TPaintTextureForm : public TPaintItemFormBase {
+  Q_OBJECT
+public:
+  TPaintTextureForm(QWidget* owner, TPaintTexture& texture);
+  void AutoScaleTextureClick();
+  // The seamless bitmap dialog on the picture; "Please load an image first." without one.
+  void MakeSeamlessClick();
+  // Writes the picture as a 24-bit BMP to the file chosen.
+  void SaveButtonClick();
+  void OkButtonClick();
+
+  QPushButton* SaveButton = nullptr;
+  QPushButton* MakeSeamless = nullptr;
+  QPushButton* CreateButton = nullptr;  // the noise texture generator: not offered yet
+  QRadioButton* AutoScaleTexture = nullptr;
+  QRadioButton* ManualScaleTexture = nullptr;
+  TFloatEdit* TextureScale = nullptr;
+
+protected:
+  void PictureReady() override;
+
+private:
+  TPaintTexture& FTexture;
+};
+
+// "photo.JPEG" and "C:/a/photo.jpg" give "photo".
+QString FileTitle(const std::string& path);

@@ -1,0 +1,425 @@
+#include "tools/paint/TerrainPaintTool.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/geometry/NamedSavedPoints.h"
+#include "foundation/geometry/PointGroup.h"
+#include "foundation/heightmap/SelectionMask.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "shell/services/EditorServices.h"
+#include "texture/HeightMapLayer.h"
+#include "tools/BitmapViewer.h"
+#include "tools/GUICursor.h"
+#include "platform/Dialogs.h"
+#include "platform/WidgetDialogs.h"
+#include "tools/paint/PaintToolSettings.h"
+#include "tools/paint/PaintToolSettingsForm.h"
+#include "tools/undo/HeightMapUndo.h"
+#include "tools/undo/PaintUndo.h"
+
+namespace {
+constexpr uint32_t PreviewBackground = 0xFF808080u;
+
+}  // namespace
+
+void GrowAreaRect(TAreaRect& r, const TAreaRect& by) {
+  if (!by.Set) return;
+  if (!r.Set) {
+    r = by;
+    return;
+  }
+  r.Left = std::min(r.Left, by.Left);
+  r.Top = std::min(r.Top, by.Top);
+  r.Right = std::max(r.Right, by.Right);
+  r.Bottom = std::max(r.Bottom, by.Bottom);
+}
+
+TTerrainPaintTool::TTerrainPaintTool(TEditorServices* editor) : TTerrainTool(tiPaint, editor) {
+  if (TPaintToolSettings* settings = Settings()) settings->UpdateLayerTextures(FEditor->GetCurrentHeightMapLayer());
+  UpdateTexelsPerCell();
+  TBitmapViewer* view = View();
+  FCursor = std::make_unique<TCircleCursor>(view ? view->GetCanvas() : nullptr);
+  FCursor->SetRadius(FTexelsPerCellX > 0 ? FBrushWidth / (2.0 * FTexelsPerCellX) : 0.0);
+  if (view) view->SetGUICursor(FCursor.get());
+  ApplySelection();
+  FRepeatTimer.setInterval(FirstRepeat);
+  QObject::connect(&FRepeatTimer, &QTimer::timeout, [this] { RepeatTick(); });
+  CreateOptionBar();
+}
+
+TTerrainPaintTool::~TTerrainPaintTool() {
+  FRepeatTimer.stop();
+  EndStroke();
+  // The bar stores the settings while every field is valid.
+  FOptionBar.reset();
+  if (TBitmapViewer* view = View(); view && view->GetGUICursor() == FCursor.get()) view->SetGUICursor(nullptr);
+}
+
+TPaintToolSettings* TTerrainPaintTool::Settings() const { return FEditor ? FEditor->GetPaintToolSettings() : nullptr; }
+
+void TTerrainPaintTool::UpdateTexelsPerCell() {
+  FTexelsPerCellX = FTexelsPerCellY = 0;
+  if (!FEditor) return;
+  const TBitmap32* texture = FEditor->GetWorkingTexture();
+  int32_t w = 0, h = 0;
+  const THeightMapLayer* layer = FEditor->GetCurrentHeightMapLayer();
+  if (FEditor->IsWindowed() && layer && layer->Mask) {
+    w = layer->Mask->GetWidth();
+    h = layer->Mask->GetHeight();
+  } else if (const TTerrainHeightMap* map = FEditor->GetHeightMap()) {
+    w = map->GetWidth();
+    h = map->GetHeight();
+  }
+  // A map without cells gives no ratio rather than a division by zero.
+  if (texture && w > 0) FTexelsPerCellX = float(texture->Width()) / float(w);
+  if (texture && h > 0) FTexelsPerCellY = float(texture->Height()) / float(h);
+}
+
+TVector2d TTerrainPaintTool::TexturePoint(const TVector2d& p) const {
+  const TVector2d whole = p - FEditor->GetEditWindowOffset();
+  return TVector2d(whole.x * FTexelsPerCellX, whole.y * FTexelsPerCellY);
+}
+
+int32_t TTerrainPaintTool::Reach() const {
+  if (FTexelsPerCellX <= 0 || FTexelsPerCellY <= 0) return 1 << 23;
+  const float cells = FBrushWidth / (2.0f * std::min(FTexelsPerCellX, FTexelsPerCellY));
+  return int32_t(std::min(cells, float(1 << 22))) + 2;
+}
+
+// ---- settings -------------------------------------------------------------------------------
+
+void TTerrainPaintTool::SetBrushWidth(int32_t width) {
+  UpdateTexelsPerCell();
+  width = std::clamp(width, 1, 10000);
+  if (width != FBrushWidth) {
+    FBrushWidth = width;
+    if (FTexelsPerCellX > 0) FCursor->SetRadius(width / (2.0 * FTexelsPerCellX));
+    FScaledBrush.reset();
+  }
+  if (FEditor && FTexelsPerCellX > 0) FEditor->SetBrushWidth(FBrushWidth / FTexelsPerCellX);
+}
+
+void TTerrainPaintTool::SetBlendAlpha(float alpha) {
+  if (!(alpha >= 0)) alpha = 0;
+  if (alpha > 1) alpha = 1;
+  FBlendAlpha = alpha;
+}
+
+void TTerrainPaintTool::SetBrushGroup(const TSimpleString& name) {
+  FBrushGroupName = name;
+  SetBrush(FBrushName);
+}
+
+void TTerrainPaintTool::SetBrush(const TSimpleString& name) {
+  FBrushName = name;
+  FScaledBrush.reset();
+  TPaintToolSettings* settings = Settings();
+  if (!settings) return;
+  TPaintBrushBitmapList* group = settings->FindBrushGroup(FBrushGroupName);
+  if (!group) {
+    group = settings->FirstBrushGroup();
+    if (group) FBrushGroupName = group->Name;
+  }
+  if (!group) return;
+  TPaintBrushBitmap* brush = group->Find(name);
+  if (!brush) {
+    brush = group->First();
+    if (brush) FBrushName = brush->Name;
+  }
+  if (!brush) return;
+  if (brush->Image)
+    FBrushSource.Assign(*brush->Image);
+  else
+    FBrushSource.SetSize(0, 0);
+}
+
+void TTerrainPaintTool::SetTextureGroup(const TSimpleString& name) {
+  FTextureGroupName = name;
+  SetTexture(FTextureName);
+}
+
+void TTerrainPaintTool::SetTexture(const TSimpleString& name) {
+  FTextureName = name;
+  FTextureScale = 1.0f;
+  TPaintToolSettings* settings = Settings();
+  if (!settings) return;
+  TPaintTextureList* group = settings->FindTextureGroup(FTextureGroupName);
+  if (!group) {
+    group = settings->FirstTextureGroup();
+    if (group) FTextureGroupName = group->Name;
+  }
+  if (!group) return;
+  TPaintTexture* texture = group->Find(name);
+  if (!texture) {
+    texture = group->First();
+    if (texture) FTextureName = texture->Name;
+  }
+  FPaintSource.reset();
+  if (texture && texture->Image) {
+    FPaintSource = std::make_unique<TBitmap32>();
+    FPaintSource->Assign(*texture->Image);
+    texture->UpdateEffectiveScale();
+    FTextureScale = texture->EffectiveScale;
+  }
+}
+
+void TTerrainPaintTool::SetUseSolidColour(bool on) {
+  if (on == FUseSolidColour) return;
+  FUseSolidColour = on;
+  if (on)
+    SetSolidColour(FSolidColour[0], FSolidColour[1], FSolidColour[2]);
+  else
+    SetTexture(FTextureName);
+}
+
+void TTerrainPaintTool::SetSolidColour(float red, float green, float blue) {
+  auto unit = [](float v) { return v >= 0 ? std::min(v, 1.0f) : 0.0f; };
+  FSolidColour[0] = unit(red);
+  FSolidColour[1] = unit(green);
+  FSolidColour[2] = unit(blue);
+  if (!FUseSolidColour) return;
+  FPaintSource = std::make_unique<TBitmap32>();
+  FPaintSource->SetSize(64, 64);
+  const uint32_t r = uint32_t(FSolidColour[0] * 255), g = uint32_t(FSolidColour[1] * 255),
+                 b = uint32_t(FSolidColour[2] * 255);
+  FPaintSource->Fill(r | g << 8 | b << 16);
+  FTextureScale = 1.0f;
+}
+
+// ---- stamping -------------------------------------------------------------------------------
+
+void TTerrainPaintTool::PrepareBrush() {
+  if (FScaledBrush) return;
+  FScaledBrush = std::make_unique<TBitmap32>();
+  FScaledBrush->SetSize(FBrushWidth, FBrushWidth);
+  FScaledBrush->Clear();
+  if (!FBrushSource.IsEmpty()) FBrushSource.ResampleToWithGreyAlpha(*FScaledBrush);
+}
+
+void TTerrainPaintTool::Stamp(const TVector2d& p, TAreaRect& r) {
+  if (!FEditor || !FPaintSource || FPaintSource->IsEmpty() || !FScaledBrush) return;
+  // A brush without a picture has no coverage anywhere, and a strength of 0 changes no colour:
+  // nothing to paint, and no pixel is marked as hand-painted.
+  if (FBrushSource.IsEmpty() || !(FBlendAlpha > 0)) return;
+  TBitmap32* texture = FEditor->GetWorkingTexture();
+  THeightMapLayer* layer = FEditor->GetCurrentHeightMapLayer();
+  if (!texture || texture->IsEmpty() || !layer) return;
+
+  const TVector2d t = TexturePoint(p);
+  const int32_t w = FScaledBrush->Width(), half = w / 2;
+  const int32_t cx = CellOf(t.x), cy = CellOf(t.y);
+  TAreaRect stamp(cx - half, cy - half, cx + w - half, cy + w - half);
+  if (!ClipAreaRect(stamp, texture->Width(), texture->Height())) return;
+
+  // The hand-paint bitmap is addressed with texture pixels: one of another size (the texture size
+  // changed since it was made) is first resampled to the texture's.
+  TBitmap32* paint = layer->GetPaintBitmap();
+  if (paint && (paint->Width() != texture->Width() || paint->Height() != texture->Height())) {
+    auto fitted = std::make_unique<TBitmap32>();
+    fitted->SetSize(texture->Width(), texture->Height());
+    paint->ResampleTo(*fitted);
+    layer->Paint = std::move(fitted);
+    FEditor->RefreshLayerPaintBitmap();
+  } else if (!paint) {
+    layer->GetOrCreatePaintBitmap(texture->Width(), texture->Height());
+    FEditor->RefreshLayerPaintBitmap();
+  }
+  paint = layer->GetPaintBitmap();
+
+  FTile.SetSize(w, w);
+  FPaintSource->TileInto(FTile, FTextureScale, t.x - float(half), t.y - float(half));
+  FScaledBrush->CopyAlphaTo(FTile);
+  // The hand-paint pixel receives exactly what the texture pixel became, so that a later build of
+  // the texture from the layers shows what was painted.
+  texture->BlendBrush(FTile, paint, FSelectionCopy.get(), cx, cy, FBlendAlpha);
+  GrowAreaRect(FDirty, stamp);
+  GrowAreaRect(r, stamp);
+}
+
+void TTerrainPaintTool::MouseDown(int32_t x, int32_t y) {
+  // A press of the other button during a stroke belongs to that stroke.
+  if (FMouseDown || !FEditor) return;
+  FMouseDown = true;
+  FDirty = TAreaRect();
+  TTerrainTool::MouseDown(x, y);
+  PrepareBrush();
+  FLastX = FAnchorX = x;
+  FLastY = FAnchorY = y;
+  const TVector2d p = ViewToBitmap(x, y);
+  FEditor->UpdateCursorPosition(p, false);
+  TAreaRect r;
+  Stamp(p, r);
+  if (r.Set) FEditor->UpdateTextureRegion(r);
+  FRepeatTimer.start();
+}
+
+void TTerrainPaintTool::RepeatTick() {
+  FRepeatTimer.stop();
+  if (FMouseDown && FEditor) {
+    // A repeat belongs to the stroke under way: it stamps without starting a recorded group.
+    PrepareBrush();
+    const TVector2d p = ViewToBitmap(FLastX, FLastY);
+    TAreaRect r;
+    Stamp(p, r);
+    if (r.Set) FEditor->UpdateTextureRegion(r);
+  }
+  FRepeatTimer.setInterval(NextRepeat);
+  if (FMouseDown) FRepeatTimer.start();
+}
+
+void TTerrainPaintTool::MouseMove(int32_t x, int32_t y, Qt::KeyboardModifiers shift) {
+  if (!FEditor) return;
+  const TVector2d p = ViewToBitmap(x, y);
+  if (FMouseDown) {
+    TTerrainTool::MouseMove(x, y, shift);
+    FEditor->UpdateCursorPosition(p, false);
+    TAreaRect r;
+    TStrokeRect unused;
+    ApplyAlongStroke(p, unused, [this, &r](const TVector2d& q, TStrokeRect&) { Stamp(q, r); });
+    if (r.Set) FEditor->UpdateTextureRegion(r);
+    FLastX = x;
+    FLastY = y;
+    FRepeatTimer.stop();
+    FRepeatTimer.setInterval(FirstRepeat);
+    FRepeatTimer.start();
+  } else {
+    FEditor->UpdateCursorPosition(p, true);
+  }
+  if (TBitmapViewer* view = View()) FCursor->SetScale(view->GetScale());
+}
+
+void TTerrainPaintTool::MouseUp(int32_t x, int32_t y) {
+  if (FMouseDown) {
+    FMouseDown = false;
+    TTerrainTool::MouseUp(x, y);
+    FinishStroke();
+  }
+  FRepeatTimer.stop();
+}
+
+void TTerrainPaintTool::EndStroke() {
+  FRepeatTimer.stop();
+  if (!FMouseDown) return;
+  FMouseDown = false;
+  FinishStroke();
+}
+
+void TTerrainPaintTool::FinishStroke() {
+  // A stroke that painted nothing leaves no undo step (which would only clear the redo list).
+  THeightMapLayer* layer = FEditor ? FEditor->GetCurrentHeightMapLayer() : nullptr;
+  if (!FDirty.Set || !layer || !layer->GetPaintBitmap()) {
+    FDirty = TAreaRect();
+    FRecordedGroup.reset();
+    return;
+  }
+  auto undo = std::make_unique<TTerrainPaintUndo>(FEditor, FDirty, TakeRecordedGroup(), true);
+  const TAreaRect rect = undo->Area();
+  FDirty = TAreaRect();
+  FEditor->PushUndo(undo.release());
+  FEditor->SetModified();
+  FEditor->RefreshTextureRect(rect);
+}
+
+void TTerrainPaintTool::Playback(const THMPointGroupList* list) {
+  if (!list || !FEditor) return;
+  PrepareBrush();
+  TAreaRect total;
+  auto composite = std::make_unique<THeightMapCompUndo>(FEditor);
+  const THeightMapLayer* layer = FEditor->GetCurrentHeightMapLayer();
+  const TTileHeightMap* target = layer && layer->Mask ? layer->Mask.get() : FEditor->GetHeightMap();
+  TPointGroupIterator points(list, target, FEditor->GetEditWindowOffset());
+  FDirty = TAreaRect();
+  for (int32_t g = 0; g < list->Count(); ++g) {
+    points.SelectGroup(g);
+    const int32_t count = points.PointCount();
+    if (count == 0) continue;
+    TAreaRect scratch;
+    TVector2d previous = points.GetPoint(0);
+    Stamp(previous, scratch);
+    TStrokeRect unused;
+    for (int32_t j = 1; j < count; ++j) {
+      const TVector2d q = points.GetPoint(j);
+      ApplyAlongStroke(previous, q, unused, [this, &scratch](const TVector2d& s, TStrokeRect&) { Stamp(s, scratch); });
+      previous = q;
+    }
+    BitmapToView(previous, FLastX, FLastY);
+    if (!FDirty.Set) continue;
+    GrowAreaRect(total, FDirty);
+    composite->Add(new TTerrainPaintUndo(FEditor, FDirty, nullptr, true));
+    FEditor->UpdateTextureRegion(FDirty);
+    FDirty = TAreaRect();
+  }
+  // Nothing painted: no undo step. The composite's region stays empty: its paint steps update
+  // the texture themselves and no terrain cell changed.
+  if (!total.Set) return;
+  FEditor->PushUndo(composite.release());
+  FEditor->SetModified();
+  FEditor->RefreshTextureRect(total);
+}
+
+void TTerrainPaintTool::DocumentChanged() {
+  TPaintToolSettings* settings = Settings();
+  if (settings) {
+    settings->UpdateLayerTextures(FEditor->GetCurrentHeightMapLayer());
+    TPaintBrushBitmapList* group = settings->FindBrushGroup(FBrushGroupName);
+    if (!group && (group = settings->FirstBrushGroup())) FBrushGroupName = group->Name;
+    if (group && !group->Find(FBrushName) && group->First()) FBrushName = group->First()->Name;
+    TPaintTextureList* textures = settings->FindTextureGroup(FTextureGroupName);
+    if (!textures && (textures = settings->FirstTextureGroup())) FTextureGroupName = textures->Name;
+    if (textures && !textures->Find(FTextureName) && textures->First()) FTextureName = textures->First()->Name;
+  }
+  UpdateTexelsPerCell();
+  if (FTexelsPerCellX > 0) {
+    FCursor->SetRadius(FBrushWidth / (2.0 * FTexelsPerCellX));
+    FEditor->SetBrushWidth(FBrushWidth / FTexelsPerCellX);
+  }
+  if (!FUseSolidColour) SetTexture(FTextureName);
+  if (OnPreviewChanged) OnPreviewChanged();
+  ApplySelection();
+}
+
+void TTerrainPaintTool::ApplySelection() {
+  const TSelectionMask* selection = FEditor ? FEditor->GetSelectionMask() : nullptr;
+  const TBitmap32* texture = FEditor ? FEditor->GetWorkingTexture() : nullptr;
+  if (!selection || !texture) {
+    FSelectionCopy.reset();
+    return;
+  }
+  if (!FSelectionCopy) FSelectionCopy = std::make_unique<TSelectionMask>();
+  FSelectionCopy->Assign(*selection);
+  FSelectionCopy->Resample(texture->Width(), texture->Height());
+}
+
+void TTerrainPaintTool::DrawPreview(TBitmap32& picture) const {
+  picture.SetSize(64, 32);
+  picture.Fill(PreviewBackground);
+  if (FPaintSource && !FPaintSource->IsEmpty()) picture.StretchDraw(*FPaintSource, 0, 0, 0.5f, 1.0f);
+  if (!FBrushSource.IsEmpty()) picture.StretchDraw(FBrushSource, 0.5f, 0, 0.5f, 1.0f);
+}
+
+void TTerrainPaintTool::OpenSettingsDialog() {
+  TPaintToolSettings* settings = Settings();
+  if (!settings) return;
+  TPaintToolSettingsForm dialog(nullptr, *settings);
+  if (FUseSolidColour)
+    dialog.SelectForColour(FBrushGroupName, FBrushName, FSolidColour);
+  else
+    dialog.SelectForTexture(FBrushGroupName, FBrushName, FTextureName, FTextureGroupName);
+  if (ExecModal(dialog) != TModalResult::OK) return;
+  TSimpleString group = FBrushGroupName, brush = FBrushName;
+  if (FUseSolidColour) {
+    float colour[3] = {FSolidColour[0], FSolidColour[1], FSolidColour[2]};
+    dialog.GetColourSelection(group, brush, colour);
+    SetBrushGroup(group);
+    SetBrush(brush);
+    SetSolidColour(colour[0], colour[1], colour[2]);
+  } else {
+    TSimpleString texture = FTextureName, textureGroup = FTextureGroupName;
+    dialog.GetTextureSelection(group, brush, texture, textureGroup);
+    SetBrushGroup(group);
+    SetBrush(brush);
+    SetTextureGroup(textureGroup);
+    SetTexture(texture);
+  }
+}

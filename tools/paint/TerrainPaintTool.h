@@ -1,0 +1,113 @@
+#pragma once
+// The texture paint tool (tool 10): while the left button is held over the 2D view, or over the
+// terrain in the 3D view, it stamps a brush onto the working texture and, at the same pixels,
+// onto the edited layer's hand-paint bitmap, which keeps the painting when the texture is built
+// again from the layers. It paints a paint texture tiled over the terrain texture, or a solid
+// colour, with a blend strength that the brush picture's grey level scales pixel by pixel.
+// Holding the mouse still repeats the stamp; every stroke that painted something is one undo step.
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "foundation/AreaRect.h"
+#include "foundation/SimpleString.h"
+#include "foundation/image/Bitmap32.h"
+#include "tools/TerrainTool.h"
+
+class TCircleCursor;
+class TPaintToolSettings;
+class TSelectionMask;
+
+class TTerrainPaintTool : public TTerrainTool {
+public:
+  static constexpr int FirstRepeat = 400;  // ms before the first repeat of a still press
+  static constexpr int NextRepeat = 100;   // ms between further repeats
+
+  explicit TTerrainPaintTool(TEditorServices* editor);
+  ~TTerrainPaintTool() override;
+
+  void MouseDown(int32_t x, int32_t y) override;
+  void MouseMove(int32_t x, int32_t y, Qt::KeyboardModifiers shift) override;
+  void MouseUp(int32_t x, int32_t y) override;
+  void Playback(const THMPointGroupList* list) override;
+  void DocumentChanged() override;
+  void EndStroke() override;
+
+  // Settings, as the option bar sets them. Names are resolved against the paint settings: a
+  // group or item that does not exist falls back to the first one, whose name is then kept.
+  void SetBrushWidth(int32_t width);  // working-texture pixels
+  void SetBlendAlpha(float alpha);
+  void SetBrushGroup(const TSimpleString& name);
+  void SetBrush(const TSimpleString& name);
+  void SetTextureGroup(const TSimpleString& name);
+  void SetTexture(const TSimpleString& name);
+  void SetUseSolidColour(bool on);
+  void SetSolidColour(float red, float green, float blue);
+
+  int32_t GetBrushWidth() const { return FBrushWidth; }
+  float GetBlendAlpha() const { return FBlendAlpha; }
+  const TSimpleString& GetBrushGroupName() const { return FBrushGroupName; }
+  const TSimpleString& GetBrushName() const { return FBrushName; }
+  const TSimpleString& GetTextureGroupName() const { return FTextureGroupName; }
+  const TSimpleString& GetTextureName() const { return FTextureName; }
+  bool GetUseSolidColour() const { return FUseSolidColour; }
+  const float* GetSolidColour() const { return FSolidColour; }
+  float GetTextureScale() const { return FTextureScale; }
+  float TexelsPerCellX() const { return FTexelsPerCellX; }
+  float TexelsPerCellY() const { return FTexelsPerCellY; }
+  const TBitmap32* GetPaintSource() const { return FPaintSource.get(); }
+  const TBitmap32& GetBrushSource() const { return FBrushSource; }
+  const TBitmap32* GetScaledBrush() const { return FScaledBrush.get(); }
+  const TCircleCursor* GetCursor() const { return FCursor.get(); }
+  QTimer& RepeatTimer() { return FRepeatTimer; }
+
+  // The 64 x 32 preview: the paint source in the left half, the brush in the right, each on grey
+  // when it is missing.
+  void DrawPreview(TBitmap32& picture) const;
+  // The paint settings dialog, choosing the brush and the texture or colour; applied on OK.
+  void OpenSettingsDialog();
+  // The option bar redraws its preview through it after every document change.
+  std::function<void()> OnPreviewChanged;
+
+  // What the repeat timer runs: one more stamp at the last position, then every 100 ms.
+  void RepeatTick();
+
+protected:
+  int32_t Reach() const override;
+
+private:
+  TPaintToolSettings* Settings() const;
+  void UpdateTexelsPerCell();
+  void PrepareBrush();
+  // A heightmap position (cells of the live map) in working-texture pixels.
+  TVector2d TexturePoint(const TVector2d& p) const;
+  // One imprint at a heightmap position; the painted rectangle (texture pixels, clipped to the
+  // texture) grows the stroke's rectangle and r.
+  void Stamp(const TVector2d& p, TAreaRect& r);
+  void FinishStroke();
+  void ApplySelection();
+
+  TBitmap32 FBrushSource;
+  std::unique_ptr<TBitmap32> FScaledBrush;
+  std::unique_ptr<TBitmap32> FPaintSource;
+  TBitmap32 FTile;  // the stamp's scratch picture, kept between stamps
+  float FBlendAlpha = 0.5f;
+  float FTextureScale = 1.0f;
+  int32_t FBrushWidth = 50;
+  TSimpleString FBrushGroupName;
+  TSimpleString FBrushName;
+  TSimpleString FTextureGroupName;
+  TSimpleString FTextureName;
+  float FSolidColour[3] = {0.9f, 0.1f, 0.1f};
+  bool FUseSolidColour = false;
+  std::unique_ptr<TSelectionMask> FSelectionCopy;
+  float FTexelsPerCellX = 0;
+  float FTexelsPerCellY = 0;
+  std::unique_ptr<TCircleCursor> FCursor;
+  QTimer FRepeatTimer;
+  TAreaRect FDirty;  // the stroke's painted rectangle, texture pixels
+};
+
+// Grows a rectangle by another (each set one); an unset one becomes the other.
+void GrowAreaRect(TAreaRect& r, const TAreaRect& by);
