@@ -18,6 +18,8 @@
 #include "platform/Settings.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
+#include "tools/BrushTools.h"
+#include "tools/bars/ToolBuildForm.h"
 #include "tools/bars/ToolPaintForm.h"
 #include "tools/paint/HandPaintTextureViewForm.h"
 #include "tools/paint/PaintGroupForms.h"
@@ -319,6 +321,37 @@ TEST_F(PaintSettingsFixture, HandPaintViewClearThenCancelKeepsClearThenOkDeletes
   const size_t shown = Dialogs.ModalWindows.size();
   Form->ShowPaintTexture(layer);
   EXPECT_EQ(Dialogs.ModalWindows.size(), shown);
+}
+
+}  // namespace
+
+namespace {
+
+// The build tool's custom brush is chosen among the paint brushes, in the brush-only dialog.
+TEST_F(PaintSettingsFixture, TheBuildToolsCustomBrushComesFromThePaintBrushes) {
+  Show();
+  Form->Action("BuildAction")->trigger();
+  auto* tool = dynamic_cast<TTerrainBuildTool*>(Form->CurrentTool());
+  ASSERT_NE(tool, nullptr);
+  auto* bar = dynamic_cast<TToolBuildForm*>(tool->GetOptionBar());
+  ASSERT_NE(bar, nullptr);
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    auto& form = dynamic_cast<TPaintToolSettingsForm&>(w);
+    EXPECT_TRUE(form.Notebook1->isHidden());
+    form.BrushesListView->setCurrentItem(form.BrushesListView->topLevelItem(0));
+    form.OkButton->click();
+    return ResultOf(form);
+  });
+  bar->ChangeBitmapBrush->click();
+  EXPECT_EQ(tool->GetBrushGroup(), "Stones");
+  EXPECT_EQ(tool->GetBrushName(), "Stone");
+  ASSERT_NE(tool->GetCustomImage(), nullptr);
+  EXPECT_EQ(tool->GetCustomImage()->Width(), 4);
+  EXPECT_EQ(tool->GetShape(), BuildShapeCustom);
+  // Cancelled: the custom image stays as it was.
+  Dialogs.ModalAnswers.push_back([](QObject&) { return TModalResult::Cancel; });
+  bar->ChangeBitmapBrush->click();
+  EXPECT_NE(tool->GetCustomImage(), nullptr);
 }
 
 }  // namespace
