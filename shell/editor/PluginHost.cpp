@@ -79,7 +79,7 @@ public:
   // The run under way.
   bool Running = false;
   bool HeightsChanged = false;
-  float MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+  int32_t MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
   bool SelectionChanged = false;
   // What the file dialogs offered last, offered again.
   std::string LastOpenName, LastSaveName, OpenExtension, SaveExtension;
@@ -93,8 +93,12 @@ public:
   void FlushHeights() {
     if (!HeightsChanged) return;
     HeightsChanged = false;
-    auto round = [](float v) { return int32_t(v + 0.5f); };  // truncation toward zero, as recorded
-    const TCellRect rect(round(MinX - 1.0f), round(MaxY + 1.0f), round(MaxX + 1.0f), round(MinY - 1.0f));
+    // The bounds widened by one as floats and rounded by truncating v + 0.5 toward zero, so a
+    // bound of -1 becomes 0 (as int32_t(-0.5f)).
+    auto round = [](int32_t v) { return int32_t(float(v) + 0.5f); };
+    const TCellRect rect(round(MinX - 1), round(MaxY + 1), round(MaxX + 1), round(MinY - 1));
+    // Samples are stored straight into the rows during the run; the range is brought up to date once.
+    W.FHeightMap->RecalcMinMax();
     W.AddToCompositeUndo(new THeightMapUndo(&W, rect, nullptr, true));
     W.UpdateObjectsInRegion(rect);
   }
@@ -139,22 +143,30 @@ public:
     W.AddToCompositeUndo(op);
     return true;
   }
+  // The per-sample slots are a module's hot path: a bounds check and the row access, nothing else.
   void SetHeight(int32_t x, int32_t y, int32_t h) override {
     if (!Inside(x, y)) return;
-    const float fx = float(x), fy = float(y);
     if (!HeightsChanged) {
-      MinX = MaxX = fx;
-      MinY = MaxY = fy;
+      MinX = MaxX = x;
+      MinY = MaxY = y;
       HeightsChanged = true;
     } else {
-      MinX = std::min(MinX, fx);
-      MaxX = std::max(MaxX, fx);
-      MinY = std::min(MinY, fy);
-      MaxY = std::max(MaxY, fy);
+      MinX = std::min(MinX, x);
+      MaxX = std::max(MaxX, x);
+      MinY = std::min(MinY, y);
+      MaxY = std::max(MaxY, y);
     }
-    W.FHeightMap->SetInt16Value(x, y, h);
+    TTerrainHeightMap& map = *W.FHeightMap;
+    if (map.ElementType() == etInt16)
+      map.Int16Row(y)[x] = int16_t(h);
+    else
+      map.SetInt16Value(x, y, h);
   }
-  int32_t GetHeight(int32_t x, int32_t y) override { return Inside(x, y) ? W.FHeightMap->GetValue(x, y) : 0; }
+  int32_t GetHeight(int32_t x, int32_t y) override {
+    if (!Inside(x, y)) return 0;
+    const TTerrainHeightMap& map = *W.FHeightMap;
+    return map.ElementType() == etInt16 ? map.Int16Row(y)[x] : map.GetValue(x, y);
+  }
   void GetNormal(float u, float v, float out[3]) override {
     if (W.FHeightMap->GetWidth() < 1 || W.FHeightMap->GetHeight() < 1) return;
     const TVector3d n = W.FHeightMap->InterpolateNormal(u, v);
