@@ -200,6 +200,29 @@ void TSphereTree::RemoveSphere(TSphereNode* node) {
   FreeNode(node);
 }
 
+void TSphereTree::MoveSphere(TSphereNode* node, const TVector3d& centre, float radius) {
+  if (!node || node->Tree != this || node->Has(SphereSuper) || node->Has(SphereRootNode)) return;
+  SetSphere(node, centre, radius);
+  TSphereNode* parent = node->Parent;
+  // Waiting for integration (a child of its root): it integrates where it is now.
+  if (!parent || node->Has(SphereIntegrate) || !parent->Has(SphereSuper)) return;
+  auto fits = [&](const TSphereNode* s) {
+    return std::sqrt(SquaredDistance(centre, s->Sphere.Centre)) + radius <= s->Sphere.Radius;
+  };
+  if (fits(parent)) return;
+  TSphereNode* root = node->Has(SphereRootTree) ? FRootTreeRoot : FLeafTreeRoot;
+  // Unlinking may free a supersphere left empty, with its proxy.
+  Unlink(node);
+  for (TSphereNode* s = root->FirstChild; s; s = s->NextSibling) {
+    if (!s->Has(SphereSuper) || s->Has(SphereRootNode) || s->ChildCount == 0 || !fits(s)) continue;
+    AddChild(s, node);
+    ComputeBinding(node, s);
+    return;
+  }
+  AddChild(root, node);
+  QueueIntegrate(node);
+}
+
 void TSphereTree::QueueRecompute(TSphereNode* node) {
   if (node->Has(SphereRecompute)) return;
   if (node->ChildCount > 0) {

@@ -82,6 +82,11 @@ public:
   TSphereNode* AddSphere(const TVector3d& centre, float radius, TInsert* userObject, TSphereNode* link,
                          int32_t options);
   void RemoveSphere(TSphereNode* node);
+  // A user sphere moved or resized: while it still fits inside its supersphere only its own sphere
+  // changes; otherwise it goes into another supersphere that holds it as it is, or waits for
+  // integration at its new place (the next ProcessPending). A cost of the moved sphere, not of the
+  // tree, so dragged inserts stay in step. Superspheres and roots are left alone.
+  void MoveSphere(TSphereNode* node, const TVector3d& centre, float radius);
   // Applies the recomputations, then the integrations, queued before the call.
   void ProcessPending();
   void ResetVisibility();

@@ -315,7 +315,7 @@ private:
   bool PickHeightMap(int32_t x, int32_t y, TVector2d& cell);
   std::unique_ptr<TTerrainTool> CreateTool(int32_t id);
   // Whether the tool switch can make the tool of that identifier.
-  static bool HasTool(int32_t id) { return id == 0 || (id >= 2 && id <= 15); }
+  static bool HasTool(int32_t id) { return id == 0 || (id >= 2 && id <= 23); }
   void HeightMapViewMouseWheel(int delta);
   void HandleHeightMapViewKey(int& key);
   void HandleCameraKey(int& key, Qt::KeyboardModifiers shift);
@@ -549,4 +549,11 @@ private:
   void SavePaintSettings();
   void ConnectPaintActions();
   std::shared_ptr<class TPaintToolSettings> FPaintSettings;
+
+  // Mesh tools (the tools themselves live in tools/; the properties dialog's side in
+  // SelectedInsertsCommand.cpp)
+public:
+  TWorldRenderer* GetWorldRenderer() override { return FRenderer.get(); }
+  void ShowSelectedInsertsProperties(class TSelectedInsertsProperties& record,
+                                     const std::function<void()>& apply) override;
 };

@@ -22,6 +22,8 @@
 #include "tools/HeightMapOverview.h"
 #include "tools/HeightMapViewer.h"
 #include "tools/LineTools.h"
+#include "tools/MeshCommands.h"
+#include "tools/MeshTools.h"
 #include "tools/PanTools.h"
 #include "tools/SelectTools.h"
 #include "tools/TerrainTool.h"
@@ -80,6 +82,10 @@ std::unique_ptr<TTerrainTool> THeightMapEditorForm::CreateTool(int32_t id) {
       // Painting shows only in the textured view: offered before the tool is made.
       OfferTexturedMode();
       return std::make_unique<TTerrainPaintTool>(this);
+    case tiMeshShift: return std::make_unique<TTerrainMeshShiftTool>(this);
+    case tiMeshRotate: return std::make_unique<TTerrainMeshRotateTool>(this);
+    case tiMeshScale: return std::make_unique<TTerrainMeshScaleTool>(this);
+    case tiMeshLevelUnder: return std::make_unique<TTerrainMeshLevelUnderTool>(this);
     default: return nullptr;  // the paint, selection and mesh tools join with their windows
   }
 }
@@ -91,6 +97,7 @@ void THeightMapEditorForm::SetToolMode(int32_t id) {
     // A one-shot command acts once (its construction does the work) and leaves the current tool
     // in place.
     if (id >= tiSelectAll && id <= tiInvertSelection) TTerrainSelectFunctionTool(this, id);
+    if (id >= tiMeshSnapToTerrain && id <= tiMeshProperties) TTerrainMeshSelectionTool(this, id);
     FToolId = FTool ? FTool->GetToolId() : id;
     if (FTool) FTool->DocumentChanged();
     return;
@@ -351,6 +358,13 @@ void THeightMapEditorForm::HandleCameraKey(int& key, Qt::KeyboardModifiers shift
 
 void THeightMapEditorForm::FormKeyDown(int& key, Qt::KeyboardModifiers shift) {
   if (key == Qt::Key_Return || key == Qt::Key_Enter) return;
+  // Escape cancels a mesh drag under way, every insert back where it was.
+  if (key == Qt::Key_Escape)
+    if (auto* mesh = dynamic_cast<TTerrainMeshTool*>(FTool.get()); mesh && mesh->CancelDragging()) {
+      FStrokeButton = Qt::NoButton;
+      key = 0;
+      return;
+    }
   const QPoint global = QCursor::pos();
   if (Panel2d && Panel2d->rect().contains(Panel2d->mapFromGlobal(global)))
     HandleHeightMapViewKey(key);

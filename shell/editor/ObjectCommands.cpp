@@ -255,7 +255,8 @@ void THeightMapEditorForm::LevelTerrainUnderInsert(TInsert* insert, TTerrainArea
   TTerrainArea footprint;
   int32_t centreX = 0, centreZ = 0, height = 0;
   FTerrain->GetInsertMapArea(insert, footprint, centreX, centreZ, height);
-  area = footprint;
+  // A footprint too small to level changes nothing, and says so by an unset area.
+  area = TTerrainArea{};
   const int32_t diameter =
       int32_t(std::fmax(footprint.MaxX - footprint.MinX, footprint.MaxZ - footprint.MinZ) + float(margin));
   if (diameter < 1) return;

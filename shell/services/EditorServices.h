@@ -4,6 +4,7 @@
 // implements it; tests fake it. Nothing here includes a window header, so the tools and models
 // below the main window can use it without linking upward.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/AreaRect.h"
@@ -28,6 +29,9 @@ class TSelectionMask;
 class TTerrainHeightMap;
 class TUndoList;
 class TUndoOp;
+class TWorldRenderer;
+class TSelectedInsertsProperties;
+struct TTerrainArea;
 
 class TEditorServices {
 public:
@@ -169,6 +173,19 @@ public:
   // what they do follows the event they were given.
   virtual uint32_t GetRoutedModifiers() const { return 0; }
   // --- end of heightmap layers ---
+
+  // --- Mesh tools ---
+  // The 3D view's renderer: its pick rays, its unprojection and the slot of the three-axis handle.
+  // None before the view has one (and in a fake window).
+  virtual TWorldRenderer* GetWorldRenderer() { return nullptr; }
+  // Levels the terrain under the insert's footprint widened by margin cells to the ground height
+  // at its centre, inside the selection; area receives the cells changed (unset: none). The caller
+  // records the undo step.
+  virtual void LevelTerrainUnderInsert(TInsert*, TTerrainArea& area, int32_t) {}
+  // Tools > "Properties Selected": the selected inserts properties dialog on the record, modal;
+  // apply runs on each Apply press and once more on OK. Nothing without the dialog.
+  virtual void ShowSelectedInsertsProperties(TSelectedInsertsProperties&, const std::function<void()>&) {}
+  // --- end of mesh tools ---
 
   // --- Texture painting ---
   // The program's one set of paint brushes and textures (none without a main window).

@@ -5,9 +5,13 @@
 #include "tools/BrushTools.h"
 #include "tools/LineTools.h"
 #include "tools/SelectTools.h"
+#include "tools/MeshTools.h"
 #include "tools/bars/ToolBuildForm.h"
 #include "tools/bars/ToolLevelForm.h"
 #include "tools/bars/ToolLineForm.h"
+#include "tools/bars/ToolMeshAxisForm.h"
+#include "tools/bars/ToolMeshLevelForm.h"
+#include "tools/bars/ToolMeshScaleForm.h"
 #include "tools/bars/ToolNoiseForm.h"
 #include "tools/bars/ToolRoadForm.h"
 #include "tools/bars/ToolSelectForm.h"
@@ -38,9 +42,13 @@ std::unique_ptr<QWidget> MakeToolBar(TTerrainTool& tool) {
     case tiNoise: bar = MakeBar<TToolNoiseForm, TTerrainNoiseTool>(tool); break;
     case tiLines: bar = MakeBar<TToolLineForm, TTerrainLineTool>(tool); break;
     case tiRoad: bar = MakeBar<TToolRoadForm, TTerrainRoadTool>(tool); break;
-    case tiPaint: bar = MakeBar<TToolPaintForm, TTerrainPaintTool>(tool); break;
     case tiSelectRect:
     case tiSelectFreehand: bar = MakeBar<TToolSelectForm, TTerrainSelectTool>(tool); break;
+    case tiPaint: bar = MakeBar<TToolPaintForm, TTerrainPaintTool>(tool); break;
+    case tiMeshShift: bar = MakeBar<TToolMeshShiftForm, TTerrainMeshTool>(tool); break;
+    case tiMeshRotate: bar = MakeBar<TToolMeshRotateForm, TTerrainMeshTool>(tool); break;
+    case tiMeshScale: bar = MakeBar<TToolMeshScaleForm, TTerrainMeshTool>(tool); break;
+    case tiMeshLevelUnder: bar = MakeBar<TToolMeshLevelForm, TTerrainMeshLevelUnderTool>(tool); break;
     default: break;
   }
   std::unique_ptr<QWidget> owned(bar);

@@ -353,6 +353,8 @@ TKorInsertCopyUndoOp::TKorInsertCopyUndoOp(TEditorServices* window, TKorInsert* 
   if (source->GetParent()) FCopy->SetParent(source->GetParent());
   source->CloneChildrenTo(FCopy);
   FCopy->GetDescendants(FDescendants);
+  // Both lists run depth first over the same shape, so a descendant and its copy share an index.
+  source->GetDescendants(FSourceDescendants);
 }
 
 TKorInsertCopyUndoOp::~TKorInsertCopyUndoOp() {
@@ -370,6 +372,17 @@ void TKorInsertCopyUndoOp::Redo() {
   FSourceWasSelected = FSource->Selected;
   FSource->Selected = false;
   FCopy->Selected = true;
+  // A selected descendant copied along hands its flag to its copy too: the copies are the
+  // selection, and nothing of the source is dragged with them.
+  FDescendantsWereSelected.assign(static_cast<size_t>(FSourceDescendants.Count()), false);
+  for (int32_t i = 0; i < FSourceDescendants.Count() && i < FDescendants.Count(); ++i) {
+    auto* from = dynamic_cast<TKorInsert*>(static_cast<TInsert*>(FSourceDescendants[i]));
+    auto* to = dynamic_cast<TKorInsert*>(static_cast<TInsert*>(FDescendants[i]));
+    if (!from || !to || !from->Selected) continue;
+    FDescendantsWereSelected[static_cast<size_t>(i)] = true;
+    from->Selected = false;
+    to->Selected = true;
+  }
   if (FRefresh) {
     FWindow->RebuildInsertTreeNodes();
     FWindow->Repaint3DView();
@@ -386,6 +399,11 @@ void TKorInsertCopyUndoOp::Undo() {
   }
   FSource->Selected = FSourceWasSelected;
   FCopy->Selected = false;
+  for (size_t i = 0; i < FDescendantsWereSelected.size(); ++i) {
+    if (!FDescendantsWereSelected[i]) continue;
+    static_cast<TKorInsert*>(static_cast<TInsert*>(FSourceDescendants[int32_t(i)]))->Selected = true;
+    static_cast<TKorInsert*>(static_cast<TInsert*>(FDescendants[int32_t(i)]))->Selected = false;
+  }
   if (FRefresh) {
     FWindow->RebuildInsertTreeNodes();
     FWindow->Repaint3DView();

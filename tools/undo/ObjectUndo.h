@@ -197,7 +197,8 @@ private:
 };
 
 // A copy of an editor insert with copies of all its descendants, beside the source (under the same
-// parent); the copy becomes the selection. The copy keeps the source's local matrix (a group too,
+// parent); the copy (with the copies of its selected descendants) becomes the selection. The
+// copy keeps the source's local matrix (a group too,
 // so that the copied children stand where the source's do); label and terrain offset are not
 // copied, only a mesh insert's terrain fixing and shadows.
 class TKorInsertCopyUndoOp : public TUndoOp {
@@ -215,6 +216,8 @@ private:
   TKorInsert* FSource;
   TKorInsert* FCopy;
   TSimpleList FDescendants;
+  TSimpleList FSourceDescendants;
+  std::vector<bool> FDescendantsWereSelected;
   bool FOwns = true;
   bool FRefresh;
   bool FSourceWasSelected = false;
