@@ -12,6 +12,7 @@
 #include "shell/services/EditorServices.h"
 #include "tools/BitmapViewer.h"
 #include "tools/GUICursor.h"
+#include "tools/paint/PaintToolSettings.h"
 #include "tools/undo/HeightMapUndo.h"
 
 namespace {
@@ -233,12 +234,20 @@ void TTerrainBuildTool::SetFixedHeight(int32_t height) {
 
 void TTerrainBuildTool::SetBrushGroup(const TSimpleString& group) {
   FBrushGroup = group;
-  FSizedCustomImage.reset();
-  DropBrush();
+  SetBrushName(FBrushName);
 }
 
 void TTerrainBuildTool::SetBrushName(const TSimpleString& name) {
   FBrushName = name;
+  // The custom image is the named paint brush's: a group or brush that no longer exists falls
+  // back to the first one, whose name is kept; without any the image stays as it was.
+  if (TPaintToolSettings* paint = FEditor ? FEditor->GetPaintToolSettings() : nullptr) {
+    TPaintBrushBitmapList* brushes = paint->FindBrushGroup(FBrushGroup);
+    if (!brushes && (brushes = paint->FirstBrushGroup())) FBrushGroup = brushes->Name;
+    TPaintBrushBitmap* brush = brushes ? brushes->Find(name) : nullptr;
+    if (brushes && !brush && (brush = brushes->First())) FBrushName = brush->Name;
+    if (brush) SetCustomImage(brush->Image.get());
+  }
   FSizedCustomImage.reset();
   DropBrush();
 }

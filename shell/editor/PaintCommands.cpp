@@ -68,16 +68,9 @@ void THeightMapEditorForm::ConnectPaintActions() {
     if (ExecModal(dialog) != TModalResult::OK) return;
     TSimpleString group = tool.GetBrushGroup(), name = tool.GetBrushName();
     dialog.GetBrushSelection(group, name);
-    const TPaintBrushBitmapList* brushes = FPaintSettings->FindBrushGroup(group);
-    if (!brushes) brushes = FPaintSettings->FirstBrushGroup();
-    // No group or no brush leaves the custom image as it was.
-    if (!brushes) return;
-    const TPaintBrushBitmap* brush = brushes->Find(name);
-    if (!brush) brush = brushes->First();
-    if (!brush) return;
-    tool.SetBrushGroup(brushes->Name);
-    tool.SetBrushName(brush->Name);
-    tool.SetCustomImage(brush->Image.get());
+    // The tool resolves the names against the paint brushes and takes the brush's image.
+    tool.SetBrushGroup(group);
+    tool.SetBrushName(name);
   });
 }
 

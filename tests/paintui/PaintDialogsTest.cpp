@@ -352,6 +352,18 @@ TEST_F(PaintSettingsFixture, TheBuildToolsCustomBrushComesFromThePaintBrushes) {
   Dialogs.ModalAnswers.push_back([](QObject&) { return TModalResult::Cancel; });
   bar->ChangeBitmapBrush->click();
   EXPECT_NE(tool->GetCustomImage(), nullptr);
+  // The next build tool restores the names and takes the brush's image again; a stored brush
+  // name that no longer exists falls back to the group's first brush.
+  Form->Action("PanAction")->trigger();
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Amberlode Works\\Korvalen3d\\Forms\\ToolBuildForm", false));
+  reg.WriteString("BuildBrushName", "Gone");
+  reg.CloseKey();
+  Form->Action("BuildAction")->trigger();
+  tool = dynamic_cast<TTerrainBuildTool*>(Form->CurrentTool());
+  EXPECT_EQ(tool->GetBrushName(), "Stone");
+  ASSERT_NE(tool->GetCustomImage(), nullptr);
+  EXPECT_EQ(tool->GetCustomImage()->Width(), 4);
 }
 
 }  // namespace

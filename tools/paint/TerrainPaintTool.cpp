@@ -226,6 +226,11 @@ void TTerrainPaintTool::Stamp(const TVector2d& p, TAreaRect& r) {
     FEditor->RefreshLayerPaintBitmap();
   }
   paint = layer->GetPaintBitmap();
+  // The paint display is the before-state of the stroke's undo step: one left at another size (the
+  // bitmap was fitted to a new texture since) is brought up to date before anything is painted.
+  if (const TBitmap32* display = FEditor->GetPaintDisplay();
+      !display || display->Width() != paint->Width() || display->Height() != paint->Height())
+    FEditor->RefreshLayerPaintBitmap();
 
   FTile.SetSize(w, w);
   FPaintSource->TileInto(FTile, FTextureScale, t.x - float(half), t.y - float(half));
