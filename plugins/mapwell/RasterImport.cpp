@@ -1,5 +1,6 @@
 #include "plugins/mapwell/RasterImport.h"
 
+#include <cpl_vsi.h>
 #include <gdal_priv.h>
 
 #include <algorithm>
@@ -58,6 +59,15 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   const double noData = band->GetNoDataValue(&hasNoData);
   const int64_t cols = std::min(rx, std::max<int64_t>(0, std::max(w, std::min(needW, kMaxImportSide)) - startX));
   const int64_t rows = cols == 0 ? 0 : std::min(ry, std::max<int64_t>(0, std::max(h, std::min(needH, kMaxImportSide)) - startY));
+  // Every sample read comes from the file's bytes: no format GDAL reads keeps a real raster in less
+  // than a byte per 4096 samples, so a raster claiming more is a sparse or cut-short file whose
+  // missing blocks the reader would invent (a 160-byte grid-shift header names 16384 x 16384
+  // samples), and reading it would cost time and a map far beyond what the file holds.
+  VSIStatBufL stat;
+  if (VSIStatL(fileName.c_str(), &stat) != 0 || double(cols) * double(rows) > 4096.0 * double(stat.st_size)) {
+    MessageDlg("The file could not be read: " + fileName, TMsgDlgType::Error, mbOK);
+    return;
+  }
   // Rows are read as 32-bit integers, so a raster of fractional heights is cut toward zero before
   // its scale and offset apply.
   std::vector<int32_t> row(size_t(std::max<int64_t>(cols, 1)));

@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -313,3 +315,33 @@ TEST_F(TGISImport, TheExportNeverWritesPastTheCallersBuffer) {
 }
 
 }  // namespace
+
+// A raster claiming far more samples than its bytes can hold (a 160-byte grid-shift header naming
+// 16384 x 16384, a sparse GeoTIFF of the same size with no block written) is refused before the
+// map changes, instead of being read as invented zeros into a map of that size.
+TEST_F(TGISImport, ARasterLargerThanItsBytesCanHoldIsRefused) {
+  const std::vector<int16_t> before = Doc.Heights;
+  std::vector<uint8_t> header(160, 0);
+  const char id[] = "CTABLE V2";
+  std::copy(id, id + 9, header.begin());
+  const double cell[4] = {0, 0, 0.01, 0.01};
+  std::memcpy(header.data() + 96, cell, sizeof cell);
+  const int32_t size[2] = {16384, 16384};
+  std::memcpy(header.data() + 128, size, sizeof size);
+  const std::string shift = Dir.File("shift.ct2");
+  WriteFile(shift, header);
+  const std::string sparse = Dir.File("sparse.tif");
+  ShellOutput("gdal_create -q -outsize 16384 16384 -ot Int16 -co SPARSE_OK=TRUE -co TILED=YES " + Quote(sparse) +
+              " 2>&1");
+  for (const std::string& file : {shift, sparse}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(fs::exists(file));
+    Choose(file, 0, 0);
+    Run(&Doc.Table, 0);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Dialogs.Messages[0].Text, "The file could not be read: " + file);
+    EXPECT_EQ(Doc.Heights, before);
+    EXPECT_TRUE(Doc.Log.empty());
+    Dialogs.Messages.clear();
+  }
+}
