@@ -271,6 +271,27 @@ TEST_F(PaintTool, PlaybackOfOnePointIsOneStampInOneCompositeStep) {
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 0);
 }
 
+TEST_F(PaintTool, AHandPaintBitmapOfAnotherSizeIsResampledBeforeTheStroke) {
+  // Left from a texture of half the size: painted red, opaque.
+  THeightMapLayer* layer = Form->GetCurrentHeightMapLayer();
+  layer->Paint = std::make_unique<TBitmap32>();
+  layer->Paint->SetSize(32, 32);
+  layer->Paint->Fill(0xFF0000FFu);
+  TTerrainPaintTool& tool = *Tool();
+  tool.SetBrushWidth(8);
+  tool.SetTexture("Flat");
+  Click(PixelOf(15.9f, 15.9f));  // the stamp reaches past the far corner
+  ASSERT_EQ(Paint()->Width(), 64);
+  ASSERT_EQ(Paint()->Height(), 64);
+  EXPECT_EQ(Paint()->PixelWord(5, 5), 0xFF0000FFu);  // the old painting, resampled
+  EXPECT_EQ(Paint()->GetPixel(63, 63)[0], Form->GetWorkingTexture()->GetPixel(63, 63)[0]);
+  EXPECT_EQ(Form->GetWorkingTexture()->GetPixel(63, 63)[0], 150);
+  // Undo gives back the resampled bitmap as it was before the stroke.
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Paint()->PixelWord(63, 63), 0xFF0000FFu);
+  EXPECT_EQ(Form->GetWorkingTexture()->GetPixel(63, 63)[0], 100);
+}
+
 TEST_F(PaintTool, AStrokeOnTheTerrainInTheThreeDViewPaintsAndShows) {
   TTerrainPaintTool& tool = *Tool();
   // Answered Yes by default, the offer switched the view to Textured.
