@@ -28,6 +28,7 @@
 #include "objects/KorMarker.h"
 #include "objects/KorvalenWorld.h"
 #include "objects/SelectedInsertsProperties.h"
+#include "platform/Settings.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "tools/MeshCommands.h"
 #include "tools/MeshTools.h"
@@ -734,6 +735,97 @@ TEST_F(MeshTools, EveryStepUndoesAndRedoesExactly) {
   // Back to the middle, so that the window closes with steps both done and undone: the history
   // frees what it holds once each (the sanitizer build checks it).
   for (int i = 0; i < 6; ++i) Form->Action("UndoAction")->trigger();
+}
+
+}  // namespace
+
+namespace {
+
+std::string FormKey(const std::string& form) { return "Software\\Amberlode Works\\Korvalen3d\\Forms\\" + form; }
+
+TEST_F(MeshTools, StoredBarValuesAreHeldToTheirRangesAndFactorsAboveZero) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(FormKey("ToolMeshShiftForm"), true));
+    reg.WriteInteger("AxisArm", 9);
+    reg.WriteInteger("AxisPlane", -4);
+    reg.WriteInteger("CoordSystem", 7);
+    reg.WriteFloat("Delta", 12.5);
+    reg.CloseKey();
+    ASSERT_TRUE(reg.OpenKey(FormKey("ToolMeshScaleForm"), true));
+    reg.WriteFloat("Delta", -3);
+    reg.CloseKey();
+    ASSERT_TRUE(reg.OpenKey(FormKey("ToolMeshLevelForm"), true));
+    reg.WriteInteger("ExtraArea", 5000);
+  }
+  Form->Action("MeshShiftAction")->trigger();
+  EXPECT_EQ(Tool()->GetAxisMode(), amPlane);
+  EXPECT_EQ(Tool()->GetAxisPlane(), apXY);
+  EXPECT_EQ(Tool()->GetCoordSystem(), csParent);
+  EXPECT_EQ(Tool()->GetDelta(), 12.5f);
+  Form->Action("MeshScaleAction")->trigger();
+  EXPECT_GT(Tool()->GetDelta(), 0.0f);
+  Form->Action("MeshLevelUnderAction")->trigger();
+  EXPECT_EQ(dynamic_cast<TTerrainMeshLevelUnderTool*>(Tool())->GetExtraArea(), 100);
+
+  // A factor at or below 0 scales nothing, by Apply or directly.
+  TKorMeshInsert* a = Place("A", Placement({480, 0, 500}));
+  a->Selected = true;
+  Form->Action("MeshScaleAction")->trigger();
+  const std::vector<uint8_t> before = Stream();
+  Tool()->ScaleSelection(0);
+  Tool()->ScaleSelection(-2);
+  EXPECT_EQ(Stream(), before);
+  // The tool switch stores what the tools held.
+  Form->Action("MeshShiftAction")->trigger();
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(FormKey("ToolMeshScaleForm"), false));
+  double stored = 0;
+  ASSERT_TRUE(reg.ReadFloat("Delta", stored));
+  EXPECT_GT(stored, 0);
+}
+
+// Without a window: the common values of a selection.
+TEST(SelectedInsertsProperties, GatheringKeepsWhatAllShareWithinTheTolerances) {
+  TKorvalenWorld world;
+  auto* box = new TKorMarker(&world);
+  box->SetShape(MarkerCube, 2);
+  auto make = [&](float x, float scale) {
+    auto* insert = new TKorMeshInsert(&world, box);
+    insert->SetName(TSimpleString("Same"));
+    insert->SetLocalMatrix(Placement({x, 0, 4}, 0, scale));
+    return insert;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<float, float>> Inserts;  // x, scale
+    bool PosX, Scale;
+  };
+  for (const TCase& c : {TCase{"x within a hundredth", {{10, 1}, {10.005f, 1}, {10.009f, 1}}, true, true},
+                         TCase{"x a hundredth off", {{10, 1}, {10.01f, 1}}, false, true},
+                         TCase{"scale off by 0.00001", {{10, 1}, {10, 1.00001f}}, true, false}}) {
+    std::vector<std::unique_ptr<TKorMeshInsert>> owned;
+    std::vector<TKorInsert*> inserts;
+    for (auto [x, s] : c.Inserts) {
+      owned.emplace_back(make(x, s));
+      inserts.push_back(owned.back().get());
+    }
+    TSelectedInsertsProperties record;
+    record.Gather(inserts.data(), int32_t(inserts.size()));
+    EXPECT_EQ(record.PosXChange, c.PosX) << c.Name;
+    EXPECT_EQ(record.ScaleChanged, c.Scale) << c.Name;
+    EXPECT_TRUE(record.NameChange && record.MeshChange && record.PosZChange) << c.Name;
+  }
+  // A child whose values are all kept stays where it is: the world values are carried into its
+  // parent's frame.
+  std::unique_ptr<TKorInsert> parent(new TKorInsert(&world));
+  parent->SetLocalMatrix(Placement({100, 5, 50}, 0.7f, 2));
+  std::unique_ptr<TKorMeshInsert> child(make(3, 1));
+  child->SetParent(parent.get());
+  TSelectedInsertsProperties none;
+  const TMatrix local = none.BuildMatrix(child.get());
+  ExpectNearMatrix(local, child->GetLocalTransform().GetMatrix(), 1e-4f, "kept child");
+  child->SetParent(nullptr);
 }
 
 }  // namespace
