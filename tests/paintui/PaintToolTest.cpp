@@ -251,6 +251,31 @@ TEST_F(PaintTool, TheRepeatTimerStampsWhileTheButtonIsHeld) {
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 2);
 }
 
+TEST_F(PaintTool, RepeatsOfARecordedStrokeStayInItsOneGroupAndPlayBackAsOneStep) {
+  TTerrainPaintTool& tool = *Tool();
+  tool.SetBrushWidth(8);
+  tool.SetTexture("Flat");
+  Form->findChild<QAbstractButton*>("RecordButton")->click();
+  QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, PixelOf(4.5f, 4.5f));
+  tool.RepeatTick();
+  tool.RepeatTick();
+  QMouseEvent move(QEvent::MouseMove, PixelOf(9.5f, 6.5f), View().mapToGlobal(PixelOf(9.5f, 6.5f)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&View(), &move);
+  QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, PixelOf(9.5f, 6.5f));
+  Dialogs.ModalAnswers.push_back([](QObject&) { return TModalResult::OK; });
+  Form->findChild<QAbstractButton*>("StopRecordingButton")->click();
+  ASSERT_EQ(Form->GetSavedPoints()->Count(), 1);
+  const THMPointGroupList* list = Form->GetSavedPoints()->Lists(0);
+  ASSERT_EQ(list->Count(), 1);  // the press and the move, the repeats between them: one group
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  Form->Action("UndoAction")->trigger();
+  Form->findChild<QAbstractButton*>("PlaybackButton")->click();
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  // As the stroke painted it: one stamp at the end (the release is not recorded).
+  EXPECT_EQ(Form->GetWorkingTexture()->GetPixel(38, 26)[0], 150);
+}
+
 TEST_F(PaintTool, PlaybackOfOnePointIsOneStampInOneCompositeStep) {
   TTerrainPaintTool& tool = *Tool();
   tool.SetBrushWidth(8);

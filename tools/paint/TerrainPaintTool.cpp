@@ -295,9 +295,12 @@ void TTerrainPaintTool::MouseMove(int32_t x, int32_t y, Qt::KeyboardModifiers sh
 }
 
 void TTerrainPaintTool::MouseUp(int32_t x, int32_t y) {
+  (void)x;
+  (void)y;
   if (FMouseDown) {
     FMouseDown = false;
-    TTerrainTool::MouseUp(x, y);
+    // The release paints nothing, so it is not recorded either: a playback would stamp there once
+    // more than the stroke did.
     FinishStroke();
   }
   FRepeatTimer.stop();
