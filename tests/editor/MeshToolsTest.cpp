@@ -829,3 +829,34 @@ TEST(SelectedInsertsProperties, GatheringKeepsWhatAllShareWithinTheTolerances) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeshTools, ADocumentChangeDuringADragStartsItAgainFromTheRestoredPlacements) {
+  TKorMeshInsert* a = Place("A", Placement({480, 0, 500}, 0.3f));
+  TKorMeshInsert* c = Place("C", Placement({0, 0, 20}), a);
+  LookAt(TVector3d(500, 0, 500), 1.0f);
+  Form->Action("MeshShiftAction")->trigger();
+  Form->findChild<QAbstractButton*>("LockChildren")->setChecked(true);
+  const std::vector<uint8_t> before = Stream();
+  const TMatrix cWorld = c->GetWorldTransform().GetMatrix();
+  const QPoint at = Pixel(Top(a));
+  Press(at);
+  MoveTo(at + QPoint(25, 10));
+  ASSERT_EQ(Tool()->GetLockedChildren().Count(), 1);
+  // The project tree selects the child meanwhile: the drag starts again from where it began, and
+  // C, now selected, is no longer held in place.
+  c->Selected = true;
+  Tool()->DocumentChanged();
+  EXPECT_TRUE(Tool()->IsDragging());
+  EXPECT_EQ(Stream(), before);
+  EXPECT_EQ(Tool()->GetLockedChildren().Count(), 0);
+  MoveTo(at + QPoint(40, 15));
+  Release(at + QPoint(40, 15));
+  EXPECT_EQ(UndoCount(), 1);
+  EXPECT_NE(c->GetWorldTransform().GetMatrix().m[12], cWorld.m[12]) << "the selected child moved";
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Stream(), before);
+}
+
+}  // namespace
