@@ -435,6 +435,8 @@ void THeightMapEditorForm::BuildActions() {
     on(entry.Name, [this, id] { SetToolMode(id); });
   }
 
+  BuildTextureCommands();
+
   // Built commands are offered; the set-up enables its own list (EnableCommands), and some follow
   // the document: the viewpoints, Undo and Redo, Detail.
   for (const std::string& name : FBuiltActions) {
@@ -680,6 +682,7 @@ void THeightMapEditorForm::LoadRepositoryFiles() {
   FUserDataTemplates->LoadFromFile((folder + "userDataTemplates.kdt").c_str());
   // The paint settings and the texture presets join here when their windows are built.
   LoadPaintSettings();
+  LoadTexturePresets();
 }
 
 namespace {
@@ -710,6 +713,7 @@ void THeightMapEditorForm::SaveRepositoryFiles() {
                       [this](const char* path) { return FUserDataTemplates->SaveToFile(path); }))
     FUserDataTemplates->Changed = false;
   SavePaintSettings();
+  SaveTexturePresets();
 }
 
 void THeightMapEditorForm::closeEvent(QCloseEvent* event) {

@@ -556,4 +556,32 @@ public:
   TWorldRenderer* GetWorldRenderer() override { return FRenderer.get(); }
   void ShowSelectedInsertsProperties(class TSelectedInsertsProperties& record,
                                      const std::function<void()>& apply) override;
+
+  // Texture commands (TextureCommands.cpp)
+public:
+  // Texture > "Edit Texture Settings..." (Ctrl+E): the texture generator window on the project's
+  // record; Ok takes back the scales, the texture when one was generated, and the layers by
+  // identity (new, removed and current-mask changes as one undo step).
+  void EditTextureSettingsActionExecute();
+  // Texture > "Make Seamless Bitmap": a picture chosen in the open dialog, in the seamless window.
+  void SeamlessActionExecute();
+  // The layer dialog of the project tree's "Options...": Ok rebuilds the tree and marks the
+  // terrain modified (no undo step).
+  void EditHeightMapLayer(THeightMapLayer* layer);
+  // The preset chooser's apply step: the preset's texture layers and lighting copied onto the
+  // current layer; false when there is no current layer.
+  bool ApplyPresetTexture(const THeightMapLayer& preset);
+  // Create texture's hand-over: a finished build becomes the project texture.
+  void TakeCreatedTexture(const TDibBitmap& picture);
+  class TTexturePresetsList& TexturePresets() { return *FTexturePresets; }
+  class TTerrainTextureGeneratorForm* TextureGenerator() const { return FTextureGenerator; }
+  // The presets file of the repository folder: read at set-up (added to the presets held), written
+  // at close only when the presets changed, the previous file kept as "presetTextures.old".
+  void LoadTexturePresets();
+  void SaveTexturePresets();
+
+private:
+  void BuildTextureCommands();
+  std::shared_ptr<class TTexturePresetsList> FTexturePresets;
+  class TTerrainTextureGeneratorForm* FTextureGenerator = nullptr;  // a child of the window
 };

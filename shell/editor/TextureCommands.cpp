@@ -1,0 +1,173 @@
+// The Texture menu's commands of the main window that this window runs itself: the texture
+// generator window (Edit Texture Settings) with the hand-back of its texture, scales and layers,
+// Make Seamless Bitmap, the heightmap layer dialog of the project tree, the texture presets file
+// and the hand-over steps of Create texture and of the preset chooser.
+#include <QAction>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/KorTerrain.h"
+#include "foundation/UndoList.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
+#include "platform/BitmapDialogs.h"
+#include "platform/Dialogs.h"
+#include "platform/WidgetDialogs.h"
+#include "shell/editor/HeightMapEditorForm.h"
+#include "shell/editor/ViewMaths.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/SeamlessBitmapForm.h"
+#include "texture/TexturePresets.h"
+#include "texture/ui/HeightMapLayerEditForm.h"
+#include "texture/ui/TerrainTextureGeneratorForm.h"
+#include "tools/TerrainTool.h"
+#include "tools/undo/LayerUndo.h"
+
+void THeightMapEditorForm::BuildTextureCommands() {
+  FTexturePresets = std::make_shared<TTexturePresetsList>();
+  FTextureGenerator = new TTerrainTextureGeneratorForm(this);
+  auto on = [this](const char* name, auto handler) {
+    if (QAction* a = Action(name)) {
+      connect(a, &QAction::triggered, this, handler);
+      FBuiltActions.insert(name);
+    }
+  };
+  on("EditTextureSettingsAction", [this] { EditTextureSettingsActionExecute(); });
+  on("SeamlessAction", [this] { SeamlessActionExecute(); });
+}
+
+void THeightMapEditorForm::EditTextureSettingsActionExecute() {
+  if (!FTextureGenerator) return;
+  FRecord->HeightMap = FHeightMap.get();
+  FHeightMap->RecalcMinMax();
+  StoreLiveHeightMap();
+  FRecord->PointGroups = FSavedPoints.get();
+  FRecord->Texture = FProjectTexture.get();
+  TTerrainTextureGeneratorForm& window = *FTextureGenerator;
+  window.LoadEditorSettings(FRecord.get());
+  const int result = window.ShowModal();
+  if (result == int(TModalResult::OK)) {
+    SetModified();
+    OfferTexturedMode();
+
+    // The layers go back by identity: each kept layer updates the project layer it came from, a
+    // removed one leaves, a new one is appended. Changes of the list, and an edited mask of the
+    // current layer (which the live map shows), form one undo step.
+    auto step = std::make_unique<TCompUndoOp>();
+    THeightMapLayerList& copies = window.Layers();
+    for (int32_t i = 0; i < copies.Count(); ++i) {
+      THeightMapLayer* copy = copies.GetLayer(i);
+      THeightMapLayer* origin = window.OriginOf(copy);
+      if (!origin || IndexOfHeightMapLayer(origin) < 0) continue;
+      if (origin == GetCurrentHeightMapLayer() && window.MaskChanged(copy) && copy->Mask) {
+        auto mask = std::make_unique<TTileHeightMap>();
+        mask->Assign(*copy->Mask);
+        auto replace = std::make_unique<TReplaceHeightMapLayerUndo>(this, origin, std::move(mask));
+        origin->Assign(*copy);
+        replace->Redo();
+        step->Add(replace.release());
+      } else {
+        origin->Assign(*copy);
+      }
+    }
+    for (THeightMapLayer* origin : window.RemovedOrigins()) {
+      if (IndexOfHeightMapLayer(origin) <= 0) continue;
+      auto remove = std::make_unique<TRemoveHeightMapUndo>(this, origin, origin == GetCurrentHeightMapLayer());
+      remove->Redo();
+      step->Add(remove.release());
+    }
+    for (int32_t i = 0; i < copies.Count(); ++i) {
+      THeightMapLayer* copy = copies.GetLayer(i);
+      if (window.OriginOf(copy)) continue;
+      auto layer = std::make_unique<THeightMapLayer>();
+      layer->Assign(*copy);
+      auto add = std::make_unique<TAddNewHeightMapUndo>(this, std::move(layer), false);
+      add->Redo();
+      step->Add(add.release());
+    }
+    if (step->Count() > 0) PushUndo(step.release());
+
+    const bool newTexture = window.StoreEditorSettings(*FProjectTexture);
+    if (newTexture) LoadLayerTexture();
+    // The scales apply with or without a new texture.
+    if (THeightMapLayer* layer = GetCurrentHeightMapLayer()) {
+      FRecord->HeightScale = layer->HeightScale;
+      FRecord->WaterHeight = layer->WaterHeight;
+      FRecord->TileSize = layer->TileSize;
+    }
+    if (FTerrain) FTerrain->SetWaterHeight(FRecord->WaterHeight);
+    FHeightMap->SetExtents(FRecord->TileSize, FRecord->TileSize, FRecord->HeightScale);
+    if (FTerrain) FTerrain->SetSize(FRecord->TileSize);
+    PlaceMainLight();
+    if (FTerrain) FTerrain->RebuildMesh();
+    RefreshTerrainTexture();
+    RebuildProjectTree();
+    SetBrushWidth(FBrushWidth);
+    if (FTool) FTool->DocumentChanged();
+  }
+  FRecord->PointGroups = nullptr;
+  FRecord->Texture = nullptr;
+}
+
+void THeightMapEditorForm::SeamlessActionExecute() {
+  std::string fileName;
+  TBitmapLoader loader(fileName, FSeamlessDirectory, FSeamlessFilterIndex, "Make Seamless Bitmap");
+  std::unique_ptr<TDibBitmap> picture = loader.GetBitmap();
+  if (!picture) return;
+  TSeamlessBitmapForm dialog(this, picture.get());
+  ExecModal(dialog);
+}
+
+void THeightMapEditorForm::EditHeightMapLayer(THeightMapLayer* layer) {
+  if (IndexOfHeightMapLayer(layer) < 0) return;
+  THeightMapLayerEditForm dialog(this, layer->Embed, FRecord->RepositoryName.c_str());
+  dialog.SetLayer(layer);
+  if (dialog.ShowModal() != int(TModalResult::OK)) return;
+  RebuildProjectTree();
+  SetModified();
+}
+
+bool THeightMapEditorForm::ApplyPresetTexture(const THeightMapLayer& preset) {
+  THeightMapLayer* layer = GetCurrentHeightMapLayer();
+  if (!layer) return false;
+  layer->CopyTextureSettings(preset);
+  RebuildProjectTree();
+  return true;
+}
+
+void THeightMapEditorForm::TakeCreatedTexture(const TDibBitmap& picture) {
+  FProjectTexture->AssignFromBitmap(picture);
+  LoadLayerTexture();
+  RefreshTerrainTexture();
+  FRecord->Layers.FitPaintBitmaps();
+  SetModified();
+  if (FTool) {
+    SetBrushWidth(FBrushWidth);
+    FTool->DocumentChanged();
+  }
+}
+
+void THeightMapEditorForm::LoadTexturePresets() {
+  // A missing or damaged file leaves the presets empty; nothing is reported at start-up.
+  FTexturePresets->LoadFromFile(TSimpleString((std::string(FRecord->RepositoryName.c_str()) + "presetTextures.kpt").c_str()));
+  FTexturePresets->Modified = false;
+}
+
+void THeightMapEditorForm::SaveTexturePresets() {
+  if (!FTexturePresets || !FTexturePresets->Modified) return;
+  // The new file is written whole beside the old one first; only then does the old one become
+  // "presetTextures.old" and the new one take its name, so a failed write leaves both as they were.
+  const std::string folder = FRecord->RepositoryName.c_str();
+  const std::string file = folder + "presetTextures.kpt", fresh = file + ".new";
+  std::error_code ec;
+  if (!FTexturePresets->SaveToFile(TSimpleString(fresh.c_str()))) {
+    std::filesystem::remove(fresh, ec);
+    return;
+  }
+  RenameToBackup(file, folder + "presetTextures.old");
+  std::filesystem::rename(fresh, file, ec);
+  if (!ec) FTexturePresets->Modified = false;
+}
