@@ -860,3 +860,25 @@ TEST_F(MeshTools, ADocumentChangeDuringADragStartsItAgainFromTheRestoredPlacemen
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeshTools, AChildOfASelectedParentMovesOnceWhateverLockChildrenSays) {
+  TKorMeshInsert* p = Place("P", Placement({480, 0, 500}, 0.5f));
+  TKorMeshInsert* c = Place("C", Placement({0, 0, 20}, 0.2f), p);
+  p->Selected = c->Selected = true;
+  for (bool lock : {false, true}) {
+    Form->Action("MeshShiftAction")->trigger();
+    Form->findChild<QAbstractButton*>("LockChildren")->setChecked(lock);
+    Form->findChild<QAbstractButton*>("SingleX")->click();
+    Tool()->SetDelta(10);
+    const TVector3d pBefore = p->GetWorldPosition(), cBefore = c->GetWorldPosition();
+    Form->findChild<QPushButton*>("ApplyDelta")->click();
+    EXPECT_NEAR(p->GetWorldPosition().x - pBefore.x, 10, 1e-3f) << lock;
+    EXPECT_NEAR(c->GetWorldPosition().x - cBefore.x, 10, 1e-3f) << lock;
+    EXPECT_NEAR(c->GetWorldPosition().z - cBefore.z, 0, 1e-3f) << lock;
+  }
+  EXPECT_EQ(UndoCount(), 2);
+}
+
+}  // namespace
