@@ -717,6 +717,11 @@ void THeightMapEditorForm::SaveRepositoryFiles() {
 }
 
 void THeightMapEditorForm::closeEvent(QCloseEvent* event) {
+  // A module's run holds the document until it returns; closing now would save or drop half a run.
+  if (PluginRunOpen()) {
+    event->ignore();
+    return;
+  }
   // A stroke under way becomes its undo step before the question whether to save.
   if (FTool) FTool->EndStroke();
   if (!FormCloseQuery()) {

@@ -434,6 +434,8 @@ public:
   void PluginsActionExecute();
   const class TPluginList& PluginEntries() const;
   struct TPluginHostTable* PluginHostTable() const;
+  // Whether a module's run is under way (its dialogs let events through): the window stays open.
+  bool PluginRunOpen() const;
 
 private:
   class TPluginHostState;
@@ -525,9 +527,19 @@ private:
   bool RunMaskGenerator(THeightMapLayer& source, TTileHeightMap& drawn);
   // The window lies inside the layer's cells.
   static bool EditWindowFits(const TAreaRect& rect, const TTileHeightMap& layerMap);
+  // The live map (the window) written back into its place in the layer, the layer's extremes kept
+  // exact without a pass over the whole layer wherever the window's cells allow it.
+  void PutWindowIntoLayer(THeightMapLayer& layer);
   // Shared, so that the window's other files need not see the host's definition.
   std::shared_ptr<class TAutoTerrainHost> FAutoTerrainHost;
   uint32_t FRoutedModifiers = 0;
+
+  // Mesh tools (the tools themselves live in tools/; the properties dialog's side in
+  // SelectedInsertsCommand.cpp)
+public:
+  TWorldRenderer* GetWorldRenderer() override { return FRenderer.get(); }
+  void ShowSelectedInsertsProperties(class TSelectedInsertsProperties& record,
+                                     const std::function<void()>& apply) override;
 
   // Texture painting (PaintCommands.cpp)
 public:
@@ -549,14 +561,36 @@ private:
   void SavePaintSettings();
   void ConnectPaintActions();
   std::shared_ptr<class TPaintToolSettings> FPaintSettings;
-
-  // Mesh tools (the tools themselves live in tools/; the properties dialog's side in
-  // SelectedInsertsCommand.cpp)
+  // Object dialogs (ObjectDialogCommands.cpp): what the project tree's object entries open, each
+  // taking the object it acts on, and the object services they end in. Every change is one undo
+  // step and leaves the objects unsaved.
 public:
-  TWorldRenderer* GetWorldRenderer() override { return FRenderer.get(); }
-  void ShowSelectedInsertsProperties(class TSelectedInsertsProperties& record,
-                                     const std::function<void()>& apply) override;
-
+  // "Add Insert": the "Insert Object" dialog on a new description at the camera (in the parent's
+  // frame for a child); OK adds the insert under the parent (none: at the top level).
+  void AddInsert(class TInsert* parent);
+  // "Add Group": the "Add Group" dialog; OK adds the group under the parent (none: top level).
+  void AddGroup(class TInsert* parent);
+  // "Add Marker": the marker dialog; OK adds the marker it builds.
+  void AddMarker();
+  // "Add Multiple Inserts": the "Multiple Object Placement" dialog, then the scatter under the
+  // progress window, one undo step (nothing when stopped).
+  void ScatterMeshes(class TInsert* parent);
+  // "Properties...": the group, insert, marker or mesh properties dialog; each "Apply" and the
+  // final "Ok" run the matching apply routine once.
+  void EditInsertProperties(class TInsert* insert);
+  void EditMarkerProperties(class TKorMarker* marker);
+  void EditMeshProperties(class TWorldObject* mesh);
+  void ApplyGroupProperties(class TKorGroupPropertiesForm& dialog);
+  // The dialog's world placement carried into the insert's parent frame.
+  void ApplyInsertProperties(class TKorInsertPropertiesForm& dialog);
+  // The file name stored relative to the object repository folder.
+  void ApplyMarkerProperties(class TKorMarkerPropertiesForm& dialog);
+  void ApplyMeshProperties(class TKorMeshPropertiesForm& dialog);
+  // A mesh insert from the description (its name made unique), stood on the ground with snap.
+  class TKorMeshInsert* AddMeshInsert(const struct TKorMeshInsertInfo& info, bool snap);
+  // A group from the description; with its move flag the selected inserts (not the parent, none
+  // with a selected ancestor, none above the parent) move into it, in the same step.
+  class TKorInsert* AddGroupInsert(const struct TKorMeshInsertInfo& info);
   // Texture commands (TextureCommands.cpp)
 public:
   // Texture > "Edit Texture Settings..." (Ctrl+E): the texture generator window on the project's

@@ -369,6 +369,8 @@ const TPluginList& THeightMapEditorForm::PluginEntries() const {
   return FPluginHost ? FPluginHost->Plugins : none;
 }
 
+bool THeightMapEditorForm::PluginRunOpen() const { return FPluginHost && FPluginHost->Running; }
+
 TPluginHostTable* THeightMapEditorForm::PluginHostTable() const { return FPluginHost ? &FPluginHost->Table : nullptr; }
 
 void THeightMapEditorForm::RemovePluginMenuItems() {

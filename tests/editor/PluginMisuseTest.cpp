@@ -184,14 +184,14 @@ TEST_F(PluginMisuse, EntryRecordsTheHostCannotTrustGiveNoEntriesOrOnlyThoseTheir
   EXPECT_EQ(HostLiveBlockCount(), blocks) << "the records the host allocated are freed";
 }
 
-TEST_F(PluginMisuse, NoRunStartsWhileOneIsOpen) {
+TEST_F(PluginMisuse, NoRunStartsAndTheWindowStaysOpenWhileARunIsOpen) {
   Open({"loads_fine.kpi"});
   static THeightMapEditorForm* window = nullptr;
   static int innerRuns = 0;
   window = Form.get();
   innerRuns = 0;
   // A run whose dialog lets the user reach the menus: the plug-in item, the plug-in window and a
-  // direct start of another entry all start nothing.
+  // direct start of another entry all start nothing, and closing the window is refused.
   TPlugin outer;
   outer.Name = "Outer";
   outer.RunFunc = [](TPluginHostTable* host, int32_t) {
@@ -203,6 +203,8 @@ TEST_F(PluginMisuse, NoRunStartsWhileOneIsOpen) {
     inner.Name = "Inner";
     inner.RunFunc = [](TPluginHostTable*, int32_t) { ++innerRuns; };
     window->RunPluginEntry(inner);
+    // Nor does the window close under the run.
+    EXPECT_FALSE(window->close());
   };
   Form->RunPluginEntry(outer);
   EXPECT_EQ(innerRuns, 0);
