@@ -317,6 +317,34 @@ TEST_F(PaintTool, AHandPaintBitmapOfAnotherSizeIsResampledBeforeTheStroke) {
   EXPECT_EQ(Form->GetWorkingTexture()->GetPixel(63, 63)[0], 100);
 }
 
+TEST_F(PaintTool, InWindowedEditingTheStrokeAndTheSelectionLandOnTheWindowsTexels) {
+  // The window holds the cells 8..15 of both axes; its selection the window's cells x < 4.
+  auto mask = std::make_unique<TSelectionMask>(8, 8);
+  mask->SelectRect(0, 0, 4, 8, true);
+  std::unique_ptr<TSelectionMask> old;
+  Form->SetEditWindow(TAreaRect(8, 8, 16, 16), true, old, std::move(mask));
+  ASSERT_TRUE(Form->IsWindowed());
+  TTerrainPaintTool& tool = *Tool();
+  tool.DocumentChanged();
+  tool.SetBrushWidth(8);
+  tool.SetTexture("Flat");
+  tool.SetBlendAlpha(0.5f);
+  EXPECT_FLOAT_EQ(tool.TexelsPerCellX(), 4.0f);
+  const QPoint pixel = PixelOf(3.5f, 2.5f);  // the whole map's cell (11.5, 10.5)
+  const TVector2d p = View().ScreenToBitmap(pixel.x(), pixel.y());
+  Click(pixel);
+  const int32_t cx = int32_t((p.x + 8) * 4), cy = int32_t((p.y + 8) * 4);
+  ASSERT_GE(cx, 44);
+  ASSERT_LE(cx, 47);
+  // Painted left of the selection's edge (texel 46 = the window's texel 14 and beyond is out).
+  EXPECT_EQ(Form->GetWorkingTexture()->GetPixel(cx - 3, cy)[0], 150);
+  EXPECT_EQ(Form->GetWorkingTexture()->GetPixel(45, cy)[0], 150);
+  EXPECT_EQ(Form->GetWorkingTexture()->GetPixel(46, cy)[0], 100);
+  EXPECT_EQ(Form->GetWorkingTexture()->GetPixel(cx + 3, cy)[0], 100);
+  // Nothing at the window-relative place.
+  EXPECT_EQ(Form->GetWorkingTexture()->GetPixel(cx - 32, cy - 32)[0], 100);
+}
+
 TEST_F(PaintTool, AStrokeOnTheTerrainInTheThreeDViewPaintsAndShows) {
   TTerrainPaintTool& tool = *Tool();
   // Answered Yes by default, the offer switched the view to Textured.

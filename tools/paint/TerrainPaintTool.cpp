@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/geometry/PointGroup.h"
@@ -392,11 +393,37 @@ void TTerrainPaintTool::ApplySelection() {
   const TBitmap32* texture = FEditor ? FEditor->GetWorkingTexture() : nullptr;
   if (!selection || !texture) {
     FSelectionCopy.reset();
+    FSelectionSource.reset();
     return;
   }
-  if (!FSelectionCopy) FSelectionCopy = std::make_unique<TSelectionMask>();
-  FSelectionCopy->Assign(*selection);
-  FSelectionCopy->Resample(texture->Width(), texture->Height());
+  const TAreaRect window = FEditor->IsWindowed() ? FEditor->GetEditWindowRect() : TAreaRect();
+  // Every document change asks again; the texture-sized copy is made anew only when the
+  // selection, the window or the texture size changed, since it costs a pass over the texture.
+  const size_t cells = size_t(selection->CellCount());
+  if (FSelectionCopy && FSelectionSource && FSelectionWindow == window &&
+      FSelectionCopy->GetWidth() == texture->Width() && FSelectionCopy->GetHeight() == texture->Height() &&
+      FSelectionSource->GetWidth() == selection->GetWidth() && FSelectionSource->GetHeight() == selection->GetHeight() &&
+      (cells == 0 || std::memcmp(FSelectionSource->Cells(), selection->Cells(), cells) == 0))
+    return;
+  FSelectionSource = std::make_unique<TSelectionMask>(*selection);
+  FSelectionWindow = window;
+  auto copy = std::make_unique<TSelectionMask>(*selection);
+  if (!window.Set) {
+    copy->Resample(texture->Width(), texture->Height());
+  } else {
+    // In windowed editing the selection covers the window's cells: it goes to their texels, and
+    // the rest of the texture is outside it.
+    copy->Resample(int32_t(std::lround(selection->GetWidth() * FTexelsPerCellX)),
+                   int32_t(std::lround(selection->GetHeight() * FTexelsPerCellY)));
+    auto full = std::make_unique<TSelectionMask>(texture->Width(), texture->Height());
+    const int32_t left = int32_t(std::lround(window.Left * FTexelsPerCellX));
+    const int32_t top = int32_t(std::lround(window.Top * FTexelsPerCellY));
+    for (int32_t y = 0; y < copy->GetHeight(); ++y)
+      for (int32_t x = 0; x < copy->GetWidth(); ++x)
+        if (copy->IsSelected(x, y)) full->SelectCell(left + x, top + y);
+    copy = std::move(full);
+  }
+  FSelectionCopy = std::move(copy);
 }
 
 void TTerrainPaintTool::DrawPreview(TBitmap32& picture) const {

@@ -102,6 +102,9 @@ private:
   float FSolidColour[3] = {0.9f, 0.1f, 0.1f};
   bool FUseSolidColour = false;
   std::unique_ptr<TSelectionMask> FSelectionCopy;
+  // What the copy was made from: the window's selection and the edit window.
+  std::unique_ptr<TSelectionMask> FSelectionSource;
+  TAreaRect FSelectionWindow;
   float FTexelsPerCellX = 0;
   float FTexelsPerCellY = 0;
   std::unique_ptr<TCircleCursor> FCursor;
