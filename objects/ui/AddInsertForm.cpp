@@ -1,0 +1,249 @@
+#include "objects/ui/AddInsertForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "components/AngleEdit.h"
+#include "components/ConvertEdit.h"
+#include "components/NumberEdit.h"
+#include "engine/KorTerrain.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+#include "objects/KeyValueGrid.h"
+#include "objects/KorMeshInsertInfo.h"
+#include "objects/UserDataTemplate.h"
+#include "objects/ui/DialogParts.h"
+#include "platform/Dialogs.h"
+
+namespace {
+constexpr char kChooseMesh[] = "You must choose a mesh to insert";
+}
+
+TKorAddInsertForm::TKorAddInsertForm(QWidget* owner, const TUserDataTemplateList& templates, TWorld* world,
+                                     TKorMeshInsertInfo& info)
+    : TTextureBasicForm("KorAddInsertForm", owner), FTemplates(templates), FWorld(world), FInfo(info) {
+  setWindowTitle("Insert Object");
+  resize(506, 470);
+  setMinimumSize(506, 432);
+  auto* layout = new QVBoxLayout(this);
+  auto* header = new QFormLayout();
+  NameEdit = new QLineEdit("Insert", this);
+  NameEdit->setObjectName("NameEdit");
+  MeshCombo = new QComboBox(this);
+  MeshCombo->setObjectName("MeshCombo");
+  TemplateCombo = new QComboBox(this);
+  TemplateCombo->setObjectName("TemplateCombo");
+  TextLabel = new QLineEdit(this);
+  TextLabel->setObjectName("TextLabel");
+  header->addRow("Name:", NameEdit);
+  header->addRow("Object:", MeshCombo);
+  header->addRow("User data template:", TemplateCombo);
+  header->addRow("Text label:", TextLabel);
+  layout->addLayout(header);
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName("PageControl1");
+  layout->addWidget(PageControl1, 1);
+
+  auto* general = new QWidget();
+  general->setObjectName("GeneralPage");
+  auto* g = new QGridLayout(general);
+  XEdit = MakeFloatEdit(general, "XEdit", -10000, 10000, 1, false);
+  YEdit = MakeFloatEdit(general, "YEdit", -10000, 10000, 1, false);
+  ZEdit = MakeFloatEdit(general, "ZEdit", -10000, 10000, 1, false);
+  HeightLabel = new QLabel(general);
+  HeightLabel->setObjectName("HeightLabel");
+  XPThemeSpeedButton1 = new QToolButton(general);
+  XPThemeSpeedButton1->setObjectName("XPThemeSpeedButton1");
+  XPThemeSpeedButton1->setText("^");
+  PitchAngleEdit = MakeFloatEdit(general, "PitchAngleEdit", -360, 360, 1, true);
+  YawAngleEdit = MakeFloatEdit(general, "YawAngleEdit", -360, 360, 1, true);
+  RollAngleEdit = MakeFloatEdit(general, "RollAngleEdit", -360, 360, 1, true);
+  PitchRotationAngle = MakeAngleDial(general, "PitchRotationAngle", PitchAngleEdit);
+  YawRotationAngle = MakeAngleDial(general, "YawRotationAngle", YawAngleEdit);
+  RollRotationAngle = MakeAngleDial(general, "RollRotationAngle", RollAngleEdit);
+  const char* axes[] = {"X:", "Y:", "Z:"};
+  const char* angles[] = {"Pitch:", "Yaw:", "Roll:"};
+  TFloatEdit* positions[] = {XEdit, YEdit, ZEdit};
+  TFloatEdit* angleEdits[] = {PitchAngleEdit, YawAngleEdit, RollAngleEdit};
+  TAngleEdit* dials[] = {PitchRotationAngle, YawRotationAngle, RollRotationAngle};
+  g->addWidget(new QLabel("Position"), 0, 1);
+  g->addWidget(new QLabel("Rotation:"), 0, 3);
+  for (int i = 0; i < 3; ++i) {
+    g->addWidget(new QLabel(axes[i]), 1 + i, 0);
+    g->addWidget(positions[i], 1 + i, 1);
+    g->addWidget(new QLabel(angles[i]), 1 + i, 2);
+    g->addWidget(angleEdits[i], 1 + i, 3);
+    g->addWidget(dials[i], 1 + i, 4);
+  }
+  g->addWidget(new QLabel("Height At:"), 4, 0);
+  g->addWidget(HeightLabel, 4, 1);
+  g->addWidget(XPThemeSpeedButton1, 4, 2);
+  FixToTerrain = new QCheckBox("Fix to terrain", general);
+  FixToTerrain->setObjectName("FixToTerrain");
+  CastsShadows = new QCheckBox("Casts shadows", general);
+  CastsShadows->setObjectName("CastsShadows");
+  g->addWidget(FixToTerrain, 5, 1);
+  g->addWidget(CastsShadows, 5, 3);
+  PageControl1->addTab(general, "General");
+
+  auto* dimensions = new QWidget();
+  dimensions->setObjectName("DimensionsPage");
+  auto* d = new QFormLayout(dimensions);
+  InsertWidth = MakeUnitEdit(dimensions, "InsertWidth", 0, 100000, 0, 1000, 1);
+  InsertHeight = MakeUnitEdit(dimensions, "InsertHeight", 0, 100000, 0, 1000, 1);
+  InsertDepth = MakeUnitEdit(dimensions, "InsertDepth", 0, 100000, 0, 1000, 1);
+  Scale = MakeUnitEdit(dimensions, "Scale", 0.00001, 100000, 0.00001f, 1000, 1);
+  d->addRow("Width", InsertWidth);
+  d->addRow("Height", InsertHeight);
+  d->addRow("Depth", InsertDepth);
+  d->addRow("Scale", Scale);
+  PageControl1->addTab(dimensions, "Dimensions");
+
+  auto* userPage = new QWidget();
+  userPage->setObjectName("UserDataPage");
+  auto* u = new QVBoxLayout(userPage);
+  UserData = new TUserDataEditor(userPage, "DrawGrid1", "AddUserData", "DeleteUserData");
+  u->addWidget(UserData);
+  PageControl1->addTab(userPage, "User Data");
+
+  FBottomPanel = new QWidget(this);
+  FBottomPanel->setObjectName("BottomPanel");
+  FBottomPanel->setFixedHeight(36);
+  OkButton = MakeDialogButton(FBottomPanel, "OK", "OkButton");
+  CancelButton = MakeDialogButton(FBottomPanel, "Cancel", "CancelButton");
+  OkButton->resize(75, 25);
+  CancelButton->resize(75, 25);
+  OkButton->setDefault(true);
+  FBottomPanel->installEventFilter(this);
+  layout->addWidget(FBottomPanel);
+
+  // Opening.
+  FInfo.UserData.EnsureEditRow();
+  UserData->Grid()->SetUserData(FInfo.UserData);
+  if (FWorld)
+    for (int32_t i = 0; i < FWorld->GetMeshCount(); ++i)
+      MeshCombo->addItem(ToQt(FWorld->GetMesh(i)->GetName()), QVariant::fromValue<void*>(FWorld->GetMesh(i)));
+  MeshCombo->setCurrentIndex(FInfo.MeshObject ? MeshCombo->findData(QVariant::fromValue<void*>(FInfo.MeshObject)) : -1);
+  FillTemplateCombo(TemplateCombo, FTemplates, TSimpleString());
+  if (RegistryFormSaver.OpenRegistry()) {
+    RegistryFormSaver.ReadBool("FixToTerrain", FInfo.FixToTerrain);
+    RegistryFormSaver.ReadBool("CastsShadows", FInfo.CastsShadows);
+    RegistryFormSaver.CloseRegistry();
+  }
+  NameEdit->setText(ToQt(FInfo.Name));
+  const TVector3d at = FInfo.Matrix.GetTranslation();
+  SetClamped(XEdit, at.x);
+  SetClamped(YEdit, at.y);
+  SetClamped(ZEdit, at.z);
+  UpdateHeightLabel();
+  TObjectRotation rotation;
+  rotation.Rotate(FInfo.Matrix.RotationOnly());
+  const TVector3d euler = rotation.GetEulerAngles();  // yaw, pitch, roll
+  YawRotationAngle->SetRadians(euler.x);
+  PitchRotationAngle->SetRadians(euler.y);
+  RollRotationAngle->SetRadians(euler.z);
+  SetClamped(YawAngleEdit, YawRotationAngle->GetDegrees());
+  SetClamped(PitchAngleEdit, PitchRotationAngle->GetDegrees());
+  SetClamped(RollAngleEdit, RollRotationAngle->GetDegrees());
+  FixToTerrain->setChecked(FInfo.FixToTerrain);
+  CastsShadows->setChecked(FInfo.CastsShadows);
+  Scale->SetValue(1);
+  FDimensions = std::make_unique<TDimensionFields>(Scale, InsertWidth, InsertHeight, InsertDepth);
+  FDimensions->SetActive(false);
+  MeshComboChange();
+  PageControl1->setCurrentIndex(0);
+  CastsShadows->setChecked(false);
+  CastsShadows->setEnabled(false);
+
+  connect(MeshCombo, &QComboBox::currentIndexChanged, this, [this] { MeshComboChange(); });
+  connect(TemplateCombo, &QComboBox::currentIndexChanged, this, [this] { TemplateComboChange(); });
+  connect(XPThemeSpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+  connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
+  connect(CancelButton, &QPushButton::clicked, this, [this] { reject(); });
+  for (TFloatEdit* e : {XEdit, YEdit, ZEdit}) e->OnChange = [this](QObject*) { UpdateHeightLabel(); };
+}
+
+TKorAddInsertForm::~TKorAddInsertForm() = default;
+
+bool TKorAddInsertForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FBottomPanel && event->type() == QEvent::Resize) PlaceOkCancel(FBottomPanel, OkButton, CancelButton);
+  return TTextureBasicForm::eventFilter(watched, event);
+}
+
+float TKorAddInsertForm::TerrainHeight() const {
+  auto* terrain = FWorld ? dynamic_cast<TKorTerrain*>(FWorld->GetTerrain()) : nullptr;
+  return terrain ? terrain->GetHeightMapHeight(TVector3d(XEdit->GetValue(), 0, ZEdit->GetValue())) : 0.0f;
+}
+
+void TKorAddInsertForm::UpdateHeightLabel() { HeightLabel->setText(FormatNumberG(TerrainHeight())); }
+
+void TKorAddInsertForm::SpeedButton1Click() { SetClamped(YEdit, TerrainHeight()); }
+
+void TKorAddInsertForm::MeshComboChange() {
+  if (MeshCombo->currentIndex() < 0) return;
+  FObject = static_cast<TWorldObject*>(MeshCombo->currentData().value<void*>());
+  if (NameEdit->text().isEmpty() || FromQt(NameEdit->text()) == FGeneratedName) {
+    FGeneratedName = TSimpleString("Insert of ") + FObject->GetName();
+    NameEdit->setText(ToQt(FGeneratedName));
+  }
+  // The object's box turned as the rotation fields say; the sizes are that box times the scale.
+  TMatrix turn;
+  turn.RotateZ(RollAngleEdit->GetValue() * kDegToRad);
+  turn.RotateY(YawAngleEdit->GetValue() * kDegToRad);
+  turn.RotateX(PitchAngleEdit->GetValue() * kDegToRad);
+  FDimensions->SetActive(true);
+  FDimensions->SetBox(ObjectBox(FObject).Transform(turn), 1.0);
+  FDimensions->EnableSizes(true);
+  if (FillTemplateCombo(TemplateCombo, FTemplates, ObjectTemplateName(FObject))) TemplateComboChange();
+  TextLabel->setText(ToQt(ObjectTextLabel(FObject)));
+}
+
+void TKorAddInsertForm::TemplateComboChange() {
+  if (const TUserDataTemplate* t = ChosenTemplate(TemplateCombo, FTemplates)) {
+    TUserDataList items;
+    items.Assign(*t);
+    items.EnsureEditRow();
+    UserData->Grid()->SetUserData(items);
+  }
+}
+
+void TKorAddInsertForm::OkButtonClick() {
+  if (!FObject) {
+    MessageDlg(kChooseMesh, TMsgDlgType::Error, mbOK);
+    return;
+  }
+  for (TFloatEdit* e : {XEdit, YEdit, ZEdit, PitchAngleEdit, YawAngleEdit, RollAngleEdit}) CommitTyping(e);
+  CommitTyping(Scale);
+  FInfo.Name = FromQt(NameEdit->text());
+  FInfo.MeshObject = FObject;
+  // Built from the fields alone: they already show the rotation the record started with.
+  TMatrix m;
+  m.RotateZ(RollAngleEdit->GetValue() * kDegToRad);
+  m.RotateY(YawAngleEdit->GetValue() * kDegToRad);
+  m.RotateX(PitchAngleEdit->GetValue() * kDegToRad);
+  const float s = static_cast<float>(Scale->GetValue());
+  m.Scale(s, s, s);
+  m.Translate(XEdit->GetValue(), YEdit->GetValue(), ZEdit->GetValue());
+  FInfo.Matrix = m;
+  FInfo.FixToTerrain = FixToTerrain->isChecked();
+  CastsShadows->setChecked(false);
+  FInfo.CastsShadows = false;
+  FInfo.TextLabel = FromQt(TextLabel->text());
+  UserData->Grid()->GetUserData(FInfo.UserData, true);
+  if (RegistryFormSaver.OpenRegistry()) {
+    RegistryFormSaver.SaveBool("FixToTerrain", FInfo.FixToTerrain);
+    RegistryFormSaver.SaveBool("CastsShadows", FInfo.CastsShadows);
+    RegistryFormSaver.CloseRegistry();
+  }
+  accept();
+}

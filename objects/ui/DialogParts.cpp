@@ -1,0 +1,229 @@
+#include "objects/ui/DialogParts.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "components/ConvertEdit.h"
+#include "components/NumberEdit.h"
+#include "engine/PlaceableObject.h"
+#include "objects/KorMarker.h"
+#include "objects/KorMesh.h"
+#include "objects/UserDataTemplate.h"
+
+QString ToQt(const TSimpleString& text) { return QString::fromUtf8(text.c_str(), text.TextLength()); }
+TSimpleString FromQt(const QString& text) { return TSimpleString(text.toUtf8().toStdString()); }
+
+QPushButton* MakeDialogButton(QWidget* parent, const QString& text, const char* name) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  return button;
+}
+
+TFloatEdit* MakeFloatEdit(QWidget* parent, const char* name, float minimum, float maximum, float step, bool buttons) {
+  auto* edit = new TFloatEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->SetMax(maximum);
+  edit->SetMin(minimum);
+  edit->SetIncrement(step);
+  edit->SetShowButtons(buttons);
+  edit->setMinimumHeight(21);
+  return edit;
+}
+
+void SetClamped(TFloatEdit* edit, float value) {
+  if (!(value >= edit->GetMin())) value = edit->GetMin();
+  if (value > edit->GetMax()) value = edit->GetMax();
+  edit->SetValue(value);
+}
+
+TConvertEdit* MakeUnitEdit(QWidget* parent, const char* name, double minimum, double maximum, float nominalMin,
+                           float nominalMax, float step) {
+  auto* edit = new TConvertEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->SetFirstUnitName("grid units");
+  edit->SetSecondUnitName("metres");
+  edit->SetFirstUnitAbbr("g");
+  edit->SetSecondUnitAbbr("m");
+  edit->SetMaxValue(maximum);
+  edit->SetMinValue(minimum);
+  edit->SetNominalMax(nominalMax);
+  edit->SetNominalMin(nominalMin);
+  edit->SetIncrement(step);
+  edit->SetShowButtons(true);
+  edit->SetShowConvertButtons(false);
+  edit->SetShowValuePanel(true);
+  edit->setMinimumHeight(40);
+  return edit;
+}
+
+void CommitTyping(TFloatEdit* edit) { edit->ForceUpdate(); }
+void CommitTyping(TConvertEdit* edit) { edit->Editor()->ForceUpdate(); }
+
+bool FillTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates, const TSimpleString& name) {
+  const QSignalBlocker quiet(combo);
+  combo->clear();
+  int chosen = -1;
+  for (int32_t i = 0; i < templates.Count(); ++i) {
+    combo->addItem(ToQt(templates[i]->Name));
+    if (templates[i]->Name == name) chosen = i;
+  }
+  if (chosen < 0 && templates.Count() > 0) chosen = 0;
+  combo->setCurrentIndex(chosen);
+  return chosen >= 0;
+}
+
+const TUserDataTemplate* ChosenTemplate(const QComboBox* combo, const TUserDataTemplateList& templates) {
+  return templates.Items(combo->currentIndex());
+}
+
+namespace {
+TKorObjectInfo* InfoOf(TWorldObject* object) {
+  if (auto* marker = dynamic_cast<TKorMarker*>(object)) return &marker->Info;
+  if (TKorMeshLink* link = GetKorMeshLink(object)) return &link->Info;
+  return nullptr;
+}
+}  // namespace
+
+TSimpleString ObjectTemplateName(TWorldObject* object) {
+  const TKorObjectInfo* info = InfoOf(object);
+  return info ? info->TemplateName : TSimpleString();
+}
+
+TSimpleString ObjectTextLabel(TWorldObject* object) {
+  const TKorObjectInfo* info = InfoOf(object);
+  return info ? info->TextLabel : TSimpleString();
+}
+
+TBoundingBox ObjectBox(TWorldObject* object) {
+  auto* placed = dynamic_cast<TPlaceableObject*>(object);
+  return placed ? placed->GetBoundingBox() : TBoundingBox();
+}
+
+void PlaceOkCancel(QWidget* panel, QPushButton* ok, QPushButton* cancel) {
+  const int middle = panel->width() / 2;
+  const int top = (panel->height() - ok->height()) / 2;
+  ok->move(middle - 4 - ok->width(), top);
+  cancel->move(middle + 4, top);
+}
+
+namespace {
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return text;
+}
+std::string WithSeparator(std::string folder) {
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder;
+}
+std::string Slashes(std::string text, char to) {
+  for (char& c : text)
+    if (c == '/' || c == '\\') c = to;
+  return text;
+}
+}  // namespace
+
+bool IsInRepository(const std::string& file, const std::string& folder) {
+  const std::string prefix = Lower(Slashes(WithSeparator(folder), '/'));
+  const std::string name = Lower(Slashes(file, '/'));
+  return !prefix.empty() && name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string RepositoryRelative(const std::string& file, const std::string& folder) {
+  if (!IsInRepository(file, folder)) return file;
+  return Slashes(file.substr(WithSeparator(folder).size()), '\\');
+}
+
+std::string RepositoryPath(const std::string& stored, const std::string& folder) {
+  if (stored.empty()) return stored;
+  return WithSeparator(folder) + Slashes(stored, '/');
+}
+
+TDimensionFields::TDimensionFields(TConvertEdit* scale, TConvertEdit* width, TConvertEdit* height,
+                                   TConvertEdit* depth)
+    : FScale(scale), FSizes{width, height, depth} {
+  FScale->OnChange = [this](QObject*) { ScaleChange(); };
+  for (int axis = 0; axis < 3; ++axis) FSizes[axis]->OnChange = [this, axis](QObject*) { SizeChange(axis); };
+}
+
+float TDimensionFields::Size(int axis) const {
+  const float s = axis == 0 ? FBox.SizeX() : axis == 1 ? FBox.SizeY() : FBox.SizeZ();
+  return std::isfinite(s) && s > 0 ? s : 0.0f;
+}
+
+void TDimensionFields::SetBox(const TBoundingBox& box, double baseScale) {
+  FBox = box;
+  FBase = baseScale > 0 ? baseScale : 1;
+  FillFromScale();
+}
+
+void TDimensionFields::SetActive(bool active) {
+  FActive = active;
+  EnableSizes(active);
+}
+
+void TDimensionFields::EnableSizes(bool enabled) {
+  for (int axis = 0; axis < 3; ++axis) FSizes[axis]->SetEnabled(enabled && FActive && Size(axis) > 0);
+}
+
+void TDimensionFields::FillFromScale() {
+  if (!FActive) return;
+  FBusy = true;
+  const double k = FScale->GetValue() / FBase;
+  for (int axis = 0; axis < 3; ++axis) FSizes[axis]->SetValue(Size(axis) * k);
+  FBusy = false;
+}
+
+void TDimensionFields::ScaleChange() {
+  if (FBusy) return;
+  FillFromScale();
+  if (OnScaleChanged) OnScaleChanged();
+}
+
+void TDimensionFields::SizeChange(int axis) {
+  if (FBusy || !FActive || Size(axis) <= 0) return;
+  FBusy = true;
+  const double k = FSizes[axis]->GetValue() / Size(axis);
+  FScale->SetValue(FBase * k);
+  // The scale field may have held the value to its range: the sizes follow what it holds.
+  const double held = FScale->GetValue() / FBase;
+  for (int other = 0; other < 3; ++other)
+    if (other != axis || held != k) FSizes[other]->SetValue(Size(other) * held);
+  FBusy = false;
+  if (OnScaleChanged) OnScaleChanged();
+}
+
+#include <QPainter>
+
+TColourSwatch::TColourSwatch(QWidget* parent, std::function<unsigned()> packedColour)
+    : QWidget(parent), FColour(std::move(packedColour)) {
+  setFixedSize(21, 21);
+}
+
+void TColourSwatch::paintEvent(QPaintEvent*) {
+  const unsigned c = FColour ? FColour() : 0;
+  QPainter painter(this);
+  painter.fillRect(rect(), QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+}
+
+unsigned PackColour(float red, float green, float blue) {
+  auto channel = [](float v) {
+    const int c = static_cast<int>(v * 255.0f);
+    return unsigned(c < 0 ? 0 : (c > 255 ? 255 : c));
+  };
+  return channel(red) | channel(green) << 8 | channel(blue) << 16;
+}
+
+#include "components/AngleEdit.h"
+
+TAngleEdit* MakeAngleDial(QWidget* parent, const char* name, TFloatEdit* edit) {
+  auto* dial = new TAngleEdit(parent);
+  dial->setObjectName(QString::fromLatin1(name));
+  dial->setFixedSize(33, 33);
+  edit->OnChange = [dial, edit](QObject*) { dial->SetRadians(edit->GetValue() * kDegToRad); };
+  dial->OnChange = [dial, edit](QObject*) { SetClamped(edit, dial->GetDegrees()); };
+  return dial;
+}

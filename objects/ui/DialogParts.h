@@ -1,0 +1,116 @@
+#pragma once
+// What the object dialogs share: text conversion, numeric fields made to a range, the template
+// list over a user-data grid, the size fields that follow a scale, the object repository test and
+// the bottom button rule.
+#include <QString>
+
+#include <functional>
+#include <string>
+
+#include "foundation/SimpleString.h"
+#include "foundation/geometry/BoundingBox.h"
+
+class QComboBox;
+class QPushButton;
+class QWidget;
+class TConvertEdit;
+class TFloatEdit;
+class TUserDataList;
+class TUserDataTemplate;
+class TUserDataTemplateList;
+class TWorldObject;
+
+QString ToQt(const TSimpleString& text);
+TSimpleString FromQt(const QString& text);
+QPushButton* MakeDialogButton(QWidget* parent, const QString& text, const char* name);
+
+// A float field of the range and step; with buttons it has up and down arrows.
+TFloatEdit* MakeFloatEdit(QWidget* parent, const char* name, float minimum, float maximum, float step, bool buttons);
+// The value held to the field's range, as the field would correct a typed one.
+void SetClamped(TFloatEdit* edit, float value);
+// A "grid units"/"metres" field without unit buttons, with spin buttons and a value bar.
+TConvertEdit* MakeUnitEdit(QWidget* parent, const char* name, double minimum, double maximum, float nominalMin,
+                           float nominalMax, float step);
+// Commits what is being typed in the field, corrected to its range.
+void CommitTyping(TFloatEdit* edit);
+void CommitTyping(TConvertEdit* edit);
+
+// Fills the combo with the templates' names in list order and chooses the last template of that
+// name, else the first; true when a template is chosen.
+bool FillTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates, const TSimpleString& name);
+// The chosen template, or none.
+const TUserDataTemplate* ChosenTemplate(const QComboBox* combo, const TUserDataTemplateList& templates);
+// The template name of an editor mesh or marker; empty for other objects.
+TSimpleString ObjectTemplateName(TWorldObject* object);
+TSimpleString ObjectTextLabel(TWorldObject* object);
+// The object's own box (the zero box for an object without one).
+TBoundingBox ObjectBox(TWorldObject* object);
+
+// OK at middle - 4 - its width, Cancel at middle + 4, middle = the panel's left + half its width.
+void PlaceOkCancel(QWidget* panel, QPushButton* ok, QPushButton* cancel);
+
+// Files of the object repository. The folder is taken with a trailing separator, so "Repo" does
+// not contain "Repository2/x"; case is ignored; the folder itself is not inside.
+bool IsInRepository(const std::string& file, const std::string& folder);
+// The name relative to the folder as the objects store it (backslashes), or the name unchanged
+// when it is not inside.
+std::string RepositoryRelative(const std::string& file, const std::string& folder);
+// A stored relative name shown as a path under the folder; empty stays empty.
+std::string RepositoryPath(const std::string& stored, const std::string& folder);
+
+// The scale field and the three size fields of a box kept in step: size = box size x scale /
+// base scale; typing a size sets the scale from it and the other two sizes follow. A field whose
+// axis has no extent (a flat object) is disabled, and nothing divides by it.
+class TDimensionFields {
+public:
+  TDimensionFields(TConvertEdit* scale, TConvertEdit* width, TConvertEdit* height, TConvertEdit* depth);
+
+  // Sets the box and base scale and fills the sizes from the scale; active: the sizes follow.
+  void SetBox(const TBoundingBox& box, double baseScale);
+  void SetActive(bool active);
+  bool Active() const { return FActive; }
+  // Enables the size fields that have an extent (all off when inactive or disabled).
+  void EnableSizes(bool enabled);
+  void FillFromScale();
+  const TBoundingBox& Box() const { return FBox; }
+  double BaseScale() const { return FBase; }
+  // Called after each change the user makes (scale or a size).
+  std::function<void()> OnScaleChanged;
+
+private:
+  void ScaleChange();
+  void SizeChange(int axis);
+  float Size(int axis) const;
+
+  TConvertEdit* FScale;
+  TConvertEdit* FSizes[3];
+  TBoundingBox FBox;
+  double FBase = 1;
+  bool FActive = false;
+  bool FBusy = false;
+};
+
+#include <QWidget>
+
+// The 21 x 21 colour swatch of the marker dialogs: filled with the colour its owner gives.
+class TColourSwatch : public QWidget {
+public:
+  TColourSwatch(QWidget* parent, std::function<unsigned()> packedColour);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  std::function<unsigned()> FColour;
+};
+
+// A colour of floats packed red | green << 8 | blue << 16, each channel times 255 truncated.
+unsigned PackColour(float red, float green, float blue);
+
+class TAngleEdit;
+// A degrees field and its dial kept in step: the field sets the dial (field x pi/180 radians),
+// turning the dial writes its degrees into the field.
+TAngleEdit* MakeAngleDial(QWidget* parent, const char* name, TFloatEdit* edit);
+// Degrees to radians and back with the factors the stored values were made with.
+constexpr float kDegToRad = 0.0174533f;
+constexpr float kRadToDeg = 57.29578f;

@@ -1,0 +1,167 @@
+#include "objects/ui/InsertPropertiesForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "components/AngleEdit.h"
+#include "components/ConvertEdit.h"
+#include "components/NumberEdit.h"
+#include "engine/World.h"
+#include "objects/KeyValueGrid.h"
+#include "objects/KorInsert.h"
+#include "objects/ui/DialogParts.h"
+#include "objects/SelectedInsertsProperties.h"
+
+TKorInsertPropertiesForm::TKorInsertPropertiesForm(QWidget* owner, TKorMeshInsert* insert)
+    : TKorPropertiesForm("KorInsertPropertiesForm", owner), FInsert(insert), FCastsShadows(insert->CastsShadows) {
+  setWindowTitle("Insert Properties");
+  auto* header = new QFormLayout();
+  NameEdit = new QLineEdit(ToQt(insert->GetName()), this);
+  NameEdit->setObjectName("NameEdit");
+  TextLabel = new QLineEdit(ToQt(insert->TextLabel), this);
+  TextLabel->setObjectName("TextLabel");
+  header->addRow("Name:", NameEdit);
+  header->addRow("Text Label:", TextLabel);
+  Body()->addLayout(header);
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName("PageControl1");
+  Body()->addWidget(PageControl1, 1);
+
+  auto* position = new QWidget();
+  position->setObjectName("PositionPage");
+  auto* grid = new QGridLayout(position);
+  MeshCombo = new QComboBox(position);
+  MeshCombo->setObjectName("MeshCombo");
+  grid->addWidget(new QLabel("Object:"), 0, 0);
+  grid->addWidget(MeshCombo, 0, 1, 1, 3);
+  XEdit = MakeFloatEdit(position, "XEdit", -10000, 10000, 1, false);
+  YEdit = MakeFloatEdit(position, "YEdit", -10000, 10000, 1, false);
+  ZEdit = MakeFloatEdit(position, "ZEdit", -10000, 10000, 1, false);
+  PitchAngleEdit = MakeFloatEdit(position, "PitchAngleEdit", -360, 360, 1, true);
+  YawAngleEdit = MakeFloatEdit(position, "YawAngleEdit", -360, 360, 1, true);
+  RollAngleEdit = MakeFloatEdit(position, "RollAngleEdit", -360, 360, 1, true);
+  PitchRotationAngle = MakeAngleDial(position, "PitchRotationAngle", PitchAngleEdit);
+  YawRotationAngle = MakeAngleDial(position, "YawRotationAngle", YawAngleEdit);
+  RollRotationAngle = MakeAngleDial(position, "RollRotationAngle", RollAngleEdit);
+  const char* axes[] = {"X:", "Y:", "Z:"};
+  TFloatEdit* positions[] = {XEdit, YEdit, ZEdit};
+  const char* angles[] = {"Pitch:", "Yaw:", "Roll:"};
+  TFloatEdit* angleEdits[] = {PitchAngleEdit, YawAngleEdit, RollAngleEdit};
+  TAngleEdit* dials[] = {PitchRotationAngle, YawRotationAngle, RollRotationAngle};
+  for (int i = 0; i < 3; ++i) {
+    grid->addWidget(new QLabel(axes[i]), 1 + i, 0);
+    grid->addWidget(positions[i], 1 + i, 1);
+    grid->addWidget(new QLabel(angles[i]), 1 + i, 2);
+    grid->addWidget(angleEdits[i], 1 + i, 3);
+    grid->addWidget(dials[i], 1 + i, 4);
+  }
+  FixToTerrain = new QCheckBox("Fix to terrain", position);
+  FixToTerrain->setObjectName("FixToTerrain");
+  CastsShadows = new QCheckBox("Casts shadows", position);
+  CastsShadows->setObjectName("CastsShadows");
+  grid->addWidget(FixToTerrain, 4, 1);
+  grid->addWidget(CastsShadows, 4, 3);
+  PageControl1->addTab(position, "Position");
+
+  auto* dimensions = new QWidget();
+  dimensions->setObjectName("Dimensions");
+  auto* sizes = new QFormLayout(dimensions);
+  Scale = MakeUnitEdit(dimensions, "Scale", 0.00001, 100000, 0.00001f, 1000, 1);
+  InsertWidth = MakeUnitEdit(dimensions, "InsertWidth", 0, 100000, 0, 1000, 1);
+  InsertHeight = MakeUnitEdit(dimensions, "InsertHeight", 0, 100000, 0, 1000, 1);
+  InsertDepth = MakeUnitEdit(dimensions, "InsertDepth", 0, 100000, 0, 1000, 1);
+  sizes->addRow("Scale", Scale);
+  sizes->addRow("Width", InsertWidth);
+  sizes->addRow("Height", InsertHeight);
+  sizes->addRow("Depth", InsertDepth);
+  PageControl1->addTab(dimensions, "Dimensions");
+
+  auto* userPage = new QWidget();
+  userPage->setObjectName("UserDataPage");
+  auto* userLayout = new QVBoxLayout(userPage);
+  UserData = new TUserDataEditor(userPage, "DrawGrid1", "Button1", "Button2");
+  UserData->Grid()->SetUserData(insert->UserData);
+  userLayout->addWidget(UserData);
+  PageControl1->addTab(userPage, "User Data");
+  resize(460, 420);
+
+  // The values as they stand in the world.
+  const TMatrix world = insert->GetWorldTransform().GetMatrix();
+  const TBoundingBox box = insert->GetWorldBoundingBox();
+  const float baseScale = world.UniformScale();
+  if (TWorld* w = insert->GetWorld())
+    for (int32_t i = 0; i < w->GetMeshCount(); ++i) {
+      MeshCombo->addItem(ToQt(w->GetMesh(i)->GetName()), QVariant::fromValue<void*>(w->GetMesh(i)));
+      if (w->GetMesh(i) == insert->GetObject()) MeshCombo->setCurrentIndex(i);
+    }
+  if (MeshCombo->count() > 0 && MeshCombo->currentData().value<void*>() != insert->GetObject())
+    MeshCombo->setCurrentIndex(-1);
+  const TInsertPlacement placement = PlacementOf(world);
+  const TVector3d& p = placement.Position;
+  const TVector3d& a = placement.Rotation;
+  SetClamped(XEdit, p.x);
+  SetClamped(YEdit, p.y);
+  SetClamped(ZEdit, p.z);
+  SetClamped(PitchAngleEdit, a.x * kRadToDeg);
+  SetClamped(YawAngleEdit, a.y * kRadToDeg);
+  SetClamped(RollAngleEdit, a.z * kRadToDeg);
+  FixToTerrain->setChecked(insert->FixToTerrain);
+  CastsShadows->setChecked(false);
+  CastsShadows->setEnabled(false);
+  Scale->SetValue(baseScale);
+  FDimensions = std::make_unique<TDimensionFields>(Scale, InsertWidth, InsertHeight, InsertDepth);
+  FDimensions->SetActive(true);
+  FDimensions->SetBox(box, baseScale);
+  FDimensions->EnableSizes(true);
+
+  int page = 0;
+  if (RegistryFormSaver.OpenRegistry()) {
+    int stored = 0;
+    if (RegistryFormSaver.ReadInteger("PageIndex", stored)) page = stored;
+    RegistryFormSaver.CloseRegistry();
+  }
+  if (page >= 0 && page < PageControl1->count()) PageControl1->setCurrentIndex(page);
+}
+
+TKorInsertPropertiesForm::~TKorInsertPropertiesForm() = default;
+
+void TKorInsertPropertiesForm::done(int result) {
+  if (RegistryFormSaver.OpenRegistry()) {
+    RegistryFormSaver.SaveInteger("PageIndex", PageControl1->currentIndex());
+    RegistryFormSaver.CloseRegistry();
+  }
+  TKorPropertiesForm::done(result);
+}
+
+TMatrix TKorInsertPropertiesForm::GetMatrix() {
+  for (TFloatEdit* e : {XEdit, YEdit, ZEdit, PitchAngleEdit, YawAngleEdit, RollAngleEdit}) CommitTyping(e);
+  CommitTyping(Scale);
+  TMatrix m;
+  m.RotateZ(RollAngleEdit->GetValue() * kDegToRad);
+  m.RotateY(YawAngleEdit->GetValue() * kDegToRad);
+  m.RotateX(PitchAngleEdit->GetValue() * kDegToRad);
+  const float s = static_cast<float>(Scale->GetValue());
+  m.Scale(s, s, s);
+  m.Translate(XEdit->GetValue(), YEdit->GetValue(), ZEdit->GetValue());
+  return m;
+}
+
+TWorldObject* TKorInsertPropertiesForm::GetMeshObject() const {
+  return MeshCombo->currentIndex() < 0 ? nullptr : static_cast<TWorldObject*>(MeshCombo->currentData().value<void*>());
+}
+
+TSimpleString TKorInsertPropertiesForm::GetInsertName() const { return FromQt(NameEdit->text()); }
+TSimpleString TKorInsertPropertiesForm::GetTextLabel() const { return FromQt(TextLabel->text()); }
+bool TKorInsertPropertiesForm::GetFixToTerrain() const { return FixToTerrain->isChecked(); }
+
+const TUserDataList& TKorInsertPropertiesForm::GetUserData() {
+  UserData->Grid()->GetUserData(FUserData, true);
+  return FUserData;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// "Insert Properties": one mesh insert's name, label, object, world position and rotation, size
+// and scale, terrain fixing and user data. The values shown are the insert's world values; the
+// matrix the dialog hands back is a world matrix, which the owner's routine carries into the
+// parent's frame, so an untouched child insert stays where it is.
+#include <memory>
+
+#include "foundation/geometry/BoundingBox.h"
+#include "foundation/geometry/Matrix.h"
+#include "objects/ui/PropertiesForms.h"
+
+class QCheckBox;
+class QTabWidget;
+class TAngleEdit;
+class TConvertEdit;
+class TDimensionFields;
+class TKorMeshInsert;
+
+class TKorInsertPropertiesForm : public TKorPropertiesForm {
+  Q_OBJECT
+public:
+  TKorInsertPropertiesForm(QWidget* owner, TKorMeshInsert* insert);
+  ~TKorInsertPropertiesForm() override;
+
+  // The placement built from the fields, in the world's frame.
+  TMatrix GetMatrix();
+  // The object chosen in the list; none when nothing is chosen.
+  TWorldObject* GetMeshObject() const;
+  TSimpleString GetInsertName() const;
+  TSimpleString GetTextLabel() const;
+  bool GetFixToTerrain() const;
+  // The insert's own flag: the dialog does not offer it.
+  bool GetCastsShadows() const { return FCastsShadows; }
+  // The edited list without the rows whose key and value are both empty.
+  const TUserDataList& GetUserData();
+  TKorMeshInsert* Insert() const { return FInsert; }
+  void done(int result) override;
+
+  QLineEdit* NameEdit = nullptr;
+  QLineEdit* TextLabel = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QComboBox* MeshCombo = nullptr;
+  TFloatEdit *XEdit = nullptr, *YEdit = nullptr, *ZEdit = nullptr;
+  TFloatEdit *PitchAngleEdit = nullptr, *YawAngleEdit = nullptr, *RollAngleEdit = nullptr;
+  TAngleEdit *PitchRotationAngle = nullptr, *YawRotationAngle = nullptr, *RollRotationAngle = nullptr;
+  QCheckBox* FixToTerrain = nullptr;
+  QCheckBox* CastsShadows = nullptr;
+  TConvertEdit *Scale = nullptr, *InsertWidth = nullptr, *InsertHeight = nullptr, *InsertDepth = nullptr;
+  TUserDataEditor* UserData = nullptr;
+
+private:
+  TKorMeshInsert* FInsert;
+  std::unique_ptr<TDimensionFields> FDimensions;
+  TUserDataList FUserData;
+  bool FCastsShadows;
+};

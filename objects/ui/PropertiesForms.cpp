@@ -1,0 +1,223 @@
+#include "objects/ui/PropertiesForms.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "components/NumberEdit.h"
+#include "objects/KeyValueGrid.h"
+#include "objects/KorInsert.h"
+#include "objects/UserDataTemplate.h"
+#include "objects/ui/DialogParts.h"
+#include "platform/Dialogs.h"
+
+namespace {
+constexpr char kOutsideRepository[] =
+    "The file is not contained in, or under the object repository directory; copy it into the repository and "
+    "re-load it";
+
+QLineEdit* MakeLine(QWidget* parent, const char* name, const QString& text = QString()) {
+  auto* edit = new QLineEdit(text, parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  return edit;
+}
+
+QComboBox* MakeList(QWidget* parent, const char* name) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(QString::fromLatin1(name));
+  combo->setEditable(false);
+  return combo;
+}
+}  // namespace
+
+// --- Base ---
+
+TKorPropertiesForm::TKorPropertiesForm(const QString& name, QWidget* parent) : TTextureBasicForm(name, parent) {
+  setWindowTitle("Properties");
+  auto* layout = new QVBoxLayout(this);
+  FBody = new QVBoxLayout();
+  layout->addLayout(FBody, 1);
+  Panel2 = new QWidget(this);
+  Panel2->setObjectName("Panel2");
+  Panel2->setFixedHeight(36);
+  ApplyButton = MakeDialogButton(Panel2, "Apply", "ApplyButton");
+  OkButton = MakeDialogButton(Panel2, "Ok", "OkButton");
+  CancelButton = MakeDialogButton(Panel2, "Cancel", "CancelButton");
+  for (QPushButton* b : {ApplyButton, OkButton, CancelButton}) b->resize(75, 25);
+  OkButton->setDefault(true);
+  layout->addWidget(Panel2);
+  Panel2->installEventFilter(this);
+  connect(ApplyButton, &QPushButton::clicked, this, [this] { ApplyButtonClick(); });
+  connect(OkButton, &QPushButton::clicked, this, [this] { accept(); });
+  connect(CancelButton, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TKorPropertiesForm::ApplyButtonClick() {
+  if (ApplyHandler) ApplyHandler(*this);
+}
+
+void TKorPropertiesForm::Panel2Resize() {
+  const int m = Panel2->width() / 2;
+  const int top = (Panel2->height() - OkButton->height()) / 2;
+  OkButton->move(m - OkButton->width() / 2, top);
+  ApplyButton->move(m - OkButton->width() / 2 - ApplyButton->width() - 4, top);
+  CancelButton->move(m + OkButton->width() / 2 + 4, top);
+}
+
+bool TKorPropertiesForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Panel2 && event->type() == QEvent::Resize) Panel2Resize();
+  return TTextureBasicForm::eventFilter(watched, event);
+}
+
+// --- Marker ---
+
+TKorMarkerPropertiesForm::TKorMarkerPropertiesForm(QWidget* owner, const std::string& repositoryFolder,
+                                                   const TUserDataTemplateList& templates, TKorMarker* marker)
+    : TKorPropertiesForm("KorMarkerPropertiesForm", owner),
+      FMarker(marker),
+      FTemplates(templates),
+      FColour(marker->GetColour()),
+      FRepository(repositoryFolder) {
+  setWindowTitle("Marker Properties");
+  auto* fields = new QFormLayout();
+  NameEdit = MakeLine(this, "NameEdit", ToQt(marker->GetName()));
+  Filename = MakeLine(this, "Filename");
+  ChangeFileName = MakeDialogButton(this, "...", "ChangeFileName");
+  auto* fileRow = new QHBoxLayout();
+  fileRow->addWidget(Filename, 1);
+  fileRow->addWidget(ChangeFileName);
+  TemplateCombo = MakeList(this, "TemplateCombo");
+  TextLabel = MakeLine(this, "TextLabel", ToQt(marker->Info.TextLabel));
+  Shape = MakeList(this, "Shape");
+  Shape->addItems({"Cube", "Sphere", "Cone", "Cylinder"});
+  PaintBox1 = new TColourSwatch(this, [this] { return PackColour(FColour[0], FColour[1], FColour[2]); });
+  PaintBox1->setObjectName("PaintBox1");
+  ChangeColour = MakeDialogButton(this, "...", "ChangeColour");
+  auto* colourRow = new QHBoxLayout();
+  colourRow->addWidget(PaintBox1);
+  colourRow->addWidget(ChangeColour);
+  colourRow->addStretch(1);
+  Alpha = MakeFloatEdit(this, "Alpha", 0.1f, 1.0f, 0.1f, true);
+  Size = MakeFloatEdit(this, "Size", 1.0f, 100.0f, 1.0f, true);
+  Size->SetValue(1);
+  fields->addRow("Name:", NameEdit);
+  fields->addRow("File name:", fileRow);
+  fields->addRow("User data template:", TemplateCombo);
+  fields->addRow("Text Label:", TextLabel);
+  fields->addRow("Shape:", Shape);
+  fields->addRow("Colour:", colourRow);
+  fields->addRow("Alpha:", Alpha);
+  fields->addRow("Size:", Size);
+  Body()->addLayout(fields);
+  setFixedSize(sizeHint().expandedTo(QSize(360, 300)));
+
+  const std::string stored = marker->Info.FileName.str();
+  Filename->setText(QString::fromStdString(RepositoryPath(stored, FRepository)));
+  FillTemplateCombo(TemplateCombo, FTemplates, marker->Info.TemplateName);
+  Shape->setCurrentIndex(marker->GetShape() < 4 ? marker->GetShape() : 0);
+  SetClamped(Alpha, FColour[3]);
+  SetClamped(Size, marker->GetSize());
+  // A file already outside shows no message; it only keeps the dialog from being confirmed.
+  const std::string shown = Filename->text().toStdString();
+  FOutside = !shown.empty() && !IsInRepository(shown, FRepository);
+  FWarned = FOutside;
+  UpdateButtons();
+
+  connect(Filename, &QLineEdit::textChanged, this, [this] { FilenameChange(); });
+  connect(ChangeFileName, &QPushButton::clicked, this, [this] { ChangeFileNameClick(); });
+  connect(ChangeColour, &QPushButton::clicked, this, [this] { ChangeColourClick(); });
+}
+
+void TKorMarkerPropertiesForm::UpdateButtons() {
+  OkButton->setEnabled(!FOutside);
+  ApplyButton->setEnabled(!FOutside);
+}
+
+void TKorMarkerPropertiesForm::FilenameChange() {
+  const std::string text = Filename->text().toStdString();
+  FOutside = !text.empty() && !IsInRepository(text, FRepository);
+  if (FOutside && !FWarned) {
+    FWarned = true;
+    MessageDlg(kOutsideRepository, TMsgDlgType::Error, mbOK);
+  } else if (!FOutside) {
+    FWarned = false;
+  }
+  UpdateButtons();
+}
+
+void TKorMarkerPropertiesForm::ChangeFileNameClick() {
+  TFileRequest request;
+  request.Filter = "All Files(*.*)|*.*";
+  if (std::optional<std::string> chosen = Dialogs().AskOpenFile(request))
+    Filename->setText(QString::fromStdString(*chosen));
+}
+
+void TKorMarkerPropertiesForm::ChangeColourClick() {
+  if (std::optional<unsigned> chosen = Dialogs().AskColour(PackColour(FColour[0], FColour[1], FColour[2]))) {
+    FColour[0] = float(*chosen & 0xFF) / 255.0f;
+    FColour[1] = float((*chosen >> 8) & 0xFF) / 255.0f;
+    FColour[2] = float((*chosen >> 16) & 0xFF) / 255.0f;
+    PaintBox1->update();
+  }
+}
+
+void TKorMarkerPropertiesForm::GetProperties(TProperties& p) {
+  CommitTyping(Alpha);
+  CommitTyping(Size);
+  p.Name = FromQt(NameEdit->text());
+  p.FileName = FromQt(Filename->text());
+  if (const TUserDataTemplate* t = ChosenTemplate(TemplateCombo, FTemplates)) p.TemplateName = t->Name;
+  p.TextLabel = FromQt(TextLabel->text());
+  FColour[3] = Alpha->GetValue();
+  p.Colour = FColour;
+  p.Size = Size->GetValue();
+  p.Shape = static_cast<uint8_t>(Shape->currentIndex() < 0 ? 0 : Shape->currentIndex());
+}
+
+// --- Mesh ---
+
+TKorMeshPropertiesForm::TKorMeshPropertiesForm(QWidget* owner, const TUserDataTemplateList& templates,
+                                               TWorldObject* mesh)
+    : TKorPropertiesForm("KorMeshPropertiesForm", owner), FMesh(mesh), FTemplates(templates) {
+  setWindowTitle("Mesh Properties");
+  auto* fields = new QFormLayout();
+  NameEdit = MakeLine(this, "NameEdit", ToQt(mesh->GetName()));
+  TemplateCombo = MakeList(this, "TemplateCombo");
+  TextLabel = MakeLine(this, "TextLabel", ToQt(ObjectTextLabel(mesh)));
+  fields->addRow("Name:", NameEdit);
+  fields->addRow("User data template:", TemplateCombo);
+  fields->addRow("Text Label:", TextLabel);
+  Body()->addLayout(fields);
+  FillTemplateCombo(TemplateCombo, FTemplates, ObjectTemplateName(mesh));
+}
+
+void TKorMeshPropertiesForm::GetProperties(TSimpleString& name, TSimpleString& templateName,
+                                           TSimpleString& textLabel) const {
+  name = FromQt(NameEdit->text());
+  if (const TUserDataTemplate* t = ChosenTemplate(TemplateCombo, FTemplates)) templateName = t->Name;
+  textLabel = FromQt(TextLabel->text());
+}
+
+// --- Group ---
+
+TKorGroupPropertiesForm::TKorGroupPropertiesForm(QWidget* owner, TKorInsert* group)
+    : TKorPropertiesForm("KorGroupPropertiesForm", owner), FGroup(group) {
+  setWindowTitle("Group Properties");
+  auto* fields = new QFormLayout();
+  NameEdit = MakeLine(this, "NameEdit", ToQt(group->GetName()));
+  fields->addRow("Name:", NameEdit);
+  Body()->addLayout(fields);
+  UserData = new TUserDataEditor(this, "DrawGrid1", "AddUserData", "DeleteUserData");
+  UserData->Grid()->SetUserData(group->UserData);  // an empty list shows one row to type in
+  Body()->addWidget(UserData, 1);
+  resize(400, 320);
+}
+
+void TKorGroupPropertiesForm::GetProperties(TSimpleString& name, TUserDataList& userData) const {
+  name = FromQt(NameEdit->text());
+  UserData->Grid()->GetUserData(userData, true);
+}

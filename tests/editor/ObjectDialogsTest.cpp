@@ -1,0 +1,904 @@
+// The object dialogs on the real main window: each opened by its routine, filled through the
+// scripted modal answers with keys and clicks on its named controls, and checked against the
+// world, the undo history and the settings file.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "EditorFixture.h"
+#include "components/ConvertEdit.h"
+#include "components/NumberEdit.h"
+#include "engine/KorTerrain.h"
+#include "foundation/Streams.h"
+#include "foundation/heightmap/SelectionMask.h"
+#include "objects/KeyValueGrid.h"
+#include "objects/KorInsert.h"
+#include "objects/KorMarker.h"
+#include "objects/KorMesh.h"
+#include "objects/KorvalenWorld.h"
+#include "objects/SelectedInsertsProperties.h"
+#include "objects/UserDataTemplate.h"
+#include "objects/ui/SelectedInsertsPropertiesForm.h"
+#include "platform/Settings.h"
+#include "shell/base/ProgressForm.h"
+#include "shell/project/HeightMapEditorSettings.h"
+
+namespace {
+
+constexpr char kOutside[] =
+    "The file is not contained in, or under the object repository directory; copy it into the repository and "
+    "re-load it";
+
+std::vector<uint8_t> StreamOf(TKorvalenWorld& world) {
+  TSimpleByteArray buffer;
+  {
+    TOMemStream out(buffer);
+    world.SaveObjects(out);
+  }
+  return std::vector<uint8_t>(buffer.Data, buffer.Data + buffer.Size);
+}
+
+TMatrix Placed(float x, float y, float z, float scale = 1, float yaw = 0) {
+  TMatrix m;
+  m.RotateY(yaw);
+  m.Scale(scale, scale, scale);
+  m.Translate(x, y, z);
+  return m;
+}
+
+template <class T>
+T* Named(QObject& window, const char* name) {
+  T* found = window.findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(found, nullptr) << name;
+  return found;
+}
+
+// Shows the window (not modally) as the program would, so that keys and clicks reach it.
+void Open(QObject& window) {
+  auto& w = static_cast<QWidget&>(window);
+  w.show();
+  QTest::qWaitForWindowExposed(&w);
+}
+
+void Type(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  if (text.isEmpty())
+    QTest::keyClick(edit, Qt::Key_Delete);
+  else
+    QTest::keyClicks(edit, text);
+}
+void Type(TFloatEdit* edit, const QString& text) { Type(edit->Edit(), text); }
+void Type(TConvertEdit* edit, const QString& text) { Type(edit->Editor()->Edit(), text); }
+void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// The modal result the dialog closed with (a window still open counts as cancelled).
+TModalResult Result(QObject& window) {
+  auto& dialog = static_cast<QDialog&>(window);
+  return dialog.isVisible() || dialog.result() != QDialog::Accepted ? TModalResult::Cancel : TModalResult::OK;
+}
+
+// Types a table of fields by name into the window: line edits, number and unit fields.
+void Fill(QObject& window, const std::vector<std::pair<const char*, const char*>>& fields) {
+  for (const auto& [name, text] : fields) {
+    QObject* field = window.findChild<QObject*>(QString::fromLatin1(name));
+    ASSERT_NE(field, nullptr) << name;
+    if (auto* unit = qobject_cast<TConvertEdit*>(field))
+      Type(unit, text);
+    else if (auto* number = qobject_cast<TNumberEdit*>(field))
+      Type(number->Edit(), text);
+    else if (auto* line = qobject_cast<QLineEdit*>(field))
+      Type(line, text);
+    else
+      ADD_FAILURE() << name << " is not a text field";
+  }
+}
+
+// Picks an entry of a closed drop-down list with the keyboard, from no choice or the current one.
+void Choose(QComboBox* combo, int index) {
+  combo->setFocus();
+  if (combo->currentIndex() < 0) {
+    QTest::keyClick(combo, Qt::Key_Down);
+    if (combo->currentIndex() < 0) combo->setCurrentIndex(0);
+  }
+  while (combo->currentIndex() < index) QTest::keyClick(combo, Qt::Key_Down);
+  while (combo->currentIndex() > index) QTest::keyClick(combo, Qt::Key_Up);
+}
+
+std::string SettingsFile() {
+  const char* path = std::getenv("LANDWEAVER_SETTINGS");
+  return path ? path : "";
+}
+
+class ObjectDialogs : public EditorFixture {
+protected:
+  TKorvalenWorld& World() { return *Form->GetWorld(); }
+  TKorTerrain& Terrain() { return *Form->GetTerrain(); }
+  int Steps() { return Form->GetUndoList().UndoCount(); }
+  std::vector<uint8_t> Bytes() { return StreamOf(World()); }
+
+  TKorMesh* AddBox(const char* name, const TVector3d& low, const TVector3d& high) {
+    auto* mesh = new TKorMesh(&World());
+    mesh->SetName(TSimpleString(name));
+    mesh->AddBox(low, high);
+    return mesh;
+  }
+  template <class T>
+  T* AddInsert(T* insert, const char* name, const TMatrix& m, TInsert* parent = nullptr) {
+    insert->SetName(TSimpleString(name));
+    insert->SetLocalMatrix(m);
+    if (parent) insert->SetParent(parent);
+    Terrain().AddInsert(insert);
+    return insert;
+  }
+  void Answer(std::function<TModalResult(QObject&)> answer) { Dialogs.ModalAnswers.push_back(std::move(answer)); }
+  // The values stored under a window's key, with their kinds, read by an independent reader.
+  std::map<std::string, std::string> Stored(const char* window) {
+    const std::string listing = Dir.File("values.txt");
+    EXPECT_EQ(RunCommand("python3 " + TestSourceDir() + "/editor/form_values.py \"" + SettingsFile() + "\" " + window +
+                         " > " + listing),
+              0);
+    std::map<std::string, std::string> values;
+    std::ifstream in(listing);
+    std::string line;
+    while (std::getline(in, line))
+      if (const size_t eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    return values;
+  }
+  void Store(const char* window, const std::function<void(TRegistry&)>& write) {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(std::string("Software\\Amberlode Works\\Korvalen3d\\Forms\\") + window, true));
+    write(registry);
+  }
+};
+
+void ExpectNear(const TMatrix& a, const TMatrix& b, float tolerance, const char* what) {
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], tolerance) << what << " element " << i;
+}
+
+}  // namespace
+
+// --- Insert properties ---
+
+TEST_F(ObjectDialogs, InsertPropertiesShowWorldValuesAndSizesFollowTheScale) {
+  TKorMesh* pillar = AddBox("Pillar", TVector3d(-0.5f, 0, -0.5f), TVector3d(0.5f, 3, 0.5f));
+  auto* insert = AddInsert(new TKorMeshInsert(&World(), pillar), "Pillar1", Placed(10, 0, -5, 2));
+  const std::vector<uint8_t> before = Bytes();
+  const int steps = Steps();
+
+  struct TRow {
+    const char* field;
+    const char* text;
+    float scale, width, height, depth;
+  };
+  // Typed one after the other in the same dialog.
+  const std::vector<TRow> rows = {
+      {"InsertHeight", "12", 4, 4, 12, 4},
+      {"InsertDepth", "4", 4, 4, 12, 4},
+      {"InsertWidth", "1", 1, 1, 3, 1},
+      {"Scale", "3", 3, 3, 9, 3},
+  };
+  Answer([&](QObject& w) {
+    Open(w);
+    EXPECT_EQ(static_cast<QWidget&>(w).windowTitle(), "Insert Properties");
+    EXPECT_FLOAT_EQ(Named<TFloatEdit>(w, "XEdit")->GetValue(), 10);
+    EXPECT_FLOAT_EQ(Named<TFloatEdit>(w, "YEdit")->GetValue(), 0);
+    EXPECT_FLOAT_EQ(Named<TFloatEdit>(w, "ZEdit")->GetValue(), -5);
+    for (const char* angle : {"PitchAngleEdit", "YawAngleEdit", "RollAngleEdit"})
+      EXPECT_NEAR(Named<TFloatEdit>(w, angle)->GetValue(), 0, 1e-4) << angle;
+    EXPECT_NEAR(Named<TConvertEdit>(w, "Scale")->GetValue(), 2, 1e-5);
+    EXPECT_NEAR(Named<TConvertEdit>(w, "InsertWidth")->GetValue(), 2, 1e-4);
+    EXPECT_NEAR(Named<TConvertEdit>(w, "InsertHeight")->GetValue(), 6, 1e-4);
+    EXPECT_NEAR(Named<TConvertEdit>(w, "InsertDepth")->GetValue(), 2, 1e-4);
+    auto* shadows = Named<QCheckBox>(w, "CastsShadows");
+    EXPECT_FALSE(shadows->isEnabled());
+    EXPECT_FALSE(shadows->isChecked());
+    Named<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+    for (const TRow& row : rows) {
+      Type(Named<TConvertEdit>(w, row.field), row.text);
+      EXPECT_NEAR(Named<TConvertEdit>(w, "Scale")->GetValue(), row.scale, 1e-4) << row.field << " " << row.text;
+      EXPECT_NEAR(Named<TConvertEdit>(w, "InsertWidth")->GetValue(), row.width, 1e-4) << row.field;
+      EXPECT_NEAR(Named<TConvertEdit>(w, "InsertHeight")->GetValue(), row.height, 1e-4) << row.field;
+      EXPECT_NEAR(Named<TConvertEdit>(w, "InsertDepth")->GetValue(), row.depth, 1e-4) << row.field;
+    }
+    Type(Named<TConvertEdit>(w, "InsertHeight"), "12");
+    Click(Named<QPushButton>(w, "ApplyButton"));
+    EXPECT_EQ(Steps(), steps + 1) << "Apply is one undo step";
+    EXPECT_NEAR(insert->GetWorldTransform().GetMatrix().UniformScale(), 4, 1e-4);
+    Fill(w, {{"NameEdit", "Tall pillar"}, {"TextLabel", "north gate"}, {"XEdit", "12"}, {"YawAngleEdit", "90"}});
+    Click(Named<QCheckBox>(w, "FixToTerrain"));
+    Click(Named<QPushButton>(w, "OkButton"));
+    return Result(w);
+  });
+  Form->EditInsertProperties(insert);
+  ASSERT_TRUE(Dialogs.ModalAnswers.empty());
+  EXPECT_EQ(Steps(), steps + 2) << "Apply and OK: two steps";
+  EXPECT_EQ(insert->GetName(), TSimpleString("Tall pillar"));
+  EXPECT_EQ(insert->TextLabel, TSimpleString("north gate"));
+  EXPECT_TRUE(insert->FixToTerrain);
+  ExpectNear(insert->GetWorldTransform().GetMatrix(), Placed(12, 0, -5, 4, 90 * 0.0174533f), 1e-4, "placement");
+  EXPECT_FALSE(Form->ObjectsSaved());
+  // Each step undone gives the world back byte for byte.
+  Form->UndoActionExecute();
+  Form->UndoActionExecute();
+  EXPECT_EQ(Bytes(), before);
+  EXPECT_EQ(Steps(), steps);
+}
+
+TEST_F(ObjectDialogs, InsertPropertiesKeepAnUntouchedChildWhereItIsAndLeaveAFlatAxisAlone) {
+  TKorMesh* tile = AddBox("Tile", TVector3d(-1, 0, -1), TVector3d(1, 0, 1));  // flat: no height
+  auto* parent = AddInsert(new TKorInsert(&World()), "Yard", Placed(30, 5, 40, 2, 0.7f));
+  auto* child = AddInsert(new TKorMeshInsert(&World(), tile), "Slab", Placed(3, 1, -2, 1.5f, 0.3f), parent);
+  child->CastsShadows = true;
+  const TMatrix local = child->GetLocalTransform().GetMatrix();
+  const TMatrix world = child->GetWorldTransform().GetMatrix();
+  Answer([&](QObject& w) {
+    Open(w);
+    // World values: 30 + the turned, doubled (3, 1, -2).
+    EXPECT_NEAR(Named<TFloatEdit>(w, "XEdit")->GetValue(), world.GetTranslation().x, 1e-3);
+    EXPECT_NEAR(Named<TConvertEdit>(w, "Scale")->GetValue(), 3, 1e-4);
+    EXPECT_FALSE(Named<TConvertEdit>(w, "InsertHeight")->isEnabled()) << "a flat object's height cannot be typed";
+    EXPECT_TRUE(Named<TConvertEdit>(w, "InsertWidth")->isEnabled());
+    // The reference is the world box (turned, so wider than the tile): the scale follows its width.
+    const double width = Named<TConvertEdit>(w, "InsertWidth")->GetValue();
+    Type(Named<TConvertEdit>(w, "InsertWidth"), "12");
+    EXPECT_NEAR(Named<TConvertEdit>(w, "Scale")->GetValue(), 3 * 12 / width, 1e-4);
+    EXPECT_TRUE(std::isfinite(Named<TConvertEdit>(w, "InsertHeight")->GetValue()));
+    Type(Named<TConvertEdit>(w, "Scale"), "3");
+    Click(Named<QPushButton>(w, "OkButton"));
+    return Result(w);
+  });
+  Form->EditInsertProperties(child);
+  ExpectNear(child->GetLocalTransform().GetMatrix(), local, 1e-4, "the child's local matrix");
+  ExpectNear(child->GetWorldTransform().GetMatrix(), world, 1e-3, "the child's place");
+  EXPECT_TRUE(child->CastsShadows) << "the dialog hands back the insert's own flag";
+}
+
+TEST_F(ObjectDialogs, ApplyTwiceThenCancelLeavesTwoStepsAndCancelAloneChangesNothing) {
+  TKorMesh* box = AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  auto* insert = AddInsert(new TKorMeshInsert(&World(), box), "Box1", Placed(5, 0, 5));
+  auto* group = AddInsert(new TKorInsert(&World()), "Camp", Placed(0, 0, 0));
+  const std::vector<uint8_t> before = Bytes();
+  const int steps = Steps();
+  // Cancel alone: nothing.
+  for (TInsert* which : {static_cast<TInsert*>(insert), static_cast<TInsert*>(group)}) {
+    Answer([&](QObject& w) {
+      Open(w);
+      Fill(w, {{"NameEdit", "Renamed"}});
+      Click(Named<QPushButton>(w, "CancelButton"));
+      return Result(w);
+    });
+    Form->EditInsertProperties(which);
+  }
+  EXPECT_EQ(Bytes(), before);
+  EXPECT_EQ(Steps(), steps);
+  // Apply twice, then Cancel: two steps, each undone.
+  Answer([&](QObject& w) {
+    Open(w);
+    Fill(w, {{"XEdit", "7"}});
+    Click(Named<QPushButton>(w, "ApplyButton"));
+    Fill(w, {{"XEdit", "9"}});
+    Click(Named<QPushButton>(w, "ApplyButton"));
+    Click(Named<QPushButton>(w, "CancelButton"));
+    return Result(w);
+  });
+  Form->EditInsertProperties(insert);
+  EXPECT_EQ(Steps(), steps + 2);
+  EXPECT_NEAR(insert->GetWorldPosition().x, 9, 1e-4);
+  Form->UndoActionExecute();
+  EXPECT_NEAR(insert->GetWorldPosition().x, 7, 1e-4);
+  Form->UndoActionExecute();
+  EXPECT_EQ(Bytes(), before);
+}
+
+// --- Group properties ---
+
+TEST_F(ObjectDialogs, GroupPropertiesShowOneEmptyRowAndHandBackNoEmptyItems) {
+  auto* group = AddInsert(new TKorInsert(&World()), "Camp", Placed(0, 0, 0));
+  const std::vector<uint8_t> before = Bytes();
+  Answer([&](QObject& w) {
+    Open(w);
+    EXPECT_EQ(static_cast<QWidget&>(w).windowTitle(), "Group Properties");
+    auto* grid = Named<QTableWidget>(w, "DrawGrid1");
+    EXPECT_EQ(grid->rowCount(), 2) << "header and one empty row";
+    grid->item(1, 0)->setText("kind");
+    grid->item(1, 1)->setText("tents");
+    Click(Named<QPushButton>(w, "AddUserData"));
+    Click(Named<QPushButton>(w, "AddUserData"));
+    grid->item(3, 1)->setText("only a value");
+    Fill(w, {{"NameEdit", "Base camp"}});
+    Click(Named<QPushButton>(w, "OkButton"));
+    return Result(w);
+  });
+  Form->EditInsertProperties(group);
+  EXPECT_EQ(group->GetName(), TSimpleString("Base camp"));
+  ASSERT_EQ(group->UserData.Count(), 2) << "the row with neither key nor value is dropped";
+  EXPECT_EQ(group->UserData.GetItem(0)->Key, TSimpleString("kind"));
+  EXPECT_EQ(group->UserData.GetItem(1)->GetValueText(), TSimpleString("only a value"));
+  Form->UndoActionExecute();
+  EXPECT_EQ(Bytes(), before);
+}
+
+// --- Marker properties and the marker dialog ---
+
+TEST_F(ObjectDialogs, MarkerPropertiesRefuseAFileOutsideTheRepositoryOnceAndStoreItRelative) {
+  const std::string repository = Dir.File("Repo");
+  Form->GetProjectSettings().ObjectRepositoryName = TSimpleString(repository.c_str());
+  auto* marker = new TKorMarker(&World());
+  marker->SetName(TSimpleString("Beacon"));
+  marker->Info.FileName = TSimpleString("trees\\oak.x");
+  const std::vector<uint8_t> before = Bytes();
+  const int steps = Steps();
+  Dialogs.ColourAnswers = {255u};
+  Answer([&](QObject& w) {
+    Open(w);
+    EXPECT_EQ(static_cast<QWidget&>(w).windowTitle(), "Marker Properties");
+    auto* file = Named<QLineEdit>(w, "Filename");
+    EXPECT_EQ(file->text().toStdString(), repository + "/trees/oak.x") << "the folder, then the stored name";
+    auto* ok = Named<QPushButton>(w, "OkButton");
+    auto* apply = Named<QPushButton>(w, "ApplyButton");
+    // A folder whose name only begins with the repository's is outside it.
+    Type(file, QString::fromStdString(Dir.File("Repository2/x")));
+    EXPECT_EQ(Dialogs.Messages.size(), 1u) << "the message comes once";
+    EXPECT_EQ(LastMessage(), kOutside);
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_FALSE(apply->isEnabled());
+    QTest::keyClicks(file, "yz");
+    EXPECT_EQ(Dialogs.Messages.size(), 1u) << "no more while it stays outside";
+    Click(ok);
+    EXPECT_TRUE(static_cast<QWidget&>(w).isVisible()) << "OK cannot close it";
+    Type(file, QString::fromStdString(Dir.File("REPO/rocks/Stone.x")));
+    EXPECT_TRUE(ok->isEnabled()) << "case is ignored";
+    EXPECT_TRUE(apply->isEnabled());
+    Click(Named<QPushButton>(w, "ChangeColour"));
+    EXPECT_EQ(Dialogs.ColourStarts.back(), 255u | 255u << 8 | 255u << 16) << "the marker's white";
+    Choose(Named<QComboBox>(w, "Shape"), 2);
+    Fill(w, {{"NameEdit", "Cairn"}, {"TextLabel", "pass"}, {"Size", "500"}, {"Alpha", "0"}});
+    Click(apply);
+    EXPECT_EQ(Steps(), steps + 1);
+    Click(ok);
+    return Result(w);
+  });
+  Form->EditMarkerProperties(marker);
+  EXPECT_EQ(Steps(), steps + 2);
+  EXPECT_EQ(marker->GetName(), TSimpleString("Cairn"));
+  EXPECT_EQ(marker->Info.FileName, TSimpleString("rocks\\Stone.x"));
+  EXPECT_EQ(marker->Info.TextLabel, TSimpleString("pass"));
+  EXPECT_EQ(marker->GetShape(), MarkerCone);
+  EXPECT_FLOAT_EQ(marker->GetSize(), 100) << "500 as the field corrects it";
+  EXPECT_FLOAT_EQ(marker->GetColour()[0], 1);
+  EXPECT_FLOAT_EQ(marker->GetColour()[1], 0);
+  EXPECT_FLOAT_EQ(marker->GetColour()[2], 0);
+  EXPECT_FLOAT_EQ(marker->GetColour()[3], 0.1f) << "0 as the field corrects it";
+  Form->UndoActionExecute();
+  Form->UndoActionExecute();
+  EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(ObjectDialogs, TheMarkerDialogBuildsTheMarkerAndRemembersItsValues) {
+  const std::string repository = Dir.File("Repo") + "/";
+  Form->GetProjectSettings().ObjectRepositoryName = TSimpleString(repository.c_str());
+  auto* templ = new TUserDataTemplate();
+  templ->Name = TSimpleString("Signs");
+  Form->UserDataTemplates().AddUnique(templ);
+  const int steps = Steps();
+  // Cancel: nothing made, nothing remembered.
+  Answer([&](QObject& w) {
+    Open(w);
+    Fill(w, {{"NameEdit", "Forgotten"}});
+    Click(Named<QPushButton>(w, "CancelButton"));
+    return Result(w);
+  });
+  Form->AddMarker();
+  EXPECT_EQ(World().GetMarkerCount(), 0);
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_TRUE(Stored("KorMarkerForm").count("BaseName") == 0);
+
+  Dialogs.ColourAnswers = {0x00FF00u};
+  Dialogs.FileAnswers = {Dir.File("Repo/signs/post.x")};
+  Answer([&](QObject& w) {
+    Open(w);
+    EXPECT_EQ(static_cast<QWidget&>(w).windowTitle(), "Korvalen3d Marker");
+    EXPECT_FLOAT_EQ(Named<TFloatEdit>(w, "Size")->GetValue(), 5);
+    EXPECT_FLOAT_EQ(Named<TFloatEdit>(w, "Alpha")->GetValue(), 1);
+    EXPECT_EQ(Dialogs.ColourStarts.size(), 0u);
+    Click(Named<QPushButton>(w, "ChangeColour"));
+    EXPECT_EQ(Dialogs.ColourStarts.back(), 255u | 255u << 8) << "yellow to start";
+    Click(Named<QPushButton>(w, "ChangeFileName"));
+    EXPECT_EQ(Dialogs.FileRequests.back().Filter, "All Files(*.*)|*.*");
+    Fill(w, {{"NameEdit", "Post"}, {"TextLabel", "trail"}, {"Size", "500"}, {"Alpha", "0.5"}});
+    Choose(Named<QComboBox>(w, "Shape"), 3);
+    Click(Named<QPushButton>(w, "OkButton"));
+    return Result(w);
+  });
+  Form->AddMarker();
+  ASSERT_EQ(World().GetMarkerCount(), 1);
+  EXPECT_EQ(Steps(), steps + 1);
+  TKorMarker* marker = World().GetMarker(0);
+  EXPECT_EQ(marker->GetName(), TSimpleString("Post"));
+  EXPECT_EQ(marker->Info.FileName, TSimpleString("signs\\post.x"));
+  EXPECT_EQ(marker->Info.TemplateName, TSimpleString("Signs"));
+  EXPECT_EQ(marker->Info.TextLabel, TSimpleString("trail"));
+  EXPECT_EQ(marker->GetShape(), MarkerCylinder);
+  EXPECT_FLOAT_EQ(marker->GetSize(), 100);
+  const TMarkerColour green{0, 1, 0, 0.5f};
+  EXPECT_EQ(marker->GetColour(), green);
+  const auto v = Stored("KorMarkerForm");
+  EXPECT_EQ(v.at("BaseName"), "str:Post");
+  EXPECT_EQ(v.at("FileName"), "str:" + Dir.File("Repo/signs/post.x"));
+  EXPECT_EQ(v.at("TemplateName"), "str:Signs");
+  EXPECT_EQ(v.at("Size"), "dbl:100");
+  EXPECT_EQ(v.at("Alpha"), "dbl:0.5");
+  EXPECT_EQ(v.at("Shape"), "int:3");
+  EXPECT_EQ(v.at("Colour"), "int:65280");
+
+  // Reopened: the last values, the label empty; a stored colour of 255 is red.
+  Store("KorMarkerForm", [](TRegistry& r) { r.WriteInteger("Colour", 255); });
+  Answer([&](QObject& w) {
+    Open(w);
+    EXPECT_EQ(Named<QLineEdit>(w, "NameEdit")->text(), "Post");
+    EXPECT_EQ(Named<QLineEdit>(w, "TextLabel")->text(), "");
+    EXPECT_EQ(Named<QComboBox>(w, "Shape")->currentIndex(), 3);
+    EXPECT_FLOAT_EQ(Named<TFloatEdit>(w, "Size")->GetValue(), 100);
+    Click(Named<QPushButton>(w, "ChangeColour"));
+    EXPECT_EQ(Dialogs.ColourStarts.back(), 255u);
+    Click(Named<QPushButton>(w, "CancelButton"));
+    return Result(w);
+  });
+  Form->AddMarker();
+  EXPECT_EQ(World().GetMarkerCount(), 1);
+}
+
+// --- New inserts and groups ---
+
+TEST_F(ObjectDialogs, AddInsertAsksForAMeshAndBuildsTheInsertAsTyped) {
+  AddBox("Hut", TVector3d(-1, 0, -2), TVector3d(1, 3, 2));
+  TKorMesh* box = AddBox("Crate", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  box->Editor.Info.TextLabel = TSimpleString("supplies");
+  const std::vector<uint8_t> before = Bytes();
+  const int steps = Steps();
+  Answer([&](QObject& w) {
+    Open(w);
+    EXPECT_EQ(static_cast<QWidget&>(w).windowTitle(), "Insert Object");
+    EXPECT_EQ(Named<QLineEdit>(w, "NameEdit")->text(), "") << "the description's empty name";
+    EXPECT_FALSE(Named<TConvertEdit>(w, "InsertDepth")->isEnabled());
+    Click(Named<QPushButton>(w, "OkButton"));
+    EXPECT_EQ(LastMessage(), "You must choose a mesh to insert");
+    EXPECT_EQ(Dialogs.Messages.back().Type, TMsgDlgType::Error);
+    EXPECT_TRUE(static_cast<QWidget&>(w).isVisible());
+    auto* mesh = Named<QComboBox>(w, "MeshCombo");
+    Choose(mesh, 0);
+    EXPECT_EQ(Named<QLineEdit>(w, "NameEdit")->text(), "Insert of Hut");
+    Choose(mesh, 1);
+    EXPECT_EQ(Named<QLineEdit>(w, "NameEdit")->text(), "Insert of Crate") << "the generated name follows";
+    EXPECT_EQ(Named<QLineEdit>(w, "TextLabel")->text(), "supplies");
+    EXPECT_NEAR(Named<TConvertEdit>(w, "InsertDepth")->GetValue(), 2, 1e-4) << "its real size at scale 1";
+    Type(Named<TConvertEdit>(w, "InsertDepth"), "6");
+    EXPECT_NEAR(Named<TConvertEdit>(w, "Scale")->GetValue(), 3, 1e-4);
+    EXPECT_NEAR(Named<TConvertEdit>(w, "InsertHeight")->GetValue(), 6, 1e-4);
+    Fill(w, {{"NameEdit", "Crate stack"}, {"XEdit", "40"}, {"YEdit", "2"}, {"ZEdit", "60"}, {"YawAngleEdit", "90"}});
+    Choose(mesh, 0);
+    EXPECT_EQ(Named<QLineEdit>(w, "NameEdit")->text(), "Crate stack") << "a typed name stays";
+    Choose(mesh, 1);
+    auto* grid = Named<QTableWidget>(w, "DrawGrid1");
+    grid->item(1, 0)->setText("owner");
+    grid->item(1, 1)->setText("inn");
+    Click(Named<QPushButton>(w, "AddUserData"));
+    Click(Named<QCheckBox>(w, "FixToTerrain"));
+    EXPECT_FALSE(Named<QCheckBox>(w, "CastsShadows")->isEnabled());
+    Click(Named<QPushButton>(w, "OkButton"));
+    return Result(w);
+  });
+  Form->AddInsert(nullptr);
+  EXPECT_EQ(Steps(), steps + 1);
+  auto* insert = dynamic_cast<TKorMeshInsert*>(Terrain().FindInsert(TSimpleString("Crate stack"), nullptr));
+  ASSERT_NE(insert, nullptr);
+  EXPECT_EQ(insert->GetObject(), box);
+  ExpectNear(insert->GetLocalTransform().GetMatrix(), Placed(40, 2, 60, 3, 90 * 0.0174533f), 1e-4, "placement");
+  EXPECT_FALSE(insert->FixToTerrain);
+  EXPECT_FALSE(insert->CastsShadows) << "new inserts cast no shadows";
+  EXPECT_EQ(insert->TextLabel, TSimpleString("supplies"));
+  ASSERT_EQ(insert->UserData.Count(), 1) << "the empty row never reaches the insert";
+  EXPECT_EQ(insert->UserData.GetItem(0)->GetValueText(), TSimpleString("inn"));
+  EXPECT_EQ(Stored("KorAddInsertForm").at("CastsShadows"), "int:0");
+  Form->UndoActionExecute();
+  EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(ObjectDialogs, AddGroupMovesTheSelectedInsertsInOneStep) {
+  TKorMesh* box = AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  auto* a = AddInsert(new TKorMeshInsert(&World(), box), "A", Placed(10, 0, 10));
+  auto* b = AddInsert(new TKorMeshInsert(&World(), box), "B", Placed(20, 0, 10));
+  auto* child = AddInsert(new TKorMeshInsert(&World(), box), "C", Placed(1, 0, 0), b);
+  a->Selected = b->Selected = child->Selected = true;
+  const std::vector<uint8_t> before = Bytes();
+  const TMatrix childWorld = child->GetWorldTransform().GetMatrix();
+  const int steps = Steps();
+  Answer([&](QObject& w) {
+    Open(w);
+    EXPECT_EQ(static_cast<QWidget&>(w).windowTitle(), "Add Group");
+    EXPECT_EQ(Named<QLineEdit>(w, "NameEdit")->text(), "Group");
+    EXPECT_EQ(Named<QTableWidget>(w, "DrawGrid1")->rowCount(), 2);
+    Click(Named<QCheckBox>(w, "MoveSelectedInserts"));
+    Click(Named<QPushButton>(w, "OkButton"));
+    return Result(w);
+  });
+  Form->AddGroup(nullptr);
+  EXPECT_EQ(Steps(), steps + 1);
+  auto* group = dynamic_cast<TKorInsert*>(Terrain().FindInsert(TSimpleString("Group"), nullptr));
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->UserData.Count(), 0);
+  EXPECT_EQ(a->GetParent(), group);
+  EXPECT_EQ(b->GetParent(), group);
+  EXPECT_EQ(child->GetParent(), b) << "a child of a selected insert comes along with it";
+  ExpectNear(child->GetWorldTransform().GetMatrix(), childWorld, 1e-4, "the child's place");
+  EXPECT_EQ(Stored("KorAddGroupForm").at("MoveSelectedInserts"), "int:1");
+  Form->UndoActionExecute();
+  EXPECT_EQ(Bytes(), before);
+  // The move choice is remembered.
+  Answer([&](QObject& w) {
+    EXPECT_TRUE(Named<QCheckBox>(w, "MoveSelectedInserts")->isChecked());
+    return TModalResult::Cancel;
+  });
+  Form->AddGroup(nullptr);
+}
+
+// --- Selected inserts ---
+
+TEST_F(ObjectDialogs, SelectedInsertsPropertiesSizeAMeshAndKeepWhatWasNotTicked) {
+  TKorMesh* box = AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 4, 1));
+  auto* a = AddInsert(new TKorMeshInsert(&World(), box), "A", Placed(10, 0, 10));
+  auto* b = AddInsert(new TKorMeshInsert(&World(), box), "B", Placed(20, 0, 10));
+  a->CastsShadows = true;
+  TKorInsert* both[] = {a, b};
+  TSelectedInsertsProperties record;
+  record.Gather(both, 2);
+  int applied = 0;
+  Answer([&](QObject& w) {
+    Open(w);
+    EXPECT_EQ(static_cast<QWidget&>(w).windowTitle(), "Selected Inserts Properties ");
+    EXPECT_FALSE(Named<QCheckBox>(w, "NameChange")->isChecked()) << "two names";
+    EXPECT_FALSE(Named<QLineEdit>(w, "NameEdit")->isEnabled());
+    EXPECT_TRUE(Named<QCheckBox>(w, "PosZChange")->isChecked());
+    EXPECT_FALSE(Named<TFloatEdit>(w, "XEdit")->isEnabled());
+    EXPECT_FALSE(Named<QCheckBox>(w, "CastsShadows")->isEnabled());
+    Click(Named<QCheckBox>(w, "RotYChange"));
+    Fill(w, {{"YawAngleEdit", "90"}});
+    EXPECT_NEAR(record.Rotation.y, 1.5708f, 1e-4);
+    EXPECT_TRUE(Named<QCheckBox>(w, "ScaleChanged")->isChecked());
+    EXPECT_NEAR(Named<TConvertEdit>(w, "InsertDepth")->GetValue(), 2, 1e-4);
+    Type(Named<TConvertEdit>(w, "InsertDepth"), "6");
+    EXPECT_NEAR(Named<TConvertEdit>(w, "Scale")->GetValue(), 3, 1e-4);
+    EXPECT_NEAR(Named<TConvertEdit>(w, "InsertWidth")->GetValue(), 6, 1e-4);
+    EXPECT_NEAR(Named<TConvertEdit>(w, "InsertHeight")->GetValue(), 12, 1e-4);
+    Click(Named<QPushButton>(w, "OkButton"));
+    return Result(w);
+  });
+  EXPECT_TRUE(RunSelectedInsertsProperties(Form.get(), record, &World(), [&] { ++applied; }));
+  EXPECT_EQ(applied, 1);
+  EXPECT_FALSE(record.NameChange);
+  EXPECT_FALSE(record.CastsShadowsChange) << "each insert keeps its own shadows";
+  EXPECT_TRUE(record.RotYChange);
+  EXPECT_NEAR(record.Scale, 3, 1e-4);
+  EXPECT_TRUE(record.ScaleChanged);
+}
+
+// --- Multiple object placement ---
+
+namespace {
+
+// The 15-bit generator, written out again: the scatter's draws are checked against it.
+class TOwnRand {
+public:
+  explicit TOwnRand(uint32_t seed) : FState(seed) {}
+  int Next() {
+    FState = FState * 214013u + 2531011u;
+    return int((FState >> 16) & 0x7FFF);
+  }
+
+private:
+  uint32_t FState;
+};
+float Factor(int r) { return (float(r) / 32767.0f - 0.5f) * 2.0f; }
+float Radians(float degrees) { return degrees * 3.14159265f / 180.0f; }
+
+}  // namespace
+
+class Scatter : public ObjectDialogs {
+protected:
+  // A hilly 129 x 129 map; a selection of its left three quarters with a hole in it.
+  void MakeMap(float worldWidth, float worldDepth, bool withMask) {
+    auto map = std::make_unique<TTerrainHeightMap>(129, 129);
+    map->SetExtents(worldWidth, worldDepth, 0.01f);
+    for (int y = 0; y < 129; ++y)
+      for (int x = 0; x < 129; ++x)
+        map->SetValue(x, y, int16_t(3000.0 * std::sin(x * 0.07) * std::cos(y * 0.05) + 800.0 * std::sin(y * 0.21)));
+    map->RecalcMinMax();
+    std::unique_ptr<TSelectionMask> mask;
+    if (withMask) {
+      mask = std::make_unique<TSelectionMask>(129, 129);
+      mask->SelectRect(0, 0, 96, 129, true);
+      for (int y = 40; y < 60; ++y)
+        for (int x = 30; x < 50; ++x) mask->DeselectCell(x, y);
+    }
+    std::unique_ptr<TSelectionMask> old;
+    Form->ReplaceHeightMap(std::move(map), std::move(mask), old);
+    Box = AddBox("Rock", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  }
+  // Opens "Multiple Object Placement", chooses the rock, types the fields and ticks the boxes
+  // named, then presses OK.
+  void Run(const std::vector<std::pair<const char*, const char*>>& fields, const std::vector<const char*>& ticks,
+           TInsert* parent = nullptr) {
+    Answer([&](QObject& w) {
+      Open(w);
+      Choose(Named<QComboBox>(w, "MeshCombo"), 0);
+      // Ticked first: a constraint's fields take keys only while its group is on.
+      for (const char* name : ticks) {
+        if (auto* group = w.findChild<QGroupBox*>(name))
+          group->setChecked(true);
+        else if (auto* box = Named<QCheckBox>(w, name); box && !box->isChecked())
+          Click(box);
+      }
+      Fill(w, fields);
+      Click(Named<QPushButton>(w, "OkButton"));
+      return Result(w);
+    });
+    Form->ScatterMeshes(parent);
+    EXPECT_TRUE(Dialogs.ModalAnswers.empty());
+  }
+  std::vector<TKorMeshInsert*> Inserts() {
+    std::vector<TKorMeshInsert*> list;
+    for (int32_t i = 0; i < Terrain().GetInsertCount(); ++i)
+      if (auto* insert = dynamic_cast<TKorMeshInsert*>(Terrain().GetInsert(i))) list.push_back(insert);
+    return list;
+  }
+  TKorMesh* Box = nullptr;
+};
+
+TEST_F(Scatter, EveryPlacedInsertKeepsToTheMapTheSelectionAndTheBands) {
+  MakeMap(256, 256, true);
+  const TTerrainHeightMap& map = *Form->GetHeightMap();
+  const TSelectionMask& mask = *Form->GetSelectionMask();
+  const float extreme = float(std::max(std::abs(map.Minimum), std::abs(map.Maximum)));
+  struct TRow {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> fields;
+    std::vector<const char*> ticks;
+    float scaleLow, scaleHigh;
+    bool altitude, slope, aspect, collisions;
+  };
+  const std::vector<TRow> rows = {
+      {"plain", {{"Seed", "3"}, {"SpacingX", "8"}, {"SpacingZ", "8"}, {"SpacingVarianceX", "3"},
+                 {"SpacingVarianceZ", "3"}, {"Scale", "1"}, {"ScaleVariance", "0.5"}, {"RotYawVariance", "180"}},
+       {}, 0.5f, 1.5f, false, false, false, false},
+      {"bands", {{"Seed", "5"}, {"SpacingX", "5"}, {"SpacingZ", "5"}, {"SpacingVarianceX", "2"},
+                 {"SpacingVarianceZ", "2"}, {"AltitudeMax", "0.6"}, {"AltitudeMin", "-0.2"}, {"SlopeMax", "40"},
+                 {"SlopeMin", "5"}, {"AspectDir", "0"}, {"AspectRange", "180"}, {"RotRoll", "-20"},
+                 {"RotRollVariance", "-10"}},
+       {"UseAltitude", "UseSlope", "UseAspect", "AlignToSlope"}, 1, 1, true, true, true, false},
+      {"collisions", {{"Seed", "9"}, {"SpacingX", "3"}, {"SpacingZ", "3"}, {"SpacingVarianceX", "3"},
+                      {"SpacingVarianceZ", "3"}, {"Scale", "1.5"}, {"ScaleVariance", "0.5"}},
+       {"CheckForCollisions"}, 1, 2, false, false, false, true},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Each row from the defaults, not from what the row before it left in the settings.
+    TRegistry().DeleteKey("Software\\Amberlode Works\\Korvalen3d\\Forms\\KorMultiMeshInsertForm");
+    const std::vector<uint8_t> before = Bytes();
+    const int steps = Steps();
+    Run(row.fields, row.ticks);
+    EXPECT_EQ(Steps(), steps + 1) << "one undo step";
+    const std::vector<TKorMeshInsert*> placed = Inserts();
+    ASSERT_GT(placed.size(), 10u);
+    int n = 0;
+    std::vector<TBoundingSphere> spheres;
+    for (TKorMeshInsert* insert : placed) {
+      ++n;
+      EXPECT_EQ(insert->GetName(), TSimpleString(("Insert" + std::to_string(n)).c_str()));
+      EXPECT_EQ(insert->GetObject(), Box);
+      EXPECT_FALSE(insert->CastsShadows);
+      const TMatrix m = insert->GetWorldTransform().GetMatrix();
+      const TVector3d p = m.GetTranslation();
+      ASSERT_TRUE(p.x >= 0 && p.x <= 256 && p.z >= 0 && p.z <= 256) << p.x << " " << p.z;
+      const float u = p.x / 256, v = p.z / 256;
+      EXPECT_TRUE(mask.IsSelected(int(std::floor(129 * u)), int(std::floor(129 * v)))) << p.x << " " << p.z;
+      const float h = map.InterpolateHeight(u, v);
+      const TVector3d normal = map.InterpolateNormal(u, v);
+      if (row.altitude) {
+        const float a = h / 0.01f / extreme;
+        EXPECT_TRUE(a >= -0.2f - 1e-5f && a <= 0.6f + 1e-5f) << a;
+      }
+      if (row.slope) {
+        const float s = std::acos(std::clamp(normal.y, -1.0f, 1.0f)) * 57.29578f;
+        EXPECT_TRUE(s >= 5 - 1e-3f && s <= 40 + 1e-3f) << s;
+      }
+      if (row.aspect && normal.y < 0.99f) {
+        float d = std::atan2(-normal.x, normal.z) * 57.29578f + 180.0f;
+        if (d >= 360) d -= 360;
+        EXPECT_TRUE(d >= 270 - 1e-3f || d <= 90 + 1e-3f) << d;
+      }
+      const float scale = m.UniformScale();
+      EXPECT_TRUE(scale >= row.scaleLow - 1e-4f && scale <= row.scaleHigh + 1e-4f) << scale;
+      spheres.push_back(insert->GetBoundingSphere());
+    }
+    if (row.collisions)
+      for (size_t i = 0; i < spheres.size(); ++i)
+        for (size_t k = i + 1; k < spheres.size(); ++k) {
+          const TVector3d d = spheres[i].Centre - spheres[k].Centre;
+          ASSERT_GT(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), spheres[i].Radius + spheres[k].Radius - 1e-3f)
+              << placed[i]->GetName().str() << " and " << placed[k]->GetName().str() << " overlap";
+        }
+    // Undone in one step, redone to the same bytes.
+    const std::vector<uint8_t> after = Bytes();
+    Form->UndoActionExecute();
+    EXPECT_EQ(Bytes(), before);
+    Form->RedoActionExecute();
+    EXPECT_EQ(Bytes(), after);
+    Form->UndoActionExecute();
+  }
+}
+
+TEST_F(Scatter, ASeedGivesTheSameLayoutAndTheDrawsFollowTheGenerator) {
+  MakeMap(120, 80, false);
+  const std::vector<std::pair<const char*, const char*>> fields = {
+      {"Seed", "11"},          {"SpacingX", "40"},         {"SpacingZ", "40"},        {"SpacingVarianceX", "10"},
+      {"SpacingVarianceZ", "10"}, {"RotPitch", "10"},      {"RotYaw", "20"},          {"RotRoll", "30"},
+      {"RotPitchVariance", "30"}, {"RotYawVariance", "60"}, {"RotRollVariance", "90"}, {"Scale", "2"},
+      {"ScaleVariance", "1"}};
+  const std::vector<uint8_t> empty = Bytes();
+  Run(fields, {});
+  const std::vector<uint8_t> first = Bytes();
+  const std::vector<TKorMeshInsert*> placed = Inserts();
+  ASSERT_EQ(placed.size(), 6u) << "3 x 2 cells, none dropped";
+
+  TOwnRand rand(11);
+  size_t i = 0;
+  float z = 20;
+  for (int row = 0; row < 2; ++row, z += 40) {
+    float x = 20;
+    for (int column = 0; column < 3; ++column, x += 40, ++i) {
+      const int r1 = rand.Next(), r2 = rand.Next();
+      const float xj = x + 10 * Factor(r1), zj = z + 10 * Factor(r2);
+      float s = 2 + 1 * Factor(rand.Next());
+      if (!(s >= 0.0001f)) s = 0.0001f;
+      const int rx = rand.Next(), ry = rand.Next(), rz = rand.Next();
+      TMatrix expected;
+      expected.Scale(s, s, s);
+      expected.RotateZ(Radians(30) + Radians(90) * Factor(rz));
+      expected.RotateY(Radians(20) + Radians(60) * Factor(ry));
+      expected.RotateX(Radians(10) + Radians(30) * Factor(rx));
+      const TMatrix actual = placed[i]->GetWorldTransform().GetMatrix();
+      SCOPED_TRACE(placed[i]->GetName().str());
+      EXPECT_FLOAT_EQ(actual.m[12], xj);
+      EXPECT_FLOAT_EQ(actual.m[14], zj);
+      for (int e : {0, 1, 2, 4, 5, 6, 8, 9, 10}) EXPECT_NEAR(actual.m[e], expected.m[e], 1e-5) << e;
+    }
+  }
+  // The same seed again: the same bytes.
+  Form->UndoActionExecute();
+  EXPECT_EQ(Bytes(), empty);
+  Answer([&](QObject& w) {
+    Open(w);
+    EXPECT_EQ(Named<TIntegerEdit>(w, "Seed")->GetIntValue(), 11) << "remembered";
+    Choose(Named<QComboBox>(w, "MeshCombo"), 0);
+    Click(Named<QPushButton>(w, "OkButton"));
+    return Result(w);
+  });
+  Form->ScatterMeshes(nullptr);
+  EXPECT_EQ(Bytes(), first);
+}
+
+TEST_F(Scatter, AbortInTheFirstRowPlacesNothing) {
+  MakeMap(256, 256, false);
+  const std::vector<uint8_t> before = Bytes();
+  const int steps = Steps();
+  bool pressed = false;
+  QTimer press;
+  press.setInterval(0);
+  QObject::connect(&press, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* progress = qobject_cast<TProgressForm*>(top); progress && progress->isVisible()) {
+        Click(progress->AbortButton);
+        pressed = true;
+        press.stop();
+      }
+  });
+  press.start();
+  Run({{"SpacingX", "1"}, {"SpacingZ", "1"}}, {});
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(Bytes(), before) << "nothing placed";
+  EXPECT_EQ(Steps(), steps) << "the history is unchanged";
+}
+
+TEST_F(Scatter, ThePlacementDialogRefusesWhatCannotRunAndRemembersTwentyNineValues) {
+  MakeMap(256, 256, false);
+  // Without an object, or with a spacing not above 0, OK is not offered.
+  Answer([&](QObject& w) {
+    Open(w);
+    EXPECT_EQ(static_cast<QWidget&>(w).windowTitle(), "Multiple Object Placement");
+    auto* ok = Named<QPushButton>(w, "OkButton");
+    EXPECT_FALSE(ok->isEnabled()) << "no object";
+    EXPECT_NEAR(Named<TFloatEdit>(w, "AspectDir")->GetValue(), 180, 1e-4) << "the defaults 90..270";
+    EXPECT_NEAR(Named<TConvertEdit>(w, "AspectRange")->GetValue(), 180, 1e-4);
+    EXPECT_FALSE(Named<QCheckBox>(w, "CastsShadows")->isEnabled());
+    Choose(Named<QComboBox>(w, "MeshCombo"), 0);
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_NEAR(Named<TConvertEdit>(w, "InsertHeight")->GetValue(), 2, 1e-4);
+    Fill(w, {{"InsertDepth", "8"}});
+    EXPECT_NEAR(Named<TConvertEdit>(w, "Scale")->GetValue(), 4, 1e-4);
+    EXPECT_NEAR(Named<TConvertEdit>(w, "InsertHeight")->GetValue(), 8, 1e-4);
+    for (const char* spacing : {"0", "-5"}) {
+      Fill(w, {{"SpacingX", spacing}});
+      EXPECT_FALSE(ok->isEnabled()) << spacing;
+    }
+    Fill(w, {{"SpacingX", "300"}, {"SpacingZ", "300"}});
+    EXPECT_TRUE(ok->isEnabled());
+    // Roll takes negative angles; the aspect band 0 +- 45 is stored as 315..45.
+    Named<QGroupBox>(w, "UseAspect")->setChecked(true);
+    Fill(w, {{"RotRoll", "-30"}, {"RotRollVariance", "-15"}, {"AspectDir", "0"}, {"AspectRange", "90"},
+             {"BaseName", "Stone"}, {"TextLabel", "scree"}});
+    Click(ok);
+    return Result(w);
+  });
+  const int steps = Steps();
+  Form->ScatterMeshes(nullptr);
+  EXPECT_EQ(Steps(), steps + 1) << "a spacing wider than the map places nothing and is still one step";
+  EXPECT_EQ(Inserts().size(), 0u);
+  const auto v = Stored("KorMultiMeshInsertForm");
+  const std::map<std::string, std::string> expected = {
+      {"BaseName", "str:Stone"}, {"UserDataTemplate", "str:"}, {"TextLabel", "str:scree"}, {"Seed", "int:0"},
+      {"SpacingX", "dbl:300"}, {"SpacingZ", "dbl:300"}, {"SpacingVarianceX", "dbl:0"}, {"SpacingVarianceZ", "dbl:0"},
+      {"RotationX", "dbl:0"}, {"RotationY", "dbl:0"}, {"RotationZ", "dbl:-0.523599"}, {"RotationVarianceX", "dbl:0"},
+      {"RotationVarianceY", "dbl:0"}, {"RotationVarianceZ", "dbl:-0.261799"}, {"AlignToSlope", "int:0"},
+      {"CastShadows", "int:0"}, {"Scale", "dbl:4"}, {"ScaleVariance", "dbl:0"}, {"FixToTerrain", "int:1"},
+      {"CheckCollisions", "int:0"}, {"AltitudeConstraint", "int:0"}, {"SlopeConstraint", "int:0"},
+      {"AspectConstraint", "int:1"}, {"AltitudeMin", "dbl:0"}, {"AltitudeMax", "dbl:1"}, {"SlopeMin", "dbl:0"},
+      {"SlopeMax", "dbl:90"}, {"AspectMin", "dbl:315"}, {"AspectMax", "dbl:45"}};
+  std::map<std::string, std::string> values;
+  for (const auto& [name, value] : v)
+    if (name != "Top" && name != "Left" && name != "FormState" && name != "Width" && name != "Height" &&
+        name.rfind("PageControl", 0) != 0)
+      values[name] = value;
+  EXPECT_EQ(values, expected);
+
+  // Reopened: direction 0 and range 90 again; a range typed as 0 is held at its least.
+  Answer([&](QObject& w) {
+    EXPECT_NEAR(Named<TFloatEdit>(w, "AspectDir")->GetValue(), 0, 1e-3);
+    EXPECT_NEAR(Named<TConvertEdit>(w, "AspectRange")->GetValue(), 90, 1e-3);
+    EXPECT_NEAR(Named<TFloatEdit>(w, "RotRoll")->GetValue(), -30, 1e-3);
+    Open(w);
+    Choose(Named<QComboBox>(w, "MeshCombo"), 0);
+    Fill(w, {{"AspectDir", "180"}, {"AspectRange", "0"}});
+    Click(Named<QPushButton>(w, "OkButton"));
+    return Result(w);
+  });
+  Form->ScatterMeshes(nullptr);
+  {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("Software\\Amberlode Works\\Korvalen3d\\Forms\\KorMultiMeshInsertForm", false));
+    double low = 0, high = 0;
+    ASSERT_TRUE(registry.ReadFloat("AspectMin", low));
+    ASSERT_TRUE(registry.ReadFloat("AspectMax", high));
+    EXPECT_LT(float(low), float(high)) << "equal bounds would accept every direction";
+    EXPECT_NEAR(low, 180, 1e-3);
+  }
+  // Cancel writes nothing.
+  Answer([&](QObject& w) {
+    Open(w);
+    Fill(w, {{"BaseName", "Forgotten"}});
+    Click(Named<QPushButton>(w, "CancelButton"));
+    return Result(w);
+  });
+  Form->ScatterMeshes(nullptr);
+  EXPECT_EQ(Stored("KorMultiMeshInsertForm").at("BaseName"), "str:Stone");
+}
