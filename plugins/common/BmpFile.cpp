@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "foundation/CheckedSize.h"
 #include "plugins/common/ByteFile.h"
 
 namespace lwplugin {
@@ -10,8 +11,8 @@ namespace {
 
 constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kInfoHeaderSize = 40;
-// Larger pictures are refused before anything is allocated.
-constexpr int64_t kMaxSide = 1 << 16;
+// Larger pictures are refused before anything is allocated: the program's one limit on pictures.
+constexpr int64_t kMaxSide = kMaxPictureSide;
 
 uint64_t RowStride(int64_t width, int32_t bits) { return ((uint64_t(width) * bits + 31) / 32) * 4; }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/CheckedSize.h"
+
 namespace {
 
 class TCursor {
@@ -78,6 +80,7 @@ TTerragenFile ReadTerragen(const std::vector<uint8_t>& bytes) {
       // The sizes must be known, sensible and covered by the bytes present before anything is
       // allocated.
       if (file.Nx < 2 || file.Ny < 2) throw ETerragenError("the elevations come without a size of two points or more");
+      if (!MapSizeAllowed(file.Nx, file.Ny)) throw ETerragenError("the terrain is larger than a heightmap may be");
       const uint64_t count = uint64_t(file.Nx) * uint64_t(file.Ny);
       in.Need(4, "ALTW");
       file.HeightScale = in.Get<int16_t>();

@@ -221,6 +221,11 @@ TEST_F(TTerragen, InconsistentAndForeignFilesAreRefused) {
       {"one point wide", file([&](TPack& p) { p.Str("XPTS", 4).I16(1).I16(0).Str("YPTS", 4).I16(3).I16(0); altw(p, 3); })},
       {"negative size", file([&](TPack& p) { p.Str("SIZE", 4).I16(-5).I16(0); altw(p, 16); })},
       {"size beyond the data", file([&](TPack& p) { p.Str("SIZE", 4).I16(32767).I16(0); altw(p, 16); })},
+      // Elevations all present, but more points a side than a heightmap may have.
+      {"wider than a heightmap", file([&](TPack& p) {
+         p.Str("XPTS", 4).I16(16385).I16(0).Str("YPTS", 4).I16(2).I16(0);
+         altw(p, 2 * 16385);
+       })},
       {"zero vertical scale", file([&](TPack& p) {
          p.Str("SIZE", 4).I16(1).I16(0).Str("SCAL", 4).F32(1).F32(1).F32(0);
          altw(p, 4);

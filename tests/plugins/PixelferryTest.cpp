@@ -284,6 +284,8 @@ TEST_F(PixelferryTest, DamagedPicturesAreRefusedWholeAndCancelDoesNothing) {
   negativeWidth[21] = 0xFF;
   damaged.push_back(negativeWidth);
   damaged.push_back(Bytes{'X', 'Y'});
+  // Whole, but wider than the program's limit on pictures.
+  damaged.push_back(GreyBmp(Rows{std::vector<uint8_t>(16385, 7)}, 8));
 
   for (size_t i = 0; i < damaged.size(); ++i) {
     SCOPED_TRACE(i);
