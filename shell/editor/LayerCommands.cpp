@@ -234,9 +234,9 @@ void THeightMapEditorForm::AddMaskLayerCopy(THeightMapLayer* source) {
   PushNewMaskLayer(std::move(layer));
 }
 
-// The mask generator window's half of the command: shows the window on the source layer and draws
-// into `drawn` (the layer's size). False when it was cancelled or is not available.
-bool THeightMapEditorForm::RunMaskGenerator(THeightMapLayer& /*source*/, TTileHeightMap& /*drawn*/) { return false; }
+// The mask generator window's half of the command (RunMaskGenerator, MaskGeneratorCommand.cpp)
+// shows the window on the source layer and draws into `drawn` (the layer's size); false when it
+// was cancelled.
 
 void THeightMapEditorForm::AddMaskLayerFromGenerator(THeightMapLayer* source) {
   if (IndexOfHeightMapLayer(source) < 0) return;

@@ -251,6 +251,33 @@ TEST_F(MaskEditorTest, RubberLineLeavesThePictureAsItWas) {
   e.Release(4, 4);
   EXPECT_EQ(picture(), before);
   EXPECT_EQ(e.UndoSteps(), 1);
+  // A picture drawn afresh during a drag holds no rubber line: nothing is flipped back into it.
+  e.Press(20, 9);
+  e.Move(25, 17);
+  e.Form->NoWaterButton->click();
+  e.Move(4, 4);
+  e.Release(4, 4);
+  EXPECT_EQ(picture(), before);
+}
+
+TEST_F(MaskEditorTest, SmoothResultRebuildsAShownResult) {
+  TMaskEditor e;
+  e.Form->PointToolAction->trigger();
+  e.Bar()->LineMode->setCurrentIndex(0);
+  TMaskEditor::Type(e.Bar()->AbsoluteHeight, "3000");
+  e.Stroke({{4, 16}, {28, 16}});
+  e.Form->ResultViewButton->click();
+  auto row = [&] {
+    std::vector<uint32_t> p;
+    for (int y = 8; y < 24; ++y) p.push_back(PixelAt(*e.Form->ResultBitmap(), 16, y));
+    return p;
+  };
+  const std::vector<uint32_t> sharp = row();
+  e.Form->SmoothResultButton->click();
+  EXPECT_TRUE(e.Form->ResultValid());
+  EXPECT_NE(row(), sharp) << "the shown result follows the button at once";
+  e.Form->SmoothResultButton->click();
+  EXPECT_EQ(row(), sharp);
 }
 
 TEST_F(MaskEditorTest, WaterViewsPaintExactlyTheCellsAtOrBelowAndAboveTheLevel) {
