@@ -171,9 +171,16 @@ void THeightMapLayer::Write(TOStreamBase& s) const {
 
 void THeightMapLayer::SetMask(const TTileHeightMap& mask) {
   if (Mask.get() != &mask) {
-    auto copy = std::make_unique<TTileHeightMap>();
-    copy->Assign(mask);
-    Mask = std::move(copy);
+    if (Mask && Mask->ElementType() == mask.ElementType() && Mask->BlockWidth() == mask.BlockWidth() &&
+        Mask->BlockHeight() == mask.BlockHeight()) {
+      // The same shape: copied into the memory the layer holds (no allocation that could fail
+      // halfway, no fresh pages to fault in for every write-back of a big map).
+      Mask->Assign(mask);
+    } else {
+      auto copy = std::make_unique<TTileHeightMap>();
+      copy->Assign(mask);
+      Mask = std::move(copy);
+    }
   }
   UpdateScales();
   UpdateMaskPreview();

@@ -1,6 +1,9 @@
 #include "foundation/heightmap/TileHeightMap.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 
@@ -29,6 +32,40 @@ void InteriorExtremes(const uint8_t* data, int32_t stride, int32_t w, int32_t h,
   lo = int32_t(a);
   hi = int32_t(b);
 }
+
+#if defined(__SSE2__)
+// The int16 grid, the editor's own, eight cells at a time: the plain loop above is not vectorised
+// at the build's optimisation level and takes several times a copy of the map.
+template <>
+void InteriorExtremes<int16_t>(const uint8_t* data, int32_t stride, int32_t w, int32_t h, int32_t& lo, int32_t& hi) {
+  const int16_t* base = reinterpret_cast<const int16_t*>(data);
+  const int16_t first = base[stride + 1];
+  __m128i a = _mm_set1_epi16(first), b = a;
+  int16_t sa = first, sb = first;
+  for (int32_t y = 0; y < h; ++y) {
+    const int16_t* row = base + int64_t(y + 1) * stride + 1;
+    int32_t x = 0;
+    for (; x + 8 <= w; x += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+      a = _mm_min_epi16(a, v);
+      b = _mm_max_epi16(b, v);
+    }
+    for (; x < w; ++x) {
+      sa = std::min(sa, row[x]);
+      sb = std::max(sb, row[x]);
+    }
+  }
+  alignas(16) int16_t la[8], lb[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(la), a);
+  _mm_store_si128(reinterpret_cast<__m128i*>(lb), b);
+  for (int k = 0; k < 8; ++k) {
+    sa = std::min(sa, la[k]);
+    sb = std::max(sb, lb[k]);
+  }
+  lo = int32_t(sa);
+  hi = int32_t(sb);
+}
+#endif
 
 // Border fills shared by the clamp and wrap forms: copy whole rows, then the edge columns.
 void CopyBorder(uint8_t* data, int32_t stride, int32_t storedHeight, int32_t size, int32_t topSource,

@@ -74,9 +74,7 @@ void THeightMapEditorForm::StoreLiveHeightMap() {
   THeightMapLayer* layer = FRecord->Layers.GetLayer(FEditedLayerIndex);
   if (FWindowed && layer->Mask && FEditWindowRect.Set) {
     // The window's cells go back into their place in the layer.
-    layer->Mask->PutSubMap(*FHeightMap, FEditWindowRect);
-    layer->Mask->RecalcMinMax();
-    layer->UpdateMaskPreview();
+    PutWindowIntoLayer(*layer);
   } else {
     layer->SetMask(*FHeightMap);
   }

@@ -196,3 +196,31 @@ void THeightMapEditorForm::LeaveWindowDisplay() {
   if (QAction* resize = Action("ResizeAction")) resize->setEnabled(true);
   UpdateOverviewPanel();
 }
+
+void THeightMapEditorForm::PutWindowIntoLayer(THeightMapLayer& layer) {
+  TTileHeightMap& map = *layer.Mask;
+  const TAreaRect& r = FEditWindowRect;
+  // The extremes of the layer's cells under the window before the write, and of the window's.
+  int32_t oldLo = map.GetValue(r.Left, r.Top), oldHi = oldLo;
+  for (int32_t y = r.Top; y < r.Bottom; ++y)
+    for (int32_t x = r.Left; x < r.Right; ++x) {
+      const int32_t v = map.GetValue(x, y);
+      oldLo = std::min(oldLo, v);
+      oldHi = std::max(oldHi, v);
+    }
+  map.PutSubMap(*FHeightMap, r);
+  FHeightMap->RecalcMinMax();
+  const int32_t newLo = FHeightMap->Minimum, newHi = FHeightMap->Maximum;
+  // The layer's minimum stays known when it lay outside the window (no window cell held it) or the
+  // window now goes at least as low; likewise the maximum. Otherwise the old extreme may have left
+  // with the window's old cells, and only a pass over the layer can tell the new one.
+  const bool lowKnown = map.Minimum < oldLo || newLo <= map.Minimum;
+  const bool highKnown = map.Maximum > oldHi || newHi >= map.Maximum;
+  if (lowKnown && highKnown) {
+    map.Minimum = std::min(map.Minimum, newLo);
+    map.Maximum = std::max(map.Maximum, newHi);
+  } else {
+    map.RecalcMinMax();
+  }
+  layer.UpdateMaskPreview();
+}

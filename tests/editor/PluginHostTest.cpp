@@ -17,6 +17,8 @@
 #include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
 #include "shell/plugins/PluginsForm.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "tools/undo/ReplaceHeightMapUndo.h"
 
 namespace {
 
@@ -256,6 +258,25 @@ TEST_F(PluginHost, TheTableChecksWhatAModuleHandsIt) {
   float pos[3] = {1, 1, 1};
   t.GetInsertPos(7, pos);
   EXPECT_EQ(pos[0], 0.0f);
+}
+
+// The tile size from a sample spacing follows the map's exact proportion: a whole-number quotient
+// would make it 0 on every map taller than wide.
+TEST_F(PluginHost, TheTileSizeFromASpacingUsesTheMapsExactProportion) {
+  auto tall = std::make_unique<TTerrainHeightMap>(64, 128);
+  tall->SetExtents(640, 1280, Form->GetHeightMap()->HeightScale);
+  auto step = std::make_unique<TReplaceHeightMapUndo>(Form.get(), std::move(tall));
+  step->Redo();
+  Form->PushUndo(step.release());
+  Form->GetUndoList().Clear();
+  const float before = Form->GetProjectSettings().TileSize;
+  TPlugin plugin;
+  plugin.Name = "Spacing";
+  plugin.RunFunc = [](TPluginHostTable* host, int32_t) { host->SetTileSizeFromSpacing(10.0f); };
+  Form->RunPluginEntry(plugin);
+  EXPECT_FLOAT_EQ(Form->GetProjectSettings().TileSize, 5.0f);
+  Form->Action("UndoAction")->trigger();
+  EXPECT_FLOAT_EQ(Form->GetProjectSettings().TileSize, before);
 }
 
 TEST_F(PluginHost, TheFirstSelectionChangeOfARunIsUndoneWithTheRun) {

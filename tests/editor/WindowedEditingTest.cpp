@@ -1,9 +1,11 @@
 // Windowed editing through the main window: a square window of a larger layer is the live map,
 // strokes land in the layer at the window's place, and every window change is an undo step.
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QToolButton>
 
 #include "EditorFixture.h"
+#include <set>
 #include "engine/KorTerrain.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
@@ -75,6 +77,120 @@ TEST_F(WindowedEditing, SavingLeavesWindowedEditingAsAnUndoStep) {
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 2);
   ASSERT_TRUE(Form->LoadProject(Dir.File("windowed.kpj")));
   EXPECT_EQ(Form->GetHeightMap()->GetWidth(), 512) << "the whole map was saved";
+}
+
+// A 1024 x 1024 layer with "256x256": the first window is (0, 0, 256, 256). A stamp in it, the
+// window dragged elsewhere on the overview, a stamp there, and windowed editing left: the layer
+// differs from before exactly in the stamps' cells, each moved by its window's origin. Undoing back
+// over the move restores the first window with its stamp still in it.
+TEST_F(WindowedEditing, StrokesInMovedWindowsLandInTheLayerAtTheWindowsPlaces) {
+  auto big = std::make_unique<TTerrainHeightMap>(1024, 1024);
+  for (int y = 0; y < 1024; ++y)
+    for (int x = 0; x < 1024; ++x) big->SetValue(x, y, (3 * x + 5 * y) % 1500);
+  big->SetExtents(4000, 4000, Form->GetHeightMap()->HeightScale);
+  auto step = std::make_unique<TReplaceHeightMapUndo>(Form.get(), std::move(big));
+  step->Redo();
+  Form->PushUndo(step.release());
+  Form->GetUndoList().Clear();
+  Form->GetUndoList().SetLimit(100);
+  TTileHeightMap original;
+  original.Assign(*Form->GetHeightMap());
+
+  WindowSize()->setCurrentIndex(3);  // 256x256
+  emit WindowSize()->activated(3);
+  WindowMode()->click();
+  ASSERT_TRUE(Form->IsWindowed());
+  EXPECT_EQ(Form->GetEditWindowRect(), TAreaRect(0, 0, 256, 256));
+
+  THeightMapViewer& view = *Form->HeightMapView();
+  auto stamp = [&](float x, float y) {
+    const QPoint p = view.BitmapToScreen(TVector2d(x + 0.5f, y + 0.5f));
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, p);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, p);
+  };
+  Form->Action("BuildAction")->trigger();
+  // The live map's changes, as layer cells.
+  std::set<std::pair<int, int>> changed;
+  auto stampAndRecord = [&](float x, float y) {
+    TTileHeightMap before;
+    before.Assign(*Form->GetHeightMap());
+    stamp(x, y);
+    const TAreaRect w = Form->GetEditWindowRect();
+    int n = 0;
+    for (int cy = 0; cy < before.GetHeight(); ++cy)
+      for (int cx = 0; cx < before.GetWidth(); ++cx)
+        if (before.GetValue(cx, cy) != Form->GetHeightMap()->GetValue(cx, cy)) {
+          changed.insert({cx + w.Left, cy + w.Top});
+          ++n;
+        }
+    EXPECT_GT(n, 0) << "the stamp changed the window";
+  };
+  stampAndRecord(100, 120);
+  TTileHeightMap firstWindow;
+  firstWindow.Assign(*Form->GetHeightMap());
+
+  // A drag of the window on the overview, from its middle to layer cell (640, 512).
+  THeightMapOverview& overview = *Form->Overview();
+  const QPoint from = overview.BitmapToScreen(TVector2d(128, 128));
+  const QPoint to = overview.BitmapToScreen(TVector2d(640, 512));
+  QTest::mousePress(&overview, Qt::LeftButton, Qt::NoModifier, from);
+  QMouseEvent move(QEvent::MouseMove, to, overview.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&overview, &move);
+  QTest::mouseRelease(&overview, Qt::LeftButton, Qt::NoModifier, to);
+  const TAreaRect moved = Form->GetEditWindowRect();
+  ASSERT_TRUE(Form->IsWindowed());
+  EXPECT_EQ(moved.Width(), 256);
+  EXPECT_GT(moved.Left, 300);
+  EXPECT_GT(moved.Top, 200);
+  EXPECT_EQ(Form->GetHeightMap()->GetValue(0, 0), original.GetValue(moved.Left, moved.Top));
+  stampAndRecord(30, 40);
+
+  WindowMode()->click();
+  ASSERT_FALSE(Form->IsWindowed());
+  ASSERT_EQ(Form->GetHeightMap()->GetWidth(), 1024);
+  std::set<std::pair<int, int>> differ;
+  for (int y = 0; y < 1024; ++y)
+    for (int x = 0; x < 1024; ++x)
+      if (Form->GetHeightMap()->GetValue(x, y) != original.GetValue(x, y)) differ.insert({x, y});
+  EXPECT_EQ(differ, changed);
+
+  // Back over the leave, the second stamp and the move: the first window, its stamp kept.
+  for (int i = 0; i < 3; ++i) Form->Action("UndoAction")->trigger();
+  ASSERT_TRUE(Form->IsWindowed());
+  EXPECT_EQ(Form->GetEditWindowRect(), TAreaRect(0, 0, 256, 256));
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) ASSERT_EQ(Form->GetHeightMap()->GetValue(x, y), firstWindow.GetValue(x, y));
+}
+
+// A layer below the smallest window gets none: the button springs back and no step is made.
+TEST_F(WindowedEditing, ALayerTooSmallForAnyWindowStaysWhole) {
+  auto small = std::make_unique<TTerrainHeightMap>(24, 40);
+  small->SetExtents(4000, 4000, Form->GetHeightMap()->HeightScale);
+  auto step = std::make_unique<TReplaceHeightMapUndo>(Form.get(), std::move(small));
+  step->Redo();
+  Form->PushUndo(step.release());
+  Form->GetUndoList().Clear();
+  WindowMode()->click();
+  EXPECT_FALSE(Form->IsWindowed());
+  EXPECT_FALSE(WindowMode()->isChecked());
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 0);
+  EXPECT_EQ(Form->GetHeightMap()->GetWidth(), 24);
+}
+
+// A window size above the layer falls back to the largest of 256, 128, 64 and 32 that fits.
+TEST_F(WindowedEditing, AWindowLargerThanTheLayerFallsBackToOneThatFits) {
+  auto map = std::make_unique<TTerrainHeightMap>(200, 100);
+  map->SetExtents(4000, 4000, Form->GetHeightMap()->HeightScale);
+  auto step = std::make_unique<TReplaceHeightMapUndo>(Form.get(), std::move(map));
+  step->Redo();
+  Form->PushUndo(step.release());
+  WindowSize()->setCurrentIndex(4);  // 512x512: refused by the box, which keeps its size
+  emit WindowSize()->activated(4);
+  WindowMode()->click();
+  ASSERT_TRUE(Form->IsWindowed());
+  EXPECT_LE(Form->GetEditWindowRect().Right, 200);
+  EXPECT_LE(Form->GetEditWindowRect().Bottom, 100);
+  EXPECT_EQ(Form->GetEditWindowRect().Width(), 64);
 }
 
 }  // namespace
