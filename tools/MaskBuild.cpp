@@ -85,10 +85,17 @@ void ShapeRuns(const TMaskPointGroup& group, const TTileHeightMap& target, const
 // stamps move by at most one cell and each covers at least one cell of every row it touches.
 class TSegmentRows {
 public:
-  TSegmentRows(const TBrushBitmap& disc, int32_t mapHeight) : FDisc(disc), FMapHeight(mapHeight) {}
+  TSegmentRows(const TBrushBitmap& disc, int32_t mapHeight) : FRadius(disc.Radius()), FMapHeight(mapHeight) {
+    // The disc's columns of each of its rows, relative to the stamped cell.
+    for (int32_t i = 0; i < disc.Diameter(); ++i) {
+      int32_t j0, j1;
+      disc.DiscSpan(i, j0, j1);
+      if (j0 <= j1) FSpans.push_back({i - FRadius, j0 - FRadius, j1 - FRadius});
+    }
+  }
 
   void Begin(int32_t y0, int32_t y1) {
-    const int64_t r = FDisc.Radius() + 1;
+    const int64_t r = FRadius + 1;
     FBase = int32_t(std::max<int64_t>(int64_t(std::min(y0, y1)) - r, 0));
     const int32_t top = int32_t(std::min<int64_t>(int64_t(std::max(y0, y1)) + r, FMapHeight - 1));
     const size_t rows = top >= FBase ? size_t(top - FBase + 1) : 0;
@@ -96,15 +103,14 @@ public:
     FHigh.assign(rows, INT32_MIN);
   }
   void Stamp(int32_t x, int32_t y) {
-    const int32_t r = FDisc.Radius();
-    for (int32_t i = 0; i < FDisc.Diameter(); ++i) {
-      const int64_t row = int64_t(y) + i - r - FBase;
-      if (row < 0 || row >= int64_t(FLow.size())) continue;
-      int32_t j0, j1;
-      FDisc.DiscSpan(i, j0, j1);
-      if (j0 > j1) continue;
-      FLow[size_t(row)] = std::min(FLow[size_t(row)], x + j0 - r);
-      FHigh[size_t(row)] = std::max(FHigh[size_t(row)], x + j1 - r);
+    const int64_t rows = int64_t(FLow.size());
+    for (const TSpan& s : FSpans) {
+      const int64_t row = int64_t(y) + s.Row - FBase;
+      if (row < 0 || row >= rows) continue;
+      int32_t& low = FLow[size_t(row)];
+      int32_t& high = FHigh[size_t(row)];
+      low = std::min(low, x + s.First);
+      high = std::max(high, x + s.Last);
     }
   }
   template <class Run>
@@ -114,7 +120,13 @@ public:
   }
 
 private:
-  const TBrushBitmap& FDisc;
+  struct TSpan {
+    int32_t Row;
+    int32_t First;
+    int32_t Last;
+  };
+  std::vector<TSpan> FSpans;
+  int32_t FRadius;
   int32_t FMapHeight;
   int32_t FBase = 0;
   std::vector<int32_t> FLow;
