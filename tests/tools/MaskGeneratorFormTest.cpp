@@ -308,6 +308,35 @@ TEST_F(MaskEditorTest, WaterViewsPaintExactlyTheCellsAtOrBelowAndAboveTheLevel) 
   EXPECT_NE(PixelAt(*e.Form->MainBitmap(), 4, 1), blue);  // 11
 }
 
+TEST_F(MaskEditorTest, LightDrawsTheTerrainLitInBothViews) {
+  TMaskEditor e;
+  TDibBitmap grey, lit;
+  e.Source.SaveToBitmap(grey);
+  e.Source.RenderShaded(lit);
+  auto same = [](const TDibBitmap& a, const TDibBitmap& b) {
+    for (int y = 0; y < kMaskSide; ++y)
+      for (int x = 0; x < kMaskSide; ++x)
+        if (PixelAt(a, x, y) != PixelAt(b, x, y)) return false;
+    return true;
+  };
+  EXPECT_TRUE(same(*e.Form->MainBitmap(), grey));
+  e.Form->LightAction->trigger();
+  EXPECT_TRUE(e.Form->GetLight());
+  EXPECT_TRUE(same(*e.Form->MainBitmap(), lit));
+  // An empty result is the mask as it came: flat, lit the same everywhere.
+  e.Form->ResultViewButton->click();
+  EXPECT_EQ(PixelAt(*e.Form->ResultBitmap(), 3, 3), PixelAt(*e.Form->ResultBitmap(), 20, 9));
+  e.Form->PointToolAction->trigger();
+  e.Form->MainViewButton->click();
+  e.Stroke({{4, 4}, {20, 20}});
+  e.Form->ResultViewButton->click();
+  const uint32_t litResult = PixelAt(*e.Form->ResultBitmap(), 12, 12);
+  e.Form->LightAction->trigger();
+  EXPECT_TRUE(e.Form->ResultValid());
+  EXPECT_NE(PixelAt(*e.Form->ResultBitmap(), 12, 12), litResult) << "the shown result is drawn again, grey";
+  EXPECT_EQ(e.Form->Viewer->GetBitmap(), e.Form->ResultBitmap());
+}
+
 TEST_F(MaskEditorTest, ResultViewDisablesTheWaterButtonsAndTheDrawingTools) {
   TMaskEditor e;
   e.Form->PointToolAction->trigger();
