@@ -58,6 +58,13 @@ void TSelectionMask3d::Draw(TRendererGL& renderer) {
     // The last corner is followed by the first.
     auto corner = [&](int32_t i) -> const TVector3d& { return FVertices[first + i % n]; };
 
+    // The outline lies on the terrain's surface, which the depth test would let hide it wherever
+    // the two coincide (all along it on flat ground). The lines go a few hundred depth steps
+    // nearer: enough to win against the surface they lie on, far too little to show through a
+    // hill in front of them.
+    GLdouble range[2] = {0, 1};
+    glGetDoublev(GL_DEPTH_RANGE, range);
+    glDepthRange(range[0], range[1] - (range[1] - range[0]) / 262144.0);
     renderer.BeginPrimitive(GL_LINES);
     glColor4f(FColour[0], FColour[1], FColour[2], 1.0f);
     for (int32_t i = 0; i < n; ++i) {
@@ -67,6 +74,7 @@ void TSelectionMask3d::Draw(TRendererGL& renderer) {
       glVertex3f(q.x, q.y, q.z);
     }
     renderer.EndPrimitive();
+    glDepthRange(range[0], range[1]);
 
     renderer.BeginPrimitive(GL_TRIANGLES);
     glColor4f(FColour[0], FColour[1], FColour[2], 0.5f);

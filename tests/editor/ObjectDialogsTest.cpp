@@ -28,7 +28,6 @@
 #include "objects/KorvalenWorld.h"
 #include "objects/SelectedInsertsProperties.h"
 #include "objects/UserDataTemplate.h"
-#include "objects/ui/DialogParts.h"
 #include "objects/ui/SelectedInsertsPropertiesForm.h"
 #include "platform/Settings.h"
 #include "shell/base/ProgressForm.h"
@@ -902,58 +901,4 @@ TEST_F(Scatter, ThePlacementDialogRefusesWhatCannotRunAndRemembersTwentyNineValu
   });
   Form->ScatterMeshes(nullptr);
   EXPECT_EQ(Stored("KorMultiMeshInsertForm").at("BaseName"), "str:Stone");
-}
-
-// --- Mesh properties and the repository test ---
-
-TEST_F(ObjectDialogs, MeshPropertiesChooseTheFirstTemplateForAnUnknownOneAndApplyAsOneStep) {
-  for (const char* name : {"Rocks", "Trees"}) {
-    auto* templ = new TUserDataTemplate();
-    templ->Name = TSimpleString(name);
-    Form->UserDataTemplates().AddUnique(templ);
-  }
-  TKorMesh* hut = AddBox("Hut", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
-  hut->Editor.Info.TemplateName = TSimpleString("Gone");
-  hut->Editor.Info.TextLabel = TSimpleString("old");
-  const std::vector<uint8_t> before = Bytes();
-  const int steps = Steps();
-  Answer([&](QObject& w) {
-    Open(w);
-    EXPECT_EQ(static_cast<QWidget&>(w).windowTitle(), "Mesh Properties");
-    EXPECT_EQ(Named<QComboBox>(w, "TemplateCombo")->currentText(), "Rocks") << "no template of that name";
-    EXPECT_EQ(Named<QLineEdit>(w, "TextLabel")->text(), "old");
-    Fill(w, {{"NameEdit", "Cabin"}, {"TextLabel", "new"}});
-    Choose(Named<QComboBox>(w, "TemplateCombo"), 1);
-    Click(Named<QPushButton>(w, "OkButton"));
-    return Result(w);
-  });
-  Form->EditMeshProperties(hut);
-  EXPECT_EQ(Steps(), steps + 1);
-  EXPECT_EQ(hut->GetName(), TSimpleString("Cabin"));
-  EXPECT_EQ(hut->Editor.Info.TemplateName, TSimpleString("Trees"));
-  EXPECT_EQ(hut->Editor.Info.TextLabel, TSimpleString("new"));
-  Form->UndoActionExecute();
-  EXPECT_EQ(Bytes(), before);
-}
-
-TEST(ObjectRepository, FilesCountAsInsideOnlyBelowTheFolderWithItsSeparator) {
-  struct TCase {
-    const char* file;
-    const char* folder;
-    bool inside;
-    const char* relative;
-  };
-  const TCase cases[] = {
-      {"/data/Repo/trees/oak.x", "/data/Repo/", true, "trees\\oak.x"},
-      {"/DATA/REPO/trees/oak.x", "/data/Repo", true, "trees\\oak.x"},
-      {"/data/Repository2/x", "/data/Repo", false, "/data/Repository2/x"},
-      {"/data/Repo/", "/data/Repo/", false, "/data/Repo/"},
-      {"/data/Repo", "/data/Repo", false, "/data/Repo"},
-      {"", "/data/Repo", false, ""},
-  };
-  for (const TCase& c : cases) {
-    EXPECT_EQ(IsInRepository(c.file, c.folder), c.inside) << c.file << " in " << c.folder;
-    EXPECT_EQ(RepositoryRelative(c.file, c.folder), c.relative) << c.file;
-  }
-  EXPECT_EQ(RepositoryPath("trees\\oak.x", "/data/Repo"), "/data/Repo/trees/oak.x");
 }

@@ -1,0 +1,75 @@
+// File > New through its dialog as a user fills it in: a custom size, a texture size, the scales
+// (a height scale of 0 is shown as an invalid height unit before it is corrected), and the fresh
+// document it makes, which the independent project-file reader reads back the same.
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include "EditorFixture.h"
+#include "components/ConvertEdit.h"
+#include "components/NumberEdit.h"
+#include "foundation/image/Bitmap32.h"
+#include "shell/FileNewForm.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+
+namespace {
+
+using NewTerrain = EditorFixture;
+
+bool AllWhite(const TBitmap32& b) {
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x)
+      if (b.PixelWord(x, y) != 0xFFFFFFFFu) return false;
+  return true;
+}
+
+TEST_F(NewTerrain, ACustomTerrainThroughTheDialog) {
+  PaintHeights(2);
+  Form->Action("SelectAllAction")->trigger();
+  Dialogs.MessageAnswers = {TModalResult::No};  // the edits are not saved
+  std::string invalidShown;
+  Dialogs.ModalAnswers.push_back([&](QObject& window) {
+    auto& form = static_cast<TFileNewForm&>(window);
+    form.UseCustomSize->click();
+    form.CustomX->SetValue(300);
+    form.CustomY->SetValue(200);
+    form.TexSizeCombo->setCurrentIndex(form.TexSizeCombo->findText("128x128"));
+    form.NoAutoCB->click();
+    form.HeightScale1->SetValue(0);
+    invalidShown = form.HeightDetails->toPlainText().toStdString();
+    form.HeightScale1->SetValue(0.5);
+    form.OkButtonClick();
+    return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+  });
+  Form->Action("NewAction")->trigger();
+  EXPECT_NE(invalidShown.find("Water height (heightmap units) : Invalid height unit"), std::string::npos)
+      << invalidShown;
+
+  EXPECT_EQ(Form->GetHeightMap()->GetWidth(), 300);
+  EXPECT_EQ(Form->GetHeightMap()->GetHeight(), 200);
+  ASSERT_EQ(Form->GetProjectSettings().Layers.Count(), 1);
+  EXPECT_STREQ(Form->GetProjectSettings().Layers.GetLayer(0)->Name.c_str(), "Main Heightmap");
+  EXPECT_FLOAT_EQ(Form->GetProjectSettings().HeightScale, 0.5f);
+  for (const TBitmap32* t : {Form->GetWorkingTexture(), Form->GetDisplayedTexture(), Form->ProjectTexture()}) {
+    EXPECT_EQ(t->Width(), 128);
+    EXPECT_EQ(t->Height(), 128);
+    EXPECT_TRUE(AllWhite(*t));
+  }
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 0);
+  EXPECT_EQ(Form->GetSelectionMask(), nullptr);
+  EXPECT_TRUE(Form->TerrainSaved());
+
+  // The independent reader agrees with what the window holds.
+  const std::string file = Dir.File("fresh.kpj");
+  Dialogs.FileAnswers = {file};
+  ASSERT_TRUE(Form->SaveProjectAs(true));
+  const std::string listing = Dir.File("listing.txt");
+  ASSERT_EQ(RunCommand("python3 " + TestSourceDir() + "/project/project_check.py check " + file + " > " + listing), 0);
+  const std::vector<unsigned char> bytes = ReadFileBytes(listing);
+  const std::string text(bytes.begin(), bytes.end());
+  for (const char* item : {"layer Main Heightmap ", "heightmap 300x200 ", "texture 128x128 colours 1", "edited 0"})
+    EXPECT_NE(text.find(item), std::string::npos) << item << "\n" << text;
+}
+
+}  // namespace
