@@ -23,6 +23,7 @@
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/Streams.h"
 #include "foundation/brush/BrushBitmap.h"
+#include "foundation/heightmap/SelectionMask.h"
 #include "objects/CoordSysAxis.h"
 #include "objects/KorInsert.h"
 #include "objects/KorMarker.h"
@@ -476,6 +477,12 @@ TEST_F(MeshTools, LevelBeneathFlattensEachDiscTheLaterWinning) {
   TKorMeshInsert* far = Place("Far", Placement({cell * 200, 0, cell * 40}));
   a->Selected = b->Selected = true;
   (void)far;
+  // The heightmap selection: only the cells left of column 102 are levelled.
+  auto mask = std::make_unique<TSelectionMask>(map.GetWidth(), map.GetHeight());
+  for (int y = 0; y < map.GetHeight(); ++y)
+    for (int x = 0; x < 102; ++x) mask->Cells()[y * map.GetWidth() + x] = 1;
+  const TSelectionMask maskCopy(*mask);
+  Form->SetSelectionMask(std::move(mask));
   const std::vector<int32_t> before = Heights();
 
   // What the two discs give, in order, on a copy.
@@ -485,23 +492,39 @@ TEST_F(MeshTools, LevelBeneathFlattensEachDiscTheLaterWinning) {
     TTerrainArea area;
     int32_t cx = 0, cz = 0, height = 0;
     Terrain().GetInsertMapArea(insert, area, cx, cz, height);
-    const int32_t diameter = int32_t(std::fmax(area.MaxX - area.MinX, area.MaxZ - area.MinZ) + 2);
+    const int32_t diameter = int32_t(std::fmax(area.MaxX - area.MinX, area.MaxZ - area.MinZ) + 4);
     ASSERT_GE(diameter, 1);
     TBrushBitmap brush(diameter);
     brush.MakeDisc(height);
-    expected.SetToBrush(brush, nullptr, cx, cz);
+    expected.SetToBrush(brush, &maskCopy, cx, cz);
   }
   std::vector<int32_t> cells;
   for (int y = 0; y < expected.GetHeight(); ++y)
     for (int x = 0; x < expected.GetWidth(); ++x) cells.push_back(expected.GetValue(x, y));
   ASSERT_NE(cells, before);
+  // The discs overlap where the selection lets both act, so their order shows.
+  {
+    TTerrainHeightMap reversed;
+    reversed.Assign(map);
+    for (TKorMeshInsert* insert : {b, a}) {
+      TTerrainArea area;
+      int32_t cx = 0, cz = 0, height = 0;
+      Terrain().GetInsertMapArea(insert, area, cx, cz, height);
+      TBrushBitmap brush(int32_t(std::fmax(area.MaxX - area.MinX, area.MaxZ - area.MinZ) + 4));
+      brush.MakeDisc(height);
+      reversed.SetToBrush(brush, &maskCopy, cx, cz);
+    }
+    bool differs = false;
+    for (int y = 0; y < map.GetHeight() && !differs; ++y)
+      for (int x = 0; x < map.GetWidth(); ++x) differs = differs || reversed.GetValue(x, y) != expected.GetValue(x, y);
+    ASSERT_TRUE(differs);
+  }
 
   Form->Action("MeshLevelUnderAction")->trigger();
   ASSERT_EQ(Tool()->GetSelection().Count(), 2);
-  // The margin from the bar, as a user types it: -2.7 grid units would be -2; here 2.
-  auto* extra = Form->findChild<QWidget*>("ExtraArea");
-  ASSERT_NE(extra, nullptr);
-  dynamic_cast<TTerrainMeshLevelUnderTool*>(Tool())->SetExtraArea(2);
+  // Four cells of margin, so that the two discs overlap inside the selection.
+  ASSERT_NE(Form->findChild<QWidget*>("ExtraArea"), nullptr);
+  dynamic_cast<TTerrainMeshLevelUnderTool*>(Tool())->SetExtraArea(4);
   Form->findChild<QPushButton*>("LevelButton")->click();
   EXPECT_EQ(Heights(), cells);
   EXPECT_EQ(UndoCount(), 1);
