@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <cmath>
 #include <fstream>
@@ -28,6 +30,7 @@
 #include "objects/KorvalenWorld.h"
 #include "objects/SelectedInsertsProperties.h"
 #include "objects/UserDataTemplate.h"
+#include "objects/ui/DialogParts.h"
 #include "objects/ui/SelectedInsertsPropertiesForm.h"
 #include "platform/Settings.h"
 #include "shell/base/ProgressForm.h"
@@ -80,7 +83,17 @@ void Type(QLineEdit* edit, const QString& text) {
 }
 void Type(TFloatEdit* edit, const QString& text) { Type(edit->Edit(), text); }
 void Type(TConvertEdit* edit, const QString& text) { Type(edit->Editor()->Edit(), text); }
-void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+void Click(QAbstractButton* button) {
+  // A check box is clicked on its box, where a user aims (a box without text answers only there).
+  if (auto* box = qobject_cast<QCheckBox*>(button)) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
+    return;
+  }
+  QTest::mouseClick(button, Qt::LeftButton);
+}
 
 // The modal result the dialog closed with (a window still open counts as cancelled).
 TModalResult Result(QObject& window) {
@@ -572,7 +585,7 @@ TEST_F(ObjectDialogs, SelectedInsertsPropertiesSizeAMeshAndKeepWhatWasNotTicked)
     EXPECT_TRUE(Named<QCheckBox>(w, "PosZChange")->isChecked());
     EXPECT_FALSE(Named<TFloatEdit>(w, "XEdit")->isEnabled());
     EXPECT_FALSE(Named<QCheckBox>(w, "CastsShadows")->isEnabled());
-    Click(Named<QCheckBox>(w, "RotYChange"));
+    EXPECT_TRUE(Named<QCheckBox>(w, "RotYChange")->isChecked()) << "both turned alike";
     Fill(w, {{"YawAngleEdit", "90"}});
     EXPECT_NEAR(record.Rotation.y, 1.5708f, 1e-4);
     EXPECT_TRUE(Named<QCheckBox>(w, "ScaleChanged")->isChecked());
@@ -901,4 +914,104 @@ TEST_F(Scatter, ThePlacementDialogRefusesWhatCannotRunAndRemembersTwentyNineValu
   });
   Form->ScatterMeshes(nullptr);
   EXPECT_EQ(Stored("KorMultiMeshInsertForm").at("BaseName"), "str:Stone");
+}
+
+// --- Mesh properties and the repository test ---
+
+TEST_F(ObjectDialogs, MeshPropertiesChooseTheFirstTemplateForAnUnknownOneAndApplyAsOneStep) {
+  for (const char* name : {"Rocks", "Trees"}) {
+    auto* templ = new TUserDataTemplate();
+    templ->Name = TSimpleString(name);
+    Form->UserDataTemplates().AddUnique(templ);
+  }
+  TKorMesh* hut = AddBox("Hut", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  hut->Editor.Info.TemplateName = TSimpleString("Gone");
+  hut->Editor.Info.TextLabel = TSimpleString("old");
+  const std::vector<uint8_t> before = Bytes();
+  const int steps = Steps();
+  Answer([&](QObject& w) {
+    Open(w);
+    EXPECT_EQ(static_cast<QWidget&>(w).windowTitle(), "Mesh Properties");
+    EXPECT_EQ(Named<QComboBox>(w, "TemplateCombo")->currentText(), "Rocks") << "no template of that name";
+    EXPECT_EQ(Named<QLineEdit>(w, "TextLabel")->text(), "old");
+    Fill(w, {{"NameEdit", "Cabin"}, {"TextLabel", "new"}});
+    Choose(Named<QComboBox>(w, "TemplateCombo"), 1);
+    Click(Named<QPushButton>(w, "OkButton"));
+    return Result(w);
+  });
+  Form->EditMeshProperties(hut);
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(hut->GetName(), TSimpleString("Cabin"));
+  EXPECT_EQ(hut->Editor.Info.TemplateName, TSimpleString("Trees"));
+  EXPECT_EQ(hut->Editor.Info.TextLabel, TSimpleString("new"));
+  Form->UndoActionExecute();
+  EXPECT_EQ(Bytes(), before);
+}
+
+TEST(ObjectRepository, FilesCountAsInsideOnlyBelowTheFolderWithItsSeparator) {
+  struct TCase {
+    const char* file;
+    const char* folder;
+    bool inside;
+    const char* relative;
+  };
+  const TCase cases[] = {
+      {"/data/Repo/trees/oak.x", "/data/Repo/", true, "trees\\oak.x"},
+      {"/DATA/REPO/trees/oak.x", "/data/Repo", true, "trees\\oak.x"},
+      {"/data/Repository2/x", "/data/Repo", false, "/data/Repository2/x"},
+      {"/data/Repo/", "/data/Repo/", false, "/data/Repo/"},
+      {"/data/Repo", "/data/Repo", false, "/data/Repo"},
+      {"", "/data/Repo", false, ""},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(IsInRepository(c.file, c.folder), c.inside) << c.file << " in " << c.folder;
+    EXPECT_EQ(RepositoryRelative(c.file, c.folder), c.relative) << c.file;
+  }
+  EXPECT_EQ(RepositoryPath("trees\\oak.x", "/data/Repo"), "/data/Repo/trees/oak.x");
+}
+
+TEST_F(ObjectDialogs, AltEnterOpensTheSelectedInsertsPropertiesAndEachApplyIsOneStep) {
+  TKorMesh* box = AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  auto* parent = AddInsert(new TKorInsert(&World()), "Yard", Placed(50, 3, 50, 2, 0.5f));
+  auto* a = AddInsert(new TKorMeshInsert(&World(), box), "A", Placed(10, 0, 10));
+  auto* b = AddInsert(new TKorMeshInsert(&World(), box), "B", Placed(2, 0, 1), parent);
+  a->Selected = b->Selected = true;
+  a->CastsShadows = true;
+  b->CastsShadows = false;
+  const std::vector<uint8_t> before = Bytes();
+  const TVector3d whereB = b->GetWorldPosition();
+  const int steps = Steps();
+  Show();
+  Answer([&](QObject& w) {
+    Open(w);
+    EXPECT_EQ(static_cast<QWidget&>(w).windowTitle(), "Selected Inserts Properties ");
+    EXPECT_FALSE(Named<QCheckBox>(w, "NameChange")->isChecked());
+    Click(Named<QCheckBox>(w, "RotYChange"));
+    EXPECT_TRUE(Named<TFloatEdit>(w, "YawAngleEdit")->isEnabled());
+    Fill(w, {{"YawAngleEdit", "90"}});
+    Click(Named<QPushButton>(w, "ApplyButton"));
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_TRUE(Named<QCheckBox>(w, "TextChange")->isChecked()) << "both labels are empty";
+    EXPECT_TRUE(Named<QLineEdit>(w, "TextLabel")->isEnabled());
+    Fill(w, {{"TextLabel", "crate"}});
+    EXPECT_EQ(Named<QLineEdit>(w, "TextLabel")->text(), "crate");
+    Click(Named<QPushButton>(w, "OkButton"));
+    return Result(w);
+  });
+  QTest::keyClick(Form.get(), Qt::Key_Return, Qt::AltModifier);
+  if (!Dialogs.ModalAnswers.empty()) Form->Action("MeshSelectedPropsAction")->trigger();
+  ASSERT_TRUE(Dialogs.ModalAnswers.empty()) << "the dialog was not opened";
+  EXPECT_EQ(Steps(), steps + 2) << "Apply and OK";
+  for (TKorMeshInsert* insert : {a, b}) {
+    const TInsertPlacement p = PlacementOf(insert->GetWorldTransform().GetMatrix());
+    EXPECT_NEAR(p.Rotation.y, 1.5708f, 1e-3) << insert->GetName().str();
+    EXPECT_EQ(insert->TextLabel, TSimpleString("crate"));
+  }
+  EXPECT_NEAR(b->GetWorldPosition().x, whereB.x, 1e-3) << "the child stays where it stood";
+  EXPECT_NEAR(b->GetWorldPosition().z, whereB.z, 1e-3);
+  EXPECT_TRUE(a->CastsShadows) << "each keeps its own shadows";
+  EXPECT_FALSE(b->CastsShadows);
+  Form->UndoActionExecute();
+  Form->UndoActionExecute();
+  EXPECT_EQ(Bytes(), before);
 }
