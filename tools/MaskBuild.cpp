@@ -293,6 +293,40 @@ void ExactExtremes(TTileHeightMap& map) {
   range.Result(map.Minimum, map.Maximum);
 }
 
+// The whole map filtered once with the 3 x 3 box of strength 1 (every weight 1): each cell the
+// mean of itself and its neighbours inside the map, truncated toward zero. The sums of at most
+// nine int16 cells are exact in float, so this gives the very cells of TTerrainHeightMap::ApplyFilter
+// with TBoxFilter(1, 1), from running sums of the original rows instead of nine products a cell.
+void SmoothInt16(TTileHeightMap& map) {
+  const int32_t w = map.GetWidth(), h = map.GetHeight();
+  if (w <= 0 || h <= 0) return;
+  // Horizontal sums of three original rows: the one above, this one and the one below.
+  std::vector<int32_t> sums[3];
+  for (auto& v : sums) v.assign(size_t(w), 0);
+  auto rowSums = [&](int32_t y, std::vector<int32_t>& out) {
+    const int16_t* row = map.Int16Row(y);
+    for (int32_t x = 0; x < w; ++x)
+      out[size_t(x)] = int32_t(row[x]) + (x > 0 ? row[x - 1] : 0) + (x + 1 < w ? row[x + 1] : 0);
+  };
+  std::vector<float> across(static_cast<size_t>(w));
+  for (int32_t x = 0; x < w; ++x) across[size_t(x)] = float(1 + (x > 0) + (x + 1 < w));
+  rowSums(0, sums[1]);
+  for (int32_t y = 0; y < h; ++y) {
+    std::vector<int32_t>& above = sums[0];
+    std::vector<int32_t>& here = sums[1];
+    std::vector<int32_t>& below = sums[2];
+    if (y + 1 < h) rowSums(y + 1, below);
+    const int32_t down = 1 + (y > 0) + (y + 1 < h);
+    int16_t* row = map.Int16Row(y);
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t sum = here[size_t(x)] + (y > 0 ? above[size_t(x)] : 0) + (y + 1 < h ? below[size_t(x)] : 0);
+      row[x] = int16_t(int32_t(float(sum) / (across[size_t(x)] * float(down))));
+    }
+    std::swap(sums[0], sums[1]);
+    std::swap(sums[1], sums[2]);
+  }
+}
+
 // The cell-by-cell way, for maps of other cell types.
 void DrawWithPrimitives(TTileHeightMap& target, const TTileHeightMap& source, const TMaskPointGroup& group) {
   if (group.Count() < 2) return;
@@ -346,7 +380,9 @@ std::unique_ptr<TTerrainHeightMap> BuildMask(const TTileHeightMap& mask, const T
   } else {
     for (int32_t i = 0; i < groups.Count(); ++i) DrawWithPrimitives(*result, source, *groups.MaskGroups(i));
   }
-  if (smooth) {
+  if (smooth && result->ElementType() == etInt16) {
+    SmoothInt16(*result);
+  } else if (smooth) {
     TBoxFilter filter(1, 1.0f);
     result->ApplyFilter(filter, nullptr);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/brush/BrushBitmap.h"
+#include "foundation/brush/Filter.h"
 #include "foundation/geometry/PointGroup.h"
 #include "foundation/heightmap/PolygonFill.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
@@ -187,6 +188,37 @@ TEST(MaskBuild, RowsAreWrittenAsTheBrushAndPolygonPrimitivesWouldWriteThem) {
     EXPECT_EQ(wrong, 0) << "round " << round;
     EXPECT_EQ(fast->Minimum, general.Minimum);
     EXPECT_EQ(fast->Maximum, general.Maximum);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Smooth Result filters the whole map once with the 3 x 3 box of strength 1, cell for cell as the
+// map's own filter does, edges and corners included.
+TEST(MaskBuild, SmoothResultIsTheBoxFilterOfTheMap) {
+  for (auto [w, h] : {std::pair{37, 23}, std::pair{1, 5}, std::pair{6, 1}, std::pair{2, 2}}) {
+    TTileHeightMap mask(w, h);
+    uint32_t seed = uint32_t(w * 131 + h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        mask.SetValue(x, y, int32_t((seed >> 9) % 65535) - 32767);
+      }
+    mask.RecalcMinMax();
+    TMaskPointGroupList none;
+    std::unique_ptr<TTerrainHeightMap> smoothed = BuildMask(mask, mask, none, true);
+    TTerrainHeightMap expected;
+    expected.TTileHeightMap::Assign(mask);
+    expected.ApplyFilter(TBoxFilter(1, 1.0f), nullptr);
+    expected.RecalcMinMax();
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) wrong += smoothed->GetValue(x, y) != expected.GetValue(x, y);
+    EXPECT_EQ(wrong, 0) << w << " x " << h;
+    EXPECT_EQ(smoothed->Minimum, expected.Minimum);
+    EXPECT_EQ(smoothed->Maximum, expected.Maximum);
   }
 }
 
