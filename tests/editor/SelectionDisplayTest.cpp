@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "EditorFixture.h"
 #include "engine/Camera.h"
@@ -112,6 +114,39 @@ TEST_F(SelectionDisplay, TheRectangleToolWorksInTheThreeDView) {
   EXPECT_GT(after, selected) << "Shift added the second rectangle";
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 2);
   (void)first;
+}
+
+// In the 2D view a drag from cell (10, 10) to cell (20, 15) selects x 10..19, y 10..14; Ctrl held on
+// the events of a second drag takes cells away; a click changes nothing.
+TEST_F(SelectionDisplay, TheRectangleToolInTheTwoDViewReadsItsKeysFromTheEvents) {
+  Form->Action("SelectRectangleAction")->trigger();
+  THeightMapViewer& view = *Form->HeightMapView();
+  auto pixel = [&](float x, float y) { return view.BitmapToScreen(TVector2d(x + 0.5f, y + 0.5f)); };
+  auto drag = [&](QPoint a, QPoint b, Qt::KeyboardModifiers keys) {
+    QTest::mousePress(&view, Qt::LeftButton, keys, a);
+    QMouseEvent move(QEvent::MouseMove, b, view.mapToGlobal(b), Qt::NoButton, Qt::LeftButton, keys);
+    QApplication::sendEvent(&view, &move);
+    QTest::mouseRelease(&view, Qt::LeftButton, keys, b);
+  };
+  auto cells = [&] {
+    std::vector<std::pair<int, int>> out;
+    for (int32_t y = 0; y < 256; ++y)
+      for (int32_t x = 0; x < 256; ++x)
+        if (Form->GetSelectionMask() && Form->GetSelectionMask()->IsSelected(x, y)) out.push_back({x, y});
+    return out;
+  };
+  drag(pixel(10, 10), pixel(20, 15), Qt::NoModifier);
+  std::vector<std::pair<int, int>> expected;
+  for (int y = 10; y < 15; ++y)
+    for (int x = 10; x < 20; ++x) expected.push_back({x, y});
+  EXPECT_EQ(cells(), expected);
+  drag(pixel(10, 10), pixel(15, 15), Qt::ControlModifier);
+  EXPECT_EQ(cells().size(), 25u) << "Ctrl took x 10..14 away";
+  EXPECT_FALSE(Form->GetSelectionMask()->IsSelected(12, 12));
+  const size_t steps = Form->GetUndoList().UndoCount();
+  QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, pixel(100, 100));
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), steps);
+  EXPECT_EQ(cells().size(), 25u);
 }
 
 }  // namespace
