@@ -11,6 +11,7 @@
 #include "EditorFixture.h"
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/geometry/PointGroup.h"
+#include "support/MaskDrawings.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "tools/BitmapViewer.h"
@@ -127,6 +128,32 @@ TEST_F(MaskGeneratorCommand, OkAddsTheMaskLayerAsOneStepAndCancelNothing) {
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 0);
   EXPECT_EQ(Form->GetUndoList().RedoCount(), 1);
   EXPECT_EQ(Diff(DocumentState(*Form), before), "");
+}
+
+TEST_F(MaskGeneratorCommand, EachDrawingOfTheTableBecomesTheNewMaskLayer) {
+  UseRamp(32);
+  TTileHeightMap ramp(32, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) ramp.SetValue(x, y, 2 * x + 3 * y);
+  const TDocumentState before = DocumentState(*Form);
+  for (const MaskDrawings::TDrawing& d : MaskDrawings::Table()) {
+    SCOPED_TRACE(d.Name);
+    Answer([&](TMaskGeneratorForm& f) {
+      MaskDrawings::Draw(f, d);
+      f.OkButton->click();
+    });
+    Form->AddMaskLayerFromGenerator(Layer(0));
+    ASSERT_EQ(LayerCount(), 2);
+    EXPECT_STREQ(Layer(1)->Name.c_str(), "Mask");
+    EXPECT_EQ(Form->GetCurrentHeightMapLayer(), Layer(1));
+    EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+    TTerrainHeightMap expected;
+    MaskDrawings::ExpectedMask(d, ramp, expected);
+    EXPECT_EQ(MaskDrawings::CountDifferences(*Form->GetHeightMap(), expected), 0);
+    Form->Action("UndoAction")->trigger();
+    EXPECT_EQ(Diff(DocumentState(*Form), before), "");
+    Form->GetUndoList().Clear();
+  }
 }
 
 TEST_F(MaskGeneratorCommand, RecordingsPlayBackScaledToTheMask) {

@@ -4,97 +4,13 @@
 #include <algorithm>
 
 #include "MaskEditorFixture.h"
-#include "foundation/brush/BrushBitmap.h"
-#include "foundation/brush/Filter.h"
-#include "foundation/heightmap/PolygonScan.h"
-#include "foundation/heightmap/TerrainHeightMap.h"
+#include "support/MaskDrawings.h"
 
 namespace {
 
-struct TGesture {
-  std::vector<TVector2d> Points;  // a stroke (freehand, shape) or the clicks of one chain (lines)
-  int Value;                      // the height in "Absolute height", the adjustment in "Copy height"
-};
-
-struct TDrawing {
-  const char* Name;
-  int Tool;  // 1 freehand, 2 lines, 3 closed shape
-  int Mode;
-  int Width;
-  bool Smooth;
-  std::vector<TGesture> Gestures;
-};
-
-// --- The expected mask, from the walk: stamps along the longer axis, later groups over earlier
-// ones, a shape filled through its corners.
-
-void StampAt(TTileHeightMap& target, const TTileHeightMap& source, int cx, int cy, int width, int mode, int value) {
-  TBrushBitmap disc(width);
-  const int r = disc.Radius();
-  for (int i = 0; i < width; ++i)
-    for (int j = 0; j < width; ++j) {
-      const int x = cx + j - r, y = cy + i - r;
-      if (!disc.IsInside(j, i) || x < 0 || y < 0 || x >= target.GetWidth() || y >= target.GetHeight()) continue;
-      target.SetValue(x, y, mode == 0 ? value : std::clamp(source.GetValue(x, y) + value, -32767, 32767));
-    }
-}
-
-void ExpectedLine(TTileHeightMap& target, const TTileHeightMap& source, const std::vector<TVector2d>& points, int width,
-                  int mode, int value) {
-  for (size_t s = 0; s + 1 < points.size(); ++s) {
-    int x0 = int(points[s].x), y0 = int(points[s].y), x1 = int(points[s + 1].x), y1 = int(points[s + 1].y);
-    const bool xMajor = std::abs(x1 - x0) >= std::abs(y1 - y0);
-    if ((xMajor && x1 < x0) || (!xMajor && y1 < y0)) std::swap(x0, x1), std::swap(y0, y1);
-    const int n = xMajor ? x1 - x0 : y1 - y0;
-    const int shorter = xMajor ? y1 - y0 : x1 - x0;
-    for (int k = 0; k <= n; ++k) {
-      const double minor = (xMajor ? y0 : x0) + (n == 0 ? 0.0 : double(k * shorter) / n);
-      const int cell = int(minor + 0.5);
-      if (xMajor)
-        StampAt(target, source, x0 + k, cell, width, mode, value);
-      else
-        StampAt(target, source, cell, y0 + k, width, mode, value);
-    }
-  }
-}
-
-// The groups the tools make of the gestures.
-std::vector<TVector2d> GroupOf(int tool, const std::vector<TVector2d>& gesture) {
-  std::vector<TVector2d> out;
-  if (tool == 1) {
-    out.push_back(gesture.front());
-    out.insert(out.end(), gesture.begin(), gesture.end());
-  } else {
-    for (const TVector2d& p : gesture)
-      if (out.empty() || !(out.back() == p)) out.push_back(p);
-  }
-  return out;
-}
-
-void ExpectedMask(const TDrawing& d, const TTileHeightMap& source, TTerrainHeightMap& out) {
-  out.SetSize(source.GetWidth(), source.GetHeight());
-  for (const TGesture& g : d.Gestures) {
-    const std::vector<TVector2d> points = GroupOf(d.Tool, g.Points);
-    if (d.Tool != 3) {
-      ExpectedLine(out, source, points, d.Width, d.Mode, g.Value);
-      continue;
-    }
-    // The polygon's scan-line walk; each span covers every cell from its first to its last.
-    std::vector<TScanPoint> corners;
-    for (const TVector2d& p : points) corners.push_back({p.x, p.y, 0});
-    ScanPolygon(corners.data(), int(corners.size()), [&](int y, float xa, float, float xb, float) {
-      if (int(xa) > int(xb)) std::swap(xa, xb);
-      const int last = int(xa - xb) == 0 ? int(xa) : int(xb);
-      for (int x = std::max(int(xa), 0); x <= std::min(last, out.GetWidth() - 1); ++x)
-        if (y >= 0 && y < out.GetHeight()) out.SetValue(x, y, d.Mode == 0 ? g.Value : source.GetValue(x, y));
-    });
-  }
-  if (d.Smooth) out.ApplyFilter(TBoxFilter(1, 1.0f), nullptr);
-}
-
-QAction* ToolAction(TMaskGeneratorForm& f, int tool) {
-  return tool == 1 ? f.PointToolAction : tool == 2 ? f.LinesToolAction : f.ClosedShapeAction;
-}
+using MaskDrawings::TDrawing;
+using MaskDrawings::ToolAction;
+using MaskDrawings::ExpectedMask;
 
 class MaskEditorTest : public ::testing::Test {
 protected:
@@ -103,50 +19,15 @@ protected:
 };
 
 TEST_F(MaskEditorTest, DrawingsEndingWithOkGiveTheMaskOfTheirGroups) {
-  const TDrawing drawings[] = {
-      {"freehand, absolute, width 1, the later stroke over the earlier", 1, 0, 1, false,
-       {{{{3, 3}, {10, 5}, {12, 12}, {20, 14}}, 100}, {{{4, 12}, {16, 3}, {16, 3}, {22, 9}}, 250}}},
-      {"freehand, copy, width 5, smoothed; a click draws one stamp", 1, 1, 5, true,
-       {{{{2, 20}, {9, 25}, {9, 25}, {25, 28}}, 7}, {{{28, 2}, {28, 2}}, -20}}},
-      {"lines, absolute, width 5; a click on the last point adds nothing", 2, 0, 5, false,
-       {{{{4, 28}, {15, 20}, {15, 20}, {27, 6}}, 200}, {{{1, 1}, {30, 1}}, 60}}},
-      {"lines, copy, width 1, smoothed", 2, 1, 1, true, {{{{1, 1}, {30, 17}, {6, 30}}, -3}}},
-      {"closed shape, absolute", 3, 0, 1, false,
-       {{{{5, 5}, {20, 6}, {22, 18}, {8, 16}}, 300}, {{{15, 10}, {28, 12}, {18, 28}}, 40}}},
-      {"closed shape, copy (no adjustment), smoothed", 3, 1, 1, true,
-       {{{{10, 2}, {30, 10}, {18, 30}, {2, 14}}, 9}}},
-      {"closed shape, copy, not smoothed: the terrain exactly", 3, 1, 1, false,
-       {{{{10, 2}, {30, 10}, {18, 30}, {2, 14}}, 9}}},
-  };
-  for (const TDrawing& d : drawings) {
+  for (const TDrawing& d : MaskDrawings::Table()) {
     SCOPED_TRACE(d.Name);
     TMaskEditor e;
-    for (const TGesture& g : d.Gestures) {
-      // Every gesture with the tool chosen afresh: a new line chain, and the bar's values restored.
-      ToolAction(*e.Form, d.Tool)->trigger();
-      TToolMGBarForm* bar = e.Bar();
-      ASSERT_TRUE(bar);
-      bar->LineMode->setCurrentIndex(d.Mode);
-      if (bar->LineWidth) TMaskEditor::Type(bar->LineWidth, QString::number(d.Width));
-      TMaskEditor::Type(d.Mode == 0 ? bar->AbsoluteHeight : bar->HeightAdjustment, QString::number(g.Value));
-      if (d.Tool == 2)
-        for (const TVector2d& p : g.Points) e.Click(p.x, p.y);
-      else
-        e.Stroke(g.Points);
-    }
-    if (d.Smooth) e.Form->SmoothResultButton->click();
+    MaskDrawings::Draw(*e.Form, d);
     e.Form->OkButton->click();
     EXPECT_EQ(e.Form->result(), 1);
-
     TTerrainHeightMap expected;
     ExpectedMask(d, e.Source, expected);
-    int wrong = 0;
-    for (int y = 0; y < kMaskSide; ++y)
-      for (int x = 0; x < kMaskSide; ++x)
-        if (e.Mask.GetValue(x, y) != expected.GetValue(x, y) && ++wrong < 5)
-          ADD_FAILURE() << "cell " << x << "," << y << ": " << e.Mask.GetValue(x, y) << " expected "
-                        << expected.GetValue(x, y);
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(MaskDrawings::CountDifferences(e.Mask, expected), 0);
     if (d.Tool == 3 && d.Mode == 1 && !d.Smooth) {
       // Inside the shape the terrain is copied exactly; outside nothing changed.
       EXPECT_EQ(e.Mask.GetValue(16, 14), RampHeight(16, 14));
