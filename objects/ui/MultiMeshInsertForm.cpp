@@ -238,15 +238,34 @@ TKorMultiMeshInsertForm::TKorMultiMeshInsertForm(QWidget* owner, const TUserData
   SpacingX->OnChange = [this](QObject*) { UpdateOkButton(); };
   SpacingZ->OnChange = [this](QObject*) { UpdateOkButton(); };
   // The bands: a bound moved past the other takes the other with it.
+  // The bands: a bound moved past the other is held at it. While the user is still typing a bound
+  // it is left alone (typing "40" passes through "4"), and held once the typing is finished.
   auto band = [this](TConvertEdit* low, TConvertEdit* high) {
-    low->OnChange = [this, low, high](QObject*) {
+    auto typing = [](TConvertEdit* edit) { return edit->Editor()->Edit()->isModified(); };
+    auto holdLow = [low, high] {
       if (low->GetValue() > high->GetValue()) low->SetValue(high->GetValue());
-      DrawPictures();
     };
-    high->OnChange = [this, low, high](QObject*) {
+    auto holdHigh = [low, high] {
       if (high->GetValue() < low->GetValue()) high->SetValue(low->GetValue());
+    };
+    low->OnChange = [this, low, holdLow, typing](QObject*) {
+      if (!typing(low)) holdLow();
       DrawPictures();
     };
+    high->OnChange = [this, high, holdHigh, typing](QObject*) {
+      if (!typing(high)) holdHigh();
+      DrawPictures();
+    };
+    connect(low->Editor()->Edit(), &QLineEdit::editingFinished, this, [this, low, holdLow] {
+      CommitTyping(low);
+      holdLow();
+      DrawPictures();
+    });
+    connect(high->Editor()->Edit(), &QLineEdit::editingFinished, this, [this, high, holdHigh] {
+      CommitTyping(high);
+      holdHigh();
+      DrawPictures();
+    });
   };
   band(AltitudeMin, AltitudeMax);
   band(SlopeMin, SlopeMax);
@@ -450,6 +469,9 @@ void TKorMultiMeshInsertForm::OkButtonClick() {
   FData.AltitudeConstraint = UseAltitude->isChecked();
   FData.SlopeConstraint = UseSlope->isChecked();
   FData.AspectConstraint = UseAspect->isChecked();
+  // A band confirmed while a bound was still being typed is held as a finished typing would be.
+  if (AltitudeMin->GetValue() > AltitudeMax->GetValue()) AltitudeMin->SetValue(AltitudeMax->GetValue());
+  if (SlopeMin->GetValue() > SlopeMax->GetValue()) SlopeMin->SetValue(SlopeMax->GetValue());
   FData.AltitudeMin = float(AltitudeMin->GetValue());
   FData.AltitudeMax = float(AltitudeMax->GetValue());
   FData.SlopeMin = float(SlopeMin->GetValue());

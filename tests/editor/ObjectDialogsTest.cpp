@@ -695,8 +695,8 @@ TEST_F(Scatter, EveryPlacedInsertKeepsToTheMapTheSelectionAndTheBands) {
                  {"SpacingVarianceZ", "3"}, {"Scale", "1"}, {"ScaleVariance", "0.5"}, {"RotYawVariance", "180"}},
        {}, 0.5f, 1.5f, false, false, false, false},
       {"bands", {{"Seed", "5"}, {"SpacingX", "5"}, {"SpacingZ", "5"}, {"SpacingVarianceX", "2"},
-                 {"SpacingVarianceZ", "2"}, {"AltitudeMax", "0.6"}, {"AltitudeMin", "-0.2"}, {"SlopeMax", "40"},
-                 {"SlopeMin", "5"}, {"AspectDir", "0"}, {"AspectRange", "180"}, {"RotRoll", "-20"},
+                 {"SpacingVarianceZ", "2"}, {"AltitudeMin", "-0.2"}, {"AltitudeMax", "0.6"}, {"SlopeMin", "5"},
+                 {"SlopeMax", "40"}, {"AspectDir", "0"}, {"AspectRange", "180"}, {"RotRoll", "-20"},
                  {"RotRollVariance", "-10"}},
        {"UseAltitude", "UseSlope", "UseAspect", "AlignToSlope"}, 1, 1, true, true, true, false},
       {"collisions", {{"Seed", "9"}, {"SpacingX", "3"}, {"SpacingZ", "3"}, {"SpacingVarianceX", "3"},
@@ -1014,4 +1014,47 @@ TEST_F(ObjectDialogs, AltEnterOpensTheSelectedInsertsPropertiesAndEachApplyIsOne
   Form->UndoActionExecute();
   Form->UndoActionExecute();
   EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(ObjectDialogs, AGroupUnderAnInsertTakesNeitherItNorItsAncestors) {
+  TKorMesh* box = AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  auto* top = AddInsert(new TKorMeshInsert(&World(), box), "Top", Placed(10, 0, 10));
+  auto* middle = AddInsert(new TKorMeshInsert(&World(), box), "Middle", Placed(1, 0, 0), top);
+  auto* other = AddInsert(new TKorMeshInsert(&World(), box), "Other", Placed(40, 0, 40));
+  top->Selected = middle->Selected = other->Selected = true;
+  Store("KorAddGroupForm", [](TRegistry& r) { r.WriteBool("MoveSelectedInserts", true); });
+  Answer([&](QObject& w) {
+    Open(w);
+    EXPECT_TRUE(Named<QCheckBox>(w, "MoveSelectedInserts")->isChecked()) << "remembered";
+    Fill(w, {{"NameEdit", "Pen"}});
+    Click(Named<QPushButton>(w, "OkButton"));
+    return Result(w);
+  });
+  Form->AddGroup(middle);
+  auto* group = Terrain().FindInsert(TSimpleString("Pen"), nullptr);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->GetParent(), middle);
+  EXPECT_EQ(top->GetParent(), nullptr);
+  EXPECT_EQ(middle->GetParent(), top);
+  EXPECT_EQ(other->GetParent(), group);
+}
+
+TEST_F(ObjectDialogs, TheInsertDialogReopensOnThePageLastShown) {
+  TKorMesh* box = AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  auto* insert = AddInsert(new TKorMeshInsert(&World(), box), "Box1", Placed(5, 0, 5));
+  Answer([&](QObject& w) {
+    Open(w);
+    auto* pages = Named<QTabWidget>(w, "PageControl1");
+    EXPECT_EQ(pages->currentIndex(), 0) << "the first page without a stored one";
+    pages->setCurrentIndex(2);
+    Click(Named<QPushButton>(w, "CancelButton"));
+    return Result(w);
+  });
+  Form->EditInsertProperties(insert);
+  Answer([&](QObject& w) {
+    EXPECT_EQ(Named<QTabWidget>(w, "PageControl1")->currentIndex(), 2);
+    return TModalResult::Cancel;
+  });
+  Form->EditInsertProperties(insert);
+  EXPECT_EQ(Stored("KorInsertPropertiesForm").at("PageIndex"), "int:2");
 }
