@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -327,6 +328,74 @@ TEST_F(PluginHost, ThePluginWindowListsEntriesByKindAndRunsTheOneChosen) {
   Form->Action("PluginsAction")->trigger();
   EXPECT_EQ(page, 2);
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+}
+
+// Every page lists the entries of its kind in list order with author, help string and the module's
+// full path; a double click on a row runs that entry.
+TEST_F(PluginHost, ThePagesListEveryEntryOfTheirKindAndADoubleClickRunsOne) {
+  using TRows = std::vector<std::vector<std::string>>;
+  TRows expected[3];
+  const TPluginList& list = Form->PluginEntries();
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const TPlugin& p = *list.Get(i);
+    expected[p.Kind].push_back({p.Name, p.Author, p.Description, p.FileName});
+  }
+  TRows shown[3];
+  std::vector<std::string> headers[3];
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    auto& form = static_cast<TPluginsForm&>(w);
+    QTreeWidget* lists[3] = {form.ImportersListView, form.ExportersListView, form.HeightMapListView};
+    for (int k = 0; k < 3; ++k) {
+      for (int c = 0; c < lists[k]->columnCount(); ++c) headers[k].push_back(lists[k]->headerItem()->text(c).toStdString());
+      for (int r = 0; r < lists[k]->topLevelItemCount(); ++r) {
+        std::vector<std::string> row;
+        for (int c = 0; c < 4; ++c) row.push_back(lists[k]->topLevelItem(r)->text(c).toStdString());
+        shown[k].push_back(row);
+      }
+    }
+    form.show();
+    form.PageControl->setCurrentIndex(2);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTreeWidget* tools = form.HeightMapListView;
+    QTreeWidgetItem* scale = tools->topLevelItem(2);
+    EXPECT_EQ(scale->text(0), "Scale Heightmap...");
+    tools->scrollToItem(scale);
+    const QPoint at = tools->visualItemRect(scale).center();
+    QTest::mouseClick(tools->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(tools->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+  });
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    EXPECT_EQ(w.objectName(), "ScaleForm");
+    return TModalResult::Cancel;
+  });
+  Form->Action("PluginsAction")->trigger();
+  EXPECT_EQ(headers[0], (std::vector<std::string>{"Name", "Author", "Help String", "Plugin File"}));
+  EXPECT_EQ(headers[1], (std::vector<std::string>{"Name", "Author", "HelpString", "Plugin File"}));
+  EXPECT_EQ(headers[2], headers[0]);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(shown[k], expected[k]) << k;
+  EXPECT_EQ(shown[2][0][3], BuildPluginFolder() + "/corekit.kpi");
+  EXPECT_EQ(Dialogs.ModalWindows.size(), 2u) << "the double-clicked entry ran";
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+}
+
+TEST_F(PluginHost, WithoutModulesThePagesAreEmptyAndPluginsIsDisabled) {
+  TTempDir empty;
+  Form.reset();
+  THeightMapEditorForm::SetPluginFolder(empty.Path().string());
+  Form = std::make_unique<THeightMapEditorForm>();
+  EXPECT_EQ(Form->PluginEntries().Count(), 0);
+  EXPECT_FALSE(Form->Menu("Plugins")->menuAction()->isEnabled());
+  EXPECT_EQ(Items("File/Import").size(), 1u);  // the program's own "Import RAW..."
+  int rows = -1;
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    auto& form = static_cast<TPluginsForm&>(w);
+    rows = form.ImportersListView->topLevelItemCount() + form.ExportersListView->topLevelItemCount() +
+           form.HeightMapListView->topLevelItemCount();
+    return TModalResult::Cancel;
+  });
+  Form->Action("PluginsAction")->trigger();
+  EXPECT_EQ(rows, 0);
 }
 
 TEST_F(PluginHost, FilesThatAreNoModulesAreSkipped) {
