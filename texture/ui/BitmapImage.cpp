@@ -4,6 +4,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <vector>
+
 TBitmapImage::TBitmapImage(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(16, 16);
@@ -16,10 +19,23 @@ void TBitmapImage::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().window());
     return;
   }
-  const QImage::Format format =
-      FPicture.PixelFormat() == TPixelFormat::pf32Bit ? QImage::Format_RGB32 : QImage::Format_BGR888;
-  const QImage lines(FPicture.ScanLine(0), FPicture.Width(), FPicture.Height(), FPicture.BytesPerLine(), format);
-  painter.drawImage(rect(), lines);
+  // Stretched by nearest pixel straight from the picture's lines: a paint costs the control's
+  // pixels, not the picture's, so repainting a large picture during a build stays cheap.
+  const int w = width(), h = height();
+  QImage shown(w, h, QImage::Format_RGB32);
+  const int32_t pw = FPicture.Width(), ph = FPicture.Height();
+  const int step = FPicture.PixelFormat() == TPixelFormat::pf32Bit ? 4 : 3;
+  std::vector<int32_t> columns(size_t(std::max(w, 0)));
+  for (int x = 0; x < w; ++x) columns[size_t(x)] = int32_t(int64_t(x) * pw / w) * step;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* line = FPicture.ScanLine(int32_t(int64_t(y) * ph / h));
+    auto* out = reinterpret_cast<QRgb*>(shown.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = line + columns[size_t(x)];
+      out[x] = qRgb(p[2], p[1], p[0]);
+    }
+  }
+  painter.drawImage(0, 0, shown);
 }
 
 void TBitmapImage::mousePressEvent(QMouseEvent* event) {

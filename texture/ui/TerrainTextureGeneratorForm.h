@@ -87,8 +87,12 @@ public:
   int LayerBuilds = 0;
   int LightPasses = 0;
   int Combines = 0;
+  // Time spent in the progress reports (repaints, the bar, pending events), in seconds.
+  double ReportSeconds = 0;
   // While a build runs, the image being built is repainted at most once per this many milliseconds.
   static constexpr int RepaintInterval = 40;
+  // Pending events (Stop among them) are let through at least this often, in milliseconds.
+  static constexpr int EventInterval = 10;
 
   // --- Handlers (the controls run them; tests call some directly) ---
   void OkButtonClick();
@@ -256,7 +260,8 @@ private:
   float FProgressPosition = 0, FProgressStep = 0;
   bool FTextureGenerated = false;
   bool FGeneratedWhileShown = false;
-  qint64 FLastRepaint = -RepaintInterval;
+  qint64 FLastRepaint = 0, FLastEvents = 0;
+  void StartReports();
   // Where each layer of the window came from; the project's layers in their order; the layers
   // whose masks the mask editor changed.
   struct TOrigin {

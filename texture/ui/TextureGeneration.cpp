@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 
 #include "foundation/Progress.h"
 #include "foundation/image/Bitmap32.h"
@@ -157,17 +158,27 @@ void TTerrainTextureGeneratorForm::InitProgress() {
   FProgressStep = FProgressTotal > 0 ? 100.0f / float(FProgressTotal) : 100.0f;
 }
 
+void TTerrainTextureGeneratorForm::StartReports() {
+  // The first report of a build repaints and lets the events through.
+  FLastRepaint = FLastEvents = QDateTime::currentMSecsSinceEpoch() - 1000;
+}
+
 bool TTerrainTextureGeneratorForm::Progress(bool overall) {
-  if (FShowProgress) {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - FLastRepaint >= RepaintInterval) {
-      (overall ? OverallImage : LayerImage)->repaint();
-      FLastRepaint = now;
-    }
+  const auto start = std::chrono::steady_clock::now();
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (FShowProgress && now - FLastRepaint >= RepaintInterval) {
+    (overall ? OverallImage : LayerImage)->repaint();
+    FLastRepaint = now;
   }
   FProgressPosition += FProgressStep;
   ProgressBar->setValue(std::clamp(int(FProgressPosition), 0, 100));
-  QApplication::processEvents();
+  // The worker threads wait while a report runs, so the event loop is visited at most once per
+  // EventInterval: a Stop is still seen within a few milliseconds.
+  if (now - FLastEvents >= EventInterval) {
+    QApplication::processEvents();
+    FLastEvents = QDateTime::currentMSecsSinceEpoch();
+  }
+  ReportSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return !FStop;
 }
 
@@ -205,6 +216,7 @@ void TTerrainTextureGeneratorForm::GenerateOutputButtonClick() {
   SetBusy(true);
   LayerStopButton->setEnabled(true);
   FStop = false;
+  StartReports();
   const bool done = BuildLayerTexture(*FCurrent, false);
   if (done && FLayers.Count() == 1) {
     OverallImage->Picture() = LayerImage->Picture();
@@ -221,6 +233,7 @@ void TTerrainTextureGeneratorForm::OverallTextureGenerateClick() {
   OverallStopButton->setEnabled(true);
   SetBusy(true);
   FStop = false;
+  StartReports();
   UpperPages->setCurrentIndex(3);
   LowerPages->setCurrentIndex(2);
   TDibBitmap& overall = OverallImage->Picture();
