@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QLabel>
+#include <QToolButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -792,6 +794,9 @@ TEST_F(Scatter, ASeedGivesTheSameLayoutAndTheDrawsFollowTheGenerator) {
       expected.RotateX(Radians(10) + Radians(30) * Factor(rx));
       const TMatrix actual = placed[i]->GetWorldTransform().GetMatrix();
       SCOPED_TRACE(placed[i]->GetName().str());
+      // The placement dialog hands its rows over as they are: the one empty row included.
+      ASSERT_EQ(placed[i]->UserData.Count(), 1);
+      EXPECT_EQ(placed[i]->UserData.GetItem(0)->Key, TSimpleString(""));
       EXPECT_FLOAT_EQ(actual.m[12], xj);
       EXPECT_FLOAT_EQ(actual.m[14], zj);
       for (int e : {0, 1, 2, 4, 5, 6, 8, 9, 10}) EXPECT_NEAR(actual.m[e], expected.m[e], 1e-5) << e;
@@ -1057,4 +1062,21 @@ TEST_F(ObjectDialogs, TheInsertDialogReopensOnThePageLastShown) {
   });
   Form->EditInsertProperties(insert);
   EXPECT_EQ(Stored("KorInsertPropertiesForm").at("PageIndex"), "int:2");
+}
+
+TEST_F(ObjectDialogs, TheInsertDialogReadsTheTerrainHeightUnderItsPosition) {
+  PaintHeights();
+  AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  const float expected = Terrain().GetHeightMapHeight(TVector3d(30, 0, 20));
+  ASSERT_NE(expected, 0);
+  Answer([&](QObject& w) {
+    Open(w);
+    Fill(w, {{"XEdit", "30"}, {"ZEdit", "20"}});
+    EXPECT_EQ(Named<QLabel>(w, "HeightLabel")->text(), FormatNumberG(expected));
+    Click(Named<QToolButton>(w, "XPThemeSpeedButton1"));
+    EXPECT_FLOAT_EQ(Named<TFloatEdit>(w, "YEdit")->GetValue(), expected);
+    Click(Named<QPushButton>(w, "CancelButton"));
+    return Result(w);
+  });
+  Form->AddInsert(nullptr);
 }
