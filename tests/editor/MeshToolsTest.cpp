@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
 #include <QAbstractEventDispatcher>
 
 #include <cmath>
@@ -34,6 +35,7 @@
 #include "tools/MeshCommands.h"
 #include "tools/MeshTools.h"
 #include "tools/undo/ObjectUndo.h"
+#include "tools/undo/ReplaceHeightMapUndo.h"
 
 namespace {
 
@@ -902,6 +904,58 @@ TEST_F(MeshTools, AChildOfASelectedParentMovesOnceWhateverLockChildrenSays) {
     EXPECT_NEAR(c->GetWorldPosition().z - cBefore.z, 0, 1e-3f) << lock;
   }
   EXPECT_EQ(UndoCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// In windowed editing the terrain is shown scaled: the handle and the picks live in the scaled
+// scene, and a drag moves the inserts by the world amount that stands for it.
+TEST_F(MeshTools, WindowedEditingDragsByTheWorldAmountOfTheScaledScene) {
+  auto big = std::make_unique<TTerrainHeightMap>(512, 512);
+  big->SetExtents(4000, 4000, Form->GetHeightMap()->HeightScale);
+  auto replace = std::make_unique<TReplaceHeightMapUndo>(Form.get(), std::move(big));
+  replace->Redo();
+  Form->PushUndo(replace.release());
+  Form->GetUndoList().Clear();
+  auto* size = Form->findChild<QComboBox*>("WindowSize");
+  size->setCurrentIndex(2);  // 128 x 128
+  emit size->activated(2);
+  Form->findChild<QToolButton*>("WindowMode")->click();
+  ASSERT_TRUE(Form->IsWindowed());
+  ASSERT_TRUE(Terrain().DisplayTransformed);
+  const float scale = Terrain().DisplayScale;
+  ASSERT_GT(scale, 1.0f);
+
+  TKorMeshInsert* a = Place("A", Placement({400, 0, 400}));
+  const TVector3d top = Form->TerrainToSceneCoords(Top(a));
+  LookAt(top, 1.0f);
+  Form->Action("MeshShiftAction")->trigger();
+  const QPoint at = Pixel(top);
+  const int steps = UndoCount();
+  Press(at);
+  ASSERT_TRUE(Tool()->IsDragging());
+  EXPECT_EQ(Selected(), std::vector<std::string>{"A"});
+  TCoordSysAxis replica(Form->GetWorld());
+  replica.Assign(*Tool()->GetHandle());
+  TRay ray = RayAt(at);
+  float distance = 0;
+  ASSERT_EQ(Terrain().PickInsert(ray, distance), a);
+  replica.SetPosition(ray.Origin + ray.Direction * distance);
+  replica.ChooseDragPlane(ray);
+  replica.StartDrag(ray);
+  const TVector3d start = a->GetWorldPosition();
+  const QPoint to = at + QPoint(40, 0);
+  const TVector3d sceneMove = replica.GetMoveDelta(RayAt(to));
+  ASSERT_GT(std::fabs(sceneMove.x), 1.0f);
+  MoveTo(to);
+  Release(to);
+  const TVector3d moved = a->GetWorldPosition() - start;
+  EXPECT_NEAR(moved.x, sceneMove.x / scale, 1e-3f);
+  EXPECT_NEAR(moved.y, sceneMove.y / scale, 1e-3f);
+  EXPECT_NEAR(moved.z, sceneMove.z / scale, 1e-3f);
+  EXPECT_EQ(UndoCount(), steps + 1);
 }
 
 }  // namespace
