@@ -13,6 +13,11 @@
 #include "tools/HeightMapOverview.h"
 #include "tools/HeightMapViewer.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
+#include "tools/undo/WindowUndo.h"
+#include "tools/ErosionForm.h"
+#include "texture/RawImporterForm.h"
+#include <QCheckBox>
+#include <QPushButton>
 
 namespace {
 
@@ -191,6 +196,75 @@ TEST_F(WindowedEditing, AWindowLargerThanTheLayerFallsBackToOneThatFits) {
   EXPECT_LE(Form->GetEditWindowRect().Right, 200);
   EXPECT_LE(Form->GetEditWindowRect().Bottom, 100);
   EXPECT_EQ(Form->GetEditWindowRect().Width(), 64);
+}
+
+// Import in windowed editing merges into the window: the live map keeps the window's size, and the
+// layer gets the import at the window's place when windowed editing ends.
+TEST_F(WindowedEditing, ImportGoesIntoTheWindow) {
+  const std::string folder = Dir.Path().string() + "/";
+  Form->GetProjectSettings().RepositoryName = TSimpleString(folder.c_str());
+  std::vector<unsigned char> bytes(16 * 16 * 2, 0);
+  for (size_t i = 0; i < bytes.size(); i += 2) bytes[i + 1] = 0x10;  // 4096 everywhere
+  WriteFileBytes(folder + "flat.raw", bytes);
+  WindowSize()->setCurrentIndex(2);  // 128x128
+  emit WindowSize()->activated(2);
+  WindowMode()->click();
+  ASSERT_TRUE(Form->IsWindowed());
+  Dialogs.FileAnswers.push_back(folder + "flat.raw");
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    auto& f = static_cast<TRawImporterForm&>(w);
+    f.RawChageFilename->click();
+    f.RawWidth->setCurrentText("16");
+    f.RawTypes->setCurrentIndex(2);
+    f.OkButtonClick();
+    return f.result() == 1 ? TModalResult::OK : TModalResult::Cancel;
+  });
+  Form->Action("ImportAction")->trigger();
+  ASSERT_EQ(Form->GetHeightMap()->GetWidth(), 128);
+  EXPECT_EQ(Form->GetHeightMap()->GetValue(60, 70), 4096);
+  WindowMode()->click();
+  ASSERT_EQ(Form->GetHeightMap()->GetWidth(), 512);
+  EXPECT_EQ(Form->GetHeightMap()->GetValue(127, 127), 4096);
+  EXPECT_EQ(Form->GetHeightMap()->GetValue(200, 300), (200 + 3 * 300) % 1000) << "outside the window";
+}
+
+// Erosion of the windowed layer uses the selection at the window's place in the layer: a thermal
+// erosion of everything selected in a window in the middle changes no cell away from it.
+TEST_F(WindowedEditing, ErosionUsesTheSelectionAtTheWindowsPlace) {
+  WindowSize()->setCurrentIndex(2);  // 128x128
+  emit WindowSize()->activated(2);
+  WindowMode()->click();
+  auto move = std::make_unique<TChangeWindowUndo>(Form.get(), Form->GetEditWindowRect(), true,
+                                                  TAreaRect(200, 200, 328, 328), true);
+  move->Redo();
+  Form->PushUndo(move.release());
+  ASSERT_EQ(Form->GetEditWindowRect(), TAreaRect(200, 200, 328, 328));
+  Form->Action("SelectAllAction")->trigger();
+  ASSERT_NE(Form->GetSelectionMask(), nullptr);
+  Dialogs.ModalAnswers.push_back([](QObject& window) {
+    auto& form = static_cast<TErosionForm&>(window);
+    form.ErosionTypeCombo->setCurrentIndex(1);
+    form.ErodeTerrain->setChecked(true);
+    form.CreateErosionMask->setChecked(false);
+    form.CreateDepositMask->setChecked(false);
+    form.OkButton->click();
+    return form.ModalResultCode() == 1 ? TModalResult::OK : TModalResult::Cancel;
+  });
+  Form->Action("ErosionAction")->trigger();
+  WindowMode()->click();
+  ASSERT_EQ(Form->GetHeightMap()->GetWidth(), 512);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 512; ++x)
+      if (Form->GetHeightMap()->GetValue(x, y) != (x + 3 * y) % 1000) {
+        // Material slides across the selection's edge by a cell at most.
+        const bool in = x >= 200 && x < 328 && y >= 200 && y < 328;
+        const bool near = x >= 198 && x < 330 && y >= 198 && y < 330;
+        inside += in;
+        outside += !near;
+      }
+  EXPECT_GT(inside, 100);
+  EXPECT_EQ(outside, 0) << "cells away from the window's place (the window's own cells in the layer's corner)";
 }
 
 }  // namespace
