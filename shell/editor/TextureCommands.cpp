@@ -23,12 +23,19 @@
 #include "texture/TexturePresets.h"
 #include "texture/ui/HeightMapLayerEditForm.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
+#include "tools/MaskGeneratorForm.h"
 #include "tools/TerrainTool.h"
 #include "tools/undo/LayerUndo.h"
 
 void THeightMapEditorForm::BuildTextureCommands() {
   FTexturePresets = std::make_shared<TTexturePresetsList>();
   FTextureGenerator = new TTerrainTextureGeneratorForm(this);
+  // "Create Mask" and "Edit Mask" of the generator window draw in the mask editor.
+  TTerrainTextureGeneratorForm::MaskEditor = [](QWidget* owner, float waterLevel, TNamedSavedPoints* groups,
+                                                TTileHeightMap& mask, const TTileHeightMap& source) {
+    TMaskGeneratorForm editor(owner, waterLevel, groups, &mask, &source);
+    return editor.ShowModal() == int(TModalResult::OK);
+  };
   auto on = [this](const char* name, auto handler) {
     if (QAction* a = Action(name)) {
       connect(a, &QAction::triggered, this, handler);
@@ -106,6 +113,8 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
     RefreshTerrainTexture();
     RebuildProjectTree();
     SetBrushWidth(FBrushWidth);
+    // The paint tool's texture group of the layer follows its edited texture layers.
+    DetachPaintLayerTextures();
     if (FTool) FTool->DocumentChanged();
   }
   FRecord->PointGroups = nullptr;
@@ -134,6 +143,7 @@ bool THeightMapEditorForm::ApplyPresetTexture(const THeightMapLayer& preset) {
   THeightMapLayer* layer = GetCurrentHeightMapLayer();
   if (!layer) return false;
   layer->CopyTextureSettings(preset);
+  DetachPaintLayerTextures();
   RebuildProjectTree();
   return true;
 }

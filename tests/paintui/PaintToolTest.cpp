@@ -17,6 +17,8 @@
 #include "objects/KorvalenWorld.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/TextureLayer.h"
+#include "texture/TextureLayerList.h"
 #include "tools/HeightMapViewer.h"
 #include "tools/paint/PaintToolSettings.h"
 #include "tools/paint/TerrainPaintTool.h"
@@ -343,6 +345,24 @@ TEST_F(PaintTool, InWindowedEditingTheStrokeAndTheSelectionLandOnTheWindowsTexel
   EXPECT_EQ(Form->GetWorkingTexture()->GetPixel(cx + 3, cy)[0], 100);
   // Nothing at the window-relative place.
   EXPECT_EQ(Form->GetWorkingTexture()->GetPixel(cx - 32, cy - 32)[0], 100);
+}
+
+TEST_F(PaintTool, TheLayersTextureGroupFollowsItsTextureLayers) {
+  TPaintToolSettings& s = *Form->GetPaintToolSettings();
+  EXPECT_EQ(s.FindTextureGroup(LayerTexturesName), nullptr);  // no texture layers yet
+  THeightMapLayer preset;
+  auto* sand = new TTextureLayer;
+  sand->Name = "Sand";
+  preset.TextureLayers.Add(sand);
+  ASSERT_TRUE(Form->ApplyPresetTexture(preset));
+  Tool()->DocumentChanged();  // as after any change of the document
+  const TPaintTextureList* group = s.FindTextureGroup(LayerTexturesName);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->Count(), 1);
+  EXPECT_EQ(group->First()->Name, "Sand");
+  // A new project drops it; the tool builds it again from the new layer, which has none.
+  Form->NewProject(false);
+  EXPECT_EQ(s.FindTextureGroup(LayerTexturesName), nullptr);
 }
 
 TEST_F(PaintTool, AStrokeOnTheTerrainInTheThreeDViewPaintsAndShows) {
