@@ -1,6 +1,7 @@
 #include "tools/MaskBuild.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -101,20 +102,37 @@ public:
     const size_t rows = top >= FBase ? size_t(top - FBase + 1) : 0;
     FLow.assign(rows, INT32_MAX);
     FHigh.assign(rows, INT32_MIN);
+    FPending = false;
   }
+  // Stamps in walk order: a stamp right after the previous one on the same row only widens the
+  // pending stretch, whose rows are worked out once when it ends.
   void Stamp(int32_t x, int32_t y) {
+    if (FPending && y == FPendingY && int64_t(x) == int64_t(FPendingLast) + 1) {
+      FPendingLast = x;
+      return;
+    }
+    Flush();
+    FPending = true;
+    FPendingY = y;
+    FPendingFirst = FPendingLast = x;
+  }
+  // Ends the pending stretch; Rows calls it too.
+  void Flush() {
+    if (!FPending) return;
+    FPending = false;
     const int64_t rows = int64_t(FLow.size());
     for (const TSpan& s : FSpans) {
-      const int64_t row = int64_t(y) + s.Row - FBase;
+      const int64_t row = int64_t(FPendingY) + s.Row - FBase;
       if (row < 0 || row >= rows) continue;
       int32_t& low = FLow[size_t(row)];
       int32_t& high = FHigh[size_t(row)];
-      low = std::min(low, x + s.First);
-      high = std::max(high, x + s.Last);
+      low = std::min(low, FPendingFirst + s.First);
+      high = std::max(high, FPendingLast + s.Last);
     }
   }
   template <class Run>
-  void Rows(Run&& run) const {
+  void Rows(Run&& run) {
+    Flush();
     for (size_t i = 0; i < FLow.size(); ++i)
       if (FLow[i] <= FHigh[i]) run(FBase + int32_t(i), FLow[i], FHigh[i]);
   }
@@ -131,6 +149,10 @@ private:
   int32_t FBase = 0;
   std::vector<int32_t> FLow;
   std::vector<int32_t> FHigh;
+  bool FPending = false;
+  int32_t FPendingY = 0;
+  int32_t FPendingFirst = 0;
+  int32_t FPendingLast = 0;
 };
 
 // Calls stamp(x, y) for the stamps of each segment of a line group, segment by segment, with
@@ -260,10 +282,19 @@ private:
 };
 
 // Writes the runs row by row (a run's order among the runs of its row is kept); with extremes,
-// the map's minimum and maximum are taken row by row as well.
-void ApplyRuns(TTileHeightMap& target, const TTileHeightMap& source, const std::vector<TRun>& runs, bool extremes) {
+// the map's minimum and maximum are taken row by row as well. With copyFrom (a map of the
+// target's size) each row, border included, is first copied from it, so that copying the mask
+// and drawing over it is one pass over the map's memory.
+void ApplyRuns(TTileHeightMap& target, const TTileHeightMap& source, const std::vector<TRun>& runs, bool extremes,
+               const TTileHeightMap* copyFrom = nullptr) {
   const int32_t w = target.GetWidth(), h = target.GetHeight();
   if (w <= 0 || h <= 0) return;
+  // A block row: the row's cells with the border cell on either side.
+  auto copyRow = [&](int32_t y) {
+    if (copyFrom) std::memcpy(target.Int16Row(y) - 1, copyFrom->Int16Row(y) - 1, size_t(w + 2) * sizeof(int16_t));
+  };
+  copyRow(-1);
+  copyRow(h);
   std::vector<uint32_t> start(size_t(h) + 1, 0);
   for (const TRun& run : runs) ++start[size_t(run.Row) + 1];
   for (int32_t y = 0; y < h; ++y) start[size_t(y) + 1] += start[size_t(y)];
@@ -274,6 +305,7 @@ void ApplyRuns(TTileHeightMap& target, const TTileHeightMap& source, const std::
   }
   TExtremes range;
   for (int32_t y = 0; y < h; ++y) {
+    copyRow(y);
     int16_t* row = target.Int16Row(y);
     const int16_t* sourceRow = y < source.GetHeight() ? source.Int16Row(y) : nullptr;
     for (uint32_t k = start[size_t(y)]; k < start[size_t(y) + 1]; ++k)
@@ -372,20 +404,24 @@ void DrawMaskGroup(TTileHeightMap& target, const TTileHeightMap& source, const T
 std::unique_ptr<TTerrainHeightMap> BuildMask(const TTileHeightMap& mask, const TTileHeightMap& source,
                                              const TMaskPointGroupList& groups, bool smooth) {
   auto result = std::make_unique<TTerrainHeightMap>();
-  result->TTileHeightMap::Assign(mask);
-  if (Int16Maps(*result, source)) {
+  const bool int16 = Int16Maps(mask, source) && mask.GetWidth() > 0 && mask.GetHeight() > 0;
+  if (int16) {
+    // Fresh pages of the mask's shape, filled row by row as the groups are drawn into them.
+    result->SetSize(mask.GetWidth(), mask.GetHeight());
+    result->Reserved = mask.Reserved;
     std::vector<TRun> runs;
     for (int32_t i = 0; i < groups.Count(); ++i) GroupRuns(*groups.MaskGroups(i), *result, source, runs);
-    ApplyRuns(*result, source, runs, !smooth);
+    ApplyRuns(*result, source, runs, !smooth, &mask);
   } else {
+    result->TTileHeightMap::Assign(mask);
     for (int32_t i = 0; i < groups.Count(); ++i) DrawWithPrimitives(*result, source, *groups.MaskGroups(i));
   }
-  if (smooth && result->ElementType() == etInt16) {
+  if (smooth && int16) {
     SmoothInt16(*result);
   } else if (smooth) {
     TBoxFilter filter(1, 1.0f);
     result->ApplyFilter(filter, nullptr);
   }
-  if (smooth || !Int16Maps(*result, source)) ExactExtremes(*result);
+  if (smooth || !int16) ExactExtremes(*result);
   return result;
 }

@@ -93,6 +93,10 @@ TEST(MaskBuild, DegenerateGroupsAndTheirStamps) {
     for (int x = 0; x < 16; ++x) EXPECT_EQ(built->GetValue(x, y), x == 3 && y == 4 ? 900 : 5) << x << "," << y;
   EXPECT_EQ(built->Maximum, 900);
   EXPECT_EQ(built->Minimum, 5);
+  // The border comes with the mask's cells.
+  EXPECT_EQ(built->Int16Row(-1)[-1], 5);
+  EXPECT_EQ(built->Int16Row(16)[16], 5);
+  EXPECT_EQ(built->Int16Row(4)[-1], 5);
 }
 
 TEST(MaskBuild, CopyHeightTakesTheCellItStamps) {
