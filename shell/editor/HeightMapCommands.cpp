@@ -200,14 +200,21 @@ void THeightMapEditorForm::ResizeActionExecute() {
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   auto resized = std::make_unique<TTerrainHeightMap>();
-  resized->Assign(*FHeightMap);
-  {
+  try {
+    resized->Assign(*FHeightMap);
     TProgressForm progress(this);
     progress.SetMax(height);
     progress.ShowAbort(false);
     progress.show();
     resized->Resize(width, height, TResampleMethod(method),
                     [](void* form) { static_cast<TProgressForm*>(form)->Step(); }, &progress);
+  } catch (const std::bad_alloc&) {
+    // A size the memory cannot hold leaves the document as it was.
+    QApplication::restoreOverrideCursor();
+    MessageDlg("The heightmap could not be resized: not enough memory for " + std::to_string(width) + " x " +
+                   std::to_string(height) + " cells",
+               TMsgDlgType::Error, mbOK);
+    return;
   }
   QApplication::processEvents();
   auto undo = std::make_unique<TReplaceHeightMapUndo>(this, std::move(resized));
