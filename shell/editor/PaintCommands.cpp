@@ -13,6 +13,7 @@
 #include "tools/TerrainTool.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
+#include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "tools/BrushTools.h"
 #include "tools/bars/ToolBuildForm.h"
 #include "tools/paint/HandPaintTextureViewForm.h"
@@ -60,6 +61,15 @@ void THeightMapEditorForm::ConnectPaintActions() {
     FBuiltActions.insert("PaintBrushSettingsAction");
     a->setEnabled(true);
   }
+  // "View Paint..." of the texture generator window: the same view on the window's copy of the
+  // layer, whose hand-paint bitmap goes when the window's Ok takes the layers back.
+  TTerrainTextureGeneratorForm::PaintViewer = [](QWidget* owner, THeightMapLayer& layer) {
+    THandPaintTextureViewForm view(owner);
+    view.SetTexture(*layer.GetPaintBitmap());
+    if (ExecModal(view) != TModalResult::OK || !view.WasCleared()) return false;
+    layer.Paint.reset();
+    return true;
+  };
   // The build and dig tools' custom brush is chosen among the paint brushes.
   SetCustomBrushChooser([this](TTerrainBuildTool& tool) {
     if (!FPaintSettings) return;

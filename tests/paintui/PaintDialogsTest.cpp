@@ -18,6 +18,7 @@
 #include "platform/Settings.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "tools/BrushTools.h"
 #include "tools/bars/ToolBuildForm.h"
 #include "tools/bars/ToolPaintForm.h"
@@ -364,6 +365,36 @@ TEST_F(PaintSettingsFixture, TheBuildToolsCustomBrushComesFromThePaintBrushes) {
   EXPECT_EQ(tool->GetBrushName(), "Stone");
   ASSERT_NE(tool->GetCustomImage(), nullptr);
   EXPECT_EQ(tool->GetCustomImage()->Width(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// "View Paint..." of the texture generator window: offered for a layer with hand painting; Clear
+// then Ok in the view drops the window's copy's painting, which the window's Ok takes back.
+TEST_F(PaintSettingsFixture, ViewPaintInTheTextureGeneratorWindow) {
+  Show();
+  THeightMapLayer* layer = Form->GetCurrentHeightMapLayer();
+  layer->GetOrCreatePaintBitmap(4, 4)->Fill(0xFF102030u);
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    auto& window = dynamic_cast<TTerrainTextureGeneratorForm&>(w);
+    window.HeightMapsTreeView->setCurrentItem(window.HeightMapsTreeView->topLevelItem(0));
+    EXPECT_TRUE(window.ViewPaintButton->isEnabled());
+    QTest::mouseClick(window.ViewPaintButton, Qt::LeftButton);
+    EXPECT_FALSE(window.ViewPaintButton->isEnabled());
+    QTest::mouseClick(window.OkButton, Qt::LeftButton);
+    return TModalResult(window.result());
+  });
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    auto& view = dynamic_cast<THandPaintTextureViewForm&>(w);
+    view.Clear->click();
+    view.OkButton->click();
+    return ResultOf(view);
+  });
+  Form->Action("EditTextureSettingsAction")->trigger();
+  ASSERT_EQ(Dialogs.ModalWindows.size(), 2u);
+  EXPECT_EQ(Form->GetCurrentHeightMapLayer()->GetPaintBitmap(), nullptr);
 }
 
 }  // namespace

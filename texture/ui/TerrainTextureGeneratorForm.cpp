@@ -75,6 +75,7 @@ QLineEdit* Edit(QWidget* parent, const char* name) {
 }  // namespace
 
 TTerrainTextureGeneratorForm::TMaskEditor TTerrainTextureGeneratorForm::MaskEditor;
+TTerrainTextureGeneratorForm::TPaintViewer TTerrainTextureGeneratorForm::PaintViewer;
 
 TTerrainTextureGeneratorForm::TTerrainTextureGeneratorForm(QWidget* owner)
     : TTextureBasicForm(QStringLiteral("TerrainTextureGeneratorForm"), owner) {
@@ -226,6 +227,7 @@ QWidget* TTerrainTextureGeneratorForm::BuildHeightMapsPage() {
   connect(HeightMapsTreeView, &QTreeWidget::itemDoubleClicked, this, [this] { HeightMapsTreeViewDblClick(); });
   connect(CreateMaskButton, &QPushButton::clicked, this, [this] { CreateMaskClick(); });
   connect(EditMaskButton, &QPushButton::clicked, this, [this] { EditMaskClick(); });
+  connect(ViewPaintButton, &QPushButton::clicked, this, [this] { ViewPaintClick(); });
   connect(OptionsButton, &QPushButton::clicked, this, [this] { ChangeHeightMapClick(); });
   connect(DeleteMaskButton, &QPushButton::clicked, this, [this] { DeleteHeightMapClick(); });
   connect(ExportButton, &QPushButton::clicked, this, [this] { Save2Click(); });
@@ -559,8 +561,14 @@ void TTerrainTextureGeneratorForm::HeightMapsTreeViewChange() {
   EditMaskButton->setEnabled(index > 0 && MaskEditor && !FBusy);
   DeleteMaskButton->setEnabled(index > 0 && !FBusy);
   OptionsButton->setEnabled(index > 0 && !FBusy);
-  // The hand-paint view is a window of its own, not built here.
-  ViewPaintButton->setEnabled(false);
+  ViewPaintButton->setEnabled(selected && selected->GetPaintBitmap() && PaintViewer && !FBusy);
+}
+
+void TTerrainTextureGeneratorForm::ViewPaintClick() {
+  THeightMapLayer* layer = SelectedHeightMapLayer();
+  if (!layer || !layer->GetPaintBitmap() || !PaintViewer) return;
+  // A cleared painting leaves nothing to view.
+  if (PaintViewer(this, *layer)) ViewPaintButton->setEnabled(false);
 }
 
 void TTerrainTextureGeneratorForm::ShowCurrentLayer() {

@@ -61,6 +61,11 @@ public:
   using TMaskEditor = std::function<bool(QWidget* owner, float waterLevel, TNamedSavedPoints* groups,
                                          TTileHeightMap& mask, const TTileHeightMap& source)>;
   static TMaskEditor MaskEditor;
+  // The hand-paint view "View Paint..." opens on the selected layer: it answers true when it
+  // deleted the layer's hand-paint bitmap. Without one the button stays disabled.
+  using TPaintViewer = std::function<bool(QWidget* owner, THeightMapLayer& layer)>;
+  static TPaintViewer PaintViewer;
+  void ViewPaintClick();
 
   // --- The hand-over ---
   void LoadEditorSettings(THeightMapEditorSettings* settings);
