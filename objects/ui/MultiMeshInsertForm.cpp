@@ -48,7 +48,7 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const char* text) {
 QLabel* MakePicture(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setFixedSize(64, 64);
+  label->setFixedSize(48, 48);
   return label;
 }
 
@@ -85,6 +85,7 @@ TKorMultiMeshInsertForm::TKorMultiMeshInsertForm(QWidget* owner, const TUserData
   Seed->SetIntMax(100);
   Seed->SetIntMin(0);
   Seed->SetIntIncrement(1);
+  Seed->setMinimumHeight(21);
   header->addRow("Name:", BaseName);
   header->addRow("Object:", MeshCombo);
   header->addRow("User data template:", TemplateCombo);
@@ -178,7 +179,9 @@ TKorMultiMeshInsertForm::TKorMultiMeshInsertForm(QWidget* owner, const TUserData
   altitudeLayout->addWidget(AltitudeMin, 0, 1);
   altitudeLayout->addWidget(new QLabel("Max:"), 1, 0);
   altitudeLayout->addWidget(AltitudeMax, 1, 1);
+  altitudeLayout->addWidget(new QLabel("1"), 0, 3, Qt::AlignTop);
   altitudeLayout->addWidget(AltitudeImage, 0, 2, 2, 1);
+  altitudeLayout->addWidget(new QLabel("-1"), 1, 3, Qt::AlignBottom);
   UseSlope = MakeGroup(constraints, "UseSlope", "Slope Constraints");
   SlopeMin = MakeUnitEdit(UseSlope, "SlopeMin", 0, 90, 0, 90, 1);
   SlopeMax = MakeUnitEdit(UseSlope, "SlopeMax", 0, 90, 0, 90, 1);
@@ -188,7 +191,9 @@ TKorMultiMeshInsertForm::TKorMultiMeshInsertForm(QWidget* owner, const TUserData
   slopeLayout->addWidget(SlopeMin, 0, 1);
   slopeLayout->addWidget(new QLabel("Max:"), 1, 0);
   slopeLayout->addWidget(SlopeMax, 1, 1);
+  slopeLayout->addWidget(new QLabel("0"), 0, 3, Qt::AlignTop);
   slopeLayout->addWidget(SlopeImage, 0, 2, 2, 1);
+  slopeLayout->addWidget(new QLabel("90"), 1, 3, Qt::AlignBottom);
   UseAspect = MakeGroup(constraints, "UseAspect", "Aspect Constraint");
   AspectDir = MakeFloatEdit(UseAspect, "AspectDir", 0, 360, 1, true);
   AspectDirAng = new TAngleEdit(UseAspect);
@@ -203,9 +208,18 @@ TKorMultiMeshInsertForm::TKorMultiMeshInsertForm(QWidget* owner, const TUserData
   aspectLayout->addWidget(AspectDirAng, 0, 2);
   aspectLayout->addWidget(new QLabel("Angle Range"), 1, 0);
   aspectLayout->addWidget(AspectRange, 1, 1);
-  aspectLayout->addWidget(AspectImage, 0, 3, 2, 1);
+  // The compass letters around the aspect picture.
+  auto* compass = new QGridLayout();
+  compass->setSpacing(0);
+  compass->addWidget(new QLabel("N"), 0, 1, Qt::AlignHCenter);
+  compass->addWidget(new QLabel("W"), 1, 0, Qt::AlignVCenter);
+  compass->addWidget(AspectImage, 1, 1);
+  compass->addWidget(new QLabel("E"), 1, 2, Qt::AlignVCenter);
+  compass->addWidget(new QLabel("S"), 2, 1, Qt::AlignHCenter);
+  aspectLayout->addLayout(compass, 0, 3, 2, 1);
   c->addWidget(UseAltitude);
   c->addWidget(UseSlope);
+  UseAspect->setMinimumHeight(100);
   c->addWidget(UseAspect);
   PageControl1->addTab(constraints, "Constraints");
 
