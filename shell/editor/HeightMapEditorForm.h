@@ -604,7 +604,7 @@ public:
   void SeamlessActionExecute();
   // The layer dialog of the project tree's "Options...": Ok rebuilds the tree and marks the
   // terrain modified (no undo step).
-  void EditHeightMapLayer(THeightMapLayer* layer);
+  void EditHeightMapLayer(THeightMapLayer* layer) override;
   // The preset chooser's apply step: the preset's texture layers and lighting copied onto the
   // current layer; false when there is no current layer.
   bool ApplyPresetTexture(const THeightMapLayer& preset);

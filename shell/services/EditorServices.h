@@ -168,6 +168,8 @@ public:
   virtual void MergeIntoHeightMap(THeightMapLayer*) {}
   virtual void ResizeLayer(THeightMapLayer*) {}
   virtual void ErodeLayer(THeightMapLayer*) {}
+  // The heightmap layer dialog ("Options..." of the tree); Ok changes the layer itself, no undo step.
+  virtual void EditHeightMapLayer(THeightMapLayer*) {}
   // The keyboard modifiers (Qt::KeyboardModifiers bits) of the mouse event the window is routing to
   // the current tool: tools read Ctrl and Shift here, never from the keyboard's state, so that
   // what they do follows the event they were given.

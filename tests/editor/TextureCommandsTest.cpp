@@ -212,6 +212,21 @@ TEST_F(TextureCommands, LayersGoBackByIdentityAsOneUndoStep) {
   EXPECT_EQ(layers.GetLayer(1)->Name, TSimpleString("Doomed"));
 }
 
+// "Create Mask" of the window draws in the mask editor; closed without Ok it adds no layer.
+TEST_F(TextureCommands, CreateMaskOpensTheMaskEditor) {
+  Show();
+  UseRamp();
+  EditTextureSettings([&](TTerrainTextureGeneratorForm& window) {
+    EXPECT_TRUE(window.CreateMaskButton->isEnabled());
+    QTest::mouseClick(window.CreateMaskButton, Qt::LeftButton);
+    EXPECT_EQ(window.Layers().Count(), 1);
+    return Press(window, window.CancelButton);
+  });
+  ASSERT_EQ(Dialogs.ModalWindows.size(), 2u);
+  EXPECT_EQ(Dialogs.ModalWindows[1], "TMaskGeneratorForm");
+  EXPECT_EQ(Form->GetProjectSettings().Layers.Count(), 1);
+}
+
 // The project tree's "Options...": the layer dialog writes into the layer on Ok only.
 TEST_F(TextureCommands, EditHeightMapLayerWritesOnOkOnly) {
   THeightMapLayer* base = Form->GetCurrentHeightMapLayer();
