@@ -18,6 +18,8 @@
 #include "platform/Settings.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/TextureLayer.h"
+#include "texture/TextureLayerList.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "tools/BrushTools.h"
 #include "tools/bars/ToolBuildForm.h"
@@ -171,6 +173,10 @@ TEST_F(PaintSettingsFixture, SettingsDialogEditsAndChoosing) {
   auto* empty = new TPaintBrushBitmapList;
   empty->Name = "Empty";
   Settings().BrushGroups.Add(empty);
+  auto* grass = new TTextureLayer;
+  grass->Name = "Grass";
+  Form->GetCurrentHeightMapLayer()->TextureLayers.Add(grass);
+  Settings().UpdateLayerTextures(Form->GetCurrentHeightMapLayer());
   TPaintToolSettingsForm chooser(Form.get(), Settings());
   const float red[3] = {1, 0, 0};
   chooser.SelectForColour("Empty", "", red);
@@ -190,6 +196,16 @@ TEST_F(PaintSettingsFixture, SettingsDialogEditsAndChoosing) {
   EXPECT_EQ(g, "Stones");
   EXPECT_NEAR(colour[2], 1.0f, 1e-6);
   EXPECT_NEAR(colour[1], 63 / 255.0f, 1e-6);
+
+  // A double click on the texture groups edits them, never showing the derived group.
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    auto& groups = dynamic_cast<TTextureGroupsForm&>(w);
+    EXPECT_EQ(Names(groups.TexturesListView()), V{"Texture group"});
+    return TModalResult::Cancel;
+  });
+  QTest::mouseDClick(chooser.TextureGroups, Qt::LeftButton);
+  EXPECT_EQ(Dialogs.ModalWindows.back(), "TTextureGroupsForm");
+  EXPECT_EQ(chooser.TextureGroups->count(), 2);  // the derived group is back in its place
 
   // Brush only: the lower part hidden, OK closes even without a brush. No group: Add disabled.
   TPaintToolSettingsForm only(Form.get(), Settings());

@@ -1,6 +1,7 @@
 #include "tools/paint/PaintToolSettingsForm.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QImage>
@@ -222,8 +223,25 @@ TPaintToolSettingsForm::TPaintToolSettingsForm(QWidget* owner, TPaintToolSetting
   connect(ChangeBrushGroupButton, &QPushButton::clicked, this, [this] { ChangeBrushGroupButtonClick(); });
   connect(ChangeTextureGroupButton, &QPushButton::clicked, this, [this] { ChangeTextureGroupButtonClick(); });
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  // A double click on a group list edits the groups.
+  BrushGroups->installEventFilter(this);
+  TextureGroups->installEventFilter(this);
   connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TPaintToolSettingsForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == BrushGroups) {
+      ChangeBrushGroupButtonClick();
+      return true;
+    }
+    if (watched == TextureGroups) {
+      ChangeTextureGroupButtonClick();
+      return true;
+    }
+  }
+  return TTextureBasicForm::eventFilter(watched, event);
 }
 
 void TPaintToolSettingsForm::resizeEvent(QResizeEvent* event) {

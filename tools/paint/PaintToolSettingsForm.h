@@ -75,6 +75,7 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   TPaintBrushBitmapList* SelectedBrushGroup() const;
