@@ -49,7 +49,7 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), 
 TTerragenFile ReadTerragen(const std::vector<uint8_t>& bytes) {
   TCursor in(bytes);
   if (!in.Has(16) || in.Text(8) != "TERRAGEN" || in.Text(8) != "TERRAIN ")
-    throw ETerragenError("not a Terragen terrain file");
+    throw ETerragenForeignFile();
   TTerragenFile file;
   bool haveElevations = false;
   while (in.Has(4)) {

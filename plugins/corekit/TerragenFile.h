@@ -14,6 +14,13 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// A file that is no Terragen terrain at all (its first sixteen bytes say something else), as
+// opposed to a Terragen file that is damaged.
+class ETerragenForeignFile : public ETerragenError {
+public:
+  ETerragenForeignFile() : ETerragenError("not a Terragen terrain file") {}
+};
+
 struct TTerragenFile {
   int32_t Nx = 0, Ny = 0;  // points along x and y
   bool HasScale = false;

@@ -126,9 +126,10 @@ void ImportTerragen(TPluginHostTable* host) {
   THostString name(*host);
   if (!host->OpenFileDialog(&name.Text, kTerragenFilter) || !name.Text) return;
   try {
-    ImportTerragenFile(*host, name.Text);
-  } catch (const ETerragenError&) {
-    // A foreign or damaged file changes nothing and shows nothing.
+    if (!ImportTerragenFile(*host, name.Text)) throw ETerragenError("the file could not be read");
+  } catch (const ETerragenForeignFile&) {
+    // A file of another kind changes nothing and shows nothing. A damaged Terragen file throws on
+    // to the host, which reports it: silence would tell the user the import succeeded.
   }
 }
 

@@ -568,6 +568,73 @@ TEST_F(PluginEntries, TheGISImportSizesTheMapToWhatTheRasterNeeds) {
   EXPECT_EQ(State(), before);
 }
 
+// Every importer given a damaged file (the first half of a valid one) says so, and its run is one
+// empty step: cells, size, scales and selection stay exactly as they were.
+TEST_F(PluginEntries, ADamagedFileIsReportedAndLeavesTheDocumentAsItWas) {
+  auto halve = [](const std::string& path) {
+    const std::vector<unsigned char> bytes = ReadFileBytes(path);
+    WriteFileBytes(path, std::vector<unsigned char>(bytes.begin(), bytes.begin() + bytes.size() / 2));
+  };
+  struct TRow {
+    const char* Caption;
+    std::string Message;
+    std::function<void()> Prepare;
+  };
+  const std::vector<TRow> rows = {
+      {"Import Terragen .ter file...",
+       "The plug-in \"Import Terragen .ter file...\" stopped with an error: the file ends inside YPTS",
+       [&] {
+         WriteRasterWithGdal(Path("cut.ter"), {"0 100 200", "300 400 -50.5"}, 3, 10,
+                             "-of Terragen -co MINUSERPIXELVALUE=-50.5 -co MAXUSERPIXELVALUE=400");
+         halve(Path("cut.ter"));
+         Dialogs.FileAnswers.push_back(Path("cut.ter"));
+       }},
+      {"Import Terrain from Bitmap...",
+       "The plug-in \"Import Terrain from Bitmap...\" stopped with an error: the bitmap ends before its pixels do",
+       [&] {
+         ASSERT_EQ(RunCommand("convert -size 256x256 gradient:black-white -type TrueColor BMP3:" + Path("cut.bmp")), 0);
+         halve(Path("cut.bmp"));
+         Dialogs.FileAnswers.push_back(Path("cut.bmp"));
+       }},
+      {"Import From DarkBasic Matrix...",
+       "The plug-in \"Import From DarkBasic Matrix...\" stopped with an error: the file ends early",
+       [&] {
+         WriteMatrixWithPython(Path("cut.dbm"), 2, 1, {5, -7, 0, 1000, 3, -2});
+         halve(Path("cut.dbm"));
+         Dialogs.FileAnswers.push_back(Path("cut.dbm"));
+       }},
+      {"Import GIS File...", "File type not recognised",
+       [&] {
+         const std::string tif = Path("cut.tif");
+         WriteRasterWithGdal(tif, {"1 2 3", "4 5 6"}, 3, 2.5, "-of GTiff -ot Int16");
+         halve(tif);
+         Dialogs.ModalAnswers.push_back([tif](QObject& w) {
+           Child<QLineEdit>(w, "FilenameEdit")->setText(QString::fromStdString(tif));
+           return Press(w, "OkBtn");
+         });
+       }},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Caption);
+    Fill(Painted);
+    Dialogs.Messages.clear();
+    row.Prepare();
+    if (HasFatalFailure()) return;
+    Form->GetUndoList().Clear();
+    const TMapState before = State();
+    const size_t blocks = HostLiveBlockCount();
+    QAction* item = Item("File/Import", row.Caption);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(State(), before);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u) << "a damaged file must be reported";
+    EXPECT_EQ(Dialogs.Messages[0].Text, row.Message);
+    EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+    EXPECT_EQ(HostLiveBlockCount(), blocks);
+    EXPECT_TRUE(Dialogs.FileAnswers.empty() && Dialogs.ModalAnswers.empty());
+  }
+}
+
 // The run of a module that writes the given cells, each to 12345.
 TPlugin Writer(std::vector<std::pair<int32_t, int32_t>> cells) {
   static std::vector<std::pair<int32_t, int32_t>> pending;
