@@ -1080,3 +1080,30 @@ TEST_F(ObjectDialogs, TheInsertDialogReadsTheTerrainHeightUnderItsPosition) {
   });
   Form->AddInsert(nullptr);
 }
+
+TEST_F(ObjectDialogs, AScaleTypedBeforeTheObjectIsChosenCountsOnceAndTheTemplateFillsTheRows) {
+  auto* templ = new TUserDataTemplate();
+  templ->Name = TSimpleString("Crates");
+  templ->Add(std::make_unique<TUserString>(TSimpleString("owner"), TSimpleString("nobody")));
+  Form->UserDataTemplates().AddUnique(templ);
+  TKorMesh* box = AddBox("Crate", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  box->Editor.Info.TemplateName = TSimpleString("Crates");
+  Answer([&](QObject& w) {
+    Open(w);
+    Fill(w, {{"Scale", "2"}});
+    Choose(Named<QComboBox>(w, "MeshCombo"), 0);
+    EXPECT_NEAR(Named<TConvertEdit>(w, "InsertWidth")->GetValue(), 4, 1e-4) << "the box times the scale, once";
+    EXPECT_NEAR(Named<TConvertEdit>(w, "InsertHeight")->GetValue(), 4, 1e-4);
+    auto* grid = Named<QTableWidget>(w, "DrawGrid1");
+    EXPECT_EQ(grid->item(1, 0)->text(), "owner");
+    EXPECT_EQ(grid->item(1, 1)->text(), "nobody");
+    Click(Named<QPushButton>(w, "OkButton"));
+    return Result(w);
+  });
+  Form->AddInsert(nullptr);
+  auto* insert = dynamic_cast<TKorMeshInsert*>(Terrain().FindInsert(TSimpleString("Insert of Crate"), nullptr));
+  ASSERT_NE(insert, nullptr);
+  EXPECT_NEAR(insert->GetWorldTransform().GetMatrix().UniformScale(), 2, 1e-5);
+  ASSERT_EQ(insert->UserData.Count(), 1);
+  EXPECT_EQ(insert->UserData.GetItem(0)->Key, TSimpleString("owner"));
+}
