@@ -122,6 +122,12 @@ void TInsert::SetLocalMatrix(const TMatrix& matrix) {
   MarkWorldStale();
 }
 
+void TInsert::RestoreLocal(const TTransform& local, const TVector3d& position) {
+  FLocal = local;
+  FPosition = position;
+  MarkWorldStale();
+}
+
 void TInsert::ApplyMatrix(const TMatrix& matrix) {
   TMatrix m = FLocal.GetMatrix();
   m.Multiply(matrix);

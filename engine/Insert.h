@@ -32,6 +32,10 @@ public:
   // EStreamFormatError; the children read so far are deleted again.
   void Read(TIStreamBase& s) override;
   virtual void SetLocalMatrix(const TMatrix& matrix);
+  // Puts back a local placement recorded earlier exactly as it was: the matrix, its inverse and
+  // the position, bit for bit (SetLocalMatrix computes the inverse afresh, and a loaded insert
+  // keeps the inverse its file gave it).
+  void RestoreLocal(const TTransform& local, const TVector3d& position);
   // The transformation is applied after the existing local one.
   virtual void ApplyMatrix(const TMatrix& matrix);
   virtual TBoundingBox GetBoundingBox();

@@ -122,7 +122,9 @@ void TTerrainMeshSelectionTool::ApplyProperties(const TSelectedInsertsProperties
   for (int32_t i = 0; i < FSelection.Count(); ++i) {
     TKorInsert* insert = FSelection[i].Insert;
     if (insert->GetClassId() != ClassIdKorMeshInsert) continue;
-    const TMatrix old = insert->GetLocalTransform().GetMatrix();
+    const TTransform oldLocal = insert->GetLocalTransform();
+    const TVector3d oldPosition = insert->GetPosition();
+    const TMatrix old = oldLocal.GetMatrix();
     const TMatrix matrix = record.BuildMatrix(insert);
     const bool oldFix = insert->FixToTerrain;
     const bool fix = record.GetFixToTerrain(insert);
@@ -130,7 +132,7 @@ void TTerrainMeshSelectionTool::ApplyProperties(const TSelectedInsertsProperties
     insert->SetLocalMatrix(matrix);
     insert->FixToTerrain = fix;
     const float offset = FTerrain ? FTerrain->GetGroundOffset(insert) : 0.0f;
-    insert->SetLocalMatrix(old);
+    insert->RestoreLocal(oldLocal, oldPosition);
     insert->FixToTerrain = oldFix;
 
     TWorldObject* object = record.GetMeshObject(insert);

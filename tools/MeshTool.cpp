@@ -66,9 +66,19 @@ void PrependToLocal(TInsert* insert, const TMatrix& m) {
 
 // --- Selection list ---
 
-TSelectedInsert::TSelectedInsert(TKorInsert* insert) : Matrix(insert->GetLocalTransform().GetMatrix()), Insert(insert) {}
+TSelectedInsert::TSelectedInsert(TKorInsert* insert)
+    : Matrix(insert->GetLocalTransform().GetMatrix()),
+      Local(insert->GetLocalTransform()),
+      Position(insert->GetPosition()),
+      Insert(insert) {}
 
-void TSelectedInsert::RecordMatrix() { Matrix = Insert->GetLocalTransform().GetMatrix(); }
+void TSelectedInsert::RecordMatrix() {
+  Matrix = Insert->GetLocalTransform().GetMatrix();
+  Local = Insert->GetLocalTransform();
+  Position = Insert->GetPosition();
+}
+
+void TSelectedInsert::Restore() const { Insert->RestoreLocal(Local, Position); }
 
 void TSelectionList::Remove(const TInsert* insert) {
   const int32_t i = IndexOf(insert);
@@ -351,7 +361,7 @@ void TTerrainMeshTool::DocumentChanged() {
       for (int32_t i = 0; i < FTerrain->GetInsertCount(); ++i) present.insert(FTerrain->GetInsert(i));
     for (TSelectionList* list : {&FLockedChildren, &FSelection})
       for (int32_t i = 0; i < list->Count(); ++i)
-        if (present.count((*list)[i].Insert)) (*list)[i].Insert->SetLocalMatrix((*list)[i].Matrix);
+        if (present.count((*list)[i].Insert)) (*list)[i].Restore();
     FLockedChildren.Clear();
   }
   FSelection.Clear();
@@ -389,7 +399,7 @@ void TTerrainMeshTool::CancelDrag() {
     for (int32_t i = 0; i < list->Count(); ++i) {
       TSelectedInsert& e = (*list)[i];
       if (!SameMatrix(e.Insert->GetLocalTransform().GetMatrix(), e.Matrix)) {
-        e.Insert->SetLocalMatrix(e.Matrix);
+        e.Restore();
         FMoved.push_back(e.Insert);
       }
     }
@@ -404,7 +414,7 @@ void TTerrainMeshTool::CommitChanges(bool offsetsCount) {
   // offset depends on its parent's placement); only then is each insert put back for its step.
   struct TChange {
     TKorInsert* Insert;
-    const TMatrix* Entry;
+    const TSelectedInsert* Entry;
     TMatrix Now;
     float Offset;
   };
@@ -420,11 +430,12 @@ void TTerrainMeshTool::CommitChanges(bool offsetsCount) {
       const bool offsetCounts =
           offsetsCount && list == &FSelection && e.Insert->GetClassId() == ClassIdKorMeshInsert;
       if (moved || (offsetCounts && offset != e.Insert->TerrainOffset))
-        changes.push_back({e.Insert, &e.Matrix, now, offset});
+        changes.push_back({e.Insert, &e, now, offset});
     }
   auto step = std::make_unique<TKorMeshCompUndo>(FEditor);
   for (const TChange& c : changes) {
-    if (!SameMatrix(c.Now, *c.Entry)) c.Insert->SetLocalMatrix(*c.Entry);
+    // Back to the entry exactly, so that the step's undo gives the recorded placement back.
+    c.Entry->Restore();
     step->Add(new TKorInsertNewMatrixUndoOp(FEditor, c.Insert, c.Now, c.Offset, false));
   }
   FLockedChildren.Clear();

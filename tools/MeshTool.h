@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/Frustum.h"
+#include "engine/Transform.h"
 #include "foundation/geometry/Matrix.h"
 #include "foundation/geometry/Ray.h"
 #include "foundation/geometry/Vector.h"
@@ -27,13 +28,16 @@ class TKorTerrain;
 class TKorvalenWorld;
 class TWorldRenderer;
 
-// One selected insert and its local matrix as it was when the entry was made or last committed: a
-// cancelled drag puts the insert back to it.
+// One selected insert and its local placement as it was when the entry was made or last
+// committed: a cancelled drag puts the insert back to it exactly (inverse and position too).
 struct TSelectedInsert {
   explicit TSelectedInsert(TKorInsert* insert);
   void RecordMatrix();
+  void Restore() const;
 
   TMatrix Matrix;
+  TTransform Local;
+  TVector3d Position;
   TKorInsert* Insert;
 };
 

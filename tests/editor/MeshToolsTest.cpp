@@ -959,3 +959,46 @@ TEST_F(MeshTools, WindowedEditingDragsByTheWorldAmountOfTheScaledScene) {
 }
 
 }  // namespace
+
+namespace {
+
+// A loaded insert keeps the inverse its file gave it, which need not be the one this program
+// would compute: Escape and every undo give it back bit for bit.
+TEST_F(MeshTools, AnInverseFromAFileComesBackBitForBit) {
+  TKorMeshInsert* a = Place("A", Placement({480, 0, 500}, 0.3f));
+  TMatrix inverse = a->GetLocalTransform().GetInverseMatrix();
+  uint32_t bits = 0;
+  std::memcpy(&bits, &inverse.m[0], 4);
+  bits ^= 1;
+  std::memcpy(&inverse.m[0], &bits, 4);
+  a->RestoreLocal(TTransform(a->GetLocalTransform().GetMatrix(), inverse), a->GetPosition());
+  a->Selected = true;
+  LookAt(TVector3d(500, 0, 500), 1.0f);
+  const std::vector<uint8_t> before = Stream();
+  Form->Action("MeshShiftAction")->trigger();
+  const QPoint at = Pixel(Top(a));
+  Press(at);
+  MoveTo(at + QPoint(30, 0));
+  QTest::keyClick(Form.get(), Qt::Key_Escape);
+  Release(at + QPoint(30, 0));
+  EXPECT_EQ(Stream(), before) << "escape";
+  Press(at);
+  MoveTo(at + QPoint(30, 0));
+  Release(at + QPoint(30, 0));
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Stream(), before) << "drag";
+  Tool()->SetDelta(5);
+  Form->findChild<QPushButton*>("ApplyDelta")->click();
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Stream(), before) << "apply";
+  TTerrainMeshSelectionTool command(Form.get(), 0);
+  TSelectedInsertsProperties record;
+  command.GatherProperties(record);
+  record.Name = TSimpleString("B");
+  command.ApplyProperties(record);
+  ASSERT_EQ(UndoCount(), 1);
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Stream(), before) << "properties";
+}
+
+}  // namespace

@@ -96,6 +96,8 @@ TKorInsertNewMatrixUndoOp::TKorInsertNewMatrixUndoOp(TEditorServices* window, TI
       FInsert(insert),
       FNewMatrix(newMatrix),
       FOldMatrix(insert->GetLocalTransform().GetMatrix()),
+      FOldLocal(insert->GetLocalTransform()),
+      FOldPosition(insert->GetPosition()),
       FNewTerrainOffset(newTerrainOffset),
       FOldTerrainOffset(TerrainOffsetOf(insert)),
       FRefresh(refresh) {}
@@ -106,14 +108,18 @@ void TKorInsertNewMatrixUndoOp::Redo() { Apply(true); }
 void TKorInsertNewMatrixUndoOp::LeaveSphereTree() { ::LeaveSphereTree(FWindow->GetTerrain(), FInsert); }
 void TKorInsertNewMatrixUndoOp::JoinSphereTree() { ::JoinSphereTree(FWindow->GetTerrain(), FInsert); }
 
-void TKorInsertNewMatrixUndoOp::SetPlacement(const TMatrix& matrix, float terrainOffset) {
-  FInsert->SetLocalMatrix(matrix);
-  if (auto* k = dynamic_cast<TKorInsert*>(FInsert)) k->TerrainOffset = terrainOffset;
+void TKorInsertNewMatrixUndoOp::SetPlacement(bool redo) {
+  // The old placement comes back as it was recorded, inverse and position included.
+  if (redo)
+    FInsert->SetLocalMatrix(FNewMatrix);
+  else
+    FInsert->RestoreLocal(FOldLocal, FOldPosition);
+  if (auto* k = dynamic_cast<TKorInsert*>(FInsert)) k->TerrainOffset = redo ? FNewTerrainOffset : FOldTerrainOffset;
 }
 
 void TKorInsertNewMatrixUndoOp::Apply(bool redo) {
   LeaveSphereTree();
-  SetPlacement(redo ? FNewMatrix : FOldMatrix, redo ? FNewTerrainOffset : FOldTerrainOffset);
+  SetPlacement(redo);
   JoinSphereTree();
   if (FRefresh) {
     FWindow->UpdateInsertTreeNode(FInsert);
@@ -146,7 +152,7 @@ TKorInsertPropertiesUndo::TKorInsertPropertiesUndo(TEditorServices* window, TKor
 void TKorInsertPropertiesUndo::Apply(bool redo) {
   // Out of the sphere tree while the object shown (and so the bounds) may change.
   LeaveSphereTree();
-  SetPlacement(redo ? FNewMatrix : FOldMatrix, redo ? FNewTerrainOffset : FOldTerrainOffset);
+  SetPlacement(redo);
   FKorInsert->FixToTerrain = redo ? FNewFixToTerrain : FOldFixToTerrain;
   FKorInsert->SetObject(redo ? FNewObject : FOldObject);
   FKorInsert->SetName(redo ? FNewName : FOldName);
@@ -467,6 +473,8 @@ TKorInsertChangeParentUndoOp::TKorInsertChangeParentUndoOp(TEditorServices* wind
       FNewParent(newParent),
       FOldParent(insert->GetParent()),
       FOldMatrix(insert->GetLocalTransform().GetMatrix()),
+      FOldLocal(insert->GetLocalTransform()),
+      FOldPosition(insert->GetPosition()),
       FRefresh(refresh),
       FRefused(newParent && (newParent == insert || newParent->IsDescendantOf(insert))) {}
 
@@ -496,7 +504,7 @@ void TKorInsertChangeParentUndoOp::Undo() {
   if (FRefused) return;
   TKorTerrain* terrain = FWindow->GetTerrain();
   LeaveSphereTree(terrain, FInsert);
-  FInsert->SetLocalMatrix(FOldMatrix);
+  FInsert->RestoreLocal(FOldLocal, FOldPosition);
   AttachAt(FInsert, FOldParent, FOldChildIndex);
   JoinSphereTree(terrain, FInsert);
   if (FRefresh) {

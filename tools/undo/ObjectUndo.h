@@ -14,6 +14,7 @@
 #include "foundation/SimpleList.h"
 #include "foundation/SimpleString.h"
 #include "foundation/UndoList.h"
+#include "engine/Transform.h"
 #include "foundation/geometry/Matrix.h"
 #include "objects/KorMarker.h"
 #include "objects/UserData.h"
@@ -38,7 +39,7 @@ protected:
   // Sets the placement (and, in derived steps, the other values) while the insert is out of the
   // sphere tree, then registers it again.
   virtual void Apply(bool redo);
-  void SetPlacement(const TMatrix& matrix, float terrainOffset);
+  void SetPlacement(bool redo);
   void LeaveSphereTree();
   void JoinSphereTree();
 
@@ -46,6 +47,8 @@ protected:
   TInsert* FInsert;
   TMatrix FNewMatrix;
   TMatrix FOldMatrix;
+  TTransform FOldLocal;
+  TVector3d FOldPosition;
   float FNewTerrainOffset;
   float FOldTerrainOffset;
   bool FRefresh;
@@ -262,6 +265,8 @@ private:
   TInsert* FNewParent;
   TInsert* FOldParent;
   TMatrix FOldMatrix;
+  TTransform FOldLocal;
+  TVector3d FOldPosition;
   TMatrix FNewMatrix;
   bool FNewMatrixKnown = false;
   int32_t FOldChildIndex = -1;
