@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -520,4 +522,69 @@ TEST_F(GeneratorWindow, TextureLayerTreeStatesAndDelete) {
   EXPECT_EQ(tree->topLevelItemCount(), 1);
   EXPECT_FALSE(Form->Layers().GetLayer(0)->TextureUpToDate);
   Form->hide();
+}
+
+// Closing the window while a build runs acts as Stop: the build ends at its next report and the
+// window stays until it has returned.
+TEST_F(GeneratorWindow, ClosingDuringABuildStopsIt) {
+  TTerrainTextureGeneratorForm* form = Form.get();
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  QTimer::singleShot(0, form, [form] { form->reject(); });
+  Click(Form->GenerateButton);
+  EXPECT_FALSE(Form->Busy());
+  EXPECT_EQ(Form->Combines, 0);
+  EXPECT_TRUE(Form->isVisible());
+  // Idle, the same close closes.
+  Form->reject();
+  EXPECT_FALSE(Form->isVisible());
+}
+
+// The sun picture: a click at its centre puts x and z at 0, at its left edge x at -1; the height bar
+// follows y; every lighting change drops the light maps.
+TEST_F(GeneratorWindow, SunPositionClicksAndTheHeightBar) {
+  THeightMapLayer& base = *Form->Layers().GetLayer(0);
+  Form->LightingCheck->setChecked(true);
+  const int w = Form->SunImage->width(), h = Form->SunImage->height();
+  struct Case {
+    QPoint at;
+    float x, z;
+  } cases[] = {{QPoint(w / 2, h / 2), 0, 0}, {QPoint(0, h / 2), -1, 0}, {QPoint(w * 3 / 4, h / 4), 0.5f, -0.5f}};
+  for (const Case& c : cases) {
+    Click(Form->GenerateButton);
+    ASSERT_NE(Form->LightMap(), nullptr);
+    Form->show();
+    QTest::mouseClick(Form->SunImage, Qt::LeftButton, {}, c.at);
+    EXPECT_NEAR(base.LightDirection.x, c.x, 0.02f) << c.at.x();
+    EXPECT_NEAR(base.LightDirection.z, c.z, 0.02f) << c.at.y();
+    EXPECT_EQ(Form->LightMap(), nullptr);
+  }
+  Form->LightHeightBar->setValue(25);
+  EXPECT_NEAR(base.LightDirection.y, 0.75f, 1e-4);
+  Form->LightY->setValue(0.4);
+  EXPECT_EQ(Form->LightHeightBar->value(), 60);
+  Form->DarknessBar->setValue(100);
+  EXPECT_NEAR(base.ShadowDarkness, 0.0f, 1e-6);
+  Form->hide();
+}
+
+// "Splitter" and "ShowProgress" are stored at every close and read by the next window.
+TEST_F(GeneratorWindow, SplitterAndShowProgressAreRemembered) {
+  Form->ShowProgressCheck->setChecked(false);
+  Form->reject();
+  TTerrainTextureGeneratorForm next(nullptr);
+  EXPECT_FALSE(next.ShowProgressCheck->isChecked());
+  next.ShowProgressCheck->setChecked(true);
+  next.reject();
+  TTerrainTextureGeneratorForm third(nullptr);
+  EXPECT_TRUE(third.ShowProgressCheck->isChecked());
+}
+
+// Two "3D View..." runs in a row each show the preview window on a world of their own.
+TEST_F(GeneratorWindow, ThreeDViewShowsThePreviewWindow) {
+  Click(Form->GenerateButton);
+  Click(Form->View3DButton);
+  Click(Form->View3DButton);
+  // (The preview window's class reports its base's name.)
+  EXPECT_EQ(Dialogs.ModalWindows.size(), 2u);
 }

@@ -101,6 +101,8 @@ public:
 
   // --- Handlers (the controls run them; tests call some directly) ---
   void OkButtonClick();
+  // Cancel, Escape and the title bar's close: while a build runs they stop it instead.
+  void reject() override;
   void HeightMapsTreeViewChange();
   void HeightMapsTreeViewDblClick();
   void DeleteHeightMapClick();
@@ -211,7 +213,6 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
-  void reject() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
