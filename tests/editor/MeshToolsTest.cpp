@@ -17,6 +17,7 @@
 #include <set>
 
 #include "EditorFixture.h"
+#include "components/ConvertEdit.h"
 #include "engine/Camera.h"
 #include "engine/Frustum.h"
 #include "engine/KorTerrain.h"
@@ -792,6 +793,11 @@ TEST_F(MeshTools, StoredBarValuesAreHeldToTheirRangesAndFactorsAboveZero) {
   EXPECT_GT(Tool()->GetDelta(), 0.0f);
   Form->Action("MeshLevelUnderAction")->trigger();
   EXPECT_EQ(dynamic_cast<TTerrainMeshLevelUnderTool*>(Tool())->GetExtraArea(), 100);
+  // Typed in grid units, the margin is whole cells toward zero: -2.7 is -2, and so it is stored.
+  auto* extra = Form->findChild<TConvertEdit*>("ExtraArea");
+  ASSERT_NE(extra, nullptr);
+  extra->SetValue(-2.7);
+  EXPECT_EQ(dynamic_cast<TTerrainMeshLevelUnderTool*>(Tool())->GetExtraArea(), -2);
 
   // A factor at or below 0 scales nothing, by Apply or directly.
   TKorMeshInsert* a = Place("A", Placement({480, 0, 500}));
@@ -808,6 +814,11 @@ TEST_F(MeshTools, StoredBarValuesAreHeldToTheirRangesAndFactorsAboveZero) {
   double stored = 0;
   ASSERT_TRUE(reg.ReadFloat("Delta", stored));
   EXPECT_GT(stored, 0);
+  reg.CloseKey();
+  ASSERT_TRUE(reg.OpenKey(FormKey("ToolMeshLevelForm"), false));
+  int32_t cells = 0;
+  ASSERT_TRUE(reg.ReadInteger("ExtraArea", cells));
+  EXPECT_EQ(cells, -2);
 }
 
 // Without a window: the common values of a selection.
