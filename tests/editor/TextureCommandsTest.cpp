@@ -227,6 +227,22 @@ TEST_F(TextureCommands, CreateMaskOpensTheMaskEditor) {
   EXPECT_EQ(Form->GetProjectSettings().Layers.Count(), 1);
 }
 
+// Create texture's hand-over: the finished picture becomes the project texture and the working one.
+TEST_F(TextureCommands, ACreatedTextureBecomesTheProjectTexture) {
+  TDibBitmap picture(32, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x) {
+      uint8_t* p = picture.ScanLine(y) + x * 3;
+      p[0] = uint8_t(x * 8), p[1] = uint8_t(y * 16), p[2] = 77;
+    }
+  Form->TakeCreatedTexture(picture);
+  ASSERT_EQ(Form->ProjectTexture()->Width(), 32);
+  ASSERT_EQ(Form->GetWorkingTexture()->Width(), 32);
+  EXPECT_EQ(Form->ProjectTexture()->PixelWord(3, 5), Form->GetWorkingTexture()->PixelWord(3, 5));
+  EXPECT_EQ(Form->ProjectTexture()->PixelWord(3, 5) & 0xFFFFFFu, uint32_t(77 | (5 * 16) << 8 | (3 * 8) << 16));
+  EXPECT_FALSE(Form->TerrainSaved());
+}
+
 // The project tree's "Options...": the layer dialog writes into the layer on Ok only.
 TEST_F(TextureCommands, EditHeightMapLayerWritesOnOkOnly) {
   THeightMapLayer* base = Form->GetCurrentHeightMapLayer();

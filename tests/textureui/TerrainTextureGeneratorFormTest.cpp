@@ -155,12 +155,19 @@ TEST_F(GeneratorWindow, GenerateIsTheModelsBuildAndRebuildsOnlyWhatChanged) {
   EXPECT_NE(Form->LightMap(), nullptr);
   Click(Form->GenerateButton);
   EXPECT_EQ(Form->LightPasses, 1);
+  // A new use starts without the light maps of the last: they may belong to other layers.
+  Form->LoadEditorSettings(&Project.Record);
+  EXPECT_EQ(Form->LightMap(), nullptr);
+  Form->LightingCheck->setChecked(true);
+  Click(Form->GenerateButton);
+  EXPECT_EQ(Form->LayerBuilds, 2);
+  EXPECT_EQ(Form->LightPasses, 2);
 
   Form->TexSizeCombo->setCurrentIndex(2);
   EXPECT_EQ(Form->LightMap(), nullptr);
   Click(Form->GenerateButton);
-  EXPECT_EQ(Form->LayerBuilds, 2);
-  EXPECT_EQ(Form->LightPasses, 2);
+  EXPECT_EQ(Form->LayerBuilds, 3);
+  EXPECT_EQ(Form->LightPasses, 3);
   EXPECT_EQ(Form->OverallImage->Picture().Width(), 128);
 
   // Ok hands the texture back (an overall generation ended while shown); the scales go too.
