@@ -278,8 +278,15 @@ void TTileHeightMap::GetSubMap(TTileHeightMap& target, int32_t x0, int32_t y0) c
     return;
   }
   const bool sameType = target.FElementType == FElementType;
+  // A window whose columns, border included, all lie within this map's stored columns is copied a
+  // row at a time.
+  const bool wholeRows = sameType && x0 - 1 >= -1 && x0 - 2 + target.FWidth <= GetWidth();
   for (int32_t r = 0; r < target.FHeight; ++r) {
     const int32_t sy = std::clamp(y0 - 1 + r, -1, GetHeight());
+    if (wholeRows) {
+      std::memcpy(target.CellAddress(-1, r - 1), CellAddress(x0 - 1, sy), size_t(target.FWidth) * size_t(FElementSize));
+      continue;
+    }
     for (int32_t c = 0; c < target.FWidth; ++c) {
       const int32_t sx = std::clamp(x0 - 1 + c, -1, GetWidth());
       if (sameType) {

@@ -145,6 +145,9 @@ void THeightMapEditorForm::WindowSizeChange() {
 void THeightMapEditorForm::ApplyEditWindow() {
   THeightMapLayer* layer = GetCurrentHeightMapLayer();
   const float tile = FRecord->TileSize;
+  // Handing the terrain its heightmap rebuilds the mesh, so the texture window the mesh takes its
+  // coordinates from is set first, and the mesh is built once rather than twice.
+  const bool hadMesh = FTerrain && FTerrain->GetMeshVertexCount() > 0;
   if (FWindowed && layer && layer->Mask && EditWindowFits(FEditWindowRect, *layer->Mask)) {
     const int32_t W = layer->Mask->GetWidth(), H = layer->Mask->GetHeight();
     const TAreaRect& r = FEditWindowRect;
@@ -154,6 +157,8 @@ void THeightMapEditorForm::ApplyEditWindow() {
     const float extent = tile * float(r.Width()) / float(W);
     FHeightMap->SetExtents(extent, extent, FRecord->HeightScale);
     if (FTerrain) {
+      FTerrain->SetTextureWindow(TVector2d(float(r.Left) / float(W), float(r.Top) / float(H)),
+                                 TVector2d(float(r.Right) / float(W), float(r.Bottom) / float(H)));
       FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
       FTerrain->SetSize(extent);
       FTerrain->DisplayTransformed = true;
@@ -164,23 +169,30 @@ void THeightMapEditorForm::ApplyEditWindow() {
       FTerrain->InsertClipArea.MaxX = float(r.Left) * c + extent;
       FTerrain->InsertClipArea.MaxZ = float(r.Top) * c + extent;
       FTerrain->InsertClipArea.Set = true;
-      FTerrain->SetTextureWindow(TVector2d(float(r.Left) / float(W), float(r.Top) / float(H)),
-                                 TVector2d(float(r.Right) / float(W), float(r.Bottom) / float(H)));
     }
   } else {
     if (layer && layer->Mask) FHeightMap->TTileHeightMap::Assign(*layer->Mask);
     FHeightMap->SetExtents(tile, tile, FRecord->HeightScale);
     if (FTerrain) {
+      FTerrain->SetTextureWindow(TVector2d(0, 0), TVector2d(1, 1));
       FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
       FTerrain->SetSize(tile);
       FTerrain->DisplayTransformed = false;
       FTerrain->DisplayScale = 1.0f;
       FTerrain->DisplayOffset = TVector3d(0, 0, 0);
       FTerrain->InsertClipArea = TTerrainArea();
-      FTerrain->SetTextureWindow(TVector2d(0, 0), TVector2d(1, 1));
     }
   }
-  if (FTerrain) FTerrain->RebuildMesh();
+  // A terrain that had no mesh made it just now, after the texture window was given: once more.
+  if (FTerrain && !hadMesh) {
+    if (FWindowed && layer && layer->Mask && EditWindowFits(FEditWindowRect, *layer->Mask))
+      FTerrain->SetTextureWindow(
+          TVector2d(float(FEditWindowRect.Left) / float(layer->Mask->GetWidth()),
+                    float(FEditWindowRect.Top) / float(layer->Mask->GetHeight())),
+          TVector2d(float(FEditWindowRect.Right) / float(layer->Mask->GetWidth()),
+                    float(FEditWindowRect.Bottom) / float(layer->Mask->GetHeight())));
+    FTerrain->RebuildMesh();
+  }
 }
 
 // Without an undo step (a load or New): the terrain shows the whole map again, the overview hides.
@@ -202,12 +214,21 @@ void THeightMapEditorForm::PutWindowIntoLayer(THeightMapLayer& layer) {
   const TAreaRect& r = FEditWindowRect;
   // The extremes of the layer's cells under the window before the write, and of the window's.
   int32_t oldLo = map.GetValue(r.Left, r.Top), oldHi = oldLo;
-  for (int32_t y = r.Top; y < r.Bottom; ++y)
-    for (int32_t x = r.Left; x < r.Right; ++x) {
-      const int32_t v = map.GetValue(x, y);
-      oldLo = std::min(oldLo, v);
-      oldHi = std::max(oldHi, v);
+  for (int32_t y = r.Top; y < r.Bottom; ++y) {
+    if (map.ElementType() == etInt16) {
+      const int16_t* row = map.Int16Row(y);
+      for (int32_t x = r.Left; x < r.Right; ++x) {
+        oldLo = std::min<int32_t>(oldLo, row[x]);
+        oldHi = std::max<int32_t>(oldHi, row[x]);
+      }
+    } else {
+      for (int32_t x = r.Left; x < r.Right; ++x) {
+        const int32_t v = map.GetValue(x, y);
+        oldLo = std::min(oldLo, v);
+        oldHi = std::max(oldHi, v);
+      }
     }
+  }
   map.PutSubMap(*FHeightMap, r);
   FHeightMap->RecalcMinMax();
   const int32_t newLo = FHeightMap->Minimum, newHi = FHeightMap->Maximum;
