@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <fstream>
 #include <system_error>
 
@@ -10,6 +11,11 @@
 #include "foundation/Paths.h"
 
 namespace lwplugin {
+
+void SaveFileOrThrow(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (!SaveFileSafely(path, bytes))
+    throw std::runtime_error("the file could not be written: " + std::string(NativePath(path)));
+}
 
 bool SaveFileSafely(const std::string& path, const std::vector<uint8_t>& bytes) {
   namespace fs = std::filesystem;

@@ -77,6 +77,9 @@ private:
 // Writes the bytes to a temporary file in the same folder and renames it over path only when every
 // byte was written; false (and the old file untouched) otherwise. path may use backslashes.
 bool SaveFileSafely(const std::string& path, const std::vector<uint8_t>& bytes);
+// As SaveFileSafely, but a file that cannot be written ends the run with an error that names it,
+// for the host to show: an export that wrote nothing must not look like one that succeeded.
+void SaveFileOrThrow(const std::string& path, const std::vector<uint8_t>& bytes);
 // The whole file, or false when it cannot be opened or read.
 bool LoadFile(const std::string& path, std::vector<uint8_t>& bytes);
 

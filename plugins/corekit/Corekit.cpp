@@ -3,6 +3,7 @@
 // export, the hand-off to the tester program and the objects export.
 #include <QGuiApplication>
 
+#include <stdexcept>
 #include <string>
 
 #include "foundation/Paths.h"
@@ -115,7 +116,8 @@ void ViewInTester(TPluginHostTable* host) {
 void ExportObjects(TPluginHostTable* host) {
   const auto name = lwplugin::AskHostFile(host, true, "Mesh File(*.mes)|*.mes|All Files(*.*)|*.*");
   if (!name) return;
-  ExportObjectsFile(*host, *name);
+  // A file that cannot be written leaves nothing behind, and the host says so.
+  if (!ExportObjectsFile(*host, *name)) throw std::runtime_error("the file could not be written: " + *name);
 }
 
 const lwplugin::TEntryDef kEntries[] = {

@@ -1,5 +1,6 @@
 #include "plugins/corekit/TerragenTransfer.h"
 
+#include <stdexcept>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -136,5 +137,7 @@ void ImportTerragen(TPluginHostTable* host) {
 void ExportTerragen(TPluginHostTable* host) {
   THostString name(*host);
   if (!host->OpenFileDialog(&name.Text, kTerragenFilter) || !name.Text) return;
-  ExportTerragenFile(*host, name.Text);
+  // A file that cannot be written leaves nothing behind, and the host says so.
+  if (!ExportTerragenFile(*host, name.Text))
+    throw std::runtime_error(std::string("the file could not be written: ") + name.Text);
 }

@@ -45,8 +45,8 @@ void ExportBitmap(TPluginHostTable* host) {
     for (int32_t y = 0; y <= h; ++y)
       std::copy(image.Row(y), image.Row(y) + bpp, image.Row(y) + size_t(w) * bpp);
   }
-  // A name that cannot be created writes nothing.
-  lwplugin::SaveFileSafely(fileName, lwplugin::EncodeBmp(image));
+  // A name that cannot be created writes nothing, and says so.
+  lwplugin::SaveFileOrThrow(fileName, lwplugin::EncodeBmp(image));
 }
 
 void ImportBitmap(TPluginHostTable* host) {

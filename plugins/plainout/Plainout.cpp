@@ -50,7 +50,7 @@ void ExportRaw(TPluginHostTable* host) {
     }
   }
   // A file that cannot be written leaves nothing behind and shows nothing.
-  lwplugin::SaveFileSafely(directory + fileName + ".raw", out.Bytes());
+  lwplugin::SaveFileOrThrow(directory + fileName + ".raw", out.Bytes());
 }
 
 const lwplugin::TEntryDef kEntries[] = {

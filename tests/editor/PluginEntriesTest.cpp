@@ -635,6 +635,57 @@ TEST_F(PluginEntries, ADamagedFileIsReportedAndLeavesTheDocumentAsItWas) {
   }
 }
 
+// An export that cannot write its file (a folder holds the name) says so through the host, leaves
+// no file, and its run is still one step that changes nothing.
+TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
+  struct TRow {
+    const char* Caption;
+    std::string File;
+    std::function<void(const std::string&)> Answer;
+  };
+  const std::vector<TRow> rows = {
+      {"Raw Exporter", Path("taken.raw"),
+       [&](const std::string&) {
+         Dialogs.FolderAnswers.push_back(Dir.Path().string());
+         Dialogs.ModalAnswers.push_back([](QObject& w) {
+           Child<QLineEdit>(w, "Filename")->setText("taken");
+           Press(w, "ChangeDirectory");
+           return Press(w, "OKBtn");
+         });
+       }},
+      {"Export Terrain as Bitmap...", Path("taken.bmp"),
+       [&](const std::string& file) {
+         Dialogs.ModalAnswers.push_back([file](QObject& w) {
+           Child<QLineEdit>(w, "Filename")->setText(QString::fromStdString(file));
+           return Press(w, "OKBtn");
+         });
+       }},
+      {"Export Terragen .ter file...", Path("taken.ter"),
+       [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); }},
+      {"Export Objects", Path("taken.mes"), [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); }},
+  };
+  Fill(Painted);
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Caption);
+    fs::create_directory(row.File);
+    Dialogs.Messages.clear();
+    row.Answer(row.File);
+    Form->GetUndoList().Clear();
+    const TMapState before = State();
+    QAction* item = Item("File/Export", row.Caption);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(LastMessage(), std::string("The plug-in \"") + row.Caption +
+                                 "\" stopped with an error: the file could not be written: " + row.File);
+    EXPECT_TRUE(fs::is_directory(row.File));
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+    EXPECT_TRUE(Dialogs.FileAnswers.empty() && Dialogs.ModalAnswers.empty() && Dialogs.FolderAnswers.empty());
+  }
+  // Nothing but the four folders: no temporary file stays behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path()), fs::directory_iterator()), 4);
+}
+
 // The run of a module that writes the given cells, each to 12345.
 TPlugin Writer(std::vector<std::pair<int32_t, int32_t>> cells) {
   static std::vector<std::pair<int32_t, int32_t>> pending;

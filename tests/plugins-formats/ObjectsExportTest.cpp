@@ -93,9 +93,15 @@ TEST_F(TObjectsExport, CancelOrAnUnwritableNameLeaveEverythingAsItWas) {
   Export(std::nullopt);
   EXPECT_TRUE(fs::is_empty(Dir.Path));
 
-  // A folder holds the name: nothing is written, nothing shown, no temporary file left.
+  // A folder holds the name: nothing is written and no temporary file left; the run ends with an
+  // error naming the file, for the host to show.
   fs::create_directory(Dir.File("taken.mes"));
-  Export(Dir.File("taken.mes"));
+  try {
+    Export(Dir.File("taken.mes"));
+    ADD_FAILURE() << "the failed export ended as if it had succeeded";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "the file could not be written: " + Dir.File("taken.mes"));
+  }
   EXPECT_TRUE(fs::is_directory(Dir.File("taken.mes")));
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path), fs::directory_iterator()), 1);
   EXPECT_TRUE(Dialogs.Messages.empty());

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <fstream>
 
 #include "FakeHost.h"
@@ -194,15 +195,21 @@ TEST_F(PlainoutTest, DialogStartsWithDefaultsStoresOnOkAndShowsThemNextTime) {
   EXPECT_TRUE(host.AllHandedOutFreed());
 }
 
-TEST_F(PlainoutTest, EmptyNameWritesDotRawAndAnUnwritableFolderWritesNothing) {
+TEST_F(PlainoutTest, EmptyNameWritesDotRawAndAnUnwritableFolderWritesNothingAndSaysSo) {
   TFakeHost host(2, 1);
   host.RegistryKey = TestSettingsKey();
   AnswerRawDialog(Dialogs, "", Dir.Path().string(), 1);
   Module.RunPlugin(&host.Table, 0);
   EXPECT_EQ(ReadFileBytes(Dir.File(".raw")).size(), 2u);
 
+  // The run ends with an error naming the file, for the host to show.
   AnswerRawDialog(Dialogs, "lost", (Dir.Path() / "no" / "such").string(), 1);
-  Module.RunPlugin(&host.Table, 0);
+  try {
+    Module.RunPlugin(&host.Table, 0);
+    ADD_FAILURE() << "the failed export ended as if it had succeeded";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "the file could not be written: " + (Dir.Path() / "no" / "such" / "lost.raw").string());
+  }
   EXPECT_TRUE(Dialogs.Messages.empty());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
 }
