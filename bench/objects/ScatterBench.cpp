@@ -89,10 +89,13 @@ void BM_BruteForceCollisions(benchmark::State& state) {
     std::vector<TBoundingSphere> spheres;
     TRandom random(static_cast<uint32_t>(data.Seed));
     tried = 0;
+    // The grid as the scatter counts it: the extent over the spacing, truncated.
+    const auto columns = static_cast<int>(std::trunc(double(kExtent) / double(data.SpacingX)));
+    const auto rows = static_cast<int>(std::trunc(double(kExtent) / double(data.SpacingZ)));
     float z = data.SpacingZ * 0.5f;
-    for (int row = 0; row < side; ++row, z += data.SpacingZ) {
+    for (int row = 0; row < rows; ++row, z += data.SpacingZ) {
       float x = data.SpacingX * 0.5f;
-      for (int column = 0; column < side; ++column, x += data.SpacingX) {
+      for (int column = 0; column < columns; ++column, x += data.SpacingX) {
         ++tried;
         const float xj = x + data.SpacingVarianceX * ScatterFactor(random.Next());
         const float zj = z + data.SpacingVarianceZ * ScatterFactor(random.Next());

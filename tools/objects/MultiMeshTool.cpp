@@ -84,8 +84,7 @@ void TMultiMeshTool::AlignToNormal(TMatrix& m, const TVector3d& n) {
   m.Rotate(axis, std::acos(std::clamp(n.y, -1.0f, 1.0f)));
 }
 
-bool TMultiMeshTool::CollidesWithInserts(TKorMeshInsert* insert) {
-  const TBoundingSphere sphere = insert->GetBoundingSphere();
+bool TMultiMeshTool::CollidesWithInserts(const TBoundingSphere& sphere) {
   if (!sphere.Valid) return false;
   if (FTerrain && FTerrain->HasInsertsInSphere(sphere.Centre, sphere.Radius)) return true;
   const float reach = sphere.Radius + FLargestRadius;
@@ -156,6 +155,8 @@ bool TMultiMeshTool::Scatter(TInsert* parent, TProgress* progress) {
   // The kept inserts join the terrain once the run is over, in the order they were kept; a run that
   // is stopped deletes them without their ever having joined it.
   std::vector<TUndoOp*> added;
+  TBoundingSphere localSphere;
+  if (auto* placed = dynamic_cast<TPlaceableObject*>(Data.Object)) localSphere = placed->GetBoundingSphere();
 
   TRandom random(static_cast<uint32_t>(Data.Seed));
   const int64_t columns = Columns();
@@ -186,7 +187,6 @@ bool TMultiMeshTool::Scatter(TInsert* parent, TProgress* progress) {
       const TVector3d n = FMap->InterpolateNormal(u, v);
       if (!PassesConstraints(u, v, h, n)) continue;
 
-      auto insert = std::make_unique<TKorMeshInsert>(Data.World, Data.Object);
       TMatrix m;
       const int rs = random.Next();
       float s = Data.Scale + Data.ScaleVariance * ScatterFactor(rs);
@@ -200,17 +200,29 @@ bool TMultiMeshTool::Scatter(TInsert* parent, TProgress* progress) {
       m.RotateX(Data.RotationX + Data.RotationVarianceX * ScatterFactor(rx));
       if (Data.AlignToSlope) AlignToNormal(m, n);
       m.Translate(xj, h, zj);
+      // The candidate's sphere as the insert would carry it (its matrix is its world matrix until
+      // it joins its parent): a dropped candidate needs no insert.
+      if (Data.CheckCollisions && localSphere.Valid) {
+        TVector3d centre;
+        m.TransformPoint(localSphere.Centre, centre);
+        if (CollidesWithInserts(TBoundingSphere(centre, localSphere.Radius * m.UniformScale()))) continue;
+      }
+
+      auto insert = std::make_unique<TKorMeshInsert>(Data.World, Data.Object);
       insert->SetLocalMatrix(m);
       insert->SetName(TSimpleString((Data.BaseName.str() + std::to_string(counter)).c_str()));
       insert->TextLabel = Data.TextLabel;
-      if (Data.CheckCollisions && CollidesWithInserts(insert.get())) continue;
-
       insert->UserData.Assign(Data.UserData);
       if (parent) insert->SetParent(parent);
       insert->FixToTerrain = Data.FixToTerrain;
       SnapToTerrain(insert.get());
       insert->CastsShadows = Data.CastShadows;
-      if (Data.CheckCollisions) Keep(insert->GetBoundingSphere());
+      if (Data.CheckCollisions && localSphere.Valid) {
+        const TMatrix& world = insert->GetWorldTransform().GetMatrix();
+        TVector3d centre;
+        world.TransformPoint(localSphere.Centre, centre);
+        Keep(TBoundingSphere(centre, localSphere.Radius * world.UniformScale()));
+      }
       auto* op = new TKorInsertAddUndoOp(FEditor, insert.release(), false);
       step->Add(op);
       added.push_back(op);

@@ -89,7 +89,7 @@ private:
   // The run's own inserts are kept in a grid over the ground plane, so that a candidate is checked
   // only against its neighbours; the inserts that stood before the run are asked of the terrain's
   // sphere tree. A sphere that touches another counts as an overlap, as the tree counts it.
-  bool CollidesWithInserts(TKorMeshInsert* insert);
+  bool CollidesWithInserts(const TBoundingSphere& sphere);
   void Keep(const TBoundingSphere& sphere);
   int64_t CellKey(int64_t cx, int64_t cz) const { return (cx << 32) ^ (cz & 0xFFFFFFFF); }
   void SnapToTerrain(TKorMeshInsert* insert);
