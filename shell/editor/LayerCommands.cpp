@@ -171,7 +171,9 @@ void THeightMapEditorForm::MakeHeightMapLayerCurrent(THeightMapLayer* layer, std
   // The live map (the layer, or the window's cut of it) with its extents and the terrain's display.
   ApplyEditWindow();
   if (FOverview) {
-    if (FOverviewBitmap && layer->Mask) FOverviewBitmap->SetSize(layer->Mask->GetWidth(), layer->Mask->GetHeight());
+    // The overview pictures the layer only in windowed editing (entering it sizes the picture).
+    if (FWindowed && FOverviewBitmap && layer->Mask)
+      FOverviewBitmap->SetSize(layer->Mask->GetWidth(), layer->Mask->GetHeight());
     if (wasWindowed == FWindowed)
       RedrawOverview();
     else
