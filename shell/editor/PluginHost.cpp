@@ -97,8 +97,6 @@ public:
     // bound of -1 becomes 0 (as int32_t(-0.5f)).
     auto round = [](int32_t v) { return int32_t(float(v) + 0.5f); };
     const TCellRect rect(round(MinX - 1), round(MaxY + 1), round(MaxX + 1), round(MinY - 1));
-    // Samples are stored straight into the rows during the run; the range is brought up to date once.
-    W.FHeightMap->RecalcMinMax();
     W.AddToCompositeUndo(new THeightMapUndo(&W, rect, nullptr, true));
     W.UpdateObjectsInRegion(rect);
   }
@@ -157,10 +155,12 @@ public:
       MaxY = std::max(MaxY, y);
     }
     TTerrainHeightMap& map = *W.FHeightMap;
-    if (map.ElementType() == etInt16)
-      map.Int16Row(y)[x] = int16_t(h);
-    else
-      map.SetInt16Value(x, y, h);
+    if (map.ElementType() != etInt16) return map.SetInt16Value(x, y, h);
+    const int16_t v = int16_t(h);
+    map.Int16Row(y)[x] = v;
+    // The map's range widens as SetInt16Value widens it, so views drawn during the run shade right.
+    if (v < map.Minimum) map.Minimum = v;
+    if (v > map.Maximum) map.Maximum = v;
   }
   int32_t GetHeight(int32_t x, int32_t y) override {
     if (!Inside(x, y)) return 0;
