@@ -117,6 +117,8 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
     DetachPaintLayerTextures();
     if (FTool) FTool->DocumentChanged();
   }
+  // The record's pointers serve the window only: the live map may later go to an undo step.
+  FRecord->HeightMap = nullptr;
   FRecord->PointGroups = nullptr;
   FRecord->Texture = nullptr;
 }

@@ -212,6 +212,44 @@ TEST_F(TextureCommands, LayersGoBackByIdentityAsOneUndoStep) {
   EXPECT_EQ(layers.GetLayer(1)->Name, TSimpleString("Doomed"));
 }
 
+// An edited mask of the current layer reaches the live map, as one undo step that gives it back.
+TEST_F(TextureCommands, AnEditedMaskOfTheCurrentLayerReachesTheLiveMap) {
+  Show();
+  UseRamp();
+  THeightMapLayer* base = Form->GetCurrentHeightMapLayer();
+  auto extra = std::make_unique<THeightMapLayer>();
+  extra->Name = "Snow";
+  extra->SetMask(*base->Mask);
+  THeightMapLayer* snow = extra.get();
+  auto add = std::make_unique<TAddNewHeightMapUndo>(Form.get(), std::move(extra), true);
+  add->Redo();
+  Form->PushUndo(add.release());
+  ASSERT_EQ(Form->GetCurrentHeightMapLayer(), snow);
+  const int16_t before = int16_t(Form->GetHeightMap()->GetValue(5, 5));
+  ASSERT_NE(before, 4321);
+  const int undoBefore = Form->GetUndoList().UndoCount();
+  TTerrainTextureGeneratorForm::MaskEditor = [](QWidget*, float, TNamedSavedPoints*, TTileHeightMap& mask,
+                                                const TTileHeightMap&) {
+    mask.SetValue(5, 5, 4321);
+    mask.RecalcMinMax();
+    return true;
+  };
+  EditTextureSettings([&](TTerrainTextureGeneratorForm& window) {
+    window.HeightMapsTreeView->setCurrentItem(window.HeightMapsTreeView->topLevelItem(1));
+    QTest::mouseClick(window.EditMaskButton, Qt::LeftButton);
+    Dialogs.MessageAnswers.push_back(TModalResult::No);
+    return Press(window, window.OkButton);
+  });
+  TTerrainTextureGeneratorForm::MaskEditor = nullptr;
+  EXPECT_EQ(Form->GetCurrentHeightMapLayer(), snow);
+  EXPECT_EQ(Form->GetHeightMap()->GetValue(5, 5), 4321);
+  EXPECT_EQ(snow->Mask->GetValue(5, 5), 4321);
+  EXPECT_EQ(Form->GetProjectSettings().HeightMap, nullptr);
+  ASSERT_EQ(Form->GetUndoList().UndoCount(), undoBefore + 1);
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Form->GetHeightMap()->GetValue(5, 5), before);
+}
+
 // "Create Mask" of the window draws in the mask editor; closed without Ok it adds no layer.
 TEST_F(TextureCommands, CreateMaskOpensTheMaskEditor) {
   Show();
