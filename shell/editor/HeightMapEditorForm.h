@@ -530,9 +530,6 @@ private:
   // The live map (the window) written back into its place in the layer, the layer's extremes kept
   // exact without a pass over the whole layer wherever the window's cells allow it.
   void PutWindowIntoLayer(THeightMapLayer& layer);
-  // The live map (the window) written back into its place in the layer, the layer's extremes kept
-  // exact without a pass over the whole layer wherever the window's cells allow it.
-  void PutWindowIntoLayer(THeightMapLayer& layer);
   // Shared, so that the window's other files need not see the host's definition.
   std::shared_ptr<class TAutoTerrainHost> FAutoTerrainHost;
   uint32_t FRoutedModifiers = 0;
