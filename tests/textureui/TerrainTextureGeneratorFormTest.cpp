@@ -31,6 +31,7 @@
 #include "texture/HeightMapLayer.h"
 #include "texture/TextureLayer.h"
 #include "texture/ui/BitmapImage.h"
+#include "texture/ui/HeightMapLayerEditForm.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 
 namespace {
@@ -594,4 +595,28 @@ TEST_F(GeneratorWindow, ThreeDViewShowsThePreviewWindow) {
   Click(Form->View3DButton);
   // (The preview window's class reports its base's name.)
   EXPECT_EQ(Dialogs.ModalWindows.size(), 2u);
+}
+
+// "Options..." opens the layer dialog on the selected layer; Ok renames its node.
+TEST_F(GeneratorWindow, OptionsRenamesTheLayerThroughItsDialog) {
+  TTerrainTextureGeneratorForm::MaskEditor = [](QWidget*, float, TNamedSavedPoints*, TTileHeightMap& mask,
+                                                const TTileHeightMap&) {
+    mask.SetValue(1, 1, 10);
+    mask.RecalcMinMax();
+    return true;
+  };
+  Form->LoadEditorSettings(&Project.Record);
+  Click(Form->CreateMaskButton);
+  ASSERT_TRUE(Form->OptionsButton->isEnabled());
+  Dialogs.ModalAnswers.push_back([](QObject& window) {
+    auto& dialog = dynamic_cast<THeightMapLayerEditForm&>(window);
+    dialog.NameEdit->setText("Snowfield");
+    dialog.CombineCombo->setCurrentIndex(3);
+    QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+    return TModalResult(dialog.result());
+  });
+  Click(Form->OptionsButton);
+  EXPECT_EQ(Form->HeightMapsTreeView->topLevelItem(1)->text(0), "Snowfield");
+  EXPECT_EQ(Form->Layers().GetLayer(1)->CombineMode, 3);
+  EXPECT_EQ(Form->Layers().GetLayer(1)->Name, TSimpleString("Snowfield"));
 }

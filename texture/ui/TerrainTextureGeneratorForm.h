@@ -241,7 +241,8 @@ private:
   void DrawSunPosition();
   void UpdateLightingControls();
   void FillLightingPage();
-  bool BuildLayerTexture(THeightMapLayer& layer, bool overall);
+  // The layer's texture at the output size; a stopped build leaves the layer's previous texture.
+  bool BuildLayerTexture(THeightMapLayer& layer);
   bool Progress(bool overall);
   void DrawLayerParams(const TTextureLayer* layer);
   void ShowTexturePicture(const TBitmap32* picture, TBitmapImage& image);

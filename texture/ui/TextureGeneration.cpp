@@ -182,7 +182,7 @@ bool TTerrainTextureGeneratorForm::Progress(bool overall) {
   return !FStop;
 }
 
-bool TTerrainTextureGeneratorForm::BuildLayerTexture(THeightMapLayer& layer, bool overall) {
+bool TTerrainTextureGeneratorForm::BuildLayerTexture(THeightMapLayer& layer) {
   // A layer without mask cells has nothing to build; it takes no part in the combine either.
   if (!layer.HasMaskCells()) return true;
   TDibBitmap& preview = LayerImage->Picture();
@@ -207,7 +207,6 @@ bool TTerrainTextureGeneratorForm::BuildLayerTexture(THeightMapLayer& layer, boo
     preview.SetPixelFormat(TPixelFormat::pf24Bit);
   }
   LayerImage->update();
-  (void)overall;
   return done;
 }
 
@@ -217,7 +216,7 @@ void TTerrainTextureGeneratorForm::GenerateOutputButtonClick() {
   LayerStopButton->setEnabled(true);
   FStop = false;
   StartReports();
-  const bool done = BuildLayerTexture(*FCurrent, false);
+  const bool done = BuildLayerTexture(*FCurrent);
   if (done && FLayers.Count() == 1) {
     OverallImage->Picture() = LayerImage->Picture();
     OverallImage->update();
@@ -244,7 +243,7 @@ void TTerrainTextureGeneratorForm::OverallTextureGenerateClick() {
   for (int32_t i = 0; i < FLayers.Count() && complete; ++i) {
     THeightMapLayer& layer = *FLayers.GetLayer(i);
     if (layer.Texture && layer.TextureUpToDate) continue;
-    complete = BuildLayerTexture(layer, true);
+    complete = BuildLayerTexture(layer);
   }
   THeightMapLayer& base = *FLayers.GetLayer(0);
   if (complete && !FLightMap && base.Lighting && base.HasMaskCells()) {
