@@ -620,3 +620,26 @@ TEST_F(GeneratorWindow, OptionsRenamesTheLayerThroughItsDialog) {
   EXPECT_EQ(Form->Layers().GetLayer(1)->CombineMode, 3);
   EXPECT_EQ(Form->Layers().GetLayer(1)->Name, TSimpleString("Snowfield"));
 }
+
+// The layer's own Generate builds its texture and, in a one-layer project, the overall picture;
+// "Preview" opens the preview window on the selected layers that have a picture.
+TEST_F(GeneratorWindow, LayerGenerateAndPreview) {
+  Click(Form->LayerGenerateButton);
+  const THeightMapLayer& base = *Form->Layers().GetLayer(0);
+  ASSERT_NE(base.Texture, nullptr);
+  EXPECT_TRUE(base.TextureUpToDate);
+  EXPECT_FALSE(Form->LayerStopButton->isEnabled());
+  TDibBitmap expected;
+  ModelBuild(Project.Record.Layers, 64, expected);
+  EXPECT_TRUE(SamePixels(Form->OverallImage->Picture(), expected));
+  EXPECT_EQ(Form->Combines, 0);
+
+  Form->TexLayerView->clearSelection();
+  EXPECT_FALSE(Form->PreviewLayerButton->isEnabled());
+  Form->TexLayerView->topLevelItem(1)->setSelected(true);
+  Form->TexLayerView->setCurrentItem(Form->TexLayerView->topLevelItem(1));
+  ASSERT_TRUE(Form->PreviewLayerButton->isEnabled());
+  Click(Form->PreviewLayerButton);
+  ASSERT_EQ(Dialogs.ModalWindows.size(), 1u);
+  EXPECT_EQ(Dialogs.ModalWindows[0], "TLayerPreviewForm");
+}
