@@ -605,8 +605,6 @@ void TTerrainTextureGeneratorForm::DeleteHeightMapClick() {
   FOrigins.erase(std::remove_if(FOrigins.begin(), FOrigins.end(), [&](const TOrigin& o) { return o.Copy == selected; }),
                  FOrigins.end());
   FEditedMasks.erase(std::remove(FEditedMasks.begin(), FEditedMasks.end(), selected), FEditedMasks.end());
-  // The overall texture no longer holds what it showed of the layer.
-  if (FLayers.Count() > 0) FLayers.GetLayer(0)->TextureUpToDate = false;
   FCurrent = nullptr;
   FRebuilding = true;
   delete HeightMapsTreeView->selectedItems().front();
