@@ -536,7 +536,11 @@ TEST_F(MeshTools, LevelBeneathFlattensEachDiscTheLaterWinning) {
   Form->Action("RedoAction")->trigger();
   EXPECT_EQ(Heights(), cells);
 
-  // Only groups selected, or footprints narrowed below a cell: nothing, and no step.
+  // Footprints narrowed below a cell, or only groups selected: nothing, and no step.
+  dynamic_cast<TTerrainMeshLevelUnderTool*>(Tool())->SetExtraArea(-100);
+  Form->findChild<QPushButton*>("LevelButton")->click();
+  EXPECT_EQ(UndoCount(), 1);
+  EXPECT_EQ(Heights(), cells);
   a->Selected = b->Selected = false;
   TKorInsert* group = Group("G", Placement({cell * 50, 0, cell * 50}));
   group->Selected = true;
