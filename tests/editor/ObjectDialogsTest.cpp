@@ -1004,8 +1004,7 @@ TEST_F(ObjectDialogs, AltEnterOpensTheSelectedInsertsPropertiesAndEachApplyIsOne
     return Result(w);
   });
   QTest::keyClick(Form.get(), Qt::Key_Return, Qt::AltModifier);
-  if (!Dialogs.ModalAnswers.empty()) Form->Action("MeshSelectedPropsAction")->trigger();
-  ASSERT_TRUE(Dialogs.ModalAnswers.empty()) << "the dialog was not opened";
+  ASSERT_TRUE(Dialogs.ModalAnswers.empty()) << "Alt+Enter did not open the dialog";
   EXPECT_EQ(Steps(), steps + 2) << "Apply and OK";
   for (TKorMeshInsert* insert : {a, b}) {
     const TInsertPlacement p = PlacementOf(insert->GetWorldTransform().GetMatrix());
