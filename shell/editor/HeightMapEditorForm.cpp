@@ -53,6 +53,7 @@
 #include "shell/base/Product.h"
 #include "shell/base/SplashForm.h"
 #include "shell/editor/MainActions.h"
+#include "shell/editor/ProjectTreeView.h"
 #include "shell/editor/ViewMaths.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
@@ -163,6 +164,8 @@ THeightMapEditorForm::THeightMapEditorForm(const std::vector<std::string>& argum
 
 THeightMapEditorForm::~THeightMapEditorForm() {
   qApp->removeEventFilter(this);
+  // The tree's nodes refer to the document's objects: it goes first.
+  FProjectTree.reset();
   FTool.reset();
   FCameraTool.reset();
   FOverviewTool.reset();
@@ -275,7 +278,7 @@ void THeightMapEditorForm::BuildLayout() {
   TreePanel->setObjectName("TreePanel");
   auto* tree = new QVBoxLayout(TreePanel);
   tree->setContentsMargins(0, 0, 0, 0);
-  auto* treeView = new QTreeWidget(TreePanel);
+  auto* treeView = new THeightMapTreeView(TreePanel);
   treeView->setObjectName("HeightMapTreeView");
   treeView->setHeaderHidden(true);
   HeightMapTreeView = treeView;
@@ -566,6 +569,7 @@ void THeightMapEditorForm::InitialiseEditor() {
   FWorld->Reset();
   InitialiseWorld();
   FRecord->World = FWorld.get();
+  CreateProjectTree();
 
   // The renderer needs the canvas's context, which exists once the canvas is shown; it is made
   // then (OnContextReady) and the multitexture flag copied from it.

@@ -618,4 +618,19 @@ private:
   void BuildTextureCommands();
   std::shared_ptr<class TTexturePresetsList> FTexturePresets;
   class TTerrainTextureGeneratorForm* FTextureGenerator = nullptr;  // a child of the window
+
+  // Project tree (ProjectTree.cpp)
+public:
+  // The tree of the "Project tree" panel; made once the world exists.
+  class THeightMapEditorTree* ProjectTree() const { return FProjectTree.get(); }
+  // A node of the project tree dragged over the 3D view: taken when it is a mesh or a marker; a
+  // marker dropped there is placed at the point through the add-insert dialog.
+  bool Canvas3dDragOver(QObject* source);
+  void Canvas3dDragDrop(QObject* source, int x, int y);
+
+private:
+  void CreateProjectTree();
+  // Shared, so that the window's other files need not see the tree's definition. Declared last, so
+  // that it goes before the document whose objects its nodes refer to.
+  std::shared_ptr<class THeightMapEditorTree> FProjectTree;
 };

@@ -272,10 +272,4 @@ void THeightMapEditorForm::ApplyMarkerChange(TKorMarker* marker) {
   if (FTerrain) FTerrain->UpdateMeshInserts(marker);
 }
 
-// The project tree and its branches come with the tree itself; until then there is nothing to
-// rebuild or select.
-void THeightMapEditorForm::RebuildProjectTree() {}
-void THeightMapEditorForm::RebuildMeshTreeNodes() {}
-void THeightMapEditorForm::RebuildMarkerTreeNodes() {}
-void THeightMapEditorForm::RebuildInsertTreeNodes() {}
-void THeightMapEditorForm::UpdateInsertTreeNode(TInsert*) {}
+// The project tree's refreshes live with the tree (ProjectTree.cpp).

@@ -211,6 +211,8 @@ void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorS
 
   if (FOverviewBitmap) FOverviewBitmap->SetSize(FHeightMap->GetWidth(), FHeightMap->GetHeight());
   UpdateAllObjects();
+  // The project tree shows the loaded layers.
+  RebuildProjectTree();
 }
 
 int THeightMapEditorForm::QuerySaveChanges() {
@@ -347,6 +349,10 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
   PlaceMainLight();
   UpdateAllObjects();
   Repaint3DView();
+  // The project tree shows the new document.
+  RebuildProjectTree();
+  RebuildMarkerTreeNodes();
+  RebuildInsertTreeNodes();
 
   FUndoList->Clear();
   UpdateUndoActions();

@@ -1,0 +1,441 @@
+#include "shell/editor/ProjectTreeNodes.h"
+
+#include <QTreeWidget>
+
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Insert.h"
+#include "engine/KorTerrain.h"
+#include "objects/KorMarker.h"
+#include "objects/KorvalenWorld.h"
+#include "shell/editor/ProjectTreeMenus.h"
+#include "shell/editor/ProjectTreeView.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/HeightMapLayerList.h"
+#include "texture/TextureLayer.h"
+#include "texture/TextureLayerList.h"
+
+namespace {
+
+QString Caption(const TSimpleString& name) { return QString::fromUtf8(name.c_str()); }
+
+// The document's list of a branch as a refresh walks it: each object can be taken out once, and
+// what is left is appended as new children in the list's order.
+template <class T>
+class TWorkList {
+public:
+  void Add(T* item) {
+    FIndex.emplace(item, FItems.size());
+    FItems.push_back(item);
+  }
+  bool Take(const void* item) {
+    auto it = FIndex.find(item);
+    if (it == FIndex.end() || !FItems[it->second]) return false;
+    FItems[it->second] = nullptr;
+    return true;
+  }
+  template <class F>
+  void ForLeft(F&& f) const {
+    for (T* item : FItems)
+      if (item) f(item);
+  }
+
+private:
+  std::vector<T*> FItems;
+  std::unordered_map<const void*, size_t> FIndex;
+};
+
+TInsertSet HeldInserts(const TKorvalenWorld* world) {
+  TInsertSet held;
+  if (!world) return held;
+  if (const auto* terrain = dynamic_cast<const TKorTerrain*>(world->GetTerrain())) {
+    held.reserve(size_t(terrain->GetInsertCount()));
+    for (int32_t i = 0; i < terrain->GetInsertCount(); ++i) held.insert(terrain->GetInsert(i));
+  }
+  return held;
+}
+
+const TKorTerrain* TerrainOf(const TKorvalenWorld* world) {
+  return world ? dynamic_cast<const TKorTerrain*>(world->GetTerrain()) : nullptr;
+}
+
+// Only group and mesh inserts get nodes when an insert's node is first made.
+bool IsEditorInsert(const TInsert* insert) {
+  const uint8_t id = insert->GetClassId();
+  return id == ClassIdKorInsert || id == ClassIdKorMeshInsert;
+}
+
+}  // namespace
+
+// --- Items ---------------------------------------------------------------------------------------
+
+TProjectTreeItem::~TProjectTreeItem() {
+  if (Info) Info->FNode = nullptr;
+}
+
+TTreeViewNodeInfo* InfoOf(const QTreeWidgetItem* item) {
+  return item && item->type() == TProjectTreeItem::ItemType ? static_cast<const TProjectTreeItem*>(item)->Info
+                                                            : nullptr;
+}
+
+// --- Base ----------------------------------------------------------------------------------------
+
+TTreeViewNodeInfo::TTreeViewNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent)
+    : FParent(parent), FTree(tree) {}
+
+TTreeViewNodeInfo::~TTreeViewNodeInfo() {
+  // The items below go in one pass first, so the children need not take theirs out one by one.
+  DeleteNodeChildren();
+  for (int32_t i = 0; i < Count(); ++i) delete Child(i);
+  Clear();
+  ReleaseNode();
+}
+
+void TTreeViewNodeInfo::ReleaseNode() {
+  if (!FNode) return;
+  QTreeWidgetItem* node = FNode;
+  static_cast<TProjectTreeItem*>(node)->Info = nullptr;
+  FNode = nullptr;
+  delete node;
+}
+
+void TTreeViewNodeInfo::AddChild(TTreeViewNodeInfo* child) {
+  Add(child);
+  child->FParent = this;
+}
+
+void TTreeViewNodeInfo::Expand() {
+  FExpanded = true;
+  if (FNode) FNode->setExpanded(true);
+}
+
+void TTreeViewNodeInfo::Collapse() {
+  FExpanded = false;
+  if (FNode) FNode->setExpanded(false);
+}
+
+void TTreeViewNodeInfo::DeleteChildAt(int32_t index) {
+  TTreeViewNodeInfo* child = Child(index);
+  RemoveAt(index);
+  child->FParent = nullptr;
+  child->ReleaseNode();
+  delete child;
+}
+
+void TTreeViewNodeInfo::DropChildAt(int32_t index, bool deleteNode) {
+  TTreeViewNodeInfo* child = Child(index);
+  (*this)[index] = nullptr;
+  child->FParent = nullptr;
+  if (deleteNode) {
+    child->ReleaseNode();
+  } else if (child->FNode) {
+    // The item stays in the view without an info.
+    static_cast<TProjectTreeItem*>(child->FNode)->Info = nullptr;
+    child->FNode = nullptr;
+  }
+  delete child;
+}
+
+void TTreeViewNodeInfo::CreateNode(const QString& caption) {
+  auto* item = new TProjectTreeItem();
+  item->setText(0, caption);
+  item->Info = this;
+  Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+  if (GetNodeKind() == nkHeightMap) flags |= Qt::ItemIsEditable;
+  item->setFlags(flags);
+  FNode = item;
+  if (FParent && FParent->FNode)
+    FParent->FNode->addChild(item);
+  else if (!FParent)
+    FTree->View()->addTopLevelItem(item);
+}
+
+void TTreeViewNodeInfo::DeleteNodeChildren() {
+  if (!FNode || FNode->childCount() == 0) return;
+  const QList<QTreeWidgetItem*> children = FNode->takeChildren();
+  qDeleteAll(children);
+}
+
+void TTreeViewNodeInfo::ShowExpansion() {
+  if (FNode && FExpanded) FNode->setExpanded(true);
+}
+
+bool IsNodeInfoAncestor(const TTreeViewNodeInfo* info, const TTreeViewNodeInfo* candidate) {
+  for (const TTreeViewNodeInfo* at = info; at; at = at->GetParent())
+    if (at == candidate) return true;
+  return false;
+}
+
+// --- Project -------------------------------------------------------------------------------------
+
+THMProjectRootInfo::THMProjectRootInfo(THeightMapEditorTree* tree, const THeightMapLayerList& layers,
+                                       const THeightMapLayer* current, const TKorvalenWorld* world)
+    : TTreeViewNodeInfo(tree, nullptr) {
+  CreateNode("Project");
+  FHeightMaps = new THeightMapsRootNodeInfo(tree, this, layers, current);
+  AddChild(FHeightMaps);
+  FObjects = new TObjectsRootNodeInfo(tree, this, world);
+  AddChild(FObjects);
+  FInserts = new TInsertsRootNodeInfo(tree, this, world);
+  AddChild(FInserts);
+  Expand();
+}
+
+QMenu* THMProjectRootInfo::GetPopupMenu() const { return GetTree()->Menus().ProjectRootMenu; }
+
+// --- Height maps ---------------------------------------------------------------------------------
+
+THeightMapsRootNodeInfo::THeightMapsRootNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent,
+                                                 const THeightMapLayerList& layers, const THeightMapLayer* current)
+    : TTreeViewNodeInfo(tree, parent) {
+  CreateNode("Height maps");
+  for (int32_t i = 0; i < layers.Count(); ++i) {
+    auto* child = new THeightMapNodeInfo(tree, this, layers.GetLayer(i));
+    AddChild(child);
+    child->SetCurrent(layers.GetLayer(i) == current);
+  }
+  Expand();
+}
+
+QMenu* THeightMapsRootNodeInfo::GetPopupMenu() const { return GetTree()->Menus().HeightMapsRootMenu; }
+
+void THeightMapsRootNodeInfo::Refresh(const THeightMapLayerList& layers, const THeightMapLayer* current) {
+  TWorkList<THeightMapLayer> work;
+  for (int32_t i = 0; i < layers.Count(); ++i) work.Add(layers.GetLayer(i));
+  DeleteNodeChildren();
+  for (int32_t i = 0; i < Count(); ++i) {
+    auto* child = static_cast<THeightMapNodeInfo*>(Child(i));
+    if (!work.Take(child->GetLayer())) {
+      DeleteChildAt(i);
+      --i;
+      continue;
+    }
+    child->Refresh();
+  }
+  Pack();
+  work.ForLeft([&](THeightMapLayer* layer) { AddChild(new THeightMapNodeInfo(GetTree(), this, layer)); });
+  for (int32_t i = 0; i < Count(); ++i) {
+    auto* child = static_cast<THeightMapNodeInfo*>(Child(i));
+    child->SetCurrent(child->GetLayer() == current);
+  }
+  ShowExpansion();
+}
+
+THeightMapNodeInfo::THeightMapNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent, THeightMapLayer* layer)
+    : TTreeViewNodeInfo(tree, parent), FLayer(layer) {
+  CreateNode(Caption(layer->Name));
+  for (int32_t i = 0; i < layer->TextureLayers.Count(); ++i)
+    AddChild(new TTextureLayerNodeInfo(tree, this, layer->TextureLayers.GetLayer(i), layer));
+  Collapse();
+}
+
+QMenu* THeightMapNodeInfo::GetPopupMenu() const { return GetTree()->Menus().HeightMapMenu; }
+
+void THeightMapNodeInfo::SetCurrent(bool current) {
+  FCurrent = current;
+  if (!GetNode()) return;
+  // The state picture: 1 marks the current layer, -1 none.
+  GetNode()->setData(0, Qt::UserRole, current ? 1 : -1);
+  GetNode()->setIcon(0, current ? GetTree()->CurrentMark() : QIcon());
+}
+
+void THeightMapNodeInfo::Refresh() {
+  if (!GetNode()) CreateNode(Caption(FLayer->Name));
+  DeleteNodeChildren();
+  TWorkList<TTextureLayer> work;
+  for (int32_t i = 0; i < FLayer->TextureLayers.Count(); ++i) work.Add(FLayer->TextureLayers.GetLayer(i));
+  for (int32_t i = 0; i < Count(); ++i) {
+    auto* child = static_cast<TTextureLayerNodeInfo*>(Child(i));
+    if (!work.Take(child->GetTextureLayer())) {
+      DropChildAt(i, false);
+      continue;
+    }
+    child->Refresh();
+  }
+  Pack();
+  work.ForLeft([&](TTextureLayer* layer) { AddChild(new TTextureLayerNodeInfo(GetTree(), this, layer, FLayer)); });
+  ShowExpansion();
+}
+
+TTextureLayerNodeInfo::TTextureLayerNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent,
+                                             TTextureLayer* layer, THeightMapLayer* owner)
+    : TTreeViewNodeInfo(tree, parent), FLayer(layer), FOwner(owner) {
+  CreateNode(Caption(layer->Name));
+  if (layer->Children)
+    for (int32_t i = 0; i < layer->Children->Count(); ++i)
+      AddChild(new TTextureLayerNodeInfo(tree, this, layer->Children->GetLayer(i), owner));
+}
+
+QMenu* TTextureLayerNodeInfo::GetPopupMenu() const { return GetTree()->Menus().TextureLayerMenu; }
+
+void TTextureLayerNodeInfo::Refresh() {
+  if (!GetNode())
+    CreateNode(Caption(FLayer->Name));
+  else
+    GetNode()->setText(0, Caption(FLayer->Name));
+  DeleteNodeChildren();
+  if (!FLayer->Children) {
+    // Without a child list there is nothing to show; infos of children it once had go too, so
+    // that none keeps a layer that may be gone.
+    for (int32_t i = Count() - 1; i >= 0; --i) DeleteChildAt(i);
+    return;
+  }
+  TWorkList<TTextureLayer> work;
+  for (int32_t i = 0; i < FLayer->Children->Count(); ++i) work.Add(FLayer->Children->GetLayer(i));
+  for (int32_t i = 0; i < Count(); ++i) {
+    auto* child = static_cast<TTextureLayerNodeInfo*>(Child(i));
+    if (!work.Take(child->GetTextureLayer())) {
+      DropChildAt(i, false);
+      continue;
+    }
+    child->Refresh();
+  }
+  Pack();
+  work.ForLeft([&](TTextureLayer* layer) { AddChild(new TTextureLayerNodeInfo(GetTree(), this, layer, FOwner)); });
+  ShowExpansion();
+}
+
+// --- Objects and markers -------------------------------------------------------------------------
+
+TObjectsRootNodeInfo::TObjectsRootNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent,
+                                           const TKorvalenWorld* world)
+    : TTreeViewNodeInfo(tree, parent) {
+  CreateNode("Objects");
+  FMarkers = new TMarkersRootNodeInfo(tree, this, world);
+  AddChild(FMarkers);
+  Expand();
+}
+
+QMenu* TObjectsRootNodeInfo::GetPopupMenu() const { return GetTree()->Menus().ObjectsRootMenu; }
+
+void TObjectsRootNodeInfo::RefreshMarkers(const TKorvalenWorld* world) { FMarkers->Refresh(world); }
+
+TMarkersRootNodeInfo::TMarkersRootNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent,
+                                           const TKorvalenWorld* world)
+    : TTreeViewNodeInfo(tree, parent) {
+  CreateNode("Markers");
+  if (world)
+    for (int32_t i = 0; i < world->GetMarkerCount(); ++i) AddChild(new TMarkerNodeInfo(tree, this, world->GetMarker(i)));
+  Expand();
+}
+
+QMenu* TMarkersRootNodeInfo::GetPopupMenu() const { return GetTree()->Menus().MarkersRootMenu; }
+
+void TMarkersRootNodeInfo::Refresh(const TKorvalenWorld* world) {
+  TWorkList<TKorMarker> work;
+  if (world)
+    for (int32_t i = 0; i < world->GetMarkerCount(); ++i) work.Add(world->GetMarker(i));
+  DeleteNodeChildren();
+  for (int32_t i = 0; i < Count(); ++i) {
+    auto* child = static_cast<TMarkerNodeInfo*>(Child(i));
+    if (!work.Take(child->GetMarker())) {
+      DropChildAt(i, false);
+      continue;
+    }
+    child->Refresh();
+  }
+  Pack();
+  work.ForLeft([&](TKorMarker* marker) { AddChild(new TMarkerNodeInfo(GetTree(), this, marker)); });
+  ShowExpansion();
+}
+
+TMarkerNodeInfo::TMarkerNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent, TKorMarker* marker)
+    : TTreeViewNodeInfo(tree, parent), FMarker(marker) {
+  CreateNode(Caption(marker->GetName()));
+}
+
+QMenu* TMarkerNodeInfo::GetPopupMenu() const { return GetTree()->Menus().MarkerMenu; }
+
+void TMarkerNodeInfo::Refresh() {
+  if (!GetNode()) CreateNode(Caption(FMarker->GetName()));
+}
+
+// --- Inserts -------------------------------------------------------------------------------------
+
+TInsertsRootNodeInfo::TInsertsRootNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent,
+                                           const TKorvalenWorld* world)
+    : TTreeViewNodeInfo(tree, parent) {
+  CreateNode("Object Inserts");
+  if (const TKorTerrain* terrain = TerrainOf(world)) {
+    const TInsertSet held = HeldInserts(world);
+    for (int32_t i = 0; i < terrain->GetInsertCount(); ++i)
+      if (TInsert* insert = terrain->GetInsert(i); !insert->GetParent())
+        AddChild(new TInsertNodeInfo(tree, this, insert, held));
+  }
+  Expand();
+}
+
+QMenu* TInsertsRootNodeInfo::GetPopupMenu() const { return GetTree()->Menus().InsertsRootMenu; }
+
+void TInsertsRootNodeInfo::Refresh(const TKorvalenWorld* world) {
+  const TInsertSet held = HeldInserts(world);
+  TWorkList<TInsert> work;
+  if (const TKorTerrain* terrain = TerrainOf(world))
+    for (int32_t i = 0; i < terrain->GetInsertCount(); ++i)
+      if (TInsert* insert = terrain->GetInsert(i); !insert->GetParent()) work.Add(insert);
+  DeleteNodeChildren();
+  for (int32_t i = 0; i < Count(); ++i) {
+    auto* child = static_cast<TInsertNodeInfo*>(Child(i));
+    // An insert no longer held is not read at all: it may be gone.
+    if (!held.count(child->GetInsert()) || !work.Take(child->GetInsert())) {
+      DropChildAt(i, false);
+      continue;
+    }
+    child->Refresh(held);
+  }
+  Pack();
+  work.ForLeft([&](TInsert* insert) { AddChild(new TInsertNodeInfo(GetTree(), this, insert, held)); });
+  ShowExpansion();
+}
+
+void TInsertsRootNodeInfo::SelectInsert(TInsert* insert) {
+  if (!insert) return;
+  TSimpleList path;
+  insert->GetAncestors(path);
+  path.Add(insert);
+  TTreeViewNodeInfo* at = this;
+  for (int32_t step = 0; step < path.Count(); ++step) {
+    TTreeViewNodeInfo* next = nullptr;
+    for (int32_t i = 0; i < at->ChildCount() && !next; ++i)
+      if (static_cast<TInsertNodeInfo*>(at->Child(i))->GetInsert() == path[step]) next = at->Child(i);
+    if (!next) return;
+    at->Expand();
+    at = next;
+  }
+  if (at->GetNode()) GetTree()->View()->setCurrentItem(at->GetNode());
+}
+
+TInsertNodeInfo::TInsertNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent, TInsert* insert,
+                                 const TInsertSet& held)
+    : TTreeViewNodeInfo(tree, parent), FInsert(insert) {
+  CreateNode(Caption(insert->GetName()));
+  for (int32_t i = 0; i < insert->GetChildCount(); ++i)
+    if (TInsert* child = insert->GetChild(i); held.count(child) && IsEditorInsert(child))
+      AddChild(new TInsertNodeInfo(tree, this, child, held));
+}
+
+QMenu* TInsertNodeInfo::GetPopupMenu() const { return GetTree()->Menus().InsertMeshMenu; }
+
+void TInsertNodeInfo::Refresh(const TInsertSet& held) {
+  if (!GetNode())
+    CreateNode(Caption(FInsert->GetName()));
+  else
+    GetNode()->setText(0, Caption(FInsert->GetName()));
+  DeleteNodeChildren();
+  TWorkList<TInsert> work;
+  for (int32_t i = 0; i < FInsert->GetChildCount(); ++i)
+    if (TInsert* child = FInsert->GetChild(i); held.count(child)) work.Add(child);
+  for (int32_t i = 0; i < Count(); ++i) {
+    auto* child = static_cast<TInsertNodeInfo*>(Child(i));
+    if (!held.count(child->GetInsert()) || child->GetInsert()->GetParent() != FInsert ||
+        !work.Take(child->GetInsert())) {
+      DropChildAt(i, false);
+      continue;
+    }
+    child->Refresh(held);
+  }
+  Pack();
+  work.ForLeft([&](TInsert* insert) { AddChild(new TInsertNodeInfo(GetTree(), this, insert, held)); });
+  ShowExpansion();
+}

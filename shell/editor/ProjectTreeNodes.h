@@ -1,0 +1,224 @@
+#pragma once
+// The node infos of the project tree: one object per tree item that knows which document object
+// the item stands for (a heightmap layer, a texture layer, a marker, an insert, or a branch), which
+// kind of node it is, which context menu it offers and how to bring its branch up to date. Infos
+// hold the document's objects by reference only; the document owns them.
+//
+// An info and its item point at each other. Deleting an item (a branch refresh deletes every item
+// below the branch) clears its info's pointer; an info that goes deletes its own item after
+// clearing the item's pointer, so neither ever outlives the other.
+#include <QTreeWidgetItem>
+
+#include <cstdint>
+#include <unordered_set>
+
+#include "foundation/SimpleList.h"
+
+class QMenu;
+class QString;
+class THeightMapEditorTree;
+class THeightMapLayer;
+class THeightMapLayerList;
+class TTextureLayer;
+class TKorMarker;
+class TKorvalenWorld;
+class TInsert;
+class TTreeViewNodeInfo;
+
+enum TProjectNodeKind : int {
+  nkProjectRoot = 1,
+  nkHeightMapsRoot = 2,
+  nkHeightMap = 3,
+  nkTextureLayer = 4,
+  nkMesh = 6,
+  nkMarkersRoot = 7,
+  nkMarker = 8,
+  nkInsertsRoot = 9,
+  nkInsert = 10,
+  nkObjectsRoot = 11,
+};
+
+// The tree's items; the item type tells them from items of other origins.
+class TProjectTreeItem : public QTreeWidgetItem {
+public:
+  static constexpr int ItemType = QTreeWidgetItem::UserType + 26;
+  TProjectTreeItem() : QTreeWidgetItem(ItemType) {}
+  ~TProjectTreeItem() override;
+  TTreeViewNodeInfo* Info = nullptr;
+};
+
+// The info an item of the tree carries, or none.
+TTreeViewNodeInfo* InfoOf(const QTreeWidgetItem* item);
+
+// The set of inserts a terrain holds, so that a refresh tells a vanished insert from a kept one
+// without reading through a pointer that may no longer be valid.
+using TInsertSet = std::unordered_set<const TInsert*>;
+
+class TTreeViewNodeInfo : public TSimpleList {
+public:
+  TTreeViewNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent);
+  ~TTreeViewNodeInfo() override;
+
+  virtual int GetNodeKind() const = 0;
+  virtual QMenu* GetPopupMenu() const = 0;
+
+  int32_t ChildCount() const { return Count(); }
+  TTreeViewNodeInfo* Child(int32_t index) const { return static_cast<TTreeViewNodeInfo*>((*this)[index]); }
+  TTreeViewNodeInfo* GetParent() const { return FParent; }
+  THeightMapEditorTree* GetTree() const { return FTree; }
+  QTreeWidgetItem* GetNode() const { return FNode; }
+  bool IsExpanded() const { return FExpanded; }
+
+  // Appends the child (made with this info as its parent).
+  void AddChild(TTreeViewNodeInfo* child);
+  // Sets the flag and opens (closes) this node, not its descendants.
+  void Expand();
+  void Collapse();
+  // Takes the child out at once and deletes it with its item.
+  void DeleteChildAt(int32_t index);
+  // Leaves a hole in the list (packed after a walk) and deletes the child; its item only when asked.
+  void DropChildAt(int32_t index, bool deleteNode);
+
+protected:
+  // Makes this info's item: the last child of the parent's item, or a top-level item for the root.
+  void CreateNode(const QString& caption);
+  // Deletes every item below this info's item; the infos below are left without items.
+  void DeleteNodeChildren();
+  // After a refresh walk: the expanded flag shown again.
+  void ShowExpansion();
+
+private:
+  friend class TProjectTreeItem;
+  friend class THeightMapEditorTree;
+  void ReleaseNode();
+
+  TTreeViewNodeInfo* FParent;
+  THeightMapEditorTree* FTree;
+  bool FExpanded = true;
+  QTreeWidgetItem* FNode = nullptr;
+};
+
+class THeightMapNodeInfo;
+
+// "Height maps": one child per heightmap layer of the project.
+class THeightMapsRootNodeInfo : public TTreeViewNodeInfo {
+public:
+  THeightMapsRootNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent, const THeightMapLayerList& layers,
+                          const THeightMapLayer* current);
+  int GetNodeKind() const override { return nkHeightMapsRoot; }
+  QMenu* GetPopupMenu() const override;
+  void Refresh(const THeightMapLayerList& layers, const THeightMapLayer* current);
+};
+
+// A heightmap layer: its name, one child per texture layer; the current layer carries the mark.
+class THeightMapNodeInfo : public TTreeViewNodeInfo {
+public:
+  THeightMapNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent, THeightMapLayer* layer);
+  int GetNodeKind() const override { return nkHeightMap; }
+  QMenu* GetPopupMenu() const override;
+  void Refresh();
+  THeightMapLayer* GetLayer() const { return FLayer; }
+  bool IsCurrent() const { return FCurrent; }
+  void SetCurrent(bool current);
+
+private:
+  THeightMapLayer* FLayer;
+  bool FCurrent = false;
+};
+
+// A texture layer: its name, one child per child texture layer when it has a child list.
+class TTextureLayerNodeInfo : public TTreeViewNodeInfo {
+public:
+  TTextureLayerNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent, TTextureLayer* layer,
+                        THeightMapLayer* owner);
+  int GetNodeKind() const override { return nkTextureLayer; }
+  QMenu* GetPopupMenu() const override;
+  void Refresh();
+  TTextureLayer* GetTextureLayer() const { return FLayer; }
+  THeightMapLayer* GetHeightMapLayer() const { return FOwner; }
+
+private:
+  TTextureLayer* FLayer;
+  THeightMapLayer* FOwner;
+};
+
+// "Markers": one child per marker of the world.
+class TMarkersRootNodeInfo : public TTreeViewNodeInfo {
+public:
+  TMarkersRootNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent, const TKorvalenWorld* world);
+  int GetNodeKind() const override { return nkMarkersRoot; }
+  QMenu* GetPopupMenu() const override;
+  void Refresh(const TKorvalenWorld* world);
+};
+
+class TMarkerNodeInfo : public TTreeViewNodeInfo {
+public:
+  TMarkerNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent, TKorMarker* marker);
+  int GetNodeKind() const override { return nkMarker; }
+  QMenu* GetPopupMenu() const override;
+  void Refresh();
+  TKorMarker* GetMarker() const { return FMarker; }
+
+private:
+  TKorMarker* FMarker;
+};
+
+// "Objects": holds the markers branch (there is no branch of mesh objects).
+class TObjectsRootNodeInfo : public TTreeViewNodeInfo {
+public:
+  TObjectsRootNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent, const TKorvalenWorld* world);
+  int GetNodeKind() const override { return nkObjectsRoot; }
+  QMenu* GetPopupMenu() const override;
+  void RefreshMarkers(const TKorvalenWorld* world);
+  // There are no mesh nodes: nothing to refresh.
+  void RefreshMeshes() {}
+  TMarkersRootNodeInfo* Markers() const { return FMarkers; }
+
+private:
+  TMarkersRootNodeInfo* FMarkers;
+};
+
+class TInsertNodeInfo;
+
+// "Object Inserts": one child per top-level insert of the terrain.
+class TInsertsRootNodeInfo : public TTreeViewNodeInfo {
+public:
+  TInsertsRootNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent, const TKorvalenWorld* world);
+  int GetNodeKind() const override { return nkInsertsRoot; }
+  QMenu* GetPopupMenu() const override;
+  void Refresh(const TKorvalenWorld* world);
+  // Opens the way to the insert's node and selects it; nothing when it has no node yet.
+  void SelectInsert(TInsert* insert);
+};
+
+class TInsertNodeInfo : public TTreeViewNodeInfo {
+public:
+  TInsertNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent, TInsert* insert, const TInsertSet& held);
+  int GetNodeKind() const override { return nkInsert; }
+  QMenu* GetPopupMenu() const override;
+  void Refresh(const TInsertSet& held);
+  TInsert* GetInsert() const { return FInsert; }
+
+private:
+  TInsert* FInsert;
+};
+
+// "Project": the three branches, in this order.
+class THMProjectRootInfo : public TTreeViewNodeInfo {
+public:
+  THMProjectRootInfo(THeightMapEditorTree* tree, const THeightMapLayerList& layers, const THeightMapLayer* current,
+                     const TKorvalenWorld* world);
+  int GetNodeKind() const override { return nkProjectRoot; }
+  QMenu* GetPopupMenu() const override;
+  THeightMapsRootNodeInfo* HeightMaps() const { return FHeightMaps; }
+  TObjectsRootNodeInfo* Objects() const { return FObjects; }
+  TInsertsRootNodeInfo* Inserts() const { return FInserts; }
+
+private:
+  THeightMapsRootNodeInfo* FHeightMaps;
+  TObjectsRootNodeInfo* FObjects;
+  TInsertsRootNodeInfo* FInserts;
+};
+
+// True when candidate is info itself or one of info's ancestors.
+bool IsNodeInfoAncestor(const TTreeViewNodeInfo* info, const TTreeViewNodeInfo* candidate);

@@ -1,0 +1,507 @@
+#include "shell/editor/ProjectTreeView.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+#include <memory>
+
+#include "engine/Insert.h"
+#include "engine/KorTerrain.h"
+#include "objects/KorvalenWorld.h"
+#include "foundation/UndoList.h"
+#include "objects/KorInsert.h"
+#include "objects/KorMarker.h"
+#include "platform/Dialogs.h"
+#include "shell/editor/HeightMapEditorForm.h"
+#include "shell/editor/ProjectTreeMenus.h"
+#include "shell/editor/ProjectTreeNodes.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/HeightMapLayerList.h"
+#include "tools/undo/LayerUndo.h"
+#include "tools/undo/ObjectUndo.h"
+
+// --- The widget ----------------------------------------------------------------------------------
+
+THeightMapTreeView::THeightMapTreeView(QWidget* parent) : QTreeWidget(parent) {
+  setHeaderHidden(true);
+  setColumnCount(1);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  // Renaming by F2 or a click on the selected item; a double click is a command of its own.
+  setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  setExpandsOnDoubleClick(false);
+  // The selection stays visible while another control has the focus.
+  QPalette p = palette();
+  p.setBrush(QPalette::Inactive, QPalette::Highlight, p.brush(QPalette::Active, QPalette::Highlight));
+  p.setBrush(QPalette::Inactive, QPalette::HighlightedText, p.brush(QPalette::Active, QPalette::HighlightedText));
+  setPalette(p);
+  // Drags are the view's own (see mouseMoveEvent); it takes no drop of anybody else's.
+  setDragEnabled(false);
+  setAcceptDrops(false);
+  viewport()->setAcceptDrops(false);
+}
+
+THeightMapTreeView::~THeightMapTreeView() = default;
+
+bool THeightMapTreeView::event(QEvent* event) {
+  // F2 renames the selected layer while the tree has the keyboard, before any window shortcut
+  // on the same key sees it; on other nodes the shortcut keeps it.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier && currentItem() &&
+        (currentItem()->flags() & Qt::ItemIsEditable)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QTreeWidget::event(event);
+}
+
+void THeightMapTreeView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    // A right click selects the node under the mouse and installs its menu; on empty space the
+    // menu stays as it was.
+    if (QTreeWidgetItem* item = itemAt(event->position().toPoint())) {
+      setCurrentItem(item);
+      if (FWrapper) FWrapper->UpdatePopupMenu(item);
+    }
+    event->accept();
+    return;
+  }
+  QTreeWidget::mousePressEvent(event);
+  FPressed = event->button() == Qt::LeftButton && itemAt(event->position().toPoint()) != nullptr;
+  FPressAt = event->position().toPoint();
+  FDragging = false;
+}
+
+void THeightMapTreeView::mouseMoveEvent(QMouseEvent* event) {
+  if (FPressed && !FDragging && (event->buttons() & Qt::LeftButton) &&
+      (event->position().toPoint() - FPressAt).manhattanLength() >= QApplication::startDragDistance()) {
+    FDragging = true;
+  }
+  if (!FDragging) {
+    QTreeWidget::mouseMoveEvent(event);
+    return;
+  }
+  const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
+  QWidget* target = QApplication::widgetAt(global);
+  bool accepted = false;
+  if (target == viewport())
+    accepted = FWrapper && FWrapper->DragOver(this, event->position().toPoint());
+  else if (target && OnDropOutside)
+    accepted = OnDropOutside(target, target->mapFromGlobal(global), false);
+  viewport()->setCursor(accepted ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+  event->accept();
+}
+
+void THeightMapTreeView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!FDragging) {
+    FPressed = false;
+    QTreeWidget::mouseReleaseEvent(event);
+    return;
+  }
+  const QPoint local = event->position().toPoint();
+  const QPoint global = viewport()->mapToGlobal(local);
+  EndDrag();
+  QWidget* target = QApplication::widgetAt(global);
+  if (target == viewport()) {
+    if (FWrapper) FWrapper->DragDrop(this, local);
+  } else if (target && OnDropOutside) {
+    OnDropOutside(target, target->mapFromGlobal(global), true);
+  }
+  event->accept();
+}
+
+void THeightMapTreeView::EndDrag() {
+  FPressed = false;
+  FDragging = false;
+  viewport()->unsetCursor();
+}
+
+void THeightMapTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The base stops a rename waiting on the first click; it opens no editor (no double-click
+  // trigger) and toggles no branch.
+  QTreeWidget::mouseDoubleClickEvent(event);
+  FPressed = false;
+  if (event->button() == Qt::LeftButton && FWrapper) FWrapper->DblClick();
+}
+
+void THeightMapTreeView::contextMenuEvent(QContextMenuEvent* event) {
+  if (PopupMenu) PopupMenu->popup(event->globalPos());
+  event->accept();
+}
+
+void THeightMapTreeView::dragEnterEvent(QDragEnterEvent* event) { event->ignore(); }
+void THeightMapTreeView::dragMoveEvent(QDragMoveEvent* event) { event->ignore(); }
+void THeightMapTreeView::dropEvent(QDropEvent* event) { event->ignore(); }
+
+// --- The binding ---------------------------------------------------------------------------------
+
+TTreeViewWrapper::TUpdate::TUpdate(TTreeViewWrapper& wrapper) : FWrapper(wrapper), FWasEnabled(true) {
+  if (FWrapper.FUpdating++ == 0 && FWrapper.FView) {
+    FWasEnabled = FWrapper.FView->updatesEnabled();
+    FWrapper.FView->setUpdatesEnabled(false);
+  }
+}
+
+TTreeViewWrapper::TUpdate::~TUpdate() {
+  if (--FWrapper.FUpdating == 0 && FWrapper.FView && FWasEnabled) FWrapper.FView->setUpdatesEnabled(true);
+}
+
+TTreeViewWrapper::TTreeViewWrapper(THeightMapTreeView* view) : FView(view) {
+  view->SetWrapper(this);
+  QObject::connect(view, &QTreeWidget::currentItemChanged, view, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+    if (FUpdating == 0) Change(item);
+  });
+  QObject::connect(view, &QTreeWidget::itemCollapsed, view, [this](QTreeWidgetItem* item) { Collapsed(item); });
+  QObject::connect(view, &QTreeWidget::itemExpanded, view, [this](QTreeWidgetItem* item) { Expanded(item); });
+  QObject::connect(view, &QTreeWidget::itemChanged, view, [this](QTreeWidgetItem* item, int column) {
+    if (FUpdating == 0 && column == 0) Edited(item, item->text(0));
+  });
+}
+
+TTreeViewWrapper::~TTreeViewWrapper() {
+  if (FView) {
+    TUpdate update(*this);
+    FRoot.reset();
+    FView->disconnect(FView);
+    FView->SetWrapper(nullptr);
+    FView->PopupMenu = nullptr;
+  }
+  FRoot.reset();
+}
+
+void TTreeViewWrapper::Change(QTreeWidgetItem* node) {
+  UpdatePopupMenu(node);
+  NotifyChange();
+}
+
+void TTreeViewWrapper::Collapsed(QTreeWidgetItem* node) {
+  if (TTreeViewNodeInfo* info = InfoOf(node); info && FUpdating == 0) info->Collapse();
+}
+
+void TTreeViewWrapper::Expanded(QTreeWidgetItem* node) {
+  if (TTreeViewNodeInfo* info = InfoOf(node); info && FUpdating == 0) info->Expand();
+}
+
+void TTreeViewWrapper::UpdatePopupMenu(QTreeWidgetItem* node) {
+  if (!FView) return;
+  TTreeViewNodeInfo* info = InfoOf(node);
+  FView->PopupMenu = info ? info->GetPopupMenu() : nullptr;
+}
+
+void TTreeViewWrapper::NotifyChange() {
+  if (OnChange && FEventsEnabled) OnChange(FView);
+}
+
+TTreeViewNodeInfo* TTreeViewWrapper::SelectedInfo() const { return FView ? InfoOf(FView->currentItem()) : nullptr; }
+
+// --- The project tree ----------------------------------------------------------------------------
+
+namespace {
+
+QIcon MakeCurrentMark() {
+  QPixmap picture(12, 12);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(0, 110, 0), 2));
+  painter.drawLine(2, 6, 5, 9);
+  painter.drawLine(5, 9, 10, 2);
+  return QIcon(picture);
+}
+
+TSimpleString FromQString(const QString& text) { return TSimpleString(text.toUtf8().toStdString().c_str()); }
+
+}  // namespace
+
+THeightMapEditorTree::THeightMapEditorTree(THeightMapEditorForm& window, THeightMapTreeView* view)
+    : TTreeViewWrapper(view), FWindow(window), FCurrentMark(MakeCurrentMark()) {
+  FMenus = std::make_unique<THMPopupMenuForm>(*this, window);
+  Build();
+}
+
+THeightMapEditorTree::~THeightMapEditorTree() {
+  if (FView) FView->PopupMenu = nullptr;
+  {
+    TUpdate update(*this);
+    FRoot.reset();
+  }
+  FMenus.reset();
+}
+
+void THeightMapEditorTree::Build() {
+  if (!FView) return;
+  {
+    TUpdate update(*this);
+    FEventsEnabled = false;
+    FView->setEnabled(true);
+    FRoot.reset();
+    FView->clear();
+    try {
+      FRoot = std::make_unique<THMProjectRootInfo>(this, FWindow.GetProjectSettings().Layers,
+                                                   FWindow.GetCurrentHeightMapLayer(),
+                                                   static_cast<const TKorvalenWorld*>(FWindow.GetWorld()));
+    } catch (...) {
+      FRoot.reset();
+      FView->clear();
+      FView->addTopLevelItem(new QTreeWidgetItem(QStringList("Error parsing tree")));
+      FView->setEnabled(false);
+    }
+    FEventsEnabled = true;
+  }
+  Change(FView->currentItem());
+}
+
+void THeightMapEditorTree::RefreshHeightMaps() {
+  if (!FRoot) return;
+  TUpdate update(*this);
+  FRoot->HeightMaps()->Refresh(FWindow.GetProjectSettings().Layers, FWindow.GetCurrentHeightMapLayer());
+}
+
+void THeightMapEditorTree::RefreshMeshes() {
+  if (FRoot) FRoot->Objects()->RefreshMeshes();
+}
+
+void THeightMapEditorTree::RefreshMarkers() {
+  if (!FRoot) return;
+  TUpdate update(*this);
+  FRoot->Objects()->RefreshMarkers(FWindow.GetWorld());
+}
+
+void THeightMapEditorTree::RefreshInserts() {
+  if (!FRoot) return;
+  TUpdate update(*this);
+  FRoot->Inserts()->Refresh(FWindow.GetWorld());
+}
+
+void THeightMapEditorTree::SelectInsertNode(TInsert* insert) {
+  if (!FRoot) return;
+  FRoot->Inserts()->SelectInsert(insert);
+}
+
+// The selection queries answer only with objects the document still holds: a branch not yet
+// refreshed after a change may name an object that is gone.
+THeightMapLayer* THeightMapEditorTree::GetSelectedLayer() const {
+  TTreeViewNodeInfo* info = SelectedInfo();
+  if (!info) return nullptr;
+  THeightMapLayer* layer = nullptr;
+  if (info->GetNodeKind() == nkHeightMap) layer = static_cast<THeightMapNodeInfo*>(info)->GetLayer();
+  if (info->GetNodeKind() == nkTextureLayer) layer = static_cast<TTextureLayerNodeInfo*>(info)->GetHeightMapLayer();
+  return FWindow.IndexOfHeightMapLayer(layer) >= 0 ? layer : nullptr;
+}
+
+TInsert* THeightMapEditorTree::GetSelectedInsert() const {
+  TTreeViewNodeInfo* info = SelectedInfo();
+  if (!info || info->GetNodeKind() != nkInsert) return nullptr;
+  TInsert* insert = static_cast<TInsertNodeInfo*>(info)->GetInsert();
+  TKorTerrain* terrain = FWindow.GetTerrain();
+  return terrain && terrain->IndexOfInsert(insert) >= 0 ? insert : nullptr;
+}
+
+TKorMarker* THeightMapEditorTree::GetSelectedMarker() const {
+  TTreeViewNodeInfo* info = SelectedInfo();
+  if (!info || info->GetNodeKind() != nkMarker) return nullptr;
+  TKorMarker* marker = static_cast<TMarkerNodeInfo*>(info)->GetMarker();
+  if (TKorvalenWorld* world = FWindow.GetWorld())
+    for (int32_t i = 0; i < world->GetMarkerCount(); ++i)
+      if (world->GetMarker(i) == marker) return marker;
+  return nullptr;
+}
+
+void THeightMapEditorTree::Edited(QTreeWidgetItem* node, const QString& text) {
+  TTreeViewNodeInfo* info = InfoOf(node);
+  if (!info || info->GetNodeKind() != nkHeightMap) return;
+  THeightMapLayer* layer = static_cast<THeightMapNodeInfo*>(info)->GetLayer();
+  const THeightMapLayerList& layers = FWindow.GetProjectSettings().Layers;
+  // Names stay unique as the layer list keeps them ("_1", "_2", ...), so that lookups by name find
+  // this layer; the empty name is a name like any other.
+  const TSimpleString base = FromQString(text);
+  TSimpleString name = base;
+  auto taken = [&](const TSimpleString& candidate) {
+    for (int32_t i = 0; i < layers.Count(); ++i)
+      if (layers.GetLayer(i) != layer && layers.GetLayer(i)->Name == candidate) return true;
+    return false;
+  };
+  for (int32_t counter = 1; taken(name); ++counter) name = base + TSimpleString("_") + TSimpleString(counter);
+  const bool changed = !(layer->Name == name);
+  layer->Name = name;
+  {
+    TUpdate update(*this);
+    node->setText(0, QString::fromUtf8(name.c_str()));
+  }
+  // Not an undo step, but a change of the document that a close must offer to save.
+  if (changed) FWindow.SetModified();
+}
+
+void THeightMapEditorTree::DblClick() { MakeLayerCurrent(); }
+
+bool THeightMapEditorTree::DragOver(QObject* source, QPoint) {
+  if (!FView || source != FView.data()) return false;
+  TTreeViewNodeInfo* info = SelectedInfo();
+  return info && (info->GetNodeKind() == nkMesh || info->GetNodeKind() == nkInsert);
+}
+
+void THeightMapEditorTree::DragDrop(QObject* source, QPoint at) {
+  if (!FView || source != FView.data()) return;
+  TTreeViewNodeInfo* dragged = SelectedInfo();
+  if (!dragged || dragged->GetNodeKind() != nkInsert) return;
+  TTreeViewNodeInfo* target = InfoOf(FView->itemAt(at));
+  if (!target) return;
+  TInsert* insert = static_cast<TInsertNodeInfo*>(dragged)->GetInsert();
+  TInsert* parent = nullptr;
+  if (target->GetNodeKind() == nkInsert) {
+    if (IsNodeInfoAncestor(target, dragged)) return;
+    parent = static_cast<TInsertNodeInfo*>(target)->GetInsert();
+  } else if (target->GetNodeKind() != nkInsertsRoot) {
+    return;
+  }
+  if (insert->GetParent() == parent) return;  // where it already is: no step
+  auto step = std::make_unique<TKorInsertChangeParentUndoOp>(&FWindow, insert, parent, true);
+  step->Redo();
+  FWindow.PushUndo(step.release());
+  // The step marks the objects unsaved itself; said here too, as every insert command does.
+  FWindow.SetObjectsSaved(false);
+}
+
+std::string THeightMapEditorTree::Dump() const {
+  std::string out;
+  if (!FView) return out;
+  std::function<void(QTreeWidgetItem*, int)> write = [&](QTreeWidgetItem* item, int depth) {
+    out += std::string(size_t(depth) * 2, ' ') + item->text(0).toStdString();
+    if (TTreeViewNodeInfo* info = InfoOf(item)) out += " [" + std::to_string(info->GetNodeKind()) + "]";
+    if (item->childCount() > 0) out += item->isExpanded() ? " +" : " -";
+    if (item->data(0, Qt::UserRole).toInt() == 1) out += " *";
+    out += "\n";
+    for (int i = 0; i < item->childCount(); ++i) write(item->child(i), depth + 1);
+  };
+  for (int i = 0; i < FView->topLevelItemCount(); ++i) write(FView->topLevelItem(i), 0);
+  return out;
+}
+
+// --- Commands ------------------------------------------------------------------------------------
+
+void THeightMapEditorTree::MakeLayerCurrent() {
+  THeightMapLayer* layer = GetSelectedLayer();
+  if (!layer) return;
+  // One step also when the layer is current already, as the user asked for it.
+  auto step = std::make_unique<TChangeToHeightMapLayerUndo>(&FWindow, layer);
+  step->Redo();
+  FWindow.PushUndo(step.release());
+  FWindow.SetModified();
+}
+
+void THeightMapEditorTree::CreateMaskFromLayer() {
+  if (THeightMapLayer* layer = GetSelectedLayer()) FWindow.AddMaskLayerFromGenerator(layer);
+}
+
+void THeightMapEditorTree::AddMaskLayer() { FWindow.AddEmptyMaskLayer(); }
+
+void THeightMapEditorTree::CopyLayer() {
+  if (THeightMapLayer* layer = GetSelectedLayer()) FWindow.AddMaskLayerCopy(layer);
+}
+
+void THeightMapEditorTree::ErodeLayer() {
+  if (THeightMapLayer* layer = GetSelectedLayer()) FWindow.ErodeLayer(layer);
+}
+
+void THeightMapEditorTree::MergeLayer() {
+  if (THeightMapLayer* layer = GetSelectedLayer()) FWindow.MergeIntoHeightMap(layer);
+}
+
+void THeightMapEditorTree::ResizeLayer() {
+  if (THeightMapLayer* layer = GetSelectedLayer()) FWindow.ResizeLayer(layer);
+}
+
+void THeightMapEditorTree::DeleteLayer() {
+  THeightMapLayer* layer = GetSelectedLayer();
+  // The main layer holds the project's heightmap and is never deleted: no question is asked that
+  // could only be refused.
+  if (!layer || FWindow.IndexOfHeightMapLayer(layer) <= 0) return;
+  if (MessageDlg("Are you sure you wish to delete this heightmap layer?", TMsgDlgType::Warning, mbYes | mbNo) !=
+      TModalResult::Yes)
+    return;
+  if (FWindow.IndexOfHeightMapLayer(layer) <= 0) return;
+  auto step = std::make_unique<TRemoveHeightMapUndo>(&FWindow, layer, layer == FWindow.GetCurrentHeightMapLayer());
+  step->Redo();
+  FWindow.PushUndo(step.release());
+  FWindow.SetModified();
+}
+
+void THeightMapEditorTree::EditLayerOptions() {
+  if (THeightMapLayer* layer = GetSelectedLayer()) FWindow.EditHeightMapLayer(layer);
+}
+
+void THeightMapEditorTree::ViewLayerPaint() {
+  if (THeightMapLayer* layer = GetSelectedLayer()) FWindow.ShowPaintTexture(layer);
+}
+
+// The texture layer dialog is not part of the program yet; its menu item stays disabled.
+void THeightMapEditorTree::EditTextureLayer() {}
+
+void THeightMapEditorTree::AddInsertClick() { FWindow.AddInsert(nullptr); }
+
+void THeightMapEditorTree::AddChildInsert() {
+  if (TInsert* insert = GetSelectedInsert()) FWindow.AddInsert(insert);
+}
+
+void THeightMapEditorTree::AddGroup() { FWindow.AddGroup(nullptr); }
+
+void THeightMapEditorTree::AddChildGroup() { FWindow.AddGroup(GetSelectedInsert()); }
+
+void THeightMapEditorTree::ScatterMeshes() { FWindow.ScatterMeshes(nullptr); }
+
+void THeightMapEditorTree::ScatterChildMeshes() { FWindow.ScatterMeshes(GetSelectedInsert()); }
+
+void THeightMapEditorTree::CopyInsert() {
+  auto* insert = dynamic_cast<TKorInsert*>(GetSelectedInsert());
+  if (!insert) return;
+  auto step = std::make_unique<TKorInsertCopyUndoOp>(&FWindow, insert, true);
+  step->Redo();
+  FWindow.PushUndo(step.release());
+  FWindow.SetObjectsSaved(false);
+}
+
+void THeightMapEditorTree::RemoveInsert() {
+  if (TInsert* insert = GetSelectedInsert()) FWindow.RemoveInsert(insert);
+}
+
+void THeightMapEditorTree::ToggleInsertSelected() {
+  if (auto* insert = dynamic_cast<TKorInsert*>(GetSelectedInsert())) FWindow.ToggleInsertSelected(insert);
+}
+
+void THeightMapEditorTree::ToggleChildrenSelected() {
+  if (auto* insert = dynamic_cast<TKorInsert*>(GetSelectedInsert())) FWindow.ToggleChildrenSelected(insert);
+}
+
+void THeightMapEditorTree::LookAtInsert() {
+  if (TInsert* insert = GetSelectedInsert()) FWindow.LookAtInsert(insert);
+}
+
+void THeightMapEditorTree::ToggleInsertVisible() {
+  if (auto* insert = dynamic_cast<TKorInsert*>(GetSelectedInsert())) FWindow.ToggleInsertVisible(insert);
+}
+
+void THeightMapEditorTree::ShowAllInserts() { FWindow.ShowAllInserts(); }
+
+void THeightMapEditorTree::HideAllInserts() { FWindow.HideAllInserts(); }
+
+void THeightMapEditorTree::EditInsertProperties() {
+  if (TInsert* insert = GetSelectedInsert()) FWindow.EditInsertProperties(insert);
+}
+
+void THeightMapEditorTree::AddMarker() { FWindow.AddMarker(); }
+
+void THeightMapEditorTree::RemoveMarker() {
+  if (TKorMarker* marker = GetSelectedMarker()) FWindow.RemoveMesh(marker);
+}
+
+void THeightMapEditorTree::EditMarkerProperties() {
+  if (TKorMarker* marker = GetSelectedMarker()) FWindow.EditMarkerProperties(marker);
+}

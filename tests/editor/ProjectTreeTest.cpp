@@ -1,0 +1,709 @@
+// The project tree on the real main window: built from a document with layers, texture layers,
+// markers and nested inserts, read back as a text dump after changes and refreshes, renamed with
+// F2, double-clicked, dragged with synthesized presses, moves and releases, and its context menus
+// opened by right clicks and used.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSplitter>
+
+#include <cstring>
+#include <functional>
+#include <sstream>
+
+#include "DocumentState.h"
+#include "EditorFixture.h"
+#include "engine/Camera.h"
+#include "engine/KorTerrain.h"
+#include "engine/views/WorldCanvasComponent.h"
+#include "foundation/Streams.h"
+#include "objects/KorInsert.h"
+#include "objects/KorMarker.h"
+#include "objects/KorvalenWorld.h"
+#include "shell/editor/ProjectTreeMenus.h"
+#include "shell/editor/ProjectTreeNodes.h"
+#include "shell/editor/ProjectTreeView.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/TextureLayer.h"
+#include "texture/TextureLayerList.h"
+
+namespace {
+
+std::vector<uint8_t> ObjectBytes(TKorvalenWorld& world) {
+  TSimpleByteArray buffer;
+  {
+    TOMemStream out(buffer);
+    world.SaveObjects(out);
+  }
+  return std::vector<uint8_t>(buffer.Data, buffer.Data + buffer.Size);
+}
+
+TMatrix Placed(float x, float y, float z, float scale = 1, float yaw = 0) {
+  TMatrix m;
+  m.RotateY(yaw);
+  m.Scale(scale, scale, scale);
+  m.Translate(x, y, z);
+  return m;
+}
+
+std::vector<float> Floats(const TMatrix& m) {
+  std::vector<float> out(16);
+  std::memcpy(out.data(), &m, sizeof(float) * 16);
+  return out;
+}
+
+// The lines of a dump that lie below the line starting with `head`, one level deeper.
+std::vector<std::string> Below(const std::string& dump, const std::string& head) {
+  std::istringstream in(dump);
+  std::string line;
+  std::vector<std::string> out;
+  size_t depth = std::string::npos;
+  while (std::getline(in, line)) {
+    const size_t indent = line.find_first_not_of(' ');
+    if (depth == std::string::npos) {
+      if (line.compare(indent, head.size(), head) == 0) depth = indent;
+      continue;
+    }
+    if (indent <= depth) break;
+    if (indent == depth + 2) out.push_back(line.substr(indent));
+  }
+  return out;
+}
+
+}  // namespace
+
+class ProjectTree : public EditorFixture {
+protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    Show();
+    // The tree panel made tall enough for the whole document, as a user drags the splitter.
+    auto* split = Form->findChild<QSplitter*>("Panel2");
+    ASSERT_NE(split, nullptr);
+    split->setSizes({100, 600});
+    QApplication::processEvents();
+  }
+  TKorvalenWorld& World() { return *Form->GetWorld(); }
+  TKorTerrain& Terrain() { return *Form->GetTerrain(); }
+  THeightMapEditorTree& Tree() { return *Form->ProjectTree(); }
+  THeightMapTreeView* View() { return Tree().View(); }
+  int Steps() { return Form->GetUndoList().UndoCount(); }
+  std::string Dump() { return Tree().Dump(); }
+  // An item editor is open in the view.
+  bool Editing() {
+    for (QLineEdit* edit : View()->findChildren<QLineEdit*>())
+      if (edit->isVisible()) return true;
+    return false;
+  }
+
+  THeightMapLayer* AddLayer(const char* name, std::initializer_list<const char*> textures = {}) {
+    auto* layer = new THeightMapLayer();
+    layer->Name = TSimpleString(name);
+    layer->SetHeightScale(Form->GetProjectSettings().HeightScale);
+    layer->SetTileSize(Form->GetProjectSettings().TileSize);
+    layer->SetMask(*Form->GetHeightMap());
+    for (const char* texture : textures) {
+      auto* t = new TTextureLayer();
+      t->Name = TSimpleString(texture);
+      layer->TextureLayers.Add(t);
+    }
+    Form->AddHeightMapLayer(layer);
+    return layer;
+  }
+  TKorMarker* AddMarker(const char* name) {
+    auto* marker = new TKorMarker(&World());
+    marker->SetName(TSimpleString(name));
+    Form->RebuildMarkerTreeNodes();
+    return marker;
+  }
+  template <class T>
+  T* AddInsert(T* insert, const char* name, const TMatrix& m, TInsert* parent = nullptr) {
+    insert->SetName(TSimpleString(name));
+    insert->SetLocalMatrix(m);
+    if (parent) insert->SetParent(parent);
+    Terrain().AddInsert(insert);
+    Form->RebuildInsertTreeNodes();
+    return insert;
+  }
+
+  // The document of most tests: three layers (the second with texture layers, one of them with a
+  // child), two markers and a group holding an insert, beside a top-level insert.
+  void MakeDocument() {
+    // The main layer holds the project's scales, as in a saved project.
+    THeightMapEditorSettings& record = Form->GetProjectSettings();
+    THeightMapLayer* main = record.Layers.GetLayer(0);
+    main->SetHeightScale(record.HeightScale);
+    main->SetTileSize(record.TileSize);
+    main->SetWaterHeight(record.WaterHeight);
+    Rock = AddLayer("Rock", {"Grass", "Cliff"});
+    auto* scree = new TTextureLayer();
+    scree->Name = TSimpleString("Scree");
+    Rock->TextureLayers.GetLayer(1)->AddChild(scree);
+    Sand = AddLayer("Sand");
+    Form->RebuildProjectTree();
+    Beacon = AddMarker("Beacon");
+    Flag = AddMarker("Flag");
+    Yard = AddInsert(new TKorInsert(&World()), "Yard", Placed(30, 5, 40, 2, 0.7f));
+    Crate = AddInsert(new TKorMeshInsert(&World(), Beacon), "Crate", Placed(3, 1, -2, 1.5f, 0.3f), Yard);
+    Hut = AddInsert(new TKorMeshInsert(&World(), Flag), "Hut", Placed(60, 0, 20));
+  }
+
+  QTreeWidgetItem* Item(const std::string& path) {
+    QTreeWidgetItem* at = nullptr;
+    std::istringstream in(path);
+    std::string part;
+    while (std::getline(in, part, '/')) {
+      QTreeWidgetItem* next = nullptr;
+      const int n = at ? at->childCount() : View()->topLevelItemCount();
+      for (int i = 0; i < n && !next; ++i) {
+        QTreeWidgetItem* c = at ? at->child(i) : View()->topLevelItem(i);
+        if (c->text(0).toStdString() == part) next = c;
+      }
+      if (!next) {
+        ADD_FAILURE() << "no item " << path << "\n" << Dump();
+        return nullptr;
+      }
+      at = next;
+    }
+    return at;
+  }
+  QPoint At(const std::string& path) {
+    QTreeWidgetItem* item = Item(path);
+    return item ? View()->visualItemRect(item).center() : QPoint();
+  }
+  void Click(const std::string& path) { QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, At(path)); }
+  void Key(Qt::Key key) { QTest::keyClick(View(), key); }
+  // A right click as the window system gives it: the press and release, then the context-menu
+  // request. Returns the menu that opened, or none.
+  QMenu* RightClick(QPoint at) {
+    QWidget* viewport = View()->viewport();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &request);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu) QTest::qWaitForWindowExposed(menu);
+    return menu;
+  }
+  QMenu* RightClick(const std::string& path) { return RightClick(At(path)); }
+  // Clicks a menu item as a user does; a disabled item leaves the menu open, which is closed then.
+  void Choose(QMenu* menu, const char* item) {
+    QAction* action = THMPopupMenuForm::Item(menu, item);
+    ASSERT_NE(action, nullptr) << item;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    if (menu->isVisible()) menu->close();
+  }
+  void Run(const std::string& path, const char* item) {
+    QMenu* menu = RightClick(path);
+    ASSERT_NE(menu, nullptr) << path;
+    Choose(menu, item);
+  }
+  std::map<std::string, bool> Enabled(QMenu* menu) {
+    std::map<std::string, bool> out;
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator()) out[a->text().toStdString()] = a->isEnabled();
+    return out;
+  }
+
+  // A drag with the left button from one point of the tree to a point of a widget (the tree's
+  // viewport by default), in steps, as the mouse moves.
+  void Drag(QPoint from, QWidget* target, QPoint to) {
+    QWidget* viewport = View()->viewport();
+    const QPoint end = viewport->mapFromGlobal(target->mapToGlobal(to));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+      const QPoint p = from + (end - from) * step / 4;
+      QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(viewport->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+  }
+  void Drag(const std::string& from, const std::string& to) { Drag(At(from), View()->viewport(), At(to)); }
+
+  void Answer(std::function<TModalResult(QObject&)> answer) { Dialogs.ModalAnswers.push_back(std::move(answer)); }
+
+  THeightMapLayer* Rock = nullptr;
+  THeightMapLayer* Sand = nullptr;
+  TKorMarker* Beacon = nullptr;
+  TKorMarker* Flag = nullptr;
+  TKorInsert* Yard = nullptr;
+  TKorMeshInsert* Crate = nullptr;
+  TKorMeshInsert* Hut = nullptr;
+};
+
+// --- The tree and its refreshes ------------------------------------------------------------------
+
+TEST_F(ProjectTree, ShowsTheDocumentAndKeepsItThroughBranchRefreshes) {
+  MakeDocument();
+  EXPECT_EQ(Dump(),
+            "Project [1] +\n"
+            "  Height maps [2] +\n"
+            "    Main Heightmap [3] *\n"
+            "    Rock [3] -\n"
+            "      Grass [4]\n"
+            "      Cliff [4] +\n"
+            "        Scree [4]\n"
+            "    Sand [3]\n"
+            "  Objects [11] +\n"
+            "    Markers [7] +\n"
+            "      Beacon [8]\n"
+            "      Flag [8]\n"
+            "  Object Inserts [9] +\n"
+            "    Yard [10] +\n"
+            "      Crate [10]\n"
+            "    Hut [10]\n");
+
+  // The middle of three layers deleted and one added: first, third, new; the mark follows the
+  // current layer.
+  THeightMapLayer* rock = Rock;
+  Form->RemoveHeightMapLayer(rock);
+  delete rock;
+  AddLayer("Water");
+  EXPECT_EQ(Below(Dump(), "Height maps"),
+            (std::vector<std::string>{"Main Heightmap [3] *", "Sand [3]", "Water [3]"}));
+  Form->SwitchToHeightMapLayer(Sand);
+  EXPECT_EQ(Below(Dump(), "Height maps"),
+            (std::vector<std::string>{"Main Heightmap [3]", "Sand [3] *", "Water [3]"}));
+
+  // A texture layer that loses its first child keeps the second one's node.
+  auto* water = Form->GetProjectSettings().Layers.GetLayer(2);
+  for (const char* name : {"Foam", "Deep"}) {
+    auto* t = new TTextureLayer();
+    t->Name = TSimpleString(name);
+    water->TextureLayers.Add(t);
+  }
+  Form->RebuildProjectTree();
+  water->TextureLayers.Delete(water->TextureLayers.GetLayer(0));
+  Form->RebuildProjectTree();
+  EXPECT_EQ(Below(Dump(), "Water"), (std::vector<std::string>{"Deep [4]"}));
+
+  // An insert that gets a parent leaves the top level and shows under its parent.
+  Hut->SetParent(Yard);
+  Form->RebuildInsertTreeNodes();
+  EXPECT_EQ(Below(Dump(), "Object Inserts"), (std::vector<std::string>{"Yard [10] +"}));
+  EXPECT_EQ(Below(Dump(), "Yard"), (std::vector<std::string>{"Crate [10]", "Hut [10]"}));
+
+  // A marker's new name shows after the markers' refresh, not before.
+  Flag->SetName(TSimpleString("Pennant"));
+  EXPECT_EQ(Below(Dump(), "Markers"), (std::vector<std::string>{"Beacon [8]", "Flag [8]"}));
+  Form->RebuildMarkerTreeNodes();
+  EXPECT_EQ(Below(Dump(), "Markers"), (std::vector<std::string>{"Beacon [8]", "Pennant [8]"}));
+
+  // A removed insert goes with its node; the tree never reads it again.
+  Form->RemoveInsert(Crate);
+  EXPECT_EQ(Below(Dump(), "Yard"), (std::vector<std::string>{"Hut [10]"}));
+}
+
+TEST_F(ProjectTree, ALayerNodeKeepsTheStateTheUserGaveItThroughRefreshes) {
+  MakeDocument();
+  Click("Project/Height maps/Rock");
+  Key(Qt::Key_Right);  // opens the node
+  Form->RebuildProjectTree();
+  EXPECT_EQ(Below(Dump(), "Height maps")[1], "Rock [3] +") << "an opened layer is opened again";
+  Click("Project/Height maps/Rock");
+  Key(Qt::Key_Left);  // closes it
+  Form->RebuildProjectTree();
+  AddLayer("Water");
+  EXPECT_EQ(Below(Dump(), "Height maps")[1], "Rock [3] -") << "a closed layer stays closed";
+  // A load brings the loaded layers in (the old ones are gone).
+  ASSERT_TRUE(Form->SaveProject(Dir.File("four.kpj")));
+  Form->NewProject(false);
+  EXPECT_EQ(Below(Dump(), "Height maps").size(), 1u);
+  ASSERT_TRUE(Form->LoadProject(Dir.File("four.kpj")));
+  EXPECT_EQ(Below(Dump(), "Height maps").size(), 4u);
+}
+
+// --- Rename in place -----------------------------------------------------------------------------
+
+TEST_F(ProjectTree, F2RenamesOnlyLayersKeepingNamesUniqueAndMarksTheDocumentModified) {
+  MakeDocument();
+  const int steps = Steps();
+  auto rename = [&](const std::string& path, const QString& text) -> bool {
+    if (View()->currentItem() != Item(path)) Click(path);
+    Key(Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!editor || !Editing()) return false;
+    editor->selectAll();
+    if (text.isEmpty())
+      QTest::keyClick(editor, Qt::Key_Delete);
+    else
+      QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor hands its text over once the key has been handled.
+    QTest::qWaitFor([&] { return !Editing(); }, 1000);
+    return true;
+  };
+  ASSERT_TRUE(Form->TerrainSaved());
+  ASSERT_TRUE(rename("Project/Height maps/Rock", "Granite"));
+  EXPECT_EQ(Rock->Name, TSimpleString("Granite"));
+  EXPECT_FALSE(Form->TerrainSaved()) << "closing now asks to save";
+  ASSERT_TRUE(rename("Project/Height maps/Granite", "Sand"));
+  EXPECT_EQ(Rock->Name, TSimpleString("Sand_1")) << "names stay unique as the layer list keeps them";
+  EXPECT_EQ(Item("Project/Height maps/Sand_1")->text(0), "Sand_1");
+  ASSERT_TRUE(rename("Project/Height maps/Main Heightmap", ""));
+  EXPECT_EQ(Form->GetProjectSettings().Layers.GetLayer(0)->Name, TSimpleString("")) << "the empty name is allowed";
+  EXPECT_EQ(Steps(), steps) << "a rename is no undo step";
+
+  for (const char* path : {"Project/Height maps", "Project/Height maps/Sand_1/Grass", "Project/Object Inserts/Hut",
+                           "Project/Objects/Markers/Beacon"}) {
+    if (std::string(path).find("Grass") != std::string::npos) {
+      Click("Project/Height maps/Sand_1");
+      Key(Qt::Key_Right);
+    }
+    EXPECT_FALSE(rename(path, "x")) << path << " offers no editor";
+  }
+  EXPECT_EQ(Hut->GetName(), TSimpleString("Hut"));
+
+  // A click on the selected layer opens the editor too (once no double click can follow).
+  Click("Project/Height maps/Sand");
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  Click("Project/Height maps/Sand");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Editing(); }, 3000));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(Sand->Name, TSimpleString("Sand"));
+}
+
+// --- Double click --------------------------------------------------------------------------------
+
+TEST_F(ProjectTree, DoubleClickMakesTheLayerCurrentAsOneStepAndNeverEdits) {
+  MakeDocument();
+  PaintHeights(3);
+  Click("Project/Height maps/Rock");
+  Key(Qt::Key_Right);
+  const TDocumentState before = DocumentState(*Form);
+  const int steps = Steps();
+  QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, At("Project/Height maps/Rock/Cliff"));
+  EXPECT_EQ(Form->GetCurrentHeightMapLayer(), Rock);
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(Below(Dump(), "Height maps")[1].back(), '*');
+  const TDocumentState after = DocumentState(*Form);
+  Form->UndoActionExecute();
+  EXPECT_EQ(Diff(DocumentState(*Form), before), "");
+  EXPECT_EQ(Below(Dump(), "Height maps")[0], "Main Heightmap [3] *");
+  Form->RedoActionExecute();
+  EXPECT_EQ(Diff(DocumentState(*Form), after), "");
+
+  // On a selected layer the double click's first click would start a rename; it does not.
+  Click("Project/Height maps/Sand");
+  QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, At("Project/Height maps/Sand"));
+  QTest::qWait(QApplication::doubleClickInterval() + 100);
+  EXPECT_FALSE(Editing());
+  EXPECT_EQ(Form->GetCurrentHeightMapLayer(), Sand);
+
+  const int now = Steps();
+  QTest::mouseDClick(View()->viewport(), Qt::LeftButton, {}, At("Project/Height maps"));
+  EXPECT_EQ(Steps(), now) << "\"Height maps\" is no layer";
+  EXPECT_EQ(Form->GetCurrentHeightMapLayer(), Sand);
+}
+
+// --- Drags ---------------------------------------------------------------------------------------
+
+TEST_F(ProjectTree, DraggingAnInsertReparentsItAsOneStepKeepingItsPlace) {
+  MakeDocument();
+  Form->SetObjectsSaved(true);
+  const std::vector<uint8_t> before = ObjectBytes(World());
+  const std::vector<float> hutLocal = Floats(Hut->GetLocalTransform().GetMatrix());
+  const TVector3d hutWorld = Hut->GetWorldPosition();
+  const int steps = Steps();
+
+  Drag("Project/Object Inserts/Hut", "Project/Object Inserts/Yard/Crate");
+  ASSERT_EQ(Hut->GetParent(), Crate);
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_FALSE(Form->ObjectsSaved()) << "the change is offered for saving";
+  const TVector3d moved = Hut->GetWorldPosition();
+  EXPECT_NEAR(moved.x, hutWorld.x, 1e-3);
+  EXPECT_NEAR(moved.y, hutWorld.y, 1e-3);
+  EXPECT_NEAR(moved.z, hutWorld.z, 1e-3);
+  EXPECT_EQ(Below(Dump(), "Crate"), (std::vector<std::string>{"Hut [10]"}));
+  const std::vector<uint8_t> after = ObjectBytes(World());
+  Form->UndoActionExecute();
+  EXPECT_EQ(Hut->GetParent(), nullptr);
+  EXPECT_EQ(Floats(Hut->GetLocalTransform().GetMatrix()), hutLocal);
+  EXPECT_EQ(ObjectBytes(World()), before);
+  Form->RedoActionExecute();
+  EXPECT_EQ(ObjectBytes(World()), after);
+  Form->UndoActionExecute();
+
+  // Onto "Object Inserts": top-level, one step.
+  Drag("Project/Object Inserts/Yard/Crate", "Project/Object Inserts");
+  EXPECT_EQ(Crate->GetParent(), nullptr);
+  EXPECT_EQ(Steps(), steps + 1);
+  EXPECT_EQ(Below(Dump(), "Object Inserts"),
+            (std::vector<std::string>{"Yard [10]", "Hut [10]", "Crate [10]"}));
+  Form->UndoActionExecute();
+  EXPECT_EQ(Crate->GetParent(), Yard);
+
+  // Onto its own child, onto itself, onto a marker: nothing, no step.
+  const int now = Steps();
+  const std::vector<uint8_t> kept = ObjectBytes(World());
+  Drag("Project/Object Inserts/Yard", "Project/Object Inserts/Yard/Crate");
+  Drag("Project/Object Inserts/Yard", "Project/Object Inserts/Yard");
+  Drag("Project/Object Inserts/Hut", "Project/Objects/Markers/Beacon");
+  EXPECT_EQ(Steps(), now);
+  EXPECT_EQ(ObjectBytes(World()), kept);
+  // Layers are not dragged.
+  Drag("Project/Height maps/Sand", "Project/Object Inserts");
+  EXPECT_EQ(Steps(), now);
+
+  // A drag of another widget is not taken by the tree.
+  QWidget other;
+  QMimeData data;
+  data.setText("Hut");
+  const QPoint at = At("Project/Object Inserts/Yard");
+  QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(View()->viewport(), &enter);
+  EXPECT_FALSE(enter.isAccepted());
+  QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(View()->viewport(), &drop);
+  EXPECT_FALSE(drop.isAccepted());
+  EXPECT_EQ(Steps(), now);
+  EXPECT_FALSE(Form->Canvas3dDragOver(&other)) << "the 3D view takes nodes of the project tree only";
+}
+
+TEST_F(ProjectTree, AMarkerDroppedOnThe3DViewIsPlacedThereThroughTheInsertDialog) {
+  MakeDocument();
+  QWidget* canvas = Form->Canvas3d();
+  const QPoint spot(canvas->width() / 2, canvas->height() * 2 / 3);
+  const TVector3d expected = Form->RemoveSceneOffset(Form->ScreenToWorld(spot.x(), spot.y()));
+  const int steps = Steps();
+  std::string name;
+  Answer([&](QObject& w) {
+    auto& dialog = static_cast<QDialog&>(w);
+    dialog.show();
+    QTest::qWaitForWindowExposed(&dialog);
+    if (auto* edit = w.findChild<QLineEdit*>("NameEdit")) name = edit->text().toStdString();
+    QTest::mouseClick(w.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+    return dialog.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+  });
+  Drag(At("Project/Objects/Markers/Flag"), canvas, spot);
+  EXPECT_TRUE(Dialogs.ModalAnswers.empty()) << "the add-insert dialog opened";
+  EXPECT_EQ(name, "Insert of Flag");
+  ASSERT_EQ(Steps(), steps + 1);
+  TInsert* placed = Terrain().FindInsert(TSimpleString("Insert of Flag"), nullptr);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->GetObject(), Flag);
+  EXPECT_NEAR(placed->GetPosition().x, expected.x, 1e-2);
+  EXPECT_NEAR(placed->GetPosition().z, expected.z, 1e-2);
+  EXPECT_EQ(Below(Dump(), "Object Inserts").back(), "Insert of Flag [10]");
+
+  // An insert dropped on the 3D view, and a marker whose dialog is cancelled: nothing.
+  Drag(At("Project/Object Inserts/Hut"), canvas, spot);
+  Drag(At("Project/Objects/Markers/Beacon"), canvas, spot);
+  EXPECT_EQ(Steps(), steps + 1);
+}
+
+// --- Menus ---------------------------------------------------------------------------------------
+
+TEST_F(ProjectTree, EachNodeKindOpensItsMenuWithTheItemsItAllows) {
+  MakeDocument();
+  const std::vector<std::pair<std::string, std::string>> menus = {
+      {"Project", "ProjectRootMenu"},
+      {"Project/Height maps", "HeightMapsRootMenu"},
+      {"Project/Height maps/Rock", "HeightMapMenu"},
+      {"Project/Objects", "ObjectsRootMenu"},
+      {"Project/Objects/Markers", "MarkersRootMenu"},
+      {"Project/Objects/Markers/Beacon", "MarkerMenu"},
+      {"Project/Object Inserts", "InsertsRootMenu"},
+      {"Project/Object Inserts/Yard", "InsertMeshMenu"},
+  };
+  for (const auto& [path, menu] : menus) {
+    if (menu == "ProjectRootMenu") {
+      // An empty menu does not open; the right click still installs it.
+      RightClick(path);
+      ASSERT_NE(View()->PopupMenu, nullptr);
+      EXPECT_EQ(View()->PopupMenu->objectName().toStdString(), menu);
+      continue;
+    }
+    QMenu* open = RightClick(path);
+    ASSERT_NE(open, nullptr) << path;
+    EXPECT_EQ(open->objectName().toStdString(), menu) << path;
+    open->close();
+  }
+  // After a right click on empty space the menu stays as it was.
+  QMenu* marker = RightClick("Project/Objects/Markers/Beacon");
+  marker->close();
+  RightClick(QPoint(5, View()->viewport()->height() - 3));
+  EXPECT_EQ(View()->PopupMenu, marker);
+  if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+
+  using E = std::map<std::string, bool>;
+  const E mainLayer{{"Make Current", true}, {"Create Mask", true}, {"Erosion...", true}, {"Merge...", true},
+                    {"Resize...", true},    {"Copy", true},        {"Delete", false},    {"Options...", false},
+                    {"View Paint...", false}};
+  QMenu* menu = RightClick("Project/Height maps/Main Heightmap");
+  EXPECT_EQ(Enabled(menu), mainLayer);
+  menu->close();
+  // Another layer: Delete and Options; Merge and Resize only for the current layer.
+  E other = mainLayer;
+  other["Delete"] = other["Options..."] = true;
+  other["Merge..."] = other["Resize..."] = false;
+  menu = RightClick("Project/Height maps/Rock");
+  EXPECT_EQ(Enabled(menu), other);
+  menu->close();
+  // In windowed editing Merge and Resize are off for every layer.
+  Form->findChild<QAbstractButton*>("WindowMode")->click();
+  ASSERT_TRUE(Form->IsWindowed());
+  menu = RightClick("Project/Height maps/Main Heightmap");
+  EXPECT_FALSE(THMPopupMenuForm::Item(menu, "Merge1")->isEnabled());
+  EXPECT_FALSE(THMPopupMenuForm::Item(menu, "Resize1")->isEnabled());
+  menu->close();
+
+  // "Toggle Show" reads what it will do.
+  Hut->Visible = false;
+  menu = RightClick("Project/Object Inserts/Yard");
+  EXPECT_EQ(THMPopupMenuForm::Item(menu, "ToggleShow")->text(), "Hide");
+  menu->close();
+  menu = RightClick("Project/Object Inserts/Hut");
+  EXPECT_EQ(THMPopupMenuForm::Item(menu, "ToggleShow")->text(), "Show");
+  menu->close();
+  // A texture layer's "Edit..." waits for its dialog.
+  Click("Project/Height maps/Rock");
+  Key(Qt::Key_Right);
+  menu = RightClick("Project/Height maps/Rock/Grass");
+  EXPECT_EQ(menu->objectName(), "TextureLayerMenu");
+  EXPECT_FALSE(THMPopupMenuForm::Item(menu, "Edit1")->isEnabled());
+  menu->close();
+}
+
+// One table of commands run from the menus: the document after each, and for the undoable ones
+// Undo back to the state before and Redo to the state after, exactly.
+TEST_F(ProjectTree, MenuCommandsChangeTheDocumentAndUndoExactly) {
+  struct TCase {
+    std::string Name, Node;
+    const char* Item;
+    std::function<void()> Prepare;  // answers for the dialogs
+    std::function<void()> Check;    // the document after the command
+    int StepsAdded;
+  };
+  MakeDocument();
+  PaintHeights(5);
+  auto layers = [&] { return int(Form->GetProjectSettings().Layers.Count()); };
+  auto yes = [&] { Dialogs.MessageAnswers.push_back(TModalResult::Yes); };
+  auto no = [&] { Dialogs.MessageAnswers.push_back(TModalResult::No); };
+  auto okDialog = [&](std::function<void(QObject&)> fill = nullptr) {
+    Answer([fill](QObject& w) {
+      auto& dialog = static_cast<QDialog&>(w);
+      dialog.show();
+      QTest::qWaitForWindowExposed(&dialog);
+      if (fill) fill(w);
+      if (auto* ok = w.findChild<QPushButton*>("OkButton"))
+        QTest::mouseClick(ok, Qt::LeftButton);
+      else
+        dialog.accept();
+      return dialog.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+    });
+  };
+  TVector3d eye;
+  auto lastModal = [&] { return Dialogs.ModalWindows.empty() ? std::string() : Dialogs.ModalWindows.back(); };
+  std::vector<TCase> cases = {
+      {"Make Current", "Project/Height maps/Sand", "MakeCurrent1", nullptr,
+       [&] { EXPECT_EQ(Form->GetCurrentHeightMapLayer(), Sand); }, 1},
+      {"Make Current on the current layer", "Project/Height maps/Sand", "MakeCurrent1", nullptr,
+       [&] { EXPECT_EQ(Form->GetCurrentHeightMapLayer(), Sand); }, 1},
+      {"Add Mask Layer", "Project/Height maps", "Add1", nullptr,
+       [&] {
+         EXPECT_EQ(layers(), 4);
+         EXPECT_EQ(Below(Dump(), "Height maps").back(), "Mask [3] *");
+       },
+       1},
+      {"Copy", "Project/Height maps/Rock", "Copy1", nullptr, [&] { EXPECT_EQ(layers(), 4); }, 1},
+      {"Delete answered No", "Project/Height maps/Rock", "Delete1", no, [&] { EXPECT_EQ(layers(), 3); }, 0},
+      {"Delete answered Yes", "Project/Height maps/Rock", "Delete1", yes,
+       [&] {
+         EXPECT_EQ(layers(), 2);
+         EXPECT_EQ(LastMessage(), "Are you sure you wish to delete this heightmap layer?");
+         EXPECT_EQ(Below(Dump(), "Height maps"), (std::vector<std::string>{"Main Heightmap [3] *", "Sand [3]"}));
+       },
+       1},
+      {"Erosion...", "Project/Height maps/Main Heightmap", "Erosion1", nullptr,
+       [&] { EXPECT_EQ(lastModal(), "TErosionForm"); }, 0},
+      {"Merge...", "Project/Height maps/Main Heightmap", "Merge1", [&] { okDialog(); },
+       [&] { EXPECT_EQ(lastModal(), "THeightmapMergeForm"); }, 1},
+      {"Resize...", "Project/Height maps/Main Heightmap", "Resize1", nullptr,
+       [&] { EXPECT_EQ(lastModal(), "THeightmapResizeForm"); }, 0},
+      {"Add Marker", "Project/Objects/Markers", "AddMarker1", nullptr,
+       [&] { EXPECT_EQ(lastModal(), "TKorMarkerForm"); }, 0},
+      {"Remove marker", "Project/Objects/Markers/Beacon", "Remove1", nullptr,
+       [&] { EXPECT_EQ(World().GetMarkerCount(), 2) << "the world refuses: Crate shows the marker"; }, 0},
+      {"Marker Properties...", "Project/Objects/Markers/Beacon", "Properties2", nullptr,
+       [&] { EXPECT_EQ(lastModal(), "TKorMarkerPropertiesForm"); }, 0},
+      {"Add Insert", "Project/Object Inserts", "AddInsert", nullptr,
+       [&] { EXPECT_EQ(lastModal(), "TKorAddInsertForm"); }, 0},
+      {"Add Group moving the selected", "Project/Object Inserts", "NewGroup",
+       [&] {
+         Crate->Selected = false;
+         Hut->Selected = true;
+         okDialog([](QObject& w) {
+           auto* box = w.findChild<QCheckBox*>("MoveSelectedInserts");
+           ASSERT_NE(box, nullptr);
+           box->click();
+         });
+       },
+       [&] {
+         TInsert* group = Terrain().FindInsert(TSimpleString("Group"), nullptr);
+         ASSERT_NE(group, nullptr);
+         EXPECT_EQ(Hut->GetParent(), group);
+         EXPECT_EQ(Below(Dump(), "Group"), (std::vector<std::string>{"Hut [10]"}));
+       },
+       1},
+      {"Copy insert", "Project/Object Inserts/Yard", "Copy2", nullptr,
+       [&] {
+         EXPECT_EQ(Terrain().GetInsertCount(), 5);
+         EXPECT_FALSE(Form->ObjectsSaved());
+       },
+       1},
+      {"Remove insert", "Project/Object Inserts/Yard", "RemoveInsert", nullptr,
+       [&] { EXPECT_EQ(Below(Dump(), "Object Inserts"), (std::vector<std::string>{"Hut [10]"})); }, 1},
+      {"Toggle Select", "Project/Object Inserts/Hut", "ToggleSelect1", [&] { Hut->Selected = false; },
+       [&] { EXPECT_TRUE(Hut->Selected); }, 0},
+      {"Select Children", "Project/Object Inserts/Yard", "SelectChildren1", [&] { Crate->Selected = true; },
+       [&] { EXPECT_FALSE(Crate->Selected); }, 0},
+      {"Goto insert", "Project/Object Inserts/Hut", "GotoInsert",
+       [&] { eye = Form->GetWorld()->GetCamera()->GetPosition(); },
+       [&] {
+         const TVector3d now = Form->GetWorld()->GetCamera()->GetPosition();
+         EXPECT_TRUE(now.x != eye.x || now.y != eye.y || now.z != eye.z) << "the camera moved to the insert";
+       },
+       0},
+      {"Toggle Show", "Project/Object Inserts/Hut", "ToggleShow", [&] { Hut->Visible = true; },
+       [&] { EXPECT_FALSE(Hut->Visible); }, 0},
+      {"Hide All", "Project/Object Inserts", "HideAll1", nullptr,
+       [&] { EXPECT_FALSE(Yard->Visible || Crate->Visible || Hut->Visible); }, 0},
+      {"Show All", "Project/Object Inserts", "ShowAll1", [&] { Yard->Visible = Hut->Visible = false; },
+       [&] { EXPECT_TRUE(Yard->Visible && Crate->Visible && Hut->Visible); }, 0},
+      {"Remove marker in no use", "Project/Objects/Markers/Flag", "Remove1",
+       [&] { Form->RemoveInsert(Hut); },  // the marker's only user
+       [&] {
+         EXPECT_EQ(World().GetMarkerCount(), 1);
+         EXPECT_EQ(Below(Dump(), "Markers"), (std::vector<std::string>{"Beacon [8]"}));
+       },
+       1},
+  };
+  for (TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Prepare) c.Prepare();
+    const TDocumentState before = DocumentState(*Form);
+    const std::vector<uint8_t> objectsBefore = ObjectBytes(World());
+    const int steps = Steps();
+    Run(c.Node, c.Item);
+    c.Check();
+    EXPECT_EQ(Steps(), steps + c.StepsAdded);
+    if (c.StepsAdded == 0) continue;
+    const TDocumentState after = DocumentState(*Form);
+    const std::vector<uint8_t> objectsAfter = ObjectBytes(World());
+    Form->UndoActionExecute();
+    EXPECT_EQ(Diff(DocumentState(*Form), before), "");
+    EXPECT_EQ(ObjectBytes(World()), objectsBefore);
+    Form->RedoActionExecute();
+    EXPECT_EQ(Diff(DocumentState(*Form), after), "");
+    EXPECT_EQ(ObjectBytes(World()), objectsAfter);
+    Form->UndoActionExecute();
+  }
+}
