@@ -6,11 +6,13 @@
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "shell/base/ProgressForm.h"
 #include "shell/editor/HeightMapEditorForm.h"
+#include "texture/ui/AutoTerrainForm.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
 
 namespace {
 TAutoTerrainFormFactory& Factory() {
-  static TAutoTerrainFormFactory factory;
+  // The program's own dialog unless a test or a plug-in installs another.
+  static TAutoTerrainFormFactory factory = &NewAutoTerrainForm;
   return factory;
 }
 }  // namespace

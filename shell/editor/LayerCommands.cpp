@@ -328,6 +328,6 @@ TAutoTerrainHost& THeightMapEditorForm::AutoTerrainHost() {
 
 void THeightMapEditorForm::AutoTerrainActionExecute() {
   if (!GetAutoTerrainFormFactory()) return;
-  TAutoTerrainTool tool(&AutoTerrainHost(), nullptr);
+  TAutoTerrainTool tool(&AutoTerrainHost(), FTexturePresets.get());
   tool.Execute();
 }

@@ -1,0 +1,190 @@
+// Auto Terrain on the real main window: the dialog typed into as a user does, its preview, the new
+// terrain as one undo step, and the presets file that only OK writes.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+#include "EditorFixture.h"
+#include "components/NumberEdit.h"
+#include "foundation/Paths.h"
+#include "shell/editor/AutoTerrainHost.h"
+#include "texture/NoiseToHeightmap.h"
+#include "texture/ui/AutoTerrainForm.h"
+
+namespace {
+
+void TypeInto(QLineEdit* edit, const char* text) {
+  edit->selectAll();
+  QTest::keyClicks(edit, QString::fromLatin1(text));
+}
+
+std::vector<int16_t> Cells(const TTileHeightMap& map) {
+  std::vector<int16_t> cells;
+  for (int y = 0; y < map.GetHeight(); ++y)
+    for (int x = 0; x < map.GetWidth(); ++x) cells.push_back(int16_t(map.GetValue(x, y)));
+  return cells;
+}
+
+class AutoTerrain : public EditorFixture {
+protected:
+  void SetUp() override {
+    // Other tests install scripted dialogs in its place; the program's own is the default.
+    SetAutoTerrainFormFactory(&NewAutoTerrainForm);
+    EditorFixture::SetUp();
+    std::filesystem::remove(TAutoTerrainForm::PresetsPath());
+  }
+  void TearDown() override {
+    std::filesystem::remove(TAutoTerrainForm::PresetsPath());
+    EditorFixture::TearDown();
+  }
+  // Auto Terrain with the dialog handed to `act`, whose answer is the dialog's.
+  void Run(const std::function<TModalResult(TAutoTerrainForm&)>& act) {
+    Dialogs.ModalAnswers.push_back([act](QObject& window) {
+      auto* form = qobject_cast<TAutoTerrainForm*>(&window);
+      return form ? act(*form) : TModalResult::Cancel;
+    });
+    Form->Action("AutoTerrainAction")->trigger();
+  }
+  static TModalResult Press(TAutoTerrainForm& form, QPushButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    return TModalResult(form.result());
+  }
+  // Seed 1234, "Ridged MF", scale X 2, range 15000, mode "Add", frequency 3, typed.
+  static void TypeSettings(TAutoTerrainForm& form) {
+    TypeInto(form.Seed, "1234");
+    form.NoiseType->setCurrentIndex(3);
+    TypeInto(form.ScaleX->Edit(), "2");
+    TypeInto(form.OutputRange->Edit(), "15000");
+    form.CombineMode->setCurrentIndex(1);
+    TypeInto(form.Frequency->Edit(), "3");
+  }
+  static TTexCreateSettings TypedSettings() {
+    TTexCreateSettings s;  // a first run has no presets file: the record's defaults
+    s.Seed = 1234;
+    s.NoiseType = 3;
+    s.ScaleX = 2;
+    s.Range = 15000;
+    s.CombineMode = 1;
+    s.Frequency = 3;
+    return s;
+  }
+};
+
+// Typed settings and F5: the preview is the model's generation into 256 x 256 from the live map;
+// OK installs the model's terrain bit for bit as one undo step, which undo takes back exactly.
+TEST_F(AutoTerrain, PreviewAndOkAreTheModelsTerrainAndOneUndoStep) {
+  Show();
+  PaintHeights(5);
+  ASSERT_TRUE(Form->Action("AutoTerrainAction")->isEnabled());
+  TTerrainHeightMap before;
+  before.Assign(*Form->GetHeightMap());
+  const std::vector<int16_t> original = Cells(before);
+  const int undoBefore = Form->GetUndoList().UndoCount();
+
+  TNoiseToHeightmap model;
+  model.Settings = TypedSettings();
+  model.SetSourceMap(&before);
+
+  std::vector<int16_t> preview, previewBeforeF5;
+  Run([&](TAutoTerrainForm& form) {
+    previewBeforeF5 = Cells(form.PreviewMap());
+    TypeSettings(form);
+    QTest::keyClick(&form, Qt::Key_F5);
+    preview = Cells(form.PreviewMap());
+    return Press(form, form.OkButton);
+  });
+  ASSERT_EQ(Dialogs.ModalWindows.size(), 1u);
+  EXPECT_EQ(Dialogs.ModalWindows[0], "TAutoTerrainForm");
+
+  TTerrainHeightMap expectedPreview(256, 256);
+  ASSERT_TRUE(model.Generate(expectedPreview));
+  EXPECT_EQ(preview, Cells(expectedPreview));
+  EXPECT_NE(preview, previewBeforeF5);
+
+  TTerrainHeightMap source;
+  source.Assign(before);
+  model.SetSourceMap(&source);
+  TTerrainHeightMap expected;
+  expected.Assign(before);
+  ASSERT_TRUE(model.Generate(expected));
+  ASSERT_EQ(Form->GetHeightMap()->GetWidth(), before.GetWidth());
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), Cells(expected));
+  EXPECT_NE(Cells(*Form->GetHeightMap()), original);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), undoBefore + 1);
+  EXPECT_FALSE(Form->TerrainSaved());
+
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), original);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), undoBefore);
+}
+
+// OK writes the presets file with the saved preset; a later Save then Cancel leaves it byte for
+// byte and adds no undo step; the next dialog lists the first preset and starts from its settings.
+TEST_F(AutoTerrain, OnlyOkWritesThePresetsFile) {
+  Show();
+  Run([&](TAutoTerrainForm& form) {
+    TypeSettings(form);
+    TypeInto(form.SettingsName, "Hills");
+    QTest::mouseClick(form.SaveCurrentSettings, Qt::LeftButton);
+    EXPECT_EQ(form.PresetsList->topLevelItemCount(), 1);
+    return Press(form, form.OkButton);
+  });
+  const std::string path = TAutoTerrainForm::PresetsPath();
+  ASSERT_TRUE(std::filesystem::exists(path));
+  const std::vector<unsigned char> bytes = ReadFileBytes(path);
+  const int undoBefore = Form->GetUndoList().UndoCount();
+  const std::vector<int16_t> live = Cells(*Form->GetHeightMap());
+
+  Run([&](TAutoTerrainForm& form) {
+    EXPECT_EQ(form.PresetsList->topLevelItemCount(), 1);
+    EXPECT_EQ(form.Seed->text().toStdString(), "1234");
+    EXPECT_EQ(form.NoiseType->currentIndex(), 3);
+    TypeInto(form.SettingsName, "Valleys");
+    TypeInto(form.Seed, "99");
+    QTest::mouseClick(form.SaveCurrentSettings, Qt::LeftButton);
+    EXPECT_EQ(form.PresetsList->topLevelItemCount(), 2);
+    return Press(form, form.CancelButton);
+  });
+  EXPECT_EQ(ReadFileBytes(path), bytes);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), undoBefore);
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), live);
+
+  // Cancel without a file writes none.
+  std::filesystem::remove(path);
+  Run([&](TAutoTerrainForm& form) {
+    TypeInto(form.SettingsName, "Plains");
+    QTest::mouseClick(form.SaveCurrentSettings, Qt::LeftButton);
+    return Press(form, form.CancelButton);
+  });
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The noise type enables the parameters it reads; editors and track bars follow each other; a
+// seed that is no integer counts as 0.
+TEST_F(AutoTerrain, ParametersFollowTheTypeAndTheTrackBars) {
+  Show();
+  Run([&](TAutoTerrainForm& form) {
+    form.NoiseType->setCurrentIndex(0);
+    EXPECT_FALSE(form.Frequency->isEnabled());
+    EXPECT_FALSE(form.OffsetTB->isEnabled());
+    EXPECT_FALSE(form.RidgeSize->isEnabled());
+    EXPECT_TRUE(form.Octaves->isEnabled());
+    form.NoiseType->setCurrentIndex(3);
+    for (QWidget* w : std::initializer_list<QWidget*>{form.Frequency, form.Persistence, form.Octaves, form.Offset,
+                                                      form.RidgeSize, form.RidgeSizeTB})
+      EXPECT_TRUE(w->isEnabled());
+    TypeInto(form.Octaves->Edit(), "4.5");
+    EXPECT_EQ(form.OctavesTB->value(), 4);
+    form.OctavesTB->setValue(7);
+    EXPECT_EQ(form.Octaves->GetValue(), 7.0f);
+    TypeInto(form.Seed, "12x");
+    form.ControlsToSettings();
+    EXPECT_EQ(form.Presets().Current.Seed, 0.0f);
+    return Press(form, form.CancelButton);
+  });
+}
+
+}  // namespace

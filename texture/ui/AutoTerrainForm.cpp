@@ -1,0 +1,632 @@
+#include "texture/ui/AutoTerrainForm.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <chrono>
+#include <cmath>
+
+#include "components/NumberEdit.h"
+#include "foundation/Paths.h"
+#include "foundation/Random.h"
+#include "foundation/image/Bitmap32.h"
+#include "platform/WidgetDialogs.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/TexturePresets.h"
+#include "texture/ui/BitmapImage.h"
+#include "tools/BitmapViewer.h"
+
+namespace {
+
+TFloatEdit* NewFloatEdit(QWidget* parent, const char* name, float lo, float hi, float step) {
+  auto* edit = new TFloatEdit(parent);
+  edit->setObjectName(name);
+  edit->SetMin(lo);
+  edit->SetMax(hi);
+  edit->SetIncrement(step);
+  edit->SetShowButtons(true);
+  return edit;
+}
+
+QSlider* NewTrackBar(QWidget* parent, const char* name, int lo, int hi) {
+  auto* bar = new QSlider(Qt::Horizontal, parent);
+  bar->setObjectName(name);
+  bar->setRange(lo, hi);
+  return bar;
+}
+
+}  // namespace
+
+std::string TAutoTerrainForm::PresetsPath() { return JoinPath(ProgramFolder(), "autoTerrainSettings.ats"); }
+
+TAutoTerrainForm::TAutoTerrainForm(QWidget* owner, TNoiseToHeightmap* tool, TTexturePresetsList* texturePresets,
+                                   TTexCreateSettings* destination)
+    : TTextureBasicForm(QStringLiteral("AutoTerrainForm"), owner),
+      FTool(tool),
+      FDestination(destination),
+      FTexturePresets(texturePresets),
+      FPreviewMap(std::make_unique<TTerrainHeightMap>(PreviewSize, PreviewSize)) {
+  setWindowTitle(QStringLiteral("Auto Terrain"));
+  setMinimumSize(730, 456);
+
+  PageControl = new QTabWidget(this);
+  PageControl->setObjectName("PageControl");
+
+  // Presets.
+  PresetsPage = new QWidget;
+  PresetsList = new QTreeWidget(PresetsPage);
+  PresetsList->setObjectName("PresetsList");
+  PresetsList->setHeaderLabels({QStringLiteral("Name")});
+  PresetsList->setColumnWidth(0, 300);
+  PresetsList->setRootIsDecorated(false);
+  LoadBtn = new QPushButton(QStringLiteral("Load"), PresetsPage);
+  LoadBtn->setObjectName("LoadBtn");
+  DeleteCurrentSettings = new QPushButton(QStringLiteral("Delete"), PresetsPage);
+  DeleteCurrentSettings->setObjectName("DeleteCurrentSettings");
+  {
+    auto* v = new QVBoxLayout(PresetsPage);
+    v->addWidget(PresetsList);
+    auto* h = new QHBoxLayout;
+    h->addWidget(LoadBtn);
+    h->addWidget(DeleteCurrentSettings);
+    h->addStretch();
+    v->addLayout(h);
+  }
+  PageControl->addTab(PresetsPage, QStringLiteral("Presets"));
+
+  // Textures.
+  TexturesPage = new QWidget;
+  AddTextures = new QCheckBox(QStringLiteral("Add Textures"), TexturesPage);
+  AddTextures->setObjectName("AddTextures");
+  PresetCategories = new QComboBox(TexturesPage);
+  PresetCategories->setObjectName("PresetCategories");
+  PresetTexSettingsListView = new QTreeWidget(TexturesPage);
+  PresetTexSettingsListView->setObjectName("PresetTexSettingsListView");
+  PresetTexSettingsListView->setHeaderLabels({QStringLiteral("Preset Textures")});
+  PresetTexSettingsListView->setColumnWidth(0, 180);
+  PresetTexSettingsListView->setRootIsDecorated(false);
+  PreviewTexture = new QCheckBox(QStringLiteral("Preview"), TexturesPage);
+  PreviewTexture->setObjectName("PreviewTexture");
+  TextureLayerPreview = new TBitmapImage(TexturesPage);
+  TextureLayerPreview->setObjectName("TextureLayerPreview");
+  TextureLayerPreview->setFixedSize(TexturePreviewSize, TexturePreviewSize);
+  TextureLayerPreview->setCursor(Qt::CrossCursor);
+  {
+    auto* g = new QGridLayout(TexturesPage);
+    g->addWidget(AddTextures, 0, 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Category:")), 1, 0);
+    g->addWidget(PresetCategories, 1, 1);
+    g->addWidget(PresetTexSettingsListView, 2, 0, 3, 2);
+    g->addWidget(PreviewTexture, 2, 2);
+    g->addWidget(TextureLayerPreview, 3, 2);
+  }
+  PageControl->addTab(TexturesPage, QStringLiteral("Textures"));
+
+  // Basic.
+  BasicPage = new QWidget;
+  NoiseType = new QComboBox(BasicPage);
+  NoiseType->setObjectName("NoiseType");
+  NoiseType->addItems({"Smooth (Perlin)", "Multi Fractal", "Turbulence", "Ridged MF", "Fractal Sum"});
+  SettingsName = new QLineEdit(BasicPage);
+  SettingsName->setObjectName("SettingsName");
+  SaveCurrentSettings = new QPushButton(QStringLiteral("Save"), BasicPage);
+  SaveCurrentSettings->setObjectName("SaveCurrentSettings");
+  Seed = new QLineEdit(BasicPage);
+  Seed->setObjectName("Seed");
+  ReseedButton = new QPushButton(QStringLiteral("Rand"), BasicPage);
+  ReseedButton->setObjectName("ReseedButton");
+  ScaleX = NewFloatEdit(BasicPage, "ScaleX", 0.1f, 100, 1);
+  ScaleY = NewFloatEdit(BasicPage, "ScaleY", 0.1f, 100, 1);
+  ShiftX = NewFloatEdit(BasicPage, "ShiftX", -1000, 1000, 1);
+  ShiftY = NewFloatEdit(BasicPage, "ShiftY", -1000, 1000, 1);
+  Displacement = NewFloatEdit(BasicPage, "Displacement", -100, 100, 1);
+  Button1 = new QPushButton(QStringLiteral("Advanced"), BasicPage);
+  Button1->setObjectName("Button1");
+  CombineMode = new QComboBox(BasicPage);
+  CombineMode->setObjectName("CombineMode");
+  CombineMode->addItems({"Replace", "Add", "Subtract", "Average"});
+  OutputRange = NewFloatEdit(BasicPage, "OutputRange", 0, 32767, 1);
+  Tileable = new QCheckBox(QStringLiteral("Seamless Tile"), BasicPage);
+  Tileable->setObjectName("Tileable");
+  RegenTexture = new QCheckBox(QStringLiteral("Regenerate Texture"), BasicPage);
+  RegenTexture->setObjectName("RegenTexture");
+  {
+    auto* f = new QFormLayout(BasicPage);
+    f->addRow(QStringLiteral("Terrain Type:"), NoiseType);
+    auto* name = new QHBoxLayout;
+    name->addWidget(SettingsName);
+    name->addWidget(SaveCurrentSettings);
+    f->addRow(QStringLiteral("Name"), name);
+    auto* seed = new QHBoxLayout;
+    seed->addWidget(Seed);
+    seed->addWidget(ReseedButton);
+    f->addRow(QStringLiteral("Random Seed:"), seed);
+    f->addRow(QStringLiteral("Scale X:"), ScaleX);
+    f->addRow(QStringLiteral("Scale Y:"), ScaleY);
+    f->addRow(QStringLiteral("Shift X:"), ShiftX);
+    f->addRow(QStringLiteral("Shift Y:"), ShiftY);
+    f->addRow(QStringLiteral("Displacement:"), Displacement);
+    f->addRow(QStringLiteral("Mode:"), CombineMode);
+    f->addRow(QStringLiteral("Height Range:"), OutputRange);
+    f->addRow(Tileable);
+    f->addRow(RegenTexture);
+    f->addRow(Button1);
+  }
+  PageControl->addTab(BasicPage, QStringLiteral("Basic"));
+
+  // Advanced.
+  AdvancedPage = new QWidget;
+  Frequency = NewFloatEdit(AdvancedPage, "Frequency", 1, 10, 0.2f);
+  Persistence = NewFloatEdit(AdvancedPage, "Persistence", 0.1f, 1, 0.1f);
+  Octaves = NewFloatEdit(AdvancedPage, "Octaves", 1, 10, 0.5f);
+  Offset = NewFloatEdit(AdvancedPage, "Offset", -1, 1, 0.1f);
+  RidgeSize = NewFloatEdit(AdvancedPage, "RidgeSize", 0.1f, 10, 0.2f);
+  FrequencyTB = NewTrackBar(AdvancedPage, "FrequencyTB", 10, 100);
+  PersistenceTB = NewTrackBar(AdvancedPage, "PersistenceTB", 1, 100);
+  OctavesTB = NewTrackBar(AdvancedPage, "OctavesTB", 1, 10);
+  OffsetTB = NewTrackBar(AdvancedPage, "OffsetTB", -10, 10);
+  RidgeSizeTB = NewTrackBar(AdvancedPage, "RidgeSizeTB", 1, 100);
+  {
+    auto* g = new QGridLayout(AdvancedPage);
+    const std::pair<const char*, std::pair<TFloatEdit*, QSlider*>> rows[] = {
+        {"Frequency:", {Frequency, FrequencyTB}}, {"Persistence:", {Persistence, PersistenceTB}},
+        {"Octaves:", {Octaves, OctavesTB}},       {"Offset:", {Offset, OffsetTB}},
+        {"Ridge Size:", {RidgeSize, RidgeSizeTB}}};
+    int row = 0;
+    for (const auto& [caption, pair] : rows) {
+      g->addWidget(new QLabel(QString::fromLatin1(caption)), row, 0);
+      g->addWidget(pair.first, row, 1);
+      g->addWidget(pair.second, row, 2);
+      ++row;
+    }
+    g->setRowStretch(row, 1);
+  }
+  PageControl->addTab(AdvancedPage, QStringLiteral("Advanced"));
+
+  // Preview with its tool bar.
+  PreviewPanel = new QWidget(this);
+  PreviewPanel->setObjectName("PreviewPanel");
+  ExtentsButton = new QToolButton(this);
+  ExtentsButton->setText(QStringLiteral("&Zoom Reset"));
+  ExtentsButton->setObjectName("ExtentsAction");
+  LightButton = new QToolButton(this);
+  LightButton->setText(QStringLiteral("&Light"));
+  LightButton->setObjectName("LightAction");
+  LightButton->setCheckable(true);
+
+  BottomPanel = new QWidget(this);
+  BottomPanel->setObjectName("BottomPanel");
+  UpdatePreview = new QPushButton(QStringLiteral("&Update Preview"), BottomPanel);
+  UpdatePreview->setObjectName("UpdatePreview");
+  UpdatePreview->setDefault(true);
+  OkButton = new QPushButton(QStringLiteral("OK"), BottomPanel);
+  OkButton->setObjectName("OkButton");
+  CancelButton = new QPushButton(QStringLiteral("Cancel"), BottomPanel);
+  CancelButton->setObjectName("CancelButton");
+  BottomPanel->setMinimumHeight(40);
+  BottomPanel->installEventFilter(this);
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(4, 4, 4, 4);
+  auto* top = new QHBoxLayout;
+  top->addWidget(PageControl, 1);
+  auto* right = new QVBoxLayout;
+  auto* bar = new QHBoxLayout;
+  bar->addWidget(ExtentsButton);
+  bar->addWidget(LightButton);
+  bar->addStretch();
+  right->addLayout(bar);
+  right->addWidget(PreviewPanel, 1);
+  top->addLayout(right, 1);
+  root->addLayout(top, 1);
+  root->addWidget(BottomPanel);
+  UpdatePreview->move(4, 8);
+
+  // Connections.
+  connect(NoiseType, &QComboBox::currentIndexChanged, this, [this] { EnableNoiseParameters(); });
+  connect(ReseedButton, &QPushButton::clicked, this, [this] { Seed->setText(QString::number(Rand())); });
+  connect(Button1, &QPushButton::clicked, this, [this] { PageControl->setCurrentWidget(AdvancedPage); });
+  connect(UpdatePreview, &QPushButton::clicked, this, [this] { UpdatePreviewClick(); });
+  connect(OkButton, &QPushButton::clicked, this, [this] { done(int(TModalResult::OK)); });
+  connect(CancelButton, &QPushButton::clicked, this, [this] { done(int(TModalResult::Cancel)); });
+  connect(SaveCurrentSettings, &QPushButton::clicked, this, [this] { SaveCurrentSettingsClick(); });
+  connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
+  connect(PresetsList, &QTreeWidget::itemDoubleClicked, this, [this] { LoadBtnClick(); });
+  connect(PresetsList, &QTreeWidget::itemSelectionChanged, this,
+          [this] { LoadBtn->setEnabled(!PresetsList->selectedItems().isEmpty()); });
+  connect(DeleteCurrentSettings, &QPushButton::clicked, this, [this] { DeleteCurrentSettingsClick(); });
+  connect(AddTextures, &QCheckBox::clicked, this, [this] { AddTexturesClick(); });
+  connect(PreviewTexture, &QCheckBox::clicked, this, [this] { PreviewTextureClick(); });
+  connect(PresetCategories, &QComboBox::activated, this, [this] { FillTexturePresets(""); });
+  connect(PresetTexSettingsListView, &QTreeWidget::itemSelectionChanged, this, [this] { PresetTexSettingsChanged(); });
+  connect(ExtentsButton, &QToolButton::clicked, this, [this] { Viewer->ZoomToFit(); });
+  connect(LightButton, &QToolButton::toggled, this, [this](bool on) {
+    FLight = on;
+    RedrawPreviewBitmap();
+    Viewer->Invalidate();
+  });
+  Couple(Frequency, FrequencyTB, 10);
+  Couple(Persistence, PersistenceTB, 100);
+  Couple(Octaves, OctavesTB, 1);
+  Couple(Offset, OffsetTB, 10);
+  Couple(RidgeSize, RidgeSizeTB, 10);
+
+  // The window's own generator starts from the clock, so "Rand" differs between runs.
+  SRand(uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
+  LoadSettings();
+
+  PageControl->setCurrentWidget(PresetsPage);
+  FillPresetsList();
+  SettingsToControls();
+  EnableNoiseParameters();
+  ControlsToSettings();
+
+  GeneratePreviewMap();
+  FillCategories();
+  FillTexturePresets(FTexturePresetName);
+
+  FPreviewBitmap = TDibBitmap(PreviewSize, PreviewSize, TPixelFormat::pf32Bit);
+  {
+    QSignalBlocker block(LightButton);
+    LightButton->setChecked(true);
+  }
+  FLight = true;
+  RedrawPreviewBitmap();
+
+  Viewer = new TBitmapViewer(PreviewPanel, &FPreviewBitmap);
+  Viewer->setObjectName("Viewer");
+  auto* panel = new QVBoxLayout(PreviewPanel);
+  panel->setContentsMargins(0, 0, 0, 0);
+  panel->addWidget(Viewer);
+  Viewer->OnMouseDown = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+    ViewerMouseDown(button, x, y);
+  };
+  Viewer->OnMouseMove = [this](QObject*, Qt::KeyboardModifiers shift, int x, int y) { ViewerMouseMove(shift, x, y); };
+  Viewer->OnMouseUp = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+    if (button == Qt::LeftButton) FDragging = false;
+  };
+  Viewer->OnMouseWheel = [this](QObject*, Qt::KeyboardModifiers, int delta, int, int, bool& handled) {
+    Viewer->ZoomAt(Viewer->width() / 2.0, Viewer->height() / 2.0, 1.0 + delta * 0.002);
+    handled = true;
+  };
+  Viewer->resize(PreviewSize, PreviewSize);
+  Viewer->ZoomToFit();
+  LoadBtn->setEnabled(!PresetsList->selectedItems().isEmpty());
+}
+
+TAutoTerrainForm::~TAutoTerrainForm() = default;
+
+void TAutoTerrainForm::Couple(TFloatEdit* edit, QSlider* bar, float factor) {
+  connect(bar, &QSlider::valueChanged, this, [this, edit, factor](int position) {
+    FUpdating = true;
+    edit->SetValue(float(position) / factor);
+    FUpdating = false;
+  });
+  edit->OnChange = [this, edit, bar, factor](QObject*) {
+    if (FUpdating) return;
+    QSignalBlocker block(bar);
+    bar->setValue(TruncToInt(double(edit->GetValue()) * factor));
+  };
+}
+
+int TAutoTerrainForm::ShowModal() {
+  const int result = int(ExecModal(*this));
+  if (result == int(TModalResult::OK)) {
+    ControlsToSettings();
+    SaveSettings();
+  }
+  return result;
+}
+
+void TAutoTerrainForm::LoadSettings() {
+  if (RegistryFormSaver.OpenRegistry()) {
+    bool flag = false;
+    if (RegistryFormSaver.ReadBool("PreviewT", flag)) PreviewTexture->setChecked(flag);
+    if (RegistryFormSaver.ReadBool("AddTextures", flag)) {
+      AddTextures->setChecked(flag);
+      FAddTextures = flag;
+    }
+    std::string name;
+    if (RegistryFormSaver.ReadString("TexSettignName", name)) FTexturePresetName = name;
+    if (RegistryFormSaver.ReadBool("RegenTexture", flag)) RegenTexture->setChecked(flag);
+    RegistryFormSaver.CloseRegistry();
+  }
+  FPresets.LoadFromFile(TSimpleString(PresetsPath()));
+}
+
+void TAutoTerrainForm::SaveSettings() {
+  if (RegistryFormSaver.OpenRegistry()) {
+    RegistryFormSaver.SaveBool("PreviewT", PreviewTexture->isChecked());
+    RegistryFormSaver.SaveBool("AddTextures", FAddTextures);
+    RegistryFormSaver.SaveString("TexSettignName", FTexturePresetName);
+    RegistryFormSaver.SaveBool("RegenTexture", RegenTexture->isChecked());
+    RegistryFormSaver.CloseRegistry();
+  }
+  FPresets.SaveToFile(TSimpleString(PresetsPath()));
+}
+
+void TAutoTerrainForm::ControlsToSettings() {
+  // Numbers still being typed count as typed.
+  for (TFloatEdit* edit : {ScaleX, ScaleY, ShiftX, ShiftY, Displacement, OutputRange, Frequency, Persistence, Octaves,
+                           Offset, RidgeSize})
+    if (edit->CommitPending()) edit->ForceUpdate();
+  TTexCreateSettings& s = FPresets.Current;
+  s.Name = TSimpleString(SettingsName->text().toStdString());
+  s.ScaleX = ScaleX->GetValue();
+  s.ScaleY = ScaleY->GetValue();
+  s.CombineMode = int8_t(std::max(0, CombineMode->currentIndex()));
+  s.NoiseType = int8_t(std::max(0, NoiseType->currentIndex()));
+  s.Seamless = Tileable->isChecked();
+  s.Range = OutputRange->GetValue();
+  bool ok = false;
+  const int seed = Seed->text().trimmed().toInt(&ok, 10);
+  s.Seed = ok ? float(seed) : 0.0f;
+  s.ShiftX = ShiftX->GetValue();
+  s.ShiftY = ShiftY->GetValue();
+  s.Displacement = Displacement->GetValue();
+  s.Frequency = Frequency->GetValue();
+  s.Persistence = Persistence->GetValue();
+  s.Octaves = Octaves->GetValue();
+  s.Offset = Offset->GetValue();
+  s.RidgeSize = RidgeSize->GetValue();
+  if (FDestination) *FDestination = s;
+}
+
+void TAutoTerrainForm::SettingsToControls() {
+  const TTexCreateSettings& s = FPresets.Current;
+  SettingsName->setText(QString::fromUtf8(s.Name.c_str()));
+  ScaleX->SetValue(s.ScaleX);
+  ScaleY->SetValue(s.ScaleY);
+  CombineMode->setCurrentIndex(std::clamp<int>(s.CombineMode, 0, 3));
+  NoiseType->setCurrentIndex(std::clamp<int>(s.NoiseType, 0, 4));
+  Tileable->setChecked(s.Seamless);
+  OutputRange->SetValue(s.Range);
+  Seed->setText(QLocale::c().toString(double(s.Seed), 'g', 10));
+  ShiftX->SetValue(s.ShiftX);
+  ShiftY->SetValue(s.ShiftY);
+  Displacement->SetValue(s.Displacement);
+  Frequency->SetValue(s.Frequency);
+  Persistence->SetValue(s.Persistence);
+  Octaves->SetValue(s.Octaves);
+  Offset->SetValue(s.Offset);
+  RidgeSize->SetValue(s.RidgeSize);
+  // Place every track bar, also where the value did not change.
+  for (TFloatEdit* edit : {Frequency, Persistence, Octaves, Offset, RidgeSize})
+    if (edit->OnChange) edit->OnChange(edit);
+  EnableNoiseParameters();
+}
+
+void TAutoTerrainForm::EnableNoiseParameters() {
+  const int type = NoiseType->currentIndex();
+  AdvancedPage->setEnabled(true);
+  const auto pair = [](TFloatEdit* edit, QSlider* bar, bool on) {
+    edit->SetEnabled(on);
+    bar->setEnabled(on);
+  };
+  pair(Persistence, PersistenceTB, true);
+  pair(Octaves, OctavesTB, true);
+  pair(Frequency, FrequencyTB, type >= 1 && type <= 4);
+  pair(Offset, OffsetTB, type == 1 || type == 3);
+  pair(RidgeSize, RidgeSizeTB, type == 3);
+  AddTexturesClick();
+}
+
+void TAutoTerrainForm::GeneratePreviewMap() {
+  // Each preview starts from a map of no heights, so that the shaping range is the new terrain's
+  // own and not widened by the previous preview.
+  auto map = std::make_unique<TTerrainHeightMap>(PreviewSize, PreviewSize);
+  FTool->Generate(*map);
+  FPreviewMap = std::move(map);
+}
+
+void TAutoTerrainForm::RedrawPreviewBitmap() {
+  if (FLight)
+    FPreviewMap->RenderShaded(FPreviewBitmap);
+  else
+    FPreviewMap->SaveToBitmap(FPreviewBitmap);
+}
+
+void TAutoTerrainForm::UpdatePreviewClick() {
+  ControlsToSettings();
+  // The tool's settings are the destination; a tool given other settings still previews these.
+  if (FDestination != &FTool->Settings) FTool->Settings = FPresets.Current;
+  setCursor(Qt::WaitCursor);
+  GeneratePreviewMap();
+  unsetCursor();
+  RedrawPreviewBitmap();
+  Viewer->Invalidate();
+  if (PreviewTexture->isChecked() && FAddTextures)
+    if (THeightMapLayer* layer = SelectedTexturePreset()) RenderTexturePreview(layer);
+}
+
+void TAutoTerrainForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F5) {
+    event->accept();
+    return;
+  }
+  TTextureBasicForm::keyPressEvent(event);
+}
+
+void TAutoTerrainForm::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F5) {
+    UpdatePreviewClick();
+    event->accept();
+    return;
+  }
+  TTextureBasicForm::keyReleaseEvent(event);
+}
+
+bool TAutoTerrainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == BottomPanel && event->type() == QEvent::Resize) BottomPanelResize();
+  return TTextureBasicForm::eventFilter(watched, event);
+}
+
+void TAutoTerrainForm::BottomPanelResize() {
+  const int half = BottomPanel->width() / 2;
+  OkButton->move(half - OkButton->width() - 4, 8);
+  CancelButton->move(half + 4, 8);
+}
+
+void TAutoTerrainForm::ViewerMouseDown(Qt::MouseButton button, int x, int y) {
+  if (button != Qt::LeftButton) return;
+  FDragging = true;
+  FLastX = FStartX = x;
+  FLastY = FStartY = y;
+}
+
+void TAutoTerrainForm::ViewerMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
+  if (!FDragging) return;
+  const int dx = x - FLastX, dy = y - FLastY;
+  FLastX = x;
+  FLastY = y;
+  if (shift & Qt::ShiftModifier) {
+    Viewer->ZoomAt(FStartX, FStartY, 1.0 + dy * 0.01);
+  } else {
+    double ox = 0, oy = 0;
+    Viewer->GetOffset(ox, oy);
+    Viewer->SetOffset(ox - dx, oy - dy);
+  }
+}
+
+// --- Presets -------------------------------------------------------------------------------------
+
+void TAutoTerrainForm::FillPresetsList() {
+  PresetsList->clear();
+  for (int32_t i = 0; i < FPresets.Count(); ++i) {
+    auto* item = new QTreeWidgetItem(PresetsList, {QString::fromUtf8(FPresets.Items(i)->Name.c_str())});
+    item->setData(0, Qt::UserRole, i);
+  }
+  LoadBtn->setEnabled(false);
+}
+
+void TAutoTerrainForm::SaveCurrentSettingsClick() {
+  ControlsToSettings();
+  const std::string name = SettingsName->text().toStdString();
+  if (name.empty()) return;
+  FPresets.StoreCurrentAs(TSimpleString(name));
+  FillPresetsList();
+}
+
+void TAutoTerrainForm::LoadBtnClick() {
+  const QList<QTreeWidgetItem*> selected = PresetsList->selectedItems();
+  if (selected.isEmpty()) return;
+  const TTexCreateSettings* preset = FPresets.Items(selected.front()->data(0, Qt::UserRole).toInt());
+  if (!preset) return;
+  FPresets.Current = *preset;
+  SettingsToControls();
+  UpdatePreviewClick();
+}
+
+void TAutoTerrainForm::DeleteCurrentSettingsClick() {
+  const QList<QTreeWidgetItem*> selected = PresetsList->selectedItems();
+  if (selected.isEmpty()) return;
+  if (TTexCreateSettings* preset = FPresets.Items(selected.front()->data(0, Qt::UserRole).toInt()))
+    FPresets.DeletePreset(preset);
+  FillPresetsList();
+}
+
+// --- Texture presets -----------------------------------------------------------------------------
+
+void TAutoTerrainForm::FillCategories() {
+  PresetCategories->clear();
+  if (!FTexturePresets || FTexturePresets->Count() == 0) return;
+  for (int32_t i = 0; i < FTexturePresets->Count(); ++i)
+    PresetCategories->addItem(QString::fromUtf8(FTexturePresets->Items(i)->Name.c_str()), i);
+  PresetCategories->setCurrentIndex(0);
+}
+
+TTexturePresetCategory* TAutoTerrainForm::SelectedCategory() const {
+  if (!FTexturePresets || PresetCategories->currentIndex() < 0) return nullptr;
+  return FTexturePresets->Items(PresetCategories->currentData().toInt());
+}
+
+void TAutoTerrainForm::FillTexturePresets(const std::string& name) {
+  {
+    QSignalBlocker block(AddTextures);
+    AddTextures->setChecked(FAddTextures);
+  }
+  TTexturePresetCategory* category = SelectedCategory();
+  if (!category) return;
+  QSignalBlocker block(PresetTexSettingsListView);
+  PresetTexSettingsListView->clear();
+  QTreeWidgetItem* chosen = nullptr;
+  for (int32_t i = 0; i < category->Count(); ++i) {
+    const THeightMapLayer* layer = category->GetLayer(i);
+    auto* item = new QTreeWidgetItem(PresetTexSettingsListView, {QString::fromUtf8(layer->Name.c_str())});
+    item->setData(0, Qt::UserRole, i);
+    if (!chosen || (!name.empty() && name == layer->Name.c_str())) chosen = item;
+  }
+  if (chosen) {
+    chosen->setSelected(true);
+    PresetTexSettingsListView->setCurrentItem(chosen);
+    FTexturePresetName = chosen->text(0).toStdString();
+    if (PreviewTexture->isChecked()) RenderTexturePreview(SelectedTexturePreset());
+  }
+}
+
+THeightMapLayer* TAutoTerrainForm::SelectedTexturePreset() const {
+  TTexturePresetCategory* category = SelectedCategory();
+  if (!category) return nullptr;
+  const QList<QTreeWidgetItem*> selected = PresetTexSettingsListView->selectedItems();
+  if (selected.isEmpty()) return nullptr;
+  return category->GetLayer(selected.front()->data(0, Qt::UserRole).toInt());
+}
+
+void TAutoTerrainForm::PresetTexSettingsChanged() {
+  THeightMapLayer* layer = SelectedTexturePreset();
+  if (!layer) {
+    TextureLayerPreview->Picture() = TDibBitmap();
+    TextureLayerPreview->update();
+    return;
+  }
+  FTexturePresetName = layer->Name.c_str();
+  if (PreviewTexture->isChecked())
+    RenderTexturePreview(layer);
+  else
+    TextureLayerPreview->hide();
+}
+
+void TAutoTerrainForm::AddTexturesClick() {
+  FAddTextures = AddTextures->isChecked();
+  PresetTexSettingsListView->setEnabled(FAddTextures);
+  PreviewTexture->setEnabled(FAddTextures);
+  PresetCategories->setEnabled(FAddTextures);
+  TextureLayerPreview->setVisible(FAddTextures && PreviewTexture->isChecked());
+}
+
+void TAutoTerrainForm::PreviewTextureClick() {
+  TextureLayerPreview->setVisible(PreviewTexture->isChecked());
+  if (PreviewTexture->isChecked())
+    if (THeightMapLayer* layer = SelectedTexturePreset()) RenderTexturePreview(layer);
+}
+
+void TAutoTerrainForm::RenderTexturePreview(THeightMapLayer* layer) {
+  if (!layer) return;
+  TextureLayerPreview->show();
+  TDibBitmap& picture = TextureLayerPreview->Picture();
+  picture = TDibBitmap(TexturePreviewSize, TexturePreviewSize, TPixelFormat::pf24Bit);
+  TBitmap32 work;
+  work.SetSize(TexturePreviewSize, TexturePreviewSize);
+  // The preset is the main window's: lend it the preview heights only for this build.
+  layer->SetMask(*FPreviewMap);
+  const bool show = true;
+  layer->GenerateTexture(work, &picture, show);
+  layer->ClearMask();
+  TextureLayerPreview->update();
+}
+
+// --- The tool's view -----------------------------------------------------------------------------
+
+bool TAutoTerrainDialogAdapter::ShowModal() { return FForm->ShowModal() == int(TModalResult::OK); }
+
+std::unique_ptr<TAutoTerrainDialog> NewAutoTerrainForm(QWidget* owner, TNoiseToHeightmap* tool,
+                                                       TTexturePresetsList* presets, TTexCreateSettings* destination) {
+  return std::make_unique<TAutoTerrainDialogAdapter>(
+      std::make_unique<TAutoTerrainForm>(owner, tool, presets, destination));
+}
