@@ -37,6 +37,7 @@
 #include "platform/Settings.h"
 #include "shell/base/ProgressForm.h"
 #include "shell/project/HeightMapEditorSettings.h"
+#include "tools/objects/MultiMeshTool.h"
 
 namespace {
 
@@ -1105,4 +1106,28 @@ TEST_F(ObjectDialogs, AScaleTypedBeforeTheObjectIsChosenCountsOnceAndTheTemplate
   EXPECT_NEAR(insert->GetWorldTransform().GetMatrix().UniformScale(), 2, 1e-5);
   ASSERT_EQ(insert->UserData.Count(), 1);
   EXPECT_EQ(insert->UserData.GetItem(0)->Key, TSimpleString("owner"));
+}
+
+TEST_F(Scatter, AWrappedAspectBandAcceptsThroughNorthAndALevelPointAlways) {
+  TMultiMeshTool tool(Form.get());
+  tool.Data.AspectConstraint = true;
+  tool.Data.AspectMin = 270;
+  tool.Data.AspectMax = 90;
+  // A normal tilted towards the direction d (degrees, measured as the placement measures it).
+  auto tilted = [](float d) {
+    const float r = (d - 180.0f) * 3.14159265f / 180.0f;
+    return TVector3d(-std::sin(r) * 0.5f, 0.8660254f, std::cos(r) * 0.5f);
+  };
+  struct TCase {
+    float direction;
+    bool accepted;
+  };
+  for (const TCase& c : {TCase{270.5f, true}, TCase{359, true}, TCase{1, true}, TCase{89.5f, true},
+                         TCase{180, false}, TCase{100, false}, TCase{260, false}})
+    EXPECT_EQ(tool.PassesConstraints(0.5f, 0.5f, 0, tilted(c.direction)), c.accepted) << c.direction;
+  EXPECT_TRUE(tool.PassesConstraints(0.5f, 0.5f, 0, TVector3d(0, 1, 0))) << "a level point has no aspect";
+  tool.Data.AspectMin = tool.Data.AspectMax = 180;
+  EXPECT_TRUE(tool.PassesConstraints(0.5f, 0.5f, 0, tilted(10))) << "equal bounds accept every direction";
+  // A map whose stored cells are all 0 measures altitudes against 1.
+  EXPECT_FLOAT_EQ(tool.ComputeAltitudeFactor(), 1);
 }
