@@ -213,6 +213,8 @@ void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorS
   UpdateAllObjects();
   // The project tree shows the loaded layers.
   RebuildProjectTree();
+  // The current tool lists what it works on afresh: the inserts it knew are gone with the old world.
+  if (FTool) FTool->DocumentChanged();
 }
 
 int THeightMapEditorForm::QuerySaveChanges() {

@@ -1017,3 +1017,30 @@ TEST_F(MeshTools, AnInverseFromAFileComesBackBitForBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Loading a project replaces every insert: the current mesh tool forgets the ones it had selected
+// (which are gone) and works on the loaded ones.
+TEST_F(MeshTools, LoadingAProjectRenewsTheToolsSelection) {
+  TKorMeshInsert* a = Place("A", Placement({480, 0, 500}));
+  LookAt(TVector3d(500, 0, 500), 1.0f);
+  Form->Action("MeshShiftAction")->trigger();
+  const std::string file = Dir.File("scene.kpj");
+  ASSERT_TRUE(Form->SaveProject(file));
+  Click(Pixel(Top(a)));
+  ASSERT_EQ(Tool()->GetSelection().Count(), 1);
+  ASSERT_TRUE(Form->LoadProject(file));
+  EXPECT_EQ(Tool()->GetSelection().Count(), 0);
+  EXPECT_EQ(Form->Renderer()->AxisHandle, nullptr);
+  // The loaded insert is picked and dragged as any other.
+  TInsert* loaded = Terrain().FindInsert(TSimpleString("A"), nullptr);
+  ASSERT_NE(loaded, nullptr);
+  Render();
+  Click(Pixel(Top(loaded)));
+  EXPECT_EQ(Selected(), std::vector<std::string>{"A"});
+  Click(Pixel(TVector3d(500, 0, 560)));
+  EXPECT_TRUE(Selected().empty());
+}
+
+}  // namespace
