@@ -439,6 +439,7 @@ void THeightMapEditorForm::BuildActions() {
   }
 
   BuildTextureCommands();
+  BuildTexturePresetCommands();
 
   // Built commands are offered; the set-up enables its own list (EnableCommands), and some follow
   // the document: the viewpoints, Undo and Redo, Detail.

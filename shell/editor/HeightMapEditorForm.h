@@ -591,6 +591,17 @@ public:
   // A group from the description; with its move flag the selected inserts (not the parent, none
   // with a selected ancestor, none above the parent) move into it, in the same step.
   class TKorInsert* AddGroupInsert(const struct TKorMeshInsertInfo& info);
+  // Texture windows the main window opens (TextureWindowsCommands.cpp)
+public:
+  // Texture > "Create texture" (F12): the build progress window over every heightmap layer; a
+  // complete build becomes the project texture, a cancelled one leaves the document as it was.
+  // Without texture layers there is nothing to build and a message says so.
+  void CreateTextureActionExecute();
+  bool HasTextureLayers() const;
+
+private:
+  void BuildTextureWindowCommands();
+
   // Texture commands (TextureCommands.cpp)
 public:
   // Texture > "Edit Texture Settings..." (Ctrl+E): the texture generator window on the project's
@@ -618,6 +629,15 @@ private:
   void BuildTextureCommands();
   std::shared_ptr<class TTexturePresetsList> FTexturePresets;
   class TTerrainTextureGeneratorForm* FTextureGenerator = nullptr;  // a child of the window
+
+  // Noise texture window and texture presets (TexturePresetCommands.cpp)
+public:
+  // Texture > "Create Bitmap": the "Texture Creator" window, a tool for making and exporting
+  // noise pictures; nothing of the document changes.
+  void CreaterBitmapActionExecute();
+
+private:
+  void BuildTexturePresetCommands();
 
   // Project tree (ProjectTree.cpp)
 public:

@@ -1,0 +1,246 @@
+// "Create Bitmap" on the real main window: the "Texture Creator" window driven by clicks and typing,
+// its export read back by ImageMagick, and its presets file read back by the independent reader.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "EditorFixture.h"
+#include "foundation/Paths.h"
+#include "texture/ui/SavePresetNameForm.h"
+#include "texture/ui/TextureGeneratorForm.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void TypeInto(QWidget* edit, const QString& text) {
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, text);
+}
+
+class TextureCreator : public EditorFixture {
+protected:
+  void SetUp() override {
+    // The presets file lives beside the program: every test starts and ends without one.
+    std::filesystem::remove(TTextureGeneratorForm::PresetsPath());
+    EditorFixture::SetUp();
+  }
+  void TearDown() override {
+    EditorFixture::TearDown();
+    std::filesystem::remove(TTextureGeneratorForm::PresetsPath());
+  }
+  // "Create Bitmap" with the window handed to `act`, whose answer is the window's.
+  void CreateBitmap(const std::function<TModalResult(TTextureGeneratorForm&)>& act) {
+    Dialogs.ModalAnswers.push_back([act](QObject& window) {
+      auto* form = qobject_cast<TTextureGeneratorForm*>(&window);
+      return form ? act(*form) : TModalResult::Cancel;
+    });
+    Form->Action("CreaterBitmapAction")->trigger();
+  }
+  // Black and white stops through "Add" and the colour dialog.
+  void BlackAndWhite(TTextureGeneratorForm& window) {
+    Dialogs.ColourAnswers.push_back(0x000000u);
+    Dialogs.ColourAnswers.push_back(0xFFFFFFu);
+    QTest::mouseClick(window.AddColourButton, Qt::LeftButton);
+    QTest::mouseClick(window.AddColourButton, Qt::LeftButton);
+  }
+};
+
+// 300 x 100, black and white, lighting off, E&xport: a 24-bit BMP of the result's pixels, a grey
+// ramp from the field's minimum (black) to its maximum (white).
+TEST_F(TextureCreator, ExportWritesTheResultAsA24BitBmp) {
+  Show();
+  ASSERT_TRUE(Form->Action("CreaterBitmapAction")->isEnabled());
+  const std::string bmp = Dir.File("noise.bmp");
+  TDibBitmap result;
+  float lo = 0, hi = 0;
+  std::vector<float> field;
+  CreateBitmap([&](TTextureGeneratorForm& window) {
+    EXPECT_EQ(window.windowTitle(), "Texture Creator");
+    EXPECT_TRUE(window.OkButton->parentWidget()->isVisibleTo(&window));
+    TypeInto(window.BitmapWidth, "300");
+    TypeInto(window.BitmapHeight, "100");
+    BlackAndWhite(window);
+    EXPECT_FALSE(window.LightCheck->isChecked());
+    QTest::mouseClick(window.GenerateButton, Qt::LeftButton);
+    result = window.ResultImage();
+    lo = window.FieldMin();
+    hi = window.FieldMax();
+    field = window.NoiseField();
+    Dialogs.FileAnswers.push_back(bmp);
+    QTest::mouseClick(window.ExportButton, Qt::LeftButton);
+    // A path that cannot be written is reported, not passed over.
+    Dialogs.FileAnswers.push_back(Dir.File("missing/folder/x.bmp"));
+    QTest::mouseClick(window.ExportButton, Qt::LeftButton);
+    QTest::mouseClick(window.CancelButton, Qt::LeftButton);
+    return TModalResult(window.result());
+  });
+  ASSERT_EQ(Dialogs.ModalWindows.size(), 1u);
+  EXPECT_EQ(Dialogs.ModalWindows[0], "TTextureGeneratorForm");
+  EXPECT_EQ(LastMessage(), "Could not write " + Dir.File("missing/folder/x.bmp"));
+  ASSERT_EQ(Dialogs.FileRequests.size(), 2u);
+  EXPECT_EQ(Dialogs.FileRequests[0].Caption, "Save Texture");
+  EXPECT_EQ(Dialogs.FileRequests[0].DefaultExtension, "bmp");
+
+  ASSERT_EQ(result.Width(), 300);
+  ASSERT_EQ(result.Height(), 100);
+  ASSERT_LT(lo, hi);
+  // The ramp: each pixel the stops' blend at (value - min) / (max - min).
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const float t = (field[size_t(x) * 100 + y] - lo) / (hi - lo);
+      const int expected = int(std::trunc(255.0f * std::clamp(t, 0.0f, 1.0f)));
+      const uint8_t* p = result.ScanLine(y) + x * 4;
+      ASSERT_EQ(p[0], expected) << x << "," << y;
+      ASSERT_EQ(p[1], expected);
+      ASSERT_EQ(p[2], expected);
+    }
+
+  const std::string info = Dir.File("info.txt"), raw = Dir.File("pixels.rgb");
+  ASSERT_EQ(RunCommand("identify -format '%w %h %z %m' " + bmp + " > " + info), 0);
+  EXPECT_EQ(ReadText(info).substr(0, 13), "300 100 8 BMP");
+  const std::vector<unsigned char> file = ReadFileBytes(bmp);
+  ASSERT_GT(file.size(), 30u);
+  EXPECT_EQ(file[28] | file[29] << 8, 24);  // bits per pixel
+  ASSERT_EQ(RunCommand("convert " + bmp + " -depth 8 rgb:" + raw), 0);
+  const std::vector<unsigned char> pixels = ReadFileBytes(raw);
+  ASSERT_EQ(pixels.size(), 300u * 100u * 3u);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const uint8_t* p = result.ScanLine(y) + x * 4;
+      const unsigned char* q = pixels.data() + (size_t(y) * 300 + x) * 3;
+      ASSERT_EQ(q[0], p[2]) << x << "," << y;
+      ASSERT_EQ(q[1], p[1]);
+      ASSERT_EQ(q[2], p[0]);
+    }
+  EXPECT_EQ(*std::min_element(pixels.begin(), pixels.end()), 0);
+  EXPECT_EQ(*std::max_element(pixels.begin(), pixels.end()), 255);
+}
+
+// Typed sizes are held to 2..1280.
+TEST_F(TextureCreator, TypedSizesAreHeldToTheirRange) {
+  Show();
+  struct Case {
+    const char* width;
+    const char* height;
+    int w, h;
+  } cases[] = {{"5000", "1", 1280, 2}, {"0", "2", 2, 2}, {"1280", "7", 1280, 7}};
+  for (const Case& c : cases) {
+    CreateBitmap([&](TTextureGeneratorForm& window) {
+      TypeInto(window.BitmapWidth, c.width);
+      TypeInto(window.BitmapHeight, c.height);
+      QTest::mouseClick(window.GenerateButton, Qt::LeftButton);
+      EXPECT_GE(window.ResultImage().Width(), 2) << c.width;
+      EXPECT_LE(window.ResultImage().Width(), 1280) << c.width;
+      EXPECT_GE(window.ResultImage().Height(), 2) << c.height;
+      EXPECT_LE(window.ResultImage().Height(), 1280) << c.height;
+      if (c.w == 1280 && c.h == 7) {
+        EXPECT_EQ(window.ResultImage().Width(), 1280);
+        EXPECT_EQ(window.ResultImage().Height(), 7);
+      }
+      return TModalResult::Cancel;
+    });
+  }
+}
+
+// Save adds a preset under a new name; saving under an existing name asks for the name: an empty
+// one is refused, the same one overwrites in place, another adds a preset. Cancel still writes
+// them to "textureSettings.tsf".
+TEST_F(TextureCreator, SavedPresetsReachTheFileAfterCancel) {
+  Show();
+  CreateBitmap([&](TTextureGeneratorForm& window) {
+    window.PageControl->setCurrentIndex(1);
+    TypeInto(window.SettingsName, "Alpha");
+    TypeInto(window.Seed, "11");
+    BlackAndWhite(window);
+    QTest::mouseClick(window.SaveCurrentSettings, Qt::LeftButton);
+    EXPECT_EQ(window.Presets().Count(), 1);
+    EXPECT_TRUE(Dialogs.ModalWindows.size() == 1u);  // no prompt for a new name
+
+    // Same name: the prompt refuses an empty name, then keeps "Alpha": overwritten in place.
+    TypeInto(window.Seed, "22");
+    bool refused = false;
+    Dialogs.ModalAnswers.push_back([&](QObject& w) {
+      auto& prompt = dynamic_cast<TSavePresetNameForm&>(w);
+      EXPECT_EQ(prompt.windowTitle(), "Save Preset Name");
+      EXPECT_EQ(prompt.GetName(), "Alpha");
+      TypeInto(prompt.SettingsName, "");
+      prompt.setResult(0);
+      QTest::mouseClick(prompt.OkButton, Qt::LeftButton);
+      refused = prompt.result() == 0;
+      QTest::mouseClick(prompt.CancelButton, Qt::LeftButton);
+      refused = refused && prompt.result() == 0;
+      QTest::keyClicks(prompt.SettingsName, "Alpha");
+      QTest::mouseClick(prompt.OkButton, Qt::LeftButton);
+      return TModalResult(prompt.result());
+    });
+    QTest::mouseClick(window.SaveCurrentSettings, Qt::LeftButton);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(window.Presets().Count(), 1);
+    EXPECT_EQ(window.Presets()[0]->Seed, 22.0f);
+
+    // Same name again, a new name typed into the prompt: a second preset, the first unchanged.
+    TypeInto(window.Seed, "33");
+    Dialogs.ModalAnswers.push_back([](QObject& w) {
+      auto& prompt = dynamic_cast<TSavePresetNameForm&>(w);
+      TypeInto(prompt.SettingsName, "Beta");
+      QTest::mouseClick(prompt.OkButton, Qt::LeftButton);
+      return TModalResult(prompt.result());
+    });
+    QTest::mouseClick(window.SaveCurrentSettings, Qt::LeftButton);
+    EXPECT_EQ(window.Presets().Count(), 2);
+    EXPECT_EQ(window.SettingsName->text(), "Beta");
+    EXPECT_EQ(window.PresetsList->topLevelItemCount(), 2);
+    QTest::mouseClick(window.CancelButton, Qt::LeftButton);
+    return TModalResult::Cancel;
+  });
+
+  const std::string dump = Dir.File("presets.txt");
+  ASSERT_EQ(RunCommand("python3 " + TestSourceDir() + "/texture/presets_check.py " + TTextureGeneratorForm::PresetsPath() +
+                       " > " + dump),
+            0);
+  std::vector<std::string> lines;
+  std::istringstream in(ReadText(dump));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);  // Alpha, Beta, the current settings
+  auto field = [](const std::string& line, int index) {
+    std::vector<std::string> parts;
+    std::istringstream s(line);
+    for (std::string p; std::getline(s, p, '|');) parts.push_back(p);
+    return index < int(parts.size()) ? parts[index] : std::string();
+  };
+  EXPECT_EQ(field(lines[0], 0), "Alpha");
+  EXPECT_EQ(field(lines[1], 0), "Beta");
+  EXPECT_EQ(field(lines[2], 0), "Beta");
+  EXPECT_EQ(field(lines[0], 3), "20000,1,1,0,0,22,0");
+  EXPECT_EQ(field(lines[1], 3), "20000,1,1,0,0,33,0");
+  EXPECT_EQ(field(lines[0], 6), "000000 ffffff");
+
+  // The window reopens with them: Load of "Alpha" shows its seed.
+  CreateBitmap([&](TTextureGeneratorForm& window) {
+    EXPECT_EQ(window.Presets().Count(), 2);
+    EXPECT_EQ(window.SettingsName->text(), "Beta");
+    window.PresetsList->setCurrentItem(window.PresetsList->topLevelItem(0));
+    QTest::mouseClick(window.LoadBtn, Qt::LeftButton);
+    EXPECT_EQ(window.Seed->text(), "22");
+    EXPECT_EQ(window.SelectedPresetName(), "Alpha");
+    return TModalResult::Cancel;
+  });
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// "Save Preset Name": asks for the name a noise preset is saved under when one of that name
+// already exists. Keeping the name overwrites that preset; another name adds a new one. The window
+// cannot be closed, by any button, key or the title bar, while the name is empty.
+#include <QString>
+
+#include "shell/base/BasicForm.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TSavePresetNameForm : public TTextureBasicForm {
+  Q_OBJECT
+public:
+  TSavePresetNameForm(QWidget* owner, const QString& name);
+
+  QString GetName() const;
+  void Panel1Resize();
+
+  QLabel* NameLabel = nullptr;
+  QLineEdit* SettingsName = nullptr;
+  QLabel* HintLabel = nullptr;
+  QWidget* Panel1 = nullptr;
+  QPushButton* OkButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+
+  void done(int result) override;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
