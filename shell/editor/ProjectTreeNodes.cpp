@@ -2,6 +2,7 @@
 
 #include <QTreeWidget>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -145,7 +146,9 @@ void TTreeViewNodeInfo::CreateNode(const QString& caption) {
   if (GetNodeKind() == nkHeightMap) flags |= Qt::ItemIsEditable;
   item->setFlags(flags);
   FNode = item;
-  if (FParent && FParent->FNode)
+  if (FParent && FParent->FGathered)
+    FParent->FGathered->push_back(item);
+  else if (FParent && FParent->FNode)
     FParent->FNode->addChild(item);
   else if (!FParent)
     FTree->View()->addTopLevelItem(item);
@@ -159,6 +162,29 @@ void TTreeViewNodeInfo::DeleteNodeChildren() {
 
 void TTreeViewNodeInfo::ShowExpansion() {
   if (FNode && FExpanded) FNode->setExpanded(true);
+}
+
+void TTreeViewNodeInfo::BeginChildNodes() {
+  if (FGathered || !FNode) return;
+  FGathered = new QList<QTreeWidgetItem*>();
+}
+
+void TTreeViewNodeInfo::EndChildNodes() {
+  if (!FGathered) return;
+  std::unique_ptr<QList<QTreeWidgetItem*>> gathered(FGathered);
+  FGathered = nullptr;
+  if (gathered->isEmpty()) return;
+  FNode->addChildren(*gathered);
+  // Items that were not in the view could not open; they do now.
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TTreeViewNodeInfo* child = Child(i)) child->ShowExpansionTree();
+}
+
+void TTreeViewNodeInfo::ShowExpansionTree() {
+  if (!FNode || FNode->childCount() == 0) return;
+  if (FExpanded) FNode->setExpanded(true);
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TTreeViewNodeInfo* child = Child(i)) child->ShowExpansionTree();
 }
 
 bool IsNodeInfoAncestor(const TTreeViewNodeInfo* info, const TTreeViewNodeInfo* candidate) {
@@ -204,6 +230,7 @@ void THeightMapsRootNodeInfo::Refresh(const THeightMapLayerList& layers, const T
   TWorkList<THeightMapLayer> work;
   for (int32_t i = 0; i < layers.Count(); ++i) work.Add(layers.GetLayer(i));
   DeleteNodeChildren();
+  BeginChildNodes();
   for (int32_t i = 0; i < Count(); ++i) {
     auto* child = static_cast<THeightMapNodeInfo*>(Child(i));
     if (!work.Take(child->GetLayer())) {
@@ -219,6 +246,7 @@ void THeightMapsRootNodeInfo::Refresh(const THeightMapLayerList& layers, const T
     auto* child = static_cast<THeightMapNodeInfo*>(Child(i));
     child->SetCurrent(child->GetLayer() == current);
   }
+  EndChildNodes();
   ShowExpansion();
 }
 
@@ -245,6 +273,7 @@ void THeightMapNodeInfo::Refresh() {
   DeleteNodeChildren();
   TWorkList<TTextureLayer> work;
   for (int32_t i = 0; i < FLayer->TextureLayers.Count(); ++i) work.Add(FLayer->TextureLayers.GetLayer(i));
+  BeginChildNodes();
   for (int32_t i = 0; i < Count(); ++i) {
     auto* child = static_cast<TTextureLayerNodeInfo*>(Child(i));
     if (!work.Take(child->GetTextureLayer())) {
@@ -255,6 +284,7 @@ void THeightMapNodeInfo::Refresh() {
   }
   Pack();
   work.ForLeft([&](TTextureLayer* layer) { AddChild(new TTextureLayerNodeInfo(GetTree(), this, layer, FLayer)); });
+  EndChildNodes();
   ShowExpansion();
 }
 
@@ -283,6 +313,7 @@ void TTextureLayerNodeInfo::Refresh() {
   }
   TWorkList<TTextureLayer> work;
   for (int32_t i = 0; i < FLayer->Children->Count(); ++i) work.Add(FLayer->Children->GetLayer(i));
+  BeginChildNodes();
   for (int32_t i = 0; i < Count(); ++i) {
     auto* child = static_cast<TTextureLayerNodeInfo*>(Child(i));
     if (!work.Take(child->GetTextureLayer())) {
@@ -293,6 +324,7 @@ void TTextureLayerNodeInfo::Refresh() {
   }
   Pack();
   work.ForLeft([&](TTextureLayer* layer) { AddChild(new TTextureLayerNodeInfo(GetTree(), this, layer, FOwner)); });
+  EndChildNodes();
   ShowExpansion();
 }
 
@@ -327,6 +359,7 @@ void TMarkersRootNodeInfo::Refresh(const TKorvalenWorld* world) {
   if (world)
     for (int32_t i = 0; i < world->GetMarkerCount(); ++i) work.Add(world->GetMarker(i));
   DeleteNodeChildren();
+  BeginChildNodes();
   for (int32_t i = 0; i < Count(); ++i) {
     auto* child = static_cast<TMarkerNodeInfo*>(Child(i));
     if (!work.Take(child->GetMarker())) {
@@ -337,6 +370,7 @@ void TMarkersRootNodeInfo::Refresh(const TKorvalenWorld* world) {
   }
   Pack();
   work.ForLeft([&](TKorMarker* marker) { AddChild(new TMarkerNodeInfo(GetTree(), this, marker)); });
+  EndChildNodes();
   ShowExpansion();
 }
 
@@ -375,6 +409,7 @@ void TInsertsRootNodeInfo::Refresh(const TKorvalenWorld* world) {
     for (int32_t i = 0; i < terrain->GetInsertCount(); ++i)
       if (TInsert* insert = terrain->GetInsert(i); !insert->GetParent()) work.Add(insert);
   DeleteNodeChildren();
+  BeginChildNodes();
   for (int32_t i = 0; i < Count(); ++i) {
     auto* child = static_cast<TInsertNodeInfo*>(Child(i));
     // An insert no longer held is not read at all: it may be gone.
@@ -386,6 +421,7 @@ void TInsertsRootNodeInfo::Refresh(const TKorvalenWorld* world) {
   }
   Pack();
   work.ForLeft([&](TInsert* insert) { AddChild(new TInsertNodeInfo(GetTree(), this, insert, held)); });
+  EndChildNodes();
   ShowExpansion();
 }
 
@@ -426,6 +462,7 @@ void TInsertNodeInfo::Refresh(const TInsertSet& held) {
   TWorkList<TInsert> work;
   for (int32_t i = 0; i < FInsert->GetChildCount(); ++i)
     if (TInsert* child = FInsert->GetChild(i); held.count(child)) work.Add(child);
+  BeginChildNodes();
   for (int32_t i = 0; i < Count(); ++i) {
     auto* child = static_cast<TInsertNodeInfo*>(Child(i));
     if (!held.count(child->GetInsert()) || child->GetInsert()->GetParent() != FInsert ||
@@ -437,5 +474,6 @@ void TInsertNodeInfo::Refresh(const TInsertSet& held) {
   }
   Pack();
   work.ForLeft([&](TInsert* insert) { AddChild(new TInsertNodeInfo(GetTree(), this, insert, held)); });
+  EndChildNodes();
   ShowExpansion();
 }

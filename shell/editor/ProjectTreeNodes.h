@@ -86,11 +86,18 @@ protected:
   void DeleteNodeChildren();
   // After a refresh walk: the expanded flag shown again.
   void ShowExpansion();
+  // The items of the children made by a refresh are gathered and put under this info's item in
+  // one step, which the view takes far faster than one item at a time.
+  void BeginChildNodes();
+  void EndChildNodes();
 
 private:
   friend class TProjectTreeItem;
   friend class THeightMapEditorTree;
   void ReleaseNode();
+  // The expanded flags of this info and those below it shown, once its item is in the view.
+  void ShowExpansionTree();
+  QList<QTreeWidgetItem*>* FGathered = nullptr;
 
   TTreeViewNodeInfo* FParent;
   THeightMapEditorTree* FTree;
