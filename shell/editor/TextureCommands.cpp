@@ -44,6 +44,7 @@ void THeightMapEditorForm::BuildTextureCommands() {
   };
   on("EditTextureSettingsAction", [this] { EditTextureSettingsActionExecute(); });
   on("SeamlessAction", [this] { SeamlessActionExecute(); });
+  BuildTextureWindowCommands();
 }
 
 void THeightMapEditorForm::EditTextureSettingsActionExecute() {

@@ -83,7 +83,7 @@ TEST_F(TextureCommands, GenerateAndOkMakeTheProjectTexture) {
   Show();
   UseRamp();
   ASSERT_TRUE(Form->Action("EditTextureSettingsAction")->isEnabled());
-  for (const char* off : {"CreateTextureAction", "PresetTextureSetupAction"})
+  for (const char* off : {"PresetTextureSetupAction"})
     EXPECT_FALSE(Form->Action(off)->isEnabled()) << off;
 
   TDibBitmap generated;
