@@ -84,6 +84,16 @@ THeightMapLayer* THeightMapLayerList::Add(THeightMapLayer* layer) {
   return layer;
 }
 
+THeightMapLayer* THeightMapLayerList::Insert(int32_t index, THeightMapLayer* layer) {
+  const TSimpleString base = layer->Name;
+  for (int32_t counter = 1; FindByName(layer->Name); ++counter)
+    layer->Name = base + TSimpleString("_") + TSimpleString(counter);
+  if (index < 0) index = 0;
+  if (index > Count()) index = Count();
+  FItems.Insert(index, layer);
+  return layer;
+}
+
 void THeightMapLayerList::Remove(THeightMapLayer* layer, bool deleteIt) {
   if (IndexOf(layer) < 0) return;
   FItems.Remove(layer);

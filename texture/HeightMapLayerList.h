@@ -38,6 +38,8 @@ public:
   // Unique name ("_" and a counter appended to the name it came with), then appended; the list
   // takes ownership.
   THeightMapLayer* Add(THeightMapLayer* layer);
+  // The same, put at the index (clamped to the list) instead of the end.
+  THeightMapLayer* Insert(int32_t index, THeightMapLayer* layer);
   void Remove(THeightMapLayer* layer, bool deleteIt);
   void Clear();
 

@@ -14,6 +14,9 @@
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/editor/ProjectTreeNodes.h"
 #include "shell/editor/ProjectTreeView.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+#include "tools/TerrainTool.h"
 
 void THeightMapEditorForm::CreateProjectTree() {
   auto* view = dynamic_cast<THeightMapTreeView*>(HeightMapTreeView);
@@ -69,4 +72,14 @@ void THeightMapEditorForm::Canvas3dDragDrop(QObject* source, int x, int y) {
   if (ExecModal(dialog) != TModalResult::OK) return;
   info.Parent = nullptr;
   AddMeshInsert(info, false);
+}
+
+void THeightMapEditorForm::InsertHeightMapLayer(THeightMapLayer* layer, int32_t index) {
+  // The current layer stays the same layer when one comes back before it.
+  THeightMapLayer* current = GetCurrentHeightMapLayer();
+  FRecord->Layers.Insert(index, layer);
+  if (current) FEditedLayerIndex = FRecord->Layers.IndexOf(current);
+  RebuildProjectTree();
+  SetBrushWidth(FBrushWidth);
+  if (FTool) FTool->DocumentChanged();
 }

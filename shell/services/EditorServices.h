@@ -97,6 +97,8 @@ public:
   virtual THeightMapLayer* GetCurrentHeightMapLayer() = 0;
   virtual void AddHeightMapLayer(THeightMapLayer* layer) = 0;     // the list takes it
   virtual void RemoveHeightMapLayer(THeightMapLayer* layer) = 0;  // the caller takes it back
+  // A layer put back at its old place in the list (the list takes it), the current layer kept.
+  virtual void InsertHeightMapLayer(THeightMapLayer* layer, int32_t index) = 0;
   virtual void SetHeightMapLayerMap(THeightMapLayer* layer, const TTileHeightMap& map) = 0;
   virtual void MakeHeightMapLayerCurrent(THeightMapLayer* layer, std::unique_ptr<TSelectionMask> mask,
                                          std::unique_ptr<TSelectionMask>& oldMask) = 0;

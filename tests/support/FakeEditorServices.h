@@ -167,6 +167,12 @@ public:
     Calls.push_back("AddHeightMapLayer");
     Record.Layers.Add(layer);
   }
+  void InsertHeightMapLayer(THeightMapLayer* layer, int32_t index) override {
+    Calls.push_back("InsertHeightMapLayer");
+    THeightMapLayer* current = GetCurrentHeightMapLayer();
+    Record.Layers.Insert(index, layer);
+    if (current) LayerIndex = Record.Layers.IndexOf(current);
+  }
   void RemoveHeightMapLayer(THeightMapLayer* layer) override {
     Calls.push_back("RemoveHeightMapLayer");
     Record.Layers.Remove(layer, false);

@@ -13,7 +13,7 @@ std::vector<const THeightMapLayer*> Order(const TUndoFake& w) {
   return r;
 }
 
-TEST(RemoveHeightMapUndo, TheCurrentLayerGivesWayToTheMainLayerAndComesBackLastAndCurrent) {
+TEST(RemoveHeightMapUndo, TheCurrentLayerGivesWayToTheMainLayerAndComesBackToItsPlaceAndCurrent) {
   TUndoFake w;
   THeightMapLayer* main = w.MainLayer();
   THeightMapLayer* a = w.AddLayer("A", 8, 6, 500);
@@ -26,7 +26,7 @@ TEST(RemoveHeightMapUndo, TheCurrentLayerGivesWayToTheMainLayerAndComesBackLastA
   EXPECT_EQ(w.GetCurrentHeightMapLayer(), main);
   EXPECT_TRUE(op.OwnsLayer());
   op.Undo();
-  EXPECT_EQ(Order(w), (std::vector<const THeightMapLayer*>{main, b, a}));
+  EXPECT_EQ(Order(w), (std::vector<const THeightMapLayer*>{main, a, b}));
   EXPECT_EQ(w.GetCurrentHeightMapLayer(), a);
   EXPECT_EQ(CellsOf(w.Live.get()), CellsOf(a->Mask.get()));
   EXPECT_FALSE(op.OwnsLayer());

@@ -74,12 +74,14 @@ TRemoveHeightMapUndo::~TRemoveHeightMapUndo() = default;
 void TRemoveHeightMapUndo::Redo() {
   if (!FValid || FOwned) return;
   if (FSwitch) FWindow->MakeHeightMapLayerCurrent(FMain, std::move(FMasks.Second), FMasks.First);
+  FIndex = Layers(FWindow).IndexOf(FLayer);
   FWindow->RemoveHeightMapLayer(FLayer);
   FOwned.reset(FLayer);
 }
 
 void TRemoveHeightMapUndo::Undo() {
   if (!FOwned) return;
-  FWindow->AddHeightMapLayer(FOwned.release());
+  // Back at its old place: the layers' order is the order their textures are laid over each other.
+  FWindow->InsertHeightMapLayer(FOwned.release(), FIndex);
   if (FSwitch) FWindow->MakeHeightMapLayerCurrent(FLayer, std::move(FMasks.First), FMasks.Second);
 }

@@ -66,8 +66,8 @@ class TAddNewHeightMapUndo : public TUndoOp {
 };
 
 // `isCurrent` tells that the layer is the current one: the main layer becomes current before it
-// goes. Undo appends the layer at the end of the list, not at its old place, and makes it current
-// again. The step owns the layer while it is applied. The main layer, or a layer that is not in
+// goes. Undo puts the layer back at its old place in the list (the order in which the layers'
+// textures are combined) and makes it current again. The step owns the layer while it is applied. The main layer, or a layer that is not in
 // the list, is never removed.
 class TRemoveHeightMapUndo : public TUndoOp {
  public:
@@ -88,5 +88,6 @@ class TRemoveHeightMapUndo : public TUndoOp {
   THeightMapLayer* FMain;  // layer 0 at construction
   bool FSwitch;
   bool FValid;
+  int32_t FIndex = -1;  // its place in the list when taken out
   TMaskSlots FMasks;
 };
