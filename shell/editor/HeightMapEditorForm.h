@@ -635,6 +635,12 @@ public:
   // Texture > "Create Bitmap": the "Texture Creator" window, a tool for making and exporting
   // noise pictures; nothing of the document changes.
   void CreaterBitmapActionExecute();
+  // Texture > "Preset Terrain Textures": the preset chooser in edit mode.
+  void PresetTextureSetupActionExecute();
+  // The preset chooser on the repository's presets and the live map. After "Create" the chosen
+  // preset's texture layers and lighting go onto the current layer and the texture is built
+  // ("Create texture"); true then. In choose-only mode only "Create" and "Cancel" are offered.
+  bool ChoosePresetTexture(bool chooseOnly);
 
 private:
   void BuildTexturePresetCommands();
@@ -647,8 +653,6 @@ public:
   // marker dropped there is placed at the point through the add-insert dialog.
   bool Canvas3dDragOver(QObject* source);
   void Canvas3dDragDrop(QObject* source, int x, int y);
-  // The undo of the tree's Delete: the layer back at its place, the current layer kept.
-  void InsertHeightMapLayer(THeightMapLayer* layer, int32_t index) override;
 
 private:
   void CreateProjectTree();

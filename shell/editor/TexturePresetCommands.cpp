@@ -1,8 +1,12 @@
-// The Texture menu's noise texture window ("Create Bitmap") and the texture preset windows.
+// The Texture menu's noise texture window ("Create Bitmap") and the texture preset chooser.
 #include <QAction>
 
 #include "platform/Dialogs.h"
 #include "shell/editor/HeightMapEditorForm.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/TexturePresets.h"
+#include "texture/ui/PresetTextureSettingsForm.h"
 #include "texture/ui/TextureGeneratorForm.h"
 
 void THeightMapEditorForm::BuildTexturePresetCommands() {
@@ -13,9 +17,23 @@ void THeightMapEditorForm::BuildTexturePresetCommands() {
     }
   };
   on("CreaterBitmapAction", [this] { CreaterBitmapActionExecute(); });
+  on("PresetTextureSetupAction", [this] { PresetTextureSetupActionExecute(); });
 }
 
 void THeightMapEditorForm::CreaterBitmapActionExecute() {
   TTextureGeneratorForm window(this);
   window.Execute(true);
+}
+
+void THeightMapEditorForm::PresetTextureSetupActionExecute() { ChoosePresetTexture(false); }
+
+bool THeightMapEditorForm::ChoosePresetTexture(bool chooseOnly) {
+  if (!FTexturePresets) return false;
+  TPresetTextureSettingsForm chooser(this, chooseOnly, FRecord.get(), FRecord->RepositoryName.c_str(),
+                                     FTexturePresets.get(), FHeightMap.get());
+  if (chooser.ShowModal() != int(TModalResult::OK) || !chooser.CreateFlag() || !chooser.ChosenPreset()) return false;
+  if (!ApplyPresetTexture(*chooser.ChosenPreset())) return false;
+  SetModified();
+  if (QAction* build = Action("CreateTextureAction"); build && build->isEnabled()) build->trigger();
+  return true;
 }

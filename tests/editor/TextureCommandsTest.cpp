@@ -83,8 +83,6 @@ TEST_F(TextureCommands, GenerateAndOkMakeTheProjectTexture) {
   Show();
   UseRamp();
   ASSERT_TRUE(Form->Action("EditTextureSettingsAction")->isEnabled());
-  for (const char* off : {"PresetTextureSetupAction"})
-    EXPECT_FALSE(Form->Action(off)->isEnabled()) << off;
 
   TDibBitmap generated;
   const int undoBefore = Form->GetUndoList().UndoCount();

@@ -1,0 +1,277 @@
+// "Preset Terrain Textures" on the real main window: the chooser, the preset editor and the category
+// dialog driven by clicks and typing; the presets file read back at close by the independent reader.
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "EditorFixture.h"
+#include "foundation/Streams.h"
+#include "shell/NewNameForm.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/TextureLayer.h"
+#include "texture/TexturePresets.h"
+#include "texture/ui/PresetTextureCategoryForm.h"
+#include "texture/ui/PresetTextureLayerForm.h"
+#include "texture/ui/PresetTextureSettingsForm.h"
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void TypeInto(QWidget* edit, const QString& text) {
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, text);
+}
+
+void SelectRow(QTreeWidget* view, int row) {
+  QTreeWidgetItem* item = view->topLevelItem(row);
+  ASSERT_TRUE(item);
+  view->clearSelection();
+  view->setCurrentItem(item);
+  item->setSelected(true);
+}
+
+template <class T>
+std::function<TModalResult(QObject&)> Window(const std::function<TModalResult(T&)>& act) {
+  return [act](QObject& w) {
+    auto* window = dynamic_cast<T*>(&w);
+    EXPECT_TRUE(window) << w.metaObject()->className();
+    return window ? act(*window) : TModalResult::Cancel;
+  };
+}
+
+TModalResult Click(QDialog& window, QAbstractButton* button) {
+  window.setResult(0);
+  QTest::mouseClick(button, Qt::LeftButton);
+  return window.result() == QDialog::Accepted ? TModalResult::OK
+         : window.result() == QDialog::Rejected ? TModalResult::Cancel
+                                                : TModalResult(window.result());
+}
+
+class TexturePresetWindows : public EditorFixture {
+protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    Folder = Dir.Path().string() + "/";
+    Form->GetProjectSettings().RepositoryName = TSimpleString(Folder.c_str());
+    TTexturePresetsList& presets = Form->TexturePresets();
+    presets.DeleteAll();
+    for (const char* name : {"Basic", "Desert"}) {
+      auto* category = new TTexturePresetCategory;
+      category->Name = name;
+      presets.Add(category);
+    }
+    auto* rock = new THeightMapLayer;
+    rock->Name = "Rock";
+    auto* grey = new TTextureLayer;
+    grey->Name = "Grey";
+    grey->AltitudeMin = 0.25f;
+    grey->AltitudeMax = 0.75f;
+    rock->TextureLayers.AddSorted(grey);
+    presets[0]->Add(rock);
+    presets.Modified = false;
+  }
+  std::vector<unsigned char> Bytes() {
+    TSimpleByteArray bytes;
+    TOMemStream s(bytes);
+    Form->TexturePresets().Write(s);
+    return std::vector<unsigned char>(bytes.Data, bytes.Data + s.Offset());
+  }
+  bool CloseMain() {
+    QCloseEvent event;
+    QApplication::sendEvent(Form.get(), &event);
+    return event.isAccepted();
+  }
+  void OpenChooser(const std::function<TModalResult(TPresetTextureSettingsForm&)>& act) {
+    Dialogs.ModalAnswers.push_back(Window<TPresetTextureSettingsForm>(act));
+    Form->Action("PresetTextureSetupAction")->trigger();
+  }
+  // Inside the chooser: "Add" with the editor naming the new preset and answering OK.
+  void AddPreset(TPresetTextureSettingsForm& chooser, const char* name, const char* description) {
+    Dialogs.ModalAnswers.push_back(Window<TPresetTextureLayerForm>([=](TPresetTextureLayerForm& editor) {
+      TypeInto(editor.Name, name);
+      TypeInto(editor.Description, description);
+      return Click(editor, editor.OkButton);
+    }));
+    QTest::mouseClick(chooser.Add, Qt::LeftButton);
+  }
+  // Inside the chooser: "..." adding "Alpine", renaming it onto "Basic" and deleting "Desert".
+  void EditCategories(TPresetTextureSettingsForm& chooser) {
+    Dialogs.ModalAnswers.push_back(Window<TPresetTextureCategoryForm>([this](TPresetTextureCategoryForm& d) {
+      Dialogs.ModalAnswers.push_back(Window<TNewNameForm>([](TNewNameForm& n) {
+        EXPECT_EQ(n.windowTitle(), "New Preset Category");
+        TypeInto(n.Name, "Alpine");
+        TypeInto(n.Description, "high");
+        return Click(n, n.OkButton);
+      }));
+      d.CategoryListView->clearSelection();
+      QTest::mouseClick(d.AddButton, Qt::LeftButton);
+      EXPECT_EQ(d.Copy().Count(), 3);
+      EXPECT_EQ(d.Copy()[2]->Name, TSimpleString("Alpine"));  // an added category goes last
+      Dialogs.ModalAnswers.push_back(Window<TNewNameForm>([](TNewNameForm& n) {
+        EXPECT_EQ(n.windowTitle(), "Change Preset Category");
+        TypeInto(n.Name, "Basic");
+        return Click(n, n.OkButton);
+      }));
+      SelectRow(d.CategoryListView, 2);
+      QTest::mouseClick(d.ChangeButton, Qt::LeftButton);
+      Dialogs.MessageAnswers.push_back(TModalResult::Yes);
+      SelectRow(d.CategoryListView, 2);  // Desert, after Basic and Basic_1
+      EXPECT_EQ(d.CategoryListView->topLevelItem(2)->text(0), "Desert");
+      QTest::mouseClick(d.DeleteButton, Qt::LeftButton);
+      return Click(d, d.OkButton);
+    }));
+    QTest::mouseClick(chooser.ChangeBrushGroupButton, Qt::LeftButton);
+  }
+
+  std::string Folder;
+};
+
+// A preset added through chooser and editor, a category added, renamed onto an existing name and
+// deleted through "...", then Ok: at close "presetTextures.kpt" holds them.
+TEST_F(TexturePresetWindows, OkKeepsPresetsAndCategoriesAndTheFileHoldsThemAtClose) {
+  Show();
+  ASSERT_TRUE(Form->Action("PresetTextureSetupAction")->isEnabled());
+  OpenChooser([&](TPresetTextureSettingsForm& chooser) {
+    EXPECT_EQ(chooser.windowTitle(), "Preset Terrain Textures");
+    EXPECT_EQ(chooser.PresetCategories->currentText(), "Basic");
+    EXPECT_EQ(chooser.SettingsListView->topLevelItemCount(), 1);
+    chooser.SettingsListView->clearSelection();
+    AddPreset(chooser, "Snow", "white");
+    EXPECT_EQ(chooser.SettingsListView->topLevelItemCount(), 2);
+    EditCategories(chooser);
+    EXPECT_EQ(chooser.PresetCategories->count(), 2);
+    return Click(chooser, chooser.OkButton);
+  });
+  TTexturePresetsList& presets = Form->TexturePresets();
+  ASSERT_EQ(presets.Count(), 2);
+  EXPECT_EQ(presets[0]->Name, TSimpleString("Basic"));
+  EXPECT_EQ(presets[1]->Name, TSimpleString("Basic_1"));
+  EXPECT_TRUE(presets.Modified);
+
+  ASSERT_TRUE(CloseMain());
+  const std::string dump = Dir.File("dump.txt");
+  ASSERT_EQ(RunCommand("python3 " + TestSourceDir() + "/texture/texture_presets_check.py check " + Folder +
+                       "presetTextures.kpt > " + dump),
+            0);
+  const std::string text = ReadText(dump);
+  EXPECT_NE(text.find("category Basic desc - layers 2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("category Basic_1 desc high layers 0\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Desert"), std::string::npos) << text;
+  EXPECT_NE(text.find("desc white"), std::string::npos) << text;
+}
+
+// The chooser's Cancel, Escape or title-bar close restores everything and nothing is written.
+TEST_F(TexturePresetWindows, AnyCloseButOkRestoresAllAndWritesNothing) {
+  Show();
+  const std::vector<unsigned char> before = Bytes();
+  const std::vector<std::function<void(TPresetTextureSettingsForm&)>> closes = {
+      [](TPresetTextureSettingsForm& c) { QTest::mouseClick(c.CancelButton, Qt::LeftButton); },
+      // The title bar's close of the shown window.
+      [](TPresetTextureSettingsForm& c) {
+        c.show();
+        c.close();
+      },
+      [](TPresetTextureSettingsForm& c) { QTest::keyClick(&c, Qt::Key_Escape); }};
+  for (size_t i = 0; i < closes.size(); ++i) {
+    SCOPED_TRACE(i);
+    OpenChooser([&](TPresetTextureSettingsForm& chooser) {
+      AddPreset(chooser, "Snow", "white");
+      // A change made in the editor, which edits in place.
+      Dialogs.ModalAnswers.push_back(Window<TPresetTextureLayerForm>([](TPresetTextureLayerForm& editor) {
+        TypeInto(editor.Name, "Changed");
+        QTest::mouseClick(editor.LightCheck, Qt::LeftButton);
+        return Click(editor, editor.OkButton);
+      }));
+      SelectRow(chooser.SettingsListView, 0);
+      QTest::mouseClick(chooser.ChangeButton, Qt::LeftButton);
+      EditCategories(chooser);
+      EXPECT_TRUE(Form->TexturePresets().Modified);
+      closes[i](chooser);
+      return TModalResult(chooser.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel);
+    });
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_FALSE(Form->TexturePresets().Modified);
+  }
+  ASSERT_TRUE(CloseMain());
+  EXPECT_FALSE(std::filesystem::exists(Folder + "presetTextures.kpt"));
+}
+
+// The preset editor's Export and Import of ".kts" texture settings round-trip; the dialogs offer
+// "kts". Cancel in the editor after Add keeps no preset.
+TEST_F(TexturePresetWindows, PresetEditorExportAndImportRoundTrip) {
+  Show();
+  const std::string a = Dir.File("a.kts"), b = Dir.File("b.kts");
+  OpenChooser([&](TPresetTextureSettingsForm& chooser) {
+    SelectRow(chooser.SettingsListView, 0);
+    Dialogs.ModalAnswers.push_back(Window<TPresetTextureLayerForm>([&](TPresetTextureLayerForm& editor) {
+      EXPECT_EQ(editor.TexLayerView->topLevelItemCount(), 1);
+      EXPECT_EQ(editor.TexLayerView->topLevelItem(0)->text(0), "Grey (0.25, 0.75)");
+      Dialogs.FileAnswers.push_back(a);
+      QTest::mouseClick(editor.ExportButton, Qt::LeftButton);
+      return Click(editor, editor.OkButton);
+    }));
+    QTest::mouseClick(chooser.ChangeButton, Qt::LeftButton);
+    // A new preset (no row selected: an empty one) imports the file and exports it again.
+    chooser.SettingsListView->clearSelection();
+    Dialogs.ModalAnswers.push_back(Window<TPresetTextureLayerForm>([&](TPresetTextureLayerForm& editor) {
+      EXPECT_EQ(editor.TexLayerView->topLevelItemCount(), 0);
+      Dialogs.FileAnswers.push_back(a);
+      QTest::mouseClick(editor.ImportButton, Qt::LeftButton);
+      EXPECT_EQ(editor.TexLayerView->topLevelItemCount(), 1);
+      Dialogs.FileAnswers.push_back(b);
+      QTest::mouseClick(editor.ExportButton, Qt::LeftButton);
+      // A file that is not texture settings is refused with a message.
+      Dialogs.FileAnswers.push_back(Dir.File("dump-none.kts"));
+      QTest::mouseClick(editor.ImportButton, Qt::LeftButton);
+      return Click(editor, editor.CancelButton);
+    }));
+    QTest::mouseClick(chooser.Add, Qt::LeftButton);
+    EXPECT_EQ(chooser.SettingsListView->topLevelItemCount(), 1);
+    return Click(chooser, chooser.CancelButton);
+  });
+  ASSERT_TRUE(std::filesystem::exists(a));
+  EXPECT_EQ(ReadFileBytes(a), ReadFileBytes(b));
+  EXPECT_EQ(LastMessage(), "Failed to read the specified file.");
+  ASSERT_GE(Dialogs.FileRequests.size(), 4u);
+  for (const TFileRequest& r : Dialogs.FileRequests) {
+    EXPECT_EQ(r.DefaultExtension, "kts");
+    EXPECT_NE(r.Filter.find("*.kts"), std::string::npos);
+  }
+}
+
+// Choose-only mode offers only "Create" and "Cancel"; "Create" applies the preset to the current
+// layer.
+TEST_F(TexturePresetWindows, ChooseOnlyCreateAppliesThePreset) {
+  Show();
+  Dialogs.ModalAnswers.push_back(Window<TPresetTextureSettingsForm>([](TPresetTextureSettingsForm& chooser) {
+    EXPECT_FALSE(chooser.Add->isVisibleTo(&chooser));
+    EXPECT_FALSE(chooser.OkButton->isVisibleTo(&chooser));
+    EXPECT_FALSE(chooser.ChangeBrushGroupButton->isVisibleTo(&chooser));
+    EXPECT_TRUE(chooser.Create->isVisibleTo(&chooser));
+    SelectRow(chooser.SettingsListView, 0);
+    return Click(chooser, chooser.Create);
+  }));
+  EXPECT_TRUE(Form->ChoosePresetTexture(true));
+  THeightMapLayer* layer = Form->GetCurrentHeightMapLayer();
+  ASSERT_TRUE(layer);
+  ASSERT_EQ(layer->TextureLayers.Count(), 1);
+  EXPECT_EQ(layer->TextureLayers.GetLayer(0)->Name, TSimpleString("Grey"));
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// "Texture Preset Categories": adds, renames and deletes the categories of the texture presets. It
+// works on its own copy of the list and hands it back only on OK; the last category stays.
+#include "shell/base/BasicForm.h"
+#include "texture/TexturePresets.h"
+
+class QPushButton;
+class QTreeWidget;
+
+class TPresetTextureCategoryForm : public TTextureBasicForm {
+  Q_OBJECT
+public:
+  TPresetTextureCategoryForm(QWidget* owner, TTexturePresetsList* list);
+
+  int ShowModal();
+  void FillList(TTexturePresetCategory* select = nullptr);
+  void UpdateButtons();
+  void AddButtonClick();
+  void ChangeButtonClick();
+  void DeleteButtonClick();
+  void OkButtonClick();
+  const TTexturePresetsList& Copy() const { return FCopy; }
+
+  QTreeWidget* CategoryListView = nullptr;
+  QPushButton* AddButton = nullptr;
+  QPushButton* ChangeButton = nullptr;
+  QPushButton* DeleteButton = nullptr;
+  QPushButton* OkButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+
+private:
+  TTexturePresetCategory* Selected() const;
+
+  TTexturePresetsList* FList;
+  TTexturePresetsList FCopy;
+  bool FChanged = false;
+};

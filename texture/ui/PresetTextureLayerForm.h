@@ -1,0 +1,91 @@
+#pragma once
+// "Preset Textures": edits one texture preset in place: its name and description, its tree of
+// texture layers (add, change, delete, import and export as a ".kts" texture settings file), its
+// lighting and shadows, and a test texture generated over the heightmap. OK or Cancel only tells
+// the caller whether to keep the preset; the chooser restores its backup on its own Cancel.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "shell/base/BasicForm.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QGroupBox;
+class TBitmapImage;
+class TFloatEdit;
+class THeightMapEditorSettings;
+class THeightMapLayer;
+class TTextureLayer;
+
+class TPresetTextureLayerForm : public TTextureBasicForm {
+  Q_OBJECT
+public:
+  // The texture layer dialog that "Add" and "Change" open on a layer of the preset (embedded
+  // bitmaps, no repository folder); true on OK. Installed by the program; without one the two
+  // buttons stay disabled.
+  using TLayerEditor = std::function<bool(QWidget* owner, TTextureLayer& layer, THeightMapLayer& preset)>;
+  static TLayerEditor LayerEditor;
+
+  TPresetTextureLayerForm(QWidget* owner, THeightMapEditorSettings* project, THeightMapLayer* preset,
+                          const TTerrainHeightMap* heightmap);
+  ~TPresetTextureLayerForm() override;
+
+  int ShowModal();
+
+  void FillTree(TTextureLayer* select = nullptr);
+  void AddLayerButtonClick();
+  void ChangeLayerButtonClick();
+  void DeleteLayerButtonClick();
+  void ImportButtonClick();
+  void ExportButtonClick();
+  void GenerateOutputButtonClick();
+  void EnableLighting();
+  void DrawSunPosition();
+
+  QLineEdit* Name = nullptr;
+  QLineEdit* Description = nullptr;
+  QTreeWidget* TexLayerView = nullptr;
+  QPushButton* AddLayerButton = nullptr;
+  QPushButton* ChangeLayerButton = nullptr;
+  QPushButton* DeleteLayerButton = nullptr;
+  QPushButton* ImportButton = nullptr;
+  QPushButton* ExportButton = nullptr;
+  TBitmapImage* TextureLayerPreview = nullptr;
+  QCheckBox* LightCheck = nullptr;
+  QGroupBox* LightGroup = nullptr;
+  TFloatEdit* Lightx = nullptr;
+  TFloatEdit* Lighty = nullptr;
+  TFloatEdit* Lightz = nullptr;
+  QSlider* LightInfluence = nullptr;
+  TBitmapImage* LightPosImage = nullptr;
+  QScrollBar* LightHeight = nullptr;
+  QCheckBox* LightShadows = nullptr;
+  QSlider* LightShadowHardness = nullptr;
+  QCheckBox* LightShadowsSoft = nullptr;
+  QSlider* LightShadowsSoftTB = nullptr;
+  TBitmapImage* OutputImage = nullptr;
+  QPushButton* GenerateOutputButton = nullptr;
+  QPushButton* OkButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  TTextureLayer* LayerOf(QTreeWidgetItem* item) const;
+  std::vector<TTextureLayer*> SelectedLayers() const;
+  void SelectionChanged();
+  void DirectionChanged();
+
+  THeightMapEditorSettings* FProject;
+  THeightMapLayer* FPreset;
+  TTerrainHeightMap FHeightMap;
+  bool FSetting = false;
+};

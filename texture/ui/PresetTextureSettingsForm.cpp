@@ -1,0 +1,273 @@
+#include "texture/ui/PresetTextureSettingsForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "platform/Dialogs.h"
+#include "platform/WidgetDialogs.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/ui/BitmapImage.h"
+#include "texture/ui/PresetTextureCategoryForm.h"
+#include "texture/ui/PresetTextureLayerForm.h"
+
+TPresetTextureSettingsForm::TPresetTextureSettingsForm(QWidget* owner, bool chooseOnly, THeightMapEditorSettings* project,
+                                                       const std::string& repository, TTexturePresetsList* list,
+                                                       TTerrainHeightMap* heightmap)
+    : TTextureBasicForm(QStringLiteral("PresetTextureSettingsForm"), owner),
+      FChooseOnly(chooseOnly),
+      FProject(project),
+      FRepository(repository),
+      FList(list),
+      FBackup(*list),
+      FHeightMap(heightmap) {
+  setWindowTitle(QStringLiteral("Preset Terrain Textures"));
+  resize(560, 360);
+  auto* outer = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("Category:"), this));
+  PresetCategories = new QComboBox(this);
+  PresetCategories->setObjectName("PresetCategories");
+  top->addWidget(PresetCategories, 1);
+  ChangeBrushGroupButton = new QToolButton(this);
+  ChangeBrushGroupButton->setObjectName("ChangeBrushGroupButton");
+  ChangeBrushGroupButton->setText(QStringLiteral("..."));
+  ChangeBrushGroupButton->setToolTip(QStringLiteral("Edit preset categories"));
+  top->addWidget(ChangeBrushGroupButton);
+  outer->addLayout(top);
+
+  auto* body = new QHBoxLayout;
+  SettingsListView = new QTreeWidget(this);
+  SettingsListView->setObjectName("SettingsListView");
+  SettingsListView->setHeaderLabels({QStringLiteral("Preset Textures"), QStringLiteral("Description")});
+  SettingsListView->setRootIsDecorated(false);
+  body->addWidget(SettingsListView, 1);
+  auto* side = new QVBoxLayout;
+  auto make = [&](QPushButton*& b, const char* caption, const char* name) {
+    b = new QPushButton(QString::fromUtf8(caption), this);
+    b->setObjectName(name);
+    side->addWidget(b);
+  };
+  make(Add, "Add", "Add");
+  make(ChangeButton, "Change", "ChangeButton");
+  make(DeleteButton, "Delete", "DeleteButton");
+  Preview = new QCheckBox(QStringLiteral("Preview"), this);
+  Preview->setObjectName("Preview");
+  Preview->setChecked(true);
+  side->addWidget(Preview);
+  TextureLayerPreview = new TBitmapImage(this);
+  TextureLayerPreview->setObjectName("TextureLayerPreview");
+  TextureLayerPreview->setFixedSize(PreviewSize, PreviewSize);
+  side->addWidget(TextureLayerPreview);
+  side->addStretch(1);
+  body->addLayout(side);
+  outer->addLayout(body, 1);
+
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  Create = new QPushButton(QStringLiteral("Create"), this);
+  Create->setObjectName("Create");
+  OkButton = new QPushButton(QStringLiteral("Ok"), this);
+  OkButton->setObjectName("OkButton");
+  CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  CancelButton->setObjectName("CancelButton");
+  row->addWidget(Create);
+  row->addSpacing(8);
+  row->addWidget(OkButton);
+  row->addSpacing(8);
+  row->addWidget(CancelButton);
+  row->addStretch(1);
+  outer->addLayout(row);
+
+  connect(PresetCategories, &QComboBox::currentIndexChanged, this, [this] { FillPresets(); });
+  connect(ChangeBrushGroupButton, &QToolButton::clicked, this, [this] { ChangeBrushGroupButtonClick(); });
+  connect(SettingsListView, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+  connect(SettingsListView, &QTreeWidget::itemDoubleClicked, this, [this] { ChangeButtonClick(); });
+  connect(Add, &QPushButton::clicked, this, [this] { AddClick(); });
+  connect(ChangeButton, &QPushButton::clicked, this, [this] { ChangeButtonClick(); });
+  connect(DeleteButton, &QPushButton::clicked, this, [this] { DeleteButtonClick(); });
+  connect(Preview, &QCheckBox::toggled, this, [this](bool on) {
+    TextureLayerPreview->setVisible(on);
+    if (on) RenderPreview();
+  });
+  connect(Create, &QPushButton::clicked, this, [this] { CreateClick(); });
+  connect(OkButton, &QPushButton::clicked, this, [this] { done(FChooseOnly ? QDialog::Rejected : QDialog::Accepted); });
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+  FillCategories();
+  if (FChooseOnly)
+    for (QWidget* w : {static_cast<QWidget*>(ChangeBrushGroupButton), static_cast<QWidget*>(OkButton),
+                       static_cast<QWidget*>(Add), static_cast<QWidget*>(ChangeButton),
+                       static_cast<QWidget*>(DeleteButton)})
+      w->hide();
+}
+
+TPresetTextureSettingsForm::~TPresetTextureSettingsForm() { SettingsListView->disconnect(this); }
+
+int TPresetTextureSettingsForm::ShowModal() { return int(ExecModal(*this)); }
+
+void TPresetTextureSettingsForm::done(int result) {
+  // Any close but "Ok" or "Create" (Cancel, Escape, the title bar) puts the presets back as they
+  // were when the window opened; the changed flag goes back with them.
+  if (result != QDialog::Accepted) {
+    FChosen = nullptr;
+    FCreate = false;
+    *FList = FBackup;
+  }
+  TTextureBasicForm::done(result);
+}
+
+TTexturePresetCategory* TPresetTextureSettingsForm::CurrentCategory() const {
+  if (PresetCategories->currentIndex() < 0) return nullptr;
+  auto* c = reinterpret_cast<TTexturePresetCategory*>(PresetCategories->currentData().value<quintptr>());
+  return FList->IndexOf(c) >= 0 ? c : nullptr;
+}
+
+THeightMapLayer* TPresetTextureSettingsForm::SelectedPreset() const {
+  const QList<QTreeWidgetItem*> items = SettingsListView->selectedItems();
+  TTexturePresetCategory* category = CurrentCategory();
+  if (items.size() != 1 || !category) return nullptr;
+  auto* preset = reinterpret_cast<THeightMapLayer*>(items[0]->data(0, Qt::UserRole).value<quintptr>());
+  return category->IndexOf(preset) >= 0 ? preset : nullptr;
+}
+
+void TPresetTextureSettingsForm::FillCategories(TTexturePresetCategory* select) {
+  {
+    const QSignalBlocker blocker(PresetCategories);
+    PresetCategories->clear();
+    int index = 0;
+    for (int32_t i = 0; i < FList->Count(); ++i) {
+      TTexturePresetCategory* c = (*FList)[i];
+      PresetCategories->addItem(QString::fromStdString(c->Name.c_str()),
+                                QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(c)));
+      if (c == select) index = i;
+    }
+    if (FList->Count() > 0) PresetCategories->setCurrentIndex(index);
+  }
+  FillPresets();
+}
+
+void TPresetTextureSettingsForm::FillPresets(THeightMapLayer* select) {
+  {
+    const QSignalBlocker blocker(SettingsListView);
+    SettingsListView->clear();
+    FChosen = nullptr;
+    QTreeWidgetItem* selected = nullptr;
+    if (TTexturePresetCategory* category = CurrentCategory()) {
+      for (int32_t i = 0; i < category->Count(); ++i) {
+        THeightMapLayer* preset = category->GetLayer(i);
+        auto* item = new QTreeWidgetItem(SettingsListView, {QString::fromStdString(preset->Name.c_str()),
+                                                            QString::fromStdString(preset->Description.c_str())});
+        item->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(preset)));
+        if (!selected || preset == select) selected = item;
+      }
+    }
+    if (selected) {
+      SettingsListView->setCurrentItem(selected);
+      selected->setSelected(true);
+    }
+  }
+  SelectionChanged();
+}
+
+void TPresetTextureSettingsForm::SelectionChanged() {
+  THeightMapLayer* preset = SelectedPreset();
+  const bool any = !SettingsListView->selectedItems().isEmpty();
+  for (QPushButton* b : {ChangeButton, OkButton, Create}) b->setEnabled(preset != nullptr);
+  DeleteButton->setEnabled(any);
+  FChosen = preset;
+  if (preset && Preview->isChecked()) {
+    RenderPreview();
+  } else {
+    TextureLayerPreview->Picture() = TDibBitmap();
+    TextureLayerPreview->setVisible(Preview->isChecked());
+    TextureLayerPreview->update();
+  }
+  if (FChooseOnly) OkButton->hide();
+}
+
+void TPresetTextureSettingsForm::LendHeightMap(THeightMapLayer& preset) const {
+  if (!FHeightMap) return;
+  preset.SetMask(*FHeightMap);
+  preset.SetTileSize(FHeightMap->WorldWidth);
+  preset.SetHeightScale(FHeightMap->HeightScale);
+  if (FProject) preset.SetWaterHeight(FProject->WaterHeight);
+}
+
+void TPresetTextureSettingsForm::RenderPreview() {
+  THeightMapLayer* preset = SelectedPreset();
+  if (!preset || !Preview->isChecked() || !FHeightMap) return;
+  TextureLayerPreview->show();
+  TDibBitmap& picture = TextureLayerPreview->Picture();
+  picture = TDibBitmap(PreviewSize, PreviewSize, TPixelFormat::pf24Bit);
+  TBitmap32 work;
+  work.SetSize(PreviewSize, PreviewSize);
+  LendHeightMap(*preset);
+  const bool show = true;
+  preset->GenerateTexture(work, &picture, show);
+  preset->ClearMask();
+  TextureLayerPreview->update();
+}
+
+void TPresetTextureSettingsForm::AddClick() {
+  TTexturePresetCategory* category = CurrentCategory();
+  if (FChooseOnly || !category) return;
+  auto preset = std::make_unique<THeightMapLayer>();
+  if (THeightMapLayer* from = SelectedPreset()) preset->Assign(*from);
+  LendHeightMap(*preset);
+  TPresetTextureLayerForm editor(this, FProject, preset.get(), FHeightMap);
+  const int result = editor.ShowModal();
+  preset->ClearMask();
+  if (result != int(TModalResult::OK)) return;
+  THeightMapLayer* added = category->Add(preset.release());
+  FList->Modified = true;
+  FillPresets(added);
+}
+
+void TPresetTextureSettingsForm::ChangeButtonClick() {
+  THeightMapLayer* preset = SelectedPreset();
+  if (FChooseOnly || !preset) return;
+  LendHeightMap(*preset);
+  TPresetTextureLayerForm editor(this, FProject, preset, FHeightMap);
+  const int result = editor.ShowModal();
+  preset->ClearMask();
+  // The editor changes the preset in place: its changes stay even after its Cancel; only this
+  // window's Cancel undoes them.
+  FList->Modified = true;
+  if (result == int(TModalResult::OK)) FillPresets(preset);
+}
+
+void TPresetTextureSettingsForm::DeleteButtonClick() {
+  THeightMapLayer* preset = SelectedPreset();
+  TTexturePresetCategory* category = CurrentCategory();
+  if (FChooseOnly || !preset || !category) return;
+  if (MessageDlg("Are you sure you wish to delete these texture presets?", TMsgDlgType::Confirmation, mbYes | mbNo) !=
+      TModalResult::Yes)
+    return;
+  category->Remove(preset, true);
+  FList->Modified = true;
+  FillPresets();
+}
+
+void TPresetTextureSettingsForm::ChangeBrushGroupButtonClick() {
+  if (FChooseOnly) return;
+  TPresetTextureCategoryForm dialog(this, FList);
+  if (dialog.ShowModal() != int(TModalResult::OK)) return;
+  FillCategories();
+}
+
+void TPresetTextureSettingsForm::CreateClick() {
+  THeightMapLayer* chosen = SelectedPreset();
+  if (!chosen) return;
+  FCreate = true;
+  accept();
+  FChosen = chosen;
+}

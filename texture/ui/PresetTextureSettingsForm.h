@@ -1,0 +1,74 @@
+#pragma once
+// "Preset Terrain Textures": the texture presets of one category with a rendered preview. In edit
+// mode presets are added, changed and deleted (through the preset editor) and categories edited
+// through "..."; in choose-only mode only "Create" and "Cancel" are offered. Every edit goes into
+// the repository's list at once; any close but "Ok" or "Create" puts back the copy taken when the
+// window opened.
+#include <memory>
+#include <string>
+
+#include "shell/base/BasicForm.h"
+#include "texture/TexturePresets.h"
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class TBitmapImage;
+class THeightMapEditorSettings;
+class THeightMapLayer;
+class TTerrainHeightMap;
+
+class TPresetTextureSettingsForm : public TTextureBasicForm {
+  Q_OBJECT
+public:
+  static constexpr int PreviewSize = 128;
+
+  TPresetTextureSettingsForm(QWidget* owner, bool chooseOnly, THeightMapEditorSettings* project,
+                             const std::string& repository, TTexturePresetsList* list, TTerrainHeightMap* heightmap);
+  ~TPresetTextureSettingsForm() override;
+
+  int ShowModal();
+  // Set by "Create"; the preset then chosen.
+  bool CreateFlag() const { return FCreate; }
+  THeightMapLayer* ChosenPreset() const { return FChosen; }
+  TTexturePresetCategory* CurrentCategory() const;
+
+  void FillCategories(TTexturePresetCategory* select = nullptr);
+  void FillPresets(THeightMapLayer* select = nullptr);
+  void AddClick();
+  void ChangeButtonClick();
+  void DeleteButtonClick();
+  void ChangeBrushGroupButtonClick();
+  void CreateClick();
+  void RenderPreview();
+
+  QComboBox* PresetCategories = nullptr;
+  QToolButton* ChangeBrushGroupButton = nullptr;
+  QTreeWidget* SettingsListView = nullptr;
+  QPushButton* Add = nullptr;
+  QPushButton* ChangeButton = nullptr;
+  QPushButton* DeleteButton = nullptr;
+  QCheckBox* Preview = nullptr;
+  TBitmapImage* TextureLayerPreview = nullptr;
+  QPushButton* Create = nullptr;
+  QPushButton* OkButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+
+  void done(int result) override;
+
+private:
+  void SelectionChanged();
+  void LendHeightMap(THeightMapLayer& preset) const;
+  THeightMapLayer* SelectedPreset() const;
+
+  bool FChooseOnly;
+  THeightMapEditorSettings* FProject;
+  std::string FRepository;
+  TTexturePresetsList* FList;
+  TTexturePresetsList FBackup;
+  TTerrainHeightMap* FHeightMap;
+  bool FCreate = false;
+  THeightMapLayer* FChosen = nullptr;
+};
