@@ -653,6 +653,8 @@ public:
   // marker dropped there is placed at the point through the add-insert dialog.
   bool Canvas3dDragOver(QObject* source);
   void Canvas3dDragDrop(QObject* source, int x, int y);
+  // The undo of the tree's Delete: the layer back at its place, the current layer kept.
+  void InsertHeightMapLayer(THeightMapLayer* layer, int32_t index) override;
 
 private:
   void CreateProjectTree();
