@@ -1,5 +1,7 @@
 // The main window's side of the project tree: making it, the refreshes of its branches that the
 // document operations ask for, and the drop of a tree node on the 3D view.
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
@@ -22,6 +24,12 @@ void THeightMapEditorForm::CreateProjectTree() {
   auto* view = dynamic_cast<THeightMapTreeView*>(HeightMapTreeView);
   if (!view || FProjectTree) return;
   FProjectTree = std::make_shared<THeightMapEditorTree>(*this, view);
+  // The panel's caption above the tree.
+  if (auto* box = qobject_cast<QVBoxLayout*>(TreePanel ? TreePanel->layout() : nullptr)) {
+    auto* caption = new QLabel("Project tree", TreePanel);
+    caption->setObjectName("TreeCaption");
+    box->insertWidget(0, caption);
+  }
   view->OnDropOutside = [this, view](QWidget* target, QPoint at, bool drop) {
     // Only the 3D view takes a node from outside the tree.
     if (!FCanvas3d || !target || (target != FCanvas3d && !FCanvas3d->isAncestorOf(target))) return false;

@@ -295,6 +295,14 @@ TEST_F(ProjectTree, ShowsTheDocumentAndKeepsItThroughBranchRefreshes) {
   Form->RebuildMarkerTreeNodes();
   EXPECT_EQ(Below(Dump(), "Markers"), (std::vector<std::string>{"Beacon [8]", "Pennant [8]"}));
 
+  // Selecting an insert's node opens the way to it.
+  Click("Project/Object Inserts/Yard");
+  Key(Qt::Key_Left);
+  ASSERT_EQ(Below(Dump(), "Object Inserts"), (std::vector<std::string>{"Yard [10] -"}));
+  Form->UpdateInsertTreeNode(Hut);
+  EXPECT_EQ(Below(Dump(), "Object Inserts"), (std::vector<std::string>{"Yard [10] +"}));
+  EXPECT_EQ(View()->currentItem(), Item("Project/Object Inserts/Yard/Hut"));
+
   // A removed insert goes with its node; the tree never reads it again.
   Form->RemoveInsert(Crate);
   EXPECT_EQ(Below(Dump(), "Yard"), (std::vector<std::string>{"Hut [10]"}));
@@ -686,6 +694,12 @@ TEST_F(ProjectTree, MenuCommandsChangeTheDocumentAndUndoExactly) {
        },
        1},
   };
+  // The main layer is never deleted: not even the question is asked.
+  Click("Project/Height maps/Main Heightmap");
+  const size_t asked = Dialogs.Messages.size();
+  Tree().DeleteLayer();
+  EXPECT_EQ(Dialogs.Messages.size(), asked);
+  EXPECT_EQ(layers(), 3);
   for (TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     if (c.Prepare) c.Prepare();
