@@ -71,7 +71,9 @@ int HeldSize(QSpinBox* box) {
 
 }  // namespace
 
-std::string TTextureGeneratorForm::PresetsPath() { return JoinPath(ProgramFolder(), "textureSettings.tsf"); }
+std::string TTextureGeneratorForm::PresetsPath() {
+  return PresetsPathOverride.empty() ? JoinPath(ProgramFolder(), "textureSettings.tsf") : PresetsPathOverride;
+}
 
 TTextureGeneratorForm::TTextureGeneratorForm(QWidget* owner)
     : TTextureBasicForm(QStringLiteral("TextureGeneratorForm"), owner) {

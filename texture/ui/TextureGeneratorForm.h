@@ -56,8 +56,10 @@ public:
   int Generations() const { return FGenerations; }
   int FieldAllocations() const { return FAllocations; }
 
-  // Where the presets live: the program's folder + "textureSettings.tsf".
+  // Where the presets live: the program's folder + "textureSettings.tsf", unless a test points
+  // the window at a file of its own.
   static std::string PresetsPath();
+  static inline std::string PresetsPathOverride;
   void LoadPresets();
   void SavePresets();
   TTexCreateSettingsList& Presets() { return FPresets; }

@@ -1,0 +1,175 @@
+// The "Texture Creator" window on its own, driven by clicks and typing: colour stops, lighting
+// blend, the noise parameters that reach the picture, a flat field and the reuse of the field.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "components/NumberEdit.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "platform/Dialogs.h"
+#include "support/TestSupport.h"
+#include "texture/ui/TextureGeneratorForm.h"
+
+namespace {
+
+// Selects the field's text as a user would (the number fields take no Ctrl+A) and types over it.
+void TypeInto(QWidget* edit, const QString& text) {
+  if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+    line->setFocus();
+    line->selectAll();
+  } else {
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  }
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, text);
+}
+
+std::vector<uint8_t> Pixels(const TDibBitmap& b) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < b.Height(); ++y) out.insert(out.end(), b.ScanLine(y), b.ScanLine(y) + b.Width() * 4);
+  return out;
+}
+
+class TextureGeneratorForm : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TTextureGeneratorForm::PresetsPathOverride = Dir.File("textureSettings.tsf");
+    Form = std::make_unique<TTextureGeneratorForm>(nullptr);
+    Size(64, 48);
+  }
+  void TearDown() override {
+    Form.reset();
+    TTextureGeneratorForm::PresetsPathOverride.clear();
+  }
+  void Size(int w, int h) {
+    TypeInto(Form->BitmapWidth, QString::number(w));
+    TypeInto(Form->BitmapHeight, QString::number(h));
+  }
+  void AddStop(unsigned colour) {
+    Dialogs.ColourAnswers.push_back(colour);
+    QTest::mouseClick(Form->AddColourButton, Qt::LeftButton);
+  }
+  const TDibBitmap& Generate() {
+    QTest::mouseClick(Form->GenerateButton, Qt::LeftButton);
+    return Form->ResultImage();
+  }
+  // Every pixel the colour (red in the low byte) in the picture's blue, green, red order.
+  static bool AllOf(const TDibBitmap& b, unsigned colour) {
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) {
+        const uint8_t* p = b.ScanLine(y) + x * 4;
+        if (p[2] != (colour & 0xFF) || p[1] != ((colour >> 8) & 0xFF) || p[0] != ((colour >> 16) & 0xFF)) return false;
+      }
+    return true;
+  }
+
+  TTempDir Dir;
+  TScopedScriptedDialogs Dialogs;
+  std::unique_ptr<TTextureGeneratorForm> Form;
+};
+
+// No stop gives black, one stop that colour everywhere; a flat field (a 2 x 2 Perlin grid on
+// lattice points) takes the first of several stops.
+TEST_F(TextureGeneratorForm, FewStopsAndAFlatFieldGiveOneColour) {
+  EXPECT_TRUE(AllOf(Generate(), 0x000000));
+  AddStop(0x3366CC);
+  EXPECT_TRUE(AllOf(Generate(), 0x3366CC));
+
+  AddStop(0x00FF00);
+  Size(2, 2);
+  Form->PageControl->setCurrentIndex(1);
+  Form->NoiseType->setCurrentIndex(0);
+  TypeInto(Form->ScaleX->Edit(), "2");
+  TypeInto(Form->ScaleY->Edit(), "2");
+  const TDibBitmap& flat = Generate();
+  ASSERT_EQ(flat.Width(), 2);
+  EXPECT_EQ(Form->FieldMin(), Form->FieldMax());
+  EXPECT_TRUE(AllOf(flat, 0x3366CC));
+}
+
+// Influence 0 keeps the colour picture; 100 shows only the lit relief of the field.
+TEST_F(TextureGeneratorForm, LightInfluenceBlendsTheLitRelief) {
+  AddStop(0x000000);
+  AddStop(0xFFFFFF);
+  const std::vector<uint8_t> plain = Pixels(Generate());
+  QTest::mouseClick(Form->LightCheck, Qt::LeftButton);
+  ASSERT_TRUE(Form->LightCheck->isChecked());
+  Form->LightInfluence->setValue(0);
+  EXPECT_EQ(Pixels(Generate()), plain);
+
+  Form->LightInfluence->setValue(100);
+  const TDibBitmap& lit = Generate();
+  TTerrainHeightMap relief(64, 48);
+  const std::vector<float>& field = Form->NoiseField();
+  struct Columns {
+    const float* d;
+    const float* operator[](int x) const { return d + x * 48; }
+  };
+  relief.LoadFromFloatGrid(Columns{field.data()}, Form->FieldMin(), Form->FieldMax());
+  TDibBitmap expected;
+  const TTexCreateSettings& s = Form->Presets().Current;
+  relief.RenderLighting(expected, TVector3d(s.LightVector[0], s.LightVector[1], s.LightVector[2]), 0xFFFFFF);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      for (int k = 0; k < 3; ++k) ASSERT_EQ(lit.ScanLine(y)[x * 4 + k], expected.ScanLine(y)[x * 3 + k]) << x << "," << y;
+}
+
+// "Octaves" 4 -> 4.5 changes a Multi Fractal picture and not a Perlin one; a second generation at
+// the same size reuses the field.
+TEST_F(TextureGeneratorForm, ParametersReachThePictureAsTheNoiseTypeReadsThem) {
+  AddStop(0x000000);
+  AddStop(0xFFFFFF);
+  struct Case {
+    int type;
+    bool changes;
+  } cases[] = {{0, false}, {1, true}};
+  for (const Case& c : cases) {
+    Form->NoiseType->setCurrentIndex(c.type);
+    Form->Octaves->SetValue(4);
+    const std::vector<uint8_t> before = Pixels(Generate());
+    const int allocations = Form->FieldAllocations();
+    TypeInto(Form->Octaves->Edit(), "4.5");
+    EXPECT_EQ(Form->Octaves->GetValue(), 4.5f);
+    EXPECT_EQ(Pixels(Generate()) != before, c.changes) << c.type;
+    EXPECT_EQ(Form->FieldAllocations(), allocations);
+    EXPECT_EQ(Form->OctavesTB->value(), 4);
+  }
+}
+
+// The stop list: "up" on the first stop does nothing, "down" moves it and keeps it selected;
+// "Change" starts at the selected colour; "Delete" selects the first row.
+TEST_F(TextureGeneratorForm, ColourStopsMoveChangeAndDelete) {
+  AddStop(0x0000FF);
+  AddStop(0x00FF00);
+  TColourMapList& stops = Form->Presets().Current.ColourMap;
+  Form->ColourMapList->setCurrentRow(0);
+  QTest::mouseClick(Form->MoveColourUp, Qt::LeftButton);
+  EXPECT_EQ(stops.Colour(0), 0x0000FFu);
+  QTest::mouseClick(Form->MoveColourDown, Qt::LeftButton);
+  EXPECT_EQ(stops.Colour(0), 0x00FF00u);
+  EXPECT_EQ(Form->ColourMapList->currentRow(), 1);
+  Dialogs.ColourAnswers.push_back(0x123456u);
+  QTest::mouseClick(Form->ChangeColourButton, Qt::LeftButton);
+  ASSERT_FALSE(Dialogs.ColourStarts.empty());
+  EXPECT_EQ(Dialogs.ColourStarts.back(), 0x0000FFu);
+  EXPECT_EQ(stops.Colour(1), 0x123456u);
+  QTest::mouseClick(Form->DeleteColourButton, Qt::LeftButton);
+  ASSERT_EQ(stops.Count(), 1);
+  EXPECT_EQ(Form->ColourMapList->currentRow(), 0);
+}
+
+}  // namespace
