@@ -274,4 +274,32 @@ TEST_F(TexturePresetWindows, ChooseOnlyCreateAppliesThePreset) {
   EXPECT_EQ(layer->TextureLayers.GetLayer(0)->Name, TSimpleString("Grey"));
 }
 
+// "Preview", the category and the preset of a run ended with Ok come back in the next run; a
+// cancelled run stores nothing.
+TEST_F(TexturePresetWindows, TheChoiceOfAnOkRunComesBack) {
+  Show();
+  auto* sand = new THeightMapLayer;
+  sand->Name = "Sand";
+  Form->TexturePresets()[1]->Add(sand);
+  OpenChooser([](TPresetTextureSettingsForm& chooser) {
+    QTest::mouseClick(chooser.Preview, Qt::LeftButton);
+    chooser.PresetCategories->setCurrentIndex(1);
+    return Click(chooser, chooser.OkButton);
+  });
+  OpenChooser([](TPresetTextureSettingsForm& chooser) {
+    EXPECT_FALSE(chooser.Preview->isChecked());
+    EXPECT_EQ(chooser.PresetCategories->currentText(), "Desert");
+    EXPECT_EQ(chooser.SettingsListView->currentItem()->text(0), "Sand");
+    chooser.PresetCategories->setCurrentIndex(0);
+    QTest::mouseClick(chooser.Preview, Qt::LeftButton);
+    return Click(chooser, chooser.CancelButton);
+  });
+  OpenChooser([](TPresetTextureSettingsForm& chooser) {
+    EXPECT_FALSE(chooser.Preview->isChecked());
+    EXPECT_EQ(chooser.PresetCategories->currentText(), "Desert");
+    return Click(chooser, chooser.CancelButton);
+  });
+  EXPECT_EQ(Dialogs.ModalWindows.size(), 3u);
+}
+
 }  // namespace

@@ -103,6 +103,18 @@ TPresetTextureSettingsForm::TPresetTextureSettingsForm(QWidget* owner, bool choo
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
   FillCategories();
+  // The choice of the last run that ended with Ok or Create.
+  if (RegistryFormSaver.OpenRegistry()) {
+    bool preview = true;
+    if (RegistryFormSaver.ReadBool("Preview", preview)) Preview->setChecked(preview);
+    std::string name;
+    if (RegistryFormSaver.ReadString("Category", name))
+      if (TTexturePresetCategory* category = FList->FindByName(TSimpleString(name))) FillCategories(category);
+    if (RegistryFormSaver.ReadString("TexSettingName", name))
+      if (TTexturePresetCategory* category = CurrentCategory())
+        if (THeightMapLayer* preset = category->FindByName(TSimpleString(name))) FillPresets(preset);
+    RegistryFormSaver.CloseRegistry();
+  }
   if (FChooseOnly)
     for (QWidget* w : {static_cast<QWidget*>(ChangeBrushGroupButton), static_cast<QWidget*>(OkButton),
                        static_cast<QWidget*>(Add), static_cast<QWidget*>(ChangeButton),
@@ -121,6 +133,12 @@ void TPresetTextureSettingsForm::done(int result) {
     FChosen = nullptr;
     FCreate = false;
     *FList = FBackup;
+  } else if (RegistryFormSaver.OpenRegistry()) {
+    RegistryFormSaver.SaveBool("Preview", Preview->isChecked());
+    if (TTexturePresetCategory* category = CurrentCategory())
+      RegistryFormSaver.SaveString("Category", category->Name.c_str());
+    if (THeightMapLayer* preset = SelectedPreset()) RegistryFormSaver.SaveString("TexSettingName", preset->Name.c_str());
+    RegistryFormSaver.CloseRegistry();
   }
   TTextureBasicForm::done(result);
 }
