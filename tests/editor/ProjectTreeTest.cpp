@@ -609,6 +609,7 @@ TEST_F(ProjectTree, MenuCommandsChangeTheDocumentAndUndoExactly) {
     });
   };
   TVector3d eye;
+  TKorMeshInsert* barrel = nullptr;
   auto lastModal = [&] { return Dialogs.ModalWindows.empty() ? std::string() : Dialogs.ModalWindows.back(); };
   std::vector<TCase> cases = {
       {"Make Current", "Project/Height maps/Sand", "MakeCurrent1", nullptr,
@@ -636,6 +637,16 @@ TEST_F(ProjectTree, MenuCommandsChangeTheDocumentAndUndoExactly) {
        [&] { EXPECT_EQ(lastModal(), "THeightmapMergeForm"); }, 1},
       {"Resize...", "Project/Height maps/Main Heightmap", "Resize1", nullptr,
        [&] { EXPECT_EQ(lastModal(), "THeightmapResizeForm"); }, 0},
+      {"Create Mask", "Project/Height maps/Rock", "CreateMask1", nullptr,
+       [&] { EXPECT_FALSE(lastModal().empty()) << "the mask generator opened"; }, 0},
+      {"Options...", "Project/Height maps/Rock", "Options1", nullptr,
+       [&] { EXPECT_EQ(lastModal(), "THeightMapLayerEditForm"); }, 0},
+      {"Add Multiple Inserts", "Project/Object Inserts", "AddMultipleInserts", nullptr,
+       [&] { EXPECT_EQ(lastModal(), "TKorMultiMeshInsertForm"); }, 0},
+      {"Group Properties...", "Project/Object Inserts/Yard", "Properties1", nullptr,
+       [&] { EXPECT_EQ(lastModal(), "TKorGroupPropertiesForm"); }, 0},
+      {"Insert Properties...", "Project/Object Inserts/Hut", "Properties1", nullptr,
+       [&] { EXPECT_EQ(lastModal(), "TKorInsertPropertiesForm"); }, 0},
       {"Add Marker", "Project/Objects/Markers", "AddMarker1", nullptr,
        [&] { EXPECT_EQ(lastModal(), "TKorMarkerForm"); }, 0},
       {"Remove marker", "Project/Objects/Markers/Beacon", "Remove1", nullptr,
@@ -671,8 +682,17 @@ TEST_F(ProjectTree, MenuCommandsChangeTheDocumentAndUndoExactly) {
        [&] { EXPECT_EQ(Below(Dump(), "Object Inserts"), (std::vector<std::string>{"Hut [10]"})); }, 1},
       {"Toggle Select", "Project/Object Inserts/Hut", "ToggleSelect1", [&] { Hut->Selected = false; },
        [&] { EXPECT_TRUE(Hut->Selected); }, 0},
-      {"Select Children", "Project/Object Inserts/Yard", "SelectChildren1", [&] { Crate->Selected = true; },
-       [&] { EXPECT_FALSE(Crate->Selected); }, 0},
+      {"Select Children", "Project/Object Inserts/Yard", "SelectChildren1",
+       [&] {
+         barrel = AddInsert(new TKorMeshInsert(&World(), Beacon), "Barrel", Placed(1, 0, 1), Yard);
+         Crate->Selected = true;
+         barrel->Selected = false;
+       },
+       [&] {
+         EXPECT_FALSE(Crate->Selected);
+         EXPECT_TRUE(barrel->Selected);
+       },
+       0},
       {"Goto insert", "Project/Object Inserts/Hut", "GotoInsert",
        [&] { eye = Form->GetWorld()->GetCamera()->GetPosition(); },
        [&] {
