@@ -777,8 +777,8 @@ void TTerrainTextureGeneratorForm::SetBusy(bool busy) {
   const bool layerSelected = !TexLayerView->selectedItems().isEmpty();
   DeleteLayerButton->setEnabled(idle && layerSelected);
   PreviewLayerButton->setEnabled(idle && layerSelected);
-  // The texture layer dialog is a window of its own, not built here.
-  AddLayerButton->setEnabled(false);
-  ChangeLayerButton->setEnabled(false);
+  // Add and Change open the texture layer dialog (TextureLayerTree.cpp).
+  AddLayerButton->setEnabled(idle && FCurrent);
+  ChangeLayerButton->setEnabled(idle && layerSelected);
   if (idle && FCurrent) NormaliseEdit->setEnabled(UseExplicitRadio->isChecked());
 }

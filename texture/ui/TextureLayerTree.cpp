@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QHBoxLayout>
 
+#include <memory>
 #include <set>
 
 #include "foundation/image/Bitmap32.h"
@@ -20,6 +21,8 @@
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/LayerPreviewForm.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
+#include "texture/ui/TexLayerEditForm.h"
+#include "shell/project/HeightMapEditorSettings.h"
 
 namespace {
 
@@ -120,6 +123,33 @@ QWidget* TTerrainTextureGeneratorForm::BuildLayersPage() {
   // Adding and changing layers needs the texture layer dialog, which is a window of its own.
   AddLayerButton->setEnabled(false);
   ChangeLayerButton->setEnabled(false);
+  // Add: a new layer (a copy of the selected one when exactly one is selected) through the texture
+  // layer dialog, kept only after its OK. Change: the selected layer edited in place.
+  const auto editLayer = [this](TTextureLayer& layer) {
+    if (!FCurrent || FLayers.Count() == 0 || FBusy) return false;
+    const std::string repository = FSettings ? FSettings->RepositoryName.c_str() : "";
+    TTexLayerEditForm dialog(this, EmbedCheck->isChecked(), repository, FLayers.GetLayer(0), FCurrent);
+    dialog.SetLayer(&layer);
+    return dialog.ShowModal() == 1;
+  };
+  connect(AddLayerButton, &QPushButton::clicked, this, [this, editLayer] {
+    if (!FCurrent) return;
+    auto layer = std::make_unique<TTextureLayer>();
+    const QList<QTreeWidgetItem*> selected = TexLayerView->selectedItems();
+    if (selected.size() == 1)
+      if (const TTextureLayer* from = LayerOf(selected.front())) layer->Assign(*from);
+    if (!editLayer(*layer)) return;
+    TTextureLayer* added = FCurrent->TextureLayers.AddSorted(layer.release());
+    FCurrent->TextureUpToDate = false;
+    RebuildTextureLayerTree(added);
+  });
+  connect(ChangeLayerButton, &QPushButton::clicked, this, [this, editLayer] {
+    QTreeWidgetItem* node = TexLayerView->currentItem();
+    TTextureLayer* layer = node ? LayerOf(node) : nullptr;
+    if (!layer || !editLayer(*layer)) return;
+    FCurrent->TextureUpToDate = false;
+    RebuildTextureLayerTree(layer);
+  });
 
   connect(TexLayerView, &QTreeWidget::itemSelectionChanged, this, [this] { TexLayerViewChange(); });
   connect(TexLayerView, &QTreeWidget::currentItemChanged, this, [this] { TexLayerViewChange(); });
@@ -203,7 +233,7 @@ void TTerrainTextureGeneratorForm::TexLayerViewChange() {
     } else {
       TexturePreviewImage->update();
     }
-    ChangeLayerButton->setEnabled(false);
+    ChangeLayerButton->setEnabled(node->isSelected() && LayerOf(node) && !FBusy);
   } else {
     PreviewLayerButton->setEnabled(false);
     ChangeLayerButton->setEnabled(false);
@@ -211,6 +241,7 @@ void TTerrainTextureGeneratorForm::TexLayerViewChange() {
     TexturePreviewImage->update();
   }
   DeleteLayerButton->setEnabled(!selected.isEmpty() && !FBusy);
+  AddLayerButton->setEnabled(FCurrent && !FBusy);
 }
 
 void TTerrainTextureGeneratorForm::DrawLayerParams(const TTextureLayer* layer) {

@@ -1,0 +1,212 @@
+// The texture layer dialog opened by Add of the texture generator window's Layers page (Ctrl+E):
+// typed values reach the new layer exactly, its errors keep it open, Cancel adds nothing, and its
+// preview is the owning layer's preview of the stored layer.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <cstring>
+
+#include "EditorFixture.h"
+#include "components/NumberEdit.h"
+#include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
+#include "shell/project/HeightMapEditorSettings.h"
+#include "texture/BitmapRotation.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/TextureLayer.h"
+#include "texture/ui/TerrainTextureGeneratorForm.h"
+#include "texture/ui/TexLayerEditForm.h"
+#include "tools/undo/ReplaceHeightMapUndo.h"
+
+namespace {
+
+void TypeInto(QLineEdit* edit, const char* text) {
+  edit->selectAll();
+  if (*text)
+    QTest::keyClicks(edit, QString::fromLatin1(text));
+  else
+    QTest::keyClick(edit, Qt::Key_Backspace);
+}
+
+std::vector<uint8_t> Bytes(const TDibBitmap& picture) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < picture.Height(); ++y)
+    out.insert(out.end(), picture.ScanLine(y), picture.ScanLine(y) + picture.Width() * picture.BitsPerPixel() / 8);
+  return out;
+}
+
+TTextureLayer* FindLayer(THeightMapLayer& owner, const char* name) {
+  for (int i = 0; i < owner.TextureLayers.Count(); ++i)
+    if (std::strcmp(owner.TextureLayers.GetLayer(i)->Name.c_str(), name) == 0) return owner.TextureLayers.GetLayer(i);
+  return nullptr;
+}
+
+class TexLayerEdit : public EditorFixture {
+protected:
+  // A ramp as the live map and one textured layer "Low": weight 0.29, scale 2.5, a 6 x 4 picture of
+  // distinct pixels.
+  void UseRamp() {
+    auto map = std::make_unique<TTerrainHeightMap>(65, 65);
+    for (int y = 0; y < 65; ++y)
+      for (int x = 0; x < 65; ++x) map->SetValue(x, y, int16_t(x * 100));
+    auto step = std::make_unique<TReplaceHeightMapUndo>(Form.get(), std::move(map));
+    step->Redo();
+    Form->PushUndo(step.release());
+    auto* low = new TTextureLayer;
+    low->Name = "Low";
+    low->Weight = 0.29f;
+    low->Scale = 2.5f;
+    low->AutoScaleOn = false;
+    TBitmap32 picture;
+    picture.SetSize(6, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 6; ++x) picture.SetPixelWord(x, y, 0xFF000000u | uint32_t(x * 40 + y * 9000 + 7));
+    low->SetTexture(picture);
+    Form->GetCurrentHeightMapLayer()->TextureLayers.AddSorted(low);
+    Form->GetProjectSettings().TextureSizeIndex = 1;
+  }
+  // Ctrl+E; in the generator window `pick` selects, then Add opens the layer dialog handed to
+  // `edit`; the generator window closes with Ok.
+  void AddThroughGenerator(const std::function<void(TTerrainTextureGeneratorForm&)>& pick,
+                           const std::function<TModalResult(TTexLayerEditForm&, TTerrainTextureGeneratorForm&)>& edit) {
+    Dialogs.ModalAnswers.push_back([this, pick, edit](QObject& window) {
+      auto* generator = qobject_cast<TTerrainTextureGeneratorForm*>(&window);
+      if (!generator) return TModalResult::Cancel;
+      pick(*generator);
+      Dialogs.ModalAnswers.push_front([generator, edit](QObject& dialog) {
+        auto* form = qobject_cast<TTexLayerEditForm*>(&dialog);
+        return form ? edit(*form, *generator) : TModalResult::Cancel;
+      });
+      EXPECT_TRUE(generator->AddLayerButton->isEnabled());
+      QTest::mouseClick(generator->AddLayerButton, Qt::LeftButton);
+      QTest::mouseClick(generator->OkButton, Qt::LeftButton);
+      return TModalResult(generator->result());
+    });
+    QTest::keyClick(Form.get(), Qt::Key_E, Qt::ControlModifier);
+  }
+  static void SelectFirst(TTerrainTextureGeneratorForm& generator) {
+    QTreeWidgetItem* node = generator.TexLayerView->topLevelItem(0);
+    ASSERT_NE(node, nullptr);
+    generator.TexLayerView->setCurrentItem(node);
+    node->setSelected(true);
+  }
+  static TModalResult Press(TTexLayerEditForm& form, QPushButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    return TModalResult(form.result());
+  }
+};
+
+// Typed values reach the layer exactly: weight shown truncated and stored as shown, aspect by
+// direction and range, 30 degrees applied twice rotate once, a scale that is no number keeps the old.
+TEST_F(TexLayerEdit, TypedValuesReachTheNewLayer) {
+  Show();
+  UseRamp();
+  TDibBitmap original;
+  Form->GetCurrentHeightMapLayer()->TextureLayers.GetLayer(0)->Texture->AssignToBitmap(original);
+  AddThroughGenerator(SelectFirst, [&](TTexLayerEditForm& form, TTerrainTextureGeneratorForm&) {
+    EXPECT_EQ(form.OverallWeight->value(), 28);
+    EXPECT_EQ(form.NameEdit->text().toStdString(), "Low");
+    TypeInto(form.NameEdit, "Added");
+    QTest::mouseClick(form.UseAspect, Qt::LeftButton);
+    TypeInto(form.AspectDir->Edit(), "10");
+    TypeInto(form.AspectRange->Edit(), "40");
+    EXPECT_FLOAT_EQ(form.AspectDirAng->GetValue(), 80.0f);  // the compass shows 450 - direction
+    TypeInto(form.TextureScale, "abc");
+    TypeInto(form.RotateAngle, "30");
+    QTest::mouseClick(form.DoRotate, Qt::LeftButton);
+    QTest::mouseClick(form.DoRotate, Qt::LeftButton);
+    return Press(form, form.OkButton);
+  });
+  THeightMapLayer& owner = *Form->GetCurrentHeightMapLayer();
+  TTextureLayer* added = FindLayer(owner, "Added");
+  ASSERT_NE(added, nullptr);
+  ASSERT_NE(FindLayer(owner, "Low"), nullptr);
+  EXPECT_FLOAT_EQ(added->Weight, 0.28f);
+  EXPECT_TRUE(added->AspectOn);
+  EXPECT_FLOAT_EQ(added->AspectMin, -10.0f);
+  EXPECT_FLOAT_EQ(added->AspectMax, 30.0f);
+  EXPECT_FLOAT_EQ(added->Scale, 2.5f);
+  EXPECT_NEAR(added->Angle, 30.0f * 3.14159265f / 180.0f, 1e-6);
+  std::unique_ptr<TDibBitmap> once = RotateBitmap(original, 30.0f * 3.14159265358979f / 180.0f);
+  ASSERT_TRUE(once && added->Texture && added->Unrotated);
+  TDibBitmap stored, unrotated;
+  added->Texture->AssignToBitmap(stored);
+  added->Unrotated->AssignToBitmap(unrotated);
+  EXPECT_EQ(stored.Width(), once->Width());
+  EXPECT_EQ(Bytes(stored), Bytes(*once));
+  EXPECT_EQ(Bytes(unrotated), Bytes(original));
+}
+
+// A new layer without texture, bad bounds and a file outside the repository keep the dialog open
+// with their messages; Solid... gives a texture; the preview is the owning layer's preview of the
+// stored layer; Cancel adds nothing.
+TEST_F(TexLayerEdit, ErrorsKeepTheDialogOpenAndCancelAddsNothing) {
+  Show();
+  UseRamp();
+  QImage image(4, 4, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  const std::string outside = (Dir.Path() / "outside.bmp").string();
+  ASSERT_TRUE(image.save(QString::fromStdString(outside)));
+  Dialogs.FileAnswers.push_back(outside);
+  Dialogs.ColourAnswers.push_back(0x00FF00u);
+  const int before = Form->GetCurrentHeightMapLayer()->TextureLayers.Count();
+  AddThroughGenerator([](TTerrainTextureGeneratorForm& generator) {
+                        generator.EmbedCheck->setChecked(false);
+                        generator.TexLayerView->clearSelection();  // a fresh layer, not a copy
+                      },
+                      [&](TTexLayerEditForm& form, TTerrainTextureGeneratorForm& generator) {
+    QTest::mouseClick(form.OkButton, Qt::LeftButton);
+    EXPECT_EQ(LastMessage(), "Invalid texture!");
+    EXPECT_EQ(form.result(), 0);
+    QTest::mouseClick(form.LoadButton, Qt::LeftButton);
+    EXPECT_EQ(LastMessage(), "The bitmap file is not contained in, or under the repository directory; copy it into "
+                             "the repository and re-load it");
+    EXPECT_FALSE(form.TextureShown());
+    QTest::mouseClick(form.SolidColour, Qt::LeftButton);
+    EXPECT_TRUE(form.TextureShown());
+    EXPECT_EQ(form.NameEdit->text().toStdString(), "Solid Colour");
+    EXPECT_EQ(form.Texture().Width(), 16);
+    form.UseAltitude->setChecked(true);
+    form.UseSlope->setChecked(true);
+    TypeInto(form.AltitudeMin->Edit(), "0.3");
+    TypeInto(form.AltitudeMax->Edit(), "-");
+    TypeInto(form.SlopeMin->Edit(), "10");
+    TypeInto(form.SlopeMax->Edit(), "");
+    const size_t shown = Dialogs.Messages.size();
+    QTest::mouseClick(form.OkButton, Qt::LeftButton);
+    EXPECT_EQ(form.result(), 0);
+    EXPECT_EQ(Dialogs.Messages.size(), shown + 2);
+    if (Dialogs.Messages.size() == shown + 2) {
+      EXPECT_EQ(Dialogs.Messages[shown].Text, "Bad altitude values (min is bigger than max!)");
+      EXPECT_EQ(Dialogs.Messages[shown + 1].Text, "Bad slope values (min is bigger than max!)");
+    }
+    TypeInto(form.AltitudeMax->Edit(), "0.9");
+    TypeInto(form.SlopeMax->Edit(), "45");
+
+    THeightMapLayer* owner = generator.CurrentLayer();
+    EXPECT_TRUE(form.UpdatePreview->isEnabled());
+    QTest::mouseClick(form.UpdatePreview, Qt::LeftButton);
+    TTextureLayer stored;
+    form.StoreLayer(stored);
+    TDibBitmap expected(256, 256);
+    TTextureLayer* const list[] = {&stored};
+    EXPECT_TRUE(owner->GeneratePreview(expected, list, 1));
+    EXPECT_EQ(Bytes(form.PreviewPicture()), Bytes(expected));
+    return Press(form, form.CancelButton);
+  });
+  EXPECT_EQ(Form->GetCurrentHeightMapLayer()->TextureLayers.Count(), before);
+  EXPECT_EQ(FindLayer(*Form->GetCurrentHeightMapLayer(), "Solid Colour"), nullptr);
+}
+
+TEST(TexLayerEditTitles, FileTitles) {
+  const std::pair<const char*, const char*> table[] = {
+      {"C:\\tex\\grass.bmp", "grass"}, {"C:\\tex.d\\grass", "grass"}, {"grass.tga", "grass"}, {"/a/b.c/d.e.bmp", "d.e"}};
+  for (auto [path, title] : table) EXPECT_EQ(TTexLayerEditForm::ExtractFileTitle(path), title) << path;
+}
+
+}  // namespace

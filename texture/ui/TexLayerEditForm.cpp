@@ -1,0 +1,668 @@
+#include "texture/ui/TexLayerEditForm.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "components/NumberEdit.h"
+#include "foundation/Progress.h"
+#include "foundation/SimpleString.h"
+#include "foundation/WrapAngle.h"
+#include "foundation/image/Bitmap32.h"
+#include "platform/BitmapDialogs.h"
+#include "platform/Dialogs.h"
+#include "platform/WidgetDialogs.h"
+#include "texture/BitmapRotation.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/RangeDials.h"
+#include "texture/SeamlessBitmapForm.h"
+#include "texture/ui/BitmapImage.h"
+
+TTexLayerEditForm::TTextureCreator TTexLayerEditForm::TextureCreator;
+
+namespace {
+
+constexpr float Pi = 3.14159265358979f;
+constexpr float MinAspectRange = 0.00001f;
+
+TFloatEdit* NewEdit(QWidget* parent, const char* name, float lo, float hi, float step) {
+  auto* e = new TFloatEdit(parent);
+  e->setObjectName(name);
+  e->SetMin(lo);
+  e->SetMax(hi);
+  e->SetIncrement(step);
+  e->SetShowButtons(true);
+  return e;
+}
+
+QSlider* NewBar(QWidget* parent, const char* name) {
+  auto* bar = new QSlider(Qt::Horizontal, parent);
+  bar->setObjectName(name);
+  bar->setRange(0, 100);
+  bar->setTickInterval(10);
+  bar->setTickPosition(QSlider::TicksBelow);
+  return bar;
+}
+
+QComboBox* NewCurves(QWidget* parent, const char* name) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(name);
+  for (int i = 0; i < BlendCurveCount; ++i) box->addItem(QString::fromLatin1(BlendCurveCaptions[i]));
+  return box;
+}
+
+// "%.3g" in the C locale.
+QString General3(double value) { return QString::fromStdString([&] {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", value);
+  return std::string(text);
+}()); }
+
+int Position(float value) { return std::clamp(TruncToInt(double(value) * 100.0), 0, 100); }
+
+class TPreviewProgress : public TProgress {
+public:
+  TPreviewProgress(TBitmapImage& picture, const bool& stop) : FPicture(picture), FStop(stop) {}
+  bool Step(int64_t, int64_t) override {
+    FPicture.repaint();
+    QApplication::processEvents();
+    return !FStop;
+  }
+
+private:
+  TBitmapImage& FPicture;
+  const bool& FStop;
+};
+
+}  // namespace
+
+std::string TTexLayerEditForm::ExtractFileTitle(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  const std::string tail = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = tail.rfind('.');
+  return dot == std::string::npos ? tail : tail.substr(0, dot);
+}
+
+TTexLayerEditForm::TTexLayerEditForm(QWidget* owner, bool embed, const std::string& repository,
+                                     THeightMapLayer* baseLayer, THeightMapLayer* ownerLayer)
+    : TTextureBasicForm(QStringLiteral("TexLayerEditForm"), owner),
+      FBaseLayer(baseLayer),
+      FOwnerLayer(ownerLayer),
+      FEmbed(embed),
+      FRepository(repository),
+      FLastTexturePath(repository),
+      FLastSaveTexturePath(repository) {
+  setWindowTitle(QStringLiteral("Texture Layer Edit"));
+  Pages = new QTabWidget(this);
+  Pages->setObjectName("Pages");
+
+  // Texture page.
+  auto* texturePage = new QWidget;
+  NameEdit = new QLineEdit(texturePage);
+  NameEdit->setObjectName("NameEdit");
+  NameEdit->setToolTip(QStringLiteral("Layer Name"));
+  Enabled = new QCheckBox(QStringLiteral("Enabled"), texturePage);
+  Enabled->setObjectName("Enabled");
+  JPEG = new QCheckBox(QStringLiteral("Use JPEG Compression"), texturePage);
+  JPEG->setObjectName("JPEG");
+  TextureImage = new TBitmapImage(texturePage);
+  TextureImage->setObjectName("TextureImage");
+  TextureImage->setFixedSize(128, 128);
+  auto button = [&](const char* caption, const char* name) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), texturePage);
+    b->setObjectName(name);
+    return b;
+  };
+  LoadButton = button("Load...", "LoadButton");
+  SaveButton = button("Save...", "SaveButton");
+  MakeSeamless = button("Seamless...", "MakeSeamless");
+  Button1 = button("Create...", "Button1");
+  SolidColour = button("Solid...", "SolidColour");
+  auto* attributes = new QGroupBox(QStringLiteral("Texture attributes"), texturePage);
+  AutoScaleTexture = new QRadioButton(QStringLiteral("Auto-scale"), attributes);
+  AutoScaleTexture->setObjectName("AutoScaleTexture");
+  ManualScaleTexture = new QRadioButton(QStringLiteral("Manual scale"), attributes);
+  ManualScaleTexture->setObjectName("ManualScaleTexture");
+  TextureScale = new QLineEdit(attributes);
+  TextureScale->setObjectName("TextureScale");
+  TextureScale->setToolTip(QStringLiteral("Scale 1.0 = stretch over whole heightmap"));
+  OverallWeight = NewBar(attributes, "OverallWeight");
+  RotateAngle = new QLineEdit(attributes);
+  RotateAngle->setObjectName("RotateAngle");
+  DoRotate = new QPushButton(QStringLiteral("Apply"), attributes);
+  DoRotate->setObjectName("DoRotate");
+  {
+    auto* f = new QFormLayout(attributes);
+    f->addRow(AutoScaleTexture, ManualScaleTexture);
+    f->addRow(QStringLiteral("Scale"), TextureScale);
+    f->addRow(QStringLiteral("Overall weight"), OverallWeight);
+    auto* angle = new QHBoxLayout;
+    angle->addWidget(RotateAngle);
+    angle->addWidget(DoRotate);
+    f->addRow(QStringLiteral("Angle"), angle);
+    auto* g = new QGridLayout(texturePage);
+    g->addWidget(NameEdit, 0, 0, 1, 2);
+    g->addWidget(Enabled, 0, 2);
+    g->addWidget(TextureImage, 1, 0, 5, 1);
+    g->addWidget(LoadButton, 1, 1);
+    g->addWidget(SaveButton, 2, 1);
+    g->addWidget(MakeSeamless, 3, 1);
+    g->addWidget(Button1, 4, 1);
+    g->addWidget(SolidColour, 5, 1);
+    g->addWidget(attributes, 6, 0, 1, 3);
+    g->addWidget(JPEG, 7, 0);
+  }
+  Pages->addTab(texturePage, QStringLiteral("Texture"));
+
+  // Settings page: the three constraint groups.
+  auto* settingsPage = new QWidget;
+  auto group = [&](const char* check, const char* name, QCheckBox*& use, QGroupBox*& box) {
+    use = new QCheckBox(QString::fromLatin1(check), settingsPage);
+    use->setObjectName(name);
+    box = new QGroupBox(settingsPage);
+  };
+  group("Altitude Constraints", "UseAltitude", UseAltitude, AltitudeGroup);
+  group("Slope Constraints", "UseSlope", UseSlope, SlopeGroup);
+  group("Aspect Constraints", "UseAspect", UseAspect, AspectGroup);
+  AltitudeMin = NewEdit(AltitudeGroup, "AltitudeMin", -10000, 10000, 0.1f);
+  AltitudeMax = NewEdit(AltitudeGroup, "AltitudeMax", -10000, 10000, 0.1f);
+  AltitudeBlendFn = NewCurves(AltitudeGroup, "AltitudeBlendFn");
+  AltitudeBlendParam = NewBar(AltitudeGroup, "AltitudeBlendParam");
+  AltitudeDial = new TBitmapImage(AltitudeGroup);
+  SlopeMin = NewEdit(SlopeGroup, "SlopeMin", 0, 90, 1);
+  SlopeMax = NewEdit(SlopeGroup, "SlopeMax", 0, 90, 1);
+  SlopeBlendFn = NewCurves(SlopeGroup, "SlopeBlendFn");
+  SlopeBlendParam = NewBar(SlopeGroup, "SlopeBlendParam");
+  SlopeDial = new TBitmapImage(SlopeGroup);
+  AspectDir = NewEdit(AspectGroup, "AspectDir", 0, 360, 1);
+  AspectDirAng = NewEdit(AspectGroup, "AspectDirAng", 0, 360, 1);
+  AspectRange = NewEdit(AspectGroup, "AspectRange", MinAspectRange, 360, 1);
+  AspectRange->SetValue(MinAspectRange);
+  AspectBlendFn = NewCurves(AspectGroup, "AspectBlendFn");
+  AspectBlendParam = NewBar(AspectGroup, "AspectBlendParam");
+  AspectDial = new TBitmapImage(AspectGroup);
+  for (TBitmapImage* dial : {AltitudeDial, SlopeDial, AspectDial}) dial->setFixedSize(64, 64);
+  {
+    auto fill = [](QGroupBox* box, std::initializer_list<std::pair<const char*, QWidget*>> rows, QWidget* dial) {
+      auto* f = new QFormLayout;
+      for (const auto& [caption, w] : rows) f->addRow(QString::fromLatin1(caption), w);
+      auto* h = new QHBoxLayout(box);
+      h->addLayout(f, 1);
+      h->addWidget(dial);
+    };
+    fill(AltitudeGroup,
+         {{"Min", AltitudeMin}, {"Max", AltitudeMax}, {"Blend fn:", AltitudeBlendFn}, {"Blend param:", AltitudeBlendParam}},
+         AltitudeDial);
+    fill(SlopeGroup,
+         {{"Min", SlopeMin}, {"Max", SlopeMax}, {"Blend fn:", SlopeBlendFn}, {"Blend param:", SlopeBlendParam}},
+         SlopeDial);
+    fill(AspectGroup,
+         {{"Direction", AspectDir}, {"Compass", AspectDirAng}, {"Angle Range", AspectRange},
+          {"Blend fn:", AspectBlendFn}, {"Blend param:", AspectBlendParam}},
+         AspectDial);
+    auto* v = new QVBoxLayout(settingsPage);
+    for (auto [use, box] : {std::pair{UseAltitude, AltitudeGroup}, {UseSlope, SlopeGroup}, {UseAspect, AspectGroup}}) {
+      v->addWidget(use);
+      v->addWidget(box);
+    }
+  }
+  Pages->addTab(settingsPage, QStringLiteral("Settings"));
+
+  PreviewImage = new TBitmapImage(this);
+  PreviewImage->setObjectName("PreviewImage");
+  PreviewImage->setFixedSize(128, 128);
+  UpdatePreview = new QPushButton(QStringLiteral("Update Preview"), this);
+  UpdatePreview->setObjectName("UpdatePreview");
+  StopButton = new QPushButton(QStringLiteral("Stop"), this);
+  StopButton->setObjectName("StopButton");
+  OkButton = new QPushButton(QStringLiteral("Ok"), this);
+  OkButton->setObjectName("OkButton");
+  OkButton->setDefault(true);
+  CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  CancelButton->setObjectName("CancelButton");
+  {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    root->addWidget(Pages, 1);
+    auto* preview = new QHBoxLayout;
+    preview->addWidget(PreviewImage);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(UpdatePreview);
+    buttons->addWidget(StopButton);
+    buttons->addStretch();
+    preview->addLayout(buttons);
+    preview->addStretch();
+    root->addLayout(preview);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(OkButton);
+    bottom->addSpacing(8);
+    bottom->addWidget(CancelButton);
+    bottom->addStretch();
+    root->addLayout(bottom);
+  }
+
+  StopButton->setEnabled(false);
+  UpdatePreview->setEnabled(FOwnerLayer && FOwnerLayer->HasMaskCells());
+  if (RegistryFormSaver.OpenRegistry()) {
+    std::string text;
+    int value = 0;
+    if (RegistryFormSaver.ReadString("LastTexturePath", text)) FLastTexturePath = text;
+    if (RegistryFormSaver.ReadInteger("LastTextureIndex", value)) FLastTextureIndex = value;
+    if (RegistryFormSaver.ReadString("LastSaveTexturePath", text)) FLastSaveTexturePath = text;
+    if (RegistryFormSaver.ReadInteger("LastSaveTextureIndex", value)) FLastSaveTextureIndex = value;
+    if (RegistryFormSaver.ReadInteger("LastSolidColour", value)) FSolidColour = uint32_t(value) & 0xFFFFFF;
+    RegistryFormSaver.CloseRegistry();
+  }
+  JPEG->hide();
+
+  connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
+  connect(SaveButton, &QPushButton::clicked, this, [this] { SaveClick(); });
+  connect(MakeSeamless, &QPushButton::clicked, this, [this] { MakeSeamlessClick(); });
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(SolidColour, &QPushButton::clicked, this, [this] { SolidColourClick(); });
+  connect(DoRotate, &QPushButton::clicked, this, [this] { DoRotateClick(); });
+  connect(ManualScaleTexture, &QRadioButton::toggled, this,
+          [this] { TextureScale->setEnabled(ManualScaleTexture->isChecked()); });
+  connect(UseAltitude, &QCheckBox::clicked, this, [this] { UseGroupClick(UseAltitude, AltitudeGroup); });
+  connect(UseSlope, &QCheckBox::clicked, this, [this] { UseGroupClick(UseSlope, SlopeGroup); });
+  connect(UseAspect, &QCheckBox::clicked, this, [this] { UseGroupClick(UseAspect, AspectGroup); });
+  connect(AltitudeBlendFn, &QComboBox::currentIndexChanged, this,
+          [this] { CurveChange(AltitudeBlendFn, AltitudeBlendParam); });
+  connect(SlopeBlendFn, &QComboBox::currentIndexChanged, this, [this] { CurveChange(SlopeBlendFn, SlopeBlendParam); });
+  connect(AspectBlendFn, &QComboBox::currentIndexChanged, this,
+          [this] { CurveChange(AspectBlendFn, AspectBlendParam); });
+  // Min and max hold each other: a min above its max becomes the max, a max below its min the min.
+  auto couple = [this](TFloatEdit* min, TFloatEdit* max) {
+    min->OnChange = [this, min, max](QObject*) {
+      if (FCoupling) return;
+      if (min->GetValue() > max->GetValue()) min->SetValue(max->GetValue());
+      DrawDials();
+    };
+    max->OnChange = [this, min, max](QObject*) {
+      if (FCoupling) return;
+      if (max->GetValue() < min->GetValue()) max->SetValue(min->GetValue());
+      DrawDials();
+    };
+  };
+  couple(AltitudeMin, AltitudeMax);
+  couple(SlopeMin, SlopeMax);
+  // Direction and compass picker move in step.
+  AspectDir->OnChange = [this](QObject*) {
+    if (FCoupling) return;
+    FCoupling = true;
+    AspectDirAng->SetValue(WrapAngle360(450.0f - AspectDir->GetValue()));
+    FCoupling = false;
+    DrawDials();
+  };
+  AspectDirAng->OnChange = [this](QObject*) {
+    if (FCoupling) return;
+    FCoupling = true;
+    AspectDir->SetValue(WrapAngle360(450.0f - AspectDirAng->GetValue()));
+    FCoupling = false;
+    DrawDials();
+  };
+  AspectRange->OnChange = [this](QObject*) { DrawDials(); };
+  connect(UpdatePreview, &QPushButton::clicked, this, [this] { UpdatePreviewClick(); });
+  connect(StopButton, &QPushButton::clicked, this, [this] { FStop = true; });
+  connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
+  connect(CancelButton, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+TTexLayerEditForm::~TTexLayerEditForm() {
+  // The folders and the colour are kept after OK and after Cancel alike.
+  if (RegistryFormSaver.OpenRegistry()) {
+    RegistryFormSaver.SaveString("LastTexturePath", FLastTexturePath);
+    RegistryFormSaver.SaveInteger("LastTextureIndex", FLastTextureIndex);
+    RegistryFormSaver.SaveString("LastSaveTexturePath", FLastSaveTexturePath);
+    RegistryFormSaver.SaveInteger("LastSaveTextureIndex", FLastSaveTextureIndex);
+    RegistryFormSaver.SaveInteger("LastSolidColour", int(FSolidColour));
+    RegistryFormSaver.CloseRegistry();
+  }
+}
+
+const TDibBitmap& TTexLayerEditForm::Texture() const { return TextureImage->Picture(); }
+const TDibBitmap& TTexLayerEditForm::PreviewPicture() const { return PreviewImage->Picture(); }
+
+int TTexLayerEditForm::ShowModal() {
+  const int result = int(ExecModal(*this));
+  return result == int(TModalResult::OK) ? 1 : 2;
+}
+
+void TTexLayerEditForm::ShowTexture() {
+  FTextureShown = true;
+  TextureImage->show();
+  TextureImage->update();
+}
+
+void TTexLayerEditForm::SetLayer(TTextureLayer* layer) {
+  FLayer = layer;
+  if (!layer) return;
+  FCoupling = true;
+  NameEdit->setText(QString::fromUtf8(layer->Name.c_str()));
+  const std::string file = layer->TextureFile.c_str();
+  FTextureFile = file == "none" ? std::string() : file;
+  Enabled->setChecked(layer->Enabled);
+  FSolid = false;
+  if (layer->SolidColour) {
+    FSolid = true;
+    FSolidColour = uint32_t(layer->Colour) & 0xFFFFFF;
+  }
+  FTextureShown = false;
+  TextureImage->hide();
+  TextureImage->Picture() = TDibBitmap();
+  FUnrotated.reset();
+  if (layer->Texture && !layer->Texture->IsEmpty()) {
+    layer->Texture->AssignToBitmap(TextureImage->Picture());
+    ShowTexture();
+    if (layer->Unrotated && !layer->Unrotated->IsEmpty()) {
+      FUnrotated = std::make_unique<TDibBitmap>();
+      layer->Unrotated->AssignToBitmap(*FUnrotated);
+    }
+  }
+  AutoScaleTexture->setChecked(layer->AutoScaleOn);
+  ManualScaleTexture->setChecked(!layer->AutoScaleOn);
+  TextureScale->setText(General3(layer->Scale));
+  OverallWeight->setValue(Position(layer->Weight));
+  RotateAngle->setText(General3(double(layer->Angle) * 180.0 / Pi));
+  DoRotateClick();
+  TextureScale->setEnabled(ManualScaleTexture->isChecked());
+  JPEG->setChecked(layer->StoreAsJPEG);
+
+  UseAltitude->setChecked(layer->AltitudeOn);
+  AltitudeMin->SetValue(layer->AltitudeMin);
+  AltitudeMax->SetValue(layer->AltitudeMax);
+  AltitudeBlendFn->setCurrentIndex(std::clamp<int>(layer->AltitudeCurve, 0, BlendCurveCount - 1));
+  AltitudeBlendParam->setValue(Position(layer->AltitudeParam));
+  UseSlope->setChecked(layer->SlopeOn);
+  SlopeMax->SetValue(layer->SlopeMax);
+  SlopeMin->SetValue(layer->SlopeMin);
+  SlopeBlendFn->setCurrentIndex(std::clamp<int>(layer->SlopeCurve, 0, BlendCurveCount - 1));
+  SlopeBlendParam->setValue(Position(layer->SlopeParam));
+
+  UseAspect->setChecked(layer->AspectOn);
+  const float direction = WrapAngle360((layer->AspectMin + layer->AspectMax) / 2.0f);
+  float range = WrapAngle360(layer->AspectMax - layer->AspectMin);
+  if (range < MinAspectRange) range = 360.0f;
+  AspectDir->SetValue(direction);
+  AspectRange->SetValue(range);
+  AspectDirAng->SetValue(WrapAngle360(360.0f - direction + 90.0f));
+  AspectBlendFn->setCurrentIndex(std::clamp<int>(layer->AspectCurve, 0, BlendCurveCount - 1));
+  AspectBlendParam->setValue(Position(layer->AspectParam));
+  FCoupling = false;
+  for (auto [curve, param] : {std::pair{AltitudeBlendFn, AltitudeBlendParam}, {SlopeBlendFn, SlopeBlendParam},
+                              {AspectBlendFn, AspectBlendParam}})
+    CurveChange(curve, param);
+  UseGroupClick(UseAltitude, AltitudeGroup);
+  UseGroupClick(UseSlope, SlopeGroup);
+  UseGroupClick(UseAspect, AspectGroup);
+
+  FHidden.RoughnessOn = layer->RoughnessOn;
+  FHidden.RoughScale = layer->RoughScale;
+  FHidden.RoughBlend = layer->RoughBlend;
+  FHidden.RoughFractal = layer->RoughFractal;
+  FHidden.RoughMimic = layer->RoughMimic;
+  FHidden.RoughSeed = layer->RoughSeed;
+  FHidden.FractalOn = layer->FractalOn;
+  FHidden.FractalCoverage = layer->FractalCoverage;
+  FHidden.FractalStrength = layer->FractalStrength;
+  FHidden.FractalSeed = layer->FractalSeed;
+  FHidden.FractalSeamless = layer->FractalSeamless;
+  FHidden.FractalReversePhase = layer->FractalReversePhase;
+  FHidden.FractalConstraintOnly = layer->FractalConstraintOnly;
+}
+
+void TTexLayerEditForm::StoreLayer(TTextureLayer& layer) const {
+  layer.Name = TSimpleString(NameEdit->text().toStdString());
+  layer.TextureFile = TSimpleString(FTextureFile);
+  layer.Enabled = Enabled->isChecked();
+  layer.StoreAsJPEG = JPEG->isChecked();
+  layer.SolidColour = FSolid;
+  if (FSolid) layer.Colour = int32_t(FSolidColour);
+  if (FTextureShown) {
+    if (!layer.Texture) layer.Texture = std::make_unique<TBitmap32>();
+    layer.Texture->AssignFromBitmap(TextureImage->Picture());
+    if (FUnrotated) {
+      TBitmap32 unrotated;
+      unrotated.AssignFromBitmap(*FUnrotated);
+      layer.SetUnrotatedTexture(&unrotated);
+    } else {
+      layer.SetUnrotatedTexture(nullptr);
+    }
+  }
+  double number = 0;
+  if (ParseNumberText(TextureScale->text(), number)) layer.Scale = float(number);
+  layer.Weight = float(OverallWeight->value()) * 0.01f;
+  layer.AutoScaleOn = AutoScaleTexture->isChecked();
+  layer.AltitudeOn = UseAltitude->isChecked();
+  layer.AltitudeCurve = int8_t(AltitudeBlendFn->currentIndex());
+  layer.AltitudeParam = float(AltitudeBlendParam->value()) * 0.01f;
+  if (ParseNumberText(RotateAngle->text(), number)) layer.Angle = float(number) * Pi / 180.0f;
+  layer.AltitudeMin = AltitudeMin->GetValue();
+  layer.AltitudeMax = AltitudeMax->GetValue();
+  layer.SlopeOn = UseSlope->isChecked();
+  layer.SlopeCurve = int8_t(SlopeBlendFn->currentIndex());
+  layer.SlopeParam = float(SlopeBlendParam->value()) * 0.01f;
+  layer.SlopeMin = SlopeMin->GetValue();
+  layer.SlopeMax = SlopeMax->GetValue();
+  layer.AspectOn = UseAspect->isChecked();
+  const float direction = AspectDir->GetValue(), range = AspectRange->GetValue();
+  layer.AspectMin = direction - range / 2.0f;
+  layer.AspectMax = direction + range / 2.0f;
+  layer.AspectCurve = int8_t(AspectBlendFn->currentIndex());
+  layer.AspectParam = float(AspectBlendParam->value()) * 0.01f;
+  layer.RoughnessOn = FHidden.RoughnessOn;
+  layer.RoughScale = FHidden.RoughScale;
+  layer.RoughBlend = FHidden.RoughBlend;
+  layer.RoughFractal = FHidden.RoughFractal;
+  layer.RoughMimic = FHidden.RoughMimic;
+  layer.RoughSeed = FHidden.RoughSeed;
+  layer.FractalOn = FHidden.FractalOn;
+  layer.FractalCoverage = FHidden.FractalCoverage;
+  layer.FractalStrength = FHidden.FractalStrength;
+  layer.FractalSeed = FHidden.FractalSeed;
+  layer.FractalSeamless = FHidden.FractalSeamless;
+  layer.FractalReversePhase = FHidden.FractalReversePhase;
+  layer.FractalConstraintOnly = FHidden.FractalConstraintOnly;
+}
+
+void TTexLayerEditForm::LoadButtonClick() {
+  std::string file;
+  TBitmapLoader loader(file, FLastTexturePath, FLastTextureIndex, "Load Texture");
+  std::unique_ptr<TDibBitmap> picture = loader.GetBitmap();
+  if (!picture) return;
+  if (!FEmbed) {
+    const TSimpleString path(file);
+    if (!(path.StartsWithNoCase(TSimpleString(FRepository)) && file.size() > FRepository.size())) {
+      MessageDlg("The bitmap file is not contained in, or under the repository directory; copy it into the "
+                 "repository and re-load it",
+                 TMsgDlgType::Error, mbOK);
+      return;
+    }
+  }
+  TextureImage->Picture() = std::move(*picture);
+  FUnrotated.reset();
+  DoRotateClick();
+  FTextureFile = file;
+  NameEdit->setText(QString::fromStdString(ExtractFileTitle(file)));
+  TextureImage->Picture().SetPixelFormat(TPixelFormat::pf24Bit);
+  ShowTexture();
+  FSolid = false;
+}
+
+void TTexLayerEditForm::Button1Click() {
+  if (!TextureCreator) return;
+  TDibBitmap picture;
+  std::string preset;
+  if (!TextureCreator(this, picture, preset)) return;
+  TextureImage->Picture() = std::move(picture);
+  FUnrotated.reset();
+  DoRotateClick();
+  NameEdit->setText(QString::fromStdString(preset));
+  TextureImage->Picture().SetPixelFormat(TPixelFormat::pf24Bit);
+  ShowTexture();
+  FSolid = false;
+}
+
+void TTexLayerEditForm::MakeSeamlessClick() {
+  TDibBitmap& picture = TextureImage->Picture();
+  if (picture.Width() <= 0 || picture.Height() <= 0) {
+    MessageDlg("Please load an image first.", TMsgDlgType::Error, mbOK);
+    return;
+  }
+  TSeamlessBitmapForm window(this, &picture);
+  ExecModal(window);
+  TextureImage->update();
+}
+
+void TTexLayerEditForm::SaveClick() {
+  const TDibBitmap& picture = TextureImage->Picture();
+  if (picture.Width() <= 0 || picture.Height() <= 0) {
+    MessageDlg("Please load a valid texture first.", TMsgDlgType::Error, mbOK);
+    return;
+  }
+  std::string file;
+  TBitmapSaver saver(picture, file, FLastSaveTexturePath, FLastSaveTextureIndex, "Save Texture");
+  saver.Execute();
+}
+
+void TTexLayerEditForm::SolidColourClick() {
+  const std::optional<unsigned> colour = Dialogs().AskColour(FSolidColour);
+  if (!colour) return;
+  FSolidColour = *colour & 0xFFFFFF;
+  TBitmap32 solid;
+  solid.SetSize(16, 16);
+  solid.Fill(0xFF000000u | FSolidColour);
+  TDibBitmap& picture = TextureImage->Picture();
+  solid.AssignToBitmap(picture);
+  picture.SetPixelFormat(TPixelFormat::pf24Bit);
+  FUnrotated.reset();
+  FSolid = true;
+  DoRotateClick();
+  NameEdit->setText(QStringLiteral("Solid Colour"));
+  ShowTexture();
+}
+
+void TTexLayerEditForm::DoRotateClick() {
+  TDibBitmap& picture = TextureImage->Picture();
+  if (picture.Width() <= 0 || picture.Height() <= 0) return;
+  ShowTexture();
+  double degrees = 0;
+  if (!ParseNumberText(RotateAngle->text(), degrees)) degrees = 0;
+  const float angle = float(degrees) * Pi / 180.0f;
+  if (angle == 0.0f) {
+    if (FUnrotated) {
+      picture = std::move(*FUnrotated);
+      FUnrotated.reset();
+    }
+    TextureImage->update();
+    return;
+  }
+  // Every rotation starts again from the unrotated picture, so rotations never add up.
+  if (FUnrotated)
+    picture = *FUnrotated;
+  else
+    FUnrotated = std::make_unique<TDibBitmap>(picture);
+  picture.SetPixelFormat(TPixelFormat::pf24Bit);
+  if (std::unique_ptr<TDibBitmap> rotated = RotateBitmap(picture, angle)) picture = std::move(*rotated);
+  TextureImage->update();
+}
+
+void TTexLayerEditForm::UseGroupClick(QCheckBox* use, QGroupBox* group) {
+  group->setEnabled(use->isChecked());
+  DrawDials();
+}
+
+void TTexLayerEditForm::CurveChange(QComboBox* curve, QSlider* param) {
+  const bool on = curve->currentIndex() >= 3;
+  param->setEnabled(on);
+  param->setVisible(on);
+}
+
+void TTexLayerEditForm::DrawDials() {
+  auto draw = [](TBitmapImage* dial, const std::function<void(TBitmap32&, int, int)>& paint) {
+    TBitmap32 image;
+    const int w = std::max(1, dial->width()), h = std::max(1, dial->height());
+    image.SetSize(w, h);
+    image.Fill(0xFFFFFFFFu);
+    paint(image, w, h);
+    image.AssignToBitmap(dial->Picture());
+    dial->update();
+  };
+  draw(AltitudeDial, [this](TBitmap32& image, int w, int h) {
+    DrawAltitudeRange(image, UseAltitude->isChecked(), AltitudeMin->GetValue(), AltitudeMax->GetValue(), 0, 0, w, h);
+  });
+  draw(SlopeDial, [this](TBitmap32& image, int w, int h) {
+    DrawSlopeRange(image, UseSlope->isChecked(), SlopeMin->GetValue(), SlopeMax->GetValue(), 0, 0, w, h);
+  });
+  draw(AspectDial, [this](TBitmap32& image, int w, int h) {
+    const float d = AspectDir->GetValue(), r = AspectRange->GetValue();
+    DrawAspectRange(image, UseAspect->isChecked(), d - r / 2, d + r / 2, 0, 0, w, h);
+  });
+}
+
+void TTexLayerEditForm::UpdatePreviewClick() {
+  if (FPreviewing) return;
+  FPreviewing = true;
+  StopButton->setEnabled(true);
+  FStop = false;
+  for (QWidget* w : std::initializer_list<QWidget*>{UpdatePreview, Pages, OkButton, CancelButton}) w->setEnabled(false);
+  const TDibBitmap& picture = TextureImage->Picture();
+  if (picture.Width() > 0 && picture.Height() > 0 && FOwnerLayer && FOwnerLayer->HasMaskCells()) {
+    TTextureLayer layer;
+    StoreLayer(layer);
+    TDibBitmap& preview = PreviewImage->Picture();
+    preview = TDibBitmap(256, 256, TPixelFormat::pf24Bit);
+    TTextureLayer* const list[] = {&layer};
+    TPreviewProgress progress(*PreviewImage, FStop);
+    FOwnerLayer->GeneratePreview(preview, list, 1, &progress);
+  }
+  StopButton->setEnabled(false);
+  FStop = false;
+  for (QWidget* w : std::initializer_list<QWidget*>{UpdatePreview, Pages, OkButton, CancelButton}) w->setEnabled(true);
+  PreviewImage->update();
+  FPreviewing = false;
+}
+
+void TTexLayerEditForm::OkButtonClick() {
+  if (FPreviewing) return;
+  const TDibBitmap& picture = TextureImage->Picture();
+  if (picture.Width() == 0 || picture.Height() == 0) {
+    MessageDlg("Invalid texture!", TMsgDlgType::Error, mbOK);
+    return;
+  }
+  // The bounds as their texts read now; a text that is no number counts as 0.
+  const auto typed = [](TFloatEdit* edit) {
+    double value = 0;
+    return ParseNumberText(edit->Edit()->text(), value) ? float(value) : 0.0f;
+  };
+  bool good = true;
+  if (UseAltitude->isChecked() && typed(AltitudeMin) > typed(AltitudeMax)) {
+    MessageDlg("Bad altitude values (min is bigger than max!)", TMsgDlgType::Error, mbOK);
+    good = false;
+  }
+  if (UseSlope->isChecked() && typed(SlopeMin) > typed(SlopeMax)) {
+    MessageDlg("Bad slope values (min is bigger than max!)", TMsgDlgType::Error, mbOK);
+    good = false;
+  }
+  if (!good) return;
+  if (FLayer) StoreLayer(*FLayer);
+  FLayer = nullptr;
+  done(int(TModalResult::OK));
+}
+
+void TTexLayerEditForm::reject() {
+  // Closing while the preview runs acts as Stop; the window closes once the preview returned.
+  if (FPreviewing) {
+    FStop = true;
+    return;
+  }
+  done(int(TModalResult::Cancel));
+}
