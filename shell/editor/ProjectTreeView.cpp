@@ -133,7 +133,8 @@ void THeightMapTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void THeightMapTreeView::contextMenuEvent(QContextMenuEvent* event) {
-  if (PopupMenu) PopupMenu->popup(event->globalPos());
+  // A menu without items ("Project") shows nothing.
+  if (PopupMenu && !PopupMenu->isEmpty()) PopupMenu->popup(event->globalPos());
   event->accept();
 }
 

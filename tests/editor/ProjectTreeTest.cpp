@@ -524,7 +524,7 @@ TEST_F(ProjectTree, EachNodeKindOpensItsMenuWithTheItemsItAllows) {
   for (const auto& [path, menu] : menus) {
     if (menu == "ProjectRootMenu") {
       // An empty menu does not open; the right click still installs it.
-      RightClick(path);
+      EXPECT_EQ(RightClick(path), nullptr);
       ASSERT_NE(View()->PopupMenu, nullptr);
       EXPECT_EQ(View()->PopupMenu->objectName().toStdString(), menu);
       continue;
