@@ -295,13 +295,14 @@ namespace {
 struct TDragCase {
   int Tool;           // 16 move, 17 rotate, 18 scale
   int Coords;         // 0 World, 1 Local, 2 Parent
-  bool HandleGrab;    // on the Z tip of the handle, else on the insert itself
+  bool HandleGrab;    // on a part of the handle, else on the insert itself
   bool Lock;
+  int Part = 3;       // the handle's part grabbed: 3 the Z tip (axis mode), 0 the centre (plane mode)
 };
 
 std::string Describe(const TDragCase& c) {
-  return "tool " + std::to_string(c.Tool) + " coords " + std::to_string(c.Coords) + (c.HandleGrab ? " handle" : " insert") +
-         (c.Lock ? " locked" : " unlocked");
+  return "tool " + std::to_string(c.Tool) + " coords " + std::to_string(c.Coords) +
+         (c.HandleGrab ? (c.Part == 0 ? " centre" : " handle") : " insert") + (c.Lock ? " locked" : " unlocked");
 }
 
 TEST_F(MeshTools, DragsFollowTheHandlesMathsAsOneUndoStepEach) {
@@ -319,7 +320,10 @@ TEST_F(MeshTools, DragsFollowTheHandlesMathsAsOneUndoStepEach) {
   for (int tool = 16; tool <= 18; ++tool)
     for (int coords = 0; coords < 3; ++coords)
       for (bool handle : {true, false})
-        for (bool lock : {false, true}) cases.push_back({tool, coords, handle, lock});
+        for (bool lock : {false, true}) {
+          cases.push_back({tool, coords, handle, lock});
+          if (handle) cases.push_back({tool, coords, handle, lock, 0});
+        }
 
   for (const TDragCase& c : cases) {
     const std::string what = Describe(c);
@@ -348,11 +352,12 @@ TEST_F(MeshTools, DragsFollowTheHandlesMathsAsOneUndoStepEach) {
       EXPECT_NEAR(handle->GetAxis(0).x, x.x, 1e-4f) << what;
       EXPECT_NEAR(handle->GetAxis(0).z, x.z, 1e-4f) << what;
       Render();
-      const TVector2d tip = handle->GetScreenPosition(3);
+      const TVector2d tip = handle->GetScreenPosition(c.Part);
       start = QPoint(int(tip.x), int(tip.y));
       MoveTo(start, Qt::NoButton);
-      EXPECT_EQ(handle->GetMode(), amZ) << what;
-      if (c.Tool != 18) EXPECT_TRUE(Form->findChild<QAbstractButton*>("SingleZ")->isChecked()) << what;
+      EXPECT_EQ(handle->GetMode(), c.Part == 0 ? amPlane : amZ) << what;
+      if (c.Tool != 18)
+        EXPECT_TRUE(Form->findChild<QAbstractButton*>(c.Part == 0 ? "TwoAxes" : "SingleZ")->isChecked()) << what;
     } else {
       start = Pixel(Top(a));
     }
