@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QMenu;
 class THeightMapEditorForm;
@@ -105,6 +106,7 @@ protected:
   };
 
   QPointer<THeightMapTreeView> FView;
+  std::vector<QMetaObject::Connection> FConnections;
   bool FEventsEnabled = false;
   int FUpdating = 0;
   std::unique_ptr<THMProjectRootInfo> FRoot;

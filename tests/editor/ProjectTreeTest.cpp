@@ -375,6 +375,11 @@ TEST_F(ProjectTree, F2RenamesOnlyLayersKeepingNamesUniqueAndMarksTheDocumentModi
   EXPECT_TRUE(QTest::qWaitFor([&] { return Editing(); }, 3000));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_EQ(Sand->Name, TSimpleString("Sand"));
+
+  // Closing now offers to save the renamed layers.
+  Dialogs.MessageAnswers.push_back(TModalResult::No);
+  Form->close();
+  EXPECT_EQ(LastMessage().rfind("Do you want to save the changes to the terrain file", 0), 0u) << LastMessage();
 }
 
 // --- Double click --------------------------------------------------------------------------------
