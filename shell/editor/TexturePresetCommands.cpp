@@ -8,6 +8,7 @@
 #include "texture/TexturePresets.h"
 #include "texture/ui/PresetTextureSettingsForm.h"
 #include "texture/ui/TextureGeneratorForm.h"
+#include "tools/paint/PaintItemForms.h"
 
 void THeightMapEditorForm::BuildTexturePresetCommands() {
   auto on = [this](const char* name, auto handler) {
@@ -18,6 +19,13 @@ void THeightMapEditorForm::BuildTexturePresetCommands() {
   };
   on("CreaterBitmapAction", [this] { CreaterBitmapActionExecute(); });
   on("PresetTextureSetupAction", [this] { PresetTextureSetupActionExecute(); });
+  // The paint texture window's "&Create..." makes its picture in the noise texture window.
+  TPaintTextureForm::CreatePicture = [](QWidget* owner, TDibBitmap& picture) {
+    TTextureGeneratorForm window(owner);
+    if (window.Execute(true) != int(TModalResult::OK)) return false;
+    picture = window.ResultImage();
+    return true;
+  };
 }
 
 void THeightMapEditorForm::CreaterBitmapActionExecute() {

@@ -17,6 +17,8 @@
 #include "foundation/Paths.h"
 #include "texture/ui/SavePresetNameForm.h"
 #include "texture/ui/TextureGeneratorForm.h"
+#include "tools/paint/PaintItemForms.h"
+#include "tools/paint/PaintBrushes.h"
 
 namespace {
 
@@ -241,6 +243,36 @@ TEST_F(TextureCreator, SavedPresetsReachTheFileAfterCancel) {
     EXPECT_EQ(window.SelectedPresetName(), "Alpha");
     return TModalResult::Cancel;
   });
+}
+
+// The paint texture window's "&Create...": the picture made in the window replaces its own on OK;
+// Cancel keeps it.
+TEST_F(TextureCreator, PaintTextureCreateTakesTheNewPicture) {
+  Show();
+  TPaintTexture texture;
+  TPaintTextureForm paint(Form.get(), texture);
+  ASSERT_TRUE(paint.CreateButton->isEnabled());
+  for (bool ok : {false, true}) {
+    Dialogs.ModalAnswers.push_back([this, ok](QObject& w) {
+      auto& window = dynamic_cast<TTextureGeneratorForm&>(w);
+      EXPECT_TRUE(window.OkButton->parentWidget()->isVisibleTo(&window));
+      TypeInto(window.BitmapWidth, "32");
+      TypeInto(window.BitmapHeight, "16");
+      Dialogs.ColourAnswers.push_back(0x2040C0u);
+      QTest::mouseClick(window.AddColourButton, Qt::LeftButton);
+      QTest::mouseClick(window.GenerateButton, Qt::LeftButton);
+      return ok ? TModalResult::OK : TModalResult::Cancel;
+    });
+    QTest::mouseClick(paint.CreateButton, Qt::LeftButton);
+    EXPECT_EQ(paint.Picture().Width(), ok ? 32 : 0);
+  }
+  ASSERT_EQ(paint.Picture().Height(), 16);
+  // One stop: every pixel is its colour (red 0xC0, green 0x40, blue 0x20).
+  const uint8_t* p = paint.Picture().GetPixel(5, 5);
+  EXPECT_EQ(p[1], 0x40);
+  EXPECT_EQ(std::min(p[0], p[2]), 0x20);
+  EXPECT_EQ(std::max(p[0], p[2]), 0xC0);
+  EXPECT_TRUE(paint.MakeSeamless->isEnabled());
 }
 
 }  // namespace

@@ -223,7 +223,8 @@ TEST_F(PaintSettingsFixture, ItemAndGroupDialogs) {
   TPaintTexture texture;
   TPaintTextureForm dialog(Form.get(), texture);
   EXPECT_FALSE(dialog.OkButton->isEnabled());
-  EXPECT_FALSE(dialog.CreateButton->isEnabled());
+  // The main window installs the noise texture window behind "&Create...".
+  EXPECT_TRUE(dialog.CreateButton->isEnabled());
   dialog.MakeSeamlessClick();
   EXPECT_EQ(LastMessage(), "Please load an image first.");
   // photo.JPEG is decoded as JPEG and proposes the name photo.

@@ -173,8 +173,7 @@ TPaintTextureForm::TPaintTextureForm(QWidget* owner, TPaintTexture& texture)
   MakeSeamless->setObjectName("MakeSeamless");
   CreateButton = new QPushButton(QStringLiteral("&Create..."), this);
   CreateButton->setObjectName("CreateButton");
-  // The noise texture generator window is not part of the program yet.
-  CreateButton->setEnabled(false);
+  CreateButton->setEnabled(CreatePicture != nullptr);
   for (QPushButton* b : {SaveButton, MakeSeamless, CreateButton}) buttons->addWidget(b);
   FColumn->insertLayout(FColumn->indexOf(Panel1), buttons);
   FColumn->insertWidget(FColumn->indexOf(Panel1), new QLabel(QStringLiteral("Scale:"), this));
@@ -205,7 +204,16 @@ TPaintTextureForm::TPaintTextureForm(QWidget* owner, TPaintTexture& texture)
   connect(AutoScaleTexture, &QRadioButton::toggled, this, [this] { AutoScaleTextureClick(); });
   connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
   connect(MakeSeamless, &QPushButton::clicked, this, [this] { MakeSeamlessClick(); });
+  connect(CreateButton, &QPushButton::clicked, this, [this] { CreateButtonClick(); });
   connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
+}
+
+void TPaintTextureForm::CreateButtonClick() {
+  TDibBitmap made;
+  if (!CreatePicture || !CreatePicture(this, made) || made.IsEmpty()) return;
+  FPicture.AssignFromBitmap(made);
+  FPicture.SetConstantAlpha(255);
+  ShowPicture();
 }
 
 void TPaintTextureForm::PictureReady() {

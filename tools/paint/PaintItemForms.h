@@ -2,8 +2,10 @@
 // The dialogs that edit one paint brush or one paint texture: picture (loaded from a file), name,
 // description and, for a texture, its scale. The item given is changed only on OK.
 #include <QString>
+#include <functional>
 
 #include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
 #include "shell/base/BasicForm.h"
 
 class QLabel;
@@ -72,7 +74,11 @@ public:
 
   QPushButton* SaveButton = nullptr;
   QPushButton* MakeSeamless = nullptr;
-  QPushButton* CreateButton = nullptr;  // the noise texture generator: not offered yet
+  QPushButton* CreateButton = nullptr;  // the noise texture window; offered once the program installs it
+  // "&Create...": the noise texture window; a picture made there (true) replaces this one. The
+  // program installs it; without it the button stays disabled.
+  static inline std::function<bool(QWidget* owner, TDibBitmap& picture)> CreatePicture;
+  void CreateButtonClick();
   QRadioButton* AutoScaleTexture = nullptr;
   QRadioButton* ManualScaleTexture = nullptr;
   TFloatEdit* TextureScale = nullptr;
