@@ -29,7 +29,9 @@
 #include "texture/HeightMapLayer.h"
 #include "texture/TextureLayer.h"
 #include "texture/TextureLayerList.h"
+#include "texture/RangeDials.h"
 #include "texture/ui/BitmapImage.h"
+#include "texture/ui/LayerPreviewForm.h"
 
 TPresetTextureLayerForm::TLayerEditor TPresetTextureLayerForm::LayerEditor;
 
@@ -116,6 +118,14 @@ TPresetTextureLayerForm::TPresetTextureLayerForm(QWidget* owner, THeightMapEdito
   TextureLayerPreview->setObjectName("TextureLayerPreview");
   TextureLayerPreview->setFixedSize(96, 96);
   lb->addWidget(TextureLayerPreview);
+  LayerParamsImage = new TBitmapImage(layersPage);
+  LayerParamsImage->setObjectName("LayerParamsImage");
+  LayerParamsImage->setFixedSize(144, 48);
+  lb->addWidget(LayerParamsImage);
+  TextureLayerPreviewButton = new QPushButton(QStringLiteral("Preview"), layersPage);
+  TextureLayerPreviewButton->setObjectName("TextureLayerPreviewButton");
+  TextureLayerPreviewButton->setEnabled(false);
+  lb->addWidget(TextureLayerPreviewButton);
   lb->addStretch(1);
   lp->addLayout(lb);
   pages->addTab(layersPage, QStringLiteral("Layers"));
@@ -226,6 +236,7 @@ TPresetTextureLayerForm::TPresetTextureLayerForm(QWidget* owner, THeightMapEdito
   connect(ImportButton, &QPushButton::clicked, this, [this] { ImportButtonClick(); });
   connect(ExportButton, &QPushButton::clicked, this, [this] { ExportButtonClick(); });
   connect(GenerateOutputButton, &QPushButton::clicked, this, [this] { GenerateOutputButtonClick(); });
+  connect(TextureLayerPreviewButton, &QPushButton::clicked, this, [this] { TextureLayerPreviewButtonClick(); });
   connect(LightCheck, &QCheckBox::toggled, this, [this](bool on) {
     FPreset->Lighting = on;
     EnableLighting();
@@ -306,6 +317,9 @@ void TPresetTextureLayerForm::SelectionChanged() {
   ChangeLayerButton->setEnabled(layers.size() == 1 && LayerEditor != nullptr);
   DeleteLayerButton->setEnabled(!layers.empty());
   AddLayerButton->setEnabled(LayerEditor != nullptr);
+  TextureLayerPreviewButton->setEnabled(!layers.empty());
+  DrawLayerParams(layers.empty() ? nullptr : LayerOf(TexLayerView->currentItem()) ? LayerOf(TexLayerView->currentItem())
+                                                                                  : layers[0]);
   TDibBitmap& picture = TextureLayerPreview->Picture();
   picture = TDibBitmap();
   if (layers.size() == 1 && layers[0]->Texture && layers[0]->Texture->Width() > 0) {
@@ -431,4 +445,29 @@ bool TPresetTextureLayerForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return TTextureBasicForm::eventFilter(watched, event);
+}
+
+void TPresetTextureLayerForm::DrawLayerParams(const TTextureLayer* layer) {
+  const int32_t w = LayerParamsImage->width(), h = LayerParamsImage->height();
+  TBitmap32 image;
+  image.SetSize(w, h);
+  image.Fill(0xFFFFFFFFu);
+  if (layer) {
+    const int32_t third = w / 3;
+    DrawAltitudeRange(image, layer->AltitudeOn, layer->AltitudeMin, layer->AltitudeMax, 0, 0, third, h);
+    DrawSlopeRange(image, layer->SlopeOn, layer->SlopeMin, layer->SlopeMax, third, 0, third, h);
+    DrawAspectRange(image, layer->AspectOn, layer->AspectMin, layer->AspectMax, 2 * w / 3, 0, third, third);
+  }
+  image.AssignToBitmap(LayerParamsImage->Picture());
+  LayerParamsImage->update();
+}
+
+void TPresetTextureLayerForm::TextureLayerPreviewButtonClick() {
+  if (!FPreset->Mask) return;
+  std::vector<TTextureLayer*> layers;
+  for (TTextureLayer* layer : SelectedLayers())
+    if (layer->Texture && layer->Texture->Width() > 0) layers.push_back(layer);
+  if (layers.empty()) return;
+  TLayerPreviewForm preview(this, FProject, FPreset, FPreset, &FHeightMap, layers);
+  preview.ShowModal();
 }

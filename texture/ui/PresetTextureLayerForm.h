@@ -46,6 +46,9 @@ public:
   void ImportButtonClick();
   void ExportButtonClick();
   void GenerateOutputButtonClick();
+  // The selected layers that have a texture, drawn over the heightmap in the layer preview window.
+  void TextureLayerPreviewButtonClick();
+  void DrawLayerParams(const TTextureLayer* layer);
   void EnableLighting();
   void DrawSunPosition();
 
@@ -58,6 +61,8 @@ public:
   QPushButton* ImportButton = nullptr;
   QPushButton* ExportButton = nullptr;
   TBitmapImage* TextureLayerPreview = nullptr;
+  TBitmapImage* LayerParamsImage = nullptr;
+  QPushButton* TextureLayerPreviewButton = nullptr;
   QCheckBox* LightCheck = nullptr;
   QGroupBox* LightGroup = nullptr;
   TFloatEdit* Lightx = nullptr;

@@ -1,0 +1,114 @@
+// The preset editor on its own: which lighting controls a user can reach, the sun picture, and a
+// deletion that takes a parent layer and its child in one selection.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cmath>
+
+#include "components/NumberEdit.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "platform/Dialogs.h"
+#include "support/TestSupport.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/TextureLayer.h"
+#include "texture/TextureLayerList.h"
+#include "texture/ui/BitmapImage.h"
+#include "texture/ui/PresetTextureLayerForm.h"
+
+namespace {
+
+class PresetTextureLayerForm : public ::testing::Test {
+protected:
+  TScopedScriptedDialogs Dialogs;
+  THeightMapLayer Preset;
+  TTerrainHeightMap Map{33, 33};
+};
+
+TEST_F(PresetTextureLayerForm, ShadowControlsFollowTheirSwitches) {
+  TPresetTextureLayerForm form(nullptr, nullptr, &Preset, &Map);
+  struct Case {
+    bool lighting, shadows, soft;
+    bool darkness, softBox, softLevel;
+  } cases[] = {{false, true, true, false, false, false},
+               {true, false, true, false, false, false},
+               {true, true, false, true, true, false},
+               {true, true, true, true, true, true}};
+  for (const Case& c : cases) {
+    form.LightCheck->setChecked(c.lighting);
+    form.LightShadows->setChecked(c.shadows);
+    form.LightShadowsSoft->setChecked(c.soft);
+    SCOPED_TRACE(testing::Message() << c.lighting << c.shadows << c.soft);
+    EXPECT_EQ(form.LightShadowHardness->isEnabled(), c.darkness);
+    EXPECT_EQ(form.LightShadowsSoft->isEnabled(), c.softBox);
+    EXPECT_EQ(form.LightShadowsSoftTB->isEnabled(), c.softLevel);
+    EXPECT_EQ(Preset.Lighting, c.lighting);
+    EXPECT_EQ(Preset.Shadows, c.shadows);
+    EXPECT_EQ(Preset.SoftShadows, c.soft);
+  }
+  form.LightShadowHardness->setValue(30);
+  EXPECT_FLOAT_EQ(Preset.ShadowDarkness, 0.7f);
+  form.LightShadowsSoftTB->setValue(4);
+  EXPECT_EQ(Preset.SoftLevel, 4);
+}
+
+// A click at the picture's top-left corner points the light at x = z = -1, at its centre at 0.
+TEST_F(PresetTextureLayerForm, SunPictureClicksSetTheDirection) {
+  TPresetTextureLayerForm form(nullptr, nullptr, &Preset, &Map);
+  form.LightCheck->setChecked(true);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  QWidget* sun = form.LightPosImage;
+  // (A null point would mean the centre to QTest: the first pixel in from the corner.)
+  QTest::mouseClick(sun, Qt::LeftButton, {}, QPoint(1, 1));
+  EXPECT_NEAR(Preset.LightDirection.x, -1, 2.5 / sun->width());
+  EXPECT_NEAR(Preset.LightDirection.z, -1, 2.5 / sun->height());
+  QTest::mouseClick(sun, Qt::LeftButton, {}, QPoint(sun->width() / 2, sun->height() / 2));
+  EXPECT_NEAR(Preset.LightDirection.x, 0, 1e-6);
+  EXPECT_NEAR(Preset.LightDirection.z, 0, 1e-6);
+  // The height bar writes y; y writes the bar back.
+  form.LightHeight->setValue(25);
+  EXPECT_FLOAT_EQ(float(Preset.LightDirection.y), 0.75f);
+}
+
+// A parent and its child selected together are each deleted once; "No" deletes nothing.
+TEST_F(PresetTextureLayerForm, DeletingAParentWithItsChildDeletesEachOnce) {
+  auto* parent = new TTextureLayer;
+  parent->Name = "Parent";
+  auto* child = new TTextureLayer;
+  child->Name = "Child";
+  parent->AddChild(child);
+  Preset.TextureLayers.AddSorted(parent);
+  auto* other = new TTextureLayer;
+  other->Name = "Other";
+  other->AltitudeMin = 0.5f;
+  Preset.TextureLayers.AddSorted(other);
+  TPresetTextureLayerForm form(nullptr, nullptr, &Preset, &Map);
+  ASSERT_EQ(form.TexLayerView->topLevelItemCount(), 2);
+  QTreeWidgetItem* p = form.TexLayerView->topLevelItem(0);
+  ASSERT_EQ(p->childCount(), 1);
+  EXPECT_EQ(p->text(0), "Parent (0, 1)");
+  form.TexLayerView->clearSelection();
+  p->setSelected(true);
+  p->child(0)->setSelected(true);
+  Dialogs.MessageAnswers.push_back(TModalResult::No);
+  QTest::mouseClick(form.DeleteLayerButton, Qt::LeftButton);
+  EXPECT_EQ(Preset.TextureLayers.Count(), 2);
+  form.TexLayerView->clearSelection();
+  p = form.TexLayerView->topLevelItem(0);
+  p->setSelected(true);
+  p->child(0)->setSelected(true);
+  Dialogs.MessageAnswers.push_back(TModalResult::Yes);
+  QTest::mouseClick(form.DeleteLayerButton, Qt::LeftButton);
+  ASSERT_EQ(Preset.TextureLayers.Count(), 1);
+  EXPECT_EQ(Preset.TextureLayers.GetLayer(0)->Name, TSimpleString("Other"));
+  EXPECT_EQ(form.TexLayerView->topLevelItemCount(), 1);
+  EXPECT_EQ(Dialogs.Messages.back().Text, "Are you sure you want to delete these texture layers?");
+}
+
+}  // namespace
