@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -273,6 +274,25 @@ TEST_F(TextureCreator, PaintTextureCreateTakesTheNewPicture) {
   EXPECT_EQ(std::min(p[0], p[2]), 0x20);
   EXPECT_EQ(std::max(p[0], p[2]), 0xC0);
   EXPECT_TRUE(paint.MakeSeamless->isEnabled());
+}
+
+// A presets file the window cannot read (damaged, or from a newer program) is not replaced by what
+// the window holds when it closes, even after a Save.
+TEST_F(TextureCreator, AnUnreadablePresetsFileIsNotOverwritten) {
+  Show();
+  const std::string path = TTextureGeneratorForm::PresetsPath();
+  std::vector<unsigned char> damaged(80, 0x5A);
+  std::memcpy(damaged.data(), "KVTextures", 10);
+  WriteFileBytes(path, damaged);
+  CreateBitmap([&](TTextureGeneratorForm& window) {
+    EXPECT_EQ(window.Presets().Count(), 0);
+    window.PageControl->setCurrentIndex(1);
+    TypeInto(window.SettingsName, "Kept");
+    QTest::mouseClick(window.SaveCurrentSettings, Qt::LeftButton);
+    EXPECT_EQ(window.Presets().Count(), 1);
+    return TModalResult::Cancel;
+  });
+  EXPECT_EQ(ReadFileBytes(path), damaged);
 }
 
 }  // namespace
