@@ -598,6 +598,10 @@ public:
   // Without texture layers there is nothing to build and a message says so.
   void CreateTextureActionExecute();
   bool HasTextureLayers() const;
+  // The project tree's "Edit..." of a texture layer: the texture layer dialog on it (the main layer
+  // as base); OK rebuilds the tree, lets the paint tool rebuild the layer's textures when it is the
+  // current layer, and marks the terrain modified (no undo step).
+  void EditTextureLayer(class TTextureLayer* textureLayer, THeightMapLayer* layer);
 
 private:
   void BuildTextureWindowCommands();

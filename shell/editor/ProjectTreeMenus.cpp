@@ -35,7 +35,7 @@ THMPopupMenuForm::THMPopupMenuForm(THeightMapEditorTree& tree, THeightMapEditorF
 
   TextureLayerMenu = NewMenu("TextureLayerMenu");
   // The texture layer dialog is not part of the program yet.
-  AddItem(TextureLayerMenu, "Edit1", "Edit...", &T::EditTextureLayer)->setEnabled(false);
+  AddItem(TextureLayerMenu, "Edit1", "Edit...", &T::EditTextureLayer);
 
   ObjectsRootMenu = NewMenu("ObjectsRootMenu");
   for (const char* name : {"LoadObjectsAction", "SaveObjectsAction", "ClearObjectsAction"})

@@ -7,13 +7,47 @@
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/TextureLayer.h"
 #include "texture/ui/CreateTextureProgressForm.h"
+#include "texture/ui/PresetTextureLayerForm.h"
+#include "texture/ui/TexLayerEditForm.h"
+#include "texture/ui/TextureGeneratorForm.h"
+#include "tools/TerrainTool.h"
 
 void THeightMapEditorForm::BuildTextureWindowCommands() {
   if (QAction* create = Action("CreateTextureAction")) {
     connect(create, &QAction::triggered, this, [this] { CreateTextureActionExecute(); });
     FBuiltActions.insert("CreateTextureAction");
   }
+  // "Create..." of the texture layer dialog makes its texture in the noise texture window.
+  TTexLayerEditForm::TextureCreator = [](QWidget* owner, TDibBitmap& picture, std::string& presetName) {
+    TTextureGeneratorForm window(owner);
+    if (window.Execute(true) != int(TModalResult::OK)) return false;
+    picture = window.ResultImage();
+    presetName = window.SelectedPresetName().toStdString();
+    return true;
+  };
+  // The preset layer editor's Add and Change edit through the same dialog, on the preset.
+  if (!TPresetTextureLayerForm::LayerEditor)
+    TPresetTextureLayerForm::LayerEditor = [this](QWidget* owner, TTextureLayer& layer, THeightMapLayer& preset) {
+      TTexLayerEditForm dialog(owner, preset.Embed, FRecord->RepositoryName.c_str(), &preset, &preset);
+      dialog.SetLayer(&layer);
+      return dialog.ShowModal() == 1;
+    };
+}
+
+void THeightMapEditorForm::EditTextureLayer(TTextureLayer* textureLayer, THeightMapLayer* layer) {
+  if (!textureLayer || !layer || IndexOfHeightMapLayer(layer) < 0) return;
+  TTexLayerEditForm dialog(this, layer->Embed, FRecord->RepositoryName.c_str(), GetMainHeightMapLayer(), layer);
+  dialog.SetLayer(textureLayer);
+  if (dialog.ShowModal() != 1) return;
+  layer->TextureUpToDate = false;
+  RebuildProjectTree();
+  if (FTool && layer == GetCurrentHeightMapLayer()) {
+    DetachPaintLayerTextures();
+    FTool->DocumentChanged();
+  }
+  SetModified();
 }
 
 bool THeightMapEditorForm::HasTextureLayers() const {
@@ -23,9 +57,9 @@ bool THeightMapEditorForm::HasTextureLayers() const {
 }
 
 void THeightMapEditorForm::CreateTextureActionExecute() {
+  // Without texture layers the preset chooser offers a set to apply and build.
   if (!HasTextureLayers()) {
-    MessageDlg("There are no texture layers to build from: add some in \"Edit Texture Settings...\" first.",
-               TMsgDlgType::Information, mbOK);
+    ChoosePresetTexture(true);
     return;
   }
   // The main layer's mask is the live map as it stands.

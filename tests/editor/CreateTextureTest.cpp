@@ -135,13 +135,15 @@ TEST_F(CreateTexture, PreviewSwitchAndHeightComeBack) {
   EXPECT_EQ(Dialogs.ModalWindows.size(), 2u);
 }
 
-TEST_F(CreateTexture, WithoutTextureLayersThereIsNothingToBuild) {
+// Without texture layers F12 offers the preset chooser; cancelled, nothing is built.
+TEST_F(CreateTexture, WithoutTextureLayersTheChooserIsOffered) {
   Show();
   const std::vector<uint32_t> before = Pixels(Form->ProjectTexture());
   QTest::keyClick(Form.get(), Qt::Key_F12);
-  EXPECT_TRUE(Dialogs.ModalWindows.empty());
-  EXPECT_NE(LastMessage().find("no texture layers"), std::string::npos);
+  ASSERT_EQ(Dialogs.ModalWindows.size(), 1u);
+  EXPECT_EQ(Dialogs.ModalWindows[0], "TPresetTextureSettingsForm");
   EXPECT_EQ(Pixels(Form->ProjectTexture()), before);
+  EXPECT_TRUE(Form->TerrainSaved());
 }
 
 TEST(CreateTextureSizes, IndexesGiveTheirEdges) {

@@ -2,6 +2,8 @@
 // typed values reach the new layer exactly, its errors keep it open, Cancel adds nothing, and its
 // preview is the owning layer's preview of the stored layer.
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +17,8 @@
 #include "components/NumberEdit.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
+#include "shell/editor/ProjectTreeMenus.h"
+#include "shell/editor/ProjectTreeView.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/BitmapRotation.h"
 #include "texture/HeightMapLayer.h"
@@ -207,6 +211,80 @@ TEST(TexLayerEditTitles, FileTitles) {
   const std::pair<const char*, const char*> table[] = {
       {"C:\\tex\\grass.bmp", "grass"}, {"C:\\tex.d\\grass", "grass"}, {"grass.tga", "grass"}, {"/a/b.c/d.e.bmp", "d.e"}};
   for (auto [path, title] : table) EXPECT_EQ(TTexLayerEditForm::ExtractFileTitle(path), title) << path;
+}
+
+}  // namespace
+
+namespace {
+
+// The project tree's "Edit..." of a texture layer: OK writes the layer (no undo step, terrain
+// modified, the tree shows the new name); Cancel leaves it untouched.
+class TexLayerEditFromTree : public TexLayerEdit {
+protected:
+  THeightMapTreeView* View() { return Form->ProjectTree()->View(); }
+  QTreeWidgetItem* Find(QTreeWidgetItem* at, const char* text) {
+    for (int i = 0; i < at->childCount(); ++i)
+      if (at->child(i)->text(0) == QLatin1String(text)) return at->child(i);
+    return nullptr;
+  }
+  // Right-clicks the texture layer's node and chooses "Edit...".
+  void EditFromTree(const char* name) {
+    Form->RebuildProjectTree();
+    QTreeWidgetItem* project = View()->topLevelItem(0);
+    QTreeWidgetItem* maps = project ? Find(project, "Height maps") : nullptr;
+    QTreeWidgetItem* main = maps ? Find(maps, "Main Heightmap") : nullptr;
+    ASSERT_NE(main, nullptr);
+    main->setExpanded(true);
+    QTreeWidgetItem* node = Find(main, name);
+    ASSERT_NE(node, nullptr);
+    View()->scrollToItem(node);
+    const QPoint at = View()->visualItemRect(node).center();
+    QWidget* viewport = View()->viewport();
+    QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &request);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QTest::qWaitForWindowExposed(menu);
+    QAction* edit = THMPopupMenuForm::Item(menu, "Edit1");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(edit).center());
+    if (menu->isVisible()) menu->close();
+  }
+};
+
+TEST_F(TexLayerEditFromTree, OkWritesTheLayerAndCancelLeavesIt) {
+  Show();
+  UseRamp();
+  TTextureLayer* low = Form->GetCurrentHeightMapLayer()->TextureLayers.GetLayer(0);
+  const int steps = Form->GetUndoList().UndoCount();
+  Dialogs.ModalAnswers.push_back([](QObject& window) {
+    auto* form = qobject_cast<TTexLayerEditForm*>(&window);
+    if (!form) return TModalResult::Cancel;
+    TypeInto(form->NameEdit, "Changed");
+    form->OverallWeight->setValue(40);
+    QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+    return TModalResult(form->result());
+  });
+  EditFromTree("Low");
+  ASSERT_EQ(Dialogs.ModalWindows.size(), 1u);
+  EXPECT_EQ(std::string(low->Name.c_str()), "Low");
+  EXPECT_FLOAT_EQ(low->Weight, 0.29f);
+
+  Dialogs.ModalAnswers.push_back([](QObject& window) {
+    auto* form = qobject_cast<TTexLayerEditForm*>(&window);
+    if (!form) return TModalResult::Cancel;
+    TypeInto(form->NameEdit, "Edited");
+    form->OverallWeight->setValue(50);
+    QTest::mouseClick(form->OkButton, Qt::LeftButton);
+    return TModalResult(form->result());
+  });
+  EditFromTree("Low");
+  EXPECT_EQ(std::string(low->Name.c_str()), "Edited");
+  EXPECT_FLOAT_EQ(low->Weight, 0.5f);
+  EXPECT_FALSE(Form->TerrainSaved());
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), steps);
 }
 
 }  // namespace
