@@ -157,21 +157,25 @@ TTreeViewWrapper::TUpdate::~TUpdate() {
 
 TTreeViewWrapper::TTreeViewWrapper(THeightMapTreeView* view) : FView(view) {
   view->SetWrapper(this);
-  QObject::connect(view, &QTreeWidget::currentItemChanged, view, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
-    if (FUpdating == 0) Change(item);
-  });
-  QObject::connect(view, &QTreeWidget::itemCollapsed, view, [this](QTreeWidgetItem* item) { Collapsed(item); });
-  QObject::connect(view, &QTreeWidget::itemExpanded, view, [this](QTreeWidgetItem* item) { Expanded(item); });
-  QObject::connect(view, &QTreeWidget::itemChanged, view, [this](QTreeWidgetItem* item, int column) {
-    if (FUpdating == 0 && column == 0) Edited(item, item->text(0));
-  });
+  FConnections = {
+      QObject::connect(view, &QTreeWidget::currentItemChanged, view,
+                       [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+                         if (FUpdating == 0) Change(item);
+                       }),
+      QObject::connect(view, &QTreeWidget::itemCollapsed, view, [this](QTreeWidgetItem* item) { Collapsed(item); }),
+      QObject::connect(view, &QTreeWidget::itemExpanded, view, [this](QTreeWidgetItem* item) { Expanded(item); }),
+      QObject::connect(view, &QTreeWidget::itemChanged, view,
+                       [this](QTreeWidgetItem* item, int column) {
+                         if (FUpdating == 0 && column == 0) Edited(item, item->text(0));
+                       }),
+  };
 }
 
 TTreeViewWrapper::~TTreeViewWrapper() {
   if (FView) {
     TUpdate update(*this);
     FRoot.reset();
-    FView->disconnect(FView);
+    for (const QMetaObject::Connection& connection : FConnections) QObject::disconnect(connection);
     FView->SetWrapper(nullptr);
     FView->PopupMenu = nullptr;
   }
