@@ -7,12 +7,15 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include "components/NumberEdit.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
 #include "support/TestSupport.h"
 #include "texture/HeightMapLayer.h"
@@ -109,6 +112,48 @@ TEST_F(PresetTextureLayerForm, DeletingAParentWithItsChildDeletesEachOnce) {
   EXPECT_EQ(Preset.TextureLayers.GetLayer(0)->Name, TSimpleString("Other"));
   EXPECT_EQ(form.TexLayerView->topLevelItemCount(), 1);
   EXPECT_EQ(Dialogs.Messages.back().Text, "Are you sure you want to delete these texture layers?");
+}
+
+// Closing the window while "Generate" runs stops the build and closes once it returned; "Stop"
+// alone stops it and leaves the window open.
+TEST_F(PresetTextureLayerForm, ClosingDuringGenerateStopsFirst) {
+  auto* layer = new TTextureLayer;
+  layer->Name = "Solid";
+  TBitmap32 picture;
+  picture.SetSize(4, 4);
+  picture.Fill(0xFF3060C0u);
+  layer->SetTexture(picture);
+  Preset.TextureLayers.AddSorted(layer);
+  TPresetTextureLayerForm form(nullptr, nullptr, &Preset, &Map);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  bool sawGenerating = false;
+  QTimer::singleShot(0, &form, [&] {
+    sawGenerating = form.Generating();
+    EXPECT_TRUE(form.StopButton->isEnabled());
+    EXPECT_FALSE(form.OkButton->isEnabled());
+    QTest::mouseClick(form.StopButton, Qt::LeftButton);
+  });
+  QTest::mouseClick(form.GenerateOutputButton, Qt::LeftButton);
+  EXPECT_TRUE(sawGenerating);
+  EXPECT_FALSE(form.Generating());
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(form.GenerateOutputButton->isEnabled());
+  // Stopped early: the last row was never built.
+  auto lastRowEmpty = [&] {
+    const TDibBitmap& out = form.OutputImage->Picture();
+    const uint8_t* row = out.ScanLine(out.Height() - 1);
+    return std::all_of(row, row + out.Width() * 3, [](uint8_t b) { return b == 0; });
+  };
+  EXPECT_TRUE(lastRowEmpty());
+
+  form.setResult(0);
+  QTimer::singleShot(0, &form, [&] { QTest::keyClick(&form, Qt::Key_Escape); });
+  QTest::mouseClick(form.GenerateOutputButton, Qt::LeftButton);
+  EXPECT_FALSE(form.Generating());
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.result(), QDialog::Rejected);
+  EXPECT_TRUE(lastRowEmpty());
 }
 
 }  // namespace

@@ -23,7 +23,13 @@
 #include <functional>
 
 #include "components/NumberEdit.h"
+#include "engine/KorTerrain.h"
+#include "engine/World.h"
+#include "engine/views/WorldPreviewForm.h"
+#include "foundation/Paths.h"
+#include "foundation/Progress.h"
 #include "foundation/image/Bitmap32.h"
+#include "shell/project/HeightMapEditorSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "texture/HeightMapLayer.h"
@@ -194,9 +200,16 @@ TPresetTextureLayerForm::TPresetTextureLayerForm(QWidget* owner, THeightMapEdito
   OutputImage = new TBitmapImage(outputPage);
   OutputImage->setObjectName("OutputImage");
   op->addWidget(OutputImage, 1);
+  auto* generateRow = new QHBoxLayout;
   GenerateOutputButton = new QPushButton(QStringLiteral("Generate"), outputPage);
   GenerateOutputButton->setObjectName("GenerateOutputButton");
-  op->addWidget(GenerateOutputButton);
+  StopButton = new QPushButton(QStringLiteral("Stop"), outputPage);
+  StopButton->setObjectName("StopButton");
+  StopButton->setEnabled(false);
+  Button1 = new QPushButton(QStringLiteral("3d View"), outputPage);
+  Button1->setObjectName("Button1");
+  for (QPushButton* b : {GenerateOutputButton, StopButton, Button1}) generateRow->addWidget(b);
+  op->addLayout(generateRow);
   pages->addTab(outputPage, QStringLiteral("Texture Preview"));
 
   auto* row = new QHBoxLayout;
@@ -236,6 +249,8 @@ TPresetTextureLayerForm::TPresetTextureLayerForm(QWidget* owner, THeightMapEdito
   connect(ImportButton, &QPushButton::clicked, this, [this] { ImportButtonClick(); });
   connect(ExportButton, &QPushButton::clicked, this, [this] { ExportButtonClick(); });
   connect(GenerateOutputButton, &QPushButton::clicked, this, [this] { GenerateOutputButtonClick(); });
+  connect(StopButton, &QPushButton::clicked, this, [this] { FStop = true; });
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(TextureLayerPreviewButton, &QPushButton::clicked, this, [this] { TextureLayerPreviewButtonClick(); });
   connect(LightCheck, &QCheckBox::toggled, this, [this](bool on) {
     FPreset->Lighting = on;
@@ -400,9 +415,33 @@ void TPresetTextureLayerForm::ExportButtonClick() {
   if (!FPreset->TextureLayers.SaveToFile(TSimpleString(path->c_str()))) ShowError("Failed to export the settings.");
 }
 
+namespace {
+// Repaints the picture and lets the window's events through after each step; false once stopped.
+class TOutputProgress : public TProgress {
+public:
+  TOutputProgress(QWidget* picture, const bool& stop) : FPicture(picture), FStop(stop) {}
+  bool Step(int64_t, int64_t) override {
+    FPicture->repaint();
+    QApplication::processEvents();
+    return !FStop;
+  }
+
+private:
+  QWidget* FPicture;
+  const bool& FStop;
+};
+}  // namespace
+
 void TPresetTextureLayerForm::GenerateOutputButtonClick() {
-  if (FHeightMap.GetWidth() <= 0) return;
-  GenerateOutputButton->setEnabled(false);
+  if (FGenerating || FHeightMap.GetWidth() <= 0) return;
+  // Busy: only Stop acts.
+  const std::vector<QWidget*> busy = {GenerateOutputButton, AddLayerButton, ImportButton, ExportButton, LightCheck,
+                                      LightGroup, TexLayerView, ChangeLayerButton, DeleteLayerButton,
+                                      TextureLayerPreviewButton, Button1, OkButton, CancelButton};
+  for (QWidget* w : busy) w->setEnabled(false);
+  FGenerating = true;
+  FStop = false;
+  StopButton->setEnabled(true);
   TDibBitmap& picture = OutputImage->Picture();
   picture = TDibBitmap(256, 256, TPixelFormat::pf24Bit);
   TBitmap32 work;
@@ -410,10 +449,60 @@ void TPresetTextureLayerForm::GenerateOutputButtonClick() {
   const bool hadMask = FPreset->Mask != nullptr;
   if (!hadMask) FPreset->SetMask(FHeightMap);
   const bool show = true;
-  FPreset->GenerateTexture(work, &picture, show);
+  TOutputProgress progress(OutputImage, FStop);
+  FPreset->GenerateTexture(work, &picture, show, &progress);
   if (!hadMask) FPreset->ClearMask();
   OutputImage->update();
-  GenerateOutputButton->setEnabled(true);
+  FGenerating = false;
+  FStop = false;
+  StopButton->setEnabled(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{GenerateOutputButton, AddLayerButton, ImportButton, ExportButton,
+                                                   LightCheck, TexLayerView, Button1, OkButton, CancelButton})
+    w->setEnabled(true);
+  EnableLighting();
+  SelectionChanged();
+  if (FCloseAfter >= 0) {
+    const int result = FCloseAfter;
+    FCloseAfter = -1;
+    done(result);
+  }
+}
+
+void TPresetTextureLayerForm::done(int result) {
+  if (FGenerating) {
+    FStop = true;
+    FCloseAfter = result;
+    return;
+  }
+  TTextureBasicForm::done(result);
+}
+
+void TPresetTextureLayerForm::Button1Click() {
+  if (FGenerating || FHeightMap.GetWidth() <= 0) return;
+  TBitmap32 texture;
+  const TDibBitmap& picture = OutputImage->Picture();
+  if (picture.Width() > 0 && picture.Height() > 0) texture.AssignFromBitmap(picture);
+  auto world = std::make_unique<TWorld>();
+  world->Reset();
+  world->SetBasePath(TSimpleString((ProgramFolder() + "/").c_str()));
+  auto owned = std::make_unique<TKorTerrain>(world.get());
+  TKorTerrain* terrain = owned.get();
+  world->SetTerrain(std::move(owned));
+  terrain->LoadDefaultTextures();
+  terrain->SetWaterHeight(FPreset->WaterHeight);
+  terrain->SetHeightMap(&FHeightMap, &texture);
+  terrain->SetDrawMode(3);
+  terrain->SetSize(FPreset->TileSize);
+  TPreviewCameraSettings camera;
+  if (FProject) {
+    camera.MouseInvert = FProject->MouseInvert;
+    camera.RotateSensitivity = FProject->RotateSensitivity;
+    camera.ZoomSensitivity = FProject->ZoomSensitivity;
+    camera.PanSensitivity = FProject->PanSensitivity;
+    camera.MouseWheelInvert = FProject->MouseWheelInvert;
+  }
+  TTerrainTexture3dPreviewForm preview(this, terrain->GetSizeZ(), terrain->GetSizeX(), camera, world.get());
+  preview.ShowModal();
 }
 
 void TPresetTextureLayerForm::EnableLighting() {

@@ -49,6 +49,11 @@ public:
   // The selected layers that have a texture, drawn over the heightmap in the layer preview window.
   void TextureLayerPreviewButtonClick();
   void DrawLayerParams(const TTextureLayer* layer);
+  // The generated test texture (an empty one before Generate) on the heightmap in a 3D window.
+  void Button1Click();
+  bool Generating() const { return FGenerating; }
+  // Closing while Generate runs acts as Stop; the window closes once the build returned.
+  void done(int result) override;
   void EnableLighting();
   void DrawSunPosition();
 
@@ -77,6 +82,8 @@ public:
   QSlider* LightShadowsSoftTB = nullptr;
   TBitmapImage* OutputImage = nullptr;
   QPushButton* GenerateOutputButton = nullptr;
+  QPushButton* StopButton = nullptr;
+  QPushButton* Button1 = nullptr;  // "3d View"
   QPushButton* OkButton = nullptr;
   QPushButton* CancelButton = nullptr;
 
@@ -93,4 +100,7 @@ private:
   THeightMapLayer* FPreset;
   TTerrainHeightMap FHeightMap;
   bool FSetting = false;
+  bool FGenerating = false;
+  bool FStop = false;
+  int FCloseAfter = -1;
 };
