@@ -560,6 +560,11 @@ TEST_F(ProjectTree, EachNodeKindOpensItsMenuWithTheItemsItAllows) {
   menu = RightClick("Project/Height maps/Rock");
   EXPECT_EQ(Enabled(menu), other);
   menu->close();
+  // "View Paint..." once the layer has a hand painting.
+  Rock->GetOrCreatePaintBitmap(16, 16);
+  menu = RightClick("Project/Height maps/Rock");
+  EXPECT_TRUE(THMPopupMenuForm::Item(menu, "ViewPaint1")->isEnabled());
+  menu->close();
   // In windowed editing Merge and Resize are off for every layer.
   Form->findChild<QAbstractButton*>("WindowMode")->click();
   ASSERT_TRUE(Form->IsWindowed());
