@@ -13,6 +13,7 @@
 #include "shell/editor/AutoTerrainHost.h"
 #include "texture/NoiseToHeightmap.h"
 #include "texture/ui/AutoTerrainForm.h"
+#include "texture/ui/CreateTextureProgressForm.h"
 
 namespace {
 
@@ -41,10 +42,19 @@ protected:
     EditorFixture::TearDown();
   }
   // Auto Terrain with the dialog handed to `act`, whose answer is the dialog's.
-  void Run(const std::function<TModalResult(TAutoTerrainForm&)>& act) {
+  // With `build`, a texture build follows the dialog and runs to its end.
+  void Run(const std::function<TModalResult(TAutoTerrainForm&)>& act, bool build = false) {
     Dialogs.ModalAnswers.push_back([act](QObject& window) {
       auto* form = qobject_cast<TAutoTerrainForm*>(&window);
       return form ? act(*form) : TModalResult::Cancel;
+    });
+    if (build) Dialogs.ModalAnswers.push_back([](QObject& window) {
+      auto* build = qobject_cast<TCreateTextureProgressForm*>(&window);
+      if (!build) return TModalResult::Cancel;
+      EXPECT_TRUE(QTest::qWaitFor([build] { return build->Finished(); }, 20000));
+      EXPECT_FALSE(build->Stopped());
+      EXPECT_EQ(build->result(), int(TModalResult::OK));
+      return TModalResult(build->result());
     });
     Form->Action("AutoTerrainAction")->trigger();
   }
@@ -185,6 +195,54 @@ TEST_F(AutoTerrain, ParametersFollowTheTypeAndTheTrackBars) {
     EXPECT_EQ(form.Presets().Current.Seed, 0.0f);
     return Press(form, form.CancelButton);
   });
+}
+
+}  // namespace
+
+#include "foundation/image/Bitmap32.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/TexturePresets.h"
+#include "texture/TextureLayer.h"
+#include "texture/ui/CreateTextureProgressForm.h"
+#include "shell/project/HeightMapEditorSettings.h"
+
+namespace {
+
+// "Add Textures" with a preset chosen: after OK the current layer takes the preset's texture
+// layers and the texture is built through the progress window.
+TEST_F(AutoTerrain, AddTexturesAppliesThePresetAndBuilds) {
+  Show();
+  auto* category = new TTexturePresetCategory;
+  category->Name = "Greens";
+  auto* preset = new THeightMapLayer;
+  preset->Name = "Meadow";
+  auto* grass = new TTextureLayer;
+  grass->Name = "Grass";
+  grass->AltitudeOn = false;  // everywhere
+  grass->SlopeOn = false;
+  TBitmap32 green;
+  green.SetSize(4, 4);
+  green.Fill(0xFF00FF00u);
+  grass->SetTexture(green);
+  preset->TextureLayers.AddSorted(grass);
+  category->Add(preset);
+  Form->TexturePresets().Add(category);
+  Form->GetProjectSettings().TextureSizeIndex = 1;
+
+  Run([&](TAutoTerrainForm& form) {
+    EXPECT_EQ(form.PresetCategories->count(), 1);
+    form.AddTextures->click();
+    EXPECT_TRUE(form.AddTexturesFlag());
+    EXPECT_EQ(form.SelectedTexturePreset(), preset);
+    return Press(form, form.OkButton);
+  }, true);
+  THeightMapLayer* layer = Form->GetCurrentHeightMapLayer();
+  ASSERT_EQ(layer->TextureLayers.Count(), 1);
+  EXPECT_STREQ(layer->TextureLayers.GetLayer(0)->Name.c_str(), "Grass");
+  ASSERT_EQ(Dialogs.ModalWindows.size(), 2u);
+  EXPECT_EQ(Dialogs.ModalWindows[1], "TCreateTextureProgressForm");
+  ASSERT_EQ(Form->ProjectTexture()->Width(), 64);
+  EXPECT_EQ(Form->ProjectTexture()->PixelWord(10, 20) & 0xFFFFFFu, 0x00FF00u);
 }
 
 }  // namespace
