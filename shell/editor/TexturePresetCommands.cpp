@@ -6,7 +6,10 @@
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/TexturePresets.h"
+#include "texture/TextureLayer.h"
+#include "texture/ui/PresetTextureLayerForm.h"
 #include "texture/ui/PresetTextureSettingsForm.h"
+#include "texture/ui/TexLayerEditForm.h"
 #include "texture/ui/TextureGeneratorForm.h"
 #include "tools/paint/PaintItemForms.h"
 
@@ -19,6 +22,14 @@ void THeightMapEditorForm::BuildTexturePresetCommands() {
   };
   on("CreaterBitmapAction", [this] { CreaterBitmapActionExecute(); });
   on("PresetTextureSetupAction", [this] { PresetTextureSetupActionExecute(); });
+  // The preset editor's Add and Change: the texture layer dialog on a preset layer, its bitmaps
+  // embedded and taken from any folder. Installed at every window's set-up and holding nothing of
+  // the window, so it never outlives what it refers to.
+  TPresetTextureLayerForm::LayerEditor = [](QWidget* owner, TTextureLayer& layer, THeightMapLayer& preset) {
+    TTexLayerEditForm dialog(owner, true, "", &preset, &preset);
+    dialog.SetLayer(&layer);
+    return dialog.ShowModal() == 1;
+  };
   // The paint texture window's "&Create..." makes its picture in the noise texture window.
   TPaintTextureForm::CreatePicture = [](QWidget* owner, TDibBitmap& picture) {
     TTextureGeneratorForm window(owner);

@@ -22,6 +22,7 @@
 #include "texture/ui/PresetTextureCategoryForm.h"
 #include "texture/ui/PresetTextureLayerForm.h"
 #include "texture/ui/PresetTextureSettingsForm.h"
+#include "texture/ui/TexLayerEditForm.h"
 
 namespace {
 
@@ -300,6 +301,37 @@ TEST_F(TexturePresetWindows, TheChoiceOfAnOkRunComesBack) {
     return Click(chooser, chooser.CancelButton);
   });
   EXPECT_EQ(Dialogs.ModalWindows.size(), 3u);
+}
+
+// The preset editor's Add opens the texture layer dialog; a solid colour layer named there joins
+// the preset. Each new main window has its own working editor (nothing of an earlier window is kept).
+TEST_F(TexturePresetWindows, PresetEditorAddsLayersThroughTheLayerDialog) {
+  SetUp();  // a second main window; the first is gone
+  Show();
+  OpenChooser([&](TPresetTextureSettingsForm& chooser) {
+    SelectRow(chooser.SettingsListView, 0);
+    Dialogs.ModalAnswers.push_back(Window<TPresetTextureLayerForm>([&](TPresetTextureLayerForm& editor) {
+      EXPECT_TRUE(editor.AddLayerButton->isEnabled());
+      editor.TexLayerView->clearSelection();
+      Dialogs.ModalAnswers.push_back(Window<TTexLayerEditForm>([&](TTexLayerEditForm& dialog) {
+        Dialogs.ColourAnswers.push_back(0x00FF00u);
+        QTest::mouseClick(dialog.SolidColour, Qt::LeftButton);
+        TypeInto(dialog.NameEdit, "Moss");
+        QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+        return TModalResult(dialog.result() == QDialog::Accepted ? TModalResult::OK : TModalResult(dialog.result()));
+      }));
+      QTest::mouseClick(editor.AddLayerButton, Qt::LeftButton);
+      EXPECT_EQ(editor.TexLayerView->topLevelItemCount(), 2);
+      return Click(editor, editor.OkButton);
+    }));
+    QTest::mouseClick(chooser.ChangeButton, Qt::LeftButton);
+    return Click(chooser, chooser.OkButton);
+  });
+  THeightMapLayer* rock = Form->TexturePresets()[0]->GetLayer(0);
+  ASSERT_EQ(rock->TextureLayers.Count(), 2);
+  bool moss = false;
+  for (int32_t i = 0; i < 2; ++i) moss = moss || rock->TextureLayers.GetLayer(i)->Name == TSimpleString("Moss");
+  EXPECT_TRUE(moss);
 }
 
 }  // namespace
