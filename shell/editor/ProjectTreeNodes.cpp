@@ -166,13 +166,12 @@ void TTreeViewNodeInfo::ShowExpansion() {
 
 void TTreeViewNodeInfo::BeginChildNodes() {
   if (FGathered || !FNode) return;
-  FGathered = new QList<QTreeWidgetItem*>();
+  FGathered = std::make_unique<QList<QTreeWidgetItem*>>();
 }
 
 void TTreeViewNodeInfo::EndChildNodes() {
   if (!FGathered) return;
-  std::unique_ptr<QList<QTreeWidgetItem*>> gathered(FGathered);
-  FGathered = nullptr;
+  const std::unique_ptr<QList<QTreeWidgetItem*>> gathered = std::move(FGathered);
   if (gathered->isEmpty()) return;
   FNode->addChildren(*gathered);
   // Items that were not in the view could not open; they do now.

@@ -10,6 +10,7 @@
 #include <QTreeWidgetItem>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
 
 #include "foundation/SimpleList.h"
@@ -97,7 +98,7 @@ private:
   void ReleaseNode();
   // The expanded flags of this info and those below it shown, once its item is in the view.
   void ShowExpansionTree();
-  QList<QTreeWidgetItem*>* FGathered = nullptr;
+  std::unique_ptr<QList<QTreeWidgetItem*>> FGathered;
 
   TTreeViewNodeInfo* FParent;
   THeightMapEditorTree* FTree;
