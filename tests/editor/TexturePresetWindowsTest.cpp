@@ -334,4 +334,29 @@ TEST_F(TexturePresetWindows, PresetEditorAddsLayersThroughTheLayerDialog) {
   EXPECT_TRUE(moss);
 }
 
+// The bottom row: in edit mode "Ok" centred with "Create" 8 pixels left and "Cancel" 8 right of it;
+// choose-only, "Create" ends 4 pixels left of the centre and "Cancel" starts 4 right of it.
+TEST_F(TexturePresetWindows, BottomRowButtonsSitAroundTheCentre) {
+  Show();
+  for (bool chooseOnly : {false, true}) {
+    Dialogs.ModalAnswers.push_back(Window<TPresetTextureSettingsForm>([chooseOnly](TPresetTextureSettingsForm& c) {
+      c.show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&c));
+      c.resize(c.width() + 41, c.height());
+      QTest::qWait(20);
+      const int centre = c.Panel1->width() / 2;
+      if (chooseOnly) {
+        EXPECT_EQ(c.Create->geometry().right() + 1, centre - 4);
+        EXPECT_EQ(c.CancelButton->x(), centre + 4);
+      } else {
+        EXPECT_EQ(c.OkButton->x(), centre - c.OkButton->width() / 2);
+        EXPECT_EQ(c.Create->geometry().right() + 1, c.OkButton->x() - 8);
+        EXPECT_EQ(c.CancelButton->x(), c.OkButton->geometry().right() + 1 + 8);
+      }
+      return Click(c, c.CancelButton);
+    }));
+    EXPECT_FALSE(Form->ChoosePresetTexture(chooseOnly));
+  }
+}
+
 }  // namespace

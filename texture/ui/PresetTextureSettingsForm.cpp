@@ -1,6 +1,7 @@
 #include "texture/ui/PresetTextureSettingsForm.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,21 +72,18 @@ TPresetTextureSettingsForm::TPresetTextureSettingsForm(QWidget* owner, bool choo
   body->addLayout(side);
   outer->addLayout(body, 1);
 
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  Create = new QPushButton(QStringLiteral("Create"), this);
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName("Panel1");
+  Panel1->setFixedHeight(31);
+  Create = new QPushButton(QStringLiteral("Create"), Panel1);
   Create->setObjectName("Create");
-  OkButton = new QPushButton(QStringLiteral("Ok"), this);
+  OkButton = new QPushButton(QStringLiteral("Ok"), Panel1);
   OkButton->setObjectName("OkButton");
-  CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  CancelButton = new QPushButton(QStringLiteral("Cancel"), Panel1);
   CancelButton->setObjectName("CancelButton");
-  row->addWidget(Create);
-  row->addSpacing(8);
-  row->addWidget(OkButton);
-  row->addSpacing(8);
-  row->addWidget(CancelButton);
-  row->addStretch(1);
-  outer->addLayout(row);
+  for (QPushButton* b : {Create, OkButton, CancelButton}) b->setGeometry(0, 3, 75, 25);
+  Panel1->installEventFilter(this);
+  outer->addWidget(Panel1);
 
   connect(PresetCategories, &QComboBox::currentIndexChanged, this, [this] { FillPresets(); });
   connect(ChangeBrushGroupButton, &QToolButton::clicked, this, [this] { ChangeBrushGroupButtonClick(); });
@@ -288,4 +286,21 @@ void TPresetTextureSettingsForm::CreateClick() {
   FCreate = true;
   accept();
   FChosen = chosen;
+}
+
+void TPresetTextureSettingsForm::Panel1Resize() {
+  const int centre = Panel1->width() / 2;
+  if (FChooseOnly) {
+    Create->move(centre - 4 - Create->width(), Create->y());
+    CancelButton->move(centre + 4, CancelButton->y());
+  } else {
+    OkButton->move(centre - OkButton->width() / 2, OkButton->y());
+    Create->move(OkButton->x() - 8 - Create->width(), Create->y());
+    CancelButton->move(OkButton->x() + OkButton->width() + 8, CancelButton->y());
+  }
+}
+
+bool TPresetTextureSettingsForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Panel1 && event->type() == QEvent::Resize) Panel1Resize();
+  return TTextureBasicForm::eventFilter(watched, event);
 }

@@ -43,6 +43,9 @@ public:
   void ChangeBrushGroupButtonClick();
   void CreateClick();
   void RenderPreview();
+  // Edit mode: "Ok" centred, "Create" 8 pixels left of it, "Cancel" 8 right; choose-only mode:
+  // "Create" ends 4 pixels left of the centre and "Cancel" starts 4 right of it.
+  void Panel1Resize();
 
   QComboBox* PresetCategories = nullptr;
   QToolButton* ChangeBrushGroupButton = nullptr;
@@ -52,11 +55,15 @@ public:
   QPushButton* DeleteButton = nullptr;
   QCheckBox* Preview = nullptr;
   TBitmapImage* TextureLayerPreview = nullptr;
+  QWidget* Panel1 = nullptr;
   QPushButton* Create = nullptr;
   QPushButton* OkButton = nullptr;
   QPushButton* CancelButton = nullptr;
 
   void done(int result) override;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void SelectionChanged();
