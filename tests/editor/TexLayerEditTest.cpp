@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -285,6 +286,53 @@ TEST_F(TexLayerEditFromTree, OkWritesTheLayerAndCancelLeavesIt) {
   EXPECT_FLOAT_EQ(low->Weight, 0.5f);
   EXPECT_FALSE(Form->TerrainSaved());
   EXPECT_EQ(Form->GetUndoList().UndoCount(), steps);
+}
+
+}  // namespace
+
+namespace {
+
+// Aspect bands shown as direction and range: a band stored wrapped round north shows its real
+// middle; a whole compass shows 360; the stored band comes back as it was typed.
+TEST(TexLayerEditAspect, BandsShowTheirMiddleAndRange) {
+  struct TCase {
+    float Min, Max, Direction, Range;
+  } table[] = {{-10, 30, 10, 40}, {350, 30, 10, 40}, {0, 360, 180, 360}, {135, 225, 180, 90}, {20, 20, 200, 360}};
+  for (const TCase& c : table) {
+    TTexLayerEditForm form(nullptr, true, "", nullptr, nullptr);
+    TTextureLayer layer;
+    layer.AspectMin = c.Min;
+    layer.AspectMax = c.Max;
+    form.SetLayer(&layer);
+    EXPECT_FLOAT_EQ(form.AspectDir->GetValue(), c.Direction) << c.Min << " " << c.Max;
+    EXPECT_FLOAT_EQ(form.AspectRange->GetValue(), c.Range) << c.Min << " " << c.Max;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Escape during the preview stops it, and the dialog closes as cancelled once the preview returned.
+TEST_F(TexLayerEdit, ClosingDuringThePreviewStopsItAndCancels) {
+  Show();
+  UseRamp();
+  Dialogs.ColourAnswers.push_back(0x0000FFu);
+  const int before = Form->GetCurrentHeightMapLayer()->TextureLayers.Count();
+  bool stoppedEarly = false;
+  AddThroughGenerator([](TTerrainTextureGeneratorForm& generator) { generator.TexLayerView->clearSelection(); },
+                      [&](TTexLayerEditForm& form, TTerrainTextureGeneratorForm&) {
+    QTest::mouseClick(form.SolidColour, Qt::LeftButton);
+    QTimer::singleShot(0, &form, [&form] { QTest::keyClick(&form, Qt::Key_Escape); });
+    QTest::mouseClick(form.UpdatePreview, Qt::LeftButton);
+    EXPECT_EQ(form.result(), int(TModalResult::Cancel));
+    // The stopped preview left most of its rows undrawn (black).
+    const TDibBitmap& p = form.PreviewPicture();
+    stoppedEarly = p.Height() == 256 && p.ScanLine(200)[0] == 0 && p.ScanLine(200)[1] == 0;
+    return TModalResult(form.result());
+  });
+  EXPECT_TRUE(stoppedEarly);
+  EXPECT_EQ(Form->GetCurrentHeightMapLayer()->TextureLayers.Count(), before);
 }
 
 }  // namespace

@@ -388,9 +388,12 @@ void TTexLayerEditForm::SetLayer(TTextureLayer* layer) {
   SlopeBlendParam->setValue(Position(layer->SlopeParam));
 
   UseAspect->setChecked(layer->AspectOn);
-  const float direction = WrapAngle360((layer->AspectMin + layer->AspectMax) / 2.0f);
+  // The band runs clockwise from its minimum; one stored wrapped (minimum above maximum, as the
+  // object placement keeps its bands) has its middle half a range past the minimum too, not at the
+  // plain mean of the two bounds.
   float range = WrapAngle360(layer->AspectMax - layer->AspectMin);
   if (range < MinAspectRange) range = 360.0f;
+  const float direction = WrapAngle360(layer->AspectMin + range / 2.0f);
   AspectDir->SetValue(direction);
   AspectRange->SetValue(range);
   AspectDirAng->SetValue(WrapAngle360(360.0f - direction + 90.0f));
@@ -629,6 +632,7 @@ void TTexLayerEditForm::UpdatePreviewClick() {
   for (QWidget* w : std::initializer_list<QWidget*>{UpdatePreview, Pages, OkButton, CancelButton}) w->setEnabled(true);
   PreviewImage->update();
   FPreviewing = false;
+  if (FCloseRequested) done(int(TModalResult::Cancel));
 }
 
 void TTexLayerEditForm::OkButtonClick() {
@@ -662,6 +666,7 @@ void TTexLayerEditForm::reject() {
   // Closing while the preview runs acts as Stop; the window closes once the preview returned.
   if (FPreviewing) {
     FStop = true;
+    FCloseRequested = true;
     return;
   }
   done(int(TModalResult::Cancel));

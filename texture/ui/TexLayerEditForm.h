@@ -128,5 +128,6 @@ private:
   int FLastTextureIndex = 1, FLastSaveTextureIndex = 1;
   bool FStop = false;
   bool FPreviewing = false;
+  bool FCloseRequested = false;
   bool FCoupling = false;
 };
