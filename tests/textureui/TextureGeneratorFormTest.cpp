@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <cmath>
 #include <cstring>
@@ -170,6 +171,41 @@ TEST_F(TextureGeneratorForm, ColourStopsMoveChangeAndDelete) {
   QTest::mouseClick(Form->DeleteColourButton, Qt::LeftButton);
   ASSERT_EQ(stops.Count(), 1);
   EXPECT_EQ(Form->ColourMapList->currentRow(), 0);
+}
+
+// Delete takes the selected preset out and shows the first remaining one with its stops; a
+// double-click on a preset loads it; with none left the current settings stay.
+TEST_F(TextureGeneratorForm, DeleteShowsTheFirstRemainingPreset) {
+  Form->PageControl->setCurrentIndex(1);
+  for (const char* name : {"b", "a"}) {
+    TypeInto(Form->SettingsName, name);
+    TypeInto(Form->Seed, name[0] == 'a' ? "5" : "6");
+    AddStop(name[0] == 'a' ? 0x0000FFu : 0x00FF00u);
+    QTest::mouseClick(Form->SaveCurrentSettings, Qt::LeftButton);
+  }
+  ASSERT_EQ(Form->PresetsList->topLevelItemCount(), 2);
+  EXPECT_EQ(Form->PresetsList->currentItem()->text(0), "a");
+  QTest::mouseClick(Form->DeleteCurrentSettings, Qt::LeftButton);
+  ASSERT_EQ(Form->Presets().Count(), 1);
+  EXPECT_EQ(Form->SettingsName->text(), "b");
+  EXPECT_EQ(Form->Seed->text(), "6");
+  EXPECT_EQ(Form->ColourMapList->count(), 1);
+
+  TypeInto(Form->Seed, "9");
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  Form->PageControl->setCurrentIndex(0);
+  QTest::qWait(10);
+  const QRect r = Form->PresetsList->visualItemRect(Form->PresetsList->topLevelItem(0));
+  // A view sees a double-click only after the click that starts it.
+  QTest::mouseClick(Form->PresetsList->viewport(), Qt::LeftButton, {}, r.center());
+  QTest::mouseDClick(Form->PresetsList->viewport(), Qt::LeftButton, {}, r.center());
+  EXPECT_EQ(Form->Seed->text(), "6");
+
+  QTest::mouseClick(Form->DeleteCurrentSettings, Qt::LeftButton);
+  EXPECT_EQ(Form->Presets().Count(), 0);
+  EXPECT_EQ(Form->SettingsName->text(), "b");
+  EXPECT_FALSE(Form->LoadBtn->isEnabled());
 }
 
 }  // namespace
