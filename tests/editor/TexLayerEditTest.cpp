@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 
 #include "EditorFixture.h"
@@ -333,6 +334,51 @@ TEST_F(TexLayerEdit, ClosingDuringThePreviewStopsItAndCancels) {
   });
   EXPECT_TRUE(stoppedEarly);
   EXPECT_EQ(Form->GetCurrentHeightMapLayer()->TextureLayers.Count(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Load... by where the file lies and whether bitmaps are embedded; Seamless... and Save... without
+// a picture say so and change nothing.
+TEST_F(TexLayerEdit, LoadFollowsTheRepositoryRule) {
+  const std::string repository = (Dir.Path() / "repo").string() + "/";
+  std::filesystem::create_directories(repository + "textures");
+  QImage image(5, 3, QImage::Format_RGB32);
+  image.fill(QColor(10, 20, 30));
+  const std::string inside = repository + "textures/Rock.Face.bmp", outside = (Dir.Path() / "grass.bmp").string();
+  ASSERT_TRUE(image.save(QString::fromStdString(inside)));
+  ASSERT_TRUE(image.save(QString::fromStdString(outside)));
+  struct TCase {
+    bool Embed;
+    std::string File;
+    bool Taken;
+    const char* Title;
+  } table[] = {{false, outside, false, ""}, {true, outside, true, "grass"}, {false, inside, true, "Rock.Face"}};
+  for (const TCase& c : table) {
+    SCOPED_TRACE(c.File + (c.Embed ? " embedded" : ""));
+    TTexLayerEditForm form(nullptr, c.Embed, repository, nullptr, nullptr);
+    TTextureLayer layer;
+    form.SetLayer(&layer);
+    const size_t shown = Dialogs.Messages.size();
+    QTest::mouseClick(form.MakeSeamless, Qt::LeftButton);
+    QTest::mouseClick(form.SaveButton, Qt::LeftButton);
+    ASSERT_EQ(Dialogs.Messages.size(), shown + 2);
+    EXPECT_EQ(Dialogs.Messages[shown].Text, "Please load an image first.");
+    EXPECT_EQ(Dialogs.Messages[shown + 1].Text, "Please load a valid texture first.");
+    Dialogs.FileAnswers.push_back(c.File);
+    QTest::mouseClick(form.LoadButton, Qt::LeftButton);
+    EXPECT_EQ(form.TextureShown(), c.Taken);
+    EXPECT_EQ(Dialogs.Messages.size(), shown + (c.Taken ? 2 : 3));
+    if (!c.Taken) continue;
+    EXPECT_EQ(form.NameEdit->text().toStdString(), c.Title);
+    EXPECT_EQ(form.Texture().Width(), 5);
+    QTest::mouseClick(form.OkButton, Qt::LeftButton);
+    EXPECT_EQ(std::string(layer.TextureFile.c_str()), c.File);
+    ASSERT_TRUE(layer.Texture);
+    EXPECT_EQ(layer.Texture->PixelWord(2, 1) & 0xFFFFFFu, 0x1E140Au);
+  }
 }
 
 }  // namespace
