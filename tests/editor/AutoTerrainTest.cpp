@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <filesystem>
 
 #include "EditorFixture.h"
@@ -243,6 +244,64 @@ TEST_F(AutoTerrain, AddTexturesAppliesThePresetAndBuilds) {
   EXPECT_EQ(Dialogs.ModalWindows[1], "TCreateTextureProgressForm");
   ASSERT_EQ(Form->ProjectTexture()->Width(), 64);
   EXPECT_EQ(Form->ProjectTexture()->PixelWord(10, 20) & 0xFFFFFFu, 0x00FF00u);
+}
+
+}  // namespace
+
+#include <QWheelEvent>
+#include <QMouseEvent>
+#include "tools/BitmapViewer.h"
+
+namespace {
+
+void Move(QWidget* w, QPoint to, Qt::KeyboardModifiers modifiers) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(w->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
+                   modifiers);
+  QApplication::sendEvent(w, &move);
+}
+
+// The preview zooms by the wheel about its centre, pans by a drag, zooms by a Shift-drag, fits
+// again by "Zoom Reset"; "Light" switches between shaded and grey drawing without generating.
+TEST_F(AutoTerrain, PreviewNavigationAndLight) {
+  Show();
+  Run([&](TAutoTerrainForm& form) {
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TBitmapViewer* v = form.Viewer;
+    v->ZoomToFit();
+    const double fit = v->GetScale();
+    QWheelEvent wheel(QPointF(10, 10), QPointF(v->mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v, &wheel);
+    EXPECT_NEAR(v->GetScale(), fit * 1.24, 1e-9);
+
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    v->GetOffset(x0, y0);
+    QTest::mousePress(v, Qt::LeftButton, {}, QPoint(50, 50));
+    Move(v, QPoint(70, 60), Qt::NoModifier);
+    QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(70, 60));
+    v->GetOffset(x1, y1);
+    EXPECT_DOUBLE_EQ(x1, x0 - 20);
+    EXPECT_DOUBLE_EQ(y1, y0 - 10);
+
+    const double before = v->GetScale();
+    QTest::mousePress(v, Qt::LeftButton, {}, QPoint(50, 50));
+    Move(v, QPoint(50, 60), Qt::ShiftModifier);
+    QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(50, 60));
+    EXPECT_NEAR(v->GetScale(), before * 1.1, 1e-9);
+
+    QTest::mouseClick(form.ExtentsButton, Qt::LeftButton);
+    EXPECT_NEAR(v->GetScale(), fit, 1e-9);
+
+    const std::vector<int16_t> heights = Cells(form.PreviewMap());
+    QTest::mouseClick(form.LightButton, Qt::LeftButton);
+    TDibBitmap grey;
+    form.PreviewMap().SaveToBitmap(grey);
+    const TDibBitmap& shown = form.PreviewBitmap();
+    EXPECT_EQ(std::memcmp(shown.ScanLine(100), grey.ScanLine(100), 256 * 4), 0);
+    EXPECT_EQ(Cells(form.PreviewMap()), heights);
+    return Press(form, form.CancelButton);
+  });
 }
 
 }  // namespace
