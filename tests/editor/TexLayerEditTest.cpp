@@ -382,3 +382,66 @@ TEST_F(TexLayerEdit, LoadFollowsTheRepositoryRule) {
 }
 
 }  // namespace
+
+#include <QSpinBox>
+#include "texture/ui/TextureGeneratorForm.h"
+
+namespace {
+
+// Create... makes the texture in the noise texture window: after its OK the dialog shows the
+// window's result; its Cancel changes nothing.
+TEST_F(TexLayerEditFromTree, CreateTakesTheNoiseTexture) {
+  std::filesystem::remove(TTextureGeneratorForm::PresetsPath());
+  Show();
+  UseRamp();
+  TDibBitmap made, shown, cancelled;
+  Dialogs.ModalAnswers.push_back([&](QObject& window) {
+    auto* form = qobject_cast<TTexLayerEditForm*>(&window);
+    if (!form) return TModalResult::Cancel;
+    const TDibBitmap before = form->Texture();
+    Dialogs.ModalAnswers.push_front([](QObject& w) {
+      auto* creator = qobject_cast<TTextureGeneratorForm*>(&w);
+      if (creator) QTest::mouseClick(creator->CancelButton, Qt::LeftButton);
+      return creator ? TModalResult(creator->result()) : TModalResult::Cancel;
+    });
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    cancelled = form->Texture();
+    EXPECT_EQ(Bytes(cancelled), Bytes(before));
+    Dialogs.ModalAnswers.push_front([&](QObject& w) {
+      auto* creator = qobject_cast<TTextureGeneratorForm*>(&w);
+      if (!creator) return TModalResult::Cancel;
+      creator->BitmapWidth->setValue(40);
+      creator->BitmapHeight->setValue(30);
+      Dialogs.ColourAnswers.push_back(0x000000u);
+      Dialogs.ColourAnswers.push_back(0xFFFFFFu);
+      QTest::mouseClick(creator->AddColourButton, Qt::LeftButton);
+      QTest::mouseClick(creator->AddColourButton, Qt::LeftButton);
+      QTest::mouseClick(creator->GenerateButton, Qt::LeftButton);
+      made = creator->ResultImage();
+      QTest::mouseClick(creator->OkButton, Qt::LeftButton);
+      return TModalResult(creator->result());
+    });
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    shown = form->Texture();
+    EXPECT_TRUE(form->TextureShown());
+    EXPECT_EQ(form->NameEdit->text().toStdString(), "");
+    QTest::mouseClick(form->CancelButton, Qt::LeftButton);
+    return TModalResult(form->result());
+  });
+  EditFromTree("Low");
+  std::filesystem::remove(TTextureGeneratorForm::PresetsPath());
+  ASSERT_EQ(Dialogs.ModalWindows.size(), 3u);
+  EXPECT_EQ(Dialogs.ModalWindows[1], "TTextureGeneratorForm");
+  ASSERT_EQ(made.Width(), 40);
+  ASSERT_EQ(shown.Width(), 40);
+  ASSERT_EQ(shown.Height(), 30);
+  TBitmap32 a, b;
+  a.AssignFromBitmap(made);
+  b.AssignFromBitmap(shown);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(a.PixelWord(x, y) & 0xFFFFFFu, b.PixelWord(x, y) & 0xFFFFFFu) << x << "," << y;
+  // Cancel of the layer dialog: the layer keeps its own picture.
+  EXPECT_EQ(Form->GetCurrentHeightMapLayer()->TextureLayers.GetLayer(0)->Texture->Width(), 6);
+}
+
+}  // namespace
