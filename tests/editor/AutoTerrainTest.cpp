@@ -244,6 +244,32 @@ TEST_F(AutoTerrain, AddTexturesAppliesThePresetAndBuilds) {
   EXPECT_EQ(Dialogs.ModalWindows[1], "TCreateTextureProgressForm");
   ASSERT_EQ(Form->ProjectTexture()->Width(), 64);
   EXPECT_EQ(Form->ProjectTexture()->PixelWord(10, 20) & 0xFFFFFFu, 0x00FF00u);
+
+  // The next dialog comes back with "Add Textures" and the preset chosen; with "Regenerate
+  // Texture" alone, OK builds as well, and Cancel stores nothing of what was changed.
+  auto* other = new THeightMapLayer;
+  other->Name = "Another";
+  category->Add(other);
+  Run([&](TAutoTerrainForm& form) {
+    EXPECT_TRUE(form.AddTextures->isChecked());
+    EXPECT_EQ(form.SelectedTexturePreset(), preset);
+    form.AddTextures->click();
+    form.RegenTexture->setChecked(true);
+    return Press(form, form.OkButton);
+  }, true);
+  ASSERT_EQ(Dialogs.ModalWindows.size(), 4u);
+  EXPECT_EQ(Dialogs.ModalWindows[3], "TCreateTextureProgressForm");
+  Run([&](TAutoTerrainForm& form) {
+    EXPECT_FALSE(form.AddTextures->isChecked());
+    EXPECT_TRUE(form.RegenTexture->isChecked());
+    form.RegenTexture->setChecked(false);
+    return Press(form, form.CancelButton);
+  });
+  Run([&](TAutoTerrainForm& form) {
+    EXPECT_TRUE(form.RegenTexture->isChecked());
+    return Press(form, form.CancelButton);
+  });
+  EXPECT_EQ(Dialogs.ModalWindows.size(), 6u);
 }
 
 }  // namespace
