@@ -14,6 +14,7 @@
 #include "shell/editor/AutoTerrainHost.h"
 #include "texture/NoiseToHeightmap.h"
 #include "texture/ui/AutoTerrainForm.h"
+#include "texture/ui/BitmapImage.h"
 #include "texture/ui/CreateTextureProgressForm.h"
 
 namespace {
@@ -328,6 +329,44 @@ TEST_F(AutoTerrain, PreviewNavigationAndLight) {
     EXPECT_EQ(Cells(form.PreviewMap()), heights);
     return Press(form, form.CancelButton);
   });
+}
+
+}  // namespace
+
+namespace {
+
+// "Preview" shows the chosen preset built over the preview heights; the preset itself is not
+// touched (no mask, no texture left on it).
+TEST_F(AutoTerrain, TexturePreviewLeavesThePresetAlone) {
+  Show();
+  auto* category = new TTexturePresetCategory;
+  auto* preset = new THeightMapLayer;
+  preset->Name = "Sand";
+  auto* sand = new TTextureLayer;
+  sand->AltitudeOn = false;
+  sand->SlopeOn = false;
+  TBitmap32 yellow;
+  yellow.SetSize(2, 2);
+  yellow.Fill(0xFF00FFFFu);
+  sand->SetTexture(yellow);
+  preset->TextureLayers.AddSorted(sand);
+  category->Add(preset);
+  Form->TexturePresets().Add(category);
+  Run([&](TAutoTerrainForm& form) {
+    form.AddTextures->click();
+    form.PreviewTexture->click();
+    const TDibBitmap& picture = form.TextureLayerPreview->Picture();
+    EXPECT_EQ(picture.Width(), 128);
+    if (picture.Width() == 128) {
+      const uint8_t* row = picture.ScanLine(64);
+      EXPECT_EQ(row[64 * 3 + 0], 0);    // blue
+      EXPECT_EQ(row[64 * 3 + 1], 255);  // green
+      EXPECT_EQ(row[64 * 3 + 2], 255);  // red
+    }
+    return Press(form, form.CancelButton);
+  });
+  EXPECT_EQ(preset->Mask, nullptr);
+  EXPECT_EQ(preset->Texture, nullptr);
 }
 
 }  // namespace

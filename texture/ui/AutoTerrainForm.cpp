@@ -613,11 +613,13 @@ void TAutoTerrainForm::RenderTexturePreview(THeightMapLayer* layer) {
   picture = TDibBitmap(TexturePreviewSize, TexturePreviewSize, TPixelFormat::pf24Bit);
   TBitmap32 work;
   work.SetSize(TexturePreviewSize, TexturePreviewSize);
-  // The preset is the main window's: lend it the preview heights only for this build.
-  layer->SetMask(*FPreviewMap);
+  // The preset belongs to the main window's list: the picture is built from a copy over the
+  // preview heights, so the preset keeps its own mask, texture and flags.
+  THeightMapLayer copy;
+  copy.Assign(*layer);
+  copy.SetMask(*FPreviewMap);
   const bool show = true;
-  layer->GenerateTexture(work, &picture, show);
-  layer->ClearMask();
+  copy.GenerateTexture(work, &picture, show);
   TextureLayerPreview->update();
 }
 
