@@ -93,7 +93,14 @@ bool FileExists(const std::string& path) {
   return fs::is_regular_file(NativePath(path), ec);
 }
 
+namespace {
+std::string gProgramFolder;
+}
+
+void SetProgramFolder(const std::string& folder) { gProgramFolder = folder; }
+
 std::string ProgramFolder() {
+  if (!gProgramFolder.empty()) return gProgramFolder;
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return fs::current_path(ec).string();

@@ -18,5 +18,10 @@ std::string ExtensionOf(const std::string& path);
 bool HasExtension(const std::string& path, const std::string& extension);
 std::string ChangeExtension(const std::string& path, const std::string& extension);
 bool FileExists(const std::string& path);
-// The folder of the running executable (never the current folder).
+// The folder of the running executable (never the current folder), where the program keeps its
+// plug-ins and the files it reads at start and writes at close.
 std::string ProgramFolder();
+// Moves the program folder of this process. Test programs run side by side from one build folder;
+// each gets a folder of its own so that the files the program writes beside itself never collide.
+// Empty restores the executable's folder.
+void SetProgramFolder(const std::string& folder);

@@ -63,6 +63,26 @@ bool THeightMapTreeView::event(QEvent* event) {
   return QTreeWidget::event(event);
 }
 
+namespace {
+
+// The widget of this program under a screen point, asked of our own windows rather than of the
+// window system, which may put another program's window there. Other windows of ours (floating
+// bars, dialogs) lie above the main window, so they are asked first.
+QWidget* WidgetUnder(QWidget* from, const QPoint& global) {
+  auto hit = [&](QWidget* top) -> QWidget* {
+    if (!top->isVisible() || !top->geometry().contains(global)) return nullptr;
+    QWidget* child = top->childAt(top->mapFromGlobal(global));
+    return child ? child : top;
+  };
+  QWidget* own = from->window();
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top != own && top->isWindow())
+      if (QWidget* w = hit(top)) return w;
+  return hit(own);
+}
+
+}  // namespace
+
 void THeightMapTreeView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) {
     // A right click selects the node under the mouse and installs its menu; on empty space the
@@ -90,7 +110,7 @@ void THeightMapTreeView::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   const QPoint global = viewport()->mapToGlobal(event->position().toPoint());
-  QWidget* target = QApplication::widgetAt(global);
+  QWidget* target = WidgetUnder(this, global);
   bool accepted = false;
   if (target == viewport())
     accepted = FWrapper && FWrapper->DragOver(this, event->position().toPoint());
@@ -109,7 +129,7 @@ void THeightMapTreeView::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint local = event->position().toPoint();
   const QPoint global = viewport()->mapToGlobal(local);
   EndDrag();
-  QWidget* target = QApplication::widgetAt(global);
+  QWidget* target = WidgetUnder(this, global);
   if (target == viewport()) {
     if (FWrapper) FWrapper->DragDrop(this, local);
   } else if (target && OnDropOutside) {

@@ -96,10 +96,13 @@ protected:
   int Steps() { return Form->GetUndoList().UndoCount(); }
   std::string Dump() { return Tree().Dump(); }
   // An item editor is open in the view.
-  bool Editing() {
+  bool Editing() { return ItemEditor() != nullptr; }
+  // The open item editor, found in the view rather than by focus: other programs' windows on the
+  // shared test display may hold the focus.
+  QLineEdit* ItemEditor() {
     for (QLineEdit* edit : View()->findChildren<QLineEdit*>())
-      if (edit->isVisible()) return true;
-    return false;
+      if (edit->isVisible()) return edit;
+    return nullptr;
   }
 
   THeightMapLayer* AddLayer(const char* name, std::initializer_list<const char*> textures = {}) {
@@ -335,8 +338,8 @@ TEST_F(ProjectTree, F2RenamesOnlyLayersKeepingNamesUniqueAndMarksTheDocumentModi
   auto rename = [&](const std::string& path, const QString& text) -> bool {
     if (View()->currentItem() != Item(path)) Click(path);
     Key(Qt::Key_F2);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    if (!editor || !Editing()) return false;
+    QLineEdit* editor = ItemEditor();
+    if (!editor) return false;
     editor->selectAll();
     if (text.isEmpty())
       QTest::keyClick(editor, Qt::Key_Delete);
@@ -373,7 +376,7 @@ TEST_F(ProjectTree, F2RenamesOnlyLayersKeepingNamesUniqueAndMarksTheDocumentModi
   QTest::qWait(QApplication::doubleClickInterval() + 50);
   Click("Project/Height maps/Sand");
   EXPECT_TRUE(QTest::qWaitFor([&] { return Editing(); }, 3000));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  if (QLineEdit* editor = ItemEditor()) QTest::keyClick(editor, Qt::Key_Escape);
   EXPECT_EQ(Sand->Name, TSimpleString("Sand"));
 
   // Closing now offers to save the renamed layers.

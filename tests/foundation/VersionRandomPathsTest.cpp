@@ -80,5 +80,10 @@ TEST(Paths, ConvertsStoredNamesAndMatchesCaseInsensitively) {
 
 TEST(Paths, ProgramFolderIsTheExecutablesFolder) {
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+  // Test programs run in a folder of their own that shows the executable's folder.
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(ProgramFolder()) / exe.filename(), exe));
+  const std::string own = ProgramFolder();
+  SetProgramFolder("");
   EXPECT_EQ(ProgramFolder(), exe.parent_path().string());
+  SetProgramFolder(own);
 }

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 #include "platform/SanitizerSupport.h"
+#include "foundation/Paths.h"
 
 #include <QApplication>
 #include <dlfcn.h>
@@ -95,6 +96,16 @@ private:
 int main(int argc, char** argv) {
   TTempDir settingsDir;
   setenv("LANDWEAVER_SETTINGS", (settingsDir.Path() / "settings.ini").c_str(), 1);
+  // ctest runs the cases of one program side by side: each process gets a program folder of its
+  // own, showing the real one's entries through links, so that the files the editor keeps beside
+  // itself (presets, paint settings) are never written by two processes at once.
+  TTempDir programDir;
+  {
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(ProgramFolder(), ec))
+      fs::create_symlink(entry.path(), programDir.Path() / entry.path().filename(), ec);
+    SetProgramFolder(programDir.Path().string());
+  }
   if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   TDisplayHold display;
   std::unique_ptr<QApplication> app = MakeTestApplication(argc, argv);
