@@ -317,9 +317,9 @@ void TSphereTree::Integrate(TSphereNode* node, TSphereNode* root, float maximumR
     Unlink(node);
     AddChild(inside, node);
     ComputeBinding(node, inside);
-    if (Recompute(inside)) RemoveSphere(inside);
-    else if (inside->Has(SphereLeafTree) && inside->Link)
-      MoveProxy(inside->Link, inside->Sphere.Centre, inside->Sphere.Radius);
+    // The group already encloses the newcomer, so it stays a valid bound as it is; shrinking it
+    // here walked every child, which made filling one crowded group quadratic (scattering tens of
+    // thousands of small inserts). Groups still shrink when members leave or move.
   } else if (grow && leastGrowth + grow->Sphere.Radius + FGravy <= maximumRadius) {
     Unlink(node);
     SetRadius(grow, leastGrowth + grow->Sphere.Radius + FGravy);
