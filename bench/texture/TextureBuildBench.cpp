@@ -3,59 +3,28 @@
 // same size in the same run; and the shadow march over the same map in rays per second.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 
+#include "bench/texture/TextureBenchProject.h"
 #include "foundation/heightmap/TileHeightMap.h"
-#include "foundation/image/Bitmap32.h"
-#include "foundation/image/DibBitmap.h"
-#include "texture/HeightMapLayer.h"
-#include "texture/HeightMapLayerList.h"
-#include "texture/TextureLayer.h"
 
 namespace {
 
+using namespace texture_bench;
+
 constexpr int32_t MapSize = 2048;
 
-std::unique_ptr<TBitmap32> Picture(int32_t size, uint32_t seed) {
-  auto p = std::make_unique<TBitmap32>();
-  p->SetSize(size, size);
-  for (int32_t y = 0; y < size; ++y)
-    for (int32_t x = 0; x < size; ++x)
-      p->SetPixelWord(x, y, 0xFF000000u | ((uint32_t(x * 7 + y * 13) * seed * 2654435761u) >> 8));
-  return p;
-}
-
-// Rolling hills with a ridge, heights up to about 12000 units.
+// The hills on a 2048 x 2048 mask under the four lit layers.
 std::unique_ptr<THeightMapLayer> TerrainLayer() {
   TTileHeightMap mask(MapSize, MapSize);
   for (int32_t y = 0; y < MapSize; ++y)
-    for (int32_t x = 0; x < MapSize; ++x)
-      mask.SetValue(x, y,
-                    int32_t(4000 + 3000 * std::sin(x * 0.004) * std::cos(y * 0.003) + 2000 * std::sin((x + y) * 0.011) +
-                            3000 * std::exp(-std::pow((x - y) * 0.002, 2))));
+    for (int32_t x = 0; x < MapSize; ++x) mask.SetValue(x, y, int32_t(HillHeight(x, y)));
   mask.FillBorder();
   mask.RecalcMinMax();
   auto layer = std::make_unique<THeightMapLayer>();
   layer->SetMask(mask);
-  struct Rule {
-    float altMin, altMax, slopeMin, slopeMax;
-    int8_t curve;
-  } rules[4] = {{0, 0.45f, 0, 90, bcCurveDown}, {0.3f, 0.8f, 0, 30, bcHump}, {0.6f, 1, 0, 90, bcGradientUp},
-                {0, 1, 20, 90, bcLineHump}};
-  for (int i = 0; i < 4; ++i) {
-    auto* t = new TTextureLayer;
-    t->Name = "Layer";
-    t->AltitudeMin = rules[i].altMin, t->AltitudeMax = rules[i].altMax;
-    t->SlopeMin = rules[i].slopeMin, t->SlopeMax = rules[i].slopeMax;
-    t->AltitudeCurve = rules[i].curve, t->AltitudeParam = 0.5f;
-    t->SetTexture(*Picture(256, uint32_t(i + 3)));
-    layer->TextureLayers.AddSorted(t);
-  }
-  layer->Lighting = layer->Shadows = layer->SoftShadows = true;
-  layer->SoftLevel = 2;
-  layer->LightDirection = TVector3d(0.6f, 0.5f, 0.3f);
+  AddLitTextureLayers(*layer);
   return layer;
 }
 
