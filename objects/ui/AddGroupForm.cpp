@@ -37,15 +37,7 @@ TKorAddGroupForm::TKorAddGroupForm(QWidget* owner, const TUserDataTemplateList& 
   layout->addLayout(header);
   UserData = new TUserDataEditor(this, "DrawGrid1", "AddUserData", "DeleteUserData");
   layout->addWidget(UserData, 1);
-  FBottomPanel = new QWidget(this);
-  FBottomPanel->setObjectName("BottomPanel");
-  FBottomPanel->setFixedHeight(36);
-  OkButton = MakeDialogButton(FBottomPanel, "OK", "OkButton");
-  CancelButton = MakeDialogButton(FBottomPanel, "Cancel", "CancelButton");
-  OkButton->resize(75, 25);
-  CancelButton->resize(75, 25);
-  OkButton->setDefault(true);
-  FBottomPanel->installEventFilter(this);
+  FBottomPanel = MakeOkCancelPanel(this, "OK", OkButton, CancelButton);
   layout->addWidget(FBottomPanel);
 
   FUserData.EnsureEditRow();

@@ -116,15 +116,7 @@ TKorAddInsertForm::TKorAddInsertForm(QWidget* owner, const TUserDataTemplateList
   u->addWidget(UserData);
   PageControl1->addTab(userPage, "User Data");
 
-  FBottomPanel = new QWidget(this);
-  FBottomPanel->setObjectName("BottomPanel");
-  FBottomPanel->setFixedHeight(36);
-  OkButton = MakeDialogButton(FBottomPanel, "OK", "OkButton");
-  CancelButton = MakeDialogButton(FBottomPanel, "Cancel", "CancelButton");
-  OkButton->resize(75, 25);
-  CancelButton->resize(75, 25);
-  OkButton->setDefault(true);
-  FBottomPanel->installEventFilter(this);
+  FBottomPanel = MakeOkCancelPanel(this, "OK", OkButton, CancelButton);
   layout->addWidget(FBottomPanel);
 
   // Opening.

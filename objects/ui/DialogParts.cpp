@@ -13,6 +13,7 @@
 #include "objects/KorMarker.h"
 #include "objects/KorMesh.h"
 #include "objects/UserDataTemplate.h"
+#include "platform/Dialogs.h"
 
 QString ToQt(const TSimpleString& text) { return QString::fromUtf8(text.c_str(), text.TextLength()); }
 TSimpleString FromQt(const QString& text) { return TSimpleString(text.toUtf8().toStdString()); }
@@ -108,6 +109,19 @@ void PlaceOkCancel(QWidget* panel, QPushButton* ok, QPushButton* cancel) {
   const int top = (panel->height() - ok->height()) / 2;
   ok->move(middle - 4 - ok->width(), top);
   cancel->move(middle + 4, top);
+}
+
+QWidget* MakeOkCancelPanel(QWidget* owner, const QString& okText, QPushButton*& ok, QPushButton*& cancel) {
+  auto* panel = new QWidget(owner);
+  panel->setObjectName("BottomPanel");
+  panel->setFixedHeight(36);
+  ok = MakeDialogButton(panel, okText, "OkButton");
+  cancel = MakeDialogButton(panel, "Cancel", "CancelButton");
+  ok->resize(75, 25);
+  cancel->resize(75, 25);
+  ok->setDefault(true);
+  panel->installEventFilter(owner);
+  return panel;
 }
 
 namespace {
@@ -215,6 +229,24 @@ unsigned PackColour(float red, float green, float blue) {
     return unsigned(c < 0 ? 0 : (c > 255 ? 255 : c));
   };
   return channel(red) | channel(green) << 8 | channel(blue) << 16;
+}
+
+bool AskColourInto(float colour[3]) {
+  const std::optional<unsigned> chosen = Dialogs().AskColour(PackColour(colour[0], colour[1], colour[2]));
+  if (!chosen) return false;
+  colour[0] = float(*chosen & 0xFF) / 255.0f;
+  colour[1] = float((*chosen >> 8) & 0xFF) / 255.0f;
+  colour[2] = float((*chosen >> 16) & 0xFF) / 255.0f;
+  return true;
+}
+
+#include <QLineEdit>
+
+void AskFileInto(QLineEdit* field) {
+  TFileRequest request;
+  request.Filter = "All Files(*.*)|*.*";
+  if (std::optional<std::string> chosen = Dialogs().AskOpenFile(request))
+    field->setText(QString::fromStdString(*chosen));
 }
 
 #include "components/AngleEdit.h"

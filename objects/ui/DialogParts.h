@@ -48,6 +48,9 @@ TBoundingBox ObjectBox(TWorldObject* object);
 
 // OK at middle - 4 - its width, Cancel at middle + 4, middle = the panel's left + half its width.
 void PlaceOkCancel(QWidget* panel, QPushButton* ok, QPushButton* cancel);
+// The 36 pixel high "BottomPanel" with 75 x 25 "OkButton" (the default) and "CancelButton", whose
+// resizes the owner watches (it places the buttons). The panel is not yet in any layout.
+QWidget* MakeOkCancelPanel(QWidget* owner, const QString& okText, QPushButton*& ok, QPushButton*& cancel);
 
 // Files of the object repository. The folder is taken with a trailing separator, so "Repo" does
 // not contain "Repository2/x"; case is ignored; the folder itself is not inside.
@@ -106,6 +109,12 @@ private:
 
 // A colour of floats packed red | green << 8 | blue << 16, each channel times 255 truncated.
 unsigned PackColour(float red, float green, float blue);
+// Asks for a colour starting from the given one; on a choice the three channels take it (each /255)
+// and the answer is true.
+bool AskColourInto(float colour[3]);
+class QLineEdit;
+// Asks for any existing file; on a choice the field shows its name.
+void AskFileInto(QLineEdit* field);
 
 class TAngleEdit;
 // A degrees field and its dial kept in step: the field sets the dial (field x pi/180 radians),

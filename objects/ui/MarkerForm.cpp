@@ -59,15 +59,7 @@ TKorMarkerForm::TKorMarkerForm(QWidget* owner, const std::string& repositoryFold
   fields->addRow("Alpha:", Alpha);
   fields->addRow("Size:", Size);
   layout->addLayout(fields);
-  FBottomPanel = new QWidget(this);
-  FBottomPanel->setObjectName("BottomPanel");
-  FBottomPanel->setFixedHeight(36);
-  OkButton = MakeDialogButton(FBottomPanel, "OK", "OkButton");
-  CancelButton = MakeDialogButton(FBottomPanel, "Cancel", "CancelButton");
-  OkButton->resize(75, 25);
-  CancelButton->resize(75, 25);
-  OkButton->setDefault(true);
-  FBottomPanel->installEventFilter(this);
+  FBottomPanel = MakeOkCancelPanel(this, "OK", OkButton, CancelButton);
   layout->addWidget(FBottomPanel);
   setFixedSize(404, 262);
 
@@ -119,19 +111,11 @@ void TKorMarkerForm::FilenameChange() {
 }
 
 void TKorMarkerForm::ChangeFileNameClick() {
-  TFileRequest request;
-  request.Filter = "All Files(*.*)|*.*";
-  if (std::optional<std::string> chosen = Dialogs().AskOpenFile(request))
-    Filename->setText(QString::fromStdString(*chosen));
+  AskFileInto(Filename);
 }
 
 void TKorMarkerForm::ChangeColourClick() {
-  if (std::optional<unsigned> chosen = Dialogs().AskColour(PackColour(FColour[0], FColour[1], FColour[2]))) {
-    FColour[0] = float(*chosen & 0xFF) / 255.0f;
-    FColour[1] = float((*chosen >> 8) & 0xFF) / 255.0f;
-    FColour[2] = float((*chosen >> 16) & 0xFF) / 255.0f;
-    PaintBox1->update();
-  }
+  if (AskColourInto(FColour)) PaintBox1->update();
 }
 
 void TKorMarkerForm::OkButtonClick() {

@@ -231,15 +231,7 @@ TKorMultiMeshInsertForm::TKorMultiMeshInsertForm(QWidget* owner, const TUserData
   u->addWidget(UserData);
   PageControl1->addTab(userPage, "User Data");
 
-  FBottomPanel = new QWidget(this);
-  FBottomPanel->setObjectName("BottomPanel");
-  FBottomPanel->setFixedHeight(36);
-  OkButton = MakeDialogButton(FBottomPanel, "Ok", "OkButton");
-  CancelButton = MakeDialogButton(FBottomPanel, "Cancel", "CancelButton");
-  OkButton->resize(75, 25);
-  CancelButton->resize(75, 25);
-  OkButton->setDefault(true);
-  FBottomPanel->installEventFilter(this);
+  FBottomPanel = MakeOkCancelPanel(this, "Ok", OkButton, CancelButton);
   layout->addWidget(FBottomPanel);
 
   FDimensions = std::make_unique<TDimensionFields>(Scale, InsertWidth, InsertHeight, InsertDepth);

@@ -150,19 +150,11 @@ void TKorMarkerPropertiesForm::FilenameChange() {
 }
 
 void TKorMarkerPropertiesForm::ChangeFileNameClick() {
-  TFileRequest request;
-  request.Filter = "All Files(*.*)|*.*";
-  if (std::optional<std::string> chosen = Dialogs().AskOpenFile(request))
-    Filename->setText(QString::fromStdString(*chosen));
+  AskFileInto(Filename);
 }
 
 void TKorMarkerPropertiesForm::ChangeColourClick() {
-  if (std::optional<unsigned> chosen = Dialogs().AskColour(PackColour(FColour[0], FColour[1], FColour[2]))) {
-    FColour[0] = float(*chosen & 0xFF) / 255.0f;
-    FColour[1] = float((*chosen >> 8) & 0xFF) / 255.0f;
-    FColour[2] = float((*chosen >> 16) & 0xFF) / 255.0f;
-    PaintBox1->update();
-  }
+  if (AskColourInto(FColour.data())) PaintBox1->update();
 }
 
 void TKorMarkerPropertiesForm::GetProperties(TProperties& p) {
