@@ -10,6 +10,7 @@ import urllib.parse
 
 
 def unescape(text):
+    """The INI file's escapes: a doubled backslash is one backslash; quotes around a value go."""
     if len(text) >= 2 and text[0] == '"' and text[-1] == '"':
         text = text[1:-1]
     out, i = [], 0
@@ -23,8 +24,9 @@ def unescape(text):
     return "".join(out)
 
 
-def main():
-    path, window = sys.argv[1], sys.argv[2]
+def read_values(path, window):
+    """(name, kind, payload) for each value stored directly under the window's key, in file order;
+    doubles as %g."""
     prefix = "Amberlode Works\\Korvalen3d\\Forms\\" + window + "\\"
     section = None
     for raw in open(path, encoding="utf-8"):
@@ -43,7 +45,12 @@ def main():
             payload = "%g" % float(payload)
         elif kind not in ("int", "str"):
             raise ValueError("value of unknown type: " + key)
-        print(key[len(prefix):] + "=" + kind + ":" + payload)
+        yield key[len(prefix):], kind, payload
+
+
+def main():
+    for name, kind, payload in read_values(sys.argv[1], sys.argv[2]):
+        print(name + "=" + kind + ":" + payload)
 
 
 if __name__ == "__main__":
