@@ -99,9 +99,7 @@ TKorAddInsertForm::TKorAddInsertForm(QWidget* owner, const TUserDataTemplateList
   auto* dimensions = new QWidget();
   dimensions->setObjectName("DimensionsPage");
   auto* d = new QFormLayout(dimensions);
-  InsertWidth = MakeUnitEdit(dimensions, "InsertWidth", 0, 100000, 0, 1000, 1);
-  InsertHeight = MakeUnitEdit(dimensions, "InsertHeight", 0, 100000, 0, 1000, 1);
-  InsertDepth = MakeUnitEdit(dimensions, "InsertDepth", 0, 100000, 0, 1000, 1);
+  MakeSizeEdits(dimensions, InsertWidth, InsertHeight, InsertDepth);
   Scale = MakeUnitEdit(dimensions, "Scale", 0.00001, 100000, 0.00001f, 1000, 1);
   d->addRow("Width", InsertWidth);
   d->addRow("Height", InsertHeight);
@@ -109,12 +107,7 @@ TKorAddInsertForm::TKorAddInsertForm(QWidget* owner, const TUserDataTemplateList
   d->addRow("Scale", Scale);
   PageControl1->addTab(dimensions, "Dimensions");
 
-  auto* userPage = new QWidget();
-  userPage->setObjectName("UserDataPage");
-  auto* u = new QVBoxLayout(userPage);
-  UserData = new TUserDataEditor(userPage, "DrawGrid1", "AddUserData", "DeleteUserData");
-  u->addWidget(UserData);
-  PageControl1->addTab(userPage, "User Data");
+  UserData = AddUserDataPage(PageControl1, "AddUserData", "DeleteUserData");
 
   FBottomPanel = MakeOkCancelPanel(this, "OK", OkButton, CancelButton);
   layout->addWidget(FBottomPanel);

@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +13,7 @@
 #include "components/NumberEdit.h"
 #include "engine/PlaceableObject.h"
 #include "objects/KorMarker.h"
+#include "objects/KeyValueGrid.h"
 #include "objects/KorMesh.h"
 #include "objects/UserDataTemplate.h"
 #include "platform/Dialogs.h"
@@ -59,6 +62,22 @@ TConvertEdit* MakeUnitEdit(QWidget* parent, const char* name, double minimum, do
   edit->SetShowValuePanel(true);
   edit->setMinimumHeight(40);
   return edit;
+}
+
+void MakeSizeEdits(QWidget* page, TConvertEdit*& width, TConvertEdit*& height, TConvertEdit*& depth) {
+  width = MakeUnitEdit(page, "InsertWidth", 0, 100000, 0, 1000, 1);
+  height = MakeUnitEdit(page, "InsertHeight", 0, 100000, 0, 1000, 1);
+  depth = MakeUnitEdit(page, "InsertDepth", 0, 100000, 0, 1000, 1);
+}
+
+TUserDataEditor* AddUserDataPage(QTabWidget* pages, const char* addName, const char* deleteName) {
+  auto* userPage = new QWidget();
+  userPage->setObjectName("UserDataPage");
+  auto* layout = new QVBoxLayout(userPage);
+  auto* editor = new TUserDataEditor(userPage, "DrawGrid1", addName, deleteName);
+  layout->addWidget(editor);
+  pages->addTab(userPage, "User Data");
+  return editor;
 }
 
 void CommitTyping(TFloatEdit* edit) { edit->ForceUpdate(); }

@@ -31,6 +31,12 @@ void SetClamped(TFloatEdit* edit, float value);
 // A "grid units"/"metres" field without unit buttons, with spin buttons and a value bar.
 TConvertEdit* MakeUnitEdit(QWidget* parent, const char* name, double minimum, double maximum, float nominalMin,
                            float nominalMax, float step);
+// The "InsertWidth", "InsertHeight" and "InsertDepth" size fields (0 to 100000, nominally to 1000).
+void MakeSizeEdits(QWidget* page, TConvertEdit*& width, TConvertEdit*& height, TConvertEdit*& depth);
+// A "User Data" tab ("UserDataPage") holding the user data grid with its add and delete buttons.
+class TUserDataEditor;
+class QTabWidget;
+TUserDataEditor* AddUserDataPage(QTabWidget* pages, const char* addName, const char* deleteName);
 // Commits what is being typed in the field, corrected to its range.
 void CommitTyping(TFloatEdit* edit);
 void CommitTyping(TConvertEdit* edit);

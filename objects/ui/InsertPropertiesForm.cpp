@@ -74,22 +74,15 @@ TKorInsertPropertiesForm::TKorInsertPropertiesForm(QWidget* owner, TKorMeshInser
   dimensions->setObjectName("Dimensions");
   auto* sizes = new QFormLayout(dimensions);
   Scale = MakeUnitEdit(dimensions, "Scale", 0.00001, 100000, 0.00001f, 1000, 1);
-  InsertWidth = MakeUnitEdit(dimensions, "InsertWidth", 0, 100000, 0, 1000, 1);
-  InsertHeight = MakeUnitEdit(dimensions, "InsertHeight", 0, 100000, 0, 1000, 1);
-  InsertDepth = MakeUnitEdit(dimensions, "InsertDepth", 0, 100000, 0, 1000, 1);
+  MakeSizeEdits(dimensions, InsertWidth, InsertHeight, InsertDepth);
   sizes->addRow("Scale", Scale);
   sizes->addRow("Width", InsertWidth);
   sizes->addRow("Height", InsertHeight);
   sizes->addRow("Depth", InsertDepth);
   PageControl1->addTab(dimensions, "Dimensions");
 
-  auto* userPage = new QWidget();
-  userPage->setObjectName("UserDataPage");
-  auto* userLayout = new QVBoxLayout(userPage);
-  UserData = new TUserDataEditor(userPage, "DrawGrid1", "Button1", "Button2");
+  UserData = AddUserDataPage(PageControl1, "Button1", "Button2");
   UserData->Grid()->SetUserData(insert->UserData);
-  userLayout->addWidget(UserData);
-  PageControl1->addTab(userPage, "User Data");
   resize(460, 420);
 
   // The values as they stand in the world.

@@ -224,12 +224,7 @@ TKorMultiMeshInsertForm::TKorMultiMeshInsertForm(QWidget* owner, const TUserData
   PageControl1->addTab(constraints, "Constraints");
 
   // User data.
-  auto* userPage = new QWidget();
-  userPage->setObjectName("UserDataPage");
-  auto* u = new QVBoxLayout(userPage);
-  UserData = new TUserDataEditor(userPage, "DrawGrid1", "AddUserData", "DeleteUserData");
-  u->addWidget(UserData);
-  PageControl1->addTab(userPage, "User Data");
+  UserData = AddUserDataPage(PageControl1, "AddUserData", "DeleteUserData");
 
   FBottomPanel = MakeOkCancelPanel(this, "Ok", OkButton, CancelButton);
   layout->addWidget(FBottomPanel);

@@ -107,9 +107,7 @@ TKorSelectecInsertsPropertiesForm::TKorSelectecInsertsPropertiesForm(QWidget* ow
   auto* scaleRow = new QHBoxLayout();
   scaleRow->addWidget(Scale, 1);
   scaleRow->addWidget(ScaleChanged);
-  InsertWidth = MakeUnitEdit(dimensions, "InsertWidth", 0, 100000, 0, 1000, 1);
-  InsertHeight = MakeUnitEdit(dimensions, "InsertHeight", 0, 100000, 0, 1000, 1);
-  InsertDepth = MakeUnitEdit(dimensions, "InsertDepth", 0, 100000, 0, 1000, 1);
+  MakeSizeEdits(dimensions, InsertWidth, InsertHeight, InsertDepth);
   sizes->addRow("Scale", scaleRow);
   sizes->addRow("Width", InsertWidth);
   sizes->addRow("Height", InsertHeight);
