@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "EditorFixture.h"
+#include "TestScenes.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
 #include "shell/project/HeightMapEditorSettings.h"
@@ -17,19 +18,7 @@
 
 namespace {
 
-constexpr uint32_t Red = 0xFF0000FFu, Blue = 0xFFFF0000u;
-
-TTextureLayer* SolidLayer(const char* name, float lo, float hi, uint32_t colour) {
-  auto* t = new TTextureLayer;
-  t->Name = name;
-  t->AltitudeMin = lo;
-  t->AltitudeMax = hi;
-  TBitmap32 picture;
-  picture.SetSize(8, 8);
-  picture.Fill(colour);
-  t->SetTexture(picture);
-  return t;
-}
+using namespace test_scenes;
 
 std::vector<uint32_t> Pixels(const TBitmap32* bitmap) {
   std::vector<uint32_t> out;
@@ -42,19 +31,7 @@ std::vector<uint32_t> Pixels(const TBitmap32* bitmap) {
 class CreateTexture : public EditorFixture {
 protected:
   // A 65 x 65 ramp rising eastwards with a red texture layer low and a blue one high; 64 x 64 output.
-  void UseRamp() {
-    auto map = std::make_unique<TTerrainHeightMap>(65, 65);
-    for (int y = 0; y < 65; ++y)
-      for (int x = 0; x < 65; ++x) map->SetValue(x, y, int16_t(x * 100));
-    map->SetExtents(650, 650, 1.0f);
-    auto step = std::make_unique<TReplaceHeightMapUndo>(Form.get(), std::move(map));
-    step->Redo();
-    Form->PushUndo(step.release());
-    THeightMapLayer* layer = Form->GetCurrentHeightMapLayer();
-    layer->TextureLayers.AddSorted(SolidLayer("Low", 0, 0.5f, Red));
-    layer->TextureLayers.AddSorted(SolidLayer("High", 0.5f, 1, Blue));
-    Form->GetProjectSettings().TextureSizeIndex = 1;
-  }
+  void UseRamp() { UseTextureRamp(*Form); }
   // F12 with the window handed to `act` before its build; the answer waits for the build.
   void PressF12(const std::function<void(TCreateTextureProgressForm&)>& act) {
     Dialogs.ModalAnswers.push_back([this, act](QObject& window) {

@@ -20,6 +20,7 @@
 #include <map>
 
 #include "EditorFixture.h"
+#include "TestScenes.h"
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
 #include "engine/KorTerrain.h"
@@ -45,22 +46,7 @@ constexpr char kOutside[] =
     "The file is not contained in, or under the object repository directory; copy it into the repository and "
     "re-load it";
 
-std::vector<uint8_t> StreamOf(TKorvalenWorld& world) {
-  TSimpleByteArray buffer;
-  {
-    TOMemStream out(buffer);
-    world.SaveObjects(out);
-  }
-  return std::vector<uint8_t>(buffer.Data, buffer.Data + buffer.Size);
-}
-
-TMatrix Placed(float x, float y, float z, float scale = 1, float yaw = 0) {
-  TMatrix m;
-  m.RotateY(yaw);
-  m.Scale(scale, scale, scale);
-  m.Translate(x, y, z);
-  return m;
-}
+using namespace test_scenes;
 
 template <class T>
 T* Named(QObject& window, const char* name) {
@@ -141,7 +127,7 @@ protected:
   TKorvalenWorld& World() { return *Form->GetWorld(); }
   TKorTerrain& Terrain() { return *Form->GetTerrain(); }
   int Steps() { return Form->GetUndoList().UndoCount(); }
-  std::vector<uint8_t> Bytes() { return StreamOf(World()); }
+  std::vector<uint8_t> Bytes() { return ObjectBytes(World()); }
 
   TKorMesh* AddBox(const char* name, const TVector3d& low, const TVector3d& high) {
     auto* mesh = new TKorMesh(&World());

@@ -19,6 +19,7 @@
 
 #include "DocumentState.h"
 #include "EditorFixture.h"
+#include "TestScenes.h"
 #include "engine/Camera.h"
 #include "engine/KorTerrain.h"
 #include "engine/views/WorldCanvasComponent.h"
@@ -35,22 +36,7 @@
 
 namespace {
 
-std::vector<uint8_t> ObjectBytes(TKorvalenWorld& world) {
-  TSimpleByteArray buffer;
-  {
-    TOMemStream out(buffer);
-    world.SaveObjects(out);
-  }
-  return std::vector<uint8_t>(buffer.Data, buffer.Data + buffer.Size);
-}
-
-TMatrix Placed(float x, float y, float z, float scale = 1, float yaw = 0) {
-  TMatrix m;
-  m.RotateY(yaw);
-  m.Scale(scale, scale, scale);
-  m.Translate(x, y, z);
-  return m;
-}
+using namespace test_scenes;
 
 std::vector<float> Floats(const TMatrix& m) {
   std::vector<float> out(16);

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "EditorFixture.h"
+#include "TestScenes.h"
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
@@ -27,19 +28,7 @@
 
 namespace {
 
-constexpr uint32_t Red = 0xFF0000FFu, Blue = 0xFFFF0000u;
-
-TTextureLayer* SolidLayer(const char* name, float lo, float hi, uint32_t colour) {
-  auto* t = new TTextureLayer;
-  t->Name = name;
-  t->AltitudeMin = lo;
-  t->AltitudeMax = hi;
-  TBitmap32 picture;
-  picture.SetSize(8, 8);
-  picture.Fill(colour);
-  t->SetTexture(picture);
-  return t;
-}
+using namespace test_scenes;
 
 std::string ReadText(const std::string& path) {
   const std::vector<unsigned char> bytes = ReadFileBytes(path);
@@ -50,19 +39,7 @@ class TextureCommands : public EditorFixture {
 protected:
   // A 65 x 65 ramp rising eastwards as the live map, with a red texture layer low and a blue one
   // high on the main layer; the output 64 x 64.
-  void UseRamp() {
-    auto map = std::make_unique<TTerrainHeightMap>(65, 65);
-    for (int y = 0; y < 65; ++y)
-      for (int x = 0; x < 65; ++x) map->SetValue(x, y, int16_t(x * 100));
-    map->SetExtents(650, 650, 1.0f);
-    auto step = std::make_unique<TReplaceHeightMapUndo>(Form.get(), std::move(map));
-    step->Redo();
-    Form->PushUndo(step.release());
-    THeightMapLayer* layer = Form->GetCurrentHeightMapLayer();
-    layer->TextureLayers.AddSorted(SolidLayer("Low", 0, 0.5f, Red));
-    layer->TextureLayers.AddSorted(SolidLayer("High", 0.5f, 1, Blue));
-    Form->GetProjectSettings().TextureSizeIndex = 1;
-  }
+  void UseRamp() { UseTextureRamp(*Form); }
   // Ctrl+E with the window handed to `act`, whose answer is the window's.
   void EditTextureSettings(const std::function<TModalResult(TTerrainTextureGeneratorForm&)>& act) {
     Dialogs.ModalAnswers.push_back([act](QObject& window) {
