@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "foundation/image/Bitmap32.h"
+#include "texture/TextureLayer.h"
 
 namespace {
 
@@ -184,4 +185,14 @@ void DrawAspectRange(TBitmap32& image, bool on, float minDegrees, float maxDegre
     canvas.FullEllipse(left, top, left + width, top + height);
   canvas.BrushColour = DialBlack;
   canvas.Line(cx, cy, int32_t(px(m)), int32_t(py(m)));
+}
+
+void DrawLayerRanges(TBitmap32& image, const TTextureLayer* layer) {
+  const int32_t w = image.Width(), h = image.Height();
+  image.Fill(0xFFFFFFFFu);
+  if (!layer) return;
+  const int32_t third = w / 3;
+  DrawAltitudeRange(image, layer->AltitudeOn, layer->AltitudeMin, layer->AltitudeMax, 0, 0, third, h);
+  DrawSlopeRange(image, layer->SlopeOn, layer->SlopeMin, layer->SlopeMax, third, 0, third, h);
+  DrawAspectRange(image, layer->AspectOn, layer->AspectMin, layer->AspectMax, 2 * w / 3, 0, third, third);
 }

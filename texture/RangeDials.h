@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class TBitmap32;
+class TTextureLayer;
 
 // Colours as the layer dialogs give them: red in the low byte, then green, then blue.
 constexpr uint32_t DialRed = 255;
@@ -25,3 +26,6 @@ void DrawSlopeRange(TBitmap32& image, bool on, float minDegrees, float maxDegree
 // or the whole compass when both are equal, with a line towards the middle direction.
 void DrawAspectRange(TBitmap32& image, bool on, float minDegrees, float maxDegrees, int32_t left, int32_t top,
                      int32_t width, int32_t height);
+// The picture cleared to white with the layer's three ranges side by side in thirds of its width
+// (altitude, slope, aspect); only white without a layer.
+void DrawLayerRanges(TBitmap32& image, const TTextureLayer* layer);

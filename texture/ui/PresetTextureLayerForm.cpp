@@ -537,16 +537,9 @@ bool TPresetTextureLayerForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TPresetTextureLayerForm::DrawLayerParams(const TTextureLayer* layer) {
-  const int32_t w = LayerParamsImage->width(), h = LayerParamsImage->height();
   TBitmap32 image;
-  image.SetSize(w, h);
-  image.Fill(0xFFFFFFFFu);
-  if (layer) {
-    const int32_t third = w / 3;
-    DrawAltitudeRange(image, layer->AltitudeOn, layer->AltitudeMin, layer->AltitudeMax, 0, 0, third, h);
-    DrawSlopeRange(image, layer->SlopeOn, layer->SlopeMin, layer->SlopeMax, third, 0, third, h);
-    DrawAspectRange(image, layer->AspectOn, layer->AspectMin, layer->AspectMax, 2 * w / 3, 0, third, third);
-  }
+  image.SetSize(LayerParamsImage->width(), LayerParamsImage->height());
+  DrawLayerRanges(image, layer);
   image.AssignToBitmap(LayerParamsImage->Picture());
   LayerParamsImage->update();
 }
