@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -16,7 +17,11 @@
 #include <cstring>
 
 #include "EditorFixture.h"
+#include "components/AngleEdit.h"
+#include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
+#include "components/ThemeControls.h"
+#include "foundation/WrapAngle.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
 #include "shell/editor/ProjectTreeMenus.h"
@@ -120,8 +125,8 @@ TEST_F(TexLayerEdit, TypedValuesReachTheNewLayer) {
     TypeInto(form.NameEdit, "Added");
     QTest::mouseClick(form.UseAspect, Qt::LeftButton);
     TypeInto(form.AspectDir->Edit(), "10");
-    TypeInto(form.AspectRange->Edit(), "40");
-    EXPECT_FLOAT_EQ(form.AspectDirAng->GetValue(), 80.0f);  // the compass shows 450 - direction
+    TypeInto(form.AspectRange->Editor()->Edit(), "40");
+    EXPECT_FLOAT_EQ(form.AspectDirAng->GetDegrees(), 80.0f);  // the compass shows 450 - direction
     TypeInto(form.TextureScale, "abc");
     TypeInto(form.RotateAngle, "30");
     QTest::mouseClick(form.DoRotate, Qt::LeftButton);
@@ -179,10 +184,10 @@ TEST_F(TexLayerEdit, ErrorsKeepTheDialogOpenAndCancelAddsNothing) {
     EXPECT_EQ(form.Texture().Width(), 16);
     form.UseAltitude->setChecked(true);
     form.UseSlope->setChecked(true);
-    TypeInto(form.AltitudeMin->Edit(), "0.3");
-    TypeInto(form.AltitudeMax->Edit(), "-");
-    TypeInto(form.SlopeMin->Edit(), "10");
-    TypeInto(form.SlopeMax->Edit(), "");
+    TypeInto(form.AltitudeMin->Editor()->Edit(), "0.3");
+    TypeInto(form.AltitudeMax->Editor()->Edit(), "-");
+    TypeInto(form.SlopeMin->Editor()->Edit(), "10");
+    TypeInto(form.SlopeMax->Editor()->Edit(), "");
     const size_t shown = Dialogs.Messages.size();
     QTest::mouseClick(form.OkButton, Qt::LeftButton);
     EXPECT_EQ(form.result(), 0);
@@ -191,8 +196,8 @@ TEST_F(TexLayerEdit, ErrorsKeepTheDialogOpenAndCancelAddsNothing) {
       EXPECT_EQ(Dialogs.Messages[shown].Text, "Bad altitude values (min is bigger than max!)");
       EXPECT_EQ(Dialogs.Messages[shown + 1].Text, "Bad slope values (min is bigger than max!)");
     }
-    TypeInto(form.AltitudeMax->Edit(), "0.9");
-    TypeInto(form.SlopeMax->Edit(), "45");
+    TypeInto(form.AltitudeMax->Editor()->Edit(), "0.9");
+    TypeInto(form.SlopeMax->Editor()->Edit(), "45");
 
     THeightMapLayer* owner = generator.CurrentLayer();
     EXPECT_TRUE(form.UpdatePreview->isEnabled());
@@ -213,6 +218,62 @@ TEST(TexLayerEditTitles, FileTitles) {
   const std::pair<const char*, const char*> table[] = {
       {"C:\\tex\\grass.bmp", "grass"}, {"C:\\tex.d\\grass", "grass"}, {"grass.tga", "grass"}, {"/a/b.c/d.e.bmp", "d.e"}};
   for (auto [path, title] : table) EXPECT_EQ(TTexLayerEditForm::ExtractFileTitle(path), title) << path;
+}
+
+// An altitude typed in metres is kept in grid units by the document's cell size; dragging the
+// compass picker turns the aspect direction the other way round (450 - picker angle).
+TEST_F(TexLayerEdit, MetresAndCompassReachTheLayer) {
+  Show();
+  UseRamp();
+  const double metresPerUnit = Form->GetCellSizeFactor();
+  ASSERT_GT(metresPerUnit, 0.0);
+  float pickerDegrees = 0, shownDirection = -1;
+  // The roughness values have no visible page; they still travel from the copied layer.
+  TTextureLayer* low = FindLayer(*Form->GetCurrentHeightMapLayer(), "Low");
+  ASSERT_NE(low, nullptr);
+  low->RoughnessOn = true;
+  low->RoughFractal = 37.5f;
+  low->RoughSeed = 77;
+  low->FractalCoverage = 0.3f;
+  low->FractalConstraintOnly = false;
+  AddThroughGenerator(SelectFirst, [&](TTexLayerEditForm& form, TTerrainTextureGeneratorForm&) {
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TypeInto(form.NameEdit, "Metres");
+    QTest::mouseClick(form.Pages->tabBar(), Qt::LeftButton, {}, form.Pages->tabBar()->tabRect(1).center());
+    EXPECT_EQ(form.Pages->currentIndex(), 1);
+    EXPECT_TRUE(form.UseAltitude->isChecked());
+    TypeInto(form.AltitudeMax->Editor()->Edit(), "0.5");
+    QTest::mouseClick(form.AltitudeMin->SecondUnitButton(), Qt::LeftButton);
+    EXPECT_FALSE(form.AltitudeMin->ShowingFirstUnit());
+    TypeInto(form.AltitudeMin->Editor()->Edit(), "-6");
+    QTest::mouseClick(form.UseAspect, Qt::LeftButton, {}, QPoint(6, form.UseAspect->height() / 2));
+    TypeInto(form.AspectDir->Edit(), "10");
+    TypeInto(form.AspectRange->Editor()->Edit(), "40");
+    TAngleEdit* picker = form.AspectDirAng;
+    const QPoint centre(picker->Centre(), picker->Centre());
+    QTest::mousePress(picker, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(picker, centre - QPoint(0, 15));
+    QTest::mouseRelease(picker, Qt::LeftButton, {}, centre - QPoint(0, 15));
+    pickerDegrees = picker->GetDegrees();
+    shownDirection = form.AspectDir->GetValue();
+    return Press(form, form.OkButton);
+  });
+  TTextureLayer* added = FindLayer(*Form->GetCurrentHeightMapLayer(), "Metres");
+  ASSERT_NE(added, nullptr);
+  EXPECT_TRUE(added->AltitudeOn);
+  EXPECT_NEAR(added->AltitudeMin, -6.0 / metresPerUnit, 1e-5);
+  EXPECT_FLOAT_EQ(added->AltitudeMax, 0.5f);
+  EXPECT_TRUE(added->RoughnessOn);
+  EXPECT_FLOAT_EQ(added->RoughFractal, 37.5f);
+  EXPECT_EQ(added->RoughSeed, 77);
+  EXPECT_FLOAT_EQ(added->FractalCoverage, 0.3f);
+  EXPECT_FALSE(added->FractalConstraintOnly);
+  EXPECT_NE(pickerDegrees, 80.0f);
+  const float direction = WrapAngle360(450.0f - pickerDegrees);
+  EXPECT_FLOAT_EQ(shownDirection, direction);
+  EXPECT_NEAR(added->AspectMin, direction - 20.0f, 1e-4);
+  EXPECT_NEAR(added->AspectMax, direction + 20.0f, 1e-4);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+#include "components/AngleEdit.h"
+#include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
 #include "foundation/Progress.h"
 #include "foundation/SimpleString.h"
@@ -23,6 +25,7 @@
 #include "texture/HeightMapLayer.h"
 #include "texture/RangeDials.h"
 #include "texture/SeamlessBitmapForm.h"
+#include "shell/services/EditorServices.h"
 #include "texture/ui/BitmapImage.h"
 
 TTexLayerEditForm::TTextureCreator TTexLayerEditForm::TextureCreator;
@@ -38,6 +41,39 @@ TFloatEdit* NewEdit(QWidget* parent, const char* name, float lo, float hi, float
   e->SetMin(lo);
   e->SetMax(hi);
   e->SetIncrement(step);
+  e->SetShowButtons(true);
+  return e;
+}
+
+// A unit editor over [lo, hi] with a drop-down slider over the nominal range. Only edits that hold
+// a length in grid units offer the switch to metres.
+TConvertEdit* NewConvert(QWidget* parent, const char* name, double lo, double hi, float step, float nominalLo,
+                         float nominalHi, bool metres) {
+  auto* e = new TConvertEdit(parent);
+  e->setObjectName(name);
+  e->setMinimumSize(170, 28);
+  e->SetMinValue(lo);
+  e->SetMaxValue(hi);
+  e->SetNominalMin(nominalLo);
+  e->SetNominalMax(nominalHi);
+  e->SetIncrement(step);
+  e->SetShowButtons(true);
+  e->SetShowValuePanel(false);
+  e->SetFirstUnitName(QStringLiteral("grid units"));
+  e->SetFirstUnitAbbr(QStringLiteral("g"));
+  e->SetSecondUnitName(QStringLiteral("metres"));
+  e->SetSecondUnitAbbr(QStringLiteral("m"));
+  e->SetShowConvertButtons(metres);
+  return e;
+}
+
+TIntegerEdit* NewSeed(QWidget* parent, const char* name) {
+  auto* e = new TIntegerEdit(parent);
+  e->setObjectName(name);
+  e->SetIntMin(0);
+  e->SetIntMax(100);
+  e->SetIntIncrement(1);
+  e->SetRangeCheck(false);
   e->SetShowButtons(true);
   return e;
 }
@@ -64,6 +100,19 @@ QString General3(double value) { return QString::fromStdString([&] {
   std::snprintf(text, sizeof text, "%.3g", value);
   return std::string(text);
 }()); }
+
+// The main window above the owner, or the one main window of the application.
+TEditorServices* FindServices(QWidget* owner) {
+  for (QWidget* w = owner; w; w = w->parentWidget())
+    if (auto* services = dynamic_cast<TEditorServices*>(w)) return services;
+  TEditorServices* found = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* services = dynamic_cast<TEditorServices*>(w)) {
+      if (found && found != services) return nullptr;
+      found = services;
+    }
+  return found;
+}
 
 int Position(float value) { return std::clamp(TruncToInt(double(value) * 100.0), 0, 100); }
 
@@ -93,6 +142,7 @@ std::string TTexLayerEditForm::ExtractFileTitle(const std::string& path) {
 TTexLayerEditForm::TTexLayerEditForm(QWidget* owner, bool embed, const std::string& repository,
                                      THeightMapLayer* baseLayer, THeightMapLayer* ownerLayer)
     : TTextureBasicForm(QStringLiteral("TexLayerEditForm"), owner),
+      FServices(FindServices(owner)),
       FBaseLayer(baseLayer),
       FOwnerLayer(ownerLayer),
       FEmbed(embed),
@@ -171,19 +221,21 @@ TTexLayerEditForm::TTexLayerEditForm(QWidget* owner, bool embed, const std::stri
   group("Altitude Constraints", "UseAltitude", UseAltitude, AltitudeGroup);
   group("Slope Constraints", "UseSlope", UseSlope, SlopeGroup);
   group("Aspect Constraints", "UseAspect", UseAspect, AspectGroup);
-  AltitudeMin = NewEdit(AltitudeGroup, "AltitudeMin", -10000, 10000, 0.1f);
-  AltitudeMax = NewEdit(AltitudeGroup, "AltitudeMax", -10000, 10000, 0.1f);
+  AltitudeMin = NewConvert(AltitudeGroup, "AltitudeMin", -10000, 10000, 0.1f, -1, 1, true);
+  AltitudeMax = NewConvert(AltitudeGroup, "AltitudeMax", -10000, 10000, 0.1f, -1, 1, true);
   AltitudeBlendFn = NewCurves(AltitudeGroup, "AltitudeBlendFn");
   AltitudeBlendParam = NewBar(AltitudeGroup, "AltitudeBlendParam");
   AltitudeDial = new TBitmapImage(AltitudeGroup);
-  SlopeMin = NewEdit(SlopeGroup, "SlopeMin", 0, 90, 1);
-  SlopeMax = NewEdit(SlopeGroup, "SlopeMax", 0, 90, 1);
+  SlopeMin = NewConvert(SlopeGroup, "SlopeMin", 0, 90, 1, 0, 90, false);
+  SlopeMax = NewConvert(SlopeGroup, "SlopeMax", 0, 90, 1, 0, 90, false);
   SlopeBlendFn = NewCurves(SlopeGroup, "SlopeBlendFn");
   SlopeBlendParam = NewBar(SlopeGroup, "SlopeBlendParam");
   SlopeDial = new TBitmapImage(SlopeGroup);
   AspectDir = NewEdit(AspectGroup, "AspectDir", 0, 360, 1);
-  AspectDirAng = NewEdit(AspectGroup, "AspectDirAng", 0, 360, 1);
-  AspectRange = NewEdit(AspectGroup, "AspectRange", MinAspectRange, 360, 1);
+  AspectDirAng = new TAngleEdit(AspectGroup);
+  AspectDirAng->setObjectName("AspectDirAng");
+  AspectDirAng->setFixedSize(48, 48);
+  AspectRange = NewConvert(AspectGroup, "AspectRange", MinAspectRange, 360, 1, MinAspectRange, 360, false);
   AspectRange->SetValue(MinAspectRange);
   AspectBlendFn = NewCurves(AspectGroup, "AspectBlendFn");
   AspectBlendParam = NewBar(AspectGroup, "AspectBlendParam");
@@ -214,6 +266,79 @@ TTexLayerEditForm::TTexLayerEditForm(QWidget* owner, bool embed, const std::stri
     }
   }
   Pages->addTab(settingsPage, QStringLiteral("Settings"));
+
+  // Roughness page: the roughness and fractal-coverage groups.
+  RoughnessPage = new QWidget(this);
+  UseRoughness = new QCheckBox(QStringLiteral("Roughness"), RoughnessPage);
+  UseRoughness->setObjectName("UseRoughness");
+  RoughnessGroup = new QGroupBox(RoughnessPage);
+  RoughScale = NewConvert(RoughnessGroup, "RoughScale", 0, 1, 0.1f, 0, 1, false);
+  RoughBlend = NewConvert(RoughnessGroup, "RoughBlend", 0, 1, 0.1f, 0, 1, false);
+  RoughFractal = NewConvert(RoughnessGroup, "RoughFractal", 0.1, 200, 0.1f, 0.1f, 200, false);
+  RoughMimic = NewConvert(RoughnessGroup, "RoughMimic", 0, 1, 0.1f, 0, 1, false);
+  RoughSeed = NewSeed(RoughnessGroup, "RoughSeed");
+  auto* roughRand = new QPushButton(QStringLiteral("Rand"), RoughnessGroup);
+  roughRand->setObjectName("ReseedButton");
+  UseFractalCoverage = new QCheckBox(QStringLiteral("Fractal Coverage"), RoughnessPage);
+  UseFractalCoverage->setObjectName("UseFractalCoverage");
+  FractalGroup = new QGroupBox(RoughnessPage);
+  FractalCoverage = NewConvert(FractalGroup, "FractalCoverage", 0, 1, 0.1f, 0, 1, false);
+  FractalCoverageStrength = NewConvert(FractalGroup, "FractalCoverageStrength", 0, 1, 0.1f, 0, 1, false);
+  FractalSeed = NewSeed(FractalGroup, "FractalSeed");
+  auto* fractalRand = new QPushButton(QStringLiteral("Rand"), FractalGroup);
+  fractalRand->setObjectName("ReseedFractal");
+  FractalSeamless = new QCheckBox(QStringLiteral("Seamless"), FractalGroup);
+  FractalSeamless->setObjectName("FractalSeamless");
+  FractalReversePhase = new QCheckBox(QStringLiteral("Reverse Phase"), FractalGroup);
+  FractalReversePhase->setObjectName("FractalReversePhase");
+  FractalEverywhere = new QRadioButton(QStringLiteral("Apply everywhere"), FractalGroup);
+  FractalEverywhere->setObjectName("FractalEverywhere");
+  FractalContraintBlend = new QRadioButton(QStringLiteral("Apply only where constraint blending"), FractalGroup);
+  FractalContraintBlend->setObjectName("FractalContraintBlend");
+  {
+    auto* r = new QFormLayout(RoughnessGroup);
+    r->addRow(QStringLiteral("Y-Scale"), RoughScale);
+    r->addRow(QStringLiteral("Blend"), RoughBlend);
+    r->addRow(QStringLiteral("XZ Scale"), RoughFractal);
+    r->addRow(QStringLiteral("Slope delta"), RoughMimic);
+    auto* seed = new QHBoxLayout;
+    seed->addWidget(RoughSeed);
+    seed->addWidget(roughRand);
+    r->addRow(QStringLiteral("Random seed"), seed);
+    auto* f = new QFormLayout(FractalGroup);
+    f->addRow(QStringLiteral("Coverage"), FractalCoverage);
+    f->addRow(QStringLiteral("Strength"), FractalCoverageStrength);
+    auto* fseed = new QHBoxLayout;
+    fseed->addWidget(FractalSeed);
+    fseed->addWidget(fractalRand);
+    f->addRow(QStringLiteral("Random seed"), fseed);
+    f->addRow(FractalSeamless, FractalReversePhase);
+    f->addRow(FractalEverywhere);
+    f->addRow(FractalContraintBlend);
+    auto* v = new QVBoxLayout(RoughnessPage);
+    v->addWidget(UseRoughness);
+    v->addWidget(RoughnessGroup);
+    v->addWidget(UseFractalCoverage);
+    v->addWidget(FractalGroup);
+  }
+  // The page is built so that its values travel in and out, but the user never sees it.
+  RoughnessPage->setEnabled(false);
+  RoughnessPage->hide();
+  connect(UseRoughness, &QCheckBox::clicked, this, [this] { RoughnessGroup->setEnabled(UseRoughness->isChecked()); });
+  connect(UseFractalCoverage, &QCheckBox::clicked, this,
+          [this] { FractalGroup->setEnabled(UseFractalCoverage->isChecked()); });
+  connect(roughRand, &QPushButton::clicked, this, [this] { RoughSeed->SetIntValue(std::rand() % 101); });
+  connect(fractalRand, &QPushButton::clicked, this, [this] { FractalSeed->SetIntValue(std::rand() % 101); });
+
+  // Altitudes switch between grid units and metres by the document's cell size; every unit editor
+  // is refreshed by the main window when that changes.
+  for (TConvertEdit* e : {AltitudeMin, AltitudeMax}) {
+    e->OnGetScale = [services = FServices](QObject*, double& scale) {
+      if (services) scale = GetCellSizeFactor(services);
+    };
+  }
+  if (FServices)
+    for (TConvertEdit* e : findChildren<TConvertEdit*>()) FServices->RegisterConvertEdit(e);
 
   PreviewImage = new TBitmapImage(this);
   PreviewImage->setObjectName("PreviewImage");
@@ -280,7 +405,7 @@ TTexLayerEditForm::TTexLayerEditForm(QWidget* owner, bool embed, const std::stri
   connect(AspectBlendFn, &QComboBox::currentIndexChanged, this,
           [this] { CurveChange(AspectBlendFn, AspectBlendParam); });
   // Min and max hold each other: a min above its max becomes the max, a max below its min the min.
-  auto couple = [this](TFloatEdit* min, TFloatEdit* max) {
+  auto couple = [this](TConvertEdit* min, TConvertEdit* max) {
     min->OnChange = [this, min, max](QObject*) {
       if (FCoupling) return;
       if (min->GetValue() > max->GetValue()) min->SetValue(max->GetValue());
@@ -298,14 +423,14 @@ TTexLayerEditForm::TTexLayerEditForm(QWidget* owner, bool embed, const std::stri
   AspectDir->OnChange = [this](QObject*) {
     if (FCoupling) return;
     FCoupling = true;
-    AspectDirAng->SetValue(WrapAngle360(450.0f - AspectDir->GetValue()));
+    AspectDirAng->SetDegrees(WrapAngle360(450.0f - AspectDir->GetValue()));
     FCoupling = false;
     DrawDials();
   };
   AspectDirAng->OnChange = [this](QObject*) {
     if (FCoupling) return;
     FCoupling = true;
-    AspectDir->SetValue(WrapAngle360(450.0f - AspectDirAng->GetValue()));
+    AspectDir->SetValue(WrapAngle360(450.0f - AspectDirAng->GetDegrees()));
     FCoupling = false;
     DrawDials();
   };
@@ -317,6 +442,8 @@ TTexLayerEditForm::TTexLayerEditForm(QWidget* owner, bool embed, const std::stri
 }
 
 TTexLayerEditForm::~TTexLayerEditForm() {
+  if (FServices)
+    for (TConvertEdit* e : findChildren<TConvertEdit*>()) FServices->UnregisterConvertEdit(e);
   // The folders and the colour are kept after OK and after Cancel alike.
   if (RegistryFormSaver.OpenRegistry()) {
     RegistryFormSaver.SaveString("LastTexturePath", FLastTexturePath);
@@ -396,7 +523,7 @@ void TTexLayerEditForm::SetLayer(TTextureLayer* layer) {
   const float direction = WrapAngle360(layer->AspectMin + range / 2.0f);
   AspectDir->SetValue(direction);
   AspectRange->SetValue(range);
-  AspectDirAng->SetValue(WrapAngle360(360.0f - direction + 90.0f));
+  AspectDirAng->SetDegrees(WrapAngle360(360.0f - direction + 90.0f));
   AspectBlendFn->setCurrentIndex(std::clamp<int>(layer->AspectCurve, 0, BlendCurveCount - 1));
   AspectBlendParam->setValue(Position(layer->AspectParam));
   FCoupling = false;
@@ -407,19 +534,22 @@ void TTexLayerEditForm::SetLayer(TTextureLayer* layer) {
   UseGroupClick(UseSlope, SlopeGroup);
   UseGroupClick(UseAspect, AspectGroup);
 
-  FHidden.RoughnessOn = layer->RoughnessOn;
-  FHidden.RoughScale = layer->RoughScale;
-  FHidden.RoughBlend = layer->RoughBlend;
-  FHidden.RoughFractal = layer->RoughFractal;
-  FHidden.RoughMimic = layer->RoughMimic;
-  FHidden.RoughSeed = layer->RoughSeed;
-  FHidden.FractalOn = layer->FractalOn;
-  FHidden.FractalCoverage = layer->FractalCoverage;
-  FHidden.FractalStrength = layer->FractalStrength;
-  FHidden.FractalSeed = layer->FractalSeed;
-  FHidden.FractalSeamless = layer->FractalSeamless;
-  FHidden.FractalReversePhase = layer->FractalReversePhase;
-  FHidden.FractalConstraintOnly = layer->FractalConstraintOnly;
+  UseRoughness->setChecked(layer->RoughnessOn);
+  RoughScale->SetValue(layer->RoughScale);
+  RoughBlend->SetValue(layer->RoughBlend);
+  RoughFractal->SetValue(layer->RoughFractal);
+  RoughMimic->SetValue(layer->RoughMimic);
+  RoughSeed->SetIntValue(layer->RoughSeed);
+  UseFractalCoverage->setChecked(layer->FractalOn);
+  FractalCoverage->SetValue(layer->FractalCoverage);
+  FractalCoverageStrength->SetValue(layer->FractalStrength);
+  FractalSeed->SetIntValue(layer->FractalSeed);
+  FractalSeamless->setChecked(layer->FractalSeamless);
+  FractalReversePhase->setChecked(layer->FractalReversePhase);
+  FractalContraintBlend->setChecked(layer->FractalConstraintOnly);
+  FractalEverywhere->setChecked(!layer->FractalConstraintOnly);
+  RoughnessGroup->setEnabled(layer->RoughnessOn);
+  FractalGroup->setEnabled(layer->FractalOn);
 }
 
 void TTexLayerEditForm::StoreLayer(TTextureLayer& layer) const {
@@ -461,19 +591,19 @@ void TTexLayerEditForm::StoreLayer(TTextureLayer& layer) const {
   layer.AspectMax = direction + range / 2.0f;
   layer.AspectCurve = int8_t(AspectBlendFn->currentIndex());
   layer.AspectParam = float(AspectBlendParam->value()) * 0.01f;
-  layer.RoughnessOn = FHidden.RoughnessOn;
-  layer.RoughScale = FHidden.RoughScale;
-  layer.RoughBlend = FHidden.RoughBlend;
-  layer.RoughFractal = FHidden.RoughFractal;
-  layer.RoughMimic = FHidden.RoughMimic;
-  layer.RoughSeed = FHidden.RoughSeed;
-  layer.FractalOn = FHidden.FractalOn;
-  layer.FractalCoverage = FHidden.FractalCoverage;
-  layer.FractalStrength = FHidden.FractalStrength;
-  layer.FractalSeed = FHidden.FractalSeed;
-  layer.FractalSeamless = FHidden.FractalSeamless;
-  layer.FractalReversePhase = FHidden.FractalReversePhase;
-  layer.FractalConstraintOnly = FHidden.FractalConstraintOnly;
+  layer.RoughnessOn = UseRoughness->isChecked();
+  layer.RoughScale = float(RoughScale->GetValue());
+  layer.RoughBlend = float(RoughBlend->GetValue());
+  layer.RoughFractal = float(RoughFractal->GetValue());
+  layer.RoughMimic = float(RoughMimic->GetValue());
+  layer.RoughSeed = RoughSeed->GetIntValue();
+  layer.FractalOn = UseFractalCoverage->isChecked();
+  layer.FractalCoverage = float(FractalCoverage->GetValue());
+  layer.FractalStrength = float(FractalCoverageStrength->GetValue());
+  layer.FractalSeed = FractalSeed->GetIntValue();
+  layer.FractalSeamless = FractalSeamless->isChecked();
+  layer.FractalReversePhase = FractalReversePhase->isChecked();
+  layer.FractalConstraintOnly = FractalContraintBlend->isChecked();
 }
 
 void TTexLayerEditForm::LoadButtonClick() {
@@ -618,6 +748,7 @@ void TTexLayerEditForm::UpdatePreviewClick() {
   FStop = false;
   for (QWidget* w : std::initializer_list<QWidget*>{UpdatePreview, Pages, OkButton, CancelButton}) w->setEnabled(false);
   const TDibBitmap& picture = TextureImage->Picture();
+  for (TFloatEdit* edit : findChildren<TFloatEdit*>()) edit->ForceUpdate();
   if (picture.Width() > 0 && picture.Height() > 0 && FOwnerLayer && FOwnerLayer->HasMaskCells()) {
     TTextureLayer layer;
     StoreLayer(layer);
@@ -643,9 +774,14 @@ void TTexLayerEditForm::OkButtonClick() {
     return;
   }
   // The bounds as their texts read now; a text that is no number counts as 0.
-  const auto typed = [](TFloatEdit* edit) {
+  const auto typed = [](TConvertEdit* edit) {
     double value = 0;
-    return ParseNumberText(edit->Edit()->text(), value) ? float(value) : 0.0f;
+    if (!ParseNumberText(edit->Editor()->Edit()->text(), value)) return 0.0;
+    try {
+      return edit->GetAdjustedTextValue(value);
+    } catch (...) {
+      return 0.0;
+    }
   };
   bool good = true;
   if (UseAltitude->isChecked() && typed(AltitudeMin) > typed(AltitudeMax)) {
@@ -657,6 +793,8 @@ void TTexLayerEditForm::OkButtonClick() {
     good = false;
   }
   if (!good) return;
+  // A number still being typed counts as entered.
+  for (TFloatEdit* edit : findChildren<TFloatEdit*>()) edit->ForceUpdate();
   if (FLayer) StoreLayer(*FLayer);
   FLayer = nullptr;
   done(int(TModalResult::OK));

@@ -18,7 +18,11 @@
 #include "shell/base/BasicForm.h"
 #include "texture/TextureLayer.h"
 
+class TAngleEdit;
+class TConvertEdit;
+class TEditorServices;
 class TFloatEdit;
+class TIntegerEdit;
 class TBitmapImage;
 class THeightMapLayer;
 class QGroupBox;
@@ -63,26 +67,44 @@ public:
   QPushButton* DoRotate;  // "Apply"
   QCheckBox* UseAltitude;
   QGroupBox* AltitudeGroup;
-  TFloatEdit* AltitudeMin;
-  TFloatEdit* AltitudeMax;
+  TConvertEdit* AltitudeMin;
+  TConvertEdit* AltitudeMax;
   QComboBox* AltitudeBlendFn;
   QSlider* AltitudeBlendParam;
   TBitmapImage* AltitudeDial;
   QCheckBox* UseSlope;
   QGroupBox* SlopeGroup;
-  TFloatEdit* SlopeMin;
-  TFloatEdit* SlopeMax;
+  TConvertEdit* SlopeMin;
+  TConvertEdit* SlopeMax;
   QComboBox* SlopeBlendFn;
   QSlider* SlopeBlendParam;
   TBitmapImage* SlopeDial;
   QCheckBox* UseAspect;
   QGroupBox* AspectGroup;
   TFloatEdit* AspectDir;
-  TFloatEdit* AspectDirAng;
-  TFloatEdit* AspectRange;
+  TAngleEdit* AspectDirAng;
+  TConvertEdit* AspectRange;
   QComboBox* AspectBlendFn;
   QSlider* AspectBlendParam;
   TBitmapImage* AspectDial;
+  // The roughness and fractal-coverage page: never shown, its controls carry the layer's values.
+  QWidget* RoughnessPage;
+  QCheckBox* UseRoughness;
+  QGroupBox* RoughnessGroup;
+  TConvertEdit* RoughScale;
+  TConvertEdit* RoughBlend;
+  TConvertEdit* RoughFractal;
+  TConvertEdit* RoughMimic;
+  TIntegerEdit* RoughSeed;
+  QCheckBox* UseFractalCoverage;
+  QGroupBox* FractalGroup;
+  TConvertEdit* FractalCoverage;
+  TConvertEdit* FractalCoverageStrength;
+  TIntegerEdit* FractalSeed;
+  QCheckBox* FractalSeamless;
+  QCheckBox* FractalReversePhase;
+  QRadioButton* FractalEverywhere;
+  QRadioButton* FractalContraintBlend;
   TBitmapImage* PreviewImage;
   QPushButton* UpdatePreview;
   QPushButton* StopButton;
@@ -112,11 +134,12 @@ private:
   void CurveChange(QComboBox* curve, QSlider* param);
   void DrawDials();
 
+  // The main window's services, found above the owner: the unit editors ask it how many metres a
+  // grid unit is and are registered with it while the dialog lives. Null in bare use.
+  TEditorServices* FServices = nullptr;
   THeightMapLayer* FBaseLayer;
   THeightMapLayer* FOwnerLayer;
   TTextureLayer* FLayer = nullptr;
-  // The hidden roughness and fractal-coverage values travel through this copy.
-  TTextureLayer FHidden;
   bool FEmbed;
   std::string FRepository;
   std::string FTextureFile;
