@@ -38,6 +38,8 @@
 #include "texture/RangeDials.h"
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/LayerPreviewForm.h"
+#include "texture/ui/LayerStateIcon.h"
+#include "texture/ui/LightDirectionRows.h"
 
 TPresetTextureLayerForm::TLayerEditor TPresetTextureLayerForm::LayerEditor;
 
@@ -120,6 +122,9 @@ TPresetTextureLayerForm::TPresetTextureLayerForm(QWidget* owner, THeightMapEdito
   button(DeleteLayerButton, "Delete", "DeleteLayerButton");
   button(ImportButton, "Import", "ImportButton");
   button(ExportButton, "Export", "ExportButton");
+  button(AddChildButton, "Add Child", "AddChildButton");
+  AddChildButton->hide();
+  AddChildButton->setEnabled(false);
   TextureLayerPreview = new TBitmapImage(layersPage);
   TextureLayerPreview->setObjectName("TextureLayerPreview");
   TextureLayerPreview->setFixedSize(96, 96);
@@ -144,37 +149,13 @@ TPresetTextureLayerForm::TPresetTextureLayerForm(QWidget* owner, THeightMapEdito
   lv->addWidget(LightCheck);
   LightGroup = new QGroupBox(QStringLiteral(" Sun Position"), lightPage);
   auto* lg = new QGridLayout(LightGroup);
-  auto direction = [&](TFloatEdit*& e, const char* name) {
-    e = new TFloatEdit(LightGroup);
-    e->setObjectName(name);
-    e->SetMin(-1);
-    e->SetMax(1);
-    e->SetIncrement(0.1f);
-    e->SetShowButtons(true);
-  };
-  direction(Lightx, "Lightx");
-  direction(Lighty, "Lighty");
-  direction(Lightz, "Lightz");
-  lg->addWidget(new QLabel(QStringLiteral("Light Direction:"), LightGroup), 0, 0, 1, 2);
-  lg->addWidget(new QLabel(QStringLiteral("X"), LightGroup), 1, 0);
-  lg->addWidget(Lightx, 1, 1);
-  lg->addWidget(new QLabel(QStringLiteral("Y"), LightGroup), 2, 0);
-  lg->addWidget(Lighty, 2, 1);
-  lg->addWidget(new QLabel(QStringLiteral("Z"), LightGroup), 3, 0);
-  lg->addWidget(Lightz, 3, 1);
-  LightPosImage = new TBitmapImage(LightGroup);
-  LightPosImage->setObjectName("LightPosImage");
-  LightPosImage->setFixedSize(96, 96);
-  lg->addWidget(LightPosImage, 1, 2, 3, 1);
-  LightHeight = new QScrollBar(Qt::Vertical, LightGroup);
-  LightHeight->setObjectName("LightHeight");
-  LightHeight->setRange(0, 100);
-  lg->addWidget(LightHeight, 1, 3, 3, 1);
-  LightInfluence = new QSlider(Qt::Horizontal, LightGroup);
-  LightInfluence->setObjectName("LightInfluence");
-  LightInfluence->setRange(0, 100);
-  lg->addWidget(new QLabel(QStringLiteral("Light Influence:"), LightGroup), 4, 0);
-  lg->addWidget(LightInfluence, 4, 1, 1, 3);
+  const TLightDirectionRows direction = AddLightDirectionRows(LightGroup, lg, 2);
+  Lightx = direction.X;
+  Lighty = direction.Y;
+  Lightz = direction.Z;
+  LightPosImage = direction.Sun;
+  LightHeight = direction.Height;
+  LightInfluence = direction.Influence;
   LightShadows = new QCheckBox(QStringLiteral("Shadows"), LightGroup);
   LightShadows->setObjectName("LightShadows");
   lg->addWidget(LightShadows, 5, 0, 1, 2);
@@ -294,6 +275,10 @@ TTextureLayer* TPresetTextureLayerForm::LayerOf(QTreeWidgetItem* item) const {
   return item ? reinterpret_cast<TTextureLayer*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
 }
 
+int TPresetTextureLayerForm::NodeState(const QTreeWidgetItem* item) {
+  return item ? item->data(0, Qt::UserRole + 1).toInt() : 0;
+}
+
 std::vector<TTextureLayer*> TPresetTextureLayerForm::SelectedLayers() const {
   std::vector<TTextureLayer*> layers;
   for (QTreeWidgetItem* item : TexLayerView->selectedItems()) layers.push_back(LayerOf(item));
@@ -313,7 +298,10 @@ void TPresetTextureLayerForm::FillTree(TTextureLayer* select) {
                                     FormatNumberG(layer->AltitudeMax));
       auto* item = parent ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(TexLayerView, {text});
       item->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(layer)));
-      if (!layer->Enabled || !on) item->setForeground(0, QBrush(Qt::gray));
+      // The picture tells whether the layer takes part: its own switch and those above it.
+      const int state = TextureLayerNodeState(layer->Enabled, on);
+      item->setData(0, Qt::UserRole + 1, state);
+      item->setIcon(0, TextureLayerStateIcon(state));
       if (layer == select || !selected) selected = item;
       if (layer->Children) add(*layer->Children, item, on && layer->Enabled);
       if (!parent) item->setExpanded(layer->Expanded);

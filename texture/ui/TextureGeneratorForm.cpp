@@ -33,6 +33,7 @@
 #include "platform/WidgetDialogs.h"
 #include "texture/TextureStreamer.h"
 #include "texture/ui/BitmapImage.h"
+#include "texture/ui/LightDirectionRows.h"
 #include "texture/ui/SavePresetNameForm.h"
 #include "tools/BitmapViewer.h"
 
@@ -226,27 +227,13 @@ TTextureGeneratorForm::TTextureGeneratorForm(QWidget* owner)
   ll->addWidget(LightCheck);
   LightGroup = new QGroupBox(QStringLiteral(" Light Position"), lightPage);
   auto* lg = new QGridLayout(LightGroup);
-  Lightx = MakeFloat(LightGroup, "Lightx", -1, 1, 0.1f);
-  Lighty = MakeFloat(LightGroup, "Lighty", -1, 1, 0.1f);
-  Lightz = MakeFloat(LightGroup, "Lightz", -1, 1, 0.1f);
-  lg->addWidget(new QLabel(QStringLiteral("Light Direction:"), LightGroup), 0, 0, 1, 3);
-  lg->addWidget(new QLabel(QStringLiteral("X"), LightGroup), 1, 0);
-  lg->addWidget(Lightx, 1, 1);
-  lg->addWidget(new QLabel(QStringLiteral("Y"), LightGroup), 2, 0);
-  lg->addWidget(Lighty, 2, 1);
-  lg->addWidget(new QLabel(QStringLiteral("Z"), LightGroup), 3, 0);
-  lg->addWidget(Lightz, 3, 1);
-  LightPosImage = new TBitmapImage(LightGroup);
-  LightPosImage->setObjectName("LightPosImage");
-  LightPosImage->setFixedSize(96, 96);
-  lg->addWidget(LightPosImage, 1, 2, 3, 1);
-  LightHeight = new QScrollBar(Qt::Vertical, LightGroup);
-  LightHeight->setObjectName("LightHeight");
-  LightHeight->setRange(0, 100);
-  lg->addWidget(LightHeight, 1, 3, 3, 1);
-  LightInfluence = MakeBar(LightGroup, "LightInfluence", 0, 100);
-  lg->addWidget(new QLabel(QStringLiteral("Light Influence:"), LightGroup), 4, 0);
-  lg->addWidget(LightInfluence, 4, 1, 1, 3);
+  const TLightDirectionRows direction = AddLightDirectionRows(LightGroup, lg, 3);
+  Lightx = direction.X;
+  Lighty = direction.Y;
+  Lightz = direction.Z;
+  LightPosImage = direction.Sun;
+  LightHeight = direction.Height;
+  LightInfluence = direction.Influence;
   LightColour = new QLabel(LightGroup);
   LightColour->setObjectName("LightColour");
   LightColour->setFixedSize(40, 20);
