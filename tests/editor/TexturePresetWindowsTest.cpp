@@ -1,5 +1,6 @@
 // "Preset Terrain Textures" on the real main window: the chooser, the preset editor and the category
 // dialog driven by clicks and typing; the presets file read back at close by the independent reader.
+#include <map>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -332,6 +333,51 @@ TEST_F(TexturePresetWindows, PresetEditorAddsLayersThroughTheLayerDialog) {
   bool moss = false;
   for (int32_t i = 0; i < 2; ++i) moss = moss || rock->TextureLayers.GetLayer(i)->Name == TSimpleString("Moss");
   EXPECT_TRUE(moss);
+}
+
+// The preset editor's tree shows each layer's state picture from its own switch and its ancestors';
+// "Add Child" is there but neither shown nor usable.
+TEST_F(TexturePresetWindows, PresetEditorTreeShowsLayerStates) {
+  THeightMapLayer* rock = Form->TexturePresets()[0]->GetLayer(0);
+  auto layer = [](const char* name, bool enabled, float min) {
+    auto* l = new TTextureLayer;
+    l->Name = name;
+    l->Enabled = enabled;
+    l->AltitudeMin = min;
+    l->AltitudeMax = min + 0.1f;
+    return l;
+  };
+  TTextureLayer* grey = rock->TextureLayers.GetLayer(0);
+  TTextureLayer* moss = layer("Moss", false, 0.3f);
+  grey->AddChild(moss);
+  moss->AddChild(layer("Dust", true, 0.3f));
+  TTextureLayer* off = layer("Off", false, 0.8f);
+  rock->TextureLayers.AddSorted(off);
+  off->AddChild(layer("Under", true, 0.8f));
+  off->AddChild(layer("Gone", false, 0.85f));
+  Show();
+  std::map<std::string, int> states;
+  bool addChildHidden = false;
+  OpenChooser([&](TPresetTextureSettingsForm& chooser) {
+    SelectRow(chooser.SettingsListView, 0);
+    Dialogs.ModalAnswers.push_back(Window<TPresetTextureLayerForm>([&](TPresetTextureLayerForm& editor) {
+      addChildHidden = editor.AddChildButton->isHidden() && !editor.AddChildButton->isEnabled();
+      std::function<void(QTreeWidgetItem*)> visit = [&](QTreeWidgetItem* item) {
+        const QString text = item->text(0);
+        states[text.left(text.indexOf(QLatin1String(" ("))).toStdString()] = TPresetTextureLayerForm::NodeState(item);
+        EXPECT_FALSE(item->icon(0).isNull());
+        for (int i = 0; i < item->childCount(); ++i) visit(item->child(i));
+      };
+      for (int i = 0; i < editor.TexLayerView->topLevelItemCount(); ++i) visit(editor.TexLayerView->topLevelItem(i));
+      return Click(editor, editor.CancelButton);
+    }));
+    QTest::mouseClick(chooser.ChangeButton, Qt::LeftButton);
+    return Click(chooser, chooser.CancelButton);
+  });
+  EXPECT_TRUE(addChildHidden);
+  const std::map<std::string, int> expected = {{"Grey", 2}, {"Moss", 1}, {"Dust", 4},
+                                               {"Off", 1},  {"Under", 4}, {"Gone", 3}};
+  EXPECT_EQ(states, expected);
 }
 
 // The bottom row: in edit mode "Ok" centred with "Create" 8 pixels left and "Cancel" 8 right of it;

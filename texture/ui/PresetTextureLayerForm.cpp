@@ -38,6 +38,7 @@
 #include "texture/RangeDials.h"
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/LayerPreviewForm.h"
+#include "texture/ui/LayerStateIcon.h"
 #include "texture/ui/LightDirectionRows.h"
 
 TPresetTextureLayerForm::TLayerEditor TPresetTextureLayerForm::LayerEditor;
@@ -121,6 +122,9 @@ TPresetTextureLayerForm::TPresetTextureLayerForm(QWidget* owner, THeightMapEdito
   button(DeleteLayerButton, "Delete", "DeleteLayerButton");
   button(ImportButton, "Import", "ImportButton");
   button(ExportButton, "Export", "ExportButton");
+  button(AddChildButton, "Add Child", "AddChildButton");
+  AddChildButton->hide();
+  AddChildButton->setEnabled(false);
   TextureLayerPreview = new TBitmapImage(layersPage);
   TextureLayerPreview->setObjectName("TextureLayerPreview");
   TextureLayerPreview->setFixedSize(96, 96);
@@ -271,6 +275,10 @@ TTextureLayer* TPresetTextureLayerForm::LayerOf(QTreeWidgetItem* item) const {
   return item ? reinterpret_cast<TTextureLayer*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
 }
 
+int TPresetTextureLayerForm::NodeState(const QTreeWidgetItem* item) {
+  return item ? item->data(0, Qt::UserRole + 1).toInt() : 0;
+}
+
 std::vector<TTextureLayer*> TPresetTextureLayerForm::SelectedLayers() const {
   std::vector<TTextureLayer*> layers;
   for (QTreeWidgetItem* item : TexLayerView->selectedItems()) layers.push_back(LayerOf(item));
@@ -290,7 +298,10 @@ void TPresetTextureLayerForm::FillTree(TTextureLayer* select) {
                                     FormatNumberG(layer->AltitudeMax));
       auto* item = parent ? new QTreeWidgetItem(parent, {text}) : new QTreeWidgetItem(TexLayerView, {text});
       item->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(layer)));
-      if (!layer->Enabled || !on) item->setForeground(0, QBrush(Qt::gray));
+      // The picture tells whether the layer takes part: its own switch and those above it.
+      const int state = TextureLayerNodeState(layer->Enabled, on);
+      item->setData(0, Qt::UserRole + 1, state);
+      item->setIcon(0, TextureLayerStateIcon(state));
       if (layer == select || !selected) selected = item;
       if (layer->Children) add(*layer->Children, item, on && layer->Enabled);
       if (!parent) item->setExpanded(layer->Expanded);

@@ -65,6 +65,10 @@ public:
   QPushButton* DeleteLayerButton = nullptr;
   QPushButton* ImportButton = nullptr;
   QPushButton* ExportButton = nullptr;
+  // Present for the layout, hidden and disabled: layers become children only by being copied from one.
+  QPushButton* AddChildButton = nullptr;
+  // The state picture a node shows: 1 disabled, 2 enabled, 3 and 4 the same under a disabled ancestor.
+  static int NodeState(const QTreeWidgetItem* item);
   TBitmapImage* TextureLayerPreview = nullptr;
   TBitmapImage* LayerParamsImage = nullptr;
   QPushButton* TextureLayerPreviewButton = nullptr;
