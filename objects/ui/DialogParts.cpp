@@ -268,6 +268,27 @@ void AskFileInto(QLineEdit* field) {
     field->setText(QString::fromStdString(*chosen));
 }
 
+#include <QHBoxLayout>
+
+QHBoxLayout* MakeFileRow(QWidget* owner, QLineEdit* file, QPushButton*& change) {
+  change = MakeDialogButton(owner, "...", "ChangeFileName");
+  auto* row = new QHBoxLayout();
+  row->addWidget(file, 1);
+  row->addWidget(change);
+  return row;
+}
+
+QHBoxLayout* MakeColourRow(QWidget* owner, const float* colour, QWidget*& swatch, QPushButton*& change) {
+  swatch = new TColourSwatch(owner, [colour] { return PackColour(colour[0], colour[1], colour[2]); });
+  swatch->setObjectName("PaintBox1");
+  change = MakeDialogButton(owner, "...", "ChangeColour");
+  auto* row = new QHBoxLayout();
+  row->addWidget(swatch);
+  row->addWidget(change);
+  row->addStretch(1);
+  return row;
+}
+
 #include "components/AngleEdit.h"
 
 TAngleEdit* MakeAngleDial(QWidget* parent, const char* name, TFloatEdit* edit) {

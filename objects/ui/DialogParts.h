@@ -121,6 +121,12 @@ bool AskColourInto(float colour[3]);
 class QLineEdit;
 // Asks for any existing file; on a choice the field shows its name.
 void AskFileInto(QLineEdit* field);
+class QHBoxLayout;
+// The file field with its "..." button ("ChangeFileName") to its right.
+QHBoxLayout* MakeFileRow(QWidget* owner, QLineEdit* file, QPushButton*& change);
+// The swatch ("PaintBox1") of the three channels at `colour` and its "..." button ("ChangeColour"),
+// to the left.
+QHBoxLayout* MakeColourRow(QWidget* owner, const float* colour, QWidget*& swatch, QPushButton*& change);
 
 class TAngleEdit;
 // A degrees field and its dial kept in step: the field sets the dial (field x pi/180 radians),

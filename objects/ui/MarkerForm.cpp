@@ -30,10 +30,7 @@ TKorMarkerForm::TKorMarkerForm(QWidget* owner, const std::string& repositoryFold
   NameEdit->setObjectName("NameEdit");
   Filename = new QLineEdit(this);
   Filename->setObjectName("Filename");
-  ChangeFileName = MakeDialogButton(this, "...", "ChangeFileName");
-  auto* fileRow = new QHBoxLayout();
-  fileRow->addWidget(Filename, 1);
-  fileRow->addWidget(ChangeFileName);
+  QHBoxLayout* fileRow = MakeFileRow(this, Filename, ChangeFileName);
   TemplateCombo = new QComboBox(this);
   TemplateCombo->setObjectName("TemplateCombo");
   TextLabel = new QLineEdit(this);
@@ -41,13 +38,7 @@ TKorMarkerForm::TKorMarkerForm(QWidget* owner, const std::string& repositoryFold
   Shape = new QComboBox(this);
   Shape->setObjectName("Shape");
   Shape->addItems({"Cube", "Sphere", "Cone", "Cylinder"});
-  PaintBox1 = new TColourSwatch(this, [this] { return PackColour(FColour[0], FColour[1], FColour[2]); });
-  PaintBox1->setObjectName("PaintBox1");
-  ChangeColour = MakeDialogButton(this, "...", "ChangeColour");
-  auto* colourRow = new QHBoxLayout();
-  colourRow->addWidget(PaintBox1);
-  colourRow->addWidget(ChangeColour);
-  colourRow->addStretch(1);
+  QHBoxLayout* colourRow = MakeColourRow(this, FColour, PaintBox1, ChangeColour);
   Alpha = MakeFloatEdit(this, "Alpha", 0.1f, 1.0f, 0.1f, true);
   Size = MakeFloatEdit(this, "Size", 1.0f, 100.0f, 1.0f, true);
   fields->addRow("Name:", NameEdit);
