@@ -6,6 +6,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "foundation/Paths.h"
 #include "texture/ui/SavePresetNameForm.h"
 #include "texture/ui/TextureGeneratorForm.h"
+#include "tools/BitmapViewer.h"
 #include "tools/paint/PaintItemForms.h"
 #include "tools/paint/PaintBrushes.h"
 
@@ -274,6 +276,53 @@ TEST_F(TextureCreator, PaintTextureCreateTakesTheNewPicture) {
   EXPECT_EQ(std::min(p[0], p[2]), 0x20);
   EXPECT_EQ(std::max(p[0], p[2]), 0xC0);
   EXPECT_TRUE(paint.MakeSeamless->isEnabled());
+}
+
+// The preview: the wheel zooms about the view's centre, a drag pans, a Shift-drag zooms about
+// where it began (one percent per pixel downwards), "&Zoom Reset" fits again.
+TEST_F(TextureCreator, PreviewZoomsAndPans) {
+  Show();
+  CreateBitmap([](TTextureGeneratorForm& form) {
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TBitmapViewer* v = form.Viewer;
+    auto move = [v](QPoint to, Qt::KeyboardModifiers modifiers) {
+      QMouseEvent event(QEvent::MouseMove, QPointF(to), QPointF(v->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
+                        modifiers);
+      QApplication::sendEvent(v, &event);
+    };
+    QTest::mouseClick(form.ZoomResetButton, Qt::LeftButton);
+    const double fit = v->GetScale();
+    QWheelEvent wheel(QPointF(10, 10), QPointF(v->mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v, &wheel);
+    EXPECT_NEAR(v->GetScale(), fit * 1.24, 1e-9);
+
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    v->GetOffset(x0, y0);
+    QTest::mousePress(v, Qt::LeftButton, {}, QPoint(50, 50));
+    move(QPoint(70, 60), Qt::NoModifier);
+    QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(70, 60));
+    v->GetOffset(x1, y1);
+    EXPECT_DOUBLE_EQ(x1, x0 - 20);
+    EXPECT_DOUBLE_EQ(y1, y0 - 10);
+
+    // Two Shift moves of 10 pixels each zoom twice about the start; the point under it stays put.
+    const double before = v->GetScale();
+    const TVector2d anchor = v->ScreenToBitmap(50, 50);
+    QTest::mousePress(v, Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 50));
+    move(QPoint(80, 60), Qt::ShiftModifier);
+    move(QPoint(80, 70), Qt::ShiftModifier);
+    QTest::mouseRelease(v, Qt::LeftButton, Qt::ShiftModifier, QPoint(80, 70));
+    EXPECT_NEAR(v->GetScale(), before * 1.1 * 1.1, 1e-9);
+    const TVector2d still = v->ScreenToBitmap(50, 50);
+    EXPECT_NEAR(still.x, anchor.x, 1e-6);
+    EXPECT_NEAR(still.y, anchor.y, 1e-6);
+
+    QTest::mouseClick(form.ZoomResetButton, Qt::LeftButton);
+    EXPECT_NEAR(v->GetScale(), fit, 1e-9);
+    return TModalResult::Cancel;
+  });
 }
 
 // A presets file the window cannot read (damaged, or from a newer program) is not replaced by what

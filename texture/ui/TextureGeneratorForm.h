@@ -158,7 +158,8 @@ private:
   unsigned FLightRgb = 0xFFFFFF;  // the light colour dialog's colour
   bool FUpdating = false;
   bool FDragging = false;
-  int FLastX = 0, FLastY = 0;
+  // Where the drag began: a Shift-drag zooms about it.
+  int FLastX = 0, FLastY = 0, FStartX = 0, FStartY = 0;
   int FGenerations = 0;
   int FAllocations = 0;
 };
