@@ -1,6 +1,5 @@
 // "Preset Terrain Textures" on the real main window: the chooser, the preset editor and the category
 // dialog driven by clicks and typing; the presets file read back at close by the independent reader.
-#include <map>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -11,6 +10,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "EditorFixture.h"
