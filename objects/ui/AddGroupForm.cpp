@@ -66,9 +66,7 @@ bool TKorAddGroupForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TKorAddGroupForm::TemplateComboChange() {
   if (const TUserDataTemplate* t = ChosenTemplate(TemplateCombo, FTemplates)) {
-    FUserData.Assign(*t);
-    FUserData.EnsureEditRow();
-    UserData->Grid()->SetUserData(FUserData);
+    ShowTemplateRows(UserData, *t, FUserData);
   }
 }
 

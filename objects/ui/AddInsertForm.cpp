@@ -182,10 +182,7 @@ void TKorAddInsertForm::MeshComboChange() {
     NameEdit->setText(ToQt(FGeneratedName));
   }
   // The object's box turned as the rotation fields say; the sizes are that box times the scale.
-  TMatrix turn;
-  turn.RotateZ(RollAngleEdit->GetValue() * kDegToRad);
-  turn.RotateY(YawAngleEdit->GetValue() * kDegToRad);
-  turn.RotateX(PitchAngleEdit->GetValue() * kDegToRad);
+  const TMatrix turn = TurnOf(PitchAngleEdit, YawAngleEdit, RollAngleEdit);
   FDimensions->SetActive(true);
   FDimensions->SetBox(ObjectBox(FObject).Transform(turn), 1.0);
   FDimensions->EnableSizes(true);
@@ -196,9 +193,7 @@ void TKorAddInsertForm::MeshComboChange() {
 void TKorAddInsertForm::TemplateComboChange() {
   if (const TUserDataTemplate* t = ChosenTemplate(TemplateCombo, FTemplates)) {
     TUserDataList items;
-    items.Assign(*t);
-    items.EnsureEditRow();
-    UserData->Grid()->SetUserData(items);
+    ShowTemplateRows(UserData, *t, items);
   }
 }
 
@@ -207,19 +202,10 @@ void TKorAddInsertForm::OkButtonClick() {
     MessageDlg(kChooseMesh, TMsgDlgType::Error, mbOK);
     return;
   }
-  for (TFloatEdit* e : {XEdit, YEdit, ZEdit, PitchAngleEdit, YawAngleEdit, RollAngleEdit}) CommitTyping(e);
-  CommitTyping(Scale);
+  // Built from the fields alone: they already show the rotation the record started with.
+  FInfo.Matrix = PlacementOf(XEdit, YEdit, ZEdit, PitchAngleEdit, YawAngleEdit, RollAngleEdit, Scale);
   FInfo.Name = FromQt(NameEdit->text());
   FInfo.MeshObject = FObject;
-  // Built from the fields alone: they already show the rotation the record started with.
-  TMatrix m;
-  m.RotateZ(RollAngleEdit->GetValue() * kDegToRad);
-  m.RotateY(YawAngleEdit->GetValue() * kDegToRad);
-  m.RotateX(PitchAngleEdit->GetValue() * kDegToRad);
-  const float s = static_cast<float>(Scale->GetValue());
-  m.Scale(s, s, s);
-  m.Translate(XEdit->GetValue(), YEdit->GetValue(), ZEdit->GetValue());
-  FInfo.Matrix = m;
   FInfo.FixToTerrain = FixToTerrain->isChecked();
   CastsShadows->setChecked(false);
   FInfo.CastsShadows = false;

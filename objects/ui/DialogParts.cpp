@@ -83,6 +83,31 @@ TUserDataEditor* AddUserDataPage(QTabWidget* pages, const char* addName, const c
 void CommitTyping(TFloatEdit* edit) { edit->ForceUpdate(); }
 void CommitTyping(TConvertEdit* edit) { edit->Editor()->ForceUpdate(); }
 
+TMatrix TurnOf(const TFloatEdit* pitch, const TFloatEdit* yaw, const TFloatEdit* roll) {
+  TMatrix m;
+  m.RotateZ(roll->GetValue() * kDegToRad);
+  m.RotateY(yaw->GetValue() * kDegToRad);
+  m.RotateX(pitch->GetValue() * kDegToRad);
+  return m;
+}
+
+TMatrix PlacementOf(TFloatEdit* x, TFloatEdit* y, TFloatEdit* z, TFloatEdit* pitch, TFloatEdit* yaw, TFloatEdit* roll,
+                    TConvertEdit* scale) {
+  for (TFloatEdit* e : {x, y, z, pitch, yaw, roll}) CommitTyping(e);
+  CommitTyping(scale);
+  TMatrix m = TurnOf(pitch, yaw, roll);
+  const float s = static_cast<float>(scale->GetValue());
+  m.Scale(s, s, s);
+  m.Translate(x->GetValue(), y->GetValue(), z->GetValue());
+  return m;
+}
+
+void ShowTemplateRows(TUserDataEditor* editor, const TUserDataTemplate& chosen, TUserDataList& rows) {
+  rows.Assign(chosen);
+  rows.EnsureEditRow();
+  editor->Grid()->SetUserData(rows);
+}
+
 bool FillTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates, const TSimpleString& name) {
   const QSignalBlocker quiet(combo);
   combo->clear();

@@ -9,6 +9,7 @@
 
 #include "foundation/SimpleString.h"
 #include "foundation/geometry/BoundingBox.h"
+#include "foundation/geometry/Matrix.h"
 
 class QComboBox;
 class QPushButton;
@@ -40,6 +41,17 @@ TUserDataEditor* AddUserDataPage(QTabWidget* pages, const char* addName, const c
 // Commits what is being typed in the field, corrected to its range.
 void CommitTyping(TFloatEdit* edit);
 void CommitTyping(TConvertEdit* edit);
+
+// The rotation of the degree fields: roll about Z, then yaw about Y, then pitch about X.
+TMatrix TurnOf(const TFloatEdit* pitch, const TFloatEdit* yaw, const TFloatEdit* roll);
+// What the placement fields say, their typing committed first: the turn, the even scale, then the
+// move to x, y, z.
+TMatrix PlacementOf(TFloatEdit* x, TFloatEdit* y, TFloatEdit* z, TFloatEdit* pitch, TFloatEdit* yaw, TFloatEdit* roll,
+                    TConvertEdit* scale);
+class TUserDataList;
+class TUserDataEditor;
+// The list takes the template's rows and an empty row to type into; the grid shows the list.
+void ShowTemplateRows(TUserDataEditor* editor, const TUserDataTemplate& chosen, TUserDataList& rows);
 
 // Fills the combo with the templates' names in list order and chooses the last template of that
 // name, else the first; true when a template is chosen.

@@ -134,16 +134,7 @@ void TKorInsertPropertiesForm::done(int result) {
 }
 
 TMatrix TKorInsertPropertiesForm::GetMatrix() {
-  for (TFloatEdit* e : {XEdit, YEdit, ZEdit, PitchAngleEdit, YawAngleEdit, RollAngleEdit}) CommitTyping(e);
-  CommitTyping(Scale);
-  TMatrix m;
-  m.RotateZ(RollAngleEdit->GetValue() * kDegToRad);
-  m.RotateY(YawAngleEdit->GetValue() * kDegToRad);
-  m.RotateX(PitchAngleEdit->GetValue() * kDegToRad);
-  const float s = static_cast<float>(Scale->GetValue());
-  m.Scale(s, s, s);
-  m.Translate(XEdit->GetValue(), YEdit->GetValue(), ZEdit->GetValue());
-  return m;
+  return PlacementOf(XEdit, YEdit, ZEdit, PitchAngleEdit, YawAngleEdit, RollAngleEdit, Scale);
 }
 
 TWorldObject* TKorInsertPropertiesForm::GetMeshObject() const {

@@ -428,9 +428,7 @@ void TKorMultiMeshInsertForm::MeshComboChange() {
 
 void TKorMultiMeshInsertForm::TemplateComboChange() {
   if (const TUserDataTemplate* t = ChosenTemplate(TemplateCombo, FTemplates)) {
-    FData.UserData.Assign(*t);
-    FData.UserData.EnsureEditRow();
-    UserData->Grid()->SetUserData(FData.UserData);
+    ShowTemplateRows(UserData, *t, FData.UserData);
   }
 }
 
