@@ -20,28 +20,8 @@
 #include "texture/HeightMapLayer.h"
 #include "texture/TexturePresets.h"
 #include "texture/ui/BitmapImage.h"
+#include "texture/ui/FieldMakers.h"
 #include "tools/BitmapViewer.h"
-
-namespace {
-
-TFloatEdit* NewFloatEdit(QWidget* parent, const char* name, float lo, float hi, float step) {
-  auto* edit = new TFloatEdit(parent);
-  edit->setObjectName(name);
-  edit->SetMin(lo);
-  edit->SetMax(hi);
-  edit->SetIncrement(step);
-  edit->SetShowButtons(true);
-  return edit;
-}
-
-QSlider* NewTrackBar(QWidget* parent, const char* name, int lo, int hi) {
-  auto* bar = new QSlider(Qt::Horizontal, parent);
-  bar->setObjectName(name);
-  bar->setRange(lo, hi);
-  return bar;
-}
-
-}  // namespace
 
 std::string TAutoTerrainForm::PresetsPath() { return JoinPath(ProgramFolder(), "autoTerrainSettings.ats"); }
 
@@ -121,17 +101,17 @@ TAutoTerrainForm::TAutoTerrainForm(QWidget* owner, TNoiseToHeightmap* tool, TTex
   Seed->setObjectName("Seed");
   ReseedButton = new QPushButton(QStringLiteral("Rand"), BasicPage);
   ReseedButton->setObjectName("ReseedButton");
-  ScaleX = NewFloatEdit(BasicPage, "ScaleX", 0.1f, 100, 1);
-  ScaleY = NewFloatEdit(BasicPage, "ScaleY", 0.1f, 100, 1);
-  ShiftX = NewFloatEdit(BasicPage, "ShiftX", -1000, 1000, 1);
-  ShiftY = NewFloatEdit(BasicPage, "ShiftY", -1000, 1000, 1);
-  Displacement = NewFloatEdit(BasicPage, "Displacement", -100, 100, 1);
+  ScaleX = MakeFloatField(BasicPage, "ScaleX", 0.1f, 100, 1);
+  ScaleY = MakeFloatField(BasicPage, "ScaleY", 0.1f, 100, 1);
+  ShiftX = MakeFloatField(BasicPage, "ShiftX", -1000, 1000, 1);
+  ShiftY = MakeFloatField(BasicPage, "ShiftY", -1000, 1000, 1);
+  Displacement = MakeFloatField(BasicPage, "Displacement", -100, 100, 1);
   Button1 = new QPushButton(QStringLiteral("Advanced"), BasicPage);
   Button1->setObjectName("Button1");
   CombineMode = new QComboBox(BasicPage);
   CombineMode->setObjectName("CombineMode");
   CombineMode->addItems({"Replace", "Add", "Subtract", "Average"});
-  OutputRange = NewFloatEdit(BasicPage, "OutputRange", 0, 32767, 1);
+  OutputRange = MakeFloatField(BasicPage, "OutputRange", 0, 32767, 1);
   Tileable = new QCheckBox(QStringLiteral("Seamless Tile"), BasicPage);
   Tileable->setObjectName("Tileable");
   RegenTexture = new QCheckBox(QStringLiteral("Regenerate Texture"), BasicPage);
@@ -162,16 +142,16 @@ TAutoTerrainForm::TAutoTerrainForm(QWidget* owner, TNoiseToHeightmap* tool, TTex
 
   // Advanced.
   AdvancedPage = new QWidget;
-  Frequency = NewFloatEdit(AdvancedPage, "Frequency", 1, 10, 0.2f);
-  Persistence = NewFloatEdit(AdvancedPage, "Persistence", 0.1f, 1, 0.1f);
-  Octaves = NewFloatEdit(AdvancedPage, "Octaves", 1, 10, 0.5f);
-  Offset = NewFloatEdit(AdvancedPage, "Offset", -1, 1, 0.1f);
-  RidgeSize = NewFloatEdit(AdvancedPage, "RidgeSize", 0.1f, 10, 0.2f);
-  FrequencyTB = NewTrackBar(AdvancedPage, "FrequencyTB", 10, 100);
-  PersistenceTB = NewTrackBar(AdvancedPage, "PersistenceTB", 1, 100);
-  OctavesTB = NewTrackBar(AdvancedPage, "OctavesTB", 1, 10);
-  OffsetTB = NewTrackBar(AdvancedPage, "OffsetTB", -10, 10);
-  RidgeSizeTB = NewTrackBar(AdvancedPage, "RidgeSizeTB", 1, 100);
+  Frequency = MakeFloatField(AdvancedPage, "Frequency", 1, 10, 0.2f);
+  Persistence = MakeFloatField(AdvancedPage, "Persistence", 0.1f, 1, 0.1f);
+  Octaves = MakeFloatField(AdvancedPage, "Octaves", 1, 10, 0.5f);
+  Offset = MakeFloatField(AdvancedPage, "Offset", -1, 1, 0.1f);
+  RidgeSize = MakeFloatField(AdvancedPage, "RidgeSize", 0.1f, 10, 0.2f);
+  FrequencyTB = MakeTrackBar(AdvancedPage, "FrequencyTB", 10, 100);
+  PersistenceTB = MakeTrackBar(AdvancedPage, "PersistenceTB", 1, 100);
+  OctavesTB = MakeTrackBar(AdvancedPage, "OctavesTB", 1, 10);
+  OffsetTB = MakeTrackBar(AdvancedPage, "OffsetTB", -10, 10);
+  RidgeSizeTB = MakeTrackBar(AdvancedPage, "RidgeSizeTB", 1, 100);
   {
     auto* g = new QGridLayout(AdvancedPage);
     const std::pair<const char*, std::pair<TFloatEdit*, QSlider*>> rows[] = {

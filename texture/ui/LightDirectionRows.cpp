@@ -7,24 +7,13 @@
 
 #include "components/NumberEdit.h"
 #include "texture/ui/BitmapImage.h"
-
-namespace {
-TFloatEdit* DirectionField(QWidget* group, const char* name) {
-  auto* e = new TFloatEdit(group);
-  e->setObjectName(name);
-  e->SetMin(-1);
-  e->SetMax(1);
-  e->SetIncrement(0.1f);
-  e->SetShowButtons(true);
-  return e;
-}
-}  // namespace
+#include "texture/ui/FieldMakers.h"
 
 TLightDirectionRows AddLightDirectionRows(QWidget* group, QGridLayout* grid, int labelSpan) {
   TLightDirectionRows rows;
-  rows.X = DirectionField(group, "Lightx");
-  rows.Y = DirectionField(group, "Lighty");
-  rows.Z = DirectionField(group, "Lightz");
+  rows.X = MakeFloatField(group, "Lightx", -1, 1, 0.1f);
+  rows.Y = MakeFloatField(group, "Lighty", -1, 1, 0.1f);
+  rows.Z = MakeFloatField(group, "Lightz", -1, 1, 0.1f);
   grid->addWidget(new QLabel(QStringLiteral("Light Direction:"), group), 0, 0, 1, labelSpan);
   grid->addWidget(new QLabel(QStringLiteral("X"), group), 1, 0);
   grid->addWidget(rows.X, 1, 1);
@@ -40,9 +29,7 @@ TLightDirectionRows AddLightDirectionRows(QWidget* group, QGridLayout* grid, int
   rows.Height->setObjectName("LightHeight");
   rows.Height->setRange(0, 100);
   grid->addWidget(rows.Height, 1, 3, 3, 1);
-  rows.Influence = new QSlider(Qt::Horizontal, group);
-  rows.Influence->setObjectName("LightInfluence");
-  rows.Influence->setRange(0, 100);
+  rows.Influence = MakeTrackBar(group, "LightInfluence", 0, 100);
   grid->addWidget(new QLabel(QStringLiteral("Light Influence:"), group), 4, 0);
   grid->addWidget(rows.Influence, 4, 1, 1, 3);
   return rows;

@@ -33,28 +33,12 @@
 #include "platform/WidgetDialogs.h"
 #include "texture/TextureStreamer.h"
 #include "texture/ui/BitmapImage.h"
+#include "texture/ui/FieldMakers.h"
 #include "texture/ui/LightDirectionRows.h"
 #include "texture/ui/SavePresetNameForm.h"
 #include "tools/BitmapViewer.h"
 
 namespace {
-
-TFloatEdit* MakeFloat(QWidget* parent, const char* name, float min, float max, float step) {
-  auto* e = new TFloatEdit(parent);
-  e->setObjectName(name);
-  e->SetMin(min);
-  e->SetMax(max);
-  e->SetIncrement(step);
-  e->SetShowButtons(true);
-  return e;
-}
-
-QSlider* MakeBar(QWidget* parent, const char* name, int min, int max) {
-  auto* b = new QSlider(Qt::Horizontal, parent);
-  b->setObjectName(name);
-  b->setRange(min, max);
-  return b;
-}
 
 QColor ToQColor(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
@@ -155,11 +139,11 @@ TTextureGeneratorForm::TTextureGeneratorForm(QWidget* owner)
   seedRow->addWidget(Seed, 1);
   seedRow->addWidget(ReseedButton);
   fl->addRow(QStringLiteral("Random Seed:"), seedRow);
-  ScaleX = MakeFloat(paramsPage, "ScaleX", 0.1f, 100, 1);
-  ScaleY = MakeFloat(paramsPage, "ScaleY", 0.1f, 100, 1);
-  ShiftX = MakeFloat(paramsPage, "ShiftX", -1000, 1000, 1);
-  ShiftY = MakeFloat(paramsPage, "ShiftY", -1000, 1000, 1);
-  Displacement = MakeFloat(paramsPage, "Displacement", -100, 100, 1);
+  ScaleX = MakeFloatField(paramsPage, "ScaleX", 0.1f, 100, 1);
+  ScaleY = MakeFloatField(paramsPage, "ScaleY", 0.1f, 100, 1);
+  ShiftX = MakeFloatField(paramsPage, "ShiftX", -1000, 1000, 1);
+  ShiftY = MakeFloatField(paramsPage, "ShiftY", -1000, 1000, 1);
+  Displacement = MakeFloatField(paramsPage, "Displacement", -100, 100, 1);
   fl->addRow(QStringLiteral("Scale X:"), ScaleX);
   fl->addRow(QStringLiteral("Scale Y:"), ScaleY);
   fl->addRow(QStringLiteral("Shift X:"), ShiftX);
@@ -178,8 +162,8 @@ TTextureGeneratorForm::TTextureGeneratorForm(QWidget* owner)
   auto* al = new QFormLayout(advancedPage);
   auto addTracked = [&](const char* caption, TFloatEdit*& edit, QSlider*& bar, const char* name, const char* barName,
                         float min, float max, float step, int bmin, int bmax) {
-    edit = MakeFloat(advancedPage, name, min, max, step);
-    bar = MakeBar(advancedPage, barName, bmin, bmax);
+    edit = MakeFloatField(advancedPage, name, min, max, step);
+    bar = MakeTrackBar(advancedPage, barName, bmin, bmax);
     auto* row = new QHBoxLayout;
     row->addWidget(edit);
     row->addWidget(bar, 1);
