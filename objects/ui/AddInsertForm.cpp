@@ -57,20 +57,14 @@ TKorAddInsertForm::TKorAddInsertForm(QWidget* owner, const TUserDataTemplateList
   auto* general = new QWidget();
   general->setObjectName("GeneralPage");
   auto* g = new QGridLayout(general);
-  XEdit = MakeFloatEdit(general, "XEdit", -10000, 10000, 1, false);
-  YEdit = MakeFloatEdit(general, "YEdit", -10000, 10000, 1, false);
-  ZEdit = MakeFloatEdit(general, "ZEdit", -10000, 10000, 1, false);
+  MakePositionFields(general, XEdit, YEdit, ZEdit);
   HeightLabel = new QLabel(general);
   HeightLabel->setObjectName("HeightLabel");
   XPThemeSpeedButton1 = new QToolButton(general);
   XPThemeSpeedButton1->setObjectName("XPThemeSpeedButton1");
   XPThemeSpeedButton1->setText("^");
-  PitchAngleEdit = MakeFloatEdit(general, "PitchAngleEdit", -360, 360, 1, true);
-  YawAngleEdit = MakeFloatEdit(general, "YawAngleEdit", -360, 360, 1, true);
-  RollAngleEdit = MakeFloatEdit(general, "RollAngleEdit", -360, 360, 1, true);
-  PitchRotationAngle = MakeAngleDial(general, "PitchRotationAngle", PitchAngleEdit);
-  YawRotationAngle = MakeAngleDial(general, "YawRotationAngle", YawAngleEdit);
-  RollRotationAngle = MakeAngleDial(general, "RollRotationAngle", RollAngleEdit);
+  MakeAngleFields(general, PitchAngleEdit, YawAngleEdit, RollAngleEdit, PitchRotationAngle, YawRotationAngle,
+                  RollRotationAngle);
   const char* axes[] = {"X:", "Y:", "Z:"};
   const char* angles[] = {"Pitch:", "Yaw:", "Roll:"};
   TFloatEdit* positions[] = {XEdit, YEdit, ZEdit};

@@ -324,3 +324,19 @@ TAngleEdit* MakeAngleDial(QWidget* parent, const char* name, TFloatEdit* edit) {
   dial->OnChange = [dial, edit](QObject*) { SetClamped(edit, dial->GetDegrees()); };
   return dial;
 }
+
+void MakePositionFields(QWidget* page, TFloatEdit*& x, TFloatEdit*& y, TFloatEdit*& z) {
+  x = MakeFloatEdit(page, "XEdit", -10000, 10000, 1, false);
+  y = MakeFloatEdit(page, "YEdit", -10000, 10000, 1, false);
+  z = MakeFloatEdit(page, "ZEdit", -10000, 10000, 1, false);
+}
+
+void MakeAngleFields(QWidget* page, TFloatEdit*& pitch, TFloatEdit*& yaw, TFloatEdit*& roll, TAngleEdit*& pitchDial,
+                     TAngleEdit*& yawDial, TAngleEdit*& rollDial) {
+  pitch = MakeFloatEdit(page, "PitchAngleEdit", -360, 360, 1, true);
+  yaw = MakeFloatEdit(page, "YawAngleEdit", -360, 360, 1, true);
+  roll = MakeFloatEdit(page, "RollAngleEdit", -360, 360, 1, true);
+  pitchDial = MakeAngleDial(page, "PitchRotationAngle", pitch);
+  yawDial = MakeAngleDial(page, "YawRotationAngle", yaw);
+  rollDial = MakeAngleDial(page, "RollRotationAngle", roll);
+}

@@ -144,6 +144,12 @@ class TAngleEdit;
 // A degrees field and its dial kept in step: the field sets the dial (field x pi/180 radians),
 // turning the dial writes its degrees into the field.
 TAngleEdit* MakeAngleDial(QWidget* parent, const char* name, TFloatEdit* edit);
+// The "XEdit", "YEdit" and "ZEdit" position fields (-10000 to 10000, no buttons).
+void MakePositionFields(QWidget* page, TFloatEdit*& x, TFloatEdit*& y, TFloatEdit*& z);
+// The "PitchAngleEdit", "YawAngleEdit" and "RollAngleEdit" degree fields (-360 to 360, with
+// buttons), then their dials "PitchRotationAngle", "YawRotationAngle" and "RollRotationAngle".
+void MakeAngleFields(QWidget* page, TFloatEdit*& pitch, TFloatEdit*& yaw, TFloatEdit*& roll, TAngleEdit*& pitchDial,
+                     TAngleEdit*& yawDial, TAngleEdit*& rollDial);
 // Degrees to radians and back with the factors the stored values were made with.
 constexpr float kDegToRad = 0.0174533f;
 constexpr float kRadToDeg = 57.29578f;

@@ -41,15 +41,9 @@ TKorInsertPropertiesForm::TKorInsertPropertiesForm(QWidget* owner, TKorMeshInser
   MeshCombo->setObjectName("MeshCombo");
   grid->addWidget(new QLabel("Object:"), 0, 0);
   grid->addWidget(MeshCombo, 0, 1, 1, 3);
-  XEdit = MakeFloatEdit(position, "XEdit", -10000, 10000, 1, false);
-  YEdit = MakeFloatEdit(position, "YEdit", -10000, 10000, 1, false);
-  ZEdit = MakeFloatEdit(position, "ZEdit", -10000, 10000, 1, false);
-  PitchAngleEdit = MakeFloatEdit(position, "PitchAngleEdit", -360, 360, 1, true);
-  YawAngleEdit = MakeFloatEdit(position, "YawAngleEdit", -360, 360, 1, true);
-  RollAngleEdit = MakeFloatEdit(position, "RollAngleEdit", -360, 360, 1, true);
-  PitchRotationAngle = MakeAngleDial(position, "PitchRotationAngle", PitchAngleEdit);
-  YawRotationAngle = MakeAngleDial(position, "YawRotationAngle", YawAngleEdit);
-  RollRotationAngle = MakeAngleDial(position, "RollRotationAngle", RollAngleEdit);
+  MakePositionFields(position, XEdit, YEdit, ZEdit);
+  MakeAngleFields(position, PitchAngleEdit, YawAngleEdit, RollAngleEdit, PitchRotationAngle, YawRotationAngle,
+                  RollRotationAngle);
   const char* axes[] = {"X:", "Y:", "Z:"};
   TFloatEdit* positions[] = {XEdit, YEdit, ZEdit};
   const char* angles[] = {"Pitch:", "Yaw:", "Roll:"};

@@ -60,18 +60,12 @@ TKorSelectecInsertsPropertiesForm::TKorSelectecInsertsPropertiesForm(QWidget* ow
   grid->addWidget(new QLabel("Object:"), 0, 0);
   grid->addWidget(MeshCombo, 0, 1, 1, 4);
   grid->addWidget(MeshChange, 0, 5);
-  XEdit = MakeFloatEdit(general, "XEdit", -10000, 10000, 1, false);
-  YEdit = MakeFloatEdit(general, "YEdit", -10000, 10000, 1, false);
-  ZEdit = MakeFloatEdit(general, "ZEdit", -10000, 10000, 1, false);
+  MakePositionFields(general, XEdit, YEdit, ZEdit);
   PosXChange = MakeBox(general, "PosXChange");
   PosYChange = MakeBox(general, "PosYChange");
   PosZChange = MakeBox(general, "PosZChange");
-  PitchAngleEdit = MakeFloatEdit(general, "PitchAngleEdit", -360, 360, 1, true);
-  YawAngleEdit = MakeFloatEdit(general, "YawAngleEdit", -360, 360, 1, true);
-  RollAngleEdit = MakeFloatEdit(general, "RollAngleEdit", -360, 360, 1, true);
-  PitchRotationAngle = MakeAngleDial(general, "PitchRotationAngle", PitchAngleEdit);
-  YawRotationAngle = MakeAngleDial(general, "YawRotationAngle", YawAngleEdit);
-  RollRotationAngle = MakeAngleDial(general, "RollRotationAngle", RollAngleEdit);
+  MakeAngleFields(general, PitchAngleEdit, YawAngleEdit, RollAngleEdit, PitchRotationAngle, YawRotationAngle,
+                  RollRotationAngle);
   RotXChange = MakeBox(general, "RotXChange");
   RotYChange = MakeBox(general, "RotYChange");
   RotZChange = MakeBox(general, "RotZChange");
