@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <cstring>
 
 #include "EditorFixture.h"
@@ -31,6 +32,7 @@
 #include "texture/HeightMapLayer.h"
 #include "texture/TextureLayer.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
+#include "texture/ui/BitmapImage.h"
 #include "texture/ui/TexLayerEditForm.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
 
@@ -369,6 +371,37 @@ TEST(TexLayerEditAspect, BandsShowTheirMiddleAndRange) {
     EXPECT_FLOAT_EQ(form.AspectDir->GetValue(), c.Direction) << c.Min << " " << c.Max;
     EXPECT_FLOAT_EQ(form.AspectRange->GetValue(), c.Range) << c.Min << " " << c.Max;
   }
+}
+
+// The roughness pictures: grey while switched off; on, a noise that spans black to white and
+// follows its seed.
+TEST(TexLayerEditRoughness, PicturesFollowSwitchAndSeed) {
+  auto levels = [](const TDibBitmap& picture) {
+    std::set<uint8_t> seen;
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) {
+        const int step = picture.BitsPerPixel() / 8;
+        seen.insert(picture.ScanLine(y)[x * step + std::min(1, step - 1)]);
+      }
+    return seen;
+  };
+  TTexLayerEditForm form(nullptr, true, "", nullptr, nullptr);
+  TTextureLayer layer;
+  layer.RoughnessOn = false;
+  layer.FractalOn = true;
+  layer.FractalSeed = 3;
+  form.SetLayer(&layer);
+  EXPECT_EQ(levels(form.RoughImage->Picture()), std::set<uint8_t>{0x80});
+  const std::set<uint8_t> fractal = levels(form.FractalImage->Picture());
+  ASSERT_GT(fractal.size(), 10u);
+  EXPECT_EQ(*fractal.begin(), 0);
+  EXPECT_EQ(*fractal.rbegin(), 255);
+  const std::vector<uint8_t> seed3 = Bytes(form.FractalImage->Picture());
+  form.FractalSeed->SetIntValue(4);
+  EXPECT_NE(Bytes(form.FractalImage->Picture()), seed3);
+  TTextureLayer stored;
+  form.StoreLayer(stored);
+  EXPECT_EQ(stored.FractalSeed, 4);
 }
 
 }  // namespace

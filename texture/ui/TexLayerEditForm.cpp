@@ -22,7 +22,9 @@
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "texture/BitmapRotation.h"
+#include "foundation/heightmap/TileHeightMap.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/NoiseToHeightmap.h"
 #include "texture/RangeDials.h"
 #include "texture/SeamlessBitmapForm.h"
 #include "shell/services/EditorServices.h"
@@ -295,6 +297,11 @@ TTexLayerEditForm::TTexLayerEditForm(QWidget* owner, bool embed, const std::stri
   FractalEverywhere->setObjectName("FractalEverywhere");
   FractalContraintBlend = new QRadioButton(QStringLiteral("Apply only where constraint blending"), FractalGroup);
   FractalContraintBlend->setObjectName("FractalContraintBlend");
+  RoughImage = new TBitmapImage(RoughnessGroup);
+  RoughImage->setObjectName("RoughImage");
+  FractalImage = new TBitmapImage(FractalGroup);
+  FractalImage->setObjectName("FractalImage");
+  for (TBitmapImage* picture : {RoughImage, FractalImage}) picture->setFixedSize(64, 64);
   {
     auto* r = new QFormLayout(RoughnessGroup);
     r->addRow(QStringLiteral("Y-Scale"), RoughScale);
@@ -305,6 +312,7 @@ TTexLayerEditForm::TTexLayerEditForm(QWidget* owner, bool embed, const std::stri
     seed->addWidget(RoughSeed);
     seed->addWidget(roughRand);
     r->addRow(QStringLiteral("Random seed"), seed);
+    r->addRow(RoughImage);
     auto* f = new QFormLayout(FractalGroup);
     f->addRow(QStringLiteral("Coverage"), FractalCoverage);
     f->addRow(QStringLiteral("Strength"), FractalCoverageStrength);
@@ -315,6 +323,7 @@ TTexLayerEditForm::TTexLayerEditForm(QWidget* owner, bool embed, const std::stri
     f->addRow(FractalSeamless, FractalReversePhase);
     f->addRow(FractalEverywhere);
     f->addRow(FractalContraintBlend);
+    f->addRow(FractalImage);
     auto* v = new QVBoxLayout(RoughnessPage);
     v->addWidget(UseRoughness);
     v->addWidget(RoughnessGroup);
@@ -324,11 +333,28 @@ TTexLayerEditForm::TTexLayerEditForm(QWidget* owner, bool embed, const std::stri
   // The page is built so that its values travel in and out, but the user never sees it.
   RoughnessPage->setEnabled(false);
   RoughnessPage->hide();
-  connect(UseRoughness, &QCheckBox::clicked, this, [this] { RoughnessGroup->setEnabled(UseRoughness->isChecked()); });
-  connect(UseFractalCoverage, &QCheckBox::clicked, this,
-          [this] { FractalGroup->setEnabled(UseFractalCoverage->isChecked()); });
-  connect(roughRand, &QPushButton::clicked, this, [this] { RoughSeed->SetIntValue(std::rand() % 101); });
-  connect(fractalRand, &QPushButton::clicked, this, [this] { FractalSeed->SetIntValue(std::rand() % 101); });
+  connect(UseRoughness, &QCheckBox::clicked, this, [this] {
+    RoughnessGroup->setEnabled(UseRoughness->isChecked());
+    DrawRoughness();
+  });
+  connect(UseFractalCoverage, &QCheckBox::clicked, this, [this] {
+    FractalGroup->setEnabled(UseFractalCoverage->isChecked());
+    DrawFractal();
+  });
+  connect(roughRand, &QPushButton::clicked, this, [this] {
+    RoughSeed->SetIntValue(std::rand());
+    DrawRoughness();
+  });
+  connect(fractalRand, &QPushButton::clicked, this, [this] {
+    FractalSeed->SetIntValue(std::rand());
+    DrawFractal();
+  });
+  RoughSeed->OnChange = [this](QObject*) { DrawRoughness(); };
+  RoughFractal->OnChange = [this](QObject*) { DrawRoughness(); };
+  FractalSeed->OnChange = [this](QObject*) { DrawFractal(); };
+  for (TConvertEdit* e : {FractalCoverage, FractalCoverageStrength}) e->OnChange = [this](QObject*) { DrawFractal(); };
+  for (QCheckBox* box : {FractalSeamless, FractalReversePhase})
+    connect(box, &QCheckBox::clicked, this, [this] { DrawFractal(); });
 
   // Altitudes switch between grid units and metres by the document's cell size; every unit editor
   // is refreshed by the main window when that changes.
@@ -550,6 +576,8 @@ void TTexLayerEditForm::SetLayer(TTextureLayer* layer) {
   FractalEverywhere->setChecked(!layer->FractalConstraintOnly);
   RoughnessGroup->setEnabled(layer->RoughnessOn);
   FractalGroup->setEnabled(layer->FractalOn);
+  DrawRoughness();
+  DrawFractal();
 }
 
 void TTexLayerEditForm::StoreLayer(TTextureLayer& layer) const {
@@ -738,6 +766,69 @@ void TTexLayerEditForm::DrawDials() {
   draw(AspectDial, [this](TBitmap32& image, int w, int h) {
     const float d = AspectDir->GetValue(), r = AspectRange->GetValue();
     DrawAspectRange(image, UseAspect->isChecked(), d - r / 2, d + r / 2, 0, 0, w, h);
+  });
+}
+
+namespace {
+
+// The recipe both pictures share: seamless fractal-sum noise over four units, lowered to start at 0.
+void DrawNoise(TBitmapImage* picture, bool on, const std::function<void(TTexCreateSettings&)>& adjust) {
+  const int w = std::max(1, picture->width()), h = std::max(1, picture->height());
+  if (!on) {
+    TBitmap32 grey;
+    grey.SetSize(w, h);
+    grey.Fill(0xFF808080u);
+    grey.AssignToBitmap(picture->Picture());
+    picture->update();
+    return;
+  }
+  TNoiseToHeightmap noise;
+  TTexCreateSettings settings;
+  settings.NoiseType = 4;
+  settings.CombineMode = 0;
+  settings.Range = 20000;
+  settings.ScaleX = settings.ScaleY = 4;
+  settings.ShiftX = settings.ShiftY = 0;
+  settings.Displacement = 0;
+  settings.Seamless = true;
+  settings.Frequency = 2.5f;
+  settings.Persistence = 0.4f;
+  settings.Octaves = 4;
+  settings.Offset = 0;
+  settings.RidgeSize = 0;
+  adjust(settings);
+  noise.Settings = settings;
+  noise.SetSourceMap(nullptr);
+  TTileHeightMap map(w, h);
+  if (!noise.Generate(map)) return;
+  map.RecalcMinMax();
+  const int32_t lowest = map.Minimum;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) map.SetValue(x, y, map.GetValue(x, y) - lowest);
+  map.RecalcMinMax();
+  map.SaveToBitmap(picture->Picture());
+  picture->update();
+}
+
+}  // namespace
+
+void TTexLayerEditForm::DrawRoughness() {
+  const int seed = RoughSeed->GetIntValue();
+  DrawNoise(RoughImage, UseRoughness->isChecked(), [seed](TTexCreateSettings& s) { s.Seed = float(seed); });
+}
+
+void TTexLayerEditForm::DrawFractal() {
+  const int seed = FractalSeed->GetIntValue();
+  const bool seamless = FractalSeamless->isChecked(), invert = FractalReversePhase->isChecked();
+  const float coverage = float(FractalCoverage->GetValue()), strength = float(FractalCoverageStrength->GetValue());
+  DrawNoise(FractalImage, UseFractalCoverage->isChecked(), [=](TTexCreateSettings& s) {
+    s.Seed = float(seed);
+    s.Seamless = seamless;
+    s.Invert = invert;
+    s.BiasOn = coverage != 0.5f;
+    s.BiasValue = std::clamp(coverage, 0.0001f, 0.9999f);
+    s.GainOn = strength != 0.5f;
+    s.GainValue = std::clamp(strength, 0.0001f, 0.9999f);
   });
 }
 

@@ -105,6 +105,8 @@ public:
   QCheckBox* FractalReversePhase;
   QRadioButton* FractalEverywhere;
   QRadioButton* FractalContraintBlend;
+  TBitmapImage* RoughImage;
+  TBitmapImage* FractalImage;
   TBitmapImage* PreviewImage;
   QPushButton* UpdatePreview;
   QPushButton* StopButton;
@@ -133,6 +135,9 @@ private:
   void UseGroupClick(QCheckBox* use, QGroupBox* group);
   void CurveChange(QComboBox* curve, QSlider* param);
   void DrawDials();
+  // The noise the roughness and fractal-coverage settings would lay over the terrain.
+  void DrawRoughness();
+  void DrawFractal();
 
   // The main window's services, found above the owner: the unit editors ask it how many metres a
   // grid unit is and are registered with it while the dialog lives. Null in bare use.
