@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "EditorFixture.h"
+#include "TextInput.h"
 #include "engine/Camera.h"
 #include "engine/KorTerrain.h"
 #include "engine/views/WorldCanvasComponent.h"
@@ -25,10 +26,7 @@ std::string SettingsFile() {
   return path ? path : "";
 }
 
-std::string ReadText(const std::string& path) {
-  const std::vector<unsigned char> bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
+using namespace editor_text;
 
 class EditorSettings : public EditorFixture {
 protected:

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include "EditorFixture.h"
+#include "TextInput.h"
 #include "engine/KorTerrain.h"
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/geometry/PointGroup.h"
@@ -71,10 +72,7 @@ TDocumentState StateOf(THeightMapEditorForm& form) {
 
 std::string Script() { return "python3 " + TestSourceDir() + "/project/project_check.py"; }
 
-std::string ReadText(const std::string& path) {
-  const std::vector<unsigned char> bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
+using namespace editor_text;
 
 class ProjectCommands : public EditorFixture {
 protected:

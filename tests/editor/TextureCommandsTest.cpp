@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "EditorFixture.h"
+#include "TextInput.h"
 #include "TestScenes.h"
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/image/Bitmap32.h"
@@ -30,10 +31,7 @@ namespace {
 
 using namespace test_scenes;
 
-std::string ReadText(const std::string& path) {
-  const std::vector<unsigned char> bytes = ReadFileBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
+using namespace editor_text;
 
 class TextureCommands : public EditorFixture {
 protected:

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "EditorFixture.h"
+#include "TextInput.h"
 #include "foundation/Paths.h"
 #include "texture/ui/SavePresetNameForm.h"
 #include "texture/ui/TextureGeneratorForm.h"
@@ -25,18 +26,7 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void TypeInto(QWidget* edit, const QString& text) {
-  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(edit, Qt::Key_Delete);
-  QTest::keyClicks(edit, text);
-}
+using namespace editor_text;
 
 class TextureCreator : public EditorFixture {
 protected:

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "EditorFixture.h"
+#include "TextInput.h"
 #include "foundation/Streams.h"
 #include "shell/NewNameForm.h"
 #include "shell/project/HeightMapEditorSettings.h"
@@ -27,18 +28,7 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void TypeInto(QWidget* edit, const QString& text) {
-  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(edit, Qt::Key_Delete);
-  QTest::keyClicks(edit, text);
-}
+using namespace editor_text;
 
 void SelectRow(QTreeWidget* view, int row) {
   QTreeWidgetItem* item = view->topLevelItem(row);
