@@ -373,6 +373,22 @@ TEST(TexLayerEditAspect, BandsShowTheirMiddleAndRange) {
   }
 }
 
+// Each curve list shows every curve with its own picture.
+TEST(TexLayerEditCurves, ListsShowEachCurvesPicture) {
+  TTexLayerEditForm form(nullptr, true, "", nullptr, nullptr);
+  for (QComboBox* list : {form.AltitudeBlendFn, form.SlopeBlendFn, form.AspectBlendFn}) {
+    ASSERT_EQ(list->count(), 10);
+    std::set<qint64> pictures;
+    for (int i = 0; i < 9; ++i) {  // the last, "Random Edge", is drawn from chance
+      const QIcon icon = list->itemIcon(i);
+      ASSERT_FALSE(icon.isNull()) << i;
+      const QImage image = icon.pixmap(32, 16).toImage();
+      pictures.insert(qint64(qHashBits(image.constBits(), size_t(image.sizeInBytes()))));
+    }
+    EXPECT_GE(pictures.size(), 7u);  // curves equal at parameter 0.5 may share a picture
+  }
+}
+
 // The roughness pictures: grey while switched off; on, a noise that spans black to white and
 // follows its seed.
 TEST(TexLayerEditRoughness, PicturesFollowSwitchAndSeed) {

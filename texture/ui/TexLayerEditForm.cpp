@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -89,10 +91,30 @@ QSlider* NewBar(QWidget* parent, const char* name) {
   return bar;
 }
 
+// A small plot of a blend curve's weight across its band (parameter 0.5), for the curve lists.
+QIcon CurveIcon(int curve) {
+  constexpr int w = 32, h = 16;
+  QPixmap pixmap(w, h);
+  pixmap.fill(Qt::white);
+  QPainter painter(&pixmap);
+  painter.setPen(Qt::black);
+  QPointF last;
+  for (int x = 0; x < w; ++x) {
+    const float weight = std::clamp(
+        TTextureLayer::GetBlendValue((x + 0.5f) / w, 0.0f, 1.0f, int8_t(curve), 0.5f), 0.0f, 1.0f);
+    const QPointF point(x, (h - 2) * (1.0f - weight) + 1);
+    if (x > 0) painter.drawLine(last, point);
+    last = point;
+  }
+  painter.end();
+  return QIcon(pixmap);
+}
+
 QComboBox* NewCurves(QWidget* parent, const char* name) {
   auto* box = new QComboBox(parent);
   box->setObjectName(name);
-  for (int i = 0; i < BlendCurveCount; ++i) box->addItem(QString::fromLatin1(BlendCurveCaptions[i]));
+  box->setIconSize(QSize(32, 16));
+  for (int i = 0; i < BlendCurveCount; ++i) box->addItem(CurveIcon(i), QString::fromLatin1(BlendCurveCaptions[i]));
   return box;
 }
 
