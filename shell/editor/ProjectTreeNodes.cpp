@@ -267,22 +267,32 @@ void THeightMapNodeInfo::SetCurrent(bool current) {
   GetNode()->setIcon(0, current ? GetTree()->CurrentMark() : QIcon());
 }
 
-void THeightMapNodeInfo::Refresh() {
-  if (!GetNode()) CreateNode(Caption(FLayer->Name));
-  DeleteNodeChildren();
+namespace {
+// The node's texture layer children made to match the list: an info whose layer left the list
+// goes (its item with the node's items), the others refresh in place, and each layer without an
+// info gets a new one at the end.
+void MatchTextureLayerChildren(TTreeViewNodeInfo& node, const TTextureLayerList& layers, THeightMapLayer* owner) {
   TWorkList<TTextureLayer> work;
-  for (int32_t i = 0; i < FLayer->TextureLayers.Count(); ++i) work.Add(FLayer->TextureLayers.GetLayer(i));
-  BeginChildNodes();
-  for (int32_t i = 0; i < Count(); ++i) {
-    auto* child = static_cast<TTextureLayerNodeInfo*>(Child(i));
+  for (int32_t i = 0; i < layers.Count(); ++i) work.Add(layers.GetLayer(i));
+  for (int32_t i = 0; i < node.ChildCount(); ++i) {
+    auto* child = static_cast<TTextureLayerNodeInfo*>(node.Child(i));
     if (!work.Take(child->GetTextureLayer())) {
-      DropChildAt(i, false);
+      node.DropChildAt(i, false);
       continue;
     }
     child->Refresh();
   }
-  Pack();
-  work.ForLeft([&](TTextureLayer* layer) { AddChild(new TTextureLayerNodeInfo(GetTree(), this, layer, FLayer)); });
+  node.Pack();
+  work.ForLeft(
+      [&](TTextureLayer* layer) { node.AddChild(new TTextureLayerNodeInfo(node.GetTree(), &node, layer, owner)); });
+}
+}  // namespace
+
+void THeightMapNodeInfo::Refresh() {
+  if (!GetNode()) CreateNode(Caption(FLayer->Name));
+  DeleteNodeChildren();
+  BeginChildNodes();
+  MatchTextureLayerChildren(*this, FLayer->TextureLayers, FLayer);
   EndChildNodes();
   ShowExpansion();
 }
@@ -310,19 +320,8 @@ void TTextureLayerNodeInfo::Refresh() {
     for (int32_t i = Count() - 1; i >= 0; --i) DeleteChildAt(i);
     return;
   }
-  TWorkList<TTextureLayer> work;
-  for (int32_t i = 0; i < FLayer->Children->Count(); ++i) work.Add(FLayer->Children->GetLayer(i));
   BeginChildNodes();
-  for (int32_t i = 0; i < Count(); ++i) {
-    auto* child = static_cast<TTextureLayerNodeInfo*>(Child(i));
-    if (!work.Take(child->GetTextureLayer())) {
-      DropChildAt(i, false);
-      continue;
-    }
-    child->Refresh();
-  }
-  Pack();
-  work.ForLeft([&](TTextureLayer* layer) { AddChild(new TTextureLayerNodeInfo(GetTree(), this, layer, FOwner)); });
+  MatchTextureLayerChildren(*this, *FLayer->Children, FOwner);
   EndChildNodes();
   ShowExpansion();
 }
