@@ -644,7 +644,8 @@ public:
   // The preset chooser on the repository's presets and the live map. After "Create" the chosen
   // preset's texture layers and lighting go onto the current layer and the texture is built
   // ("Create texture"); true then. In choose-only mode only "Create" and "Cancel" are offered.
-  bool ChoosePresetTexture(bool chooseOnly);
+  // The preset chooser; with `build` a chosen preset's texture is built at once.
+  bool ChoosePresetTexture(bool chooseOnly, bool build = true);
 
 private:
   void BuildTexturePresetCommands();

@@ -374,5 +374,12 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
   if (FTool) FTool->DocumentChanged();
   UpdateSizeStatus();
   if (FHeightMapView) FHeightMapView->ZoomToFit();
-  // Automatic terrain (0) and a preset texture (1) follow once their windows are built.
+  // The generation the dialog asked for: automatic terrain (an undo step of its own), or a preset
+  // texture chosen without building it.
+  if (settings.AutoGeneration == 0) {
+    if (QAction* autoTerrain = Action("AutoTerrainAction"); autoTerrain && autoTerrain->isEnabled())
+      autoTerrain->trigger();
+  } else if (settings.AutoGeneration == 1) {
+    ChoosePresetTexture(true, false);
+  }
 }

@@ -46,13 +46,14 @@ void THeightMapEditorForm::CreaterBitmapActionExecute() {
 
 void THeightMapEditorForm::PresetTextureSetupActionExecute() { ChoosePresetTexture(false); }
 
-bool THeightMapEditorForm::ChoosePresetTexture(bool chooseOnly) {
+bool THeightMapEditorForm::ChoosePresetTexture(bool chooseOnly, bool build) {
   if (!FTexturePresets) return false;
   TPresetTextureSettingsForm chooser(this, chooseOnly, FRecord.get(), FRecord->RepositoryName.c_str(),
                                      FTexturePresets.get(), FHeightMap.get());
   if (chooser.ShowModal() != int(TModalResult::OK) || !chooser.CreateFlag() || !chooser.ChosenPreset()) return false;
   if (!ApplyPresetTexture(*chooser.ChosenPreset())) return false;
   SetModified();
-  if (QAction* build = Action("CreateTextureAction"); build && build->isEnabled()) build->trigger();
+  if (!build) return true;
+  if (QAction* create = Action("CreateTextureAction"); create && create->isEnabled()) create->trigger();
   return true;
 }

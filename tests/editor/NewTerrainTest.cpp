@@ -73,3 +73,39 @@ TEST_F(NewTerrain, ACustomTerrainThroughTheDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dialog's "Auto Generation" choice runs after the reset: Auto Terrain opens its dialog (its OK
+// is an undo step of its own), Auto Texture the preset chooser, None nothing.
+TEST_F(NewTerrain, TheChosenGenerationFollowsTheReset) {
+  struct Case {
+    const char* Name;
+    QRadioButton* TFileNewForm::*Choice;
+    const char* Expected;  // the window shown after "New File", or none
+  };
+  const Case cases[] = {
+      {"Auto Terrain and Texture", &TFileNewForm::AutoTerrainCB, "TAutoTerrainForm"},
+      {"Auto Texture", &TFileNewForm::AutoTextureCB, "TPresetTextureSettingsForm"},
+      {"None", &TFileNewForm::NoAutoCB, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Dialogs.ModalWindows.clear();
+    Dialogs.ModalAnswers.push_back([&](QObject& window) {
+      auto& form = static_cast<TFileNewForm&>(window);
+      (form.*c.Choice)->click();
+      form.OkButtonClick();
+      return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+    });
+    // The generation's own window is closed at once: nothing is generated, no step is taken.
+    Form->Action("NewAction")->trigger();
+    std::vector<std::string> expected{"TFileNewForm"};
+    if (c.Expected) expected.push_back(c.Expected);
+    EXPECT_EQ(Dialogs.ModalWindows, expected);
+    EXPECT_EQ(Form->GetUndoList().UndoCount(), 0);
+    EXPECT_TRUE(AllWhite(*Form->ProjectTexture()));
+  }
+}
+
+}  // namespace
