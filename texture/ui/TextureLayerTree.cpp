@@ -23,33 +23,12 @@
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "texture/ui/TexLayerEditForm.h"
 #include "shell/project/HeightMapEditorSettings.h"
+#include "texture/ui/LayerStateIcon.h"
 
 namespace {
 
 constexpr int LayerRole = Qt::UserRole;
 constexpr int StateRole = Qt::UserRole + 1;
-
-// The four state pictures: an empty and a ticked box, black, then grey.
-const QIcon& StateIcon(int state) {
-  static QIcon icons[4];
-  QIcon& icon = icons[std::clamp(state, 1, 4) - 1];
-  if (icon.isNull()) {
-    QPixmap pixmap(13, 13);
-    pixmap.fill(Qt::white);
-    QPainter painter(&pixmap);
-    const QColor ink = state >= 3 ? QColor(128, 128, 128) : QColor(0, 0, 0);
-    painter.setPen(ink);
-    painter.drawRect(0, 0, 12, 12);
-    if (state == 2 || state == 4) {
-      painter.setPen(QPen(ink, 2));
-      painter.drawLine(3, 6, 5, 9);
-      painter.drawLine(5, 9, 10, 3);
-    }
-    painter.end();
-    icon = QIcon(pixmap);
-  }
-  return icon;
-}
 
 TTextureLayer* LayerOf(const QTreeWidgetItem* node) {
   return node ? static_cast<TTextureLayer*>(node->data(0, LayerRole).value<void*>()) : nullptr;
@@ -57,7 +36,7 @@ TTextureLayer* LayerOf(const QTreeWidgetItem* node) {
 
 void SetState(QTreeWidgetItem* node, int state) {
   node->setData(0, StateRole, state);
-  node->setIcon(0, StateIcon(state));
+  node->setIcon(0, TextureLayerStateIcon(state));
 }
 
 QString NodeText(const TTextureLayer& layer) {
