@@ -136,8 +136,13 @@ void TCreateTextureProgressForm::resizeEvent(QResizeEvent* event) {
 }
 
 bool TCreateTextureProgressForm::Step() {
-  if (Preview->isChecked()) PreviewImage->repaint();
-  QApplication::processEvents();
+  // A build reports about a thousand times; drawing the preview and taking input at each report
+  // cost more than a third of the build, so both happen at most every 40 ms (and at the first).
+  if (!FLastPump.isValid() || FLastPump.elapsed() >= 40) {
+    if (Preview->isChecked()) PreviewImage->repaint();
+    QApplication::processEvents();
+    FLastPump.start();
+  }
   ++FCallbackCount;
   FProgress += FProgressStep;
   const int bar = std::min(100, int(FProgress));

@@ -4,6 +4,7 @@
 // shown, with a progress bar, an optional live preview and "Cancel". The finished texture is the
 // preview picture; a cancelled build puts back every layer texture and up-to-date flag it replaced,
 // so the document is as it was.
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -65,6 +66,7 @@ private:
   int32_t FCallbackCount = 0;
   int32_t FExpectedCalls = 1;
   float FProgress = 0;
+  QElapsedTimer FLastPump;  // when the preview was last drawn and input last taken
   float FProgressStep = 0;
   int FHighestBar = 0;
   int FPreviewHeight = 0;
