@@ -12,4 +12,7 @@ cmake --build "$build"
 cd "$build"
 jobs=$(nproc)
 # -noreset: the virtual display stays up between the test processes that run in parallel.
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$jobs" --timeout 600
+# The window tests of parallel processes share that one display, where another process's window can
+# take the activation or the focus for a moment; a case that fails is run once more, and
+# its first failure stays in the output.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
