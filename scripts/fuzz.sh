@@ -35,11 +35,12 @@ run_one() {
   mkdir -p "$out/corpus/$t" "$out/findings/$t"
   # The seeds folder is read only; new inputs go to the corpus folder, listed first.
   ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
+    LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/fuzz/lsan-suppressions.txt}" \
     "$out/$t" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$out/findings/$t/" "$out/corpus/$t" "$out/seeds/$t" >"$out/logs/$t.log" 2>&1 || true
 }
 export -f run_one
-export out seconds
+export out seconds root
 
 echo "Running ${#targets[@]} targets for ${seconds} s each, ${jobs} at once..."
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}'
