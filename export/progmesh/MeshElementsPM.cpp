@@ -2,19 +2,6 @@
 
 #include <algorithm>
 
-bool TVertexPM::HasNeighbour(const TVertexPM* n) const {
-  return std::find(neighbours.begin(), neighbours.end(), n) != neighbours.end();
-}
-
-void TVertexPM::AddNeighbour(TVertexPM* n) {
-  if (!HasNeighbour(n)) neighbours.push_back(n);
-}
-
-void TVertexPM::RemoveNeighbour(const TVertexPM* n) {
-  auto it = std::find(neighbours.begin(), neighbours.end(), n);
-  if (it != neighbours.end()) neighbours.erase(it);
-}
-
 bool TVertexPM::SharesFace(const TVertexPM* n) const {
   for (const TTrianglePM* f : faces)
     if (f->HasVertex(n)) return true;
@@ -24,11 +11,6 @@ bool TVertexPM::SharesFace(const TVertexPM* n) const {
 void TVertexPM::RemoveIfNonNeighbour(TVertexPM* n) {
   if (!HasNeighbour(n) || SharesFace(n)) return;
   RemoveNeighbour(n);
-}
-
-void TVertexPM::RemoveFace(const TTrianglePM* f) {
-  auto it = std::find(faces.begin(), faces.end(), f);
-  if (it != faces.end()) faces.erase(it);
 }
 
 TTrianglePM::TTrianglePM(TVertexPM* a, TVertexPM* b, TVertexPM* c) : vertex{a, b, c} {
@@ -46,33 +28,37 @@ void TTrianglePM::ComputeNormal() {
   if (length != 0) normal = normal / length;
 }
 
+void TTrianglePM::LinkNeighbours(const TVertexPM* newCorner) {
+  // The other corners are neighbours already: only links with the new corner can be missing.
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (i != j && (vertex[i] == newCorner || vertex[j] == newCorner)) vertex[i]->AddNeighbour(vertex[j]);
+}
+
 void TTrianglePM::LinkNeighbours() {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
       if (i != j) vertex[i]->AddNeighbour(vertex[j]);
 }
 
-void TTrianglePM::ReplaceVertex(TVertexPM* oldVertex, TVertexPM* newVertex) {
+void TTrianglePM::MoveCorner(TVertexPM* oldVertex, TVertexPM* newVertex) {
   for (TVertexPM*& v : vertex)
     if (v == oldVertex) {
       v = newVertex;
       break;
     }
-  oldVertex->RemoveFace(this);
   newVertex->faces.push_back(this);
-  for (TVertexPM* w : vertex) {
-    oldVertex->RemoveIfNonNeighbour(w);
-    w->RemoveIfNonNeighbour(oldVertex);
-  }
-  LinkNeighbours();
+  LinkNeighbours(newVertex);
   ComputeNormal();
 }
 
-void TTrianglePM::Detach() {
-  for (TVertexPM* v : vertex) v->RemoveFace(this);
+void TTrianglePM::Detach(const TVertexPM* leaving) {
+  for (TVertexPM* v : vertex)
+    if (v != leaving) v->RemoveFace(this);
   for (int i = 0; i < 3; ++i) {
     TVertexPM* a = vertex[i];
     TVertexPM* b = vertex[(i + 1) % 3];
+    if (a == leaving || b == leaving) continue;
     a->RemoveIfNonNeighbour(b);
     b->RemoveIfNonNeighbour(a);
   }

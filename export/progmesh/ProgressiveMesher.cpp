@@ -7,143 +7,13 @@ namespace {
 
 bool Call(TProgressiveCallback callback, void* context) { return callback ? callback(context) : true; }
 
-bool SameTileLine(const TVertexPM* u, const TVertexPM* v) {
-  return u->tileColumn == v->tileColumn && u->tileRow == v->tileRow;
-}
-
-// Whether u may move onto v, by their kinds: interior vertices move onto interior and tile-edge
-// vertices; tile-edge vertices only along their own tile line, onto retained and corner vertices
-// only when they lie free between retained boundary vertices; retained and corner vertices never.
-bool Permitted(const TVertexPM* u, const TVertexPM* v) {
-  switch (u->kind) {
-    case vkInterior:
-      return v->kind == vkInterior || v->kind == vkTileEdge;
-    case vkTileEdge:
-      switch (v->kind) {
-        case vkTileEdge: return SameTileLine(u, v);
-        case vkRetained: return u->free && SameTileLine(u, v);
-        case vkTileCorner: return u->free != 0;
-        default: return false;
-      }
-    default:
-      return false;
-  }
-}
-
-// Cost of moving u onto v; refused is set when the move breaks a rule (the cost is then the
-// refused cost).
-float CollapseCost(const TVertexPM* u, const TVertexPM* v, bool& refused) {
-  refused = true;
-  if (!Permitted(u, v)) return TProgressiveMesher::RefusedCost;
-  refused = false;
-
-  TVector3d edge = v->position - u->position;
-  float squared = edge.Dot(edge);
-  float length = squared != 0 ? std::sqrt(squared) : 0.0f;
-
-  // The triangles that vanish with the edge: the flatter the surface around u is across them,
-  // the cheaper the move.
-  TTrianglePM* sides[8];
-  std::vector<TTrianglePM*> manySides;
-  int sideCount = 0;
-  for (TTrianglePM* f : u->faces)
-    if (f->HasVertex(v)) {
-      if (sideCount < 8) sides[sideCount] = f;
-      else {
-        if (manySides.empty()) manySides.assign(sides, sides + 8);
-        manySides.push_back(f);
-      }
-      ++sideCount;
-    }
-  TTrianglePM* const* sideList = manySides.empty() ? sides : manySides.data();
-
-  float curvature = 0;
-  for (const TTrianglePM* f : u->faces) {
-    float m = 1;
-    for (int s = 0; s < sideCount; ++s) m = std::min(m, (1 - f->normal.Dot(sideList[s]->normal)) * 0.5f);
-    curvature = std::max(curvature, m);
-  }
-
-  // A triangle that keeps u must not turn over: u and v have to lie on the same side of the
-  // triangle's opposite edge, within its plane. v on that edge's line is refused too: the
-  // triangle would keep three corners and lose its area, its normal would become zero and from
-  // then on let any move of its corners through, turning triangles over.
-  for (const TTrianglePM* f : u->faces) {
-    if (f->HasVertex(v)) continue;
-    const TVertexPM* other[2];
-    int n = 0;
-    for (const TVertexPM* w : f->vertex)
-      if (w != u && n < 2) other[n++] = w;
-    if (n < 2) continue;
-    const TVector3d& p = other[0]->position;
-    TVector3d e = other[1]->position - p;
-    TVector3d m = e.Cross(f->normal);
-    float du = m.Dot(u->position) - m.Dot(p);
-    float dv = m.Dot(v->position) - m.Dot(p);
-    if (!(du * dv > 0)) {
-      refused = true;
-      return TProgressiveMesher::RefusedCost;
-    }
-    // The test above holds each step against the triangle's current plane, so on steep ground a
-    // triangle could still tilt step by step until it faces down: it must also keep facing the
-    // way it faces over the ground plane.
-    TVector3d corner[3];
-    for (int i = 0; i < 3; ++i) corner[i] = f->vertex[i] == u ? v->position : f->vertex[i]->position;
-    TVector3d moved = (corner[1] - corner[0]).Cross(corner[2] - corner[1]);
-    if (!(moved.y * f->normal.y > 0)) {
-      refused = true;
-      return TProgressiveMesher::RefusedCost;
-    }
-  }
-
-  // A free boundary vertex slides along the boundary at no cost, once it turns nothing over.
-  if (u->free) return 0.0f;
-  float cost = length * curvature;
-  // A cost that is not a number would break the order of the buckets.
-  if (std::isnan(cost)) {
-    refused = true;
-    return TProgressiveMesher::RefusedCost;
-  }
-  return cost;
-}
-
-
 }  // namespace
 
 float TProgressiveMesher::ComputeEdgeCollapseCost(TVertexPM* u, TVertexPM* v) const {
-  bool refused;
-  return CollapseCost(u, v, refused);
+  return FEvaluator.CostOf(u, v);
 }
 
-void TProgressiveMesher::ComputeEdgeCostAtVertex(TVertexPM* v) const {
-  if (v->neighbours.empty()) {
-    v->collapseTarget = nullptr;
-    v->cost = -0.01f;
-    v->refused = false;
-    return;
-  }
-  v->cost = NoCost;
-  v->collapseTarget = nullptr;
-  v->refused = true;
-  for (TVertexPM* n : v->neighbours) {
-    bool refused;
-    float c = CollapseCost(v, n, refused);
-    if (c < v->cost) {
-      v->collapseTarget = n;
-      v->cost = c;
-      v->refused = refused;
-    }
-  }
-  // Every collapse dearer than the starting cost (a very large mesh): the first neighbour still
-  // becomes the target, since a vertex with neighbours but no target would leave its triangles
-  // behind when collapsed.
-  if (!v->collapseTarget) {
-    bool refused;
-    v->collapseTarget = v->neighbours.front();
-    v->cost = CollapseCost(v, v->collapseTarget, refused);
-    v->refused = refused;
-  }
-}
+void TProgressiveMesher::ComputeEdgeCostAtVertex(TVertexPM* v) const { FEvaluator.Evaluate(v); }
 
 void TProgressiveMesher::Collapse(TVertexPM* u, TVertexPM* v) {
   if (!v) {
@@ -152,25 +22,42 @@ void TProgressiveMesher::Collapse(TVertexPM* u, TVertexPM* v) {
     u->neighbours.clear();
     return;
   }
-  std::vector<TVertexPM*> formerNeighbours = u->neighbours;
-
-  // The triangles on the edge vanish.
-  for (size_t i = u->faces.size(); i-- > 0;) {
-    if (i >= u->faces.size()) continue;
-    TTrianglePM* f = u->faces[i];
-    if (f->HasVertex(v)) f->Detach();
+  FFormerNeighbours.assign(u->neighbours.begin(), u->neighbours.end());
+  // The cheapest vertex lies anywhere on the map, so what a collapse touches is rarely in cache.
+  // Asking for the former neighbours' lines up front lets the memory system fetch them side by
+  // side while the triangles are rewired, instead of one miss after another later.
+  for (const TVertexPM* n : FFormerNeighbours) {
+    const char* line = reinterpret_cast<const char*>(n);
+    __builtin_prefetch(line);
+    __builtin_prefetch(line + 64);
+    __builtin_prefetch(line + 128);
+    FBuckets.Prefetch(n);
   }
-  // The others move their corner from u to v.
-  for (size_t i = u->faces.size(); i-- > 0;) u->faces[i]->ReplaceVertex(u, v);
+  // Then their triangles, which the rewiring and the costs read: the lists' lines arrive together.
+  for (const TVertexPM* n : FFormerNeighbours)
+    for (const TTrianglePM* f : n->faces) __builtin_prefetch(f);
+
+  // The triangles on the edge vanish; the others move their corner from u to v. u's own lists
+  // are emptied afterwards, and u leaves every former neighbour's list at once: each link to u
+  // goes, and the order of the others stays. Until its turn comes, a triangle holds v only when
+  // it lies on the edge.
+  for (size_t i = u->faces.size(); i-- > 0;) {
+    TTrianglePM* f = u->faces[i];
+    if (f->HasVertex(v)) f->Detach(u);
+  }
+  for (size_t i = u->faces.size(); i-- > 0;) {
+    TTrianglePM* f = u->faces[i];
+    if (!f->HasVertex(v)) f->MoveCorner(u, v);
+  }
+  u->faces.clear();
 
   FBuckets.Remove(u);
-  for (TVertexPM* n : u->neighbours) n->RemoveNeighbour(u);
+  for (TVertexPM* n : FFormerNeighbours) n->RemoveNeighbour(u);
   u->neighbours.clear();
 
-  for (TVertexPM* n : formerNeighbours) {
-    FBuckets.Remove(n);
+  for (TVertexPM* n : FFormerNeighbours) {
     ComputeEdgeCostAtVertex(n);
-    FBuckets.Add(n);
+    FBuckets.Update(n);
   }
 }
 
@@ -250,7 +137,7 @@ bool TProgressiveMesher::ProgressiveMesh(TTemplateArray<int>& collapseMap, TTemp
     }
     area.Set = true;
   }
-  FBuckets.Init(area, n);
+  FBuckets.Init(area, FVertices.data(), n);
 
   bool stopped = false;
   for (TVertexPM& v : FVertices) {

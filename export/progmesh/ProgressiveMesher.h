@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/TemplateArray.h"
+#include "export/progmesh/CollapseCost.h"
 #include "export/progmesh/MeshElementsPM.h"
 #include "export/progmesh/VertexOrderList.h"
 #include "foundation/geometry/Vector.h"
@@ -44,10 +45,10 @@ struct TProgressiveGrid {
 class TProgressiveMesher {
 public:
   // Cost of a refused collapse, and the cost a vertex starts its search from.
-  static constexpr float RefusedCost = 10000.0f;
-  static constexpr float NoCost = 1000000.0f;
+  static constexpr float RefusedCost = TCollapseCostEvaluator::RefusedCost;
+  static constexpr float NoCost = TCollapseCostEvaluator::NoCost;
   // Largest grid accepted: triangle counts stay inside 32-bit indices.
-  static constexpr int64_t MaxVertices = int64_t(1) << 28;
+  static constexpr int64_t MaxVertices = int64_t(1) << TBestVertexOrderList::IdBits;
 
   TProgressiveMesher() = default;
   TProgressiveMesher(const TProgressiveMesher&) = delete;
@@ -58,7 +59,7 @@ public:
   // the position it collapses into; inverseOrder: position to grid vertex). False when the grid
   // is unusable (no vertices, a count below 1, too large) or the callback stopped the initial cost
   // pass; the arrays are then left empty. A stop during the reduction still gives true, with a
-  // higher MinimumVertices. Edge spacings below 1 count as 1. Memory: about 330 bytes per grid
+  // higher MinimumVertices. Edge spacings below 1 count as 1. Memory: about 300 bytes per grid
   // vertex; std::bad_alloc passes through, and the mesher is then to be discarded.
   bool Build(const TProgressiveGrid& grid, TTemplateArray<int>& collapseMap, TTemplateArray<int>& vertexOrder,
              TTemplateArray<int>& inverseOrder, TProgressiveCallback callback = nullptr, void* context = nullptr);
@@ -113,4 +114,7 @@ private:
   bool FBuilt = false;
   int32_t FCleanVertexCount = 0;
   int32_t FTilesX = 1, FTilesY = 1;
+  // Working space reused by every collapse, so that the reduction allocates nothing per step.
+  std::vector<TVertexPM*> FFormerNeighbours;
+  mutable TCollapseCostEvaluator FEvaluator;
 };

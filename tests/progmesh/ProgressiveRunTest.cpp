@@ -185,4 +185,51 @@ TEST(ProgressiveRun, OddGeometryStillGivesAValidOrder) {
   }
 }
 
+// The order and collapse map of two fixed terrains, pinned by a checksum: how the mesher keeps its
+// vertices, triangles and costs may change for speed, the order it hands back may not (exported
+// files and stored vertex counts follow from it).
+TEST(ProgressiveRun, TheOrderOfAFixedTerrainDoesNotChange) {
+  struct TCase {
+    int32_t side, tiles;
+    bool retain, negate, flatTies;
+    uint64_t checksum;
+  };
+  const TCase cases[] = {
+      {129, 2, true, false, true, 0x69d452d46e5b1553ull},
+      {65, 1, false, true, false, 0xf4bc6213bb62d2cfull},
+  };
+  for (const TCase& c : cases) {
+    std::vector<TVector3d> positions;
+    uint32_t seed = 1234;
+    for (int32_t j = 0; j < c.side; ++j)
+      for (int32_t k = 0; k < c.side; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        float h = 20.0f * std::sin(j * 0.031f) * std::cos(k * 0.027f) + 6.0f * std::sin((j + 2 * k) * 0.11f) +
+                  static_cast<float>((seed >> 16) % 100) * 0.01f;
+        // Stretches of equal height, where ties between equal costs decide the order.
+        if (c.flatTies && (j + k) % 7 == 0) h = 5.0f;
+        positions.emplace_back(static_cast<float>(k), h, static_cast<float>(j));
+      }
+    TProgressiveGrid grid;
+    grid.vertices = positions.data();
+    grid.tilesX = grid.tilesY = c.tiles;
+    grid.samplesX = grid.samplesY = (c.side - 1) / c.tiles;
+    grid.retainEdges = c.retain;
+    grid.negateZ = c.negate;
+    TProgressiveMesher mesher;
+    TTemplateArray<int> cm, vo, io;
+    ASSERT_TRUE(mesher.Build(grid, cm, vo, io));
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](int32_t v) {
+      h ^= static_cast<uint32_t>(v);
+      h *= 1099511628211ull;
+    };
+    for (int32_t i = 0; i < cm.Count(); ++i) {
+      mix(cm[i]);
+      mix(io[i]);
+    }
+    EXPECT_EQ(h, c.checksum) << c.side;
+  }
+}
+
 }  // namespace
