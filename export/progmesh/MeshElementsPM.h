@@ -120,6 +120,7 @@ public:
   uint64_t sequence = 0;
   // Scratch for whoever is working on one of the vertex's neighbours at the moment.
   int32_t mark = -1;
+  int32_t place = -1;
   // Then one cache line for each list.
   TLinkList<TVertexPM*, 7> neighbours;
   TLinkList<TTrianglePM*, 7> faces;

@@ -33,9 +33,12 @@ void TProgressiveMesher::Collapse(TVertexPM* u, TVertexPM* v) {
     __builtin_prefetch(line + 128);
     FBuckets.Prefetch(n);
   }
-  // Then their triangles, which the rewiring and the costs read: the lists' lines arrive together.
-  for (const TVertexPM* n : FFormerNeighbours)
+  // Then their triangles, which the rewiring and the costs read, and their own neighbours, whose
+  // positions the costs read: the lists' lines arrive together.
+  for (const TVertexPM* n : FFormerNeighbours) {
     for (const TTrianglePM* f : n->faces) __builtin_prefetch(f);
+    for (const TVertexPM* w : n->neighbours) __builtin_prefetch(w);
+  }
 
   // The triangles on the edge vanish; the others move their corner from u to v. u's own lists
   // are emptied afterwards, and u leaves every former neighbour's list at once: each link to u

@@ -33,7 +33,7 @@ void TBestVertexOrderList::Init(const TProgressiveRect& rect, TVertexPM* vertice
   while (FLeaves < buckets) FLeaves *= 2;
   FTree.assign(2 * FLeaves, Empty);
   FVertices = vertices;
-  FPlace.assign(static_cast<size_t>(std::max(vertexCount, 0)), -1);
+  for (int32_t i = 0; i < vertexCount; ++i) vertices[i].place = -1;
   FCount = 0;
   FSequence = 0;
 }
@@ -130,7 +130,7 @@ void TBestVertexOrderList::Add(TVertexPM* v) {
 }
 
 void TBestVertexOrderList::Remove(TVertexPM* v) {
-  int32_t& place = FPlace[static_cast<size_t>(v->id)];
+  int32_t& place = v->place;
   if (place < 0) return;
   const size_t i = static_cast<size_t>(place);
   place = -1;
@@ -149,7 +149,7 @@ void TBestVertexOrderList::Remove(TVertexPM* v) {
 }
 
 void TBestVertexOrderList::Update(TVertexPM* v) {
-  const int32_t place = FPlace[static_cast<size_t>(v->id)];
+  const int32_t place = v->place;
   if (place < 0) {
     Add(v);
     return;

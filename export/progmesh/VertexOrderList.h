@@ -31,7 +31,7 @@ public:
   void Update(TVertexPM* v);
   // Asks the memory system for v's entry ahead of an Update.
   void Prefetch(const TVertexPM* v) const {
-    const int32_t place = FPlace[static_cast<size_t>(v->id)];
+    const int32_t place = v->place;
     if (place >= 0 && v->bucket >= 0) __builtin_prefetch(&FHeaps[static_cast<size_t>(v->bucket)][static_cast<size_t>(place)]);
   }
   // The cheapest vertex; null when the list is empty.
@@ -57,7 +57,7 @@ private:
   void Renumber();
   void Place(std::vector<TEntry>& heap, size_t i, const TEntry& e) {
     heap[i] = e;
-    FPlace[static_cast<size_t>(Id(e))] = static_cast<int32_t>(i);
+    FVertices[Id(e)].place = static_cast<int32_t>(i);
   }
   void SiftUp(std::vector<TEntry>& heap, size_t i, TEntry e);
   void SiftDown(std::vector<TEntry>& heap, size_t i, TEntry e);
@@ -67,7 +67,6 @@ private:
   std::vector<std::vector<TEntry>> FHeaps;  // by bucket
   std::vector<TEntry> FTree;                // 1 is the root; leaves from FLeaves on, by bucket
   size_t FLeaves = 1;
-  std::vector<int32_t> FPlace;  // by vertex id: index in its bucket's heap, -1 when not listed
   TVertexPM* FVertices = nullptr;
   int32_t FCount = 0;
   TProgressiveRect FRect;
