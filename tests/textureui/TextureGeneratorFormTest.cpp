@@ -173,6 +173,20 @@ TEST_F(TextureGeneratorForm, ColourStopsMoveChangeAndDelete) {
   EXPECT_EQ(Form->ColourMapList->currentRow(), 0);
 }
 
+// A seed of seven or more digits comes back as itself when its preset is shown again, not in
+// exponent form (which the seed field would read as 0).
+TEST_F(TextureGeneratorForm, ALongSeedReadsBackAsItself) {
+  Form->PageControl->setCurrentIndex(1);
+  for (const char* name : {"b", "a"}) {
+    TypeInto(Form->SettingsName, name);
+    TypeInto(Form->Seed, name[0] == 'b' ? "16777215" : "6");
+    QTest::mouseClick(Form->SaveCurrentSettings, Qt::LeftButton);
+  }
+  QTest::mouseClick(Form->DeleteCurrentSettings, Qt::LeftButton);  // shows "b" again
+  EXPECT_EQ(Form->SettingsName->text(), "b");
+  EXPECT_EQ(Form->Seed->text(), "16777215");
+}
+
 // Delete takes the selected preset out and shows the first remaining one with its stops; a
 // double-click on a preset loads it; with none left the current settings stay.
 TEST_F(TextureGeneratorForm, DeleteShowsTheFirstRemainingPreset) {

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -21,6 +20,7 @@
 #include "texture/TexturePresets.h"
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/FieldMakers.h"
+#include "texture/ui/NoiseFields.h"
 #include "tools/BitmapViewer.h"
 
 std::string TAutoTerrainForm::PresetsPath() { return JoinPath(ProgramFolder(), "autoTerrainSettings.ats"); }
@@ -331,6 +331,11 @@ void TAutoTerrainForm::SaveSettings() {
   FPresets.SaveToFile(TSimpleString(PresetsPath()));
 }
 
+TNoiseFieldControls TAutoTerrainForm::NoiseFields() const {
+  return {NoiseType, Seed,   Tileable, ScaleX,      ScaleY,        ShiftX,     ShiftY,   Displacement, Frequency,
+          Persistence, Octaves, Offset, RidgeSize, FrequencyTB, PersistenceTB, OctavesTB, OffsetTB, RidgeSizeTB};
+}
+
 void TAutoTerrainForm::ControlsToSettings() {
   // Numbers still being typed count as typed.
   for (TFloatEdit* edit : {ScaleX, ScaleY, ShiftX, ShiftY, Displacement, OutputRange, Frequency, Persistence, Octaves,
@@ -338,44 +343,18 @@ void TAutoTerrainForm::ControlsToSettings() {
     if (edit->CommitPending()) edit->ForceUpdate();
   TTexCreateSettings& s = FPresets.Current;
   s.Name = TSimpleString(SettingsName->text().toStdString());
-  s.ScaleX = ScaleX->GetValue();
-  s.ScaleY = ScaleY->GetValue();
+  NoiseFields().Read(s);
   s.CombineMode = int8_t(std::max(0, CombineMode->currentIndex()));
-  s.NoiseType = int8_t(std::max(0, NoiseType->currentIndex()));
-  s.Seamless = Tileable->isChecked();
   s.Range = OutputRange->GetValue();
-  bool ok = false;
-  const int seed = Seed->text().trimmed().toInt(&ok, 10);
-  s.Seed = ok ? float(seed) : 0.0f;
-  s.ShiftX = ShiftX->GetValue();
-  s.ShiftY = ShiftY->GetValue();
-  s.Displacement = Displacement->GetValue();
-  s.Frequency = Frequency->GetValue();
-  s.Persistence = Persistence->GetValue();
-  s.Octaves = Octaves->GetValue();
-  s.Offset = Offset->GetValue();
-  s.RidgeSize = RidgeSize->GetValue();
   if (FDestination) *FDestination = s;
 }
 
 void TAutoTerrainForm::SettingsToControls() {
   const TTexCreateSettings& s = FPresets.Current;
   SettingsName->setText(QString::fromUtf8(s.Name.c_str()));
-  ScaleX->SetValue(s.ScaleX);
-  ScaleY->SetValue(s.ScaleY);
   CombineMode->setCurrentIndex(std::clamp<int>(s.CombineMode, 0, 3));
-  NoiseType->setCurrentIndex(std::clamp<int>(s.NoiseType, 0, 4));
-  Tileable->setChecked(s.Seamless);
   OutputRange->SetValue(s.Range);
-  Seed->setText(QLocale::c().toString(double(s.Seed), 'g', 10));
-  ShiftX->SetValue(s.ShiftX);
-  ShiftY->SetValue(s.ShiftY);
-  Displacement->SetValue(s.Displacement);
-  Frequency->SetValue(s.Frequency);
-  Persistence->SetValue(s.Persistence);
-  Octaves->SetValue(s.Octaves);
-  Offset->SetValue(s.Offset);
-  RidgeSize->SetValue(s.RidgeSize);
+  NoiseFields().Write(s);
   // Place every track bar, also where the value did not change.
   for (TFloatEdit* edit : {Frequency, Persistence, Octaves, Offset, RidgeSize})
     if (edit->OnChange) edit->OnChange(edit);
@@ -383,17 +362,8 @@ void TAutoTerrainForm::SettingsToControls() {
 }
 
 void TAutoTerrainForm::EnableNoiseParameters() {
-  const int type = NoiseType->currentIndex();
   AdvancedPage->setEnabled(true);
-  const auto pair = [](TFloatEdit* edit, QSlider* bar, bool on) {
-    edit->SetEnabled(on);
-    bar->setEnabled(on);
-  };
-  pair(Persistence, PersistenceTB, true);
-  pair(Octaves, OctavesTB, true);
-  pair(Frequency, FrequencyTB, type >= 1 && type <= 4);
-  pair(Offset, OffsetTB, type == 1 || type == 3);
-  pair(RidgeSize, RidgeSizeTB, type == 3);
+  NoiseFields().EnableForNoiseType();
   AddTexturesClick();
 }
 

@@ -22,6 +22,7 @@
 #include "texture/AutoTerrainTool.h"
 #include "texture/TexCreateSettingsList.h"
 
+struct TNoiseFieldControls;
 class TFloatEdit;
 class TBitmapImage;
 class TBitmapViewer;
@@ -49,6 +50,7 @@ public:
 
   void ControlsToSettings();
   void SettingsToControls();
+  TNoiseFieldControls NoiseFields() const;
   void UpdatePreviewClick();
   // Where the presets file lives: the program's folder.
   static std::string PresetsPath();

@@ -35,6 +35,7 @@
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/FieldMakers.h"
 #include "texture/ui/LightDirectionRows.h"
+#include "texture/ui/NoiseFields.h"
 #include "texture/ui/SavePresetNameForm.h"
 #include "tools/BitmapViewer.h"
 
@@ -395,24 +396,15 @@ void TTextureGeneratorForm::TrackEditor(TFloatEdit* edit, QSlider* bar, float sc
   });
 }
 
+TNoiseFieldControls TTextureGeneratorForm::NoiseFields() const {
+  return {NoiseType, Seed,   Seamless,  ScaleX,      ScaleY,        ShiftX,     ShiftY,   Displacement, Frequency,
+          Persistence, Octaves, Offset, RidgeSize, FrequencyTB, PersistenceTB, OctavesTB, OffsetTB, RidgeSizeTB};
+}
+
 void TTextureGeneratorForm::ControlsToSettings() {
   TTexCreateSettings& s = FPresets.Current;
   s.Name = TSimpleString(SettingsName->text().toStdString());
-  s.NoiseType = static_cast<int8_t>(NoiseType->currentIndex());
-  s.ScaleX = ScaleX->GetValue();
-  s.ScaleY = ScaleY->GetValue();
-  s.ShiftX = ShiftX->GetValue();
-  s.ShiftY = ShiftY->GetValue();
-  bool ok = false;
-  const int seed = Seed->text().trimmed().toInt(&ok, 10);
-  s.Seed = ok ? float(seed) : 0.0f;
-  s.Displacement = Displacement->GetValue();
-  s.Seamless = Seamless->isChecked();
-  s.Frequency = Frequency->GetValue();
-  s.Persistence = Persistence->GetValue();
-  s.Octaves = Octaves->GetValue();
-  s.Offset = Offset->GetValue();
-  s.RidgeSize = RidgeSize->GetValue();
+  NoiseFields().Read(s);
   s.Lighting = LightCheck->isChecked();
   s.LightColour[0] = float(FLightRgb & 0xFF) / 255.0f;
   s.LightColour[1] = float((FLightRgb >> 8) & 0xFF) / 255.0f;
@@ -426,19 +418,7 @@ void TTextureGeneratorForm::ControlsToSettings() {
 void TTextureGeneratorForm::SettingsToControls() {
   const TTexCreateSettings s = FPresets.Current;  // the controls' change handlers write back into it
   SettingsName->setText(QString::fromStdString(s.Name.c_str()));
-  NoiseType->setCurrentIndex(std::clamp<int>(s.NoiseType, 0, 4));
-  ScaleX->SetValue(s.ScaleX);
-  ScaleY->SetValue(s.ScaleY);
-  ShiftX->SetValue(s.ShiftX);
-  ShiftY->SetValue(s.ShiftY);
-  Seed->setText(FormatNumberG(s.Seed));
-  Displacement->SetValue(s.Displacement);
-  Seamless->setChecked(s.Seamless);
-  Frequency->SetValue(s.Frequency);
-  Persistence->SetValue(s.Persistence);
-  Octaves->SetValue(s.Octaves);
-  Offset->SetValue(s.Offset);
-  RidgeSize->SetValue(s.RidgeSize);
+  NoiseFields().Write(s);
   LightCheck->setChecked(s.Lighting);
   auto channel = [](float c) { return unsigned(std::clamp(int(std::trunc(c * 255)), 0, 255)); };
   FLightRgb = channel(s.LightColour[0]) | channel(s.LightColour[1]) << 8 | channel(s.LightColour[2]) << 16;
@@ -455,18 +435,7 @@ void TTextureGeneratorForm::SettingsToControls() {
   DrawLightPosition();
 }
 
-void TTextureGeneratorForm::EnableNoiseParameters() {
-  const int type = NoiseType->currentIndex();
-  auto enable = [](TFloatEdit* e, QSlider* b, bool on) {
-    e->SetEnabled(on);
-    b->setEnabled(on);
-  };
-  enable(Persistence, PersistenceTB, true);
-  enable(Octaves, OctavesTB, true);
-  enable(Frequency, FrequencyTB, type >= 1 && type <= 4);
-  enable(Offset, OffsetTB, type == 1 || type == 3);
-  enable(RidgeSize, RidgeSizeTB, type == 3);
-}
+void TTextureGeneratorForm::EnableNoiseParameters() { NoiseFields().EnableForNoiseType(); }
 
 void TTextureGeneratorForm::FillPresetsList() {
   PresetsList->clear();

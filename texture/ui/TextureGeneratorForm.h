@@ -14,6 +14,7 @@
 #include "texture/NoiseToHeightmap.h"
 #include "texture/TexCreateSettingsList.h"
 
+struct TNoiseFieldControls;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -66,6 +67,7 @@ public:
 
   void ControlsToSettings();
   void SettingsToControls();
+  TNoiseFieldControls NoiseFields() const;
   void FillPresetsList();
   void FillColourList(TColourMapCell* cell = nullptr);
   void EnableNoiseParameters();
