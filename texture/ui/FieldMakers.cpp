@@ -1,5 +1,7 @@
 #include "texture/ui/FieldMakers.h"
 
+#include <QBoxLayout>
+#include <QPushButton>
 #include <QSlider>
 
 #include "components/NumberEdit.h"
@@ -18,5 +20,12 @@ QSlider* MakeTrackBar(QWidget* parent, const char* name, int min, int max) {
   auto* b = new QSlider(Qt::Horizontal, parent);
   b->setObjectName(name);
   b->setRange(min, max);
+  return b;
+}
+
+QPushButton* AddNamedButton(QBoxLayout* column, QWidget* parent, const char* caption, const char* name) {
+  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  b->setObjectName(name);
+  column->addWidget(b);
   return b;
 }

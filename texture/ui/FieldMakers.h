@@ -1,5 +1,7 @@
 #pragma once
-// The named number fields and track bars the texture windows make alike.
+// The named number fields, track bars and buttons the texture windows make alike.
+class QBoxLayout;
+class QPushButton;
 class QSlider;
 class QWidget;
 class TFloatEdit;
@@ -8,3 +10,5 @@ class TFloatEdit;
 TFloatEdit* MakeFloatField(QWidget* parent, const char* name, float min, float max, float step);
 // A horizontal track bar of the range.
 QSlider* MakeTrackBar(QWidget* parent, const char* name, int min, int max);
+// A named push button added to a column (or row) of buttons.
+QPushButton* AddNamedButton(QBoxLayout* column, QWidget* parent, const char* caption, const char* name);

@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/NewNameForm.h"
+#include "texture/ui/FieldMakers.h"
 
 TPresetTextureCategoryForm::TPresetTextureCategoryForm(QWidget* owner, TTexturePresetsList* list)
     : TTextureBasicForm(QStringLiteral("PresetTextureCategoryForm"), owner), FList(list), FCopy(*list) {
@@ -23,14 +24,9 @@ TPresetTextureCategoryForm::TPresetTextureCategoryForm(QWidget* owner, TTextureP
   CategoryListView->setRootIsDecorated(false);
   body->addWidget(CategoryListView, 1);
   auto* buttons = new QVBoxLayout;
-  auto make = [&](QPushButton*& b, const char* caption, const char* name) {
-    b = new QPushButton(QString::fromUtf8(caption), this);
-    b->setObjectName(name);
-    buttons->addWidget(b);
-  };
-  make(AddButton, "Add", "AddButton");
-  make(ChangeButton, "Change", "ChangeButton");
-  make(DeleteButton, "Delete", "DeleteButton");
+  AddButton = AddNamedButton(buttons, this, "Add", "AddButton");
+  ChangeButton = AddNamedButton(buttons, this, "Change", "ChangeButton");
+  DeleteButton = AddNamedButton(buttons, this, "Delete", "DeleteButton");
   buttons->addStretch(1);
   body->addLayout(buttons);
   outer->addLayout(body, 1);

@@ -40,6 +40,7 @@
 #include "texture/ui/LayerPreviewForm.h"
 #include "texture/ui/LayerStateIcon.h"
 #include "texture/ui/LightDirectionRows.h"
+#include "texture/ui/FieldMakers.h"
 
 TPresetTextureLayerForm::TLayerEditor TPresetTextureLayerForm::LayerEditor;
 
@@ -112,17 +113,12 @@ TPresetTextureLayerForm::TPresetTextureLayerForm(QWidget* owner, THeightMapEdito
   TexLayerView->installEventFilter(this);
   lp->addWidget(TexLayerView, 1);
   auto* lb = new QVBoxLayout;
-  auto button = [&](QPushButton*& b, const char* caption, const char* name) {
-    b = new QPushButton(QString::fromUtf8(caption), layersPage);
-    b->setObjectName(name);
-    lb->addWidget(b);
-  };
-  button(AddLayerButton, "Add", "AddLayerButton");
-  button(ChangeLayerButton, "Change", "ChangeLayerButton");
-  button(DeleteLayerButton, "Delete", "DeleteLayerButton");
-  button(ImportButton, "Import", "ImportButton");
-  button(ExportButton, "Export", "ExportButton");
-  button(AddChildButton, "Add Child", "AddChildButton");
+  AddLayerButton = AddNamedButton(lb, layersPage, "Add", "AddLayerButton");
+  ChangeLayerButton = AddNamedButton(lb, layersPage, "Change", "ChangeLayerButton");
+  DeleteLayerButton = AddNamedButton(lb, layersPage, "Delete", "DeleteLayerButton");
+  ImportButton = AddNamedButton(lb, layersPage, "Import", "ImportButton");
+  ExportButton = AddNamedButton(lb, layersPage, "Export", "ExportButton");
+  AddChildButton = AddNamedButton(lb, layersPage, "Add Child", "AddChildButton");
   AddChildButton->hide();
   AddChildButton->setEnabled(false);
   TextureLayerPreview = new TBitmapImage(layersPage);

@@ -19,6 +19,7 @@
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/PresetTextureCategoryForm.h"
 #include "texture/ui/PresetTextureLayerForm.h"
+#include "texture/ui/FieldMakers.h"
 
 TPresetTextureSettingsForm::TPresetTextureSettingsForm(QWidget* owner, bool chooseOnly, THeightMapEditorSettings* project,
                                                        const std::string& repository, TTexturePresetsList* list,
@@ -52,14 +53,9 @@ TPresetTextureSettingsForm::TPresetTextureSettingsForm(QWidget* owner, bool choo
   SettingsListView->setRootIsDecorated(false);
   body->addWidget(SettingsListView, 1);
   auto* side = new QVBoxLayout;
-  auto make = [&](QPushButton*& b, const char* caption, const char* name) {
-    b = new QPushButton(QString::fromUtf8(caption), this);
-    b->setObjectName(name);
-    side->addWidget(b);
-  };
-  make(Add, "Add", "Add");
-  make(ChangeButton, "Change", "ChangeButton");
-  make(DeleteButton, "Delete", "DeleteButton");
+  Add = AddNamedButton(side, this, "Add", "Add");
+  ChangeButton = AddNamedButton(side, this, "Change", "ChangeButton");
+  DeleteButton = AddNamedButton(side, this, "Delete", "DeleteButton");
   Preview = new QCheckBox(QStringLiteral("Preview"), this);
   Preview->setObjectName("Preview");
   Preview->setChecked(true);
