@@ -16,7 +16,7 @@
 #include "EditorFixture.h"
 #include "TextInput.h"
 #include "foundation/Streams.h"
-#include "shell/NewNameForm.h"
+#include "shell/base/NewNameForm.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/TextureLayer.h"

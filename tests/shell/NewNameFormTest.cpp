@@ -10,7 +10,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/NewNameForm.h"
+#include "shell/base/NewNameForm.h"
 
 namespace {
 

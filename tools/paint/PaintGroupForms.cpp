@@ -8,7 +8,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/NewNameForm.h"
+#include "shell/base/NewNameForm.h"
 #include "shell/base/HelpSystem.h"
 
 namespace {

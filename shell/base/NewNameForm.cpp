@@ -1,4 +1,4 @@
-#include "shell/NewNameForm.h"
+#include "shell/base/NewNameForm.h"
 
 #include <QEvent>
 #include <QLabel>
