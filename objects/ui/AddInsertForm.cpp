@@ -35,19 +35,7 @@ TKorAddInsertForm::TKorAddInsertForm(QWidget* owner, const TUserDataTemplateList
   resize(506, 470);
   setMinimumSize(506, 432);
   auto* layout = new QVBoxLayout(this);
-  auto* header = new QFormLayout();
-  NameEdit = new QLineEdit("Insert", this);
-  NameEdit->setObjectName("NameEdit");
-  MeshCombo = new QComboBox(this);
-  MeshCombo->setObjectName("MeshCombo");
-  TemplateCombo = new QComboBox(this);
-  TemplateCombo->setObjectName("TemplateCombo");
-  TextLabel = new QLineEdit(this);
-  TextLabel->setObjectName("TextLabel");
-  header->addRow("Name:", NameEdit);
-  header->addRow("Object:", MeshCombo);
-  header->addRow("User data template:", TemplateCombo);
-  header->addRow("Text label:", TextLabel);
+  QFormLayout* header = MakeInsertHeader(this, "NameEdit", NameEdit, MeshCombo, TemplateCombo, TextLabel);
   layout->addLayout(header);
 
   PageControl1 = new QTabWidget(this);

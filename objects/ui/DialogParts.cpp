@@ -1,6 +1,7 @@
 #include "objects/ui/DialogParts.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -339,4 +340,22 @@ void MakeAngleFields(QWidget* page, TFloatEdit*& pitch, TFloatEdit*& yaw, TFloat
   pitchDial = MakeAngleDial(page, "PitchRotationAngle", pitch);
   yawDial = MakeAngleDial(page, "YawRotationAngle", yaw);
   rollDial = MakeAngleDial(page, "RollRotationAngle", roll);
+}
+
+QFormLayout* MakeInsertHeader(QWidget* owner, const char* nameObject, QLineEdit*& name, QComboBox*& mesh,
+                              QComboBox*& templates, QLineEdit*& textLabel) {
+  auto* header = new QFormLayout();
+  name = new QLineEdit("Insert", owner);
+  name->setObjectName(nameObject);
+  mesh = new QComboBox(owner);
+  mesh->setObjectName("MeshCombo");
+  templates = new QComboBox(owner);
+  templates->setObjectName("TemplateCombo");
+  textLabel = new QLineEdit(owner);
+  textLabel->setObjectName("TextLabel");
+  header->addRow("Name:", name);
+  header->addRow("Object:", mesh);
+  header->addRow("User data template:", templates);
+  header->addRow("Text label:", textLabel);
+  return header;
 }

@@ -12,6 +12,7 @@
 #include "foundation/geometry/Matrix.h"
 
 class QComboBox;
+class QFormLayout;
 class QPushButton;
 class QWidget;
 class TConvertEdit;
@@ -146,6 +147,10 @@ class TAngleEdit;
 TAngleEdit* MakeAngleDial(QWidget* parent, const char* name, TFloatEdit* edit);
 // The "XEdit", "YEdit" and "ZEdit" position fields (-10000 to 10000, no buttons).
 void MakePositionFields(QWidget* page, TFloatEdit*& x, TFloatEdit*& y, TFloatEdit*& z);
+// The rows the insert dialogs open with: name (starting as "Insert"), object, user data template
+// and text label, in a form layout the caller may add rows to.
+QFormLayout* MakeInsertHeader(QWidget* owner, const char* nameObject, QLineEdit*& name, QComboBox*& mesh,
+                              QComboBox*& templates, QLineEdit*& textLabel);
 // The "PitchAngleEdit", "YawAngleEdit" and "RollAngleEdit" degree fields (-360 to 360, with
 // buttons), then their dials "PitchRotationAngle", "YawRotationAngle" and "RollRotationAngle".
 void MakeAngleFields(QWidget* page, TFloatEdit*& pitch, TFloatEdit*& yaw, TFloatEdit*& roll, TAngleEdit*& pitchDial,

@@ -71,25 +71,13 @@ TKorMultiMeshInsertForm::TKorMultiMeshInsertForm(QWidget* owner, const TUserData
   setMinimumSize(506, 450);
   auto* layout = new QVBoxLayout(this);
 
-  auto* header = new QFormLayout();
-  BaseName = new QLineEdit("Insert", this);
-  BaseName->setObjectName("BaseName");
-  MeshCombo = new QComboBox(this);
-  MeshCombo->setObjectName("MeshCombo");
-  TemplateCombo = new QComboBox(this);
-  TemplateCombo->setObjectName("TemplateCombo");
-  TextLabel = new QLineEdit(this);
-  TextLabel->setObjectName("TextLabel");
+  QFormLayout* header = MakeInsertHeader(this, "BaseName", BaseName, MeshCombo, TemplateCombo, TextLabel);
   Seed = new TIntegerEdit(this);
   Seed->setObjectName("Seed");
   Seed->SetIntMax(100);
   Seed->SetIntMin(0);
   Seed->SetIntIncrement(1);
   Seed->setMinimumHeight(21);
-  header->addRow("Name:", BaseName);
-  header->addRow("Object:", MeshCombo);
-  header->addRow("User data template:", TemplateCombo);
-  header->addRow("Text label:", TextLabel);
   header->addRow("Seed:", Seed);
   layout->addLayout(header);
 
