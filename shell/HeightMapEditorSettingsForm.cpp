@@ -664,9 +664,7 @@ bool THeightMapEditorSettingsForm::eventFilter(QObject* watched, QEvent* event) 
 
 void THeightMapEditorSettingsForm::Panel2Resize() {
   // The buttons are the panel's children: the panel's own left is 0 in their coordinates.
-  const int centre = Panel2->width() / 2;
-  OkButton->move(centre - OkButton->width() - 4, OkButton->y());
-  CancelButton->move(centre + 4, CancelButton->y());
+  CentreButtonPair(Panel2, OkButton, CancelButton);
 }
 
 void THeightMapEditorSettingsForm::UpdateHeightDetails() {

@@ -153,9 +153,7 @@ void THeightmapMergeForm::RelativeHeightScaleChange() {
 void THeightmapMergeForm::MergeMethodChange() { OkButton->setEnabled(MergeMethod->currentIndex() >= 0); }
 
 void THeightmapMergeForm::Panel2Resize() {
-  const int half = Panel2->width() / 2;
-  OkButton->move(half - OkButton->width() - 4, OkButton->y());
-  CancelButton->move(half + 4, CancelButton->y());
+  CentreButtonPair(Panel2, OkButton, CancelButton);
 }
 
 void THeightmapMergeForm::OkButtonClick() {

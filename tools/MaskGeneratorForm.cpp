@@ -471,10 +471,7 @@ void TMaskGeneratorForm::OkButtonClick() {
 }
 
 void TMaskGeneratorForm::BottomPanelResize() {
-  const int centre = BottomPanel->width() / 2;
-  const int top = (BottomPanel->height() - OkButton->height()) / 2;
-  OkButton->move(centre - 4 - OkButton->width(), top);
-  CancelButton->move(centre + 4, top);
+  CentreButtonPairAt(BottomPanel, OkButton, CancelButton, CentredTop(BottomPanel, OkButton));
 }
 
 void TMaskGeneratorForm::showEvent(QShowEvent* event) {

@@ -220,10 +220,7 @@ void TWorldPreviewForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TWorldPreviewForm::BottomPanelResize() {
-  int w = BottomPanel->width() / 2;
-  int top = (BottomPanel->height() - OkButton->height()) / 2;
-  OkButton->move(w - OkButton->width() - 4, top);
-  CancelButton->move(w + 4, top);
+  CentreButtonPairAt(BottomPanel, OkButton, CancelButton, CentredTop(BottomPanel, OkButton));
 }
 
 // The terrain texture preview.

@@ -523,10 +523,7 @@ bool TMeshOptimiseForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMeshOptimiseForm::Panel1Resize() {
-  const int half = Panel1->width() / 2;
-  const int top = (Panel1->height() - ExportButton->height()) / 2;
-  ExportButton->move(half - ExportButton->width() - 4, top);
-  OkButton->move(half + 4, top);
+  CentreButtonPairAt(Panel1, ExportButton, OkButton, CentredTop(Panel1, ExportButton));
 }
 
 void TMeshOptimiseForm::UpdateButtons() {

@@ -56,10 +56,7 @@ TKorAddGroupForm::TKorAddGroupForm(QWidget* owner, const TUserDataTemplateList& 
 bool TKorAddGroupForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == FBottomPanel && event->type() == QEvent::Resize) {
     // Half the panel's width, 2 pixels either side.
-    const int half = FBottomPanel->width() / 2;
-    const int top = (FBottomPanel->height() - OkButton->height()) / 2;
-    OkButton->move(half - OkButton->width() - 2, top);
-    CancelButton->move(half + 2, top);
+    CentreButtonPairAt(FBottomPanel, OkButton, CancelButton, CentredTop(FBottomPanel, OkButton), 2);
   }
   return TTextureBasicForm::eventFilter(watched, event);
 }

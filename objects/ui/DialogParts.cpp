@@ -18,6 +18,7 @@
 #include "objects/KorMesh.h"
 #include "objects/UserDataTemplate.h"
 #include "platform/Dialogs.h"
+#include "shell/base/BasicForm.h"
 
 QString ToQt(const TSimpleString& text) { return QString::fromUtf8(text.c_str(), text.TextLength()); }
 TSimpleString FromQt(const QString& text) { return TSimpleString(text.toUtf8().toStdString()); }
@@ -150,10 +151,7 @@ TBoundingBox ObjectBox(TWorldObject* object) {
 }
 
 void PlaceOkCancel(QWidget* panel, QPushButton* ok, QPushButton* cancel) {
-  const int middle = panel->width() / 2;
-  const int top = (panel->height() - ok->height()) / 2;
-  ok->move(middle - 4 - ok->width(), top);
-  cancel->move(middle + 4, top);
+  CentreButtonPairAt(panel, ok, cancel, CentredTop(panel, ok));
 }
 
 QWidget* MakeOkCancelPanel(QWidget* owner, const QString& okText, QPushButton*& ok, QPushButton*& cancel) {

@@ -42,3 +42,17 @@ void TTextureBasicForm::showEvent(QShowEvent* event) {
   TBasicForm::showEvent(event);
   if (!FLayoutRestored) LoadLayout();
 }
+
+void CentreButtonPair(const QWidget* panel, QWidget* left, QWidget* right, int gap) {
+  const int middle = panel->width() / 2;
+  left->move(middle - gap - left->width(), left->y());
+  right->move(middle + gap, right->y());
+}
+
+void CentreButtonPairAt(const QWidget* panel, QWidget* left, QWidget* right, int top, int gap) {
+  const int middle = panel->width() / 2;
+  left->move(middle - gap - left->width(), top);
+  right->move(middle + gap, top);
+}
+
+int CentredTop(const QWidget* panel, const QWidget* button) { return (panel->height() - button->height()) / 2; }

@@ -37,3 +37,10 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
 };
+
+// The two buttons of a bottom panel (OK and Cancel, or the like) either side of the panel's middle,
+// gap pixels from it: at their own heights, or both at top.
+void CentreButtonPair(const QWidget* panel, QWidget* left, QWidget* right, int gap = 4);
+void CentreButtonPairAt(const QWidget* panel, QWidget* left, QWidget* right, int top, int gap = 4);
+// The top that centres a button in the panel's height.
+int CentredTop(const QWidget* panel, const QWidget* button);

@@ -74,7 +74,5 @@ bool TNewNameForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TNewNameForm::Panel1Resize() {
   // The buttons are the panel's children: the panel's own left is 0 in their coordinates.
-  const int centre = Panel1->width() / 2;
-  OkButton->move(centre - OkButton->width() - 4, OkButton->y());
-  CancelButton->move(centre + 4, CancelButton->y());
+  CentreButtonPair(Panel1, OkButton, CancelButton);
 }

@@ -285,12 +285,10 @@ void TPresetTextureSettingsForm::CreateClick() {
 }
 
 void TPresetTextureSettingsForm::Panel1Resize() {
-  const int centre = Panel1->width() / 2;
   if (FChooseOnly) {
-    Create->move(centre - 4 - Create->width(), Create->y());
-    CancelButton->move(centre + 4, CancelButton->y());
+    CentreButtonPair(Panel1, Create, CancelButton);
   } else {
-    OkButton->move(centre - OkButton->width() / 2, OkButton->y());
+    OkButton->move(Panel1->width() / 2 - OkButton->width() / 2, OkButton->y());
     Create->move(OkButton->x() - 8 - Create->width(), Create->y());
     CancelButton->move(OkButton->x() + OkButton->width() + 8, CancelButton->y());
   }

@@ -57,7 +57,5 @@ bool TSavePresetNameForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TSavePresetNameForm::Panel1Resize() {
-  const int centre = Panel1->width() / 2;
-  OkButton->move(centre - OkButton->width() - 4, OkButton->y());
-  CancelButton->move(centre + 4, CancelButton->y());
+  CentreButtonPair(Panel1, OkButton, CancelButton);
 }

@@ -48,9 +48,7 @@ void THandPaintTextureViewForm::resizeEvent(QResizeEvent* event) {
 }
 
 void THandPaintTextureViewForm::Panel6Resize() {
-  const int half = Panel6->width() / 2;
-  OkButton->move(half - OkButton->width() - 4, 4);
-  CancelButton->move(half + 4, 4);
+  CentreButtonPairAt(Panel6, OkButton, CancelButton, 4);
 }
 
 void THandPaintTextureViewForm::SetTexture(const TBitmap32& paint) {

@@ -95,9 +95,7 @@ void TPaintGroupsFormBase::resizeEvent(QResizeEvent* event) {
 }
 
 void TPaintGroupsFormBase::Panel1Resize() {
-  const int half = Panel1->width() / 2;
-  OkButton->move(half - OkButton->width() - 4, 4);
-  CancelButton->move(half + 4, 4);
+  CentreButtonPairAt(Panel1, OkButton, CancelButton, 4);
 }
 
 void TPaintGroupsFormBase::Fill(int32_t selected) {

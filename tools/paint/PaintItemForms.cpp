@@ -103,9 +103,7 @@ void TPaintItemFormBase::resizeEvent(QResizeEvent* event) {
 }
 
 void TPaintItemFormBase::Panel1Resize() {
-  const int half = Panel1->width() / 2;
-  OkButton->move(half - OkButton->width() - 4, 4);
-  CancelButton->move(half + 4, 4);
+  CentreButtonPairAt(Panel1, OkButton, CancelButton, 4);
 }
 
 void TPaintItemFormBase::ShowPicture() {

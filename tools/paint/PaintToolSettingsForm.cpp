@@ -250,9 +250,7 @@ void TPaintToolSettingsForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TPaintToolSettingsForm::Panel1Resize() {
-  const int half = Panel1->width() / 2;
-  OkButton->move(half - OkButton->width() - 4, 4);
-  CancelButton->move(half + 4, 4);
+  CentreButtonPairAt(Panel1, OkButton, CancelButton, 4);
 }
 
 bool TPaintToolSettingsForm::ShowsTextures() const { return Notebook1->currentIndex() == 1; }
