@@ -81,29 +81,38 @@ TModalResult TWidgetDialogs::ShowMessage(const TMessageRequest& request) {
   return (request.Buttons & mbCancel) ? TModalResult::Cancel : TModalResult::None;
 }
 
-std::optional<std::string> TWidgetDialogs::AskOpenFile(const TFileRequest& request) {
-  QString start = Q(request.InitialFolder.empty() ? request.FileName : request.InitialFolder + "/" + request.FileName);
+namespace {
+
+// One file dialog for every file question. The default extension goes to the dialog itself, so a
+// typed name gets it exactly once and before the dialog asks whether to replace an existing file.
+std::optional<std::string> RunFileDialog(const TFileRequest& request, QFileDialog::AcceptMode mode,
+                                         QFileDialog::FileMode fileMode) {
   QStringList filters = Q(FilterToQt(request.Filter)).split(";;");
-  QString selected = FilterAt(filters, request.FilterIndex);
-  QString name = QFileDialog::getOpenFileName(QApplication::activeWindow(), Q(request.Caption), start,
-                                              filters.join(";;"), &selected);
-  if (name.isEmpty()) return std::nullopt;
-  StoreFilterIndex(filters, selected, request);
-  return name.toStdString();
+  QFileDialog dialog(QApplication::activeWindow(), Q(request.Caption));
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(fileMode);
+  dialog.setNameFilters(filters);
+  dialog.selectNameFilter(FilterAt(filters, request.FilterIndex));
+  std::string extension = request.DefaultExtension;
+  while (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
+  dialog.setDefaultSuffix(Q(extension));
+  if (!request.InitialFolder.empty()) dialog.setDirectory(Q(request.InitialFolder));
+  if (!request.FileName.empty()) dialog.selectFile(Q(request.FileName));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
+  StoreFilterIndex(filters, dialog.selectedNameFilter(), request);
+  return chosen.first().toStdString();
+}
+
+}  // namespace
+
+std::optional<std::string> TWidgetDialogs::AskOpenFile(const TFileRequest& request) {
+  return RunFileDialog(request, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
 }
 
 std::optional<std::string> TWidgetDialogs::AskSaveFile(const TFileRequest& request) {
-  QString start = Q(request.InitialFolder.empty() ? request.FileName : request.InitialFolder + "/" + request.FileName);
-  QStringList filters = Q(FilterToQt(request.Filter)).split(";;");
-  QString selected = FilterAt(filters, request.FilterIndex);
-  QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), Q(request.Caption), start,
-                                              filters.join(";;"), &selected);
-  if (name.isEmpty()) return std::nullopt;
-  StoreFilterIndex(filters, selected, request);
-  std::string result = name.toStdString();
-  if (!request.DefaultExtension.empty() && result.find('.', result.find_last_of('/') + 1) == std::string::npos)
-    result += "." + request.DefaultExtension;
-  return result;
+  return RunFileDialog(request, QFileDialog::AcceptSave, QFileDialog::AnyFile);
 }
 
 std::optional<std::string> TWidgetDialogs::AskFolder(const std::string& caption, const std::string& initialFolder) {

@@ -136,7 +136,9 @@ void ImportTerragen(TPluginHostTable* host) {
 
 void ExportTerragen(TPluginHostTable* host) {
   THostString name(*host);
-  if (!host->OpenFileDialog(&name.Text, kTerragenFilter) || !name.Text) return;
+  // The save question: a new name is taken, and an existing file is replaced only when the user
+  // says so.
+  if (!host->SaveFileDialog(&name.Text, kTerragenFilter) || !name.Text) return;
   // A file that cannot be written leaves nothing behind, and the host says so.
   if (!ExportTerragenFile(*host, name.Text))
     throw std::runtime_error(std::string("the file could not be written: ") + name.Text);

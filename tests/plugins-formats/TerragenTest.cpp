@@ -251,11 +251,12 @@ TEST_F(TTerragen, InconsistentAndForeignFilesAreRefused) {
 }
 
 TEST_F(TTerragen, EntriesAskForTheNameAndReleaseIt) {
-  // Cancelled: nothing asked of the document, nothing left allocated.
+  // Cancelled: nothing asked of the document, nothing left allocated. The export asks the save
+  // question, which takes a new name and asks before replacing a file.
   ImportTerragen(&Doc.Table);
   ExportTerragen(&Doc.Table);
   EXPECT_EQ(Doc.Log, (std::vector<std::string>{"OpenFileDialog Terragen .ter files(*.ter)|*.ter",
-                                               "OpenFileDialog Terragen .ter files(*.ter)|*.ter"}));
+                                               "SaveFileDialog Terragen .ter files(*.ter)|*.ter"}));
   Doc.FileName = Dir.File("e.ter");
   ExportTerragen(&Doc.Table);
   const std::vector<int16_t> heights = Doc.Heights;

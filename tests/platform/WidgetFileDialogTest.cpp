@@ -1,0 +1,118 @@
+// The widget file dialogs as the program shows them: what a typed name becomes, when a name that
+// does not exist is taken, and the question before an existing file is replaced. The dialog is
+// answered from inside its own event loop by filling its name field, as a person types.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+
+#include "platform/WidgetDialogs.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Runs `act` on the first modal window of type T that comes up.
+template <class T>
+void WhenShown(std::function<void(T&)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      act(*window);
+    }
+  });
+  timer->start();
+}
+
+// Types `name` into the file dialog and presses its accept button; a dialog still open afterwards
+// (it refused the name) is cancelled and `refused` set.
+void TypeName(const std::string& name, bool* refused = nullptr) {
+  WhenShown<QFileDialog>([name, refused](QFileDialog& dialog) {
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromStdString(name));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton* button : buttons->buttons())
+      if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) button->click();
+    if (dialog.isVisible()) {
+      if (refused) *refused = true;
+      dialog.reject();
+    }
+  });
+}
+
+void Touch(const std::string& path) { std::ofstream(path) << "old"; }
+
+}  // namespace
+
+TEST(WidgetFileDialogs, TypedNameGetsTheExtensionOnce) {
+  TTempDir dir;
+  struct TCase {
+    const char* Extension;
+    const char* Typed;
+    const char* Result;
+  };
+  const TCase cases[] = {
+      {".kof", "big", "big.kof"},   {"kof", "big", "big.kof"},     {".bmp", "pic", "pic.bmp"},
+      {".kof", "big.kof", "big.kof"}, {".kof", "big.txt", "big.txt"}, {"", "plain", "plain"},
+  };
+  TWidgetDialogs dialogs;
+  for (const TCase& c : cases) {
+    TFileRequest request{"Save", "Objects (*.kof)|*.kof|All files (*.*)|*.*", dir.Path().string(), "", c.Extension};
+    TypeName(c.Typed);
+    EXPECT_EQ(dialogs.AskSaveFile(request).value_or("cancelled"), dir.File(c.Result)) << c.Extension << " " << c.Typed;
+  }
+}
+
+// Replacing a file takes a yes to the dialog's question, asked for the name with its extension.
+TEST(WidgetFileDialogs, SaveAsksBeforeReplacingAFile) {
+  TTempDir dir;
+  Touch(dir.File("old.ter"));
+  TWidgetDialogs dialogs;
+  const TFileRequest request{"Export", "Terragen .ter files(*.ter)|*.ter", dir.Path().string(), "", "ter"};
+  for (auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+    std::string asked;
+    WhenShown<QMessageBox>([&asked, answer](QMessageBox& box) {
+      asked = box.text().toStdString();
+      box.button(answer)->click();
+    });
+    bool refused = false;
+    TypeName("old", &refused);
+    const std::optional<std::string> chosen = dialogs.AskSaveFile(request);
+    EXPECT_NE(asked.find("old.ter"), std::string::npos) << asked;
+    if (answer == QMessageBox::Yes) {
+      EXPECT_EQ(chosen.value_or("cancelled"), dir.File("old.ter"));
+    } else {
+      EXPECT_TRUE(refused);
+      EXPECT_FALSE(chosen);
+    }
+  }
+  // A new name is taken without a question.
+  TypeName("new");
+  EXPECT_EQ(dialogs.AskSaveFile(request).value_or("cancelled"), dir.File("new.ter"));
+}
+
+// An open question takes only a file that exists.
+TEST(WidgetFileDialogs, OpenTakesOnlyAFileThatExists) {
+  TTempDir dir;
+  Touch(dir.File("here.ter"));
+  TWidgetDialogs dialogs;
+  const TFileRequest request{"Open", "Terragen .ter files(*.ter)|*.ter", dir.Path().string(), "", "ter"};
+  TypeName("here");
+  EXPECT_EQ(dialogs.AskOpenFile(request).value_or("cancelled"), dir.File("here.ter"));
+  bool refused = false;
+  TypeName("absent", &refused);
+  EXPECT_FALSE(dialogs.AskOpenFile(request));
+  EXPECT_TRUE(refused);
+}
