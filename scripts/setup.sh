@@ -13,6 +13,8 @@ packages=(
 # Independent readers used only by the tests and references used only by the benchmarks.
 if [ "${1:-}" = "--tests" ]; then
   packages+=(assimp-utils python3 imagemagick libnoise-dev libmeshoptimizer-dev libopenmesh-dev)
+  # The journeys: a window manager, XTest input, window queries, screen dumps.
+  packages+=(openbox xdotool x11-utils x11-apps)
 fi
 # clang and its libFuzzer runtime, for the fuzz targets only (scripts/fuzz.sh); never CI's set-up.
 if [ "${1:-}" = "--fuzz" ]; then

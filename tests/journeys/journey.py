@@ -1,0 +1,623 @@
+"""The harness of the journeys: the shipped landweaver as a process of its own on a virtual display of
+its own under a window manager, driven only through the X server (xdotool sends XTest input), watched
+through screenshots and the windows' titles.
+
+A journey is a script that does
+
+    import journey
+
+    def main(s):            # s: journey.Session, the program not started yet
+        s.start()
+        s.key("F3")
+        ...
+
+    journey.run(main)
+
+and is started by CTest as  python3 <script> <runtime folder of the built landweaver> <folder for
+failure evidence>.  run() prints the time the journey took; when it fails it keeps a screenshot, the
+program's output and the settings file in the evidence folder and exits non-zero.
+
+Nothing here calls into the program: every action is a key, a click or typed text that a person could
+give, and every check reads pixels, window titles or files with readers written for the tests.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+
+MAIN_TITLE = "Korvalen3d"
+SCREEN_W, SCREEN_H = 1280, 1024
+
+
+class JourneyFailure(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise JourneyFailure(message)
+
+
+def wait_until(what, predicate, timeout=20.0, interval=0.1):
+    """Polls predicate until it returns something true and returns that; fails after timeout."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise JourneyFailure("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+# ---------------------------------------------------------------------------------------------
+# Pixels
+
+
+class Image:
+    """A screenshot of the whole screen in the X server's little-endian layout (B, G, R and, with 32
+    bits a pixel, a pad byte); positions are screen coordinates."""
+
+    def __init__(self, width, height, data, stride, bpp):
+        self.width, self.height, self.data, self.stride, self.bpp = width, height, data, stride, bpp
+
+    def pixel(self, x, y):
+        """The (r, g, b) at screen position (x, y)."""
+        i = y * self.stride + self.bpp * x
+        d = self.data
+        return d[i + 2], d[i + 1], d[i]
+
+    def pixels(self, rect, step=1):
+        """Every step-th pixel of a screen rectangle (x, y, w, h), row by row."""
+        x0, y0, w, h = rect
+        d = self.data
+        bpp = self.bpp
+        for y in range(y0, y0 + h, step):
+            row = y * self.stride
+            for x in range(x0, x0 + w, step):
+                i = row + bpp * x
+                yield d[i + 2], d[i + 1], d[i]
+
+
+    def save_png(self, path):
+        rgb = bytearray(3 * self.width * self.height)
+        for y in range(self.height):
+            b = self.bpp
+            row = bytes(self.data[y * self.stride:y * self.stride + b * self.width])
+            rgb[3 * y * self.width:3 * (y + 1) * self.width:3] = row[2::b]
+            rgb[3 * y * self.width + 1:3 * (y + 1) * self.width:3] = row[1::b]
+            rgb[3 * y * self.width + 2:3 * (y + 1) * self.width:3] = row[0::b]
+        ppm = b"P6\n%d %d\n255\n" % (self.width, self.height) + bytes(rgb)
+        subprocess.run(["convert", "ppm:-", path], input=ppm, timeout=60, check=True)
+
+
+def read_xwd(data):
+    """The Image of an X window dump of a 24-bit TrueColor screen (ZPixmap, 32 bits a pixel)."""
+    header = struct.unpack(">25I", data[:100])
+    size, fmt, width, height = header[0], header[2], header[4], header[5]
+    byte_order, bits_per_pixel, stride, ncolors = header[7], header[11], header[12], header[19]
+    # Once a GL program runs, xwd may dump the root through a 24-bit visual: 3 bytes a pixel.
+    check(fmt == 2 and byte_order == 0 and bits_per_pixel in (24, 32) and stride >= bits_per_pixel // 8 * width,
+          "unexpected screen dump layout %s" % (header,))
+    start = size + 12 * ncolors
+    return Image(width, height, memoryview(data)[start:start + stride * height], stride, bits_per_pixel // 8)
+
+
+def is_black(p):
+    return max(p) < 24
+
+
+def is_sky(p):
+    """The sky dome: one deep blue hue (blue over twice the red, green under two thirds of the blue)
+    fading to black toward the horizon. Water, a paler blue, is not sky."""
+    r, g, b = p
+    return b >= 24 and b >= 1.9 * r and g <= 0.67 * b
+
+
+def share(pixels, predicate):
+    pixels = list(pixels)
+    return sum(1 for p in pixels if predicate(p)) / max(1, len(pixels))
+
+
+def difference(a, b, rect, threshold=40, step=2):
+    """The share of a rectangle's pixels whose colour differs by more than threshold (sum of channel
+    differences) between two screenshots."""
+    changed = total = 0
+    for pa, pb in zip(a.pixels(rect, step), b.pixels(rect, step)):
+        total += 1
+        if abs(pa[0] - pb[0]) + abs(pa[1] - pb[1]) + abs(pa[2] - pb[2]) > threshold:
+            changed += 1
+    return changed / max(1, total)
+
+
+# ---------------------------------------------------------------------------------------------
+# The session
+
+
+class Session:
+    """One journey's display, window manager, scratch program folder and program process."""
+
+    def __init__(self, name, runtime_dir, evidence_dir):
+        self.name = name
+        self.runtime_dir = os.path.abspath(runtime_dir)
+        self.evidence_dir = os.path.abspath(evidence_dir)
+        self.tmp = tempfile.mkdtemp(prefix="lw-journey-%s-" % name)
+        self.home = os.path.join(self.tmp, "home")
+        self.work = os.path.join(self.tmp, "work")  # a folder for the files a journey makes
+        self.program_dir = os.path.join(self.tmp, "program")
+        self.settings = os.path.join(self.tmp, "settings", "Korvalen3d.ini")
+        for d in (self.home, self.work, os.path.dirname(self.settings), os.path.join(self.tmp, "config"),
+                  os.path.join(self.tmp, "runtime")):
+            os.makedirs(d, exist_ok=True)
+        os.chmod(os.path.join(self.tmp, "runtime"), 0o700)
+        self.xvfb = self.wm = self.proc = None
+        self.display = None
+        self.runs = 0
+        self.main_window = None
+        self._copy_program()
+        self._start_display()
+
+    # -- set-up and tear-down
+
+    def _copy_program(self):
+        """A scratch copy of the program folder, so nothing a journey does touches the build; large
+        read-only files (the libraries, the textures) are linked instead of copied."""
+        def copy(src, dst):
+            if os.path.getsize(src) > 4 * 1024 * 1024 or src.endswith((".so", ".kpi")):
+                os.symlink(src, dst)
+            else:
+                shutil.copy2(src, dst)
+        check(os.path.isfile(os.path.join(self.runtime_dir, "landweaver")),
+              "no landweaver in %s" % self.runtime_dir)
+        shutil.copytree(self.runtime_dir, self.program_dir, copy_function=copy, symlinks=True)
+
+    def env(self):
+        e = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "XDG_", "LANDWEAVER", "XAUTH"))}
+        e.update({
+            "DISPLAY": self.display,
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
+            "XDG_RUNTIME_DIR": os.path.join(self.tmp, "runtime"),
+            "LANDWEAVER_SETTINGS": self.settings,
+            "QT_QPA_PLATFORM": "xcb",
+            "LC_ALL": "C.UTF-8",
+        })
+        return e
+
+    def _start_display(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        end = time.monotonic() + 30
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            check(chunk or time.monotonic() < end, "Xvfb did not start")
+            if not chunk:
+                check(self.xvfb.poll() is None, "Xvfb exited")
+                time.sleep(0.05)
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        wm_log = open(os.path.join(self.tmp, "openbox.log"), "wb")
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=wm_log, stderr=wm_log)
+        wait_until("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
+                   self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check_rc=False), timeout=20)
+
+    def close(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        for p in (self.wm, self.xvfb):
+            if p and p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def _run(self, args, check_rc=True, timeout=30):
+        r = subprocess.run(args, env=self.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
+        if check_rc and r.returncode != 0:
+            raise JourneyFailure("%s failed: %s" % (" ".join(args), r.stderr.decode(errors="replace").strip()))
+        return r.stdout.decode(errors="replace")
+
+    def xdotool(self, *args, check_rc=True):
+        return self._run(["xdotool"] + [str(a) for a in args], check_rc=check_rc)
+
+    # -- the program
+
+    def start(self, *arguments, timeout=60):
+        """Starts landweaver from the scratch program folder as scripts/run.sh does and waits until its
+        main window is visible and active. Returns the main window's id."""
+        check(self.proc is None or self.proc.poll() is not None, "the program is already running")
+        self.runs += 1
+        self.output_path = os.path.join(self.tmp, "output-%d.txt" % self.runs)
+        out = open(self.output_path, "wb")
+        self.proc = subprocess.Popen([os.path.join(self.program_dir, "landweaver")] + list(arguments),
+                                     cwd=self.work, env=self.env(), stdout=out, stderr=subprocess.STDOUT)
+        self.main_window = wait_until("the main window", self._find_main_window, timeout=timeout)
+        self.activate(self.main_window)
+        self.wait_still(self.geometry(self.main_window))
+        return self.main_window
+
+    def _find_main_window(self):
+        """The main window: a visible window of the program titled as the main window is, larger
+        than the splash window that shows the same title before it."""
+        self._running()
+        for w in self.xdotool("search", "--onlyvisible", "--pid", self.proc.pid, "--name",
+                              "^(%s|.* - %s)$" % (MAIN_TITLE, MAIN_TITLE), check_rc=False).split():
+            try:
+                if self.geometry(w)[2] >= 800:
+                    return w
+            except JourneyFailure:  # a window that went away between the search and the query
+                pass
+        return None
+
+    def _running(self):
+        check(self.proc.poll() is None, "the program exited with %s" % self.proc.returncode)
+        return True
+
+    def find_window(self, title_regex):
+        """The id of a visible window of the program whose whole title matches the regular expression,
+        or None."""
+        out = self.xdotool("search", "--onlyvisible", "--pid", self.proc.pid, "--name",
+                           "^(%s)$" % title_regex, check_rc=False).split()
+        return out[0] if out else None
+
+    def window_names(self):
+        """The titles of the program's visible windows."""
+        names = []
+        for w in self.xdotool("search", "--onlyvisible", "--pid", self.proc.pid, "--name", "",
+                              check_rc=False).split():
+            name = self.xdotool("getwindowname", w, check_rc=False).strip()
+            if name:
+                names.append(name)
+        return names
+
+    def active_name(self):
+        return self.xdotool("getactivewindow", "getwindowname", check_rc=False).strip()
+
+    def wait_active(self, title_regex, timeout=20):
+        """Waits until a window whose title matches is the active one; returns its id."""
+        import re
+        pattern = re.compile("^(%s)$" % title_regex)
+
+        def active():
+            self._running()
+            if pattern.match(self.active_name()):
+                return self.xdotool("getactivewindow").strip()
+            return None
+        return wait_until("the active window to be \"%s\" (it is \"%s\")" % (title_regex, self.active_name()),
+                          active, timeout=timeout)
+
+    def wait_main_active(self, timeout=20):
+        return self.wait_active(MAIN_TITLE + "|.* - " + MAIN_TITLE, timeout)
+
+    def activate(self, window):
+        self.xdotool("windowactivate", "--sync", window, check_rc=False)
+
+    def geometry(self, window):
+        """(x, y, w, h) of a window's inside on the screen (xwininfo: xdotool counts the window
+        manager's frame twice)."""
+        values = {}
+        for line in self._run(["xwininfo", "-id", str(window)]).splitlines():
+            k, _, v = line.strip().partition(":")
+            values[k] = v.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def settle(self, seconds=0.3):
+        """A short pause for repaints that have no visible end condition (kept small; prefer
+        waiting for a condition)."""
+        time.sleep(seconds)
+
+    def close_program(self, answer=None, timeout=30):
+        """Closes the program as a person does: Alt+F4 through the window manager on the main window.
+        When a question appears, answer is the key that answers it ("n" for No); without an answer
+        a question fails the journey. Kills the program when it does not end within timeout."""
+        self.activate(self.main_window)
+        self.key("alt+F4")
+        end = time.monotonic() + timeout
+        answered = False
+        while self.proc.poll() is None and time.monotonic() < end:
+            name = self.active_name()
+            if name and not answered and not name.endswith(MAIN_TITLE):
+                check(answer is not None, "closing asked \"%s\", which the journey did not expect" % name)
+                self.key(answer)
+                answered = True
+            time.sleep(0.1)
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+            raise JourneyFailure("the program did not end within %d s of Alt+F4" % timeout)
+        return self.proc.returncode
+
+    def output(self):
+        try:
+            return open(self.output_path, encoding="utf-8", errors="replace").read()
+        except (OSError, AttributeError):
+            return ""
+
+    # -- input (XTest through the X server)
+
+    def key(self, *keys):
+        """Key chords as xdotool names them: "F3", "ctrl+z", "Escape", "alt+F4", "Return"."""
+        self.xdotool("key", "--delay", 60, *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", 20, text)
+
+    def move(self, x, y):
+        self.xdotool("mousemove", "--sync", x, y)
+
+    def click(self, x, y, button=1):
+        self.move(x, y)
+        self.xdotool("click", button)
+
+    def drag(self, points, button=1, step_delay=0.02):
+        """Presses the button at the first point, moves through the others in small steps, releases."""
+        x, y = points[0]
+        self.move(x, y)
+        self.xdotool("mousedown", button)
+        for nx, ny in points[1:]:
+            steps = max(1, int(max(abs(nx - x), abs(ny - y)) / 8))
+            for i in range(1, steps + 1):
+                self.move(x + (nx - x) * i // steps, y + (ny - y) * i // steps)
+                time.sleep(step_delay)
+            x, y = nx, ny
+        self.xdotool("mouseup", button)
+
+    # -- screen
+
+    def screenshot(self, rect=None):
+        """The whole screen as an Image (rect is accepted for readability; positions stay screen
+        coordinates)."""
+        data = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=30, check=True).stdout
+        return read_xwd(data)
+
+    def save_screenshot(self, path):
+        self.screenshot().save_png(path)
+
+    def wait_repaint(self, rect, before, timeout=3.0, threshold=0.002):
+        """Waits until a rectangle differs from the screenshot before (or timeout passes: some
+        actions leave a picture as it was), then until two screenshots in a row agree. Returns the
+        settled screenshot."""
+        end = time.monotonic() + timeout
+        img = self.screenshot(rect)
+        while difference(before, img, rect) <= threshold and time.monotonic() < end:
+            time.sleep(0.1)
+            img = self.screenshot(rect)
+        return self.wait_still(rect, img)
+
+    def wait_still(self, rect, img=None, timeout=15.0):
+        """Waits until two screenshots of rect in a row agree and returns the last one."""
+        rect = rect or (0, 0, SCREEN_W, SCREEN_H)
+        img = img or self.screenshot(rect)
+        end = time.monotonic() + timeout
+        while True:
+            time.sleep(0.15)
+            nxt = self.screenshot(rect)
+            if difference(img, nxt, rect, threshold=10) == 0 or time.monotonic() > end:
+                return nxt
+            img = nxt
+
+    # -- menus (the menus have no mnemonics: they are clicked, as a person clicks them)
+
+    def menu_bar_items(self):
+        """The screen rectangles of the main menu bar's titles, left to right, found as the runs of
+        dark text on the bar separated by wider gaps than a word's."""
+        x, y, w, h = self.geometry(self.main_window)
+        band = (x, y, min(w, 700), 26)
+        img = self.screenshot(band)
+        background = img.pixel(x + w // 2 if w // 2 < 700 else x + 690, y + 13)
+        ink_columns = []
+        for cx in range(x, x + band[2]):
+            ink_columns.append(any(_far(img.pixel(cx, cy), background, 200) for cy in range(y + 3, y + 23)))
+        runs = []
+        start = None
+        gap = 0
+        for i, ink in enumerate(ink_columns + [False] * 12):
+            if ink:
+                if start is None:
+                    start = i
+                gap = 0
+                last = i
+            elif start is not None:
+                gap += 1
+                if gap > 7:  # wider than the space inside "View 2d"
+                    runs.append((x + start, y, last - start + 1, 26))
+                    start = None
+        return runs
+
+    def menu(self, *path, timeout=10):
+        """Clicks a menu title and then the items of path in turn: s.menu("View 3d", "Reset View").
+        An item is found as a row of the open menu, counted from the menu's known contents (MENUS),
+        so the click lands where a person would click."""
+        titles = self.menu_bar_items()
+        check(len(titles) == len(MENU_TITLES), "the menu bar shows %d titles, not %d" %
+              (len(titles), len(MENU_TITLES)))
+        tx, ty, tw, th = titles[MENU_TITLES.index(path[0])]
+        known = set(self.windows())
+        self.click(tx + tw // 2, ty + th // 2)
+        menu = path[0]
+        for item in path[1:]:
+            popup = self.wait_popup(known, timeout)
+            known.add(popup)
+            rect = self.geometry(popup)
+            rows = menu_rows(self.wait_still(rect), rect)
+            items = self.menu_items(menu)
+            check(item in items, "no item %s known in the menu %s" % (item, menu))
+            index = _row_index(items, item, len(rows))
+            check(index is not None, "the menu %s shows %d rows for the items %s" % (menu, len(rows), items))
+            y0, y1 = rows[index]
+            self.click(rect[0] + min(rect[2] // 3, 80), (y0 + y1) // 2)
+            menu = menu + "/" + item
+
+    def menu_items(self, menu):
+        items = MENUS.get(menu)
+        check(items is not None, "no contents known for the menu %s" % menu)
+        return items
+
+    def windows(self):
+        """The ids of the program's visible windows (main window, dialogs, open menus)."""
+        return self.xdotool("search", "--onlyvisible", "--pid", self.proc.pid, check_rc=False).split()
+
+    def wait_popup(self, known, timeout=10):
+        """The id of a window of the program that has just appeared (a menu, a dialog)."""
+        def new():
+            fresh = [w for w in self.windows() if w not in known]
+            return fresh[-1] if fresh else None
+        return wait_until("a window to open", new, timeout)
+
+    def save_evidence(self, why):
+        os.makedirs(self.evidence_dir, exist_ok=True)
+        with open(os.path.join(self.evidence_dir, "failure.txt"), "w") as f:
+            f.write(why)
+        try:
+            self.save_screenshot(os.path.join(self.evidence_dir, "screen.png"))
+        except Exception as e:  # the evidence is a help; its own failure must not hide the journey's
+            print("no screenshot: %s" % e)
+        for i in range(1, self.runs + 1):
+            src = os.path.join(self.tmp, "output-%d.txt" % i)
+            if os.path.exists(src):
+                shutil.copy(src, os.path.join(self.evidence_dir, "output-%d.txt" % i))
+        if os.path.exists(self.settings):
+            shutil.copy(self.settings, os.path.join(self.evidence_dir, "settings.ini"))
+        print("evidence kept in %s" % self.evidence_dir)
+
+
+# ---------------------------------------------------------------------------------------------
+# The main window's parts, found on the screen
+
+
+def view3d_rect(s, timeout=15):
+    """The 3D view's rectangle (x, y, w, h) on the screen, once the main window shows it."""
+    found = []
+
+    def find():
+        try:
+            found.append(_view3d_rect(s))
+            return True
+        except JourneyFailure as e:
+            found.append(e)
+            return False
+    try:
+        wait_until("the 3D view to show", find, timeout, interval=0.3)
+    except JourneyFailure:
+        raise found[-1]
+    return found[-1]
+
+
+def _view3d_rect(s, img=None):
+    """The 3D view's rectangle (x, y, w, h) on the screen: the picture left of the main splitter's
+    handle (the first column, from the left, of one light plain colour down the window's middle),
+    from the camera tool bar above it to the status bar below."""
+    x, y, w, h = s.geometry(s.main_window)
+    img = img or s.screenshot()
+    mid = y + h // 2
+    handle = bg = None
+    for cx in range(x + 100, x + w - 100):
+        p = img.pixel(cx, mid)
+        if sum(p) > 500 and all(img.pixel(cx, cy) == p for cy in range(mid - 150, mid + 150, 3)):
+            handle, bg = cx, p
+            break
+    check(handle is not None, "no splitter handle right of the 3D view")
+    inside = handle - 3
+    top = mid
+    while top > y and img.pixel(inside, top - 1) != bg:
+        top -= 1
+    bottom = mid
+    while bottom < y + h and img.pixel(inside, bottom) != bg:
+        bottom += 1
+    check(bottom - top > 100, "the 3D view is only %d pixels high" % (bottom - top))
+    return x, top, handle - x, bottom - top
+
+
+def _far(p, q, limit):
+    return abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2]) > limit
+
+
+def menu_rows(img, rect):
+    """The (top, bottom) screen rows of the items an open menu shows, top to bottom: bands of rows
+    holding text, separated by blank rows; the thin lines of separators are not items."""
+    x, y, w, h = rect
+    counts = {}
+    for p in img.pixels((x + 2, y + 2, w - 4, h - 4), 3):
+        counts[p] = counts.get(p, 0) + 1
+    background = max(counts, key=counts.get)
+    # Left of the text sits the icon column, in a colour of its own: start right of it.
+    left = x + 2
+    while left < x + w // 2 and _far(img.pixel(left, y + h // 2), background, 30):
+        left += 1
+    bands = []
+    start = None
+    for cy in range(y + 1, y + h - 1):
+        ink = any(_far(img.pixel(cx, cy), background, 120) for cx in range(left + 2, x + w - 3))
+        if ink and start is None:
+            start = cy
+        elif not ink and start is not None:
+            bands.append((start, cy))
+            start = None
+    return [b for b in bands if b[1] - b[0] >= 5]
+
+
+def _row_index(items, item, rows):
+    """The row of item in a menu whose known contents are items; "*" stands for a run of rows whose
+    number varies (recent files, plug-in entries): items before it count from the top, items after
+    it from the bottom."""
+    if "*" not in items:
+        return items.index(item) if rows == len(items) else None
+    star = items.index("*")
+    at = items.index(item)
+    if at < star:
+        return at
+    return rows - (len(items) - at)
+
+
+# The main menu's titles and the contents of its menus as the program builds them (its captions,
+# separators left out). Extend this where a journey needs a menu not listed yet.
+MENU_TITLES = ["File", "Edit", "View 2d", "View 3d", "Texture", "Tools", "Plugins", "Help"]
+MENUS = {
+    "View 3d": ["Textured", "Shaded", "Wireframe", "Points", "Water", "Filter", "Detail", "Free Look",
+                "Fixed Rotate", "Reset View", "North", "East", "South", "West", "Above", "Compass",
+                "Show Object Text", "Go to Viewpoint", "Set Viewpoint"],
+}
+
+
+def run(main):
+    """Runs a journey: argv holds the runtime folder and the evidence folder."""
+    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    runtime_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "build", "bin")
+    evidence = sys.argv[2] if len(sys.argv) > 2 else os.path.join(runtime_dir, "..", "journeys", name)
+    started = time.monotonic()
+    s = None
+    status = 1
+    try:
+        s = Session(name, runtime_dir, evidence)
+        main(s)
+        status = 0
+    except Exception as e:
+        why = "".join(traceback.format_exception(type(e), e, e.__traceback__))
+        print(why)
+        if s:
+            print("---- program output\n" + s.output())
+            s.save_evidence(why)
+    finally:
+        if s:
+            s.close()
+    print("journey %s %s in %.1f s" % (name, "passed" if status == 0 else "FAILED", time.monotonic() - started))
+    sys.exit(status)
