@@ -306,6 +306,40 @@ class Session:
     def wait_main_active(self, timeout=20):
         return self.wait_active(MAIN_TITLE + "|.* - " + MAIN_TITLE, timeout)
 
+    def wait_for_window(self, title_regex, timeout=20):
+        """Waits until a visible window of the program has a title that matches; returns its id."""
+        return wait_until("a window \"%s\"" % title_regex,
+                          lambda: self._running() and self.find_window(title_regex), timeout)
+
+    def wait_dialog(self, title_regex=".*", timeout=20):
+        """Waits until a window other than the main window, titled to match, is the active one;
+        returns (id, title)."""
+        import re
+        pattern = re.compile("^(%s)$" % title_regex)
+
+        def dialog():
+            self._running()
+            name = self.active_name()
+            if name and not name.endswith(MAIN_TITLE) and pattern.match(name):
+                return self.xdotool("getactivewindow").strip(), name
+            return None
+        return wait_until("a dialog \"%s\" (the active window is \"%s\")" % (title_regex, self.active_name()),
+                          dialog, timeout)
+
+    def wait_closed(self, window, timeout=20):
+        wait_until("the window %s to close" % window,
+                   lambda: self._running() and window not in self.windows(), timeout)
+
+    def file_dialog(self, path, title_regex=".*", timeout=20):
+        """Answers the file dialog that is open or opening by typing a name into its file name
+        field, which holds the focus as the dialog opens, and pressing Return, as a person does;
+        waits until the dialog has closed."""
+        dialog, _ = self.wait_dialog(title_regex, timeout)
+        self.key("ctrl+a")
+        self.type(path)
+        self.key("Return")
+        self.wait_closed(dialog, timeout)
+
     def activate(self, window):
         self.xdotool("windowactivate", "--sync", window, check_rc=False)
 
