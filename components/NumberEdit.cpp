@@ -247,6 +247,8 @@ bool TNumberEdit::EditKeyPress(QChar key) const {
 bool TNumberEdit::eventFilter(QObject* watched, QEvent* event) {
   if (watched == FEdit) {
     if (event->type() == QEvent::KeyPress) {
+      // Escape belongs to the dialog around the field (its Cancel), never to the number.
+      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return QWidget::eventFilter(watched, event);
       const QString text = static_cast<QKeyEvent*>(event)->text();
       for (QChar c : text)
         if (!EditKeyPress(c)) return true;  // discarded

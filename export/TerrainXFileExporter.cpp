@@ -1,11 +1,13 @@
 #include "export/TerrainXFileExporter.h"
 
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
 #include "export/TileLodSubMesh.h"
 #include "export/progmesh/ProgressiveMesher.h"
 #include "foundation/Paths.h"
+#include "foundation/Progress.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 
@@ -372,12 +374,47 @@ bool TTerrainXFileExporter::SaveTileTexture(const std::string& meshFileName, con
   return FTextureType == ettJpeg ? texture.SaveJPEG(path, 100) : texture.SaveBMP(path);
 }
 
-bool TTerrainXFileExporter::Export(int32_t vertexCount) {
+std::string TTerrainXFileExporter::TileLimitProblem(uint8_t meshType, int32_t samplesX, int32_t samplesY) {
+  if (meshType != emt3ds && meshType != emtMdl) return std::string();
+  const int64_t vertices = (int64_t(samplesX) + 1) * (int64_t(samplesY) + 1);
+  const int64_t faces = 2 * int64_t(samplesX) * int64_t(samplesY);
+  if (vertices <= MaxTileElements16 && faces <= MaxTileElements16) return std::string();
+  auto grouped = [](int64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+      out += digits[i];
+    }
+    return out;
+  };
+  const char* format = meshType == emt3ds ? "A 3DS" : "An MDL5";
+  return std::string(format) + " tile holds at most " + grouped(MaxTileElements16) + " vertices and " +
+         grouped(MaxTileElements16) + " triangles; " + std::to_string(samplesX) + " x " + std::to_string(samplesY) +
+         " samples per tile make " + grouped(vertices) + " vertices and " + grouped(faces) +
+         " triangles. Use more tiles or fewer samples per tile.";
+}
+
+bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
   FFailed.clear();
+  FCancelled = false;
   const bool full = vertexCount < 0 || vertexCount == GetVertexCount() || !FHasProgressive;
   TVertexArray vertices, normals, texCoords;
   TTemplateArray<int> indices;
   TBitmap32 tile;
+  // Every file written so far, so that a cancelled export leaves none of them behind.
+  std::vector<std::string> written;
+  constexpr int64_t kStepsPerTile = 3;
+  const int64_t steps = int64_t(FTilesX) * FTilesY * kStepsPerTile;
+  int64_t done = 0;
+  auto step = [&] {
+    ++done;
+    if (!progress || progress->Step(done, steps)) return true;
+    FCancelled = true;
+    std::error_code ignored;
+    for (const std::string& file : written) std::filesystem::remove(NativePath(file), ignored);
+    FFailed.clear();
+    return false;
+  };
   int32_t counter = 1;
   for (int32_t ty = 0; ty < FTilesY; ++ty)
     for (int32_t tx = 0; tx < FTilesX; ++tx, ++counter) {
@@ -385,7 +422,9 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount) {
         BuildFullTile(tx, ty, vertices, normals, texCoords, indices);
       else
         BuildProgressiveTile(tx, ty, vertexCount, vertices, normals, texCoords, indices);
+      if (!step()) return false;
       BuildTileTexture(tx, ty, tile);
+      if (!step()) return false;
       const std::string fileName = TileBaseName(counter) + MeshExtension();
       bool ok = false;
       switch (FMeshType) {
@@ -394,7 +433,14 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount) {
         case emt3ds: ok = Write3dsFile(fileName, tile, vertices, normals, texCoords, indices); break;
         default: ok = WriteMdlFile(fileName, tile, vertices, normals, texCoords, indices); break;
       }
+      if (ok) written.push_back(fileName);
+      if (ok && FMeshType != emtMdl) {
+        std::string folder;
+        const std::string bare = WriteTexture(fileName, folder);
+        written.push_back(folder.empty() ? bare : JoinPath(folder, bare));
+      }
       if (!ok) FFailed.push_back(fileName);
+      if (!step()) return false;
     }
   return FFailed.empty();
 }

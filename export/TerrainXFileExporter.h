@@ -15,6 +15,7 @@
 #include "engine/VertexArray.h"
 
 class TBitmap32;
+class TProgress;
 class TProgressiveMesher;
 class TSubMeshList;
 class TTileLodSubMesh;
@@ -102,11 +103,22 @@ public:
   // collapses into position 0. Throws std::invalid_argument without an owner.
   TTileLodSubMesh* CreateTileLodSubMesh(TSubMeshList* owner) const;
 
+  // Why a full-resolution tile of samplesX x samplesY cells cannot be written in the mesh type:
+  // the format's limit and the remedy, in words for the user; empty when the tile fits.
+  static std::string TileLimitProblem(uint8_t meshType, int32_t samplesX, int32_t samplesY);
+  // Whether a full-resolution tile of that many cells fits the mesh type's counts.
+  static bool TileFits(uint8_t meshType, int32_t samplesX, int32_t samplesY) {
+    return TileLimitProblem(meshType, samplesX, samplesY).empty();
+  }
+
   // Writes every tile: at full resolution for a negative count, the full count or without a
   // progressive order, otherwise cut from the progressive order at that vertex count. True when
   // every tile's mesh and texture were written; the files that failed are in FailedFiles.
-  bool Export(int32_t vertexCount = -1);
+  // progress (may be null) is stepped through each tile's parts; when it answers false the
+  // export stops, removes every file it had written and returns false with Cancelled set.
+  bool Export(int32_t vertexCount = -1, TProgress* progress = nullptr);
   const std::vector<std::string>& FailedFiles() const { return FFailed; }
+  bool Cancelled() const { return FCancelled; }
 
   // The bare texture file name for a mesh file (its name without folder and extension, plus
   // ".jpg" or ".bmp") and, in folder, the part of the mesh file name before its last separator.
@@ -179,4 +191,5 @@ private:
   TVertexArray FNormals;
   int32_t FCols = 0, FRows = 0;
   std::vector<std::string> FFailed;
+  bool FCancelled = false;
 };

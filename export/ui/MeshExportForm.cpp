@@ -25,6 +25,7 @@
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
+#include "shell/base/ProgressForm.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
@@ -170,6 +171,13 @@ TMeshExportForm::TMeshExportForm(QWidget* owner, int32_t& samplesY, int32_t& sam
   EdgeSpacingY = intEdit("EdgeSpacingY", kMinEdgeSpacing, kMaxEdgeSpacing, optimiseGroup);
   optimiseGrid->addWidget(EdgeSpacingY, 1, 3);
   grid->addWidget(optimiseGroup, row++, 0, 1, 4);
+  // Shown only while the tiles chosen exceed what the mesh type can hold.
+  TileLimitLabel = new QLabel(this);
+  TileLimitLabel->setObjectName("TileLimitLabel");
+  TileLimitLabel->setWordWrap(true);
+  TileLimitLabel->setStyleSheet(QStringLiteral("color: #b00000"));
+  TileLimitLabel->hide();
+  grid->addWidget(TileLimitLabel, row++, 0, 1, 4);
 
   auto* buttons = new QHBoxLayout;
   OptimiseBtn = new QPushButton(QStringLiteral("Optimise..."), this);
@@ -230,12 +238,17 @@ TMeshExportForm::TMeshExportForm(QWidget* owner, int32_t& samplesY, int32_t& sam
   TextureFileType->setCurrentIndex(textureType);
   MeshTypeCombo->setCurrentIndex(meshType);
   RetainEdgeVerticesClick();
+  FitTilesToMeshType();
+  UpdateButtons();
 
   connect(Name, &QLineEdit::textChanged, this, [this] { NameChange(); });
   connect(Directory, &QLineEdit::textChanged, this, [this] { DirectoryChange(); });
   connect(ChangeDir, &QPushButton::clicked, this, &TMeshExportForm::ChangeDirClick);
   connect(RetainEdgeVertices, &QCheckBox::toggled, this, &TMeshExportForm::RetainEdgeVerticesClick);
   connect(OKBtn, &QPushButton::clicked, this, &TMeshExportForm::OKBtnClick);
+  connect(MeshTypeCombo, &QComboBox::currentIndexChanged, this, [this] { UpdateButtons(); });
+  SamplesInX->OnChange = [this](QObject*) { UpdateButtons(); };
+  SamplesInY->OnChange = [this](QObject*) { UpdateButtons(); };
   connect(OptimiseBtn, &QPushButton::clicked, this, &TMeshExportForm::OptimiseBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, [this] { done(int(TModalResult::Cancel)); });
 }
@@ -246,12 +259,37 @@ void TMeshExportForm::NumberInXChange() {
   const int32_t tiles = std::clamp(NumberInX->GetIntValue(), kMinTiles, kMaxTiles);
   SamplesInX->SetIntValue(SamplesFor(FMapWidth, tiles));
   TextureResX->SetIntValue(TextureFor(FTexture ? FTexture->Width() : 0, tiles));
+  UpdateButtons();
 }
 
 void TMeshExportForm::NumberInYChange() {
   const int32_t tiles = std::clamp(NumberInY->GetIntValue(), kMinTiles, kMaxTiles);
   SamplesInY->SetIntValue(SamplesFor(FMapHeight, tiles));
   TextureResY->SetIntValue(TextureFor(FTexture ? FTexture->Height() : 0, tiles));
+  UpdateButtons();
+}
+
+void TMeshExportForm::FitTilesToMeshType() {
+  const uint8_t type = uint8_t(std::clamp(MeshTypeCombo->currentIndex(), 0, kMeshTypeCount - 1));
+  int32_t tx = std::clamp(NumberInX->GetIntValue(), kMinTiles, kMaxTiles);
+  int32_t ty = std::clamp(NumberInY->GetIntValue(), kMinTiles, kMaxTiles);
+  const int32_t startX = tx, startY = ty;
+  // One more tile along the side whose tiles hold more samples, until a tile fits.
+  while (!TTerrainXFileExporter::TileFits(type, SamplesFor(FMapWidth, tx), SamplesFor(FMapHeight, ty)) &&
+         (tx < kMaxTiles || ty < kMaxTiles)) {
+    if (ty >= kMaxTiles || (tx < kMaxTiles && SamplesFor(FMapWidth, tx) >= SamplesFor(FMapHeight, ty)))
+      ++tx;
+    else
+      ++ty;
+  }
+  if (tx != startX) {
+    NumberInX->SetIntValue(tx);
+    NumberInXChange();
+  }
+  if (ty != startY) {
+    NumberInY->SetIntValue(ty);
+    NumberInYChange();
+  }
 }
 
 void TMeshExportForm::NameChange() { UpdateButtons(); }
@@ -261,7 +299,15 @@ void TMeshExportForm::UpdateButtons() {
   const std::string folder = S(Directory->text());
   std::error_code error;
   const bool ok = !Name->text().isEmpty() && !folder.empty() && std::filesystem::is_directory(NativePath(folder), error);
-  OKBtn->setEnabled(ok);
+  // A full-resolution tile beyond the mesh type's counts cannot be written: the plain export waits
+  // until the tiles fit, and says why. The reduction may still bring a tile under the limit.
+  const std::string problem = TTerrainXFileExporter::TileLimitProblem(
+      uint8_t(std::clamp(MeshTypeCombo->currentIndex(), 0, kMeshTypeCount - 1)),
+      std::clamp(SamplesInX->GetIntValue(), kMinSamples, kMaxSamples),
+      std::clamp(SamplesInY->GetIntValue(), kMinSamples, kMaxSamples));
+  TileLimitLabel->setText(Q(problem));
+  TileLimitLabel->setVisible(!problem.empty());
+  OKBtn->setEnabled(ok && problem.empty());
   OptimiseBtn->setEnabled(ok);
 }
 
@@ -333,12 +379,23 @@ void TMeshExportForm::OKBtnClick() {
     // the border its own views rely on) as it was.
     TTerrainHeightMap map;
     map.Assign(*FHeightMap);
-    TWaitCursor wait;
+    // The progress window holds the input while the export runs; Abort stops it and removes
+    // what it had written.
+    TProgressForm progress(this);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.ShowAbort(true);
+    progress.show();
+    progress.Step(0, 1);
     // A plain export is at full resolution: the reduction's edge options do not apply to it.
     TTerrainXFileExporter exporter(&map, FTexture, S(Name->text()), S(Directory->text()), c.TilesX, c.TilesY,
                                    c.SamplesX, c.SamplesY, c.TextureX, c.TextureY, c.TextureType, c.MeshType, c.Scale,
                                    c.Normals, c.Seamless, c.Centred, false, 1, 1);
-    written = exporter.Export(-1);
+    written = exporter.Export(-1, &progress);
+    if (exporter.Cancelled()) {
+      progress.hide();
+      MessageDlg("The export was cancelled; no files of it were kept.", TMsgDlgType::Information, mbOK);
+      return;
+    }
     FFailed = exporter.FailedFiles();
   } catch (const std::length_error&) {
     MessageDlg("The export is too large: lower the samples per tile, the tile counts or the texture resolution.",

@@ -55,8 +55,13 @@ public:
   void RetainEdgeVerticesClick();
   void OKBtnClick();
   void OptimiseBtnClick();
+  // Enables OK only for a name, an existing folder and tiles the mesh type can hold; shows the
+  // limit and the remedy when they cannot.
   void UpdateButtons();
   void SaveSettings();
+  // Raises the tile counts until a full-resolution tile fits the mesh type (used at opening, so the
+  // dialog's own choice always exports).
+  void FitTilesToMeshType();
 
   // The files the last export could not write (empty after a complete one).
   const std::vector<std::string>& FailedFiles() const { return FFailed; }
@@ -81,6 +86,7 @@ public:
   TIntegerEdit* EdgeSpacingY = nullptr;
   QLabel* EdgeSpacingXLabel = nullptr;
   QLabel* EdgeSpacingYLabel = nullptr;
+  QLabel* TileLimitLabel = nullptr;
   QPushButton* OptimiseBtn = nullptr;
   QPushButton* OKBtn = nullptr;
   QPushButton* CancelBtn = nullptr;

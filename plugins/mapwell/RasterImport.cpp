@@ -17,12 +17,25 @@ struct TDatasetCloser {
 };
 using TDataset = std::unique_ptr<GDALDataset, TDatasetCloser>;
 
-// A stored sample: the low 16 bits would turn 40000 into a deep hole, so heights beyond the
-// map's range -32767..32767 are held at its ends.
-int32_t ToSample(double v) {
-  if (std::isnan(v)) return 0;
-  v = std::trunc(v);
-  return static_cast<int32_t>(std::clamp(v, -32767.0, 32767.0));
+constexpr double kLowestSample = -32767.0, kHighestSample = 32767.0;
+
+// How raster values become samples: sample = (value - Base) / Step. Values that fit the map's
+// range are kept as they are; a wider range is moved onto the map's centre and, only when its
+// span exceeds the map's, spread over the whole range, so a metre stays a metre wherever it can.
+struct TSampleMapping {
+  double Base = 0, Step = 1;
+  int32_t operator()(double v) const {
+    if (std::isnan(v)) return 0;
+    return static_cast<int32_t>(std::clamp(std::trunc((v - Base) / Step), kLowestSample, kHighestSample));
+  }
+};
+
+TSampleMapping MappingFor(double lowest, double highest) {
+  TSampleMapping m;
+  if (!(lowest <= highest) || (lowest >= kLowestSample && highest <= kHighestSample)) return m;
+  m.Step = std::max(1.0, (highest - lowest) / (kHighestSample - kLowestSample));
+  m.Base = (lowest + highest) / 2;
+  return m;
 }
 
 }  // namespace
@@ -69,18 +82,31 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
     return;
   }
   // Rows are read as 32-bit integers, so a raster of fractional heights is cut toward zero before
-  // its scale and offset apply.
-  std::vector<int32_t> row(size_t(std::max<int64_t>(cols, 1)));
-  auto readRow = [&](int64_t r) {
-    return band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row.data(), int(cols), 1, GDT_Int32, 0, 0) == CE_None;
-  };
-  auto refuse = [&] { MessageDlg("The file could not be read: " + fileName, TMsgDlgType::Error, mbOK); };
+  // its scale and offset apply. Every row is read once and kept, so the map changes only after the
+  // whole raster was read, and the raster's own lowest and highest values choose the mapping.
+  std::vector<int32_t> raster;
+  try {
+    raster.resize(size_t(cols) * size_t(rows));
+  } catch (const std::bad_alloc&) {
+    MessageDlg("There is not enough memory to import " + fileName, TMsgDlgType::Error, mbOK);
+    return;
+  }
+  auto missing = [&](int32_t raw) { return hasNoData && double(raw) == noData; };
+  double lowest = INFINITY, highest = -INFINITY;
   for (int64_t r = 0; r < rows; ++r) {
-    if (!readRow(r)) {
-      refuse();
+    int32_t* row = raster.data() + size_t(r) * size_t(cols);
+    if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row, int(cols), 1, GDT_Int32, 0, 0) != CE_None) {
+      MessageDlg("The file could not be read: " + fileName, TMsgDlgType::Error, mbOK);
       return;
     }
+    for (int64_t c = 0; c < cols; ++c) {
+      if (missing(row[c])) continue;
+      const double v = row[c] * scale + offset;
+      lowest = std::min(lowest, v);
+      highest = std::max(highest, v);
+    }
   }
+  const TSampleMapping mapping = MappingFor(lowest, highest);
 
   if (needW > w || needH > h) {
     // The map takes the size the raster needs in both directions, even where that is smaller
@@ -93,17 +119,16 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
     }
   }
 
-  host.SetHeightScale(static_cast<float>(scale));
+  // The height scale goes with the step, so a sample times the height scale stays what the band's
+  // scale makes of the raster's values.
+  host.SetHeightScale(static_cast<float>(scale * mapping.Step));
+  // A missing value is the lowest height where the values had to be moved, else 0 as ever.
+  const int32_t missingSample = mapping.Step == 1 && mapping.Base == 0 ? 0 : mapping(lowest);
   for (int64_t r = 0; r < rows && r + startY < h; ++r) {
-    if (!readRow(r)) {  // read a moment ago; only a file changed since then fails here
-      refuse();
-      return;
-    }
-    for (int64_t c = 0; c < cols && c + startX < w; ++c) {
-      const double v = row[size_t(c)];
-      const bool missing = hasNoData && v == noData;
-      host.SetHeight(int32_t(c + startX), int32_t(r + startY), missing ? 0 : ToSample(v * scale + offset));
-    }
+    const int32_t* row = raster.data() + size_t(r) * size_t(cols);
+    for (int64_t c = 0; c < cols && c + startX < w; ++c)
+      host.SetHeight(int32_t(c + startX), int32_t(r + startY),
+                     missing(row[c]) ? missingSample : mapping(row[c] * scale + offset));
   }
 
   double transform[6] = {0, 1, 0, 0, 0, 1};

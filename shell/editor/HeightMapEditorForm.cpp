@@ -743,6 +743,12 @@ bool THeightMapEditorForm::FormCloseQuery() { return QuerySaveChanges() != saCan
 
 void THeightMapEditorForm::ExitActionExecute() { close(); }
 
+void THeightMapEditorForm::showEvent(QShowEvent* event) {
+  TTextureBasicForm::showEvent(event);
+  // Once the window is up: a message shown earlier would stand in front of the splash instead.
+  QTimer::singleShot(0, this, [this] { ReportRefusedPlugins(); });
+}
+
 void THeightMapEditorForm::resizeEvent(QResizeEvent* event) {
   TTextureBasicForm::resizeEvent(event);
   if (FFirstResize && FHeightMapView) {

@@ -233,6 +233,7 @@ public:
 protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   // A dialog base would close on Escape; the main window does not.
@@ -426,6 +427,9 @@ public:
   static void SetPluginFolder(const std::string& folder);
   // Loads the modules, lists their entries and adds them to the menus (once, at set-up).
   void LoadPluginModules();
+  // Names the modules that were not loaded and why, in one message (once; nothing when all
+  // loaded). The window calls it after it first shows, so the editor is open behind the message.
+  void ReportRefusedPlugins();
   // Rebuilds the plug-in items of File > Import, File > Export and Plugins.
   void BuildPluginMenus();
   // Runs one entry as one undo step, refreshing every view afterwards.

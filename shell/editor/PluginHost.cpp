@@ -3,11 +3,13 @@
 // host table's services check what a module hands them against the document, so a faulty module
 // cannot reach outside it: writes outside the map are ignored and reads there give 0.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -26,6 +28,7 @@
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/base/Product.h"
+#include "shell/base/ProgressForm.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
@@ -81,6 +84,8 @@ public:
   bool HeightsChanged = false;
   int32_t MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
   bool SelectionChanged = false;
+  // The modules that were not loaded are named once, after the window first shows.
+  bool RefusalsReported = false;
   // What the file dialogs offered last, offered again.
   std::string LastOpenName, LastSaveName, OpenExtension, SaveExtension;
 
@@ -135,7 +140,16 @@ public:
     FlushHeights();
     auto copy = std::make_unique<TTerrainHeightMap>();
     copy->Assign(*W.FHeightMap);
-    copy->Resize(width, height, TResampleMethod(method));
+    {
+      // A row a step, without Abort: the module waits for the answer.
+      TProgressForm progress(&W);
+      progress.SetMax(height);
+      progress.ShowAbort(false);
+      progress.show();
+      copy->Resize(width, height, TResampleMethod(method),
+                   [](void* form) { static_cast<TProgressForm*>(form)->Step(); }, &progress);
+    }
+    QApplication::processEvents();
     auto* op = new TReplaceHeightMapUndo(&W, std::move(copy));
     op->Redo();
     W.AddToCompositeUndo(op);
@@ -364,6 +378,18 @@ void THeightMapEditorForm::LoadPluginModules() {
   BuildPluginMenus();
 }
 
+void THeightMapEditorForm::ReportRefusedPlugins() {
+  if (!FPluginHost || FPluginHost->RefusalsReported) return;
+  FPluginHost->RefusalsReported = true;
+  const std::vector<TRefusedModule>& refused = FPluginHost->Modules.Refused();
+  // Also on standard error, for whoever started the program from a terminal or a script.
+  for (const TRefusedModule& module : refused)
+    std::fprintf(stderr, "landweaver: the plug-in %s was not loaded: %s\n", module.FileName.c_str(),
+                 module.Reason.c_str());
+  const std::string text = RefusedModulesMessage(refused);
+  if (!text.empty()) MessageDlg(text, TMsgDlgType::Warning, mbOK, "Plugins Not Loaded");
+}
+
 const TPluginList& THeightMapEditorForm::PluginEntries() const {
   static const TPluginList none;
   return FPluginHost ? FPluginHost->Plugins : none;
@@ -442,7 +468,7 @@ void THeightMapEditorForm::RunPluginEntry(const TPlugin& plugin) {
 void THeightMapEditorForm::PluginsActionExecute() {
   // The window only chooses an entry to run, and no run starts while one is open.
   if (!FPluginHost || FPluginHost->Running) return;
-  TPluginsForm form(this, FPluginHost->Plugins);
+  TPluginsForm form(this, FPluginHost->Plugins, FPluginHost->Modules.Refused());
   const TModalResult result = ExecModal(form);
   if (result == TModalResult::OK && form.ChosenPlugin()) RunPluginEntry(*form.ChosenPlugin());
 }

@@ -52,15 +52,24 @@ private:
   std::vector<std::unique_ptr<TPlugin>> FItems;
 };
 
+// A module file that was not loaded, and why, in words for the user.
+struct TRefusedModule {
+  std::string FileName;  // the full path
+  std::string Reason;
+};
+
 class TPluginDLLList {
 public:
   // Loads every "*.kpi" file of the folder in file-name order. A file that does not load, lacks one
-  // of the three exports or answers another interface version is unloaded and skipped.
+  // of the three exports, answers another interface version or throws when asked for it is
+  // unloaded, skipped and listed among the refused modules.
   void LoadPlugins(const std::string& folder);
   // Asks each module for its entries and appends them to the list; the blocks the module handed
   // over are freed through the host table's allocator. Entries beyond what a sane record holds
-  // are not read.
-  void ListEntries(TPluginList& list, TPluginHostTable* host) const;
+  // are not read. A module that throws or hands over no record the host can read is unloaded and
+  // listed among the refused modules.
+  void ListEntries(TPluginList& list, TPluginHostTable* host);
+  const std::vector<TRefusedModule>& Refused() const { return FRefused; }
 
   int32_t Count() const { return int32_t(FModules.size()); }
   const TPluginDLLDescriptor& Get(int32_t index) const { return *FModules[size_t(index)]; }
@@ -68,4 +77,8 @@ public:
 
 private:
   std::vector<std::unique_ptr<TPluginDLLDescriptor>> FModules;
+  std::vector<TRefusedModule> FRefused;
 };
+
+// The one message that names every refused module and its reason; empty when none was refused.
+std::string RefusedModulesMessage(const std::vector<TRefusedModule>& refused);

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "shell/base/HelpSystem.h"
 #include "shell/plugins/PluginList.h"
 
 namespace {
@@ -28,11 +29,12 @@ QTreeWidget* MakeList(QWidget* page, const char* name, const char* helpCaption) 
 
 }  // namespace
 
-TPluginsForm::TPluginsForm(QWidget* owner, const TPluginList& plugins)
+TPluginsForm::TPluginsForm(QWidget* owner, const TPluginList& plugins, const std::vector<TRefusedModule>& refused)
     : TTextureBasicForm("PluginsForm", owner), FPlugins(plugins) {
   // The page is kept as "PageIndex" by this window itself, with its own rules for stored values.
   RegistryFormSaver.SavePageControls = false;
   setWindowTitle("Plugin Manager");
+  SetHelpKeyword(this, "pluginmanager.htm");
   resize(413, 353);
   auto* main = new QVBoxLayout(this);
   main->setContentsMargins(4, 4, 4, 4);
@@ -60,6 +62,25 @@ TPluginsForm::TPluginsForm(QWidget* owner, const TPluginList& plugins)
   ImportersListView = lists[0];
   ExportersListView = lists[1];
   HeightMapListView = lists[2];
+  if (!refused.empty()) {
+    auto* sheet = new QWidget(PageControl);
+    sheet->setObjectName("NotLoaded");
+    NotLoadedListView = new QTreeWidget(sheet);
+    NotLoadedListView->setObjectName("NotLoadedListView");
+    NotLoadedListView->setRootIsDecorated(false);
+    NotLoadedListView->setHeaderLabels({"Plugin File", "Reason"});
+    NotLoadedListView->setColumnWidth(0, 190);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(NotLoadedListView);
+    PageControl->addTab(sheet, "Not Loaded");
+    for (const TRefusedModule& module : refused) {
+      auto* row = new QTreeWidgetItem(NotLoadedListView);
+      row->setText(0, QString::fromStdString(module.FileName));
+      row->setText(1, QString::fromStdString(module.Reason));
+      row->setToolTip(1, row->text(1));
+    }
+  }
 
   auto* side = new QVBoxLayout();
   RunButton = new QPushButton("Run", this);

@@ -488,6 +488,67 @@ TEST_F(Nodes, IdsAndParentsBeforeWritingAndAfterReading) {
   ReleaseDatabase3ds(db);
 }
 
+// The keyframer builders' output as an independent reader sees it: the object nodes' hierarchy
+// and tracks of the written scene; a light's colour track; a node found and cleared stays out.
+TEST_F(Nodes, TheKeyframerOutputReadsInAnIndependentReader) {
+  if (RunCommand("command -v assimp > /dev/null 2>&1") != 0) GTEST_SKIP() << "assimp is not installed";
+  database3ds* db = MakeScene();
+  chunk3ds* kf = FindOrAddKfData3ds(db->topchunk);
+  chunk3ds* lake = AddObjectNode(kf, "lake", nullptr);
+  chunk3ds* hill = AddObjectNode(kf, "hill", "lake");
+  chunk3ds* spare = AddObjectNode(kf, "spare", nullptr);
+  TKeyHeader3ds keys[2];
+  keys[1].time = 10;
+  TPoint3ds where[2] = {{1, 2, 3}, {4, 5, 6}};
+  AddPositionTrack3ds(2, 0, keys, where, lake);
+  AddPositionTrack3ds(1, 0, keys, where + 1, hill);
+  AddChunk3ds(0x8000, spare);  // what FindAndClearNode3ds hands back
+  chunk3ds* lamp = AddChunk3ds(0xB005, kf);
+  AddNodeId3ds(lamp);
+  AddNodeHeader3ds("lamp", 0, 0, nullptr, lamp);
+  TPoint3ds colours[2] = {{1, 0.5f, 0.25f}, {0, 0, 1}};
+  AddColourTrack3ds(2, 0, keys, colours, lamp);
+  AddColourTrack3ds(0, 0, keys, colours, hill);  // no keys: nothing
+  EXPECT_EQ(FindChunk3ds(hill, 0xB025), nullptr);
+
+  namelist3ds* names = nullptr;
+  GetNodeNameList3ds(db, 0xB002, names);
+  ASSERT_NE(names, nullptr);
+  EXPECT_EQ(names->list, (std::vector<std::string>{"lake", "hill", "spare"}));
+  ReleaseNameList3ds(names);
+  chunk3ds* kept = nullptr;
+  FindAndClearNode3ds(db, "spare", 0xB002, kept);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->tag, 0x8000);
+  ReleaseChunk3ds(kept);
+  EXPECT_EQ(FindNodeChunk3ds(db->topchunk, "spare", 0xB002), nullptr);
+  ASSERT_FALSE(ErrorPending3ds());
+
+  WriteBytes(db, "keys.3ds");
+  ReleaseDatabase3ds(db);
+  const std::string path = Dir.File("keys.3ds");
+  // The colour track's bytes: flags, two zero longs, the count, each key's time and flags, and
+  // three floats a key.
+  database3ds* back = ReadDatabase(path);
+  ASSERT_FALSE(ErrorPending3ds());
+  chunk3ds* colour = FindChunk3ds(FindNodeChunk3ds(back->topchunk, "lamp", 0xB005), 0xB025);
+  ASSERT_NE(colour, nullptr);
+  TChunkData3ds* d = ReadChunkData3ds(colour);
+  EXPECT_EQ(d->ints, (std::vector<int64_t>{0, 0, 0, 2, 0, 0, 10, 0}));
+  EXPECT_EQ(d->floats, (std::vector<float>{1, 0.5f, 0.25f, 0, 0, 1}));
+  ReleaseDatabase3ds(back);
+
+  const std::string report = Dir.File("assimp.txt");
+  ASSERT_EQ(RunCommand("assimp info '" + path + "' > '" + report + "' 2>&1"), 0);
+  const std::string info = FileText(report);
+  EXPECT_NE(info.find("Meshes:             2"), std::string::npos) << info;
+  // The node tree: hill below lake, the cleared node gone.
+  const size_t lakeAt = info.find("lake"), hillAt = info.find("hill", lakeAt == std::string::npos ? 0 : lakeAt);
+  EXPECT_NE(lakeAt, std::string::npos) << info;
+  EXPECT_NE(hillAt, std::string::npos) << info;
+  EXPECT_EQ(info.find("spare"), std::string::npos) << info;
+}
+
 TEST_F(Nodes, NamesWithInstancesAndTreesWithLoops) {
   TNodeIdList3ds list(3);
   list[0] = {0, 0xB002, "box", -1, false, ""};

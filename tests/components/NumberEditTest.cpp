@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -122,6 +123,19 @@ TEST(NumberEdit, KeyFilter) {
     QTest::keyClicks(edit.Edit(), c.Key);
     EXPECT_EQ(edit.Edit()->text(), c.Result);
   }
+}
+
+// Escape in a number field is the dialog's Cancel, as in every other field.
+TEST(NumberEdit, EscapeReachesTheDialog) {
+  QDialog dialog;
+  auto* edit = new TIntegerEdit(&dialog);
+  edit->SetIntValue(12);
+  dialog.show();
+  edit->Edit()->setFocus();
+  QTimer::singleShot(0, &dialog, [edit] { QTest::keyClick(edit->Edit(), Qt::Key_Escape); });
+  QTimer::singleShot(2000, &dialog, [&dialog] { dialog.done(99); });  // the fault: still open
+  EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+  EXPECT_EQ(edit->GetIntValue(), 12);
 }
 
 TEST(NumberEdit, MinusWithANegativeRangeParsesOnlyOnCommit) {

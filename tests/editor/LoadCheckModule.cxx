@@ -1,4 +1,5 @@
-// A module for the loading rules: LW_CHECK_VERSION is what GetInterfaceVersion answers,
+// A module for the loading rules: LW_CHECK_VERSION is what GetInterfaceVersion answers (it throws
+// instead with LW_CHECK_VERSION_THROWS),
 // LW_CHECK_NO_RUN leaves RunPlugin out under every name form a host might look for, and
 // LW_CHECK_UNRESOLVED makes the module need a function no library defines, so that loading it
 // with every symbol resolved at once fails.
@@ -8,7 +9,12 @@
 extern "C" int32_t LwNoLibraryDefinesThis(int32_t);
 #endif
 
+#ifdef LW_CHECK_VERSION_THROWS
+#include <stdexcept>
+extern "C" LW_PLUGIN_EXPORT int32_t GetInterfaceVersion(void) { throw std::runtime_error("version throws"); }
+#else
 extern "C" LW_PLUGIN_EXPORT int32_t GetInterfaceVersion(void) { return LW_CHECK_VERSION; }
+#endif
 
 extern "C" LW_PLUGIN_EXPORT TPluginDLLInfo* GetPluginDLLInfo(TPluginHostTable* host) {
   TPluginDLLInfo* info = LwPluginNewDLLInfo(host, 1);

@@ -8,6 +8,7 @@
 //   0 the entries below           1 a null record             2 a Count of -5
 //   3 a Count of 50 over a block of 2 entries                 4 a record from the module's heap
 //   5 a host record whose Entries block comes from the module's heap
+//   6 nothing: it throws
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -179,7 +180,7 @@ const TEntry kEntries[] = {
 };
 constexpr int32_t kCount = int32_t(sizeof kEntries / sizeof kEntries[0]);
 
-void Fill(TPluginEntryInfo& e, const char* name, TPluginKind kind) {
+[[maybe_unused]] void Fill(TPluginEntryInfo& e, const char* name, TPluginKind kind) {
   LwPluginSetFixedString(e.Name, LW_PLUGIN_NAME_WIDTH, name);
   LwPluginSetFixedString(e.Author, LW_PLUGIN_AUTHOR_WIDTH, "Landweaver tests");
   LwPluginSetFixedString(e.Description, LW_PLUGIN_DESCRIPTION_WIDTH, "");
@@ -222,6 +223,9 @@ extern "C" LW_PLUGIN_EXPORT TPluginDLLInfo* GetPluginDLLInfo(TPluginHostTable* h
   info->Entries = OwnBlock<TPluginEntryInfo>(1, sizeof(TPluginEntryInfo));
   Fill(info->Entries[0], "Entries of the module's heap", pkHeightMapTool);
   return info;
+#elif LW_MISBEHAVE_INFO == 6
+  (void)host;
+  throw std::runtime_error("info throws");
 #endif
 }
 

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +30,7 @@
 #include "shell/project/HeightMapEditorSettings.h"
 #include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
+#include "shell/plugins/PluginsForm.h"
 #include "tests/plugins/FormScript.h"
 #include "tests/plugins/FormatReaders.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
@@ -771,6 +774,57 @@ TEST_F(TestModules, ModulesThatCannotServeAreSkippedAndTheOthersLoad) {
   Form->RunPluginEntry(*Form->PluginEntries().Get(0));
   EXPECT_EQ(Form->GetHeightMap()->GetValue(0, 0), 1);
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+}
+
+// A module that throws or fails while loading never stops the editor: it is skipped, and the user
+// learns its name and reason once after the window shows and on the Plugin Manager's own page.
+TEST_F(TestModules, ModulesThatFailWhileLoadingAreNamedWithTheirReason) {
+  WriteFileBytes(Modules.File("a_text.kpi"), {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', '\n'});
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"a_text.kpi", "it could not be loaded ("},
+      {"misbehave_info1.kpi", "GetPluginDLLInfo gave no list of entries the host can read"},
+      {"misbehave_info6.kpi", "GetPluginDLLInfo stopped with an error: info throws"},
+      {"refused_no_run.kpi", "it does not export RunPlugin"},
+      {"refused_unresolved.kpi", "it could not be loaded ("},
+      {"refused_version3.kpi", "it is made for interface version 3, not 4"},
+      {"refused_version_throws.kpi", "GetInterfaceVersion stopped with an error: version throws"},
+  };
+  for (const auto& [name, reason] : refused)
+    if (name != "a_text.kpi") CopyModule(Built(name), name);
+  CopyModule(Built("loads_fine.kpi"), "zz_loads_fine.kpi");
+  Open();
+  EXPECT_EQ(LoadedEntries(), (std::vector<std::string>{"zz_loads_fine.kpi: Load check"}));
+  EXPECT_EQ(Form->PluginEntries().Get(0)->ModuleIndex, 0);
+  EXPECT_TRUE(Dialogs.Messages.empty()) << "nothing is said before the window shows";
+
+  Show();
+  QTest::qWait(50);
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  const std::string& text = Dialogs.Messages[0].Text;
+  EXPECT_EQ(text.rfind("These plug-ins were not loaded:", 0), 0u) << text;
+  for (const auto& [name, reason] : refused) EXPECT_NE(text.find(name + ": " + reason), std::string::npos) << text;
+  Form->hide();
+  Show();
+  QTest::qWait(50);
+  EXPECT_EQ(Dialogs.Messages.size(), 1u) << "said once";
+
+  std::vector<std::pair<std::string, std::string>> rows;
+  std::string keyword;
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    auto& form = static_cast<TPluginsForm&>(w);
+    keyword = form.property("HelpKeyword").toString().toStdString();
+    EXPECT_EQ(form.PageControl->count(), 4);
+    EXPECT_EQ(form.PageControl->tabText(3).toStdString(), "Not Loaded");
+    for (int i = 0; form.NotLoadedListView && i < form.NotLoadedListView->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* row = form.NotLoadedListView->topLevelItem(i);
+      rows.emplace_back(fs::path(row->text(0).toStdString()).filename().string(),
+                        row->text(1).toStdString().substr(0, refused[size_t(i)].second.size()));
+    }
+    return TModalResult::Cancel;
+  });
+  Form->Action("PluginsAction")->trigger();
+  EXPECT_EQ(rows, refused);
+  EXPECT_EQ(keyword, "pluginmanager.htm");
 }
 
 TEST_F(TestModules, TheInterfaceModuleGetsTheAnswersOfTheRealTable) {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include "EditorFixture.h"
 #include "components/ConvertEdit.h"
 #include "foundation/heightmap/SelectionMask.h"
+#include "shell/base/ProgressForm.h"
 #include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
 #include "shell/plugins/PluginsForm.h"
@@ -259,6 +261,33 @@ TEST_F(PluginHost, TheTableChecksWhatAModuleHandsIt) {
   float pos[3] = {1, 1, 1};
   t.GetInsertPos(7, pos);
   EXPECT_EQ(pos[0], 0.0f);
+}
+
+// The resize service shows a progress window while it works, a row a step up to 100 %, without
+// Abort, and closes it before it answers.
+TEST_F(PluginHost, TheResizeServiceShowsItsProgress) {
+  struct TWatch : QObject {
+    int Shown = 0, LastPercent = -1;
+    bool AbortOffered = true;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (auto* form = qobject_cast<TProgressForm*>(watched); form && event->type() == QEvent::Show) {
+        ++Shown;
+        AbortOffered = form->AbortButton->isVisible();
+      }
+      if (auto* bar = qobject_cast<QProgressBar*>(watched); bar && qobject_cast<TProgressForm*>(bar->window()))
+        LastPercent = std::max(LastPercent, bar->value());
+      return false;
+    }
+  } watch;
+  qApp->installEventFilter(&watch);
+  EXPECT_EQ(Form->PluginHostTable()->ResizeHeightMap(300, 200, 0), 1);
+  qApp->removeEventFilter(&watch);
+  EXPECT_EQ(watch.Shown, 1);
+  EXPECT_FALSE(watch.AbortOffered);
+  EXPECT_EQ(watch.LastPercent, 100);
+  EXPECT_TRUE(Form->findChildren<TProgressForm*>().isEmpty());
+  EXPECT_EQ(Form->GetHeightMap()->GetWidth(), 300);
+  EXPECT_EQ(Form->GetHeightMap()->GetHeight(), 200);
 }
 
 // The tile size from a sample spacing follows the map's exact proportion: a whole-number quotient

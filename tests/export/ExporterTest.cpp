@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "ExportTestSupport.h"
+#include "foundation/Progress.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -285,6 +286,60 @@ TEST(Exporter, ReportsTilesThatCouldNotBeWritten) {
   // No temporary file is left behind.
   for (const auto& entry : fs::directory_iterator(dir.Path()))
     EXPECT_EQ(entry.path().filename().string().find(".~lw"), std::string::npos) << entry.path();
+}
+
+// The 16-bit formats refuse a tile beyond 65,535 vertices or triangles before anything is written,
+// naming the limit and the remedy; the other formats take any tile.
+TEST(Exporter, TileLimitsOfTheSixteenBitFormats) {
+  struct TCase {
+    uint8_t Type;
+    int32_t SamplesX, SamplesY;
+    bool Fits;
+  } cases[] = {
+      {emt3ds, 181, 181, true},    // 33,124 vertices, 65,522 triangles
+      {emt3ds, 182, 181, false},   // 65,884 triangles
+      {emtMdl, 255, 127, true},    // 32,768 vertices, 64,770 triangles
+      {emtMdl, 512, 512, false},   // the default of a 1025 map in one tile
+      {emt3ds, 65534, 1, false},   // 131,070 vertices in a strip
+      {emtXFile, 4096, 4096, true},
+      {emtB3d, 512, 512, true},
+  };
+  for (const TCase& c : cases) {
+    const std::string problem = TTerrainXFileExporter::TileLimitProblem(c.Type, c.SamplesX, c.SamplesY);
+    EXPECT_EQ(problem.empty(), c.Fits) << int(c.Type) << " " << c.SamplesX << " x " << c.SamplesY << ": " << problem;
+  }
+  EXPECT_EQ(TTerrainXFileExporter::TileLimitProblem(emt3ds, 512, 512),
+            "A 3DS tile holds at most 65,535 vertices and 65,535 triangles; 512 x 512 samples per tile make "
+            "263,169 vertices and 524,288 triangles. Use more tiles or fewer samples per tile.");
+}
+
+// A cancelled export stops at once and leaves none of the files it had written.
+TEST(Exporter, ACancelledExportLeavesNoFiles) {
+  struct TStopAfter : TProgress {
+    int64_t Left, Calls = 0;
+    explicit TStopAfter(int64_t steps) : Left(steps) {}
+    bool Step(int64_t, int64_t) override { return ++Calls, --Left > 0; }
+  };
+  auto map = MakeRampMap(9, 9, 20, 20);
+  for (uint8_t type : {emtXFile, emt3ds, emtMdl}) {
+    TTempDir dir;
+    TExportSettings s;
+    s.TilesX = 2;
+    s.TilesY = 2;
+    s.MeshType = type;
+    auto e = MakeExporter(*map, nullptr, dir.Path().string(), "t", s);
+    TStopAfter stop(7);  // in the third tile, after two were written
+    EXPECT_FALSE(e->Export(-1, &stop)) << int(type);
+    EXPECT_TRUE(e->Cancelled());
+    EXPECT_EQ(stop.Calls, 7);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 0) << int(type);
+    // Not stopped: every step counted, every file there.
+    TStopAfter never(1000);
+    EXPECT_TRUE(e->Export(-1, &never));
+    EXPECT_FALSE(e->Cancelled());
+    EXPECT_EQ(never.Calls, 12);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), type == emtMdl ? 4 : 8) << int(type);
+  }
 }
 
 TEST(Exporter, ProgressiveMeshesGiveEveryVertexCountAndCanBeStopped) {

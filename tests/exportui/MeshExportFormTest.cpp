@@ -5,7 +5,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "../export/ExportTestSupport.h"
 #include "components/NumberEdit.h"
 #include "export/ui/MeshExportForm.h"
+#include "shell/base/ProgressForm.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
@@ -449,6 +452,77 @@ TEST(MeshExportForm, ASizeTheExporterRefusesIsReportedNotWritten) {
   EXPECT_NE(form->result(), int(TModalResult::OK));
   ASSERT_EQ(dialogs.Messages.size(), 1u);
   EXPECT_EQ(dialogs.Messages[0].Type, TMsgDlgType::Error);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.Dir.Path()), {}), 0);
+  EXPECT_FALSE(StoredInt("MeshFileType").has_value());
+}
+
+// Whatever the map and the stored mesh type, the dialog opens on tiles it can export; a choice
+// beyond the format's counts is explained in the dialog and OK waits until it fits.
+TEST(MeshExportForm, TheTilesOfferedAlwaysFitTheMeshType) {
+  struct TCase {
+    int Side, MeshType;
+    int TilesX, TilesY;  // what the dialog opens with
+  } cases[] = {{1025, 2, 3, 3}, {1025, 3, 3, 3}, {1025, 0, 1, 1}, {4097, 2, 12, 11}, {257, 3, 1, 1}, {1025, 1, 1, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Side) + " type " + std::to_string(c.MeshType));
+    ClearStore();
+    StoreInt("MeshFileType", c.MeshType);
+    TDialogSetup s(c.Side, c.Side, 64, 64);
+    auto form = s.Form();
+    EXPECT_EQ(form->NumberInX->GetIntValue(), c.TilesX);
+    EXPECT_EQ(form->NumberInY->GetIntValue(), c.TilesY);
+    EXPECT_TRUE(TTerrainXFileExporter::TileFits(uint8_t(c.MeshType), form->SamplesInX->GetIntValue(),
+                                                form->SamplesInY->GetIntValue()));
+    EXPECT_TRUE(form->OKBtn->isEnabled());
+    EXPECT_TRUE(form->TileLimitLabel->isHidden());
+  }
+  ClearStore();
+  TDialogSetup s(1025, 1025, 64, 64);
+  auto form = s.Form();
+  form->MeshTypeCombo->setCurrentIndex(emtMdl);
+  EXPECT_FALSE(form->OKBtn->isEnabled());
+  EXPECT_TRUE(form->OptimiseBtn->isEnabled()) << "the reduction may bring a tile under the limit";
+  EXPECT_FALSE(form->TileLimitLabel->isHidden());
+  const std::string text = form->TileLimitLabel->text().toStdString();
+  EXPECT_NE(text.find("An MDL5 tile holds at most 65,535 vertices"), std::string::npos) << text;
+  EXPECT_NE(text.find("Use more tiles or fewer samples per tile."), std::string::npos) << text;
+  TScopedScriptedDialogs dialogs;
+  form->OKBtn->click();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.Dir.Path()), {}), 0);
+  form->NumberInX->SetIntValue(4);
+  form->NumberInXChange();
+  form->NumberInY->SetIntValue(4);
+  form->NumberInYChange();
+  EXPECT_TRUE(form->OKBtn->isEnabled());
+  EXPECT_TRUE(form->TileLimitLabel->isHidden());
+}
+
+// A plain export shows its progress; Abort stops it and leaves none of its files.
+TEST(MeshExportForm, APlainExportShowsProgressAndAbortLeavesNoFiles) {
+  ClearStore();
+  TDialogSetup s(64, 64, 16, 16);
+  s.Who.TilesX = 3;
+  s.Who.TilesY = 3;
+  TScopedScriptedDialogs dialogs;
+  auto form = s.Form();
+  int percentAtAbort = -1;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (auto* progress : form->findChildren<TProgressForm*>())
+      if (progress->isVisible() && progress->ProgressBar1->value() >= 40 && percentAtAbort < 0) {
+        percentAtAbort = progress->ProgressBar1->value();
+        progress->AbortButton->click();
+      }
+  });
+  poll.start();
+  form->OKBtn->click();
+  poll.stop();
+  EXPECT_GE(percentAtAbort, 40);
+  EXPECT_LT(percentAtAbort, 100);
+  EXPECT_NE(form->result(), int(TModalResult::OK));
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text, "The export was cancelled; no files of it were kept.");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.Dir.Path()), {}), 0);
   EXPECT_FALSE(StoredInt("MeshFileType").has_value());
 }

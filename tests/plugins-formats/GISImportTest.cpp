@@ -117,17 +117,51 @@ TEST_F(TGISImport, IntegerRasterLandsAtThePositionAndSetsTheExtent) {
   EXPECT_EQ(Dialogs.ModalWindows, (std::vector<std::string>{"TGISPluginForm"}));
 }
 
-TEST_F(TGISImport, FloatRasterWithScaleAndOffsetAndOutOfRangeValues) {
-  const std::string tif = MakeRaster(Dir, "floats", {"10.7 -3.2 -9999", "20000 -20000 0.4"}, 3,
+TEST_F(TGISImport, FloatRasterWithScaleAndOffsetWithinTheMapsRange) {
+  const std::string tif = MakeRaster(Dir, "floats", {"10.7 -3.2 -9999", "16000 -16000 0.4"}, 3,
                                      "-ot Float32 -a_scale 2 -a_offset 5");
   Choose(tif, 0, 0);
   Run(&Doc.Table, 0);
   ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
-  // Read as 32-bit integers (GDAL rounds 10.7 to 11, -3.2 to -3, 0.4 to 0), then trunc(v * 2 + 5),
-  // held within the map's range -32767..32767 rather than wrapped.
+  // Read as 32-bit integers (GDAL rounds 10.7 to 11, -3.2 to -3, 0.4 to 0), then trunc(v * 2 + 5).
   EXPECT_EQ(Row(0), (std::vector<int16_t>{27, -1, 0, 103, 104, 105}));
-  EXPECT_EQ(Row(1), (std::vector<int16_t>{32767, -32767, 5, 109, 110, 111}));
+  EXPECT_EQ(Row(1), (std::vector<int16_t>{32005, -31995, 5, 109, 110, 111}));
   EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SetHeightScale 2", "SetTileSize 7.5"}));
+}
+
+// Values the map's range -32767..32767 cannot hold are moved onto it, and spread only as far as
+// their span needs, never clipped: a 16-bit unsigned raster keeps its upper half and its order.
+TEST_F(TGISImport, ValuesBeyondTheMapsRangeAreMappedOntoItNeverClipped) {
+  struct TCase {
+    const char* What;
+    std::vector<std::string> Rows;
+    std::string Options;
+    std::vector<int16_t> Row0, Row1;
+    std::string Scale;
+  };
+  const TCase cases[] = {
+      // A span of 40000 fits at a step of one: moved onto the centre, metres stay metres.
+      {"shifted", {"0 40000 100", "20000 -9999 39999"}, "-ot Int32", {-20000, 20000, -19900, 103, 104, 105},
+       {0, -20000, 19999, 109, 110, 111}, "SetHeightScale 1"},
+      // The whole 16-bit unsigned range: spread a hair beyond a step of one, the ends at the map's.
+      {"unsigned 16-bit", {"0 65535 40000", "32768 1 2"}, "-ot UInt16 -a_nodata none",
+       {-32767, 32767, 7232, 103, 104, 105}, {0, -32766, -32765, 109, 110, 111}, "SetHeightScale 1.00001526"},
+      // Scale and offset apply first: 40005 .. -39995 spread over the map's range.
+      {"scaled", {"20000 -20000 0", "10 -9999 -10"}, "-ot Int32 -a_scale 2 -a_offset 5", {32767, -32767, 0, 103, 104, 105},
+       {16, -32767, -16, 109, 110, 111}, "SetHeightScale 2.44148088"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    for (size_t i = 0; i < Doc.Heights.size(); ++i) Doc.Heights[i] = int16_t(100 + i);
+    Doc.Log.clear();
+    Choose(MakeRaster(Dir, c.What, c.Rows, 3, c.Options), 0, 0);
+    Run(&Doc.Table, 0);
+    ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
+    EXPECT_EQ(Row(0), c.Row0);
+    EXPECT_EQ(Row(1), c.Row1);
+    ASSERT_FALSE(Doc.Log.empty());
+    EXPECT_EQ(Doc.Log[0], c.Scale);
+  }
 }
 
 TEST_F(TGISImport, RasterBeyondTheMapSizesItToWhatTheRasterNeedsBothWays) {
