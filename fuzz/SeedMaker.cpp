@@ -33,6 +33,7 @@
 #include "texture/TexCreateSettingsList.h"
 #include "texture/TextureLayer.h"
 #include "texture/TextureLayerList.h"
+#include "tools/paint/PaintToolSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -343,6 +344,26 @@ void Modules() {
   fs::copy_file(Seed("png", "grey16.png"), Seed("gis", "grey16.png"), fs::copy_options::overwrite_existing);
 }
 
+// The paint settings file: a brush group with a brush, a texture group with a texture (each with
+// a small picture) and an empty group of each kind.
+void PaintSettings() {
+  TPaintToolSettings settings;
+  auto* brush = new TPaintBrushBitmap;
+  brush->Name = "Round";
+  brush->SetImage(std::make_unique<TBitmap32>());
+  Paint(*brush->Image, 4, 4);
+  settings.FirstBrushGroup()->Add(brush);
+  settings.BrushGroups.Add(new TPaintBrushBitmapList);
+  auto* texture = new TPaintTexture;
+  texture->Name = "Grass";
+  texture->SetImage(std::make_unique<TBitmap32>());
+  Paint(*texture->Image, 3, 2);
+  settings.FirstTextureGroup()->Add(texture);
+  settings.TextureGroups.Add(new TPaintTextureList);
+  Check(settings.SaveToFile(Seed("paint_settings", "paintSettings.kbs").string().c_str()), "paint settings");
+  WriteBytes(Seed("paint_settings", "body.bin"), Record([&](TOStreamBase& s) { settings.Write(s); }));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -357,5 +378,6 @@ int main(int argc, char** argv) {
   Project();
   Toolkit();
   Modules();
+  PaintSettings();
   return 0;
 }
