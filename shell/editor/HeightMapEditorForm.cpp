@@ -769,6 +769,10 @@ void THeightMapEditorForm::StatusBar1DrawPanel() {
   if (QWidget* panel = StatusBar1->findChild<QWidget*>("SaveImage")) panel->update();
 }
 
+void THeightMapEditorForm::ShowStatusHint(const std::string& text) {
+  if (StatusPanels[3]) StatusPanels[3]->setText(QString::fromStdString(text));
+}
+
 QString THeightMapEditorForm::StatusText(int panel) const {
   if (panel < 0 || panel > 3 || !StatusPanels[panel]) return QString();
   return StatusPanels[panel]->text();

@@ -2,10 +2,13 @@
 // close when changed), the paint display, "Paint Brush Setup...", the hand-paint view and the
 // build tool's custom brush chosen from the paint brushes.
 #include <QAction>
+#include <QApplication>
 
 #include <filesystem>
 
+#include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/editor/ViewMaths.h"
 #include "shell/project/HeightMapEditorSettings.h"
@@ -19,6 +22,8 @@
 #include "tools/paint/HandPaintTextureViewForm.h"
 #include "tools/paint/PaintToolSettings.h"
 #include "tools/paint/PaintToolSettingsForm.h"
+#include "tools/undo/PaintUndo.h"
+#include "texture/HeightMapLayerList.h"
 
 void THeightMapEditorForm::RefreshLayerPaintBitmap() {
   THeightMapLayer* layer = GetCurrentHeightMapLayer();
@@ -90,12 +95,57 @@ void THeightMapEditorForm::PaintBrushSettingsActionExecute() {
   ExecModal(dialog);
 }
 
+std::unique_ptr<TBitmap32> THeightMapEditorForm::TextureWithoutPaint(THeightMapLayer& layer) {
+  if (&layer != GetCurrentHeightMapLayer() || !FWorkingTexture || FWorkingTexture->IsEmpty()) return nullptr;
+  const int32_t w = FWorkingTexture->Width(), h = FWorkingTexture->Height();
+  auto result = std::make_unique<TBitmap32>();
+  if (FEditedLayerIndex != 0) {
+    // Another layer's working texture is its built texture with its painting laid over.
+    if (!layer.Texture || layer.Texture->Width() != w || layer.Texture->Height() != h) return nullptr;
+    result->Assign(*layer.Texture);
+    return result;
+  }
+  // The main layer's is the project texture, which a texture build combines from the layers'
+  // textures and lights: the same combination without this painting shows what lies under it.
+  // Without a built layer texture there is nothing to combine, and the texture stays as it is.
+  bool built = false;
+  for (int32_t i = 0; i < FRecord->Layers.Count(); ++i) {
+    const THeightMapLayer* l = FRecord->Layers.GetLayer(i);
+    if (l->TextureLayers.Count() > 0 && l->Texture) built = true;
+  }
+  if (!built) return nullptr;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::unique_ptr<TBitmap32> paint = std::move(layer.Paint);
+  TDibBitmap picture;
+  FWorkingTexture->AssignToBitmap(picture);
+  picture.SetPixelFormat(TPixelFormat::pf32Bit);
+  THeightMapLayer& base = *FRecord->Layers.GetLayer(0);
+  std::unique_ptr<TBitmap32> light, shadow;
+  if (base.Lighting) {
+    FHeightMap->RecalcMinMax();
+    StoreLiveHeightMap();
+    light = std::make_unique<TBitmap32>();
+    shadow = std::make_unique<TBitmap32>();
+    light->SetSize(w, h);
+    shadow->SetSize(w, h);
+    if (!base.GenerateLightMap(*light, *shadow)) light.reset();
+  }
+  FRecord->Layers.CombineTextures(picture, light.get(), light ? shadow.get() : nullptr);
+  layer.Paint = std::move(paint);
+  QApplication::restoreOverrideCursor();
+  if (picture.Width() != w || picture.Height() != h) return nullptr;
+  result->AssignFromBitmap(picture);
+  return result;
+}
+
 void THeightMapEditorForm::ShowPaintTexture(THeightMapLayer* layer) {
   if (!layer || !layer->GetPaintBitmap()) return;
   THandPaintTextureViewForm view(this);
   view.SetTexture(*layer->GetPaintBitmap());
   if (ExecModal(view) != TModalResult::OK || !view.WasCleared()) return;
-  layer->Paint.reset();
+  // One undo step: the painting goes, and the terrain at once shows what lies under it.
+  const std::unique_ptr<TBitmap32> unpainted = TextureWithoutPaint(*layer);
+  PushUndo(new TClearHandPaintUndo(this, layer, unpainted.get()));
   SetModified();
   RefreshStatusBar();
 }

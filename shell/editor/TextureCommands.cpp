@@ -16,6 +16,7 @@
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/editor/HeightMapEditorForm.h"
+#include "tools/undo/PaintUndo.h"
 #include "shell/editor/ViewMaths.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
@@ -70,6 +71,10 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
       THeightMapLayer* copy = copies.GetLayer(i);
       THeightMapLayer* origin = window.OriginOf(copy);
       if (!origin || IndexOfHeightMapLayer(origin) < 0) continue;
+      // Hand painting cleared in the window ("View Paint...") goes as part of this step, so that
+      // undo brings it back. The texture is left as it is: a texture built in the window has no
+      // painting, and the next build drops it from the one shown.
+      if (origin->GetPaintBitmap() && !copy->GetPaintBitmap()) step->Add(new TClearHandPaintUndo(this, origin, nullptr));
       if (origin == GetCurrentHeightMapLayer() && window.MaskChanged(copy) && copy->Mask) {
         auto mask = std::make_unique<TTileHeightMap>();
         mask->Assign(*copy->Mask);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Camera.h"
@@ -143,7 +144,9 @@ void THeightMapEditorForm::ShowToolOptionBar(QWidget* panel) {
   panel->setParent(ToolBarContainer);
   ToolBarContainer->layout()->addWidget(panel);
   panel->show();
-  ToolBarContainer->setFixedHeight(panel->sizeHint().height());
+  // The row is as high as the bar: a bar of a fixed height taller than its controls' hint would
+  // otherwise reach under the point-group bar below.
+  ToolBarContainer->setFixedHeight(std::max(panel->sizeHint().height(), panel->minimumHeight()));
 }
 
 void THeightMapEditorForm::UpdateViewAction(QAction* action, int index) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "foundation/AreaRect.h"
 #include "foundation/geometry/Vector.h"
@@ -61,6 +62,8 @@ public:
   // Heightmap state and save state.
   virtual void CommitHeightMap() = 0;
   virtual void RefreshStatusBar() = 0;
+  // A line for the person in the status bar's hint panel (what to do next); empty clears it.
+  virtual void ShowStatusHint(const std::string& text) { (void)text; }
   virtual void SetModified() = 0;
   virtual void UpdateTitle() = 0;
 

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +23,7 @@
 #include "texture/TextureLayerList.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "tools/BrushTools.h"
+#include "tools/HeightMapViewer.h"
 #include "tools/bars/ToolBuildForm.h"
 #include "tools/bars/ToolPaintForm.h"
 #include "tools/paint/HandPaintTextureViewForm.h"
@@ -283,6 +285,20 @@ TEST_F(PaintSettingsFixture, OptionBarRestoresAndStoresTheToolsChoices) {
   EXPECT_EQ(tool->GetBrushGroupName(), "Stones");
   EXPECT_EQ(tool->GetBrushName(), "Stone");
   EXPECT_EQ(tool->GetTextureGroupName(), "Texture group");
+  // The width counts texture pixels, and its first unit says so.
+  EXPECT_EQ(bar->BrushWidth->GetFirstUnitName(), "texture pixels");
+  EXPECT_EQ(bar->BrushWidth->GetFirstUnitAbbr(), "p");
+  // Docked in the tool bars' row, whole, above the point-group bar.
+  QWidget* row = Form->findChild<QWidget*>("ToolBarContainer");
+  QWidget* points = Form->findChild<QWidget*>("Panel1");
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(points, nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(bar->ToolBarPanel->parentWidget(), row);
+  EXPECT_TRUE(bar->ToolBarPanel->isVisible());
+  EXPECT_GE(row->height(), bar->ToolBarPanel->sizeHint().height());
+  EXPECT_LE(row->geometry().bottom(), points->geometry().top());
+  EXPECT_LE(bar->ToolBarPanel->geometry().bottom(), row->height());
   // The bar's metres: width / texels per cell x metres per cell.
   double scale = 0;
   bar->BrushWidth->OnGetScale(nullptr, scale);
@@ -412,6 +428,146 @@ TEST_F(PaintSettingsFixture, ViewPaintInTheTextureGeneratorWindow) {
   Form->Action("EditTextureSettingsAction")->trigger();
   ASSERT_EQ(Dialogs.ModalWindows.size(), 2u);
   EXPECT_EQ(Form->GetCurrentHeightMapLayer()->GetPaintBitmap(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The manual scale as a person sets it in the shown dialog: ticking "Manual scale" shows a field
+// of real height, a number typed into it is what Ok stores, and the dialog opened again shows it.
+TEST_F(PaintSettingsFixture, ManualScaleFieldIsShownAndStored) {
+  TPaintTexture texture;
+  texture.SetImage(Picture(8, 8, 0xFF306090u));
+  {
+    TPaintTextureForm dialog(Form.get(), texture);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_FALSE(dialog.TextureScale->isEnabled());
+    QTest::mouseClick(dialog.ManualScaleTexture, Qt::LeftButton, Qt::NoModifier, QPoint(6, dialog.ManualScaleTexture->height() / 2));
+    ASSERT_TRUE(dialog.ManualScaleTexture->isChecked());
+    EXPECT_TRUE(dialog.TextureScale->isVisible());
+    EXPECT_TRUE(dialog.TextureScale->isEnabled());
+    EXPECT_GE(dialog.TextureScale->height(), 20);
+    EXPECT_GE(dialog.TextureScale->Edit()->height(), 15);
+    // The field sits inside the dialog, between the radio buttons and the buttons' panel.
+    EXPECT_GT(dialog.TextureScale->y(), dialog.ManualScaleTexture->y());
+    EXPECT_LE(dialog.TextureScale->geometry().bottom(), dialog.Panel1->y());
+    QLineEdit* edit = dialog.TextureScale->Edit();
+    edit->selectAll();
+    QTest::keyClicks(edit, "2.5");
+    QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_FALSE(texture.AutoScale);
+  EXPECT_FLOAT_EQ(texture.Scale, 2.5f);
+  texture.UpdateEffectiveScale();
+  EXPECT_FLOAT_EQ(texture.EffectiveScale, 2.5f);
+  TPaintTextureForm again(Form.get(), texture);
+  EXPECT_TRUE(again.ManualScaleTexture->isChecked());
+  EXPECT_EQ(again.TextureScale->Edit()->text(), "2.5");
+}
+
+// Ok refused while the choice is incomplete says why and keeps the dialog as it was typed; after
+// changes to the brushes, they can be kept without a choice, and the paint tool takes them.
+TEST_F(PaintSettingsFixture, RefusedOkSaysWhyAndKeepsWhatWasTyped) {
+  Show();
+  Form->Action("PaintAction")->trigger();
+  auto* tool = dynamic_cast<TTerrainPaintTool*>(Form->CurrentTool());
+  ASSERT_NE(tool, nullptr);
+  auto* bar = dynamic_cast<TToolPaintForm*>(tool->GetOptionBar());
+  ASSERT_NE(bar, nullptr);
+  // No texture yet: the bar says what to do, and so does a press in the 2D view.
+  EXPECT_TRUE(bar->PaintHint->isVisible());
+  EXPECT_NE(bar->PaintHint->toolTip().indexOf("no paint texture"), -1);
+  THeightMapViewer* view = Form->HeightMapView();
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+  EXPECT_EQ(Form->StatusText(3).toStdString(), tool->MissingPaintHint());
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 0);
+
+  size_t messages = 0;
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    auto& form = dynamic_cast<TPaintToolSettingsForm&>(w);
+    // Nothing changed yet: the refusal only says why.
+    form.OkButton->click();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_NE(LastMessage().find("There is no texture to paint with"), std::string::npos);
+    messages = Dialogs.Messages.size();
+    // A brush added, then Ok: refused again, now offering to keep it; No goes back with the
+    // brush still listed and the program's settings untouched.
+    form.AddBrushButton->click();
+    Dialogs.MessageAnswers.push_back(TModalResult::No);
+    form.OkButton->click();
+    EXPECT_EQ(Dialogs.Messages.size(), messages + 1);
+    EXPECT_EQ(Dialogs.Messages.back().Type, TMsgDlgType::Confirmation);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(Names(form.BrushesListView), (V{"Stone", "Stone_1"}));
+    EXPECT_EQ(ItemNames(*Settings().FirstBrushGroup()), V{"Stone"});
+    // Yes keeps the brushes and closes without a choice.
+    Dialogs.MessageAnswers.push_back(TModalResult::Yes);
+    form.OkButton->click();
+    EXPECT_TRUE(form.KeptWithoutChoice());
+    return ResultOf(form);
+  });
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    auto& brush = dynamic_cast<TPaintBrushForm&>(w);
+    brush.OkButton->click();
+    return ResultOf(brush);
+  });
+  bar->Button1->click();
+  EXPECT_EQ(ItemNames(*Settings().FirstBrushGroup()), (V{"Stone", "Stone_1"}));
+  EXPECT_TRUE(Settings().Modified);
+  EXPECT_TRUE(bar->PaintHint->isVisible());  // still no texture
+}
+
+// Clear and Ok in the hand-paint view is one undo step, and the terrain texture at once shows
+// what lies under the painting (here the main layer's built texture); undo brings both back.
+TEST_F(PaintSettingsFixture, ClearedHandPaintIsOneUndoStepAndLeavesTheTexture) {
+  Show();
+  THeightMapLayer* layer = Form->GetCurrentHeightMapLayer();
+  TBitmap32& working = *Form->GetWorkingTexture();
+  const int32_t w = working.Width(), h = working.Height();
+  // A built texture: the main layer's own picture, green, which the working texture shows.
+  auto* grass = new TTextureLayer;
+  grass->Name = "Grass";
+  layer->TextureLayers.Add(grass);
+  layer->Texture = Picture(w, h, 0xFF20A040u);
+  layer->CombineMode = cmReplace;
+  layer->Lighting = false;
+  working.Fill(0xFF20A040u);
+  Form->GetDisplayedTexture()->Fill(0xFF20A040u);
+  // Painted red at two pixels, in the texture and the hand-paint bitmap alike.
+  TBitmap32* paint = layer->GetOrCreatePaintBitmap(w, h);
+  for (auto [x, y] : {std::pair{1, 2}, std::pair{w - 2, h - 1}}) {
+    working.SetPixelWord(x, y, 0xFF0000FFu);
+    paint->SetPixelWord(x, y, 0xFF0000FFu);
+  }
+  Form->RefreshLayerPaintBitmap();
+  const auto painted = std::vector<uint8_t>(working.Pixels(), working.Pixels() + working.Size());
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    auto& view = dynamic_cast<THandPaintTextureViewForm&>(w);
+    view.Clear->click();
+    view.OkButton->click();
+    return ResultOf(view);
+  });
+  const int32_t steps = Form->GetUndoList().UndoCount();
+  Form->ShowPaintTexture(layer);
+  EXPECT_EQ(layer->GetPaintBitmap(), nullptr);
+  ASSERT_EQ(Form->GetUndoList().UndoCount(), steps + 1);
+  EXPECT_EQ(Form->GetWorkingTexture()->PixelWord(1, 2), 0xFF20A040u);
+  EXPECT_EQ(Form->GetWorkingTexture()->PixelWord(w - 2, h - 1), 0xFF20A040u);
+  EXPECT_EQ(Form->GetDisplayedTexture()->PixelWord(1, 2), 0xFF20A040u);
+  EXPECT_FALSE(Form->TerrainSaved());
+
+  Form->UndoActionExecute();
+  ASSERT_NE(layer->GetPaintBitmap(), nullptr);
+  EXPECT_EQ(layer->GetPaintBitmap()->PixelWord(1, 2), 0xFF0000FFu);
+  const TBitmap32& back = *Form->GetWorkingTexture();
+  EXPECT_EQ(std::vector<uint8_t>(back.Pixels(), back.Pixels() + back.Size()), painted);
+  Form->RedoActionExecute();
+  EXPECT_EQ(layer->GetPaintBitmap(), nullptr);
+  EXPECT_EQ(Form->GetWorkingTexture()->PixelWord(1, 2), 0xFF20A040u);
 }
 
 }  // namespace

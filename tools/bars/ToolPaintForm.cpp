@@ -42,6 +42,9 @@ TToolPaintForm::TToolPaintForm(QWidget* owner, TEditorServices* editor, TTerrain
   AddLabel(QStringLiteral("Brush size:"));
   BrushWidth = AddGridEdit("BrushWidth");
   BrushWidth->SetValue(5);
+  // The width counts pixels of the terrain texture, not heightmap cells: its first unit says so.
+  BrushWidth->SetFirstUnitName(QStringLiteral("texture pixels"));
+  BrushWidth->SetFirstUnitAbbr(QStringLiteral("p"));
   // The width counts texture pixels: a metre is a cell's metres over the texels of a cell.
   TTerrainPaintTool* t = tool;
   BrushWidth->OnGetScale = [editor, t](QObject*, double& scale) {
@@ -62,6 +65,12 @@ TToolPaintForm::TToolPaintForm(QWidget* owner, TEditorServices* editor, TTerrain
   Button1->setObjectName("Button1");
   Button1->setFixedSize(24, 22);
   AddToPanel(Button1);
+  // Says what to do while a stroke would paint nothing (the whole sentence as its tip).
+  PaintHint = new QLabel(ToolBarPanel);
+  PaintHint->setObjectName("PaintHint");
+  PaintHint->setStyleSheet(QStringLiteral("color: #b00000;"));
+  PaintHint->hide();
+  AddToPanel(PaintHint);
   SetHelpKeyword(ToolBarPanel, "paint.htm");
 
   RegisterConvertEdits();
@@ -142,6 +151,10 @@ void TToolPaintForm::RefreshPreview() {
       image.setPixel(x, y, qRgb(p[0], p[1], p[2]));
     }
   BrushTexturePreview->setPixmap(QPixmap::fromImage(image));
+  const std::string hint = FTool->MissingPaintHint();
+  PaintHint->setText(hint.empty() ? QString() : QStringLiteral("Nothing to paint with: press \"...\""));
+  PaintHint->setToolTip(QString::fromStdString(hint));
+  PaintHint->setVisible(!hint.empty());
 }
 
 void TToolPaintForm::BrushWidthChange() { FTool->SetBrushWidth(TruncToInt(BrushWidth->GetValue())); }

@@ -27,6 +27,7 @@ public:
   QCheckBox* UseSolidColour = nullptr;
   QLabel* BrushTexturePreview = nullptr;
   QPushButton* Button1 = nullptr;
+  QLabel* PaintHint = nullptr;
 
 private:
   void LoadSettings();

@@ -185,6 +185,8 @@ TPaintTextureForm::TPaintTextureForm(QWidget* owner, TPaintTexture& texture)
   TextureScale->SetShowButtons(true);
   TextureScale->SetIncrement(1);
   TextureScale->SetMax(100);
+  // The edit has no size of its own to offer a layout: without these it would get no height.
+  TextureScale->setMinimumSize(90, 21);
   for (QWidget* w : std::initializer_list<QWidget*>{AutoScaleTexture, ManualScaleTexture, TextureScale})
     FColumn->insertWidget(FColumn->indexOf(Panel1), w);
 
@@ -246,6 +248,8 @@ void TPaintTextureForm::SaveButtonClick() {
 
 void TPaintTextureForm::OkButtonClick() {
   if (FPicture.IsEmpty()) return;
+  // A number still being corrected counts as shown.
+  TextureScale->ForceUpdate();
   auto image = std::make_unique<TBitmap32>();
   image->Assign(FPicture);
   image->SetConstantAlpha(255);

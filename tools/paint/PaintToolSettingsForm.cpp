@@ -378,7 +378,7 @@ void TPaintToolSettingsForm::AddBrushButtonClick() {
   if (ExecModal(dialog) != TModalResult::OK) return;
   TPaintBrushBitmap* added = group->Add(brush.release());
   FillBrushes(added->Name);
-  Settings.Modified = true;
+  MarkEdited();
 }
 
 void TPaintToolSettingsForm::ChangeBrushButtonClick() {
@@ -390,7 +390,7 @@ void TPaintToolSettingsForm::ChangeBrushButtonClick() {
   group->Remove(brush);
   group->InsertSorted(brush);
   FillBrushes(brush->Name);
-  Settings.Modified = true;
+  MarkEdited();
 }
 
 void TPaintToolSettingsForm::DeleteBrushButtonClick() {
@@ -402,7 +402,7 @@ void TPaintToolSettingsForm::DeleteBrushButtonClick() {
     return;
   group->Delete(brush);
   FillBrushes(TSimpleString());
-  Settings.Modified = true;
+  MarkEdited();
 }
 
 void TPaintToolSettingsForm::AddTextureButtonClick() {
@@ -414,7 +414,7 @@ void TPaintToolSettingsForm::AddTextureButtonClick() {
   if (ExecModal(dialog) != TModalResult::OK) return;
   TPaintTexture* added = group->Add(texture.release());
   FillTextures(added->Name);
-  Settings.Modified = true;
+  MarkEdited();
 }
 
 void TPaintToolSettingsForm::ChangeTextureButtonClick() {
@@ -426,7 +426,7 @@ void TPaintToolSettingsForm::ChangeTextureButtonClick() {
   group->Remove(texture);
   group->InsertSorted(texture);
   FillTextures(texture->Name);
-  Settings.Modified = true;
+  MarkEdited();
 }
 
 void TPaintToolSettingsForm::DeleteTextureButtonClick() {
@@ -438,7 +438,7 @@ void TPaintToolSettingsForm::DeleteTextureButtonClick() {
     return;
   group->Delete(texture);
   FillTextures(TSimpleString());
-  Settings.Modified = true;
+  MarkEdited();
 }
 
 // ---- groups ---------------------------------------------------------------------------------
@@ -447,7 +447,7 @@ void TPaintToolSettingsForm::ChangeBrushGroupButtonClick() {
   TBrushGroupsForm dialog(this, Settings.BrushGroups);
   if (ExecModal(dialog) != TModalResult::OK) return;
   FillBrushGroups(TSimpleString());
-  Settings.Modified = true;
+  MarkEdited();
 }
 
 void TPaintToolSettingsForm::ChangeTextureGroupButtonClick() {
@@ -462,7 +462,7 @@ void TPaintToolSettingsForm::ChangeTextureGroupButtonClick() {
   if (attached) Settings.TextureGroups.InsertSorted(&Settings.LayerTextures);
   if (result != TModalResult::OK) return;
   FillTextureGroups(TSimpleString());
-  Settings.Modified = true;
+  MarkEdited();
 }
 
 // ---- colour and closing ---------------------------------------------------------------------
@@ -486,12 +486,40 @@ void TPaintToolSettingsForm::Button1Click() {
   PaintColour();
 }
 
+void TPaintToolSettingsForm::MarkEdited() {
+  Settings.Modified = true;
+  FEdited = true;
+}
+
+std::string TPaintToolSettingsForm::RefusalReason() const {
+  if (!ChoosingPaint) return {};
+  if (!SelectedBrush())
+    return "There is no brush to paint with. Select a brush in the list under \"Brushes\", or make one with its "
+           "\"Add\" button.";
+  if (ShowsTextures() && !SelectedTexture())
+    return "There is no texture to paint with. Select a texture in the list under \"Textures\", or make one with "
+           "its \"Add\" button (\"Create...\" makes a picture from noise); or tick \"Solid Colour\" on the paint "
+           "bar to paint a colour.";
+  return {};
+}
+
 void TPaintToolSettingsForm::OkButtonClick() {
-  if (ChoosingPaint) {
-    const bool brush = SelectedBrush() != nullptr;
-    const bool texture = SelectedTexture() != nullptr;
-    // Refused without a message, and before anything reaches the target.
-    if (!brush || (ShowsTextures() && !texture)) return;
+  // The choice is checked before anything reaches the target. A refusal says why and keeps the
+  // dialog as it is; when brushes or textures were changed here, they can be kept without a
+  // choice, so that nothing typed is lost.
+  if (const std::string why = RefusalReason(); !why.empty()) {
+    if (!FEdited) {
+      MessageDlg(why, TMsgDlgType::Information, mbOK);
+      return;
+    }
+    const std::string question =
+        why + "\n\nKeep the changes made here to the brushes and textures, and close without choosing? "
+              "\"No\" goes back to the dialog.";
+    if (MessageDlg(question, TMsgDlgType::Confirmation, mbYes | mbNo) != TModalResult::Yes) return;
+    Target.Assign(Settings);
+    FKeptWithoutChoice = true;
+    reject();
+    return;
   }
   Target.Assign(Settings);
   accept();

@@ -5,6 +5,8 @@
 // opened from it included.
 #include <QString>
 
+#include <string>
+
 #include "shell/base/BasicForm.h"
 #include "tools/paint/PaintToolSettings.h"
 
@@ -44,8 +46,13 @@ public:
   // The colour question, starting at the colour shown.
   void Button1Click();
   // In choosing mode the selection is checked before anything is written back: without a brush
-  // (and, on the textures page, a texture) the dialog stays open and the target unchanged.
+  // (and, on the textures page, a texture) the dialog says why and stays open with the target
+  // unchanged; when something was edited here, it offers to keep the edits and close without a
+  // choice (the dialog then ends with Cancel and KeptWithoutChoice() tells).
   void OkButtonClick();
+  // Why OK is refused now; empty when it is not.
+  std::string RefusalReason() const;
+  bool KeptWithoutChoice() const { return FKeptWithoutChoice; }
   void Panel1Resize();
 
   const TPaintToolSettings& WorkingCopy() const { return Settings; }
@@ -89,10 +96,13 @@ private:
   void BrushSelectionChanged();
   void TextureSelectionChanged();
   void PaintColour();
+  void MarkEdited();
 
   TPaintToolSettings Settings;
   TPaintToolSettings& Target;
   bool ChoosingPaint = false;
   float Colour[3] = {0, 0, 0};
   bool FFilling = false;
+  bool FEdited = false;  // brushes, textures or groups changed in this run
+  bool FKeptWithoutChoice = false;
 };

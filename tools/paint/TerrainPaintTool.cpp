@@ -96,7 +96,7 @@ void TTerrainPaintTool::SetBrushWidth(int32_t width) {
   if (width != FBrushWidth) {
     FBrushWidth = width;
     if (FTexelsPerCellX > 0) FCursor->SetRadius(width / (2.0 * FTexelsPerCellX));
-    FScaledBrush.reset();
+    FCoverageReady = false;
   }
   if (FEditor && FTexelsPerCellX > 0) FEditor->SetBrushWidth(FBrushWidth / FTexelsPerCellX);
 }
@@ -114,7 +114,7 @@ void TTerrainPaintTool::SetBrushGroup(const TSimpleString& name) {
 
 void TTerrainPaintTool::SetBrush(const TSimpleString& name) {
   FBrushName = name;
-  FScaledBrush.reset();
+  FCoverageReady = false;
   TPaintToolSettings* settings = Settings();
   if (!settings) return;
   TPaintBrushBitmapList* group = settings->FindBrushGroup(FBrushGroupName);
@@ -191,24 +191,23 @@ void TTerrainPaintTool::SetSolidColour(float red, float green, float blue) {
 // ---- stamping -------------------------------------------------------------------------------
 
 void TTerrainPaintTool::PrepareBrush() {
-  if (FScaledBrush) return;
-  FScaledBrush = std::make_unique<TBitmap32>();
-  FScaledBrush->SetSize(FBrushWidth, FBrushWidth);
-  FScaledBrush->Clear();
-  if (!FBrushSource.IsEmpty()) FBrushSource.ResampleToWithGreyAlpha(*FScaledBrush);
+  if (FCoverageReady) return;
+  FCoverage.SetPicture(FBrushSource);
+  FCoverage.SetWidth(FBrushWidth);
+  FCoverageReady = true;
 }
 
 void TTerrainPaintTool::Stamp(const TVector2d& p, TAreaRect& r) {
-  if (!FEditor || !FPaintSource || FPaintSource->IsEmpty() || !FScaledBrush) return;
+  if (!FEditor || !FPaintSource || FPaintSource->IsEmpty() || !FCoverageReady) return;
   // A brush without a picture has no coverage anywhere, and a strength of 0 changes no colour:
   // nothing to paint, and no pixel is marked as hand-painted.
-  if (FBrushSource.IsEmpty() || !(FBlendAlpha > 0)) return;
+  if (FCoverage.Empty() || !(FBlendAlpha > 0)) return;
   TBitmap32* texture = FEditor->GetWorkingTexture();
   THeightMapLayer* layer = FEditor->GetCurrentHeightMapLayer();
   if (!texture || texture->IsEmpty() || !layer) return;
 
   const TVector2d t = TexturePoint(p);
-  const int32_t w = FScaledBrush->Width(), half = w / 2;
+  const int32_t w = FCoverage.Width(), half = w / 2;
   const int32_t cx = CellOf(t.x), cy = CellOf(t.y);
   TAreaRect stamp(cx - half, cy - half, cx + w - half, cy + w - half);
   if (!ClipAreaRect(stamp, texture->Width(), texture->Height())) return;
@@ -233,12 +232,10 @@ void TTerrainPaintTool::Stamp(const TVector2d& p, TAreaRect& r) {
       !display || display->Width() != paint->Width() || display->Height() != paint->Height())
     FEditor->RefreshLayerPaintBitmap();
 
-  FTile.SetSize(w, w);
-  FPaintSource->TileInto(FTile, FTextureScale, t.x - float(half), t.y - float(half));
-  FScaledBrush->CopyAlphaTo(FTile);
   // The hand-paint pixel receives exactly what the texture pixel became, so that a later build of
-  // the texture from the layers shows what was painted.
-  texture->BlendBrush(FTile, paint, FSelectionCopy.get(), cx, cy, FBlendAlpha);
+  // the texture from the layers shows what was painted. Only the brush's part on the texture is
+  // worked on.
+  StampPaint(*texture, paint, FSelectionCopy.get(), *FPaintSource, FTextureScale, float(t.x - half), float(t.y - half), FCoverage, cx - half, cy - half, FBlendAlpha);
   GrowAreaRect(FDirty, stamp);
   GrowAreaRect(r, stamp);
 }
@@ -254,6 +251,8 @@ void TTerrainPaintTool::MouseDown(int32_t x, int32_t y) {
   FLastY = FAnchorY = y;
   const TVector2d p = ViewToBitmap(x, y);
   FEditor->UpdateCursorPosition(p, false);
+  // A press with nothing to paint with says what to do instead of doing nothing in silence.
+  if (const std::string hint = MissingPaintHint(); !hint.empty()) FEditor->ShowStatusHint(hint);
   TAreaRect r;
   Stamp(p, r);
   if (r.Set) FEditor->UpdateTextureRegion(r);
@@ -315,6 +314,9 @@ void TTerrainPaintTool::EndStroke() {
 }
 
 void TTerrainPaintTool::FinishStroke() {
+  // The brush's rows are made again at the next press; between strokes the tool holds no more
+  // than the brush picture.
+  FCoverage.Release();
   // A stroke that painted nothing leaves no undo step (which would only clear the redo list).
   THeightMapLayer* layer = FEditor ? FEditor->GetCurrentHeightMapLayer() : nullptr;
   if (!FDirty.Set || !layer || !layer->GetPaintBitmap()) {
@@ -433,6 +435,15 @@ void TTerrainPaintTool::DrawPreview(TBitmap32& picture) const {
   if (!FBrushSource.IsEmpty()) picture.StretchDraw(FBrushSource, 0.5f, 0, 0.5f, 1.0f);
 }
 
+std::string TTerrainPaintTool::MissingPaintHint() const {
+  if (FBrushSource.IsEmpty())
+    return "Nothing to paint with: no brush is chosen. Press \"...\" on the paint bar to choose a brush or add one.";
+  if (!FPaintSource || FPaintSource->IsEmpty())
+    return "Nothing to paint with: no paint texture is chosen. Press \"...\" on the paint bar to choose a texture or "
+           "add one, or tick \"Solid Colour\".";
+  return {};
+}
+
 void TTerrainPaintTool::OpenSettingsDialog() {
   TPaintToolSettings* settings = Settings();
   if (!settings) return;
@@ -441,7 +452,15 @@ void TTerrainPaintTool::OpenSettingsDialog() {
     dialog.SelectForColour(FBrushGroupName, FBrushName, FSolidColour);
   else
     dialog.SelectForTexture(FBrushGroupName, FBrushName, FTextureName, FTextureGroupName);
-  if (ExecModal(dialog) != TModalResult::OK) return;
+  if (ExecModal(dialog) != TModalResult::OK) {
+    // Brushes or textures kept without a choice: the names are resolved again, so that a tool
+    // that had nothing takes the first of what is there now.
+    if (dialog.KeptWithoutChoice()) {
+      SetBrushGroup(FBrushGroupName);
+      if (!FUseSolidColour) SetTextureGroup(FTextureGroupName);
+    }
+    return;
+  }
   TSimpleString group = FBrushGroupName, brush = FBrushName;
   if (FUseSolidColour) {
     float colour[3] = {FSolidColour[0], FSolidColour[1], FSolidColour[2]};

@@ -9,11 +9,13 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "foundation/AreaRect.h"
 #include "foundation/SimpleString.h"
 #include "foundation/image/Bitmap32.h"
 #include "tools/TerrainTool.h"
+#include "tools/paint/PaintStamp.h"
 
 class TCircleCursor;
 class TPaintToolSettings;
@@ -58,7 +60,8 @@ public:
   float TexelsPerCellY() const { return FTexelsPerCellY; }
   const TBitmap32* GetPaintSource() const { return FPaintSource.get(); }
   const TBitmap32& GetBrushSource() const { return FBrushSource; }
-  const TBitmap32* GetScaledBrush() const { return FScaledBrush.get(); }
+  // The brush's coverage at the current width, as the stamps use it.
+  const TBrushCoverage& GetCoverage() const { return FCoverage; }
   const TCircleCursor* GetCursor() const { return FCursor.get(); }
   QTimer& RepeatTimer() { return FRepeatTimer; }
 
@@ -67,6 +70,8 @@ public:
   void DrawPreview(TBitmap32& picture) const;
   // The paint settings dialog, choosing the brush and the texture or colour; applied on OK.
   void OpenSettingsDialog();
+  // What keeps a stroke from painting, said as what to do about it; empty when a stroke paints.
+  std::string MissingPaintHint() const;
   // The option bar redraws its preview through it after every document change.
   std::function<void()> OnPreviewChanged;
 
@@ -89,9 +94,10 @@ private:
   void ApplySelection();
 
   TBitmap32 FBrushSource;
-  std::unique_ptr<TBitmap32> FScaledBrush;
+  // The brush at its width; made anew when the brush or the width changes (FCoverageReady clear).
+  TBrushCoverage FCoverage;
+  bool FCoverageReady = false;
   std::unique_ptr<TBitmap32> FPaintSource;
-  TBitmap32 FTile;  // the stamp's scratch picture, kept between stamps
   float FBlendAlpha = 0.5f;
   float FTextureScale = 1.0f;
   int32_t FBrushWidth = 50;

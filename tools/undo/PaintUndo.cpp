@@ -1,6 +1,7 @@
 #include "tools/undo/PaintUndo.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "foundation/geometry/PointGroup.h"
 #include "foundation/image/Bitmap32.h"
@@ -93,4 +94,71 @@ void TTerrainPaintUndo::Redo() {
   if (!Applicable()) return;
   Apply(FTextureAfter, FPaintAfter);
   FGroup.Rejoin(*FWindow);
+}
+
+TClearHandPaintUndo::TClearHandPaintUndo(TEditorServices* window, THeightMapLayer* layer, const TBitmap32* unpainted)
+    : FWindow(window), FLayer(layer) {
+  if (!FLayer) return;
+  FPaint = std::move(FLayer->Paint);
+  TBitmap32* working = FWindow->GetWorkingTexture();
+  if (!FPaint || !unpainted || !working || unpainted->Width() != working->Width() ||
+      unpainted->Height() != working->Height() || FPaint->Width() != working->Width() ||
+      FPaint->Height() != working->Height())
+    return;
+  // The painted pixels' bounds: only they change.
+  int32_t left = working->Width(), top = working->Height(), right = 0, bottom = 0;
+  for (int32_t y = 0; y < FPaint->Height(); ++y) {
+    const uint8_t* p = FPaint->GetRow(y);
+    for (int32_t x = 0; x < FPaint->Width(); ++x)
+      if (p[x * 4 + 3] != 0) {
+        left = std::min(left, x);
+        right = std::max(right, x + 1);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y + 1);
+      }
+  }
+  if (right <= left || bottom <= top) return;
+  FArea = TAreaRect(left, top, right, bottom);
+  FTextureWidth = working->Width();
+  FTextureHeight = working->Height();
+  FTextureBefore = working->CopyRect(FArea);
+  FTextureAfter = working->CopyRect(FArea);
+  for (int32_t y = top; y < bottom; ++y) {
+    const uint8_t* p = FPaint->GetRow(y);
+    for (int32_t x = left; x < right; ++x)
+      if (p[x * 4 + 3] != 0) std::memcpy(FTextureAfter->GetPixel(x - left, y - top), unpainted->GetPixel(x, y), 4);
+  }
+  PasteTexture(FTextureAfter.get());
+}
+
+TClearHandPaintUndo::~TClearHandPaintUndo() = default;
+
+void TClearHandPaintUndo::PasteTexture(const TBitmap32* pixels) {
+  TBitmap32* working = FWindow->GetWorkingTexture();
+  // A texture made anew at another size since: these pixels are not its pixels.
+  if (!pixels || !FArea.Set || !working || working->Width() != FTextureWidth || working->Height() != FTextureHeight)
+    return;
+  working->PasteBitmap(FArea.Left, FArea.Top, *pixels);
+  if (TBitmap32* displayed = FWindow->GetDisplayedTexture();
+      displayed && displayed->Width() == FTextureWidth && displayed->Height() == FTextureHeight)
+    displayed->PasteBitmap(FArea.Left, FArea.Top, *pixels);
+  FWindow->UpdateTextureRegion(FArea);
+}
+
+void TClearHandPaintUndo::Undo() {
+  // A layer taken out of the document since is left alone.
+  if (!FPaint || !HasLayer(*FWindow, FLayer)) return;
+  FLayer->Paint = std::move(FPaint);
+  if (FLayer == FWindow->GetCurrentHeightMapLayer()) {
+    FWindow->RefreshLayerPaintBitmap();
+    PasteTexture(FTextureBefore.get());
+  }
+  FWindow->RefreshStatusBar();
+}
+
+void TClearHandPaintUndo::Redo() {
+  if (!HasLayer(*FWindow, FLayer) || !FLayer->Paint) return;
+  FPaint = std::move(FLayer->Paint);
+  if (FLayer == FWindow->GetCurrentHeightMapLayer()) PasteTexture(FTextureAfter.get());
+  FWindow->RefreshStatusBar();
 }

@@ -58,3 +58,34 @@ class TTerrainPaintUndo : public TUndoOp {
   bool FRefresh;
   TRecordedGroup FGroup;
 };
+
+// The undo step of clearing a layer's hand painting (the hand-paint view's Clear and OK): the
+// layer's hand-paint bitmap goes, and where it had painted pixels the working texture shows what
+// lies under the painting. Built when the clear is made; its construction applies it.
+class TClearHandPaintUndo : public TUndoOp {
+ public:
+  // unpainted: the working texture as it would be without the layer's painting (the texture's
+  // size), or null when the texture is to stay as it is (it is built again elsewhere, or the
+  // layer is not the one shown).
+  TClearHandPaintUndo(TEditorServices* window, THeightMapLayer* layer, const TBitmap32* unpainted);
+  ~TClearHandPaintUndo() override;
+  TClearHandPaintUndo(const TClearHandPaintUndo&) = delete;
+  TClearHandPaintUndo& operator=(const TClearHandPaintUndo&) = delete;
+
+  void Undo() override;
+  void Redo() override;
+
+  // The texture pixels the step changes (not set when it leaves the texture alone).
+  const TAreaRect& Area() const { return FArea; }
+
+ private:
+  void PasteTexture(const TBitmap32* pixels);
+
+  TEditorServices* FWindow;
+  THeightMapLayer* FLayer;
+  std::unique_ptr<TBitmap32> FPaint;  // the bitmap while it is out of the layer
+  TAreaRect FArea;
+  int32_t FTextureWidth = 0;
+  int32_t FTextureHeight = 0;
+  std::unique_ptr<TBitmap32> FTextureBefore, FTextureAfter;
+};
