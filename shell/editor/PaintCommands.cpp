@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "foundation/Paths.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
@@ -36,9 +37,15 @@ void THeightMapEditorForm::DetachPaintLayerTextures() {
 
 void THeightMapEditorForm::LoadPaintSettings() {
   if (!FPaintSettings) FPaintSettings = std::make_shared<TPaintToolSettings>();
-  // A missing or damaged file leaves the first-run groups; nothing is reported at start-up.
+  // A user's own file comes first; without one, the brushes and textures shipped with the
+  // program ("defaults" beside it), which are never written over: a change goes to the user's file.
   const std::string folder = FRecord->RepositoryName.c_str();
-  FPaintSettings->LoadFromFile((folder + PaintSettingsFileName).c_str());
+  const std::string file = folder + PaintSettingsFileName;
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec))
+    FPaintSettings->LoadFromFile(file.c_str());
+  else
+    FPaintSettings->LoadFromFile((ProgramFolder() + "/defaults/" + PaintSettingsFileName).c_str());
   ConnectPaintActions();
 }
 
