@@ -429,7 +429,7 @@ public:
   // Loads the modules, lists their entries and adds them to the menus (once, at set-up).
   void LoadPluginModules();
   // Names the modules that were not loaded and why, in one message (once; nothing when all
-  // loaded). The window calls it after it first shows, so the editor is open behind the message.
+  // loaded), once the window shows and is active, so the message stands in front of the editor.
   void ReportRefusedPlugins();
   // Rebuilds the plug-in items of File > Import, File > Export and Plugins.
   void BuildPluginMenus();

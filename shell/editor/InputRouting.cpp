@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -394,6 +395,8 @@ bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
     event->accept();
     return true;
   }
+  if (event->type() == QEvent::WindowActivate && watched == this)
+    QTimer::singleShot(0, this, [this] { ReportRefusedPlugins(); });
   if (event->type() == QEvent::ApplicationDeactivate && FFocusBeforeDrag) {
     FFocusBeforeDrag->setFocus();
     FFocusBeforeDrag = nullptr;

@@ -379,7 +379,9 @@ void THeightMapEditorForm::LoadPluginModules() {
 }
 
 void THeightMapEditorForm::ReportRefusedPlugins() {
-  if (!FPluginHost || FPluginHost->RefusalsReported) return;
+  // Shown over the active main window, so the message stands in front of it; until the window is
+  // active it waits (the window's activation calls again).
+  if (!FPluginHost || FPluginHost->RefusalsReported || !isActiveWindow()) return;
   FPluginHost->RefusalsReported = true;
   const std::vector<TRefusedModule>& refused = FPluginHost->Modules.Refused();
   // Also on standard error, for whoever started the program from a terminal or a script.
