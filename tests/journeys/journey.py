@@ -22,6 +22,7 @@ give, and every check reads pixels, window titles or files with readers written 
 """
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -34,6 +35,17 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
 MAIN_TITLE = "Korvalen3d"
 SCREEN_W, SCREEN_H = 1280, 1024
+
+
+def _die_with_journey():
+    """Run in each child before it starts: the kernel kills it when the journey's process ends,
+    however that ends (a CTest timeout kills the journey without a word)."""
+    import ctypes
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
+def _stop_on_term(signum, frame):
+    raise SystemExit("stopped by signal %d" % signum)
 
 
 class JourneyFailure(AssertionError):
@@ -196,7 +208,8 @@ class Session:
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
              "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=_die_with_journey)
         os.close(write_end)
         number = b""
         end = time.monotonic() + 30
@@ -210,7 +223,8 @@ class Session:
         os.close(read_end)
         self.display = ":" + number.decode().strip()
         wm_log = open(os.path.join(self.tmp, "openbox.log"), "wb")
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=wm_log, stderr=wm_log)
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(), stdout=wm_log, stderr=wm_log,
+                                   preexec_fn=_die_with_journey)
         wait_until("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in
                    self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check_rc=False), timeout=20)
 
@@ -247,7 +261,8 @@ class Session:
         self.output_path = os.path.join(self.tmp, "output-%d.txt" % self.runs)
         out = open(self.output_path, "wb")
         self.proc = subprocess.Popen([os.path.join(self.program_dir, "landweaver")] + list(arguments),
-                                     cwd=self.work, env=self.env(), stdout=out, stderr=subprocess.STDOUT)
+                                     cwd=self.work, env=self.env(), stdout=out, stderr=subprocess.STDOUT,
+                                     preexec_fn=_die_with_journey)
         self.main_window = wait_until("the main window", self._find_main_window, timeout=timeout)
         self.activate(self.main_window)
         self.wait_still(self.geometry(self.main_window))
@@ -319,9 +334,12 @@ class Session:
 
         def dialog():
             self._running()
+            active = self.xdotool("getactivewindow", check_rc=False).strip()
+            if not active or active == self.main_window:
+                return None
             name = self.active_name()
-            if name and not name.endswith(MAIN_TITLE) and pattern.match(name):
-                return self.xdotool("getactivewindow").strip(), name
+            if pattern.match(name):
+                return active, name
             return None
         return wait_until("a dialog \"%s\" (the active window is \"%s\")" % (title_regex, self.active_name()),
                           dialog, timeout)
@@ -367,16 +385,20 @@ class Session:
         end = time.monotonic() + timeout
         answered = False
         while self.proc.poll() is None and time.monotonic() < end:
-            name = self.active_name()
-            if name and not answered and not name.endswith(MAIN_TITLE):
+            active = self.xdotool("getactivewindow", check_rc=False).strip()
+            name = self.active_name() if active and active != self.main_window else None
+            if name and not answered and active in self.windows():
                 check(answer is not None, "closing asked \"%s\", which the journey did not expect" % name)
+                print("closing asked \"%s\": answered %s" % (name, answer))
                 self.key(answer)
                 answered = True
             time.sleep(0.1)
         if self.proc.poll() is None:
+            windows = self.window_names()
             self.proc.kill()
             self.proc.wait()
-            raise JourneyFailure("the program did not end within %d s of Alt+F4" % timeout)
+            raise JourneyFailure("the program did not end within %d s of Alt+F4 (its windows: %s)" % (timeout, windows))
+        print("the program ended %.1f s after Alt+F4" % (timeout - (end - time.monotonic())))
         return self.proc.returncode
 
     def output(self):
@@ -453,14 +475,20 @@ class Session:
 
     def menu_bar_items(self):
         """The screen rectangles of the main menu bar's titles, left to right, found as the runs of
-        dark text on the bar separated by wider gaps than a word's."""
-        x, y, w, h = self.geometry(self.main_window)
+        dark text on the bar separated by wider gaps than a word's. Measured once for a main window
+        at one place, with the pointer away from the bar (a highlighted title joins its neighbours)."""
+        geometry = self.geometry(self.main_window)
+        if getattr(self, "_menu_bar", (None,))[0] == geometry:
+            return self._menu_bar[1]
+        x, y, w, h = geometry
+        self.move(x + w // 2, y + h - 5)
+        self.wait_still((x, y, min(w, 700), 26))
         band = (x, y, min(w, 700), 26)
         img = self.screenshot(band)
-        background = img.pixel(x + w // 2 if w // 2 < 700 else x + 690, y + 13)
         ink_columns = []
         for cx in range(x, x + band[2]):
-            ink_columns.append(any(_far(img.pixel(cx, cy), background, 200) for cy in range(y + 3, y + 23)))
+            # Text is dark; a highlighted title's frame and fill are not.
+            ink_columns.append(any(max(img.pixel(cx, cy)) < 130 for cy in range(y + 3, y + 23)))
         runs = []
         start = None
         gap = 0
@@ -475,6 +503,7 @@ class Session:
                 if gap > 7:  # wider than the space inside "View 2d"
                     runs.append((x + start, y, last - start + 1, 26))
                     start = None
+        self._menu_bar = (geometry, runs)
         return runs
 
     def menu(self, *path, timeout=10):
@@ -487,8 +516,17 @@ class Session:
         tx, ty, tw, th = titles[MENU_TITLES.index(path[0])]
         known = set(self.windows())
         self.click(tx + tw // 2, ty + th // 2)
-        menu = path[0]
-        for item in path[1:]:
+        self._choose(path[0], path[1:], known, timeout)
+
+    def context_menu(self, x, y, menu, *path, timeout=10):
+        """Right-clicks at (x, y) and clicks the items of path in the menu that opens; menu names its
+        contents in MENUS: s.context_menu(x, y, "tree/Markers", "Add Marker")."""
+        known = set(self.windows())
+        self.click(x, y, button=3)
+        self._choose(menu, path, known, timeout)
+
+    def _choose(self, menu, path, known, timeout):
+        for item in path:
             popup = self.wait_popup(known, timeout)
             known.add(popup)
             rect = self.geometry(popup)
@@ -581,6 +619,56 @@ def _view3d_rect(s, img=None):
     return x, top, handle - x, bottom - top
 
 
+def tree_rect(s, img=None):
+    """The project tree's white box at the main window's bottom right: up the column by its right
+    edge and left along the row above its bottom while the pixels stay white."""
+    x, y, w, h = s.geometry(s.main_window)
+    img = img or s.screenshot()
+    white = (255, 255, 255)
+    cx, cy = x + w - 12, y + h - 40
+    while img.pixel(cx, cy) != white and cx > x + w - 60:  # left of a scroll bar
+        cx -= 1
+    check(img.pixel(cx, cy) == white, "no project tree at the main window's bottom right")
+    # Up to the frame: white, or the colour of a selected row, which runs the tree's whole width.
+    top = cy
+    while img.pixel(cx, top - 1) == white or max(img.pixel(cx, top - 1)) - min(img.pixel(cx, top - 1)) > 40:
+        top -= 1
+    left = cx
+    while img.pixel(left - 1, cy) == white:
+        left -= 1
+    right = cx
+    while img.pixel(right + 1, cy) == white:
+        right += 1
+    bottom = cy
+    while img.pixel(cx, bottom + 1) == white:
+        bottom += 1
+    return left, top, right - left + 1, bottom - top + 1
+
+
+def tree_rows(s):
+    """The (top, bottom) screen rows of the project tree's visible items, top to bottom."""
+    img = s.screenshot()
+    rect = tree_rect(s, img)
+    return rect, text_rows(img, rect, (255, 255, 255))
+
+
+def text_rows(img, rect, background, left=None, limit=120):
+    """Bands of rows of a rectangle holding pixels far from the background, separated by blank rows;
+    bands under 5 rows (lines, separators) are left out."""
+    x, y, w, h = rect
+    left = x + 2 if left is None else left
+    bands = []
+    start = None
+    for cy in range(y + 1, y + h - 1):
+        ink = any(_far(img.pixel(cx, cy), background, limit) for cx in range(left, x + w - 3))
+        if ink and start is None:
+            start = cy
+        elif not ink and start is not None:
+            bands.append((start, cy))
+            start = None
+    return [b for b in bands if b[1] - b[0] >= 5]
+
+
 def _far(p, q, limit):
     return abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2]) > limit
 
@@ -597,16 +685,7 @@ def menu_rows(img, rect):
     left = x + 2
     while left < x + w // 2 and _far(img.pixel(left, y + h // 2), background, 30):
         left += 1
-    bands = []
-    start = None
-    for cy in range(y + 1, y + h - 1):
-        ink = any(_far(img.pixel(cx, cy), background, 120) for cx in range(left + 2, x + w - 3))
-        if ink and start is None:
-            start = cy
-        elif not ink and start is not None:
-            bands.append((start, cy))
-            start = None
-    return [b for b in bands if b[1] - b[0] >= 5]
+    return text_rows(img, rect, background, left + 2)
 
 
 def _row_index(items, item, rows):
@@ -626,9 +705,36 @@ def _row_index(items, item, rows):
 # separators left out). Extend this where a journey needs a menu not listed yet.
 MENU_TITLES = ["File", "Edit", "View 2d", "View 3d", "Texture", "Tools", "Plugins", "Help"]
 MENUS = {
+    # "*": the recent projects, between Objects and Exit.
+    "File": ["New", "Open...", "Save", "Save As...", "Import", "Export", "Objects", "*", "Exit"],
+    # The importers and exporters of the shipped plug-ins follow the program's own items.
+    "File/Import": ["Import RAW...", "Import Terragen .ter file...", "Import GIS File...",
+                    "Import Terrain from Bitmap...", "Import From DarkBasic Matrix..."],
+    "File/Export": ["Export Texture...", "Export Mesh...", "Export Normal Map", "Export Terragen .ter file...",
+                    "Export Objects", "HMP5 Exporter", "Export Terrain as Bitmap...", "Raw Exporter",
+                    "Save As DarkBasic Matrix..."],
+    # "*": the recent object files.
+    "File/Objects": ["Import Objects...", "Export Objects...", "Clear Objects", "*"],
+    "Edit": ["Undo", "Redo", "Select All", "Select None", "Select Invert"],
+    "View 2d": ["Zoom Reset", "Zoom In", "Zoom Out", "Light"],
     "View 3d": ["Textured", "Shaded", "Wireframe", "Points", "Water", "Filter", "Detail", "Free Look",
                 "Fixed Rotate", "Reset View", "North", "East", "South", "West", "Above", "Compass",
                 "Show Object Text", "Go to Viewpoint", "Set Viewpoint"],
+    "Texture": ["Create texture", "Edit Texture Settings...", "Create Bitmap", "Paint Brush Setup...",
+                "Make Seamless Bitmap", "Preset Terrain Textures"],
+    "Tools": ["Pan", "Build", "Dig", "Level", "Smooth", "Noise", "Sharpen", "Lines", "Road", "Paint",
+              "Select Rectangle", "Select Freehand", "Move", "Rotate", "Scale", "Level Under", "Snap To Terrain",
+              "Copy Selected", "Delete Selected", "Properties Selected", "Auto Terrain", "Erosion", "Resize...",
+              "User Data Templates...", "Settings...", "Plugins..."],
+    # The heightmap tools of the shipped plug-ins.
+    "Plugins": ["Raise / Lower Heightmap...", "Edit Single Point...", "Scale Heightmap...", "Select Height Range",
+                "View terrain in Tester..."],
+    "Help": ["Contents", "Online Support", "About..."],
+    # The project tree's menus, by the node right-clicked.
+    "tree/Objects": ["Import Objects...", "Export Objects...", "Clear Objects"],
+    "tree/Markers": ["Add Marker"],
+    "tree/Marker": ["Remove", "Properties..."],
+    "tree/Object Inserts": ["Add Insert", "Add Group", "Add Multiple Inserts", "Show All", "Hide All"],
 }
 
 
@@ -637,6 +743,7 @@ def run(main):
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     runtime_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "build", "bin")
     evidence = sys.argv[2] if len(sys.argv) > 2 else os.path.join(runtime_dir, "..", "journeys", name)
+    signal.signal(signal.SIGTERM, _stop_on_term)
     started = time.monotonic()
     s = None
     status = 1

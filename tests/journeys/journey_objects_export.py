@@ -1,0 +1,71 @@
+# Ten thousand objects out and back in: a marker, Multiple Object Placement of 10,000 inserts,
+# Export Objects with the typed name "big", Clear Objects, Import Objects: the file is big.kof and
+# holds the same inserts, and so does the world after the import.
+import os
+import sys
+import zlib
+
+import journey
+from journey import check
+
+sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
+import project_check  # noqa: E402  (the tests' own reader of the object records)
+
+
+def objects_in(path):
+    """The markers and inserts of an object file, read by the tests' reader ("KVObjects" container)."""
+    data = open(path, "rb").read()
+    check(data[0:20].split(b"\0", 1)[0] == b"KVObjects", "%s is not an object file" % path)
+    body = zlib.decompressobj().decompress(data[57:]) if data[56] == 1 else data[53:]
+    out = []
+    project_check.world(project_check.Reader(body), out)
+    return [line for line in out if line.startswith("marker")], [line for line in out if line.startswith("insert")]
+
+
+def tree_row(s, index):
+    rect, rows = journey.tree_rows(s)
+    check(len(rows) > index, "the project tree shows %d rows" % len(rows))
+    return rect[0] + 60, (rows[index][0] + rows[index][1]) // 2
+
+
+def main(s):
+    s.start()
+    # Project, Height maps, Main Heightmap, Objects, Markers, Object Inserts.
+    s.context_menu(*tree_row(s, 4), "tree/Markers", "Add Marker")
+    dialog, _ = s.wait_dialog("Korvalen3d Marker")
+    s.type("beacon")
+    s.key("Return")
+    s.wait_closed(dialog)
+    # The marker's row now sits under Markers.
+    s.context_menu(*tree_row(s, 6), "tree/Object Inserts", "Add Multiple Inserts")
+    dialog, _ = s.wait_dialog("Multiple Object Placement")
+    # The object list below the name: its first entry is the marker. The default spacing of 40
+    # metres on the 4000-metre map gives 100 x 100 inserts.
+    s.key("Tab", "Down", "Return")
+    s.wait_closed(dialog, timeout=120)
+    s.wait_main_active()
+
+    s.menu("File", "Objects", "Export Objects...")
+    s.file_dialog(os.path.join(s.work, "big"))
+    journey.wait_until("an object file", lambda: os.listdir(s.work), 30)
+    made = sorted(os.listdir(s.work))
+    check(made == ["big.kof"], "Export Objects typed \"big\" made %s" % made)
+    markers, inserts = objects_in(os.path.join(s.work, "big.kof"))
+    check(len(markers) == 1 and len(inserts) == 10000, "big.kof holds %d markers and %d inserts" %
+          (len(markers), len(inserts)))
+
+    s.menu("File", "Objects", "Clear Objects")
+    s.menu("File", "Objects", "Import Objects...")
+    s.file_dialog(os.path.join(s.work, "big.kof"))
+    s.wait_main_active(timeout=120)
+    s.menu("File", "Objects", "Export Objects...")
+    s.file_dialog(os.path.join(s.work, "again"))
+    again = os.path.join(s.work, "again.kof")
+    journey.wait_until("again.kof", lambda: os.path.exists(again), 30)
+    markers2, inserts2 = objects_in(again)
+    check((markers2, inserts2) == (markers, inserts), "after Clear Objects and Import the world holds %d markers "
+          "and %d inserts, not the %d and %d exported" % (len(markers2), len(inserts2), len(markers), len(inserts)))
+    s.close_program(answer="n", timeout=180)
+
+
+journey.run(main)
