@@ -539,6 +539,36 @@ class Session:
             self.click(rect[0] + min(rect[2] // 3, 80), (y0 + y1) // 2)
             menu = menu + "/" + item
 
+    def new_project(self, side=None):
+        """File New (Ctrl+N) with Auto Generation None: a flat map of the size side x side when side
+        is given (typed into the Custom size fields), of the dialog's size otherwise. The dialog's
+        fields are clicked where its fixed layout puts them."""
+        self.key("ctrl+n")
+        dialog, _ = self.wait_dialog("New File")
+        x, y, w, h = self.geometry(dialog)
+        if side:
+            self.click(x + 18, y + 73)  # Custom size
+            for field_y in (101, 135):  # X and Y
+                self.click(x + 159, y + field_y)
+                self.key("ctrl+a")
+                self.type(str(side))
+        self.click(x + 30, y + 405)  # Auto Generation: None
+        self.key("Return")
+        self.wait_closed(dialog, timeout=120)
+        self.wait_main_active(timeout=120)
+        self.wait_idle()
+
+    def wait_idle(self, timeout=60):
+        """Waits until the program answers input again (after long work the screen can look still
+        while input waits in a queue): opens the Help menu by a click and closes it."""
+        known = set(self.windows())
+        x, y, w, h = self.menu_bar_items()[MENU_TITLES.index("Help")]
+        self.click(x + w // 2, y + h // 2)
+        self.wait_popup(known, timeout)
+        self.key("Escape")
+        wait_until("the Help menu to close", lambda: not [w for w in self.windows() if w not in known], 10)
+        self.key("Escape")  # leaves the menu bar
+
     def menu_items(self, menu):
         items = MENUS.get(menu)
         check(items is not None, "no contents known for the menu %s" % menu)
@@ -599,12 +629,16 @@ def _view3d_rect(s, img=None):
     handle (the first column, from the left, of one light plain colour down the window's middle),
     from the camera tool bar above it to the status bar below."""
     x, y, w, h = s.geometry(s.main_window)
-    img = img or s.screenshot()
+    img = img or s.wait_still((x, y, w, h))
     mid = y + h // 2
+
+    def plain(cx, p):
+        return all(img.pixel(cx, cy) == p for cy in range(mid - 150, mid + 150, 3))
     handle = bg = None
     for cx in range(x + 100, x + w - 100):
         p = img.pixel(cx, mid)
-        if sum(p) > 500 and all(img.pixel(cx, cy) == p for cy in range(mid - 150, mid + 150, 3)):
+        # A handle is a few columns wide; a wider plain area is something else (a window's remains).
+        if sum(p) > 500 and plain(cx, p) and not plain(cx + 12, p):
             handle, bg = cx, p
             break
     check(handle is not None, "no splitter handle right of the 3D view")

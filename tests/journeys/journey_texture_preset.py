@@ -1,0 +1,41 @@
+# F12 on a new project makes a texture from a shipped preset, and the 3D view shows its colours.
+# expected-to-fail: default texture presets shipped beside the program
+import journey
+from journey import check
+
+
+def coloured(p):
+    return max(p) - min(p) >= 25 and not journey.is_sky(p)
+
+
+def make_texture(s):
+    """New project, water off, the view from above, F12: returns the 3D view, the middle of it and
+    the screenshots before and after F12."""
+    s.start()
+    s.new_project()
+    view = journey.view3d_rect(s)
+    x, y, w, h = view
+    middle = (x + w // 4, y + h // 4, w // 2, h // 2)
+    s.key("ctrl+shift+w")  # Water off: the flat new map lies under it
+    s.key("F2")
+    before = s.wait_still(view)
+    s.key("F12")
+    # Making the texture may show a progress window; a question or a message fails the journey.
+    after = s.wait_repaint(view, before, timeout=30)
+    names = [n for n in s.window_names() if n != "Openbox" and not n.endswith(journey.MAIN_TITLE)]
+    check(not names, "F12 opened %s" % names)
+    return view, middle, before, after
+
+
+def main(s):
+    view, middle, before, after = make_texture(s)
+    share = journey.share(after.pixels(middle, 4), coloured)
+    changed = journey.difference(before, after, middle)
+    print("after F12: %.0f%% of the middle coloured, %.0f%% changed" % (100 * share, 100 * changed))
+    check(changed > 0.3 and share > 0.3, "F12 left the terrain without the texture's colours (%.0f%% coloured, "
+          "%.0f%% changed)" % (100 * share, 100 * changed))
+    s.close_program(answer="n")
+
+
+if __name__ == "__main__":
+    journey.run(main)
