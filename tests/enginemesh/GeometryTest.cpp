@@ -1,6 +1,7 @@
 // Builders, triangle counts and expansions, bounds and ray picks of meshes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "MeshFixtures.h"
@@ -181,3 +182,57 @@ TEST(MeshPicking, RayMeetsTheNearestFaceAndFollowsScaling) {
 }
 
 }  // namespace
+
+// Each triangle's unit face normal, (b - a) x (c - a), is added at its three corners in the order
+// each kind of group walks its indices; reversing a list's winding turns every normal round.
+TEST(SubMeshGeometry, NormalsAccumulatePerTriangleAndReversedWindingTurnsThem) {
+  const TVector3d points[5] = {{0, 0, 0}, {2, 0, 0}, {0, 0, 2}, {2, 1, 2}, {1, 3, 0}};
+  auto faceNormal = [&](int a, int b, int c) {
+    const TVector3d u = points[b] - points[a], v = points[c] - points[a];
+    TVector3d n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    return length > 0 ? TVector3d(n.x / length, n.y / length, n.z / length) : n;
+  };
+  struct TCase {
+    uint8_t Kind;
+    std::vector<int> Indices;
+    std::vector<std::array<int, 3>> Triangles;  // as the kind walks them
+  } cases[] = {
+      {GroupTriangleList, {0, 1, 2, 2, 1, 3, 4}, {{0, 1, 2}, {2, 1, 3}}},  // a trailing index is no triangle
+      {GroupTriangleStrip, {0, 1, 2, 3, 4}, {{0, 1, 2}, {1, 3, 2}, {2, 3, 4}}},
+      {GroupTriangleFan, {0, 1, 2, 3, 4}, {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.Kind));
+    TSubMesh sm(nullptr);
+    sm.Kind = SubMeshIndexed;
+    for (const TVector3d& p : points) {
+      sm.Vertices.Add(p);
+      sm.Normals.Add(TVector3d(0, 0, 0));
+    }
+    auto* group = static_cast<TIndexGroup*>(sm.Groups.CreateGroup(GroupTypeIndex));
+    group->Kind = c.Kind;
+    for (int i : c.Indices) group->AddIndex(i);
+    group->AccumulateNormals();
+    std::vector<TVector3d> want(5, TVector3d(0, 0, 0));
+    for (const auto& t : c.Triangles)
+      for (int corner : t) want[size_t(corner)] = want[size_t(corner)] + faceNormal(t[0], t[1], t[2]);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_NEAR(sm.Normals[i].x, want[size_t(i)].x, 1e-5f) << i;
+      EXPECT_NEAR(sm.Normals[i].y, want[size_t(i)].y, 1e-5f) << i;
+      EXPECT_NEAR(sm.Normals[i].z, want[size_t(i)].z, 1e-5f) << i;
+    }
+    if (c.Kind != GroupTriangleList) continue;
+    group->Indices.Clear();
+    for (int i : {0, 1, 2, 2, 1, 3}) group->AddIndex(i);
+    group->ReverseWinding();
+    EXPECT_EQ(std::vector<int>(group->Indices.Data(), group->Indices.Data() + 6), (std::vector<int>{3, 1, 2, 2, 1, 0}));
+    for (int i = 0; i < 5; ++i) sm.Normals[i] = TVector3d(0, 0, 0);
+    group->AccumulateNormals();
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_NEAR(sm.Normals[i].x, -want[size_t(i)].x, 1e-5f) << i;
+      EXPECT_NEAR(sm.Normals[i].y, -want[size_t(i)].y, 1e-5f) << i;
+      EXPECT_NEAR(sm.Normals[i].z, -want[size_t(i)].z, 1e-5f) << i;
+    }
+  }
+}

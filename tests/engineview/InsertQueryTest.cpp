@@ -152,6 +152,22 @@ TEST_F(InsertQueries, FixedInsertsFollowTheGroundAndListsAndReplacementsKeepOrde
   TTestMeshInsert* b = Place(TVector3d(200, 30, 200), 1);
   EXPECT_EQ(Terrain->CountMeshInserts(Box), 2);
   EXPECT_TRUE(Terrain->IsMeshUsed(Box));
+  // The list of a mesh's inserts: one new record per insert that shows it, in list order, appended
+  // to what the list held; none for another mesh or none at all.
+  {
+    TSimpleList list;
+    TMeshInsertRecord first{nullptr, nullptr};
+    list.Add(&first);
+    Terrain->ListMeshInserts(Box, list);
+    Terrain->ListMeshInserts(nullptr, list);
+    ASSERT_EQ(list.Count(), 3);
+    for (int32_t i = 1; i < 3; ++i) {
+      auto* record = static_cast<TMeshInsertRecord*>(list[i]);
+      EXPECT_EQ(record->Insert, i == 1 ? static_cast<TInsert*>(a) : static_cast<TInsert*>(b));
+      EXPECT_EQ(record->Other, nullptr);
+      delete record;
+    }
+  }
   EXPECT_EQ(Terrain->FindInsert(a->GetName(), a), b->GetName() == a->GetName() ? b : nullptr);
   TMesh* other = new TMesh(&World);
   other->AddBox(TVector3d(-2, -2, -2), TVector3d(2, 2, 2));
