@@ -339,7 +339,12 @@ class Session:
                 return None
             name = self.active_name()
             if pattern.match(name):
-                return active, name
+                # The window manager may still place the window: wait until it stands still.
+                at = self.geometry(active)
+                time.sleep(0.2)
+                if self.geometry(active) == at:
+                    return active, name
+            return None
             return None
         return wait_until("a dialog \"%s\" (the active window is \"%s\")" % (title_regex, self.active_name()),
                           dialog, timeout)
@@ -527,10 +532,19 @@ class Session:
 
     def _choose(self, menu, path, known, timeout):
         for item in path:
-            popup = self.wait_popup(known, timeout)
+            # A menu, not a tool tip that the pointer's place called up.
+            popup = wait_until("the menu %s to open" % menu, lambda: next(
+                (w for w in self.windows() if w not in known and self.is_menu(w)), None), timeout)
             known.add(popup)
             rect = self.geometry(popup)
-            rows = menu_rows(self.wait_still(rect), rect)
+            # A menu is mapped before it is painted: wait until its rows read the same twice.
+            seen = []
+
+            def painted():
+                seen.append(menu_rows(self.screenshot(), rect))
+                return len(seen) > 1 and seen[-1] and seen[-1] == seen[-2]
+            wait_until("the menu %s to show its items" % menu, painted, timeout, interval=0.15)
+            rows = seen[-1]
             items = self.menu_items(menu)
             check(item in items, "no item %s known in the menu %s" % (item, menu))
             index = _row_index(items, item, len(rows))
@@ -577,6 +591,10 @@ class Session:
     def windows(self):
         """The ids of the program's visible windows (main window, dialogs, open menus)."""
         return self.xdotool("search", "--onlyvisible", "--pid", self.proc.pid, check_rc=False).split()
+
+    def is_menu(self, window):
+        """Whether a new window can be a menu: not a tool tip, which is a window too."""
+        return "TOOLTIP" not in self._run(["xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE"], check_rc=False)
 
     def wait_popup(self, known, timeout=10):
         """The id of a window of the program that has just appeared (a menu, a dialog)."""
@@ -769,6 +787,9 @@ MENUS = {
     "tree/Markers": ["Add Marker"],
     "tree/Marker": ["Remove", "Properties..."],
     "tree/Object Inserts": ["Add Insert", "Add Group", "Add Multiple Inserts", "Show All", "Hide All"],
+    # An insert's menu ("Hide" reads "Show" on a hidden insert).
+    "tree/Insert": ["Add Insert", "Add Group", "Add Multiple Inserts", "Copy", "Remove", "Toggle Select",
+                    "Select Children", "Goto insert", "Hide", "Properties..."],
 }
 
 

@@ -23,8 +23,8 @@ def objects_in(path):
 
 
 def tree_row(s, index):
-    rect, rows = journey.tree_rows(s)
-    check(len(rows) > index, "the project tree shows %d rows" % len(rows))
+    rect, rows = journey.wait_until("the project tree to show %d rows" % (index + 1),
+                                    lambda: (lambda r: r if len(r[1]) > index else None)(journey.tree_rows(s)), 20)
     return rect[0] + 60, (rows[index][0] + rows[index][1]) // 2
 
 

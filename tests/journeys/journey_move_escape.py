@@ -1,0 +1,93 @@
+# Move tool: with the focus in the tool bar's Delta field, a right-drag on an insert in the 3D view
+# and Escape put the insert back where it was and leave no undo step.
+# expected-to-fail: Escape not cancelling a mesh drag while the focus is in a tool bar field
+import os
+import sys
+import zlib
+
+import journey
+from journey import check
+
+sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
+import project_check  # noqa: E402
+
+
+def inserts(s, name):
+    """The insert lines (names and places) of the project saved under name, by the tests' reader."""
+    s.menu("File", "Save As...")
+    s.file_dialog(os.path.join(s.work, name))
+    path = os.path.join(s.work, name + ".kpj")
+    journey.wait_until(path, lambda: os.path.exists(path), 60)
+    s.wait_active(".*%s.* - %s" % (name, journey.MAIN_TITLE), timeout=60)
+    data = open(path, "rb").read()
+    return [line for line in project_check.read_body(zlib.decompressobj().decompress(data[57:]))
+            if line.startswith("insert")]
+
+
+def tree_row(s, index):
+    rect, rows = journey.wait_until("the project tree to show %d rows" % (index + 1),
+                                    lambda: (lambda r: r if len(r[1]) > index else None)(journey.tree_rows(s)), 20)
+    return rect[0] + 60, (rows[index][0] + rows[index][1]) // 2
+
+
+def is_marker(p):
+    return p[0] > 90 and p[1] > 90 and p[2] < 60 and abs(p[0] - p[1]) < 40  # the marker's yellow, lit or not
+
+
+def main(s):
+    s.start()
+    s.new_project()
+    # A marker, and one insert of it in the middle of the map (spacing 3000 on 4000 metres).
+    s.context_menu(*tree_row(s, 4), "tree/Markers", "Add Marker")
+    dialog, _ = s.wait_dialog("Korvalen3d Marker")
+    s.type("cube")
+    s.key("Return")
+    s.wait_closed(dialog)
+    s.context_menu(*tree_row(s, 6), "tree/Object Inserts", "Add Multiple Inserts")
+    dialog, _ = s.wait_dialog("Multiple Object Placement")
+    x, y, _, _ = s.geometry(dialog)
+    s.key("Tab", "Down")  # the object: the marker
+    for field_x in (245, 436):  # Spacing X and Z
+        s.click(x + field_x, y + 194)
+        s.key("ctrl+a")
+        s.type("3000")
+    s.key("Tab")  # leaves the field, so it takes the value typed
+    s.key("Return")
+    s.wait_closed(dialog)
+    s.wait_main_active()
+
+    s.menu("Tools", "Move")
+    s.key("ctrl+shift+w")  # Water off
+    # Project, Height maps, Main Heightmap, Objects, Markers, cube, Object Inserts, Insert1.
+    s.context_menu(*tree_row(s, 7), "tree/Insert", "Goto insert")
+    s.wait_idle()
+    view = journey.view3d_rect(s)
+    img = s.wait_still(view)
+    spots = [(px, py) for py in range(view[1], view[1] + view[3], 3) for px in range(view[0], view[0] + view[2], 3)
+             if is_marker(img.pixel(px, py))]
+    check(spots, "the insert does not show in the 3D view")
+    ix = sorted(p[0] for p in spots)[len(spots) // 2]
+    iy = sorted(p[1] for p in spots)[len(spots) // 2]
+    before = inserts(s, "before")
+    check(len(before) == 1, "the placement made %d inserts" % len(before))
+
+    mx, my, _, _ = s.geometry(s.main_window)
+    s.click(mx + 640, my + 56)  # the Delta field of the Move tool's bar
+    s.move(ix, iy)
+    s.xdotool("mousedown", 3)
+    for step in range(1, 11):
+        s.move(ix + 6 * step, iy + 4 * step)
+    dragging = s.wait_still(view)
+    moved = journey.difference(img, dragging, view)
+    s.key("Escape")
+    s.xdotool("mouseup", 3)
+    check(moved > 0.0005, "the right-drag did not move the insert (%.2f%% of the view changed)" % (100 * moved))
+    after = inserts(s, "after")
+    check(after == before, "after Escape the insert stands at %s, not %s" % (after, before))
+    s.menu("Edit", "Undo")  # from the menu: Ctrl+Z would go to the Delta field, which holds the focus
+    undone = inserts(s, "undone")
+    check(undone == [], "Ctrl+Z after the cancelled drag left %s: the drag left an undo step" % undone)
+    s.close_program(answer="n")
+
+
+journey.run(main)
