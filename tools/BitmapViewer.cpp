@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <cstring>
 
 #include "foundation/image/DibBitmap.h"
@@ -81,7 +83,23 @@ void TBitmapViewer::SetGUICursor(TGUICursor* cursor) {
 
 void TBitmapViewer::Invalidate() {
   FNeedsRender = true;
+  FDirty = QRect();
   update();
+}
+
+void TBitmapViewer::InvalidateBitmapRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (FNeedsRender || FScreen.isNull() || right <= left || bottom <= top) return;
+  // The client pixels whose bitmap point falls in the rectangle, one pixel wider on each side for
+  // the rounding of the scaled drawing.
+  const double x0 = std::floor(double(left) * FScale - FOffsetX) - 1, x1 = std::ceil(double(right) * FScale - FOffsetX) + 1;
+  const double y0 = std::floor(double(top) * FScale - FOffsetY) - 1, y1 = std::ceil(double(bottom) * FScale - FOffsetY) + 1;
+  const double cw = FScreen.width(), ch = FScreen.height();
+  const int32_t l = int32_t(std::clamp(x0, 0.0, cw)), r = int32_t(std::clamp(x1, 0.0, cw));
+  const int32_t t = int32_t(std::clamp(y0, 0.0, ch)), b = int32_t(std::clamp(y1, 0.0, ch));
+  if (l >= r || t >= b) return;
+  const QRect rect(l, t, r - l, b - t);
+  FDirty = FDirty.united(rect);
+  update(rect);
 }
 
 bool TBitmapViewer::RenderBackBuffer() {
@@ -128,6 +146,36 @@ void TBitmapViewer::Paint() {
   if (RenderBackBuffer()) PresentBackBuffer();
 }
 
+void TBitmapViewer::RenderBackBufferRect(const QRect& r) {
+  if (!FBitmap || FBackBuffer.isNull()) return;
+  const int32_t cw = std::min(FScreen.width(), FBackBuffer.width()), ch = std::min(FScreen.height(), FBackBuffer.height());
+  const QRect part = r.intersected(QRect(0, 0, cw, ch));
+  if (part.isEmpty()) return;
+  uint32_t* back = Words(FBackBuffer);
+  const int32_t stride = StrideWords(FBackBuffer);
+  for (int32_t y = part.top(); y <= part.bottom(); ++y)
+    std::fill_n(back + size_t(y) * size_t(stride) + part.left(), part.width(), 0xFF000000u);
+  DrawScaledBitmapRect(*FBitmap, back, stride, cw, ch, MakeScaledBitmapStep(FOffsetX, FOffsetY, FScale), part.left(),
+                       part.top(), part.right() + 1, part.bottom() + 1);
+}
+
+void TBitmapViewer::PresentBackBufferRect(const QRect& r) {
+  const int32_t cw = std::min(FScreen.width(), FBackBuffer.width()), ch = std::min(FScreen.height(), FBackBuffer.height());
+  const QRect part = r.intersected(QRect(0, 0, cw, ch));
+  if (part.isEmpty()) return;
+  // The cursor is taken off and put back, so its exclusive-or pixels stay right around the part.
+  if (FCursor) FCursor->Erase();
+  for (int32_t y = part.top(); y <= part.bottom(); ++y)
+    std::memcpy(reinterpret_cast<uint32_t*>(FScreen.scanLine(y)) + part.left(),
+                reinterpret_cast<const uint32_t*>(FBackBuffer.constScanLine(y)) + part.left(), size_t(part.width()) * 4);
+  if (FCursor) FCursor->Redraw();
+}
+
+void TBitmapViewer::PaintRect(const QRect& r) {
+  RenderBackBufferRect(r);
+  PresentBackBufferRect(r);
+}
+
 void TBitmapViewer::WMSize() { Invalidate(); }
 
 void TBitmapViewer::CanvasChanged(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -150,8 +198,14 @@ void TBitmapViewer::ResizeScreen() {
 void TBitmapViewer::paintEvent(QPaintEvent* event) {
   if (FNeedsRender) {
     FNeedsRender = false;
+    FDirty = QRect();
     FPainting = true;
     Paint();
+    FPainting = false;
+  } else if (!FDirty.isEmpty()) {
+    const QRect dirty = std::exchange(FDirty, QRect());
+    FPainting = true;
+    PaintRect(dirty);
     FPainting = false;
   }
   if (FScreen.isNull()) return;

@@ -13,6 +13,7 @@
 // never repaints the picture.
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 
@@ -82,6 +83,9 @@ public:
   void PresentBackBuffer();
   // Marks the whole picture for painting again.
   void Invalidate();
+  // Marks for painting again only the client pixels that show the bitmap pixels left..right - 1,
+  // top..bottom - 1: a change of a few cells repaints a few pixels, whatever the bitmap's size.
+  void InvalidateBitmapRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
   TNotifyEvent OnBeginPaint;
   TNotifyEvent OnEndPaint;
@@ -94,6 +98,11 @@ protected:
   // The whole of painting: RenderBackBuffer, and when it returned true PresentBackBuffer. A subclass
   // draws its overlays on the back buffer's canvas in between.
   virtual void Paint();
+  // The painting of a part of the client area (the rectangle marked by InvalidateBitmapRect):
+  // RenderBackBufferRect, then PresentBackBufferRect. A subclass puts its overlays back between.
+  virtual void PaintRect(const QRect& r);
+  void RenderBackBufferRect(const QRect& r);
+  void PresentBackBufferRect(const QRect& r);
   // The reaction to a size change: the viewer repaints.
   virtual void WMSize();
   void DrawScaledBitmap();
@@ -119,5 +128,6 @@ private:
   TPixelCanvas FBackCanvas;
   TPixelCanvas FCanvas;
   bool FNeedsRender = true;
+  QRect FDirty;  // the part to paint again when the whole is not due
   bool FPainting = false;
 };

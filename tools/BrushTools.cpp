@@ -158,14 +158,18 @@ void TTerrainBrushTool::FinishStroke() {
     return;
   }
   const TCellRect rect = FStrokeRect.ToCellRect();
-  auto* undo = new THeightMapUndo(FEditor, rect, TakeRecordedGroup(), true);
+  FStrokeRect.Clear();
+  auto undo = std::make_unique<THeightMapUndo>(FEditor, rect, TakeRecordedGroup(), true);
+  // A stroke that changed no cell (off the map, or on cells its operation leaves as they are)
+  // is no step of the history and leaves the document as it was; its recorded points stay in
+  // the recording.
+  if (!undo->ChangesCells()) return;
   FEditor->UpdateObjectsInRegion(rect);
   FEditor->Repaint3DView();
-  FEditor->PushUndo(undo);
-  FStrokeRect.Clear();
+  FEditor->PushUndo(undo.release());
   FEditor->SetModified();
-  FEditor->RedrawHeightMapBitmap();
-  FEditor->CommitHeightMap();
+  // The 2D picture already shows every stamp; only the shadow copy learns the stroke.
+  FEditor->CommitHeightMapRect(rect);
 }
 
 void TTerrainBrushTool::Playback(const THMPointGroupList* list) {

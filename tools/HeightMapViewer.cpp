@@ -120,6 +120,22 @@ void THeightMapViewer::AntsTick() {
 
 void THeightMapViewer::Paint() {
   if (!RenderBackBuffer()) return;
+  DrawOverlays();
+  PresentBackBuffer();
+  DrawAnts();
+}
+
+void THeightMapViewer::PaintRect(const QRect& r) {
+  if (!GetBitmap()) return;
+  RenderBackBufferRect(r);
+  // The frame and the marker are drawn over with the copy pen, so drawing them whole again
+  // changes only the part just rendered.
+  DrawOverlays();
+  PresentBackBufferRect(r);
+  DrawAnts();
+}
+
+void THeightMapViewer::DrawOverlays() {
   TPixelCanvas& back = *GetBackBufferCanvas();
   if (FFrameShown) {
     // The top line lies one row above the map: the frame has always been drawn so.
@@ -137,8 +153,6 @@ void THeightMapViewer::Paint() {
     back.MoveTo(c.x(), c.y());
     back.LineTo(Saturate(cx + o.x()), Saturate(cy + o.y()));
   }
-  PresentBackBuffer();
-  DrawAnts();
 }
 
 void THeightMapViewer::DrawAnts() {

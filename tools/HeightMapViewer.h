@@ -60,8 +60,11 @@ public:
 protected:
   // The picture, the frame and the marker through the back buffer, then the ants on top.
   void Paint() override;
+  void PaintRect(const QRect& r) override;
 
 private:
+  // The frame and the marker, on the back buffer.
+  void DrawOverlays();
   TVector2d FMarkerPosition;
   TVector2d FMarkerDirection;
   bool FMarkerShown = false;

@@ -23,24 +23,48 @@ bool Inside(const TTileHeightMap& map, const TVector2d& p) {
 }
 }  // namespace
 
-void DrawRubberLineOn(TBitmapViewer* view, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+// --- TShownRubberLine ---------------------------------------------------------------------------
+
+void TShownRubberLine::Toggle(TBitmapViewer* view) const {
   if (!view) return;
   TDibBitmap* picture = view->GetBitmap();
-  // The heightmap picture is 32-bit; the pen draws on 32-bit words only.
   if (!picture || picture->IsEmpty() || picture->PixelFormat() != TPixelFormat::pf32Bit) return;
-  const TVector2d a = view->ScreenToBitmap(double(x0), double(y0));
-  const TVector2d b = view->ScreenToBitmap(double(x1), double(y1));
-  const int32_t ax = TTerrainTool::CellOf(a.x), ay = TTerrainTool::CellOf(a.y);
-  const int32_t bx = TTerrainTool::CellOf(b.x), by = TTerrainTool::CellOf(b.y);
-  if (ax == bx && ay == by) return;
   TPixelCanvas canvas;
   canvas.Attach(reinterpret_cast<uint32_t*>(picture->ScanLine(0)), picture->BytesPerLine() / 4, picture->Width(),
                 picture->Height());
   canvas.SetPenColour(clWhite);
   canvas.SetPenMode(TPenMode::pmXor);
-  canvas.MoveTo(ax, ay);
-  canvas.LineTo(bx, by);
-  view->Invalidate();
+  canvas.MoveTo(FX0, FY0);
+  canvas.LineTo(FX1, FY1);
+  view->InvalidateBitmapRect(std::min(FX0, FX1), std::min(FY0, FY1), std::max(FX0, FX1) + 1, std::max(FY0, FY1) + 1);
+}
+
+void TShownRubberLine::Show(TBitmapViewer* view, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  Hide(view);
+  if (!view) return;
+  const TVector2d a = view->ScreenToBitmap(double(x0), double(y0));
+  const TVector2d b = view->ScreenToBitmap(double(x1), double(y1));
+  FX0 = TTerrainTool::CellOf(a.x);
+  FY0 = TTerrainTool::CellOf(a.y);
+  FX1 = TTerrainTool::CellOf(b.x);
+  FY1 = TTerrainTool::CellOf(b.y);
+  // Ends on one pixel: nothing drawn, so a chain's fresh start leaves no dot.
+  if (FX0 == FX1 && FY0 == FY1) return;
+  Toggle(view);
+  FShown = true;
+}
+
+void TShownRubberLine::Hide(TBitmapViewer* view) {
+  if (!FShown) return;
+  FShown = false;
+  Toggle(view);
+}
+
+void TShownRubberLine::Refresh(TEditorServices* editor, TBitmapViewer* view) {
+  if (!FShown || !editor) return;
+  editor->RedrawHeightMapRect(
+      TCellRect(std::min(FX0, FX1), std::max(FY0, FY1) + 1, std::max(FX0, FX1) + 1, std::min(FY0, FY1)));
+  Toggle(view);
 }
 
 // --- TTerrainLineTool --------------------------------------------------------------------------
@@ -61,12 +85,14 @@ void TTerrainLineTool::SetWidth(int32_t width) {
   if (FEditor) FEditor->SetBrushWidth(float(width));
 }
 
-void TTerrainLineTool::DrawRubberLine() { DrawRubberLineOn(View(), FAnchorX, FAnchorY, FLastX, FLastY); }
+void TTerrainLineTool::DrawRubberLine() { FRubber.Show(View(), FAnchorX, FAnchorY, FLastX, FLastY); }
+
+void TTerrainLineTool::DocumentChanged() { FRubber.Refresh(FEditor, View()); }
 
 void TTerrainLineTool::NewStart() {
   if (!FMouseDown) return;
   FRecordedGroup.reset();
-  DrawRubberLine();
+  FRubber.Hide(View());
   FMouseDown = false;
 }
 
@@ -83,7 +109,6 @@ void TTerrainLineTool::MouseDown(int32_t x, int32_t y) {
 void TTerrainLineTool::MouseMove(int32_t x, int32_t y, Qt::KeyboardModifiers) {
   if (!FEditor) return;
   if (FMouseDown) {
-    DrawRubberLine();
     FLastX = x;
     FLastY = y;
     DrawRubberLine();
@@ -97,7 +122,7 @@ void TTerrainLineTool::MouseUp(int32_t x, int32_t y) {
   TTerrainTool::MouseUp(x, y);
   // The rubber line goes now rather than with the next redraw of the picture, which a line
   // that draws nothing never brings.
-  DrawRubberLine();
+  FRubber.Hide(View());
   FLastX = x;
   FLastY = y;
   bool drawn = false;
@@ -109,15 +134,19 @@ void TTerrainLineTool::MouseUp(int32_t x, int32_t y) {
       map->DrawRamp(FWidth, 0, FEditor->GetSelectionMask(), start, end, ramp);
     FStrokeRect.Grow(ramp);
     if (FStrokeRect.Set) {
-      drawn = true;
       const TCellRect rect = FStrokeRect.ToCellRect();
-      FEditor->PushUndo(new THeightMapUndo(FEditor, rect, TakeRecordedGroup(), true));
-      FEditor->UpdateObjectsInRegion(rect);
-      FEditor->Repaint3DView();
       FStrokeRect.Clear();
-      FEditor->SetModified();
-      FEditor->UpdateTerrainRegion(ramp);
-      FEditor->CommitHeightMap();
+      auto undo = std::make_unique<THeightMapUndo>(FEditor, rect, TakeRecordedGroup(), true);
+      // A ramp over cells that already had its heights changes nothing: no step.
+      if (undo->ChangesCells()) {
+        drawn = true;
+        FEditor->PushUndo(undo.release());
+        FEditor->UpdateObjectsInRegion(rect);
+        FEditor->Repaint3DView();
+        FEditor->SetModified();
+        FEditor->UpdateTerrainRegion(ramp);
+        FEditor->CommitHeightMapRect(rect);
+      }
     }
   }
   // A click without moving, or a line wholly off the map, draws nothing and records nothing.
@@ -268,7 +297,9 @@ void TTerrainRoadTool::StampAt(const TVector2d& p, TStrokeRect& changed) {
   FEditor->UpdateObjectsInRegion(changed.ToCellRect());
 }
 
-void TTerrainRoadTool::DrawRubberLine() { DrawRubberLineOn(View(), FAnchorX, FAnchorY, FLastX, FLastY); }
+void TTerrainRoadTool::DrawRubberLine() { FRubber.Show(View(), FAnchorX, FAnchorY, FLastX, FLastY); }
+
+void TTerrainRoadTool::DocumentChanged() { FRubber.Refresh(FEditor, View()); }
 
 void TTerrainRoadTool::BuildStraightRoad(TStrokeRect& changed) {
   const TVector2d start = ViewToBitmap(FAnchorX, FAnchorY);
@@ -313,7 +344,6 @@ void TTerrainRoadTool::MouseMove(int32_t x, int32_t y, Qt::KeyboardModifiers shi
   if (FMouseDown) {
     FEditor->UpdateCursorPosition(p, false);
     if (FStraight) {
-      DrawRubberLine();
       FLastX = x;
       FLastY = y;
       DrawRubberLine();
@@ -337,7 +367,7 @@ void TTerrainRoadTool::MouseUp(int32_t x, int32_t y) {
   if (!FMouseDown || !FEditor) return;
   FMouseDown = false;
   if (FStraight) {
-    DrawRubberLine();
+    FRubber.Hide(View());
     FLastX = x;
     FLastY = y;
     PrepareBrush();
@@ -355,13 +385,17 @@ void TTerrainRoadTool::MouseUp(int32_t x, int32_t y) {
 void TTerrainRoadTool::FinishRoad() {
   if (FStrokeRect.Set) {
     const TCellRect rect = FStrokeRect.ToCellRect();
-    FEditor->PushUndo(new THeightMapUndo(FEditor, rect, TakeRecordedGroup(), true));
-    FEditor->UpdateObjectsInRegion(rect);
-    FEditor->Repaint3DView();
     FStrokeRect.Clear();
-    FEditor->SetModified();
-    FEditor->RedrawHeightMapBitmap();
-    FEditor->CommitHeightMap();
+    auto undo = std::make_unique<THeightMapUndo>(FEditor, rect, TakeRecordedGroup(), true);
+    // A road over cells its stamps left as they were is no step.
+    if (undo->ChangesCells()) {
+      FEditor->PushUndo(undo.release());
+      FEditor->UpdateObjectsInRegion(rect);
+      FEditor->Repaint3DView();
+      FEditor->SetModified();
+      // The stamps already redrew their cells in the 2D picture.
+      FEditor->CommitHeightMapRect(rect);
+    }
   }
   FRecordedGroup.reset();
 }
@@ -370,7 +404,7 @@ void TTerrainRoadTool::EndStroke() {
   if (!FMouseDown) return;
   FMouseDown = false;
   if (FStraight) {
-    DrawRubberLine();
+    FRubber.Hide(View());
     FRecordedGroup.reset();
     return;
   }

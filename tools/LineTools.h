@@ -15,10 +15,23 @@ class TBoxFilter;
 class TBrushBitmap;
 class TCircleCursor;
 
-// Draws or removes (the same call twice) the exclusive-or rubber line between two view positions
-// in the picture the 2D view shows, then repaints the view. A line whose ends fall on one pixel
-// of the picture is not drawn, so that the line of a chain's fresh start never leaves a dot.
-void DrawRubberLineOn(TBitmapViewer* view, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// The rubber line a tool shows, remembered by the picture pixels it was drawn between, so that it
+// is removed exactly even after a zoom or pan. A change of the document may redraw the cells under
+// it (undo, redo, a new map): Refresh then draws the picture under the line afresh from the map
+// and the line once over it, so the next removal leaves no piece behind.
+class TShownRubberLine {
+public:
+  // Replaces the shown line (if any) by the one between two view positions.
+  void Show(TBitmapViewer* view, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void Hide(TBitmapViewer* view);
+  void Refresh(TEditorServices* editor, TBitmapViewer* view);
+  bool IsShown() const { return FShown; }
+
+private:
+  void Toggle(TBitmapViewer* view) const;
+  bool FShown = false;
+  int32_t FX0 = 0, FY0 = 0, FX1 = 0, FY1 = 0;
+};
 
 class TTerrainLineTool : public TTerrainTool {
 public:
@@ -39,11 +52,14 @@ public:
   // Closes an open line: its recorded group is dropped and its rubber line removed; the next
   // press starts a fresh chain.
   void NewStart();
-  // The rubber line from the anchor to the last position.
+  // The rubber line from the anchor to the last position, in place of the one shown.
   void DrawRubberLine();
+  // After undo and redo the picture under an open line may have been redrawn.
+  void DocumentChanged() override;
 
 private:
   int32_t FWidth = 10;
+  TShownRubberLine FRubber;
 };
 
 class TTerrainRoadTool : public TTerrainTool {
@@ -97,7 +113,9 @@ public:
   // The straight road from the anchor to the last position, stamped every half width plus one
   // cell along the cell walk.
   void BuildStraightRoad(TStrokeRect& changed);
+  // The rubber line from the anchor to the last position, in place of the one shown.
   void DrawRubberLine();
+  void DocumentChanged() override;
 
 private:
   // The stroke becomes its undo step (or, when no stamp fell on the map, its group is dropped).
@@ -119,4 +137,5 @@ private:
   bool FStraight = false;
   TVector2d FLastStamp{0, 0};
   std::unique_ptr<TCircleCursor> FCursor;
+  TShownRubberLine FRubber;
 };

@@ -82,7 +82,9 @@ void TTerrainMeshLevelUnderTool::LevelBeneath() {
     TStrokeRect r;
     r.Grow(area.MinX, area.MinZ);
     r.Grow(area.MaxX, area.MaxZ);
-    step->Add(new THeightMapUndo(FEditor, r.ToCellRect(), nullptr, false));
+    auto undo = std::make_unique<THeightMapUndo>(FEditor, r.ToCellRect(), nullptr, false);
+    if (!undo->ChangesCells()) continue;
+    step->Add(undo.release());
     all.Grow(r);
   }
   if (step->Count() == 0) return;
@@ -91,7 +93,6 @@ void TTerrainMeshLevelUnderTool::LevelBeneath() {
   FEditor->PushUndo(step.release());
   FEditor->UpdateObjectsInRegion(region);
   FEditor->SetModified();
-  FEditor->RedrawHeightMapBitmap();
-  FEditor->CommitHeightMap();
+  FEditor->CommitHeightMapRect(region);
   FEditor->UpdateTerrainRegion(region);
 }

@@ -37,6 +37,17 @@ TScaledBitmapStep MakeScaledBitmapStep(double offsetX, double offsetY, double sc
 
 void DrawScaledBitmapPixels(const TDibBitmap& bitmap, uint32_t* dest, int32_t destStride, int32_t clientWidth,
                             int32_t clientHeight, const TScaledBitmapStep& s) {
+  DrawScaledBitmapRect(bitmap, dest, destStride, clientWidth, clientHeight, s, 0, 0, clientWidth, clientHeight);
+}
+
+void DrawScaledBitmapRect(const TDibBitmap& bitmap, uint32_t* dest, int32_t destStride, int32_t clientWidth,
+                          int32_t clientHeight, const TScaledBitmapStep& s, int32_t left, int32_t top, int32_t right,
+                          int32_t bottom) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, clientWidth);
+  bottom = std::min(bottom, clientHeight);
+  if (left >= right || top >= bottom) return;
   const int32_t w = bitmap.Width();
   const int32_t h = bitmap.Height();
   if (w <= 0 || h <= 0 || clientWidth <= 0 || clientHeight <= 0 || s.Step <= 0 || !(s.Scale > 0)) return;
@@ -54,9 +65,16 @@ void DrawScaledBitmapPixels(const TDibBitmap& bitmap, uint32_t* dest, int32_t de
   if ((firstPos >> 16) >= w) return;
   // The last client column that still lies inside the bitmap.
   const int64_t lastFit = ((int64_t(w) << 16) - 1 - firstPos) / s.Step;
-  const int32_t end = static_cast<int32_t>(std::min<int64_t>(clientWidth, first + lastFit + 1));
+  const int32_t end = static_cast<int32_t>(std::min<int64_t>(right, first + lastFit + 1));
+  // Integer steps from the first drawn column, so a part shows the very pixels the whole would.
+  int64_t startPos = firstPos;
+  if (left > first) {
+    startPos += int64_t(left - first) * s.Step;
+    first = left;
+  }
+  if (first >= end) return;
 
-  for (int32_t r = 0; r < clientHeight; ++r) {
+  for (int32_t r = top; r < bottom; ++r) {
     // Rows above the bitmap are skipped like the columns left of it (a truncated negative row
     // would otherwise stretch row 0 over the margin).
     const int64_t sr = s.RowOffset + r;
@@ -65,7 +83,7 @@ void DrawScaledBitmapPixels(const TDibBitmap& bitmap, uint32_t* dest, int32_t de
     if (row >= h) continue;
     const uint8_t* src = bitmap.ScanLine(static_cast<int32_t>(row));
     uint32_t* d = dest + size_t(r) * size_t(destStride);
-    int64_t pos = firstPos;
+    int64_t pos = startPos;
     if (wide) {
       const uint32_t* s32 = reinterpret_cast<const uint32_t*>(src);
       for (int32_t c = first; c < end; ++c, pos += s.Step) {

@@ -32,3 +32,8 @@ TScaledBitmapStep MakeScaledBitmapStep(double offsetX, double offsetY, double sc
 // is; a 24-bit one becomes B | G << 8 | R << 16. An empty bitmap draws nothing.
 void DrawScaledBitmapPixels(const TDibBitmap& bitmap, uint32_t* dest, int32_t destStride, int32_t clientWidth,
                             int32_t clientHeight, const TScaledBitmapStep& step);
+// The same for the client columns left..right - 1 and rows top..bottom - 1 only (clipped to
+// 0..clientWidth, 0..clientHeight): each of them shows exactly what the whole drawing puts there.
+void DrawScaledBitmapRect(const TDibBitmap& bitmap, uint32_t* dest, int32_t destStride, int32_t clientWidth,
+                          int32_t clientHeight, const TScaledBitmapStep& step, int32_t left, int32_t top, int32_t right,
+                          int32_t bottom);

@@ -143,8 +143,11 @@ void TTerrainTool::Playback(const THMPointGroupList*) {}
 
 void TTerrainTool::CloseStrokeInto(THeightMapCompUndo& composite) {
   if (FStrokeRect.Set) {
-    FPlayTotal.Grow(FStrokeRect);
-    composite.Add(new THeightMapUndo(FEditor, FStrokeRect.ToCellRect(), nullptr, false));
+    auto undo = std::make_unique<THeightMapUndo>(FEditor, FStrokeRect.ToCellRect(), nullptr, false);
+    if (undo->ChangesCells()) {
+      FPlayTotal.Grow(FStrokeRect);
+      composite.Add(undo.release());
+    }
   }
   FStrokeRect.Clear();
 }
@@ -169,8 +172,7 @@ void TTerrainTool::PlaybackFrame(const THMPointGroupList* list, const TPlaybackG
   FEditor->PushUndo(composite.release());
   FEditor->UpdateObjectsInRegion(total);
   FEditor->SetModified();
-  FEditor->RedrawHeightMapBitmap();
-  FEditor->CommitHeightMap();
+  FEditor->CommitHeightMapRect(total);
   FEditor->UpdateTerrainRegion(total);
   FPlayTotal.Clear();
 }

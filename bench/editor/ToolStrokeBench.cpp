@@ -24,6 +24,7 @@
 #include "foundation/UndoList.h"
 #include "foundation/brush/BrushBitmap.h"
 #include "foundation/geometry/PointGroup.h"
+#include "foundation/heightmap/SelectionMask.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/project/HeightMapEditorSettings.h"
@@ -76,13 +77,31 @@ struct TStrokeWindow {
   TTerrainHeightMap* Map = nullptr;
   int32_t X = 0, Y = 0;
 
+  // The side is the case's argument: the 4097 project is opened from its file; a larger map of
+  // the same hills is put in place of the window's own through the whole-map exchange (a file
+  // of it would only add minutes of saving to the run).
   bool Open(benchmark::State& state) {
+    const int32_t side = int32_t(state.range(0));
+    if (side != ProjectCells && !std::getenv("LW_BENCH_LARGEST")) {
+      state.SkipWithError("the largest map runs only with LW_BENCH_LARGEST=1 (it needs about 12 GB)");
+      return false;
+    }
     const std::string& path = ProjectPath();
     Form = std::make_unique<THeightMapEditorForm>();
     Form->show();
     if (!WaitUntil([&] { return Form->FramesPainted() > 0; })) return Fail(state, "no first frame");
     const int32_t frames = Form->FramesPainted();
-    if (!Form->LoadProject(path)) return Fail(state, "window load failed");
+    if (side == ProjectCells) {
+      if (!Form->LoadProject(path)) return Fail(state, "window load failed");
+    } else {
+      auto map = std::make_unique<TTerrainHeightMap>(side, side);
+      FillHills(*map);
+      map->SetExtents(Form->GetProjectSettings().TileSize, Form->GetProjectSettings().TileSize,
+                      Form->GetProjectSettings().HeightScale);
+      std::unique_ptr<TSelectionMask> oldMask;
+      Form->ReplaceHeightMap(std::move(map), nullptr, oldMask);
+      Form->CommitHeightMap();
+    }
     if (!WaitUntil([&] { return Form->FramesPainted() > frames; })) return Fail(state, "no frame after load");
     // One stamp per move, at the target.
     Form->GetProjectSettings().FillInbetweenPixels = false;
@@ -184,7 +203,7 @@ void BM_ToolStrokeMove(benchmark::State& state) {
   state.counters["ratio_median"] = ours.Median() / bare.Median();
   w.SetViewCounters(state);
 }
-BENCHMARK(BM_ToolStrokeMove)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(Iterations(512));
+BENCHMARK(BM_ToolStrokeMove)->Arg(ProjectCells)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(Iterations(512));
 
 // The steps of one move, each timed alone on the brush's rectangle at the move's cell, in the
 // order of a move: the cursor position with its status text, the stamp, the 3D mesh region
@@ -240,7 +259,7 @@ void BM_ToolStrokeMoveSteps(benchmark::State& state) {
   for (int s = 0; s < Steps; ++s) state.counters[names[s]] = 1e6 * samples[s].Median();
   w.SetViewCounters(state);
 }
-BENCHMARK(BM_ToolStrokeMoveSteps)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(Iterations(256));
+BENCHMARK(BM_ToolStrokeMoveSteps)->Arg(ProjectCells)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(Iterations(256));
 
 // --- the mouse release -----------------------------------------------------------------------
 
@@ -303,7 +322,7 @@ void BM_ToolStrokeRelease(benchmark::State& state) {
   state.counters["RedrawHeightMapBitmap_ms"] = 1e3 * redraw.Mean();
   state.counters["map_MB"] = double(bytes) / 1e6;
 }
-BENCHMARK(BM_ToolStrokeRelease)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Iterations(12));
+BENCHMARK(BM_ToolStrokeRelease)->Arg(ProjectCells)->Arg(16384)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Iterations(12));
 
 // The steps of the release, in its order, each timed alone on the rectangle of a press and a move
 // (two stamps): the undo capture, objects in the rectangle, the 3D repaint request, the undo step
@@ -372,6 +391,6 @@ void BM_ToolStrokeReleaseSteps(benchmark::State& state) {
   for (int s = 0; s < Steps; ++s) state.counters[names[s]] = 1e3 * samples[s].Median();
   state.counters["rect_cells"] = double(rect.Width() + 1) * (rect.Top - rect.Bottom + 1);
 }
-BENCHMARK(BM_ToolStrokeReleaseSteps)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Iterations(12));
+BENCHMARK(BM_ToolStrokeReleaseSteps)->Arg(ProjectCells)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Iterations(12));
 
 }  // namespace

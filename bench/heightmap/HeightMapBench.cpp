@@ -3,8 +3,13 @@
 // cells in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/heightmap/TerrainHeightMap.h"
@@ -105,3 +110,70 @@ BENCHMARK(BM_Resize)
     ->UseRealTime();
 BENCHMARK(BM_NormalMapPlainPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NormalMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+// A raw heightmap of 4097 x 4097 int16 cells read into a map, beside a plain read of the same
+// file into a buffer of its size (what numpy's fromfile does): fopen, fread into memory not
+// touched before, fclose (neither side's freeing is timed). Each iteration times both in turn, the order changing every time; the
+// file stays in the page cache, so both measure the copy, not the disk. Median of the times.
+void BM_LoadRaw(benchmark::State& state) {
+  const std::string path = (std::filesystem::temp_directory_path() / "lw_bench_loadraw.raw").string();
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+      state.SkipWithError("cannot write the raw file");
+      return;
+    }
+    for (int32_t y = 0; y < SourceSize; ++y) std::fwrite(Hills().Int16Row(y), 2, size_t(SourceSize), f);
+    std::fclose(f);
+  }
+  const size_t bytes = size_t(SourceSize) * SourceSize * 2;
+  std::vector<double> ours, plain;
+  auto seconds = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
+  int64_t k = 0;
+  for (auto _ : state) {
+    auto loadMap = [&] {
+      TTileHeightMap map;
+      const auto t0 = std::chrono::steady_clock::now();
+      const bool ok = map.LoadRaw(path, SourceSize, etInt16);
+      const auto t1 = std::chrono::steady_clock::now();
+      if (!ok) state.SkipWithError("LoadRaw failed");
+      benchmark::DoNotOptimize(map.Data());
+      ours.push_back(seconds(t0, t1));
+      return seconds(t0, t1);
+    };
+    auto loadPlain = [&] {
+      const auto t0 = std::chrono::steady_clock::now();
+      auto buffer = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+      std::FILE* f = std::fopen(path.c_str(), "rb");
+      const size_t got = f ? std::fread(buffer.get(), 1, bytes, f) : 0;
+      if (f) std::fclose(f);
+      benchmark::DoNotOptimize(buffer.get());
+      const auto t1 = std::chrono::steady_clock::now();
+      if (got != bytes) state.SkipWithError("plain read failed");
+      plain.push_back(seconds(t0, t1));
+    };
+    double t = 0;
+    if (k++ & 1) {
+      loadPlain();
+      t = loadMap();
+    } else {
+      t = loadMap();
+      loadPlain();
+    }
+    state.SetIterationTime(t);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  std::filesystem::remove(path);
+  state.counters["LoadRaw_ms"] = 1e3 * median(ours);
+  state.counters["fread_ms"] = 1e3 * median(plain);
+  state.counters["ratio"] = median(ours) / median(plain);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+BENCHMARK(BM_LoadRaw)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+}  // namespace

@@ -51,6 +51,13 @@ TVector3d TTerrainHeightMap::NormalFromGradient(float dx, float dy) const {
   return TVector3d(a * SpacingY, SpacingX * SpacingY, b * SpacingX).Normalised();
 }
 
+void TTerrainHeightMap::GradientFactors(float& p, float& q, float& r, float& s) const {
+  p = HeightScale;
+  q = SpacingY;
+  r = SpacingX * SpacingY;
+  s = SpacingX;
+}
+
 float TTerrainHeightMap::InterpolateHeight(float u, float v) const {
   const float fx = u * float(GetWidth() - 1), fy = v * float(GetHeight() - 1);
   const int32_t ix = int32_t(fx), iy = int32_t(fy);

@@ -28,6 +28,7 @@ public:
   // The normal from central differences with the map's own spacings and height scale.
   TVector3d GetNormal(int32_t x, int32_t y) const override;
   TVector3d NormalFromGradient(float dx, float dy) const override;
+  void GradientFactors(float& p, float& q, float& r, float& s) const override;
 
   // The cell times the height scale; 0 for a float map.
   float GetScaledValue(int32_t x, int32_t y) const { return float(GetValue(x, y)) * HeightScale; }

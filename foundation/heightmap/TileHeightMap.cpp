@@ -352,6 +352,15 @@ TVector3d TTileHeightMap::NormalFromGradient(float dx, float dy) const {
   return n.Normalised();
 }
 
+void TTileHeightMap::GradientFactors(float& p, float& q, float& r, float& s) const {
+  const float sx = 1000.0f / float(FWidth);
+  const float sy = 1000.0f / float(FHeight);
+  p = 0.01f;
+  q = sy;
+  r = sx * sy;
+  s = sx;
+}
+
 void TTileHeightMap::Write(TOStreamBase& s) const {
   TMemoryBlock::Write(s);
   s << int32_t(0) << int32_t(0) << Minimum << Maximum << Reserved;

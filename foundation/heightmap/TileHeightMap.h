@@ -52,6 +52,9 @@ public:
   // The normal of a cell from its height differences (CellGradient): GetNormal is this of the
   // cell's gradient, so a caller holding the gradient gets the same normal.
   virtual TVector3d NormalFromGradient(float dx, float dy) const;
+  // The factors of that normal before it is normalised: (dx * p * q, r, dy * p * s), each
+  // product taken in that order, so a caller computing many normals gets the very same floats.
+  virtual void GradientFactors(float& p, float& q, float& r, float& s) const;
 
   // Interior cell coordinates; not checked.
   int32_t GetValue(int32_t x, int32_t y) const;

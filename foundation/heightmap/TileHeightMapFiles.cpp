@@ -1,5 +1,10 @@
 // Heights to and from the outside: raw files, grey BMP files and the window system's pictures
 // (grey or blue drawings, shaded relief, coloured light).
+#include <emmintrin.h>
+
+#include <sys/uio.h>
+#include <climits>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +26,34 @@ inline void PutWord(uint8_t* p, uint32_t word) {
 }
 
 inline uint32_t Grey(uint32_t g) { return g | g << 8 | g << 16; }
+
+// Reads count rows of rowBytes each from the file's current position into rows strideBytes
+// apart, with as few system calls as the vector reads allow.
+bool ReadRows(std::FILE* file, uint8_t* first, size_t rowBytes, size_t strideBytes, int32_t count) {
+  const int fd = fileno(file);
+  off_t offset = ftello(file);
+  if (fd < 0 || offset < 0) return false;
+  std::vector<iovec> rows(size_t(std::min<int32_t>(count, IOV_MAX)));
+  for (int32_t done = 0; done < count;) {
+    const int32_t n = std::min<int32_t>(count - done, int32_t(rows.size()));
+    for (int32_t i = 0; i < n; ++i) rows[size_t(i)] = {first + strideBytes * size_t(done + i), rowBytes};
+    // A short read (a signal, a pipe) goes on from where it stopped.
+    int32_t i = 0;
+    while (i < n) {
+      const ssize_t got = preadv(fd, rows.data() + i, n - i, offset);
+      if (got <= 0) return false;
+      offset += got;
+      size_t left = size_t(got);
+      while (i < n && left >= rows[size_t(i)].iov_len) left -= rows[size_t(i++)].iov_len;
+      if (i < n && left > 0) {
+        rows[size_t(i)].iov_base = static_cast<uint8_t*>(rows[size_t(i)].iov_base) + left;
+        rows[size_t(i)].iov_len -= left;
+      }
+    }
+    done += n;
+  }
+  return true;
+}
 
 // Columns left..right - 1 and rows bottom..top - 1 of a cell rectangle clipped to the map and the
 // picture; false when nothing remains.
@@ -47,21 +80,29 @@ bool TTileHeightMap::LoadRaw(const std::string& path, int32_t size, TElementType
   // The file must hold every cell; its size bounds what is allocated.
   int64_t fileSize = FileSizeOf(file.get());
   if (fileSize < 0 || fileSize < bytes) return false;
-  std::vector<uint8_t> raw(static_cast<size_t>(bytes));
-  if (!ReadExact(file.get(), raw.data(), raw.size())) return false;
-
-  // Only the file's cells go through the conversion (a border of zeros would shift the extremes
-  // that the scaling conversions take), then the converted cells get their border.
-  int64_t stored = int64_t(size + 2) * (size + 2);
-  int32_t targetSize = FElementSize;
-  std::vector<uint8_t> converted(static_cast<size_t>(cells * targetSize));
-  ConvertElements(raw.data(), fileType, cells, converted.data(), FElementType);
-  uint8_t* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stored), static_cast<size_t>(targetSize)));
+  // The block is sized once and every byte of it written below (the file's cells, then the
+  // border), so nothing is zero-filled first.
+  const int64_t stored = int64_t(size + 2) * (size + 2);
+  const int32_t targetSize = FElementSize;
+  std::unique_ptr<uint8_t, decltype(&std::free)> block(
+      static_cast<uint8_t*>(std::malloc(static_cast<size_t>(stored) * static_cast<size_t>(targetSize))), &std::free);
   if (!block) return false;
-  size_t rowBytes = size_t(size) * targetSize, strideBytes = size_t(size + 2) * targetSize;
-  for (int32_t y = 0; y < size; ++y)
-    std::memcpy(block + strideBytes * (y + 1) + targetSize, converted.data() + rowBytes * y, rowBytes);
-  Install(block, size + 2, size + 2);
+  const size_t rowBytes = size_t(size) * targetSize, strideBytes = size_t(size + 2) * targetSize;
+  uint8_t* firstCell = block.get() + strideBytes + targetSize;
+  if (fileType == FElementType) {
+    // Straight from the file into the rows.
+    if (!ReadRows(file.get(), firstCell, rowBytes, strideBytes, size)) return false;
+  } else {
+    // Only the file's cells go through the conversion (a border of zeros would shift the
+    // extremes that the scaling conversions take), then the converted rows move into the block.
+    auto raw = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(bytes));
+    if (!ReadExact(file.get(), raw.get(), static_cast<size_t>(bytes))) return false;
+    auto converted = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(cells * targetSize));
+    ConvertElements(raw.get(), fileType, cells, converted.get(), FElementType);
+    raw.reset();
+    for (int32_t y = 0; y < size; ++y) std::memcpy(firstCell + strideBytes * y, converted.get() + rowBytes * y, rowBytes);
+  }
+  Install(block.release(), size + 2, size + 2);
   Minimum = Maximum = 0;
   RecalcMinMax();
   FillBorder();
@@ -172,8 +213,44 @@ uint8_t ShadeOfNormal(const TVector3d& n) {
 
 uint8_t TTileHeightMap::ShadeOf(int32_t x, int32_t y) const { return ShadeOfNormal(GetNormal(x, y)); }
 
+namespace {
+
+// Four interior cells at once: the same operations as NormalFromGradient and ShadeOfNormal, in
+// the same order, on IEEE single floats (SSE's multiply, add, divide and square root round
+// exactly as the scalar ones do), so every grey equals ShadeOf's.
+void ShadeFour(const int16_t* row, const int16_t* above, const int16_t* below, int32_t x, float p, float q, float r,
+               float s, uint8_t* d) {
+  auto load = [](const int16_t* v) {
+    const __m128i h = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v));
+    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(h, h), 16));
+  };
+  const __m128 dx = _mm_sub_ps(load(row + x - 1), load(row + x + 1));
+  const __m128 dy = _mm_sub_ps(load(above + x), load(below + x));
+  const __m128 nx = _mm_mul_ps(_mm_mul_ps(dx, _mm_set1_ps(p)), _mm_set1_ps(q));
+  const __m128 ny = _mm_set1_ps(r);
+  const __m128 nz = _mm_mul_ps(_mm_mul_ps(dy, _mm_set1_ps(p)), _mm_set1_ps(s));
+  const __m128 len =
+      _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz)));
+  // A zero length leaves the vector as it is.
+  const __m128 zero = _mm_cmpeq_ps(len, _mm_setzero_ps());
+  auto divide = [&](__m128 v) { return _mm_or_ps(_mm_and_ps(zero, v), _mm_andnot_ps(zero, _mm_div_ps(v, len))); };
+  static const float l = 1.0f / std::sqrt(3.0f);
+  const __m128 vl = _mm_set1_ps(l);
+  __m128 g = _mm_add_ps(_mm_add_ps(_mm_mul_ps(divide(nx), vl), _mm_mul_ps(divide(ny), vl)), _mm_mul_ps(divide(nz), vl));
+  g = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(g, _mm_set1_ps(1.0f)), _mm_set1_ps(0.5f)), _mm_set1_ps(255.0f));
+  g = _mm_add_ps(g, _mm_set1_ps(0.1f));
+  g = _mm_min_ps(_mm_max_ps(g, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+  const __m128i grey = _mm_cvttps_epi32(g);
+  const __m128i word = _mm_or_si128(_mm_or_si128(grey, _mm_slli_epi32(grey, 8)), _mm_slli_epi32(grey, 16));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), word);
+}
+
+}  // namespace
+
 void TTileHeightMap::ShadeRows(int32_t left, int32_t top, int32_t right, int32_t bottom, TDibBitmap& bitmap) const {
   const int32_t w = GetWidth(), h = GetHeight();
+  float p = 0, q = 0, r = 0, s = 0;
+  GradientFactors(p, q, r, s);
   for (int32_t y = bottom; y < top; ++y) {
     uint8_t* d = bitmap.ScanLine(y) + size_t(left) * 4;
     if (FElementType != etInt16) {
@@ -185,7 +262,7 @@ void TTileHeightMap::ShadeRows(int32_t left, int32_t top, int32_t right, int32_t
     const int16_t* row = Int16Row(y);
     const int16_t* above = Int16Row(y - 1);
     const int16_t* below = Int16Row(y + 1);
-    for (int32_t x = left; x < right; ++x, d += 4) {
+    auto one = [&](int32_t x, uint8_t* at) {
       float dx, dy;
       if (x > 0 && x < w - 1)
         dx = float(row[x - 1]) - float(row[x + 1]);
@@ -199,8 +276,16 @@ void TTileHeightMap::ShadeRows(int32_t left, int32_t top, int32_t right, int32_t
         dy = 2 * float(row[x]) - 2 * float(below[x]);
       else
         dy = 2 * float(above[x]) - 2 * float(row[x]);
-      PutWord(d, Grey(ShadeOfNormal(NormalFromGradient(dx, dy))));
+      PutWord(at, Grey(ShadeOfNormal(NormalFromGradient(dx, dy))));
+    };
+    int32_t x = left;
+    if (y > 0 && y < h - 1) {
+      // The interior four cells at a time; the edge columns and the rest one by one.
+      const int32_t from = std::max(left, 1), to = std::min(right, w - 1);
+      for (; x < from; ++x, d += 4) one(x, d);
+      for (; x + 4 <= to; x += 4, d += 16) ShadeFour(row, above, below, x, p, q, r, s, d);
     }
+    for (; x < right; ++x, d += 4) one(x, d);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "components/ConvertEdit.h"
 #include "engine/KorTerrain.h"
 #include "foundation/UndoList.h"
+#include "foundation/heightmap/HeightMapRect.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
@@ -57,6 +58,19 @@ void THeightMapEditorForm::RedoActionExecute() {
 
 void THeightMapEditorForm::CommitHeightMap() {
   FShadowHeightMap->Assign(*FHeightMap);
+  RefreshStatusBar();
+}
+
+void THeightMapEditorForm::CommitHeightMapRect(const TCellRect& r) {
+  TCellRect clipped = r;
+  if (FShadowHeightMap->GetWidth() != FHeightMap->GetWidth() || FShadowHeightMap->GetHeight() != FHeightMap->GetHeight() ||
+      FShadowHeightMap->ElementType() != FHeightMap->ElementType()) {
+    CommitHeightMap();
+    return;
+  }
+  if (FHeightMap->ClipRect(clipped))
+    if (std::unique_ptr<THeightMapRect> cells = FHeightMap->CopyRect(clipped))
+      FShadowHeightMap->PasteRect(clipped.Left, clipped.Bottom, *cells);
   RefreshStatusBar();
 }
 

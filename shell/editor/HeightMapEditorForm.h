@@ -91,6 +91,7 @@ public:
   void PushUndo(TUndoOp* op) override;
   void AddToCompositeUndo(TUndoOp* op) override;
   void CommitHeightMap() override;
+  void CommitHeightMapRect(const TCellRect& r) override;
   void RefreshStatusBar() override;
   void ShowStatusHint(const std::string& text) override;
   void SetModified() override;

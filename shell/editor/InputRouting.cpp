@@ -103,14 +103,15 @@ void THeightMapEditorForm::SetToolMode(int32_t id) {
     if (FTool) FTool->DocumentChanged();
     return;
   }
-  // A stroke under way is finished as its release would, so nothing drawn is lost.
+  const bool persistent = id == tiPan || (id >= tiBuild && id <= tiSelectFreehand) || (id >= tiMeshShift && id <= tiMeshLevelUnder);
+  if (!persistent) return;
+  // A stroke under way is finished as its release would, so nothing drawn is lost. The old tool
+  // goes before the new one is made: its bar stores the values the new bar reads back.
   if (FTool) FTool->EndStroke();
-  std::unique_ptr<TTerrainTool> tool = CreateTool(id);
-  if (!tool) return;
+  FTool.reset();
   FToolId = id;
   FStrokeButton = Qt::NoButton;
-  FTool.reset();
-  FTool = std::move(tool);
+  FTool = CreateTool(id);
   FHeightMapView->setCursor(id == tiPan ? Qt::PointingHandCursor : Qt::CrossCursor);
   StatusPanels[3]->setText(id == tiPan ? "Hold and drag the mouse to pan" : "");
 }

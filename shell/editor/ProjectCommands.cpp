@@ -17,6 +17,7 @@
 #include "foundation/image/DibBitmap.h"
 #include "objects/KorvalenWorld.h"
 #include "platform/Dialogs.h"
+#include "platform/MemoryStatus.h"
 #include "shell/base/Product.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "platform/WidgetDialogs.h"
@@ -29,6 +30,11 @@
 #include "tools/HeightMapViewer.h"
 
 namespace {
+
+// The bytes one cell of the live map takes while it is edited: the live map, its shadow copy and
+// the layer's copy (2 bytes each), the 2D picture (4), the 3D terrain's vertices and normals, and
+// the undo steps of a few whole-map commands.
+constexpr int64_t kEditedBytesPerCell = 40;
 
 std::string FilePart(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
@@ -300,14 +306,28 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
 
   // The new map is made before anything changes: a size the memory cannot hold is refused with
   // the open document left as it was.
+  if (settings.Width > kMaxMapSide || settings.Height > kMaxMapSide) {
+    MessageDlg("The largest terrain is " + std::to_string(kMaxMapSide) + " x " + std::to_string(kMaxMapSide) + ".",
+               TMsgDlgType::Error, mbOK);
+    return;
+  }
+  const std::string noMemory = "The terrain could not be created: not enough memory for " +
+                               std::to_string(settings.Width) + " x " + std::to_string(settings.Height) + " cells";
+  // The system overcommits, so a map too large for the memory would be made and the machine
+  // would start swapping or the program be killed during the first strokes: the memory a map
+  // takes while it is edited is asked for up front.
+  const int64_t available = AvailableMemoryBytes();
+  const int64_t needed = int64_t(settings.Width) * settings.Height * kEditedBytesPerCell;
+  const int64_t held = int64_t(FHeightMap->GetWidth()) * FHeightMap->GetHeight() * kEditedBytesPerCell;
+  if (available >= 0 && needed > available + held) {
+    MessageDlg(noMemory, TMsgDlgType::Error, mbOK);
+    return;
+  }
   auto fresh = std::make_unique<TTerrainHeightMap>();
   try {
-    if (settings.Width > kMaxMapSide || settings.Height > kMaxMapSide) throw std::bad_alloc();
     fresh->SetSize(settings.Width, settings.Height);
   } catch (const std::bad_alloc&) {
-    MessageDlg("The terrain could not be created: not enough memory for " + std::to_string(settings.Width) + " x " +
-                   std::to_string(settings.Height) + " cells",
-               TMsgDlgType::Error, mbOK);
+    MessageDlg(noMemory, TMsgDlgType::Error, mbOK);
     return;
   }
   FHeightMap = std::move(fresh);

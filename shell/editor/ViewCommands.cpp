@@ -55,7 +55,9 @@ void THeightMapEditorForm::RedrawHeightMapRect(const TCellRect& r) {
     FHeightMap->RenderShadedRect(r, *FHeightMapBitmap);
   else
     FHeightMap->SaveRectToBitmap(r, *FHeightMapBitmap);
-  if (FHeightMapView) FHeightMapView->Invalidate();
+  // Only the view's pixels over the rectangle are painted again (a shaded cell also depends on
+  // its neighbours, which the rendering of the rectangle takes in).
+  if (FHeightMapView) FHeightMapView->InvalidateBitmapRect(r.Left - 1, r.Bottom - 1, r.Right + 1, r.Top + 1);
 }
 
 void THeightMapEditorForm::RedrawOverview() {

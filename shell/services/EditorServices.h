@@ -61,6 +61,8 @@ public:
 
   // Heightmap state and save state.
   virtual void CommitHeightMap() = 0;
+  // The same for the cells of one rectangle, when only they changed since the last commit.
+  virtual void CommitHeightMapRect(const TCellRect&) { CommitHeightMap(); }
   virtual void RefreshStatusBar() = 0;
   // A line for the person in the status bar's hint panel (what to do next); empty clears it.
   virtual void ShowStatusHint(const std::string& text) { (void)text; }

@@ -109,3 +109,23 @@ TEST_F(NewTerrain, TheChosenGenerationFollowsTheReset) {
 }
 
 }  // namespace
+
+namespace {
+
+// A side over the limit is refused by naming the limit; the open document stays as it was.
+TEST_F(NewTerrain, ASideOverTheLimitNamesTheLimit) {
+  const int32_t width = Form->GetHeightMap()->GetWidth();
+  Dialogs.ModalAnswers.push_back([&](QObject& window) {
+    auto& form = static_cast<TFileNewForm&>(window);
+    form.UseCustomSize->click();
+    form.CustomX->SetValue(16385);
+    form.CustomY->SetValue(64);
+    form.OkButtonClick();
+    return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+  });
+  Form->Action("NewAction")->trigger();
+  EXPECT_EQ(LastMessage(), "The largest terrain is 16384 x 16384.");
+  EXPECT_EQ(Form->GetHeightMap()->GetWidth(), width);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstring>
 
 #include "EditorFixture.h"
 #include "engine/Camera.h"
@@ -17,7 +18,10 @@
 #include "foundation/heightmap/SelectionMask.h"
 #include "objects/KorvalenWorld.h"
 #include "shell/project/HeightMapEditorSettings.h"
+#include "components/ConvertEdit.h"
+#include "foundation/image/DibBitmap.h"
 #include "tools/BrushTools.h"
+#include "tools/SelectTools.h"
 #include "tools/HeightMapViewer.h"
 
 namespace {
@@ -258,6 +262,80 @@ TEST_F(ToolRouting, SelectCommandsKeepTheToolAndShowTheSelection) {
   ASSERT_NE(Form->GetSelectionMask(), nullptr);
   EXPECT_TRUE(Form->GetSelectionMask()->IsSelected(15, 20));
   EXPECT_FALSE(Form->GetSelectionMask()->IsSelected(40, 40));
+}
+
+}  // namespace
+
+namespace {
+
+// Clicks that change no cell (a brush far outside the map, a smoothing of flat ground, a level at
+// the height already there) add no undo step and leave the document unmodified, so one Undo
+// still reverts the last real change.
+TEST_F(ToolRouting, AClickThatChangesNoCellIsNoStep) {
+  struct {
+    const char* Action;
+    float X, Y;
+  } rows[] = {{"BuildAction", -400, -400}, {"DigAction", 900, 80}, {"SmoothAction", 60, 80}, {"LevelAction", 60, 80}};
+  const std::vector<int32_t> before = Cells(*Form->GetHeightMap());
+  ASSERT_TRUE(Form->TerrainSaved());
+  for (const auto& r : rows) {
+    Form->Action(r.Action)->trigger();
+    Press(&View(), Qt::LeftButton, PixelOf(r.X, r.Y));
+    Release(&View(), Qt::LeftButton, PixelOf(r.X, r.Y));
+    EXPECT_EQ(Form->GetUndoList().UndoCount(), 0) << r.Action;
+    EXPECT_TRUE(Form->TerrainSaved()) << r.Action;
+    EXPECT_EQ(Cells(*Form->GetHeightMap()), before) << r.Action;
+  }
+}
+
+// The old tool goes before the new one is made: its bar stores the value the new bar reads.
+TEST_F(ToolRouting, ASwitchedToolReadsTheValueTheOldToolLeft) {
+  auto dragRotate = [&] { return Form->findChild<TConvertEdit*>("DragRotate"); };
+  Form->Action("SelectRectangleAction")->trigger();
+  ASSERT_NE(dragRotate(), nullptr);
+  for (auto [value, next] : {std::pair{30, "SelectFreehandAction"}, {45, "SelectRectangleAction"}}) {
+    dragRotate()->SetValue(value);
+    Form->Action(next)->trigger();
+    auto* tool = dynamic_cast<TTerrainSelectTool*>(Form->CurrentTool());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_FLOAT_EQ(tool->GetDragAngle(), float(value)) << next;
+    EXPECT_EQ(dragRotate()->GetValue(), value) << next;
+  }
+}
+
+// The rubber line of an open line leaves the picture as the map draws it after undo, redo and
+// a tool switch.
+TEST_F(ToolRouting, TheRubberLineLeavesNoPieceAfterUndoRedoAndASwitch) {
+  auto picture = [&] {
+    const TDibBitmap& b = *Form->HeightMapBitmap();
+    std::vector<uint32_t> words(size_t(b.Width()) * size_t(b.Height()));
+    for (int32_t y = 0; y < b.Height(); ++y)
+      std::memcpy(words.data() + size_t(y) * size_t(b.Width()), b.ScanLine(y), size_t(b.Width()) * 4);
+    return words;
+  };
+  auto clean = [&] {
+    const std::vector<uint32_t> shown = picture();
+    Form->RedrawHeightMapBitmap();
+    return std::pair{shown, picture()};
+  };
+  PaintHeights();
+  Form->RedrawHeightMapBitmap();
+  Form->Action("LinesAction")->trigger();
+  Press(&View(), Qt::LeftButton, PixelOf(40, 40));
+  Move(&View(), PixelOf(120, 60), Qt::LeftButton);
+  Release(&View(), Qt::LeftButton, PixelOf(120, 60));
+  ASSERT_EQ(Form->GetUndoList().UndoCount(), 1);
+  // The chain's open line follows the mouse across the ramp.
+  const std::vector<uint32_t> withoutLine = picture();
+  Move(&View(), PixelOf(60, 120), Qt::NoButton);
+  EXPECT_NE(picture(), withoutLine) << "the rubber line is drawn";
+  Form->Action("UndoAction")->trigger();
+  Move(&View(), PixelOf(50, 130), Qt::NoButton);
+  Form->Action("RedoAction")->trigger();
+  Move(&View(), PixelOf(70, 125), Qt::NoButton);
+  Form->Action("PanAction")->trigger();
+  auto [shown, plain] = clean();
+  EXPECT_EQ(shown, plain) << "no piece of the rubber line stays";
 }
 
 }  // namespace

@@ -205,7 +205,9 @@ TEST(RoadTool, StampLevelsTheDiscToTheGroundPlusTheAdjustment) {
       }
     }
     road.MouseUp(16, 16);
-    EXPECT_EQ(f.Editor.Undo.UndoCount(), 1);
+    // A disc levelled to the height the ground already had changes no cell: no step.
+    const bool unchanged = r.Flat && r.Disc == r.Ground;
+    EXPECT_EQ(f.Editor.Undo.UndoCount(), unchanged ? 0 : 1);
   }
 }
 

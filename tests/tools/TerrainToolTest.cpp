@@ -246,9 +246,11 @@ TEST(StrokeUndo, OneStepCoversEveryStamp) {
   // stamps from (10, 5) to (14, 6) and on to (4, 16), each reaching 2 cells back and 3 on.
   EXPECT_EQ(f.Editor.ObjectRegions.back(), TCellRect(2, 19, 17, 3));
   EXPECT_TRUE(f.ShadowMatchesLive());
-  const std::vector<std::string> tail(f.Editor.Calls.end() - 6, f.Editor.Calls.end());
+  // The moves already redrew the picture under every stamp: the release redraws nothing more.
+  const std::vector<std::string> tail(f.Editor.Calls.end() - 5, f.Editor.Calls.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"UpdateObjectsInRegion", "Repaint3DView", "PushUndo", "SetModified",
-                                             "RedrawHeightMapBitmap", "CommitHeightMap"}));
+                                             "CommitHeightMap"}));
+  EXPECT_FALSE(f.Editor.Called("RedrawHeightMapBitmap"));
   f.Editor.Undo.Undo();
   EXPECT_EQ(Cells(*f.Editor.Live), Cells(*before));
   EXPECT_FALSE(tool.GetStrokeRect().Set);

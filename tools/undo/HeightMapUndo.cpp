@@ -1,5 +1,7 @@
 #include "tools/undo/HeightMapUndo.h"
 
+#include <cstring>
+
 #include "foundation/geometry/PointGroup.h"
 #include "foundation/heightmap/HeightMapRect.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
@@ -24,6 +26,10 @@ THeightMapUndo::THeightMapUndo(TEditorServices* window, const TCellRect& rect, s
 }
 
 THeightMapUndo::~THeightMapUndo() = default;
+
+bool THeightMapUndo::ChangesCells() const {
+  return FRecorded && std::memcmp(FAfter->Data(), FBefore->Data(), size_t(FAfter->ByteCount())) != 0;
+}
 
 void THeightMapUndo::Apply(const THeightMapRect& cells) {
   FWindow->GetHeightMap()->PasteRect(FRect.Left, FRect.Bottom, cells);

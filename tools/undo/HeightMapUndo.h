@@ -28,6 +28,8 @@ class THeightMapUndo : public TUndoOp {
   void Redo() override;
 
   bool IsRecorded() const { return FRecorded; }
+  // Whether any cell differs between before and after: a stroke that changed nothing is no step.
+  bool ChangesCells() const;
   // The clipped rectangle (the rectangle as given when nothing was recorded).
   const TCellRect& Rect() const { return FRect; }
   // Whether the operation holds its point group (none given, or not in a recording).
