@@ -2,6 +2,7 @@
 // The container every data file shares: a small header naming the file kind, then either the CRC
 // of the body, a byte 1 and the body deflated with sync flushes (compressed form), or a byte 0 and
 // the raw body (object files).
+#include <climits>
 #include <cstdint>
 #include <functional>
 
@@ -33,8 +34,10 @@ public:
   void Write(TOStreamBase& s) const override;
 };
 
-// Largest body the loaders inflate; anything bigger is not one of our files.
-constexpr int64_t MaxInflatedBody = int64_t(1) << 30;
+// Largest body the loaders inflate; anything bigger is not one of our files. A project of the
+// largest map holds two 16384 x 16384 blocks (the live map and its layer's copy, over 1 GiB
+// together) besides its texture; the body is held in one byte array, whose size is an int32.
+constexpr int64_t MaxInflatedBody = INT32_MAX;
 
 // Deflates all of the input into the output in 32 KB chunks, each ended with a sync flush and
 // never finished. Returns Z_OK, or the zlib error of a failed deflate call.
