@@ -1,6 +1,5 @@
 # Move tool: with the focus in the tool bar's Delta field, a right-drag on an insert in the 3D view
 # and Escape put the insert back where it was and leave no undo step.
-# expected-to-fail: Escape not cancelling a mesh drag while the focus is in a tool bar field
 import os
 import sys
 import zlib

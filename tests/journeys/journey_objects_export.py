@@ -47,7 +47,9 @@ def main(s):
 
     s.menu("File", "Objects", "Export Objects...")
     s.file_dialog(os.path.join(s.work, "big"))
-    journey.wait_until("an object file", lambda: os.listdir(s.work), 30)
+    # The file is written under a temporary name and renamed: wait until that is done.
+    journey.wait_until("an object file", lambda: os.listdir(s.work) and not any(
+        ".~" in name for name in os.listdir(s.work)), 30)
     made = sorted(os.listdir(s.work))
     check(made == ["big.kof"], "Export Objects typed \"big\" made %s" % made)
     markers, inserts = objects_in(os.path.join(s.work, "big.kof"))
@@ -61,7 +63,8 @@ def main(s):
     s.menu("File", "Objects", "Export Objects...")
     s.file_dialog(os.path.join(s.work, "again"))
     again = os.path.join(s.work, "again.kof")
-    journey.wait_until("again.kof", lambda: os.path.exists(again), 30)
+    journey.wait_until("again.kof", lambda: os.path.exists(again) and not any(
+        ".~" in name for name in os.listdir(s.work)), 30)
     markers2, inserts2 = objects_in(again)
     check((markers2, inserts2) == (markers, inserts), "after Clear Objects and Import the world holds %d markers "
           "and %d inserts, not the %d and %d exported" % (len(markers2), len(inserts2), len(markers), len(inserts)))
