@@ -1,7 +1,8 @@
 # The shipped plug-ins' exporters through their menus into new file names, and their importers
 # from those files: every file exists under the typed name with its extension once, and a reader
 # independent of the program reads it: GDAL (Terragen), ImageMagick (terrain bitmap, normal map),
-# assimp (HMP5 tile), Python's struct (object list) and the file size (raw samples). A plug-in
+# assimp (HMP5 tile), Python's struct (object list, DarkBasic matrix) and the file size (raw
+# samples). A plug-in
 # dialog (Raise / Lower) first gives the map its heights.
 import os
 import subprocess
@@ -11,6 +12,7 @@ import journey
 from journey import check
 
 READ_MES = os.path.join(journey.HERE, "..", "plugins-formats", "read_mes.py")  # the tests' .mes reader
+READ_DBM = os.path.join(journey.HERE, "..", "plugins", "read_dbm.py")  # and of DarkBasic matrices
 
 
 def made(s, name, timeout=30):
@@ -118,6 +120,27 @@ def main(s):
     check("Meshes:" in info and "Vertices:" in info, "assimp reads %s as: %s" % (tiles[0], info))
     no_message(s)
 
+    # Save As DarkBasic Matrix: folder and prefix typed; Python's struct reads the list and a tile.
+    s.menu("File", "Export", "Save As DarkBasic Matrix...")
+    dialog, _ = s.wait_dialog("Export as Dark Basic Matrix")
+    s.key("ctrl+a")
+    s.type(s.work)
+    s.key("Tab", "Tab", "ctrl+a")
+    s.type("matrix")
+    s.key("Return")
+    s.wait_closed(dialog, timeout=60)
+    done, _ = s.wait_dialog("Korvalen3d", timeout=60)  # "Export Complete"
+    s.key("Return")
+    s.wait_closed(done)
+    matrix = made(s, "matrix.gdb")
+    listing = tool(sys.executable, READ_DBM, matrix)
+    dbm = sorted(f for f in os.listdir(s.work) if f.endswith(".dbm"))
+    check(dbm and all(name in listing for name in dbm), "matrix.gdb lists %s as: %s" % (dbm, listing))
+    tile = tool(sys.executable, READ_DBM, os.path.join(s.work, dbm[0]))
+    words = tile.split()
+    check(words[:1] == ["tile"] and all(v.isdigit() for v in words[1:3]), "%s reads as: %s" % (dbm[0], tile[:200]))
+    no_message(s)
+
     # The importers take those files back.
     s.menu("File", "Import", "Import Terragen .ter file...")
     s.file_dialog(ter)
@@ -125,9 +148,9 @@ def main(s):
     s.menu("File", "Import", "Import Terrain from Bitmap...")
     s.file_dialog(bmp)
     no_message(s)
-    made_files = sorted(os.listdir(s.work))
-    check(made_files == sorted(["heights.bmp", "heights.raw", "land.ter", "normals.bmp", "world.mes", "hills.txt"] + tiles),
-          "the exports made %s" % made_files)
+    made_files = set(os.listdir(s.work))
+    for name in ["heights.bmp", "heights.raw", "land.ter", "normals.bmp", "world.mes", "hills.txt", "matrix.gdb"] + tiles:
+        check(name in made_files, "the exports made no %s: %s" % (name, sorted(made_files)))
     s.close_program(answer="n")
 
 
