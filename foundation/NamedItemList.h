@@ -2,6 +2,10 @@
 // Owning list of named items whose names stay unique inside the list; itself a stream record.
 // The item type has a public TSimpleString Name, a default and a copy constructor, and
 // Write(TOStreamBase&) / Read(TIStreamBase&) for its own record.
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "foundation/SimpleList.h"
 #include "foundation/SimpleString.h"
 #include "foundation/Streams.h"
@@ -71,11 +75,16 @@ public:
   }
 
   // The version is read and not tested. Items are read into fresh objects; every item takes at
-  // least its own int32 version in the stream, which bounds the count.
+  // least its own int32 version in the stream, which bounds the count. Names are made unique as
+  // Add makes them, but through a set of the names held and, per name, the last counter given:
+  // a file of many equal names then reads in time proportional to its items, not to their cube.
   virtual void Read(TIStreamBase& s) {
     int32_t version = 0;
     s >> version;
     int32_t count = ReadCount(s, 4);
+    std::unordered_set<std::string> names;
+    for (int32_t i = 0; i < FCount; ++i) names.insert((*this)[i]->Name.str());
+    std::unordered_map<std::string, uint32_t> lastCounter;
     for (int32_t i = 0; i < count; ++i) {
       T* item = new T();
       try {
@@ -84,7 +93,18 @@ public:
         delete item;
         throw;
       }
-      Add(item);
+      std::string name = item->Name.str();
+      if (names.count(name) != 0) {
+        // Every counter up to the last one given for this name is taken: the set only grows.
+        const std::string base = name;
+        uint32_t& counter = lastCounter[base];
+        do {
+          name = base + "_" + std::to_string(++counter);
+        } while (names.count(name) != 0);
+        item->Name = TSimpleString(name.data(), int32_t(name.size()));
+      }
+      names.insert(name);
+      TSimpleList::Add(item);
     }
   }
 };

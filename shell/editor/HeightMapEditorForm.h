@@ -26,6 +26,7 @@
 
 #include "engine/CameraTools.h"
 #include "foundation/CheckedSize.h"
+#include "foundation/GuardedDataFile.h"
 #include "foundation/geometry/Vector.h"
 #include "shell/base/BasicForm.h"
 #include "shell/project/MRUList.h"
@@ -570,6 +571,8 @@ private:
   void SavePaintSettings();
   void ConnectPaintActions();
   std::shared_ptr<class TPaintToolSettings> FPaintSettings;
+  // The paint settings file: where it was read from, and whether a damaged one is still in place.
+  TGuardedDataFile FPaintSettingsFile;
   // Object dialogs (ObjectDialogCommands.cpp): what the project tree's object entries open, each
   // taking the object it acts on, and the object services they end in. Every change is one undo
   // step and leaves the objects unsaved.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "foundation/GuardedDataFile.h"
 #include "foundation/Paths.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
@@ -37,15 +38,15 @@ void THeightMapEditorForm::DetachPaintLayerTextures() {
 
 void THeightMapEditorForm::LoadPaintSettings() {
   if (!FPaintSettings) FPaintSettings = std::make_shared<TPaintToolSettings>();
-  // A user's own file comes first; without one, the brushes and textures shipped with the
-  // program ("defaults" beside it), which are never written over: a change goes to the user's file.
+  // A user's own file comes first; without one, the brushes and textures shipped with the program
+  // ("defaults" beside it), which are never written over: a change goes to the user's file. A
+  // damaged file is set aside and named once, now.
   const std::string folder = FRecord->RepositoryName.c_str();
-  const std::string file = folder + PaintSettingsFileName;
-  std::error_code ec;
-  if (std::filesystem::exists(file, ec))
-    FPaintSettings->LoadFromFile(file.c_str());
-  else
-    FPaintSettings->LoadFromFile((ProgramFolder() + "/defaults/" + PaintSettingsFileName).c_str());
+  FPaintSettingsFile = TGuardedDataFile(folder + PaintSettingsFileName, ProgramFolder() + "/defaults/" + PaintSettingsFileName,
+                                        folder + PaintSettingsBackupName);
+  FPaintSettingsFile.Load([this](const std::string& path) { return FPaintSettings->LoadFromFile(path.c_str()); });
+  FPaintSettings->Modified = false;
+  if (!FPaintSettingsFile.Problem().empty()) MessageDlg(FPaintSettingsFile.Problem(), TMsgDlgType::Warning, mbOK);
   ConnectPaintActions();
 }
 
@@ -53,17 +54,16 @@ void THeightMapEditorForm::SavePaintSettings() {
   if (!FPaintSettings) return;
   FPaintSettings->DetachLayerTextures(false);
   if (!FPaintSettings->Modified) return;
-  // The new file is made whole beside the old one before the old one becomes the backup.
+  // The settings go where the repository folder is now; the new file is made whole beside the old
+  // one before the old one becomes "paintSettings.old". A failed write is said and leaves both.
   const std::string folder = FRecord->RepositoryName.c_str();
-  const std::string file = folder + PaintSettingsFileName, fresh = file + ".new";
-  std::error_code ec;
-  if (!FPaintSettings->SaveToFile(fresh.c_str())) {
-    std::filesystem::remove(fresh, ec);
-    return;
-  }
-  RenameToBackup(file, folder + PaintSettingsBackupName);
-  std::filesystem::rename(fresh, file, ec);
-  if (!ec) FPaintSettings->Modified = false;
+  if (FPaintSettingsFile.Path() != folder + PaintSettingsFileName)
+    FPaintSettingsFile = TGuardedDataFile(folder + PaintSettingsFileName, {}, folder + PaintSettingsBackupName);
+  if (FPaintSettingsFile.Save([this](const std::string& path) { return FPaintSettings->SaveToFile(path.c_str()); }))
+    FPaintSettings->Modified = false;
+  else
+    MessageDlg(FPaintSettingsFile.Problem() + " The paint brushes and textures changed in this session are not saved.",
+               TMsgDlgType::Error, mbOK);
 }
 
 void THeightMapEditorForm::ConnectPaintActions() {

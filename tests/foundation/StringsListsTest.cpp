@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/NamedItemList.h"
 #include "foundation/SimpleList.h"
@@ -204,4 +205,38 @@ TEST(NamedItemList, RejectsACountLargerThanTheStream) {
   TNamedItemList<TItem> list;
   TIMemStream in(bytes.Data, bytes.Size);
   EXPECT_THROW(list.Read(in), EStreamFormatError);
+}
+
+// Loading names items exactly as adding them one by one would, also where a stored name is itself
+// a renamed one ("Rock_1" after two "Rock"s, or before them) and the list held items already; a
+// stream of many equal names is renamed in time proportional to it (trying every counter against
+// every name held would take hours for these 20000).
+TEST(NamedItemList, LoadingRenamesAsAddingDoes) {
+  const std::vector<std::vector<const char*>> streams = {
+      {"Rock", "Rock", "Rock_1", "Rock", "Rock_2_1", "Rock_2", "Rock_2"},
+      {"Rock_1", "Rock", "Rock", "Rock", "", "", "_1", ""},
+  };
+  for (const auto& names : streams) {
+    TSimpleByteArray bytes;
+    TOMemStream out(bytes);
+    out << int32_t(0) << int32_t(names.size());
+    for (const char* n : names) TItem(n).Write(out);
+    TNamedItemList<TItem> added, loaded;
+    added.Add(new TItem("Rock"));
+    loaded.Add(new TItem("Rock"));
+    for (const char* n : names) added.Add(new TItem(n));
+    TIMemStream in(bytes.Data, bytes.Size);
+    loaded.Read(in);
+    ASSERT_EQ(loaded.Count(), added.Count());
+    for (int32_t i = 0; i < added.Count(); ++i) EXPECT_EQ(loaded[i]->Name, added[i]->Name) << i;
+  }
+  TSimpleByteArray bytes;
+  TOMemStream out(bytes);
+  out << int32_t(0) << int32_t(20000);
+  for (int i = 0; i < 20000; ++i) TItem("Rock").Write(out);
+  TNamedItemList<TItem> many;
+  TIMemStream in(bytes.Data, bytes.Size);
+  many.Read(in);
+  ASSERT_EQ(many.Count(), 20000);
+  EXPECT_STREQ(many[19999]->Name.c_str(), "Rock_19999");
 }

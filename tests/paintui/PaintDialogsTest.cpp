@@ -1,6 +1,11 @@
 // The paint settings of the main window as a user meets them: read at set-up, rewritten at close
 // only when "Paint Brush Setup..." changed them; the paint tool's option bar with its stored
 // choices; the settings dialog with its item and group dialogs; the hand-paint view.
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +15,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTreeWidget>
+
+#include <cstring>
 
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
@@ -568,6 +575,114 @@ TEST_F(PaintSettingsFixture, ClearedHandPaintIsOneUndoStepAndLeavesTheTexture) {
   Form->RedoActionExecute();
   EXPECT_EQ(layer->GetPaintBitmap(), nullptr);
   EXPECT_EQ(Form->GetWorkingTexture()->PixelWord(1, 2), 0xFF20A040u);
+}
+
+}  // namespace
+
+namespace {
+
+// While it lives, permission bits hold for this process even when it runs as root (as in CI's
+// containers), so that a folder made read-only refuses writes.
+class TPermissionBitsHold {
+public:
+  TPermissionBitsHold() { FDropped = geteuid() == 0 && SetOverride(false); }
+  ~TPermissionBitsHold() {
+    if (FDropped) SetOverride(true);
+  }
+  TPermissionBitsHold(const TPermissionBitsHold&) = delete;
+  TPermissionBitsHold& operator=(const TPermissionBitsHold&) = delete;
+
+private:
+  static bool SetOverride(bool on) {
+    constexpr uint32_t overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    if (on)
+      data[0].effective |= overrides & data[0].permitted;
+    else
+      data[0].effective &= ~overrides;
+    return syscall(SYS_capset, &header, data) == 0;
+  }
+  bool FDropped = false;
+};
+
+// The paint settings file follows the rule of the program's data files: a damaged one is named in
+// one message at start-up and set aside, where no later write touches it; a write that fails at
+// close is named too and leaves the previous file whole.
+class PaintSettingsFileRule : public EditorFixture {
+protected:
+  void SetUp() override {}
+  void Start(const std::vector<unsigned char>& bytes) {
+    const std::string file = ProgramFolder() + "/paintSettings.kbs";
+    WriteFileBytes(file, bytes);
+    EditorFixture::SetUp();
+  }
+  void TearDown() override {
+    EditorFixture::TearDown();
+    std::filesystem::remove(ProgramFolder() + "/paintSettings.kbs");
+    for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder()))
+      if (entry.path().filename().string().rfind("paintSettings.kbs.damaged", 0) == 0) std::filesystem::remove_all(entry.path());
+  }
+  std::vector<std::string> SetAside() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder()))
+      if (entry.path().filename().string().rfind("paintSettings.kbs.damaged", 0) == 0) names.push_back(entry.path().string());
+    return names;
+  }
+  int Mentions(const std::string& name) const {
+    int n = 0;
+    for (const TMessageRequest& m : Dialogs.Messages)
+      if (m.Text.find(name) != std::string::npos) ++n;
+    return n;
+  }
+};
+
+TEST_F(PaintSettingsFileRule, ADamagedFileIsNamedAndSetAsideAndTheProgramGoesOn) {
+  std::vector<unsigned char> damaged(120, 0x5A);
+  std::memcpy(damaged.data(), "KVPaintBrushes", 14);
+  Start(damaged);
+  EXPECT_EQ(Mentions("paintSettings.kbs"), 1);
+  EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/paintSettings.kbs"));
+  const std::vector<std::string> aside = SetAside();
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(aside[0]), damaged);
+  // The program goes on with what it has (here no shipped defaults: the first-run groups), and a
+  // save writes a new file beside the set-aside one, which stays as it was.
+  EXPECT_EQ(Form->GetPaintToolSettings()->BrushGroups.Count(), 1);
+  Form->GetPaintToolSettings()->FirstBrushGroup()->Add(Brush("Kept"));
+  Form->GetPaintToolSettings()->Modified = true;
+  QCloseEvent event;
+  QApplication::sendEvent(Form.get(), &event);
+  TPaintToolSettings reread;
+  ASSERT_TRUE(reread.LoadFromFile((ProgramFolder() + "/paintSettings.kbs").c_str()));
+  EXPECT_EQ(ItemNames(*reread.FirstBrushGroup()), V{"Kept"});
+  EXPECT_EQ(ReadFileBytes(aside[0]), damaged);
+}
+
+TEST_F(PaintSettingsFileRule, AFailedWriteAtCloseIsNamedAndKeepsThePreviousFile) {
+  TPaintToolSettings s;
+  s.FirstBrushGroup()->Add(Brush("Stone"));
+  ASSERT_TRUE(s.SaveToFile(Dir.File("seed.kbs").c_str()));
+  const std::vector<unsigned char> original = ReadFileBytes(Dir.File("seed.kbs"));
+  Start(original);
+  ASSERT_TRUE(Dialogs.Messages.empty());
+  // The window works in the test's folder, which holds the previous file and cannot be written.
+  const std::string folder = Dir.Path().string();
+  Form->GetProjectSettings().RepositoryName = TSimpleString((folder + "/").c_str());
+  WriteFileBytes(Dir.File("paintSettings.kbs"), original);
+  Form->GetPaintToolSettings()->FirstBrushGroup()->Add(Brush("New"));
+  Form->GetPaintToolSettings()->Modified = true;
+  {
+    TPermissionBitsHold hold;
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    QCloseEvent event;
+    QApplication::sendEvent(Form.get(), &event);
+    chmod(folder.c_str(), 0755);
+  }
+  EXPECT_EQ(Mentions("paintSettings.kbs"), 1);
+  EXPECT_EQ(ReadFileBytes(Dir.File("paintSettings.kbs")), original);
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("paintSettings.old")));
 }
 
 }  // namespace
