@@ -1,13 +1,16 @@
-# Paint with a shipped brush on the texture F12 made: the stroke shows in the 3D view where it went,
-# and one Ctrl+Z removes it.
-# expected-to-fail: default paint brushes shipped beside the program (and the texture presets F12 needs)
+# Paint with a shipped brush on a fresh install: the stroke shows in the 3D view where it went, and
+# one Ctrl+Z removes it. Painted on the terrain's own texture: F12 has no shipped presets to make a
+# texture from yet.
 import journey
 from journey import check
-from journey_texture_preset import make_texture
 
 
 def main(s):
-    view, middle, _, textured = make_texture(s)
+    s.start()
+    view = journey.view3d_rect(s)
+    x, y, w, h = view
+    s.key("ctrl+shift+w")  # Water off: the flat map lies under it
+    s.key("F3")  # North: the map ahead, its near half filling the lower view
     s.menu("Tools", "Paint")
     # Paint offers to switch the 3D view to Textured when it is not.
     try:
@@ -16,18 +19,24 @@ def main(s):
         s.wait_closed(dialog)
     except journey.JourneyFailure:
         pass
+    ground = (x + w // 8, y + 3 * h // 4, 3 * w // 4, h // 5)
+    start, end = (x + w // 4, y + 5 * h // 6), (x + 3 * w // 4, y + 5 * h // 6)
+    # The brush circle follows the mouse over the terrain: it stands where the stroke ends in every
+    # picture compared.
+    s.move(*end)
     before = s.wait_still(view)
-    # A stroke across the 3D view's middle, where the map lies seen from above.
-    x, y, w, h = middle
-    s.drag([(x + w // 4, y + h // 2), (x + 3 * w // 4, y + h // 2)])
+    # Tool strokes in the 3D view take the button the camera does not (the right one by default).
+    s.drag([start, end], button=3)
     painted = s.wait_repaint(view, before, timeout=10)
-    changed = journey.difference(before, painted, middle)
-    print("the stroke changed %.1f%% of the middle of the 3D view" % (100 * changed))
-    check(changed > 0.01, "painting left the 3D view as it was")
+    changed = journey.difference(before, painted, ground)
+    print("the stroke changed %.1f%% of the ground in the 3D view" % (100 * changed))
+    check(changed > 0.05, "painting left the 3D view as it was")
     s.key("ctrl+z")
-    undone = s.wait_repaint(view, painted, timeout=10)
-    left = journey.difference(before, undone, middle)
-    check(left < 0.002, "after Ctrl+Z %.1f%% of the middle still differs from before the stroke" % (100 * left))
+    s.wait_repaint(view, painted, timeout=10)
+    s.move(*end)
+    undone = s.wait_still(view)
+    left = journey.difference(before, undone, ground)
+    check(left < 0.002, "after Ctrl+Z %.1f%% of the ground still differs from before the stroke" % (100 * left))
     s.close_program(answer="n")
 
 
