@@ -3,17 +3,25 @@
 # Version text embedded into every module so that TFileVersionInfo can read it back from the file.
 set(LW_VERSION_TEXT "${PROJECT_VERSION}")
 
-# lw_add_test(<name> <libraries...>), called from tests/<name>/CMakeLists.txt: one test executable
-# per subsystem, made of every .cpp of that folder, registered with CTest. Tests run under Xvfb, so
-# widget and GL tests have a display.
+# lw_add_test(<name> [NO_DISPLAY] <libraries...>), called from tests/<name>/CMakeLists.txt: one test
+# executable per subsystem, made of every .cpp of that folder, registered with CTest. Each case runs
+# in a process of its own, on a virtual display (Xvfb) of its own that the test main starts, so that
+# widget and GL tests have a display and no test can take another's focus. Model tests that open
+# no window say NO_DISPLAY and run on Qt's offscreen platform, which costs nothing to start.
 function(lw_add_test name)
+  cmake_parse_arguments(_arg "NO_DISPLAY" "" "" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${name} ${_src})
-  target_link_libraries(test_${name} PRIVATE ${ARGN} lw_testsupport GTest::gtest GTest::gmock)
+  target_link_libraries(test_${name} PRIVATE ${_arg_UNPARSED_ARGUMENTS} lw_testsupport GTest::gtest GTest::gmock)
   set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(_arg_NO_DISPLAY)
+    set(_display "LW_TEST_DISPLAY=set:none")
+  else()
+    set(_display "LW_TEST_DISPLAY=set:own")
+  endif()
   gtest_discover_tests(test_${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES ENVIRONMENT "LW_RUNTIME_DIR=${LW_RUNTIME_DIR}"
+    PROPERTIES ENVIRONMENT "LW_RUNTIME_DIR=${LW_RUNTIME_DIR}" ENVIRONMENT_MODIFICATION "${_display}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

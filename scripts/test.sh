@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything (tests and benchmarks included) and runs the whole test
-# suite under a virtual display: scripts/test.sh [build folder] [extra cmake options...]
+# suite, each test on a virtual display of its own: scripts/test.sh [build folder] [extra cmake options...]
 # Sanitizer build: scripts/test.sh build-asan -DLW_SANITIZE=ON
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,8 +11,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_BUI
 cmake --build "$build"
 cd "$build"
 jobs=$(nproc)
-# -noreset: the virtual display stays up between the test processes that run in parallel.
-# The window tests of parallel processes share that one display, where another process's window can
-# take the activation or the focus for a moment; a case that fails is run once more, and
-# its first failure stays in the output.
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2
+# Each test process starts a virtual display (Xvfb) of its own: no test sees another's windows,
+# focus or activation, so a failure is a failure and is not run again.
+ctest --output-on-failure -j "$jobs" --timeout 600

@@ -32,7 +32,8 @@ constexpr char kSaveFailed[] = "The object file could not be saved";
 TFileRequest ObjectFileRequest(const char* caption) {
   TFileRequest request;
   request.Caption = caption;
-  request.Filter = std::string(ProductName) + " Object files(*.kof)|*.kof|All Files(*.*)|*.*";
+  // Built in place: a longer string moved into the field trips a false array-bounds warning of GCC 12.
+  request.Filter.assign(ProductName).append(" Object files(*.kof)|*.kof|All Files(*.*)|*.*");
   request.FilterIndex = 1;
   request.DefaultExtension = ".kof";
   return request;

@@ -44,8 +44,10 @@ bool IsFile(const std::string& path) {
 }
 
 
-std::string ProjectFilter() {
-  return std::string(ProductName) + " Project(*.kpj)|*.kpj|All Files(*.*)|*.*";
+// The request's filter is built in place: a longer string moved into it trips a false array-bounds
+// warning of GCC 12.
+void SetProjectFilter(TFileRequest& request) {
+  request.Filter.assign(ProductName).append(" Project(*.kpj)|*.kpj|All Files(*.*)|*.*");
 }
 
 }  // namespace
@@ -56,7 +58,7 @@ bool THeightMapEditorForm::SaveProjectAs(bool force) {
   std::string name = FProjectFileName;
   if (force || !IsFile(name)) {
     TFileRequest request;
-    request.Filter = ProjectFilter();
+    SetProjectFilter(request);
     request.DefaultExtension = "kpj";
     request.FileName = name;
     std::optional<std::string> chosen = Dialogs().AskSaveFile(request);
@@ -69,7 +71,7 @@ bool THeightMapEditorForm::SaveProjectAs(bool force) {
 void THeightMapEditorForm::OpenActionExecute() {
   if (QuerySaveChanges() == saCancel) return;
   TFileRequest request;
-  request.Filter = ProjectFilter();
+  SetProjectFilter(request);
   request.DefaultExtension = "kpj";
   if (std::optional<std::string> chosen = Dialogs().AskOpenFile(request)) LoadProject(*chosen);
 }

@@ -360,10 +360,11 @@ TEST(BrushGolden, SelectionKeepsUnselectedCells) {
     const TRows got = Grid(map);
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 6; ++x) {
-        if (!mask.IsSelected(x, y))
+        if (!mask.IsSelected(x, y)) {
           EXPECT_EQ(got[y][x], Base[y][x]) << g.Name << " at " << x << "," << y;
-        else if (g.Operation != opNoiseSeed7)
+        } else if (g.Operation != opNoiseSeed7) {
           EXPECT_EQ(got[y][x], g.Expected[y][x]) << g.Name << " at " << x << "," << y;
+        }
       }
   }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "components/NumberEdit.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void LeaveField(TNumberEdit& edit) {
 }  // namespace
 
 TEST(NumberEdit, ParsesWithAPointWhateverTheLocale) {
+  const TRestoreAtEnd keepLocale([old = QLocale()] { QLocale::setDefault(old); });
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   struct TCase {
     const char* Text;
@@ -47,7 +49,6 @@ TEST(NumberEdit, ParsesWithAPointWhateverTheLocale) {
   EXPECT_EQ(FormatNumberG(2.5), "2.5");
   EXPECT_EQ(FormatNumberG(1e-7), "1e-07");
   EXPECT_EQ(FormatNumberG(1234567), "1.23457e+06");
-  QLocale::setDefault(QLocale::c());
 }
 
 TEST(NumberEdit, TypingCommitsValidNumbersAtOnceAndCorrectsTheRestLater) {
@@ -231,6 +232,6 @@ TEST(NumberEdit, CommitFollowsTheLastKeystrokeBy1200Ms) {
   QTest::keyClick(edit.Edit(), Qt::Key_0);  // a further keystroke starts the wait again
   QTest::qWait(1000);
   EXPECT_EQ(edit.Edit()->text(), "1500") << "1800 ms after the first key, 1000 ms after the last";
-  QTRY_COMPARE_WITH_TIMEOUT(edit.Edit()->text(), QString("100"), 5000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return edit.Edit()->text() == "100"; }, 5000)) << edit.Edit()->text().toStdString();
   EXPECT_FALSE(edit.CommitPending());
 }

@@ -63,17 +63,13 @@ protected:
     }
     WriteFileBytes(Folder + "hills.raw", bytes);
   }
-  void TearDown() override {
-    EditorFixture::TearDown();
-    SetAutoTerrainFormFactory(nullptr);
-  }
   THeightMapViewer& View() { return *Form->HeightMapView(); }
   // The window active again (a progress window may have been active last) with the 2D view
   // focused, as after a click into it.
   void Activate() {
     Form->activateWindow();
     QApplication::setActiveWindow(Form.get());
-    QTest::qWaitFor([&] { return QApplication::activeWindow() == Form.get(); }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == Form.get(); }, 2000));
     View().setFocus();
   }
   QPoint PixelOf(float x, float y) { return View().BitmapToScreen(TVector2d(x + 0.5f, y + 0.5f)); }
@@ -101,6 +97,8 @@ protected:
 
   std::string Folder;
   bool AutoTerrainOk = true;
+  // The program's own dialog comes back for the tests after this one.
+  TRestoreAtEnd KeepAutoTerrainForm{[old = GetAutoTerrainFormFactory()] { SetAutoTerrainFormFactory(old); }};
 };
 
 struct TCommandCase {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,12 @@ protected:
   void SetUp() override {
     // Every test starts as a first run: nothing stored by an earlier test of this program.
     if (const char* settings = std::getenv("LANDWEAVER_SETTINGS")) std::filesystem::remove(settings);
-    std::filesystem::current_path(Dir.Path());
+    InFolder.emplace(Dir.Path());
     Form = std::make_unique<THeightMapEditorForm>(Arguments());
   }
   void TearDown() override {
     Form.reset();
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    InFolder.reset();
   }
   virtual std::vector<std::string> Arguments() { return {}; }
 
@@ -55,7 +56,7 @@ protected:
     // Without a window manager nobody activates the window; shortcuts need an active one.
     Form->activateWindow();
     QApplication::setActiveWindow(Form.get());
-    QTest::qWaitFor([&] { return QApplication::activeWindow() == Form.get(); }, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == Form.get(); }, 2000));
   }
   std::string Title() const { return Form->windowTitle().toStdString(); }
   std::string LastMessage() const { return Dialogs.Messages.empty() ? std::string() : Dialogs.Messages.back().Text; }
@@ -69,6 +70,7 @@ protected:
   }
 
   TTempDir Dir;
+  std::optional<TScopedCurrentFolder> InFolder;
   TScopedScriptedDialogs Dialogs;
   std::unique_ptr<THeightMapEditorForm> Form;
 };

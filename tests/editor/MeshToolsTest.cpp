@@ -356,8 +356,9 @@ TEST_F(MeshTools, DragsFollowTheHandlesMathsAsOneUndoStepEach) {
       start = QPoint(int(tip.x), int(tip.y));
       MoveTo(start, Qt::NoButton);
       EXPECT_EQ(handle->GetMode(), c.Part == 0 ? amPlane : amZ) << what;
-      if (c.Tool != 18)
+      if (c.Tool != 18) {
         EXPECT_TRUE(Form->findChild<QAbstractButton*>(c.Part == 0 ? "TwoAxes" : "SingleZ")->isChecked()) << what;
+      }
     } else {
       start = Pixel(Top(a));
     }

@@ -59,7 +59,7 @@ T* Named(QObject& window, const char* name) {
 void Open(QObject& window) {
   auto& w = static_cast<QWidget&>(window);
   w.show();
-  QTest::qWaitForWindowExposed(&w);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
 }
 
 void Type(QLineEdit* edit, const QString& text) {
@@ -70,7 +70,6 @@ void Type(QLineEdit* edit, const QString& text) {
   else
     QTest::keyClicks(edit, text);
 }
-void Type(TFloatEdit* edit, const QString& text) { Type(edit->Edit(), text); }
 void Type(TConvertEdit* edit, const QString& text) { Type(edit->Editor()->Edit(), text); }
 void Click(QAbstractButton* button) {
   // A check box is clicked on its box, where a user aims (a box without text answers only there).

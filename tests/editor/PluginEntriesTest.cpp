@@ -513,10 +513,12 @@ TEST_F(PluginEntries, EveryEntryRunsFromItsMenuAsOneStepThatUndoAndRedoReplayExa
     QAction* item = Item(row.Menu, row.Caption);
     ASSERT_NE(item, nullptr) << row.Menu;
     const TPluginList& entries = Form->PluginEntries();
-    for (int32_t i = 0; i < entries.Count(); ++i)
-      if (entries.Get(i)->Name == row.Caption)
+    for (int32_t i = 0; i < entries.Count(); ++i) {
+      if (entries.Get(i)->Name == row.Caption) {
         EXPECT_EQ(entries.Get(i)->Author,
                   std::string(row.Caption) == "Import GIS File..." ? "Amberlode Works" : "Amberlode Works Ltd");
+      }
+    }
     const size_t blocks = HostLiveBlockCount();
     item->trigger();
     const TMapState after = State();
@@ -525,8 +527,12 @@ TEST_F(PluginEntries, EveryEntryRunsFromItsMenuAsOneStepThatUndoAndRedoReplayExa
     EXPECT_TRUE(Dialogs.ModalAnswers.empty()) << "a dialog the entry should have shown";
     EXPECT_TRUE(Dialogs.FileAnswers.empty()) << "a file question the entry should have asked";
     EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
-    if (savedBefore) EXPECT_FALSE(Form->TerrainSaved()) << "a run marks the document modified";
-    if (!row.ChangesDocument) EXPECT_EQ(after, before);
+    if (savedBefore) {
+      EXPECT_FALSE(Form->TerrainSaved()) << "a run marks the document modified";
+    }
+    if (!row.ChangesDocument) {
+      EXPECT_EQ(after, before);
+    }
     row.Check(*this, before, after);
 
     Form->Action("UndoAction")->trigger();
@@ -831,7 +837,7 @@ TEST_F(TestModules, TheInterfaceModuleGetsTheAnswersOfTheRealTable) {
   CopyModule(Built("api_probe.kpi"), "api_probe.kpi");
   Open();
   const std::string report = Dir.File("report.txt");
-  setenv("LW_API_PROBE_REPORT", report.c_str(), 1);
+  std::optional<TScopedEnv> reportTo(std::in_place, "LW_API_PROBE_REPORT", report.c_str());
   TTerrainHeightMap& map = *Form->GetHeightMap();
   for (int32_t y = 0; y < map.GetHeight(); ++y)
     for (int32_t x = 0; x < map.GetWidth(); ++x) map.SetValue(x, y, int16_t(x - y));
@@ -843,7 +849,7 @@ TEST_F(TestModules, TheInterfaceModuleGetsTheAnswersOfTheRealTable) {
     if (a->text() == "Probe every slot of the host table 40chr") item = a;
   ASSERT_NE(item, nullptr);
   item->trigger();
-  unsetenv("LW_API_PROBE_REPORT");
+  reportTo.reset();
   const std::vector<unsigned char> bytes = ReadFileBytes(report);
   const std::string text(bytes.begin(), bytes.end());
   // Heights x - y: lowest -255, highest 255; the resize to the same size succeeds, so the corner

@@ -235,11 +235,11 @@ TEST_F(PluginMisuse, TheInterfaceModuleCannotResizeInWindowedEditing) {
   Form->GetUndoList().Clear();
 
   const std::string report = Dir.File("report.txt");
-  setenv("LW_API_PROBE_REPORT", report.c_str(), 1);
+  std::optional<TScopedEnv> reportTo(std::in_place, "LW_API_PROBE_REPORT", report.c_str());
   Dialogs.FileAnswers = {std::nullopt, std::nullopt};
   const size_t blocks = HostLiveBlockCount();
   Form->RunPluginEntry(*Form->PluginEntries().Get(0));
-  unsetenv("LW_API_PROBE_REPORT");
+  reportTo.reset();
   const std::vector<unsigned char> bytes = ReadFileBytes(report);
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_NE(text.find("w=128 h=128 "), std::string::npos) << text;

@@ -176,7 +176,9 @@ protected:
     QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &request);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu) QTest::qWaitForWindowExposed(menu);
+    if (menu) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+    }
     return menu;
   }
   QMenu* RightClick(const std::string& path) { return RightClick(At(path)); }
@@ -333,8 +335,7 @@ TEST_F(ProjectTree, F2RenamesOnlyLayersKeepingNamesUniqueAndMarksTheDocumentModi
       QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     // The editor hands its text over once the key has been handled.
-    QTest::qWaitFor([&] { return !Editing(); }, 1000);
-    return true;
+    return QTest::qWaitFor([&] { return !Editing(); }, 1000);
   };
   ASSERT_TRUE(Form->TerrainSaved());
   ASSERT_TRUE(rename("Project/Height maps/Rock", "Granite"));
@@ -479,7 +480,7 @@ TEST_F(ProjectTree, AMarkerDroppedOnThe3DViewIsPlacedThereThroughTheInsertDialog
   Answer([&](QObject& w) {
     auto& dialog = static_cast<QDialog&>(w);
     dialog.show();
-    QTest::qWaitForWindowExposed(&dialog);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     if (auto* edit = w.findChild<QLineEdit*>("NameEdit")) name = edit->text().toStdString();
     QTest::mouseClick(w.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
     return dialog.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
@@ -598,7 +599,7 @@ TEST_F(ProjectTree, MenuCommandsChangeTheDocumentAndUndoExactly) {
     Answer([fill](QObject& w) {
       auto& dialog = static_cast<QDialog&>(w);
       dialog.show();
-      QTest::qWaitForWindowExposed(&dialog);
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
       if (fill) fill(w);
       if (auto* ok = w.findChild<QPushButton*>("OkButton"))
         QTest::mouseClick(ok, Qt::LeftButton);

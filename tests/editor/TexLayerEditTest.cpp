@@ -310,7 +310,7 @@ protected:
     QApplication::sendEvent(viewport, &request);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
-    QTest::qWaitForWindowExposed(menu);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     QAction* edit = THMPopupMenuForm::Item(menu, "Edit1");
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->isEnabled());

@@ -155,6 +155,7 @@ TEST_F(TextureCommands, LayersGoBackByIdentityAsOneUndoStep) {
   Form->PushUndo(add.release());
   ASSERT_EQ(Form->GetProjectSettings().Layers.Count(), 2);
   const int undoBefore = Form->GetUndoList().UndoCount();
+  const auto keepMaskEditor = RestoreAtEnd(TTerrainTextureGeneratorForm::MaskEditor);
   TTerrainTextureGeneratorForm::MaskEditor = [](QWidget*, float, TNamedSavedPoints*, TTileHeightMap& mask,
                                                 const TTileHeightMap&) {
     mask.SetValue(5, 5, 900);
@@ -171,7 +172,6 @@ TEST_F(TextureCommands, LayersGoBackByIdentityAsOneUndoStep) {
     Dialogs.MessageAnswers.push_back(TModalResult::No);
     return Press(window, window.OkButton);
   });
-  TTerrainTextureGeneratorForm::MaskEditor = nullptr;
   const THeightMapLayerList& layers = Form->GetProjectSettings().Layers;
   ASSERT_EQ(layers.Count(), 2);
   EXPECT_EQ(layers.GetLayer(0), base);
@@ -201,6 +201,7 @@ TEST_F(TextureCommands, AnEditedMaskOfTheCurrentLayerReachesTheLiveMap) {
   const int16_t before = int16_t(Form->GetHeightMap()->GetValue(5, 5));
   ASSERT_NE(before, 4321);
   const int undoBefore = Form->GetUndoList().UndoCount();
+  const auto keepMaskEditor = RestoreAtEnd(TTerrainTextureGeneratorForm::MaskEditor);
   TTerrainTextureGeneratorForm::MaskEditor = [](QWidget*, float, TNamedSavedPoints*, TTileHeightMap& mask,
                                                 const TTileHeightMap&) {
     mask.SetValue(5, 5, 4321);
@@ -213,7 +214,6 @@ TEST_F(TextureCommands, AnEditedMaskOfTheCurrentLayerReachesTheLiveMap) {
     Dialogs.MessageAnswers.push_back(TModalResult::No);
     return Press(window, window.OkButton);
   });
-  TTerrainTextureGeneratorForm::MaskEditor = nullptr;
   EXPECT_EQ(Form->GetCurrentHeightMapLayer(), snow);
   EXPECT_EQ(Form->GetHeightMap()->GetValue(5, 5), 4321);
   EXPECT_EQ(snow->Mask->GetValue(5, 5), 4321);

@@ -60,7 +60,9 @@ TEST(PolygonReference, RayHits) {
   for (const TCase& c : cases) {
     float t = -1;
     EXPECT_EQ(tri->IntersectRay(TRay(c.Origin, c.Direction), t), c.Hit);
-    if (c.Hit) EXPECT_FLOAT_EQ(t, c.Distance);
+    if (c.Hit) {
+      EXPECT_FLOAT_EQ(t, c.Distance);
+    }
   }
 }
 

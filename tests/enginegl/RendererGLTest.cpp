@@ -12,6 +12,7 @@
 #include "engine/RendererGL.h"
 #include "foundation/geometry/ProjMatrix.h"
 #include "platform/Dialogs.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -222,6 +223,8 @@ TEST(RendererGLExtensions, WithoutMultitextureTheRendererWarnsOnceAndRoutesToUni
     EXPECT_EQ(renderer.Route(), TMultiTextureGL::TRoute::Unit0);
   }
 
+  // Hidden for this part only (the default, none hidden, comes back however the test ends).
+  TRestoreAtEnd showAll([] { SetHiddenGLExtensions({}); });
   SetHiddenGLExtensions({"GL_ARB_multitexture"});
   {
     TRendererGL renderer(&window);

@@ -133,7 +133,9 @@ TEST(B3d, OneTriangleTreeSizesAndValues) {
     EXPECT_EQ(FloatAt(b, v0 + 4), -0.5f);
     EXPECT_EQ(FloatAt(b, v0 + 8), 12.0f);
     const size_t uv = normals ? 24 : 12;
-    if (normals) EXPECT_EQ(FloatAt(b, v0 + 16), 1.0f);  // normal y
+    if (normals) {
+      EXPECT_EQ(FloatAt(b, v0 + 16), 1.0f);  // normal y
+    }
     EXPECT_EQ(FloatAt(b, v0 + uv), 1.0f);                // 1.0000001 held to 1
     EXPECT_EQ(FloatAt(b, v0 + uv + 4), 0.0f);            // below 0
     EXPECT_EQ(FloatAt(b, v0 + stride + uv), 0.0f);       // not a number

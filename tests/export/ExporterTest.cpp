@@ -376,7 +376,9 @@ TEST(Exporter, ProgressiveMeshesGiveEveryVertexCountAndCanBeStopped) {
         for (int i = 0; i < t.Indices.Count(); ++i) ASSERT_LT(t.Indices[i], t.Vertices.Count()) << n;
         triangles += t.Indices.Count() / 3;
       }
-    if (n == all) EXPECT_EQ(triangles, 2 * 6 * 6);
+    if (n == all) {
+      EXPECT_EQ(triangles, 2 * 6 * 6);
+    }
     EXPECT_LE(triangles, previous + 2) << n;  // a collapse removes triangles, give or take a cut
     previous = triangles;
     ASSERT_TRUE(e->Export(n)) << n;

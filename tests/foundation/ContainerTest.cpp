@@ -74,7 +74,9 @@ TEST(FileContainer, LayoutIsReadByAnIndependentReader) {
       std::string path = dir.File(std::string(kind.name) + std::to_string(size));
       TDataFileHeader header(TSimpleString(kind.name), kind.number2);
       ASSERT_TRUE(SaveCompressedFile(path.c_str(), header, WriteBytes(body)));
-      if (size == 0) EXPECT_EQ(std::filesystem::file_size(path), 57u);  // nothing after the byte 1
+      if (size == 0) {
+        EXPECT_EQ(std::filesystem::file_size(path), 57u);  // nothing after the byte 1
+      }
       EXPECT_EQ(Python("check", path, kind.name, body, kind.number2), 0) << kind.name << " " << size;
 
       std::vector<uint8_t> back;

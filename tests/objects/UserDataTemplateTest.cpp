@@ -130,7 +130,9 @@ TEST(UserDataTemplate, FailedLoadsLeaveTheListAsItWas) {
       const std::string cut = dir.File("tail.kdt");
       WriteFileBytes(cut, prefix);
       TUserDataTemplateList target;
-      if (target.LoadFromFile(cut.c_str())) EXPECT_EQ(Names(target), Names(list)) << "prefix " << n;
+      if (target.LoadFromFile(cut.c_str())) {
+        EXPECT_EQ(Names(target), Names(list)) << "prefix " << n;
+      }
       continue;
     }
     EXPECT_TRUE(loadLeavesAlone(prefix)) << "prefix " << n;

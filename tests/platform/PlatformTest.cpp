@@ -102,34 +102,26 @@ TEST(Settings, DoublesKeepEveryBitAndTwoStoresShareTheFile) {
 }
 
 TEST(Settings, TheFileLivesUnderTheUsersConfigFolderByDefault) {
-  std::string saved = std::getenv("LANDWEAVER_SETTINGS");
-  const char* home = std::getenv("HOME");
-  std::string savedHome = home ? home : "";
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string savedXdg = xdg ? xdg : "";
-  unsetenv("LANDWEAVER_SETTINGS");
-  setenv("XDG_CONFIG_HOME", "/cfg", 1);
-  EXPECT_EQ(TRegistry::SettingsFilePath(), "/cfg/Amberlode Works/Korvalen3d.ini");
-  unsetenv("XDG_CONFIG_HOME");
-  setenv("HOME", "/home/u", 1);
+  TScopedEnv noSettingsFile("LANDWEAVER_SETTINGS", nullptr);
+  {
+    TScopedEnv xdg("XDG_CONFIG_HOME", "/cfg");
+    EXPECT_EQ(TRegistry::SettingsFilePath(), "/cfg/Amberlode Works/Korvalen3d.ini");
+  }
+  TScopedEnv noXdg("XDG_CONFIG_HOME", nullptr);
+  TScopedEnv home("HOME", "/home/u");
   EXPECT_EQ(TRegistry::SettingsFilePath(), "/home/u/.config/Amberlode Works/Korvalen3d.ini");
-  setenv("HOME", savedHome.c_str(), 1);
-  if (xdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
-  setenv("LANDWEAVER_SETTINGS", saved.c_str(), 1);
 }
 
 TEST(Settings, EnvironmentPointsTheStoreAtAFile) {
   TTempDir dir;
   std::string file = dir.File("other.ini");
-  std::string saved = std::getenv("LANDWEAVER_SETTINGS");
-  setenv("LANDWEAVER_SETTINGS", file.c_str(), 1);
   {
+    TScopedEnv settings("LANDWEAVER_SETTINGS", file.c_str());
     TRegistry reg;
     reg.OpenKey("Software\\Amberlode Works\\Korvalen3d", true);
     reg.WriteInteger("UndoLevels", 9);
     reg.CloseKey();
   }
-  setenv("LANDWEAVER_SETTINGS", saved.c_str(), 1);
   EXPECT_TRUE(std::filesystem::exists(file));
   TRegistry reg;
   int32_t levels = 5;

@@ -170,7 +170,7 @@ TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
     EXPECT_EQ(Child<QComboBox>(w, "PixelEncoding")->currentIndex(), 1);
     auto* name = Child<QLineEdit>(w, "Filename");
     auto* ok = Child<QPushButton>(w, "OKBtn");
-    for (const std::string bad : {std::string("n.bmp"), Dir.File("n.png"), Dir.File("missing/n.bmp"), Dir.Path + "/"}) {
+    for (const std::string& bad : {std::string("n.bmp"), Dir.File("n.png"), Dir.File("missing/n.bmp"), Dir.Path + "/"}) {
       name->setText(QString::fromStdString(bad));
       EXPECT_FALSE(ok->isEnabled()) << bad;
     }

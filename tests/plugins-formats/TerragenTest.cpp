@@ -125,7 +125,9 @@ TEST_F(TTerragen, RoundTripsKeepHeightsOrAltitudes) {
         const double want = original[y * 4 + x] * double(scale);
         const double tolerance = std::max(1e-6, 1.01 * double(dst.HeightScale));
         EXPECT_NEAR(dst.At(x, y) * double(dst.HeightScale), want, tolerance) << c.scale << " " << x << "," << y;
-        if (uniform) EXPECT_NEAR(metres[(2 - y) * 4 + x], want, tolerance) << "GDAL " << c.scale << " " << x << "," << y;
+        if (uniform) {
+          EXPECT_NEAR(metres[(2 - y) * 4 + x], want, tolerance) << "GDAL " << c.scale << " " << x << "," << y;
+        }
       }
   }
 }

@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "CommandOutput.h"
+#include "support/TestSupport.h"
 
 namespace lwreaders {
 
 inline std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
-// The folders of the Python readers, found beside this header wherever the tree is.
+// The folders of the Python readers, in the source tree's tests folder (an absolute path: a test
+// may work in another folder, and __FILE__ is relative when the compiler was given relative paths).
 inline std::string ScriptIn(const char* folder, const char* script) {
-  const std::filesystem::path tests = std::filesystem::path(__FILE__).parent_path().parent_path();
-  return (tests / folder / script).string();
+  return (std::filesystem::path(TestSourceDir()) / folder / script).string();
 }
 
 inline std::string Python(const std::string& script, const std::string& args) {

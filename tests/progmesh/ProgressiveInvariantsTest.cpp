@@ -100,14 +100,20 @@ TEST_P(ProgressiveInvariants, EveryCountGivesASoundMesh) {
     // Tile corners and retained boundary vertices are all still there.
     for (int32_t g = 0; g < n; ++g) {
       const TVertexPM* v = r.mesher->Vertex(g);
-      if (v->kind == vkTileCorner || v->kind == vkRetained) ASSERT_LT(r.vertexOrder[g], count) << "vertex " << g;
+      if (v->kind == vkTileCorner || v->kind == vkRetained) {
+        ASSERT_LT(r.vertexOrder[g], count) << "vertex " << g;
+      }
     }
     // Vertices on a tile line (the outer boundary among them) stay on it.
     for (int32_t g = 0; g < n; ++g) {
       const int32_t j = g / r.cols, k = g % r.cols;
       const int32_t to = r.ResolveGrid(g, count);
-      if (k % s.samplesX == 0) ASSERT_EQ(to % r.cols, k) << "vertex " << g;
-      if (j % s.samplesY == 0) ASSERT_EQ(to / r.cols, j) << "vertex " << g;
+      if (k % s.samplesX == 0) {
+        ASSERT_EQ(to % r.cols, k) << "vertex " << g;
+      }
+      if (j % s.samplesY == 0) {
+        ASSERT_EQ(to / r.cols, j) << "vertex " << g;
+      }
     }
     std::set<std::array<int32_t, 3>> distinct;
     std::set<int32_t> used;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "LoopbackServer.h"
 #include "UrlCatcher.h"
@@ -51,8 +52,7 @@ TEST(AboutForm, TheLinkUnderlinesUnderTheMouseAndOpensTheHomePage) {
 
 TEST(AboutForm, TheVersionButtonRunsTheUpdateCheck) {
   TTempDir dir;
-  const auto old = std::filesystem::current_path();
-  std::filesystem::current_path(dir.Path());
+  std::optional<TScopedCurrentFolder> inDir(std::in_place, dir.Path());
   TLoopbackServer server(HttpResponse(200, "9.9.9.9\r\nhttp://dl.example/k3d\r\n"));
   std::ofstream(dir.File(LinksFileName)) << "version=" << server.Url("/version/Korvalen3d/version.info") << "\r\n";
   TScopedScriptedDialogs dialogs;
@@ -65,7 +65,7 @@ TEST(AboutForm, TheVersionButtonRunsTheUpdateCheck) {
   about.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
   QTest::mouseClick(about.VersionCheckBtn, Qt::LeftButton);
-  std::filesystem::current_path(old);
+  inDir.reset();
   EXPECT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(latest, "9.9.9.9");
   EXPECT_TRUE(dialogs.Messages.empty());

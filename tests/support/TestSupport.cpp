@@ -6,11 +6,14 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -33,6 +36,30 @@ TTempDir::TTempDir() {
 TTempDir::~TTempDir() {
   std::error_code ec;
   fs::remove_all(FPath, ec);
+}
+
+TScopedEnv::TScopedEnv(const char* name, const char* value) : FName(name) {
+  if (const char* old = std::getenv(name)) FOld = old;
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+}
+
+TScopedEnv::~TScopedEnv() {
+  if (FOld)
+    setenv(FName.c_str(), FOld->c_str(), 1);
+  else
+    unsetenv(FName.c_str());
+}
+
+TScopedCurrentFolder::TScopedCurrentFolder(const fs::path& folder) : FOld(fs::current_path()) {
+  fs::current_path(folder);
+}
+
+TScopedCurrentFolder::~TScopedCurrentFolder() {
+  std::error_code ec;
+  fs::current_path(FOld, ec);
 }
 
 std::vector<unsigned char> ReadFileBytes(const std::string& path) {
@@ -61,39 +88,93 @@ int RunCommand(const std::string& command) {
 
 namespace {
 
-// Holds a connection to the X server for the whole run. An X server left without clients resets
-// itself, and a connection attempted during that reset fails; with many test processes starting
-// and ending in parallel on one virtual display, some would then fail to start at random. While
-// this connection is open the server never resets; the first connection is retried until the
-// server takes it.
-class TDisplayHold {
+// A virtual display of the process's own: an Xvfb started with the run and ended with it, so that
+// no other test process can take this one's focus or activation, and nothing one test process
+// leaves on a display (windows, grabs, the focus) reaches another. The server is started first
+// thing and waited for only when the application object needs it, so that its start overlaps the
+// rest of the set-up.
+class TOwnDisplay {
 public:
-  TDisplayHold() {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) return;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-      FConnection = xcb_connect(nullptr, nullptr);
-      if (!xcb_connection_has_error(FConnection)) return;
-      xcb_disconnect(FConnection);
-      FConnection = nullptr;
-      usleep(25000);
+  TOwnDisplay() = default;
+  ~TOwnDisplay() {
+    // Not waited for: the server goes away on its own, and its output is not the test's.
+    if (FPid > 0) kill(FPid, SIGTERM);
+    if (FReady >= 0) close(FReady);
+  }
+  TOwnDisplay(const TOwnDisplay&) = delete;
+  TOwnDisplay& operator=(const TOwnDisplay&) = delete;
+
+  // Starts the server, its messages going to the log file.
+  void Start(const fs::path& log) {
+    FLog = log;
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return;
+    const pid_t parent = getpid();
+    FPid = fork();
+    if (FPid == 0) {
+      // The server ends with the test process, however that ends (a crash, a timeout's kill).
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent) _exit(1);
+      const int quiet = open("/dev/null", O_RDWR);
+      const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      // Nothing of the test's own output stays open in the server, so that whoever reads it sees
+      // its end when the test ends.
+      dup2(quiet, 0);
+      dup2(quiet, 1);
+      dup2(logFd >= 0 ? logFd : quiet, 2);
+      if (ready[1] == 3) fcntl(3, F_SETFD, 0);
+      else dup2(ready[1], 3);
+      close_range(4, ~0U, 0);
+      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+             static_cast<char*>(nullptr));
+      _exit(127);
     }
+    close(ready[1]);
+    if (FPid < 0) {
+      close(ready[0]);
+      return;
+    }
+    FReady = ready[0];
   }
-  ~TDisplayHold() {
-    if (FConnection) xcb_disconnect(FConnection);
+
+  // Waits until the server takes connections and names it in DISPLAY; false, with the server's
+  // messages on stderr, when it does not come up.
+  bool WaitReady() {
+    std::string number;
+    char c = 0;
+    while (FReady >= 0 && read(FReady, &c, 1) == 1 && c != '\n') number += c;
+    if (number.empty()) {
+      std::ifstream log(FLog);
+      std::cerr << "The test's own display (Xvfb) did not start:\n" << log.rdbuf() << std::endl;
+      return false;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    return true;
   }
-  TDisplayHold(const TDisplayHold&) = delete;
-  TDisplayHold& operator=(const TDisplayHold&) = delete;
 
 private:
-  xcb_connection_t* FConnection = nullptr;
+  pid_t FPid = -1;
+  int FReady = -1;
+  fs::path FLog;
 };
 
 }  // namespace
 
 // Every test executable starts here: the settings file lives in a temporary folder, numbers are
 // printed with ".", and a QApplication exists for the widget tests (offscreen when no display).
+// CTest asks for a display of the process's own (LW_TEST_DISPLAY=own) or for none (=none: Qt's
+// offscreen platform); run by hand, a test executable uses the display it is given, or none.
 int main(int argc, char** argv) {
+  TTempDir displayDir;
+  TOwnDisplay display;
+  const char* wish = std::getenv("LW_TEST_DISPLAY");
+  const std::string_view displayWish = wish ? wish : "";
+  const bool ownDisplay = displayWish == "own";
+  if (displayWish == "none") {
+    unsetenv("DISPLAY");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  if (ownDisplay) display.Start(displayDir.Path() / "xvfb.log");
   TTempDir settingsDir;
   setenv("LANDWEAVER_SETTINGS", (settingsDir.Path() / "settings.ini").c_str(), 1);
   // ctest runs the cases of one program side by side: each process gets a program folder of its
@@ -106,8 +187,8 @@ int main(int argc, char** argv) {
       fs::create_symlink(entry.path(), programDir.Path() / entry.path().filename(), ec);
     SetProgramFolder(programDir.Path().string());
   }
+  if (ownDisplay && !display.WaitReady()) return 1;
   if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  TDisplayHold display;
   std::unique_ptr<QApplication> app = MakeTestApplication(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,7 +1,9 @@
 #pragma once
 // Helpers every test executable shares.
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,55 @@ public:
 
 private:
   std::filesystem::path FPath;
+};
+
+// Puts back a piece of the process's shared state (a factory, the program folder, the settings
+// path, the working folder) when the scope ends, however the test leaves it: made with a function
+// that holds what was there at the start and restores it.
+class TRestoreAtEnd {
+public:
+  explicit TRestoreAtEnd(std::function<void()> restore) : FRestore(std::move(restore)) {}
+  ~TRestoreAtEnd() {
+    if (FRestore) FRestore();
+  }
+  TRestoreAtEnd(const TRestoreAtEnd&) = delete;
+  TRestoreAtEnd& operator=(const TRestoreAtEnd&) = delete;
+
+private:
+  std::function<void()> FRestore;
+};
+
+// A variable of the process (a static hook, a path) given back its present value at the end of the
+// scope: auto keep = RestoreAtEnd(TSomeForm::Hook);
+template <class T>
+TRestoreAtEnd RestoreAtEnd(T& variable) {
+  return TRestoreAtEnd([&variable, old = variable] { variable = old; });
+}
+
+// Sets an environment variable for the scope (a null value removes it), then puts back its earlier
+// value or absence.
+class TScopedEnv {
+public:
+  TScopedEnv(const char* name, const char* value);
+  ~TScopedEnv();
+  TScopedEnv(const TScopedEnv&) = delete;
+  TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+  std::string FName;
+  std::optional<std::string> FOld;
+};
+
+// Works in another folder for the scope, then goes back to the one it came from.
+class TScopedCurrentFolder {
+public:
+  explicit TScopedCurrentFolder(const std::filesystem::path& folder);
+  ~TScopedCurrentFolder();
+  TScopedCurrentFolder(const TScopedCurrentFolder&) = delete;
+  TScopedCurrentFolder& operator=(const TScopedCurrentFolder&) = delete;
+
+private:
+  std::filesystem::path FOld;
 };
 
 std::vector<unsigned char> ReadFileBytes(const std::string& path);

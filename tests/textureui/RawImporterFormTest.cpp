@@ -188,10 +188,11 @@ TEST(RawImporterForm, RefusesBadInputAndLeavesTheMapUntouched) {
     EXPECT_NE(form.result(), 1);
     ASSERT_EQ(dialogs.Messages.size(), 1u);
     EXPECT_EQ(dialogs.Messages[0].Type, TMsgDlgType::Error);
-    if (!c.embed)
+    if (!c.embed) {
       EXPECT_EQ(dialogs.Messages[0].Text,
                 "The heightmap file is not contained in, or under the repository directory; copy it into the "
                 "repository and re-load it");
+    }
     EXPECT_EQ(name, file.string());  // the typed name is kept even when refused
     EXPECT_EQ(mode, 1);
     ExpectUntouched(*map);

@@ -114,9 +114,10 @@ protected:
     Form = std::make_unique<TTerrainTextureGeneratorForm>(nullptr);
     Form->LoadEditorSettings(&Project.Record);
   }
-  void TearDown() override { TTerrainTextureGeneratorForm::MaskEditor = nullptr; }
   void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
+  // Each test sets the mask editor it needs; the one there before comes back.
+  TRestoreAtEnd KeepMaskEditor = RestoreAtEnd(TTerrainTextureGeneratorForm::MaskEditor);
   TScopedScriptedDialogs Dialogs;
   TTempDir Dir;
   TRampProject Project;

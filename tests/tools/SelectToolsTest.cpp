@@ -13,6 +13,7 @@
 #include "ToolFixture.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "tools/GUICursor.h"
+#include "support/TestSupport.h"
 #include "tools/SelectTools.h"
 
 namespace {
@@ -476,6 +477,7 @@ TEST_F(SelectToolTest, WithoutAViewNothingHappens) {
 // gone at once, get none.
 TEST_F(SelectToolTest, OnlyTheDragToolsGetAnOptionBar) {
   std::vector<TToolId> asked;
+  const auto keepFactory = TRestoreAtEnd([old = GetToolBarFactory()] { SetToolBarFactory(old); });
   SetToolBarFactory([&asked](TTerrainTool& tool) -> std::unique_ptr<QWidget> {
     asked.push_back(tool.GetToolId());
     if (auto* select = dynamic_cast<TTerrainSelectTool*>(&tool)) select->SetDragAngle(45);
@@ -489,7 +491,6 @@ TEST_F(SelectToolTest, OnlyTheDragToolsGetAnOptionBar) {
     TTerrainSelectFunctionTool invert(&f->Editor, tiInvertSelection);
     EXPECT_EQ(invert.GetOptionBar(), nullptr);
   }
-  SetToolBarFactory(nullptr);
   EXPECT_EQ(asked, std::vector<TToolId>({tiSelectFreehand}));
 }
 

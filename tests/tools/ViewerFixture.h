@@ -75,7 +75,7 @@ struct TViewerFixture {
     Viewer->setWindowFlags(Qt::FramelessWindowHint);
     Viewer->resize(clientWidth, clientHeight);
     Viewer->show();
-    (void)QTest::qWaitForWindowExposed(Viewer.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(Viewer.get()));
     Viewer->OnBeginPaint = [this](QObject*) { ++BeginPaints; };
     Viewer->OnEndPaint = [this](QObject*) { ++EndPaints; };
   }
