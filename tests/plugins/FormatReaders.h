@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "CommandOutput.h"
-#include "support/TestSupport.h"
 
 namespace lwreaders {
 
@@ -18,7 +17,7 @@ inline std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 // The folders of the Python readers, in the source tree's tests folder (an absolute path: a test
 // may work in another folder, and __FILE__ is relative when the compiler was given relative paths).
 inline std::string ScriptIn(const char* folder, const char* script) {
-  return (std::filesystem::path(TestSourceDir()) / folder / script).string();
+  return (std::filesystem::path(LW_TEST_SOURCE_DIR) / folder / script).string();
 }
 
 inline std::string Python(const std::string& script, const std::string& args) {
