@@ -69,23 +69,33 @@ void TPixelCanvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bot
   const double a = (w - 1) * 0.5, b = (h - 1) * 0.5;
   // A ring this large is only ever partly on the picture; none of the views come near it.
   if (std::max(a, b) > 1e6) return;
-  const int64_t steps = int64_t(2 * M_PI * std::max(a, b)) + 4;
-  FScratch.clear();
-  const auto add = [&](double px, double py) {
-    const double x = left + px, y = top + py;
-    if (x >= 0 && y >= 0 && x < FWidth && y < FHeight) FScratch.push_back(uint64_t(y) << 32 | uint64_t(x));
-  };
-  for (int64_t k = 0; k <= steps; ++k) {
-    const double t = M_PI * 0.5 * double(k) / double(steps);
-    const double i = std::floor(a + a * std::cos(t) + 0.5), j = std::floor(b + b * std::sin(t) + 0.5);
-    add(i, j);
-    add(w - 1 - i, j);
-    add(i, h - 1 - j);
-    add(w - 1 - i, h - 1 - j);
+  if (int32_t(w) != FRingWidth || int32_t(h) != FRingHeight) {
+    // The ring's pixels relative to the box, each once, in the order of rows then columns.
+    const int64_t steps = int64_t(2 * M_PI * std::max(a, b)) + 4;
+    FScratch.clear();
+    const auto add = [&](double px, double py) {
+      FScratch.push_back(uint64_t(int64_t(py) + (int64_t(1) << 31)) << 32 | uint64_t(int64_t(px) + (int64_t(1) << 31)));
+    };
+    for (int64_t k = 0; k <= steps; ++k) {
+      const double t = M_PI * 0.5 * double(k) / double(steps);
+      const double i = std::floor(a + a * std::cos(t) + 0.5), j = std::floor(b + b * std::sin(t) + 0.5);
+      add(i, j);
+      add(w - 1 - i, j);
+      add(i, h - 1 - j);
+      add(w - 1 - i, h - 1 - j);
+    }
+    std::sort(FScratch.begin(), FScratch.end());
+    FScratch.erase(std::unique(FScratch.begin(), FScratch.end()), FScratch.end());
+    FRing.clear();
+    for (uint64_t p : FScratch)
+      FRing.emplace_back(int32_t(int64_t(p & 0xFFFFFFFF) - (int64_t(1) << 31)), int32_t(int64_t(p >> 32) - (int64_t(1) << 31)));
+    FRingWidth = int32_t(w);
+    FRingHeight = int32_t(h);
   }
-  std::sort(FScratch.begin(), FScratch.end());
-  FScratch.erase(std::unique(FScratch.begin(), FScratch.end()), FScratch.end());
-  for (uint64_t p : FScratch) Plot(int32_t(p & 0xFFFFFFFF), int32_t(p >> 32));
+  for (const auto& [px, py] : FRing) {
+    const int64_t x = int64_t(left) + px, y = int64_t(top) + py;
+    if (x >= 0 && y >= 0 && x < FWidth && y < FHeight) Plot(int32_t(x), int32_t(y));
+  }
   Changed(left, top, right, bottom);
 }
 

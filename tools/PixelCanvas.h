@@ -6,6 +6,7 @@
 // drawn as lines touches each pixel once. Pixels outside the picture are skipped.
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 enum class TPenMode : uint8_t { pmCopy, pmXor };
@@ -71,4 +72,8 @@ private:
   int32_t FPenX = 0;
   int32_t FPenY = 0;
   std::vector<uint64_t> FScratch;
+  // The ring of the last ellipse's box size, as offsets from its top-left corner in drawing
+  // order: a cursor moved around redraws the same ring without sampling it again.
+  std::vector<std::pair<int32_t, int32_t>> FRing;
+  int32_t FRingWidth = -1, FRingHeight = -1;
 };
