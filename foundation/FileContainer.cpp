@@ -80,13 +80,19 @@ int DeflateChunks(z_stream& z, const uint8_t* data, size_t size, TOStreamBase& o
 }
 
 // Inflates one block of input, appending to the array at its current size. Returns false once the
-// output would pass maxOutput. A stream with or without its final block is accepted; bytes after
-// a final block are ignored, and a damaged stream simply stops producing (the CRC test catches it).
+// output would pass maxOutput. A stream with or without its final block is accepted; input after a
+// final block is left untaken, and a damaged stream stops producing and is marked damaged.
 struct TInflater {
   z_stream Z{};
   bool Ended = false;
   bool TooLarge = false;
+  bool Damaged = false;
   int64_t Total = 0;
+
+  // Every byte fed was taken as part of the stream and none was refused: nothing follows a final
+  // block, and a stream left open (as the writer leaves it, after a flush) ran to its last byte.
+  // Whether the body came out whole is the checksum's to say.
+  bool Whole() const { return !Damaged && !TooLarge && Z.avail_in == 0; }
 
   bool Feed(const uint8_t* data, size_t size, TSimpleByteArray& out, uint32_t* crc, int64_t maxOutput) {
     if (Ended || TooLarge) return !TooLarge;
@@ -116,6 +122,7 @@ struct TInflater {
         return false;
       }
       if (r == Z_STREAM_END) Ended = true;
+      if (r == Z_DATA_ERROR || r == Z_NEED_DICT || r == Z_MEM_ERROR || r == Z_STREAM_ERROR) Damaged = true;
       if (r != Z_OK || produced == 0 || Z.avail_out != 0) break;
     }
     return true;
@@ -205,42 +212,51 @@ bool SaveRawFile(const char* path, const TFileHeader& header, const TBodyWriter&
   return WriteContainer(path, header, writeBody, false);
 }
 
-bool LoadCompressedFile(const char* path, TFileHeader& header, const TBodyReader& readBody) {
+bool LoadCompressedFile(const char* path, TFileHeader& header, const TBodyReader& readBody, std::string* failure) {
+  auto fail = [failure](const char* why) {
+    if (failure) *failure = why;
+    return false;
+  };
   try {
     TIFileStream file(path);
-    if (file.Fail()) return false;
+    if (file.Fail()) return fail("the file could not be opened");
     header.Read(file);
-    if (!header.Valid) return false;
+    if (!header.Valid) return fail("it is not a file of this kind");
     uint32_t storedCrc = 0;
     uint8_t form = 0;
     file >> storedCrc >> form;
-    if (file.ShortRead()) return false;
-    if (file.Remaining() > MaxInflatedBody) return false;
+    if (file.ShortRead()) return fail("the file is cut short");
+    if (file.Remaining() > MaxInflatedBody) return fail("the file is too large");
     std::vector<uint8_t> packed(static_cast<size_t>(file.Remaining()));
     if (!packed.empty()) file.ReadData(packed.data(), static_cast<int32_t>(packed.size()));
-    if (file.ShortRead()) return false;
+    if (file.ShortRead()) return fail("the file could not be read");
     TSimpleByteArray body;
     // Most bodies inflate to a few times the file size; start there to save regrowth.
     body.Reserve(static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(packed.size()) * 4 + 64, 256 << 20)));
     TInflater inflater;
-    if (inflateInit(&inflater.Z) != Z_OK) return false;
+    if (inflateInit(&inflater.Z) != Z_OK) return fail("out of memory");
     uint32_t crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
-    bool ok = packed.empty() || inflater.Feed(packed.data(), packed.size(), body, &crc, MaxInflatedBody);
+    // One rule: the body loads when the stream inflates whole (without damage, every byte of the
+    // file taken by the stream, with or without its final block) and the body's checksum matches.
+    // A damaged stream, bytes after its final block, or a body short of its checksum is refused.
+    const bool whole = packed.empty() ||
+                       (inflater.Feed(packed.data(), packed.size(), body, &crc, MaxInflatedBody) && inflater.Whole());
+    const bool tooLarge = inflater.TooLarge;
     inflateEnd(&inflater.Z);
-    if (!ok || crc != storedCrc) return false;
-    // An unfinished stream is whole only up to its last sync flush: a file cut inside the flush
-    // marker has lost its end even when the body read so far checks out.
-    static const uint8_t syncMarker[4] = {0x00, 0x00, 0xFF, 0xFF};
-    if (!inflater.Ended && !packed.empty() &&
-        (packed.size() < 4 || !std::equal(syncMarker, syncMarker + 4, packed.end() - 4)))
-      return false;
+    if (tooLarge) return fail("its contents are too large");
+    if (!whole) return fail("the file is damaged");
+    if (crc != storedCrc) return fail("the file is damaged or cut short (its contents do not match their checksum)");
     TIMemStream in(body.Data, body.Size);
     readBody(in);
-    return !in.ShortRead();
-  } catch (const EStreamError&) {
+    if (in.ShortRead()) return fail("its contents end early");
+    return true;
+  } catch (const EStreamVersionError&) {
+    return fail("it was written by a newer version of the program");
+  } catch (const EStreamError& e) {
+    if (failure) *failure = std::string("its contents cannot be read: ") + e.what();
     return false;
   } catch (const std::bad_alloc&) {
-    return false;
+    return fail("out of memory");
   }
 }
 

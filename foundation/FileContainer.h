@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "foundation/SimpleString.h"
 #include "foundation/Streams.h"
@@ -54,9 +55,11 @@ using TBodyReader = std::function<void(TIStreamBase&)>;
 // Compressed form. Save writes through a temporary file and returns false when any write fails,
 // leaving an existing file untouched. Load returns false on a missing file, a wrong name, a CRC
 // mismatch, a body shorter than its records, or a record reader's EStreamError; the reader should
-// fill a fresh object that the caller swaps in only on success.
+// fill a fresh object that the caller swaps in only on success. A failed load puts the reason, in
+// words for a message, into failure when it is given.
 bool SaveCompressedFile(const char* path, const TFileHeader& header, const TBodyWriter& writeBody);
-bool LoadCompressedFile(const char* path, TFileHeader& header, const TBodyReader& readBody);
+bool LoadCompressedFile(const char* path, TFileHeader& header, const TBodyReader& readBody,
+                        std::string* failure = nullptr);
 
 // Raw form: header, byte 0, the body straight on the file, no checksum.
 bool SaveRawFile(const char* path, const TFileHeader& header, const TBodyWriter& writeBody);

@@ -89,10 +89,10 @@ TEST(FileContainer, LayoutIsReadByAnIndependentReader) {
 }
 
 // Files written by another program load: a finished zlib stream as well as one left open after
-// sync flushes, empty or of several chunks.
+// sync flushes or after partial flushes (no flush marker at its end), empty or of several chunks.
 TEST(FileContainer, LoadsAFileWrittenByAnotherProgram) {
   TTempDir dir;
-  for (const char* mode : {"finished", "sync"}) {
+  for (const char* mode : {"finished", "sync", "partial"}) {
     for (size_t size : {size_t(0), size_t(300), size_t(100000)}) {
       std::vector<uint8_t> body = SampleBody(size);
       std::string path = dir.File(std::string("other_") + mode + std::to_string(size) + ".kpj");
@@ -103,6 +103,50 @@ TEST(FileContainer, LoadsAFileWrittenByAnotherProgram) {
       EXPECT_EQ(back, body) << mode << " " << size;
       EXPECT_EQ(header.Number2, 1u);
     }
+  }
+}
+
+// One rule for every stream: it loads when it inflates whole and the body's checksum matches,
+// whatever its last bytes are; damage, bytes after a finished stream, or a body short of its
+// checksum are refused.
+TEST(FileContainer, OnlyAWholeStreamLoads) {
+  TTempDir dir;
+  const std::vector<uint8_t> body = SampleBody(70000);
+  struct TCase {
+    const char* Mode;           // how the stream was written
+    std::vector<uint8_t> Tail;  // bytes appended after it
+    int Cut;                    // bytes taken off its end first
+    bool Loads;
+  };
+  const std::vector<TCase> cases = {
+      {"program", {}, 0, true},
+      {"program", {}, 2, true},  // cut inside the last flush marker: the body is whole
+      {"program", {}, 40, false},
+      {"program", {0xDE, 0xAD, 0xBE, 0xEF}, 0, false},
+      {"program", {0x07}, 0, false},
+      {"finished", {}, 0, true},
+      {"finished", {0x00}, 0, false},
+      {"finished", {0xDE, 0xAD, 0xBE, 0xEF}, 0, false},
+      {"finished", {}, 30, false},
+      {"sync", {}, 0, true},
+      {"sync", {0xDE, 0xAD}, 0, false},
+      {"partial", {}, 0, true},  // no flush marker at the end at all
+  };
+  for (const TCase& c : cases) {
+    const std::string path = dir.File(std::string("rule_") + c.Mode + ".kpj");
+    TDataFileHeader header(TSimpleString("TerrainProjectFile"), 1);
+    if (std::string(c.Mode) == "program")
+      ASSERT_TRUE(SaveCompressedFile(path.c_str(), header, WriteBytes(body)));
+    else
+      ASSERT_EQ(Python("write", path, "TerrainProjectFile", body, 1, c.Mode), 0);
+    std::vector<uint8_t> bytes = ReadFileBytes(path);
+    bytes.resize(bytes.size() - size_t(c.Cut));
+    bytes.insert(bytes.end(), c.Tail.begin(), c.Tail.end());
+    WriteFileBytes(path, bytes);
+    std::vector<uint8_t> back;
+    const bool loaded = LoadCompressedFile(path.c_str(), header, ReadAll(back));
+    EXPECT_EQ(loaded, c.Loads) << c.Mode << " +" << c.Tail.size() << " -" << c.Cut;
+    if (loaded) EXPECT_EQ(back, body) << c.Mode;
   }
 }
 

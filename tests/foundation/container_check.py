@@ -3,8 +3,9 @@
 
 check FILE NAME BODYFILE N2    : reads the compressed form: header numbers, CRC, inflated body.
 checkraw FILE NAME BODYFILE N2 : reads the raw form: header numbers, byte 0, body as it is.
-write FILE NAME BODYFILE N2 finished|sync : writes a compressed container the way another program
-    would, either as one finished zlib stream or in 32 KB chunks each ended with a sync flush.
+write FILE NAME BODYFILE N2 finished|sync|partial : writes a compressed container the way another
+    program would: one finished zlib stream, or in 32 KB chunks each ended with a sync flush, or
+    each ended with a partial flush (an empty fixed block, no 00 00 FF FF marker at the end).
 Exit status 0 when everything holds; an assertion names what did not.
 """
 import struct
@@ -52,10 +53,11 @@ def write(path, name, body, n2, mode):
     if mode == "finished":
         packed = zlib.compress(body, 9)
     else:
+        flush = zlib.Z_SYNC_FLUSH if mode == "sync" else zlib.Z_PARTIAL_FLUSH
         deflater = zlib.compressobj()
         packed = b""
         for at in range(0, len(body), 32768):
-            packed += deflater.compress(body[at:at + 32768]) + deflater.flush(zlib.Z_SYNC_FLUSH)
+            packed += deflater.compress(body[at:at + 32768]) + deflater.flush(flush)
     with open(path, "wb") as f:
         f.write(header + packed)
 
