@@ -172,7 +172,18 @@ void TWorldRenderer::DrawScene(TWorld& world, TCamera& camera) {
   DisableState(rsLighting);
   DisableState(rsCullFace);
   DisableState(rsFog);
-  if (TSkydome* sky = world.GetSkydome()) sky->Draw(*this, world.GetSkyTime());
+  if (TSkydome* sky = world.GetSkydome()) {
+    // The dome goes round the eye, just inside the far plane: drawn last, it then lies behind all
+    // terrain in view wherever the camera stands. (Round the world's origin it would stand as a
+    // wall between the terrain and a camera outside its radius, at the map's far edges or above.)
+    const TVector3d eye = camera.GetPosition();
+    glTranslatef(eye.x, eye.y, eye.z);
+    if (sky->GetRadius() > 0) {
+      const float scale = 0.9f * camera.GetFarPlane() / sky->GetRadius();
+      glScalef(scale, scale, scale);
+    }
+    sky->Draw(*this, world.GetSkyTime());
+  }
   EnableState(rsCullFace);
   if (FogOn) {
     EnableState(rsFog);

@@ -42,6 +42,9 @@ TNewNameForm::TNewNameForm(QWidget* owner, TSimpleString& description, TSimpleSt
   DescriptionLabel->setGeometry(8, 36, 68, 13);
   Description = MakeEdit("Description", description, 32, this);
   DescriptionLabel->setBuddy(Description);
+  // The dialog opens on the name with its text selected, so what is typed replaces it.
+  Name->setFocus();
+  Name->selectAll();
 
   Panel1 = new QWidget(this);
   Panel1->setObjectName("Panel1");

@@ -13,6 +13,7 @@
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/Paths.h"
 #include "foundation/UndoList.h"
+#include "objects/KorInsert.h"
 #include "objects/KorvalenWorld.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/project/HeightMapEditorSettings.h"
@@ -107,8 +108,14 @@ void THeightMapEditorForm::ApplyEditorSettings() {
   FWindowed = false;
   if (FSettingsKeyOpened) FWindowSize = 256;
   UpdateWindowSizeBox();
-  // The overview shows only in windowed editing.
-  UpdateOverviewPanel();
+  // The panels as they were left, exactly; the overview shows only in windowed editing, and
+  // keeps its stored height for then.
+  if (FSettingsKeyOpened && FStoredSplitters[2] > 0) FOverviewKeptHeight = FStoredSplitters[2];
+  FOverviewShown = false;
+  if (FSettingsKeyOpened)
+    ApplyPanelSizes(FStoredSplitters[0], FStoredSplitters[1]);
+  else
+    UpdateOverviewPanel();
   FUndoList->SetLimit(r.UndoLevels);
   FWorld->SetClearColour({r.BackgroundColour[0], r.BackgroundColour[1], r.BackgroundColour[2], 1.0f});
   if (FTerrain) FTerrain->LimitViewDistance = r.LimitViewDistance;
@@ -119,19 +126,6 @@ void THeightMapEditorForm::ApplyEditorSettings() {
   ResetViewActionExecute();
   if (QAction* a = Action("PanAction")) a->setChecked(true);
   SetToolMode(tiPan);
-  if (FSettingsKeyOpened) {
-    // Sizes against the window's own, as the splitters have none of their own before it shows;
-    // each side keeps room to be seen.
-    const int w = std::max(width(), 400), h = std::max(height(), 300);
-    if (FStoredSplitters[0] > 0) {
-      const int right = std::clamp(FStoredSplitters[0], 100, w - 100);
-      Splitter1->setSizes({w - right, right});
-    }
-    if (auto* column = qobject_cast<QSplitter*>(Panel2); column && FStoredSplitters[1] > 0) {
-      const int bottom = std::clamp(FStoredSplitters[1], 50, h - 200);
-      column->setSizes({h - 100 - bottom, bottom});
-    }
-  }
   RebuildMRUMenus();
   auto stored = [this](const char* name, bool fallback) {
     auto found = FStoredSwitches.find(name);
@@ -177,8 +171,12 @@ void THeightMapEditorForm::ApplyEditorSettings() {
 }
 
 void THeightMapEditorForm::ApplyRendererSettings() {
-  if (!FRenderer) return;
   const THeightMapEditorSettings& r = *FRecord;
+  // The inserts draw their text labels while object text is shown, in the stored colour.
+  TKorInsert::ObjectText().Show = r.DrawTextLabels;
+  TKorInsert::ObjectText().Colour = {r.TextColour[0], r.TextColour[1], r.TextColour[2]};
+  if (QAction* a = Action("ShowObjectTextAction")) a->setChecked(r.DrawTextLabels);
+  if (!FRenderer) return;
   FRenderer->MarkerHeight = r.MarkerSize3D;
   FRenderer->MarkerColour = {r.MarkerColour3D[0], r.MarkerColour3D[1], r.MarkerColour3D[2], r.MarkerColour3D[3]};
   FRenderer->WidthCircleShown = r.Show3dBrushWidth;
@@ -204,7 +202,7 @@ void THeightMapEditorForm::WriteEditorSettings() {
   saver.SaveBool("FillInbetweenPixels", r.FillInbetweenPixels);
   // One width for the right-hand side, so the splitter does not drift from run to run.
   saver.SaveInteger("MainSplitter", Panel2->width());
-  saver.SaveInteger("OverviewSplitter", OverviewPanel->height());
+  saver.SaveInteger("OverviewSplitter", FOverviewShown ? OverviewPanel->height() : FOverviewKeptHeight);
   saver.SaveInteger("BottomPanelSplitter", BottomPanel->height());
   saver.SaveBool("MouseInvert", r.MouseInvert);
   saver.SaveBool("MouseWheelInvert", r.MouseWheelInvert);
@@ -247,10 +245,39 @@ void THeightMapEditorForm::WriteEditorSettings() {
   saver.CloseRegistry();
 }
 
+void THeightMapEditorForm::LookAtMapFrom(const TVector3d& position) {
+  // The presets keep their places; each looks at the middle of the map, at the terrain's height
+  // there. The direction handed on points from the looked-at point back to the eye, the camera's
+  // own convention, so that it reads back unchanged.
+  TVector3d target(0, 0, 0);
+  if (FTerrain) {
+    const TBoundingBox box = FTerrain->GetBounds();
+    target = TVector3d((box.Min.x + box.Max.x) / 2, 0, (box.Min.z + box.Max.z) / 2);
+    target.y = FTerrain->GetHeightAt(target);
+  }
+  TVector3d back = position - target;
+  const float length = back.Length();
+  SetCameraView(position, length > 0 ? back / length : TVector3d(0, 0, 1));
+  KeepTerrainInView();
+}
+
+void THeightMapEditorForm::KeepTerrainInView() {
+  // A long map reaches further than the far plane of a square one: the far plane is moved out to
+  // the terrain's farthest corner, so a preset shows the whole map.
+  TCamera* camera = FWorld->GetCamera();
+  if (!FTerrain || !camera) return;
+  const TBoundingBox box = FTerrain->GetBounds();
+  const TVector3d eye = camera->GetPosition();
+  float farthest = 0;
+  for (float x : {box.Min.x, box.Max.x})
+    for (float z : {box.Min.z, box.Max.z}) farthest = std::max(farthest, (TVector3d(x, 0, z) - eye).Length());
+  if (farthest * 1.05f > camera->GetFarPlane()) camera->SetFarPlane(farthest * 1.05f);
+}
+
 void THeightMapEditorForm::ResetViewActionExecute() {
   const float x = FTerrain ? FTerrain->GetSizeX() : FRecord->TileSize;
   const float z = FTerrain ? FTerrain->GetSizeZ() : FRecord->TileSize;
-  SetCameraView(TVector3d(x / 2, kPresetHeight, z), TVector3d(0, 0, 1));
+  LookAtMapFrom(TVector3d(x / 2, kPresetHeight, z));
 }
 
 void THeightMapEditorForm::CompassPresetExecute(int side) {
@@ -258,10 +285,10 @@ void THeightMapEditorForm::CompassPresetExecute(int side) {
   const TBoundingBox box = FTerrain->GetBounds();
   const float x = box.Max.x - box.Min.x, z = box.Max.z - box.Min.z;
   switch (side) {
-    case 0: SetCameraView(TVector3d(x / 2, kPresetHeight, 0), TVector3d(0, 0, -1)); break;  // north
-    case 1: SetCameraView(TVector3d(x, kPresetHeight, z / 2), TVector3d(1, 0, 0)); break;   // east
-    case 2: SetCameraView(TVector3d(x / 2, kPresetHeight, z), TVector3d(0, 0, 1)); break;   // south
-    case 3: SetCameraView(TVector3d(0, kPresetHeight, z / 2), TVector3d(-1, 0, 0)); break;  // west
+    case 0: LookAtMapFrom(TVector3d(x / 2, kPresetHeight, 0)); break;  // north
+    case 1: LookAtMapFrom(TVector3d(x, kPresetHeight, z / 2)); break;  // east
+    case 2: LookAtMapFrom(TVector3d(x / 2, kPresetHeight, z)); break;  // south
+    case 3: LookAtMapFrom(TVector3d(0, kPresetHeight, z / 2)); break;  // west
     default: break;
   }
 }
@@ -270,8 +297,16 @@ void THeightMapEditorForm::AboveActionExecute() {
   if (!FTerrain) return;
   TCamera& camera = *FWorld->GetCamera();
   camera.FrameBox(FTerrain->GetBounds(), 4);
+  KeepTerrainInView();
   Repaint3DView();
   ShowCameraIn2DView(camera.GetPosition(), camera.GetViewDirection());
+}
+
+void THeightMapEditorForm::ShowObjectTextActionExecute() {
+  QAction* a = Action("ShowObjectTextAction");
+  FRecord->DrawTextLabels = a ? a->isChecked() : !FRecord->DrawTextLabels;
+  ApplyRendererSettings();
+  Repaint3DView();
 }
 
 void THeightMapEditorForm::CompassActionExecute() {

@@ -96,6 +96,8 @@ void THeightMapEditorForm::SetEditWindow(const TAreaRect& rect, bool windowed, s
   RedrawHeightMapBitmap();
   ExchangeSelectionMask(oldWidth, oldHeight, oldMask, std::move(mask));
   FShadowHeightMap->Assign(*FHeightMap);
+  // The status bar shows the size of the map being edited: the window's while windowed.
+  UpdateSizeStatus();
   if (wasWindowed != FWindowed) {
     UpdateOverviewPanel();
     if (QAction* resize = Action("ResizeAction")) resize->setEnabled(!FWindowed);

@@ -160,6 +160,8 @@ THeightMapEditorForm::THeightMapEditorForm(const std::vector<std::string>& argum
   if (QAction* support = Action("OnlineSupportAction"))
     support->setStatusTip(QString("Online support for ") + ProductName);
   ReadLinksFile();
+  // Without an address there is nothing to open: the command is offered only with one.
+  if (QAction* support = Action("OnlineSupportAction")) support->setEnabled(!FOnlineSupport.empty());
 }
 
 THeightMapEditorForm::~THeightMapEditorForm() {
@@ -267,8 +269,11 @@ void THeightMapEditorForm::BuildLayout() {
   BottomPanel->setObjectName("BottomPanel");
   auto* bottom = new QHBoxLayout(BottomPanel);
   bottom->setContentsMargins(0, 0, 0, 0);
-  BottomSplitter = new QSplitter(Qt::Horizontal, BottomPanel);
+  // The overview above the project tree: hidden, it shrinks to its caption bar and the tree has
+  // the bottom panel's whole width and the rest of its height.
+  BottomSplitter = new QSplitter(Qt::Vertical, BottomPanel);
   BottomSplitter->setObjectName("TreeSplitter");
+  BottomSplitter->setChildrenCollapsible(false);
   bottom->addWidget(BottomSplitter);
   OverviewPanel = new QWidget(BottomSplitter);
   OverviewPanel->setObjectName("OverviewPanel");
@@ -283,8 +288,16 @@ void THeightMapEditorForm::BuildLayout() {
   treeView->setHeaderHidden(true);
   HeightMapTreeView = treeView;
   tree->addWidget(treeView);
+  // A change of the window's size goes to the 3D view and the 2D view; the right-hand column, the
+  // bottom panel and the overview keep their sizes.
+  Splitter1->setStretchFactor(0, 1);
+  Splitter1->setStretchFactor(1, 0);
+  static_cast<QSplitter*>(Panel2)->setStretchFactor(0, 1);
+  static_cast<QSplitter*>(Panel2)->setStretchFactor(1, 0);
+  BottomSplitter->setStretchFactor(0, 0);
+  BottomSplitter->setStretchFactor(1, 1);
   Splitter1->setSizes({760, 515});
-  static_cast<QSplitter*>(Panel2)->setSizes({480, 180});
+  static_cast<QSplitter*>(Panel2)->setSizes({420, 240});
 
   StatusBar1 = new QStatusBar(this);
   StatusBar1->setObjectName("StatusBar1");
@@ -430,7 +443,10 @@ void THeightMapEditorForm::BuildActions() {
   on("WestAction", [this] { CompassPresetExecute(3); });
   on("AboveAction", [this] { AboveActionExecute(); });
   on("CompassAction", [this] { CompassActionExecute(); });
-  on("OnlineSupportAction", [this] { QDesktopServices::openUrl(QUrl(QString::fromStdString(FOnlineSupport))); });
+  on("ShowObjectTextAction", [this] { ShowObjectTextActionExecute(); });
+  on("OnlineSupportAction", [this] {
+    if (!FOnlineSupport.empty()) QDesktopServices::openUrl(QUrl(QString::fromStdString(FOnlineSupport)));
+  });
 
   for (const TActionEntry& entry : MainActionEntries()) {
     if (entry.ToolId < 0 || !HasTool(entry.ToolId)) continue;
@@ -474,7 +490,12 @@ void THeightMapEditorForm::BuildActions() {
   for (const auto& [slot, path] : MainMenuSlots()) {
     QMenu* menu = Menu(path);
     if (!menu) continue;
-    if (std::string(slot) == "MRURootItem") FRecentProjectsMenu = menu;
+    if (std::string(slot) == "MRURootItem") {
+      // The recent projects go between two separators, the second one just before Exit.
+      FRecentProjectsMenu = menu;
+      FRecentProjectsEnd = menu->insertSeparator(Action("ExitAction"));
+      FRecentProjectsEnd->setObjectName("MRULastItem");
+    }
     if (std::string(slot) == "ObjectsMRURootItem") FRecentObjectsMenu = menu;
   }
 }

@@ -200,6 +200,10 @@ public:
   void PlaceMainLight();
   void SetCameraTool(int kind);
   void SetCameraView(const TVector3d& position, const TVector3d& direction);
+  // A camera preset: the camera at the position, looking at the middle of the map.
+  void LookAtMapFrom(const TVector3d& position);
+  // Moves the camera's far plane out to the terrain's farthest corner when it falls short.
+  void KeepTerrainInView();
   void UpdateViewAction(QAction* action, int index);
   static int32_t GetTextureSize(int32_t index);
 
@@ -254,6 +258,9 @@ private:
   void SnapClick();
   void UpdateWindowSizeBox();
   void UpdateOverviewPanel();
+  // The right-hand column's width and the bottom panel's height, exactly, against the splitters'
+  // own sizes.
+  void ApplyPanelSizes(int rightWidth, int bottomHeight);
   void ApplyEditWindow();
   void LeaveWindowDisplay();
   void InitialiseEditor();
@@ -265,6 +272,7 @@ private:
   void ResetViewActionExecute();
   void CompassPresetExecute(int side);
   void AboveActionExecute();
+  void ShowObjectTextActionExecute();
   void CompassActionExecute();
   void OpenCommandLineFiles(const std::vector<std::string>& arguments);
   void ReadLinksFile();
@@ -408,6 +416,8 @@ private:
   QAction* FRenderModeAction = nullptr;
   std::vector<std::pair<std::string, QMenu*>> FMenus;
   QMenu* FRecentProjectsMenu = nullptr;
+  // The separator after the recent projects, before Exit (MRULastItem).
+  QAction* FRecentProjectsEnd = nullptr;
   QMenu* FRecentObjectsMenu = nullptr;
   std::vector<QAction*> FRecentProjectItems;
   std::vector<QAction*> FRecentObjectItems;
@@ -419,6 +429,9 @@ private:
   // own layout and switches, applied once the views exist.
   bool FSettingsKeyOpened = false;
   int FStoredSplitters[3] = {0, 0, 0};
+  // The overview panel's height while it is shown, kept while it is collapsed to its caption bar.
+  int FOverviewKeptHeight = 160;
+  bool FOverviewShown = false;
   std::map<std::string, bool> FStoredSwitches;
   std::string FSeamlessDirectory;
   int FSeamlessFilterIndex = 1;

@@ -136,8 +136,10 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   record->World = FWorld.get();
   record->EditedLayerIndex = 0;
   record->ResetViewports();
-  if (!LoadProjectFile(*record, fileName.c_str())) {
-    MessageDlg("The project could not be loaded", TMsgDlgType::Error, mbOK);
+  std::string failure;
+  if (!LoadProjectFile(*record, fileName.c_str(), &failure)) {
+    // The file and what was wrong with it, so the person knows which file and what to do.
+    MessageDlg("The project could not be loaded\n\n" + fileName + "\n" + failure + ".", TMsgDlgType::Error, mbOK);
     return false;
   }
   record->HeightMap = nullptr;
@@ -273,7 +275,7 @@ void THeightMapEditorForm::RebuildMRUMenus() {
       items.push_back(item);
     }
   };
-  rebuild(FRecentProjectsMenu, FRecentProjects, FRecentProjectItems, Action("ExitAction"), [this](const std::string& path) {
+  rebuild(FRecentProjectsMenu, FRecentProjects, FRecentProjectItems, FRecentProjectsEnd, [this](const std::string& path) {
     if (path != FProjectFileName && QuerySaveChanges() != saCancel) LoadProject(path);
   });
   rebuild(FRecentObjectsMenu, FRecentObjects, FRecentObjectItems, nullptr,

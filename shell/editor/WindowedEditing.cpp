@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QLayout>
+#include <QSplitter>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,13 +67,44 @@ void THeightMapEditorForm::UpdateWindowSizeBox() {
 }
 
 void THeightMapEditorForm::UpdateOverviewPanel() {
-  if (!FOverview) return;
+  if (!FOverview || !BottomSplitter) return;
+  const int header = Panel3 ? Panel3->sizeHint().height() : 0;
+  const int room = BottomSplitter->height() - BottomSplitter->handleWidth();
   if (FWindowed) {
     RedrawOverview();
+    // Too low a height to work in is given a usable one.
+    if (FOverviewKeptHeight <= 23) FOverviewKeptHeight = 50;
+    OverviewPanel->setMaximumHeight(QWIDGETSIZE_MAX);
     FOverview->show();
+    FOverviewShown = true;
+    const int shown = std::min(FOverviewKeptHeight, std::max(room - 40, header));
+    BottomSplitter->setSizes({shown, std::max(room - shown, 0)});
   } else {
+    // Its height while shown is kept for the next time; collapsed, it is its caption bar.
+    if (FOverviewShown) FOverviewKeptHeight = OverviewPanel->height();
+    FOverviewShown = false;
     FOverview->hide();
+    OverviewPanel->setMaximumHeight(header);
+    BottomSplitter->setSizes({header, std::max(room - header, 0)});
   }
+}
+
+void THeightMapEditorForm::ApplyPanelSizes(int rightWidth, int bottomHeight) {
+  // The splitters take their sizes from the window's layout; with it done, sizes that add up to
+  // the room between the handles are kept exactly.
+  if (layout()) layout()->activate();
+  if (rightWidth > 0) {
+    const int room = Splitter1->width() - Splitter1->handleWidth();
+    const int right = std::clamp(rightWidth, 100, std::max(room - 100, 100));
+    Splitter1->setSizes({room - right, right});
+  }
+  if (auto* column = qobject_cast<QSplitter*>(Panel2); column && bottomHeight > 0) {
+    const int room = column->height() - column->handleWidth();
+    const int bottom = std::clamp(bottomHeight, 50, std::max(room - 50, 50));
+    column->setSizes({room - bottom, bottom});
+  }
+  if (BottomPanel->layout()) BottomPanel->layout()->activate();
+  UpdateOverviewPanel();
 }
 
 void THeightMapEditorForm::SnapClick() {

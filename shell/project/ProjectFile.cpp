@@ -128,11 +128,12 @@ bool SaveProjectFile(const THeightMapEditorSettings& r, const char* path) {
   }
 }
 
-bool LoadProjectFile(THeightMapEditorSettings& r, const char* path) {
+bool LoadProjectFile(THeightMapEditorSettings& r, const char* path, std::string* failure) {
   try {
     TTerrainFileHeader header(&r);
-    return LoadCompressedFile(path, header, [&](TIStreamBase& s) { ReadProjectBody(r, s); });
-  } catch (const std::exception&) {
+    return LoadCompressedFile(path, header, [&](TIStreamBase& s) { ReadProjectBody(r, s); }, failure);
+  } catch (const std::exception& e) {
+    if (failure) *failure = e.what();
     return false;
   }
 }

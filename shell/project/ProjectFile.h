@@ -31,5 +31,5 @@ void ReadProjectBody(THeightMapEditorSettings& r, TIStreamBase& s);
 // false, with any old file untouched, otherwise.
 bool SaveProjectFile(const THeightMapEditorSettings& r, const char* path);
 // False when the file cannot be opened, is another kind of file, fails its CRC or any record in
-// it fails to read.
-bool LoadProjectFile(THeightMapEditorSettings& r, const char* path);
+// it fails to read; the reason, in words for a message, goes into failure when it is given.
+bool LoadProjectFile(THeightMapEditorSettings& r, const char* path, std::string* failure = nullptr);

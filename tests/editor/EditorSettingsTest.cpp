@@ -145,6 +145,12 @@ TEST_F(EditorSettings, RecentProjectsKeepTheirOrderAndSurviveARestart) {
   auto first = std::find_if(items.begin(), items.end(), [](QAction* a) { return a->text().startsWith("&1) "); });
   ASSERT_NE(first, items.end());
   EXPECT_TRUE((*first)->text().endsWith("B.kpj"));
+  // They sit between two separators, the second one right before Exit.
+  EXPECT_TRUE((*(first - 1))->isSeparator());
+  const qsizetype exit = items.indexOf(Form->Action("ExitAction"));
+  ASSERT_GE(exit, 2);
+  EXPECT_TRUE(items[exit - 1]->isSeparator());
+  EXPECT_TRUE(items[exit - 2]->text().startsWith("&5) "));
 
   std::filesystem::remove(Dir.File("C.kpj"));
   Restart();
@@ -178,7 +184,8 @@ TEST_F(EditorSettings, CameraPresetsAndStoredViewpoints) {
     EXPECT_NEAR(camera.GetPosition().y, c.Position.y, 0.01f) << c.Action;
     EXPECT_NEAR(camera.GetPosition().z, c.Position.z, 0.01f) << c.Action;
     EXPECT_NEAR(std::fabs(camera.GetRotation().x), std::fabs(c.Yaw), 1e-4f) << c.Action;
-    EXPECT_NEAR(camera.GetRotation().y, 0, 1e-4f) << c.Action;
+    // Looking down at the middle of the (flat) map, half the map away.
+    EXPECT_NEAR(camera.GetRotation().y, std::atan2(400.0f, x / 2), 1e-4f) << c.Action;
   }
 
   // Set View 3 stores the camera; View 3 brings it back, also after a save and a load.

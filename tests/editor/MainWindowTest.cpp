@@ -128,6 +128,7 @@ TEST_F(MainWindow, TheThreeDViewPaintsTheTerrain) {
 
 TEST_F(MainWindow, KlinksWithoutSupportLeavesTheAddressEmpty) {
   EXPECT_NE(Form->OnlineSupportAddress(), "") << "built-in address without a links file";
+  EXPECT_TRUE(Form->Action("OnlineSupportAction")->isEnabled());
   {
     std::ofstream links(Dir.File("klinks.txt"));
     links << "version=http://example.invalid/v\r\n";
@@ -135,6 +136,7 @@ TEST_F(MainWindow, KlinksWithoutSupportLeavesTheAddressEmpty) {
   Form.reset();
   Form = std::make_unique<THeightMapEditorForm>();
   EXPECT_EQ(Form->OnlineSupportAddress(), "");
+  EXPECT_FALSE(Form->Action("OnlineSupportAction")->isEnabled()) << "nothing to open";
   {
     std::ofstream links(Dir.File("klinks.txt"));
     links << "support=http://example.invalid/help\n";
@@ -142,6 +144,7 @@ TEST_F(MainWindow, KlinksWithoutSupportLeavesTheAddressEmpty) {
   Form.reset();
   Form = std::make_unique<THeightMapEditorForm>();
   EXPECT_EQ(Form->OnlineSupportAddress(), "http://example.invalid/help");
+  EXPECT_TRUE(Form->Action("OnlineSupportAction")->isEnabled());
 }
 
 // A project with one marker and an insert of it, saved by the window.

@@ -29,6 +29,14 @@ namespace {
 constexpr char kSaveFailed[] = "The project could not be saved";
 constexpr char kLoadFailed[] = "The project could not be loaded";
 
+// A failed load's message: the failure, the file and why.
+testing::AssertionResult LoadFailureNames(const std::string& message, const std::string& file, const std::string& why) {
+  if (message.rfind(kLoadFailed, 0) == 0 && message.find(file) != std::string::npos &&
+      message.find(why) != std::string::npos)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "message \"" << message << "\" lacks the file " << file << " or \"" << why << "\"";
+}
+
 // Everything of the open document a failed load must leave alone.
 struct TDocumentState {
   std::vector<int32_t> Live, Shadow;
@@ -170,7 +178,7 @@ TEST_F(ProjectCommands, OlderProjectsOpenWithTheirEffectsAndNewerOnesAreRefused)
     Dialogs.Messages.clear();
     EXPECT_EQ(Form->LoadProject(path), c.Loads) << c.Arguments;
     if (!c.Loads) {
-      EXPECT_EQ(LastMessage(), kLoadFailed);
+      EXPECT_TRUE(LoadFailureNames(LastMessage(), path, "newer version"));
       continue;
     }
     const THeightMapEditorSettings& r = Form->GetProjectSettings();
@@ -245,10 +253,11 @@ TEST_F(ProjectCommands, EveryDamagedFileLeavesTheDocumentAsItWas) {
     WriteFileBytes(damaged, content);
     Dialogs.Messages.clear();
     EXPECT_FALSE(Form->LoadProject(damaged)) << what;
-    EXPECT_EQ(LastMessage(), kLoadFailed) << what;
+    EXPECT_TRUE(LoadFailureNames(LastMessage(), damaged, "")) << what;
     EXPECT_TRUE(StateOf(*Form) == state) << what;
   };
-  for (size_t n = 0; n < bytes.size(); ++n)
+  // Every prefix that loses part of the body (one cut inside the last flush marker loses none).
+  for (size_t n = 0; n + 5 < bytes.size(); ++n)
     expectRefused(std::vector<unsigned char>(bytes.begin(), bytes.begin() + long(n)), "prefix " + std::to_string(n));
   // A flipped bit in the file kind's name, in the stored checksum, in the body's first block.
   for (size_t at : {size_t(3), size_t(53), size_t(60)}) {
@@ -263,7 +272,22 @@ TEST_F(ProjectCommands, EveryDamagedFileLeavesTheDocumentAsItWas) {
   expectRefused(ReadFileBytes(huge), "huge viewport count");
   Dialogs.Messages.clear();
   EXPECT_FALSE(Form->LoadProject(Dir.File("absent.kpj")));
-  EXPECT_EQ(LastMessage(), kLoadFailed);
+  EXPECT_TRUE(LoadFailureNames(LastMessage(), Dir.File("absent.kpj"), "could not be opened"));
+  // The reasons a person can act on.
+  expectRefused(std::vector<unsigned char>(bytes.begin(), bytes.end() - 12), "cut");
+  EXPECT_TRUE(LoadFailureNames(LastMessage(), damaged, "cut short"));
+  std::vector<unsigned char> trailing = bytes;
+  trailing.push_back(0xFF);
+  expectRefused(trailing, "a byte after the stream");
+  EXPECT_TRUE(LoadFailureNames(LastMessage(), damaged, "damaged"));
+  std::vector<unsigned char> other = bytes;
+  other[0] = 'X';
+  expectRefused(other, "another kind");
+  EXPECT_TRUE(LoadFailureNames(LastMessage(), damaged, "not a file of this kind"));
+  std::vector<unsigned char> checksum = bytes;
+  checksum[53] ^= 0x40;
+  expectRefused(checksum, "checksum");
+  EXPECT_TRUE(LoadFailureNames(LastMessage(), damaged, "checksum"));
 }
 
 TEST_F(ProjectCommands, CloseAsksAboutUnsavedChanges) {

@@ -1,4 +1,5 @@
 // The view commands read back as pixels: render modes, water, the 2D shading and zoom.
+#include <QColorDialog>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -9,6 +10,8 @@
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
+#include "objects/KorInsert.h"
+#include "objects/KorMarker.h"
 #include "objects/KorvalenWorld.h"
 #include "shell/HeightMapEditorSettingsForm.h"
 #include "shell/project/HeightMapEditorSettings.h"
@@ -102,6 +105,57 @@ TEST_F(ViewCommands, LightShadesTheTwoDPictureAndZoomScalesIt) {
   EXPECT_NEAR(view.GetScale(), fitted * 0.5, 1e-9);
   Form->Action("ExtentsAction")->trigger();
   EXPECT_NEAR(view.GetScale(), fitted, 1e-9);
+}
+
+// An insert's text label, seen from above, in the colour the settings dialog's "Text Colour:" gives
+// it; Show Object Text takes it away and brings it back, and the choice is stored.
+TEST_F(ViewCommands, ObjectTextDrawsTheLabelsInTheChosenColour) {
+  Form->GetTerrain()->SetWaterVisible(false);
+  TKorvalenWorld& world = *Form->GetWorld();
+  auto* post = new TKorMarker(&world);  // the world owns its objects
+  post->SetShape(MarkerCube, 2);
+  auto* insert = new TKorMeshInsert(&world, post);
+  TMatrix at;
+  at.Translate(2000, 0, 2000);
+  insert->SetLocalMatrix(at);
+  insert->TextLabel = "CAMP CAMP CAMP";
+  Form->GetTerrain()->AddInsert(insert);
+  Form->GetWorld()->GetCamera()->SetPosition(TVector3d(2000, 600, 2000));
+  auto red = [&] {
+    const QImage frame = Frame();
+    int n = 0;
+    for (int y = 0; y < frame.height(); ++y)
+      for (int x = 0; x < frame.width(); ++x) {
+        const QColor c = frame.pixelColor(x, y);
+        n += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+      }
+    return n;
+  };
+  QAction* show = Form->Action("ShowObjectTextAction");
+  ASSERT_TRUE(show->isEnabled());
+  ASSERT_TRUE(show->isChecked()) << "object text is shown by default";
+  EXPECT_EQ(red(), 0);
+
+  // Text Colour: red, through the colour picker of the settings dialog.
+  Dialogs.ModalAnswers.push_back([this](QObject& window) {
+    auto& form = static_cast<THeightMapEditorSettingsForm&>(window);
+    Dialogs.ModalAnswers.push_back([](QObject& picker) {
+      static_cast<QColorDialog&>(picker).setCurrentColor(QColor(255, 0, 0));
+      return TModalResult::OK;
+    });
+    form.Button1->click();
+    form.OkButton->click();
+    return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+  });
+  Form->Action("SettingsAction")->trigger();
+  EXPECT_GT(red(), 20) << "the label in the chosen colour";
+
+  show->trigger();
+  EXPECT_FALSE(Form->GetProjectSettings().DrawTextLabels);
+  EXPECT_EQ(red(), 0);
+  show->trigger();
+  EXPECT_TRUE(Form->GetProjectSettings().DrawTextLabels);
+  EXPECT_GT(red(), 20);
 }
 
 }  // namespace

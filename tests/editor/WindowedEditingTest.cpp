@@ -46,6 +46,7 @@ TEST_F(WindowedEditing, TheWindowIsTheLiveMapAndStrokesLandInTheLayer) {
   WindowMode()->click();
   ASSERT_TRUE(Form->IsWindowed());
   EXPECT_EQ(Form->GetHeightMap()->GetWidth(), 128);
+  EXPECT_EQ(Form->StatusText(1), "128x128") << "the status bar shows the window's size";
   EXPECT_EQ(Form->GetEditWindowRect().Left, 0);
   EXPECT_EQ(Form->GetHeightMap()->GetValue(10, 5), (10 + 15) % 1000);
   EXPECT_TRUE(Form->GetTerrain()->DisplayTransformed);
@@ -59,6 +60,7 @@ TEST_F(WindowedEditing, TheWindowIsTheLiveMapAndStrokesLandInTheLayer) {
   WindowMode()->click();
   EXPECT_FALSE(Form->IsWindowed());
   EXPECT_EQ(Form->GetHeightMap()->GetWidth(), 512);
+  EXPECT_EQ(Form->StatusText(1), "512x512");
   EXPECT_EQ(Form->GetHeightMap()->GetValue(20, 30), 4321);
   EXPECT_FALSE(Form->GetTerrain()->DisplayTransformed);
   EXPECT_TRUE(Form->Action("ResizeAction")->isEnabled());
@@ -67,6 +69,7 @@ TEST_F(WindowedEditing, TheWindowIsTheLiveMapAndStrokesLandInTheLayer) {
   Form->Action("UndoAction")->trigger();
   EXPECT_TRUE(Form->IsWindowed());
   EXPECT_EQ(Form->GetHeightMap()->GetWidth(), 128);
+  EXPECT_EQ(Form->StatusText(1), "128x128");
   Form->Action("UndoAction")->trigger();
   EXPECT_FALSE(Form->IsWindowed());
 }

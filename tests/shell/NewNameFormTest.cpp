@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,4 +86,20 @@ TEST(NewNameForm, ALongerTextTheCallerHeldIsKeptWhole) {
   form.OkButton->click();
   EXPECT_EQ(description.str(), std::string(260, 'x'));
   EXPECT_EQ(name, "Rocks");
+}
+
+// Shown, the dialog has the focus on the name with its text selected: typing replaces it.
+TEST(NewNameForm, TypingReplacesThePrefilledName) {
+  TSimpleString description("Old"), name("Preset Category");
+  TNewNameForm form(nullptr, description, name);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  // Without a window manager nobody activates the window.
+  form.activateWindow();
+  QApplication::setActiveWindow(&form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_EQ(QApplication::focusWidget(), form.Name);
+  EXPECT_EQ(form.Name->selectedText(), "Preset Category");
+  QTest::keyClicks(QApplication::focusWidget(), "Alpine");
+  EXPECT_EQ(form.Name->text(), "Alpine");
 }
