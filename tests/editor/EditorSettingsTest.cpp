@@ -217,6 +217,54 @@ TEST_F(EditorSettings, CameraPresetsAndStoredViewpoints) {
   EXPECT_EQ(corner(), shown);
 }
 
+// The panels stand where they were left, to the pixel, run after run; the project tree has the
+// bottom panel's width while the overview is hidden, and the overview its own height when shown.
+TEST_F(EditorSettings, PanelSizesComeBackExactlyRunAfterRun) {
+  auto panel = [&](const char* name) { return Form->findChild<QWidget*>(name); };
+  struct TSizes {
+    int Right, Bottom, Overview;
+    bool operator==(const TSizes&) const = default;
+  };
+  auto stored = [&] {
+    const std::map<std::string, std::string> v = Stored();
+    return TSizes{std::stoi(v.at("MainSplitter")), std::stoi(v.at("BottomPanelSplitter")),
+                  std::stoi(v.at("OverviewSplitter"))};
+  };
+  Show();
+  ASSERT_TRUE(Close());
+  const TSizes first = stored();
+  for (int run = 0; run < 3; ++run) {
+    Restart();
+    Show();
+    EXPECT_EQ(panel("Panel2")->width(), first.Right) << run;
+    EXPECT_EQ(panel("BottomPanel")->height(), first.Bottom) << run;
+    ASSERT_TRUE(Close());
+    EXPECT_EQ(stored(), first) << "run " << run;
+  }
+
+  // Sizes a person left are taken exactly; the hidden overview is its caption bar only.
+  Form.reset();
+  Store([](TRegistry& r) {
+    r.WriteInteger("MainSplitter", 431);
+    r.WriteInteger("BottomPanelSplitter", 287);
+    r.WriteInteger("OverviewSplitter", 173);
+  });
+  Form = std::make_unique<THeightMapEditorForm>();
+  Show();
+  EXPECT_EQ(panel("Panel2")->width(), 431);
+  EXPECT_EQ(panel("BottomPanel")->height(), 287);
+  EXPECT_LT(panel("OverviewPanel")->height(), 40);
+  EXPECT_GE(panel("TreePanel")->width(), panel("BottomPanel")->width() - 2);
+  EXPECT_GT(panel("TreePanel")->height(), 287 - 50);
+  // A window resize goes to the views; the panels keep their sizes.
+  Form->resize(Form->width() + 40, Form->height() + 30);
+  QApplication::processEvents();
+  EXPECT_EQ(panel("Panel2")->width(), 431);
+  EXPECT_EQ(panel("BottomPanel")->height(), 287);
+  ASSERT_TRUE(Close());
+  EXPECT_EQ(stored(), (TSizes{431, 287, 173}));
+}
+
 TEST_F(EditorSettings, DataFilesAreRewrittenAtCloseOnlyWhenChanged) {
   const std::string folder = Dir.Path().string() + "/";
   Form->GetProjectSettings().RepositoryName = TSimpleString(folder.c_str());

@@ -2,6 +2,7 @@
 // strokes land in the layer at the window's place, and every window change is an undo step.
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QSplitter>
 #include <QToolButton>
 
 #include "EditorFixture.h"
@@ -72,6 +73,25 @@ TEST_F(WindowedEditing, TheWindowIsTheLiveMapAndStrokesLandInTheLayer) {
   EXPECT_EQ(Form->StatusText(1), "128x128");
   Form->Action("UndoAction")->trigger();
   EXPECT_FALSE(Form->IsWindowed());
+}
+
+TEST_F(WindowedEditing, TheOverviewShowsAtAWorkingHeightAndKeepsIt) {
+  // The overview shows at a height to work in while windowed, keeps a height the person gives it,
+  // and shrinks to its caption bar otherwise.
+  QWidget* overview = Form->findChild<QWidget*>("OverviewPanel");
+  auto* splitter = Form->findChild<QSplitter*>("TreeSplitter");
+  EXPECT_LT(overview->height(), 40);
+  WindowMode()->click();
+  QApplication::processEvents();
+  EXPECT_GE(overview->height(), 140);
+  const QList<int> sizes = splitter->sizes();
+  splitter->setSizes({120, sizes[0] + sizes[1] - 120});
+  WindowMode()->click();
+  QApplication::processEvents();
+  EXPECT_LT(overview->height(), 40);
+  WindowMode()->click();
+  QApplication::processEvents();
+  EXPECT_EQ(overview->height(), 120);
 }
 
 TEST_F(WindowedEditing, SavingLeavesWindowedEditingAsAnUndoStep) {
