@@ -36,6 +36,11 @@ void TWorldCanvas::Draw(int32_t argument) {
   renderer.BeginFrame();
   TColour4 clear = FWorld->GetClearColour();
   renderer.Clear(clear[0], clear[1], clear[2]);
+  if (BackgroundOnly) {
+    renderer.EndFrame();
+    ++FramesDrawn;
+    return;
+  }
   TPixelRect r;
   int32_t width = 0, height = 0;
   if (FWindow) FWindow->GetClientSize(width, height);

@@ -34,6 +34,9 @@ public:
   static float CompassHeading(const TVector3d& lookDirection);
   // Frames drawn.
   int32_t FramesDrawn = 0;
+  // While set, a frame is the clear colour only: a window shows its view at once and draws the
+  // scene (whose first drawing builds the terrain mesh and uploads the textures) on the next one.
+  bool BackgroundOnly = false;
 
 private:
   TWorldRenderer* WorldRenderer() const;

@@ -101,12 +101,17 @@ double BareWindowFirstFrame(bool& ok) {
   return t;
 }
 
-double EditorFirstFrame(bool& ok) {
+// The first frame is the view's background; the second holds the scene (terrain, water, sky).
+double EditorFirstFrame(bool& ok, int frames = 1, double* scene = nullptr) {
   auto start = TBenchClock::now();
   auto form = std::make_unique<THeightMapEditorForm>();
   form->show();
   ok = WaitUntil([&] { return form->FramesPainted() > 0; });
   const double t = SecondsSince(start);
+  if (frames > 1) {
+    ok = ok && WaitUntil([&] { return form->FramesPainted() >= frames; });
+    if (scene) *scene = SecondsSince(start);
+  }
   form.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return t;
@@ -136,20 +141,23 @@ void BM_EditorFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-// The three in turn; the time shown is the editor's, "ratio" the editor's over the bare window's
-// and "ratio_textured" over the window that draws one textured quad.
+// The three in turn; the time shown is the editor's first frame, "ratio" the editor's over the bare
+// window's and "ratio_textured" over the window that draws one textured quad; "scene_ms" is the
+// time until the editor's frame that shows the scene.
 void BM_EditorOverBareGLWindow(benchmark::State& state) {
   bool ok = true;
   BareWindowFirstFrame<TBareGLWidget>(ok);
   BareWindowFirstFrame<TTexturedGLWidget>(ok);
   EditorFirstFrame(ok);
-  double editor = 0, bare = 0, textured = 0;
+  double editor = 0, bare = 0, textured = 0, scene = 0;
   for (auto _ : state) {
     bool okBare = true, okTextured = true, okEditor = true;
     bare += BareWindowFirstFrame<TBareGLWidget>(okBare);
     textured += BareWindowFirstFrame<TTexturedGLWidget>(okTextured);
-    const double t = EditorFirstFrame(okEditor);
+    double sceneTime = 0;
+    const double t = EditorFirstFrame(okEditor, 2, &sceneTime);
     editor += t;
+    scene += sceneTime;
     state.SetIterationTime(t);
     if (!okBare || !okTextured || !okEditor) state.SkipWithError("no frame");
   }
@@ -159,6 +167,8 @@ void BM_EditorOverBareGLWindow(benchmark::State& state) {
   state.counters["textured_gl_ms"] = 1e3 * textured / n;
   state.counters["ratio"] = editor / bare;
   state.counters["ratio_textured"] = editor / textured;
+  // Until the frame that shows the scene.
+  state.counters["scene_ms"] = 1e3 * scene / n;
 }
 BENCHMARK(BM_EditorOverBareGLWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 

@@ -582,7 +582,14 @@ void THeightMapEditorForm::InitialiseEditor() {
   FCanvas3d->OnWheel = [this](QWheelEvent& e) { Canvas3dMouseWheel(e.modifiers(), e.angleDelta().y()); };
   FCanvas3d->OnContextReady = [this] { OnContextReady(); };
   FCanvas3d->OnContextLost = [this] { OnContextLost(); };
-  FCanvas3d->OnFrameDone = [this] { ++FFramesPainted; };
+  FCanvas3d->OnFrameDone = [this] {
+    ++FFramesPainted;
+    // The first frame was the view's background; the scene follows at once.
+    if (FCanvas3d->GetCanvas().BackgroundOnly) {
+      FCanvas3d->GetCanvas().BackgroundOnly = false;
+      QTimer::singleShot(0, this, [this] { Repaint3DView(); });
+    }
+  };
 
   ShowSplashText("Generating rendering structures...", 300);
 
@@ -659,6 +666,9 @@ void THeightMapEditorForm::OnContextReady() {
   if (detail) detail->setEnabled(FMultiTexture && Action("TexturedAction")->isChecked());
   if (FTerrain) FTerrain->SetDetail(FMultiTexture && detail && detail->isChecked());
   FCanvas3d->GetCanvas().SetRenderer(FRenderer.get());
+  // The window shows at once: its first frame is the view's background, and the scene (the
+  // terrain's mesh built, its textures and the sky's uploaded) is drawn on the next.
+  if (FFramesPainted == 0) FCanvas3d->GetCanvas().BackgroundOnly = true;
   SetBrushWidth(FBrushWidth);
 }
 
