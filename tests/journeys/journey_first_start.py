@@ -1,5 +1,4 @@
 # First start: the 3D view shows the terrain at start and after every camera preset.
-# expected-to-fail: the start view and Reset View, East and Above looking away from the terrain (black with a sliver of sky)
 import journey
 from journey import check
 
