@@ -153,7 +153,8 @@ void THeightMapEditorForm::ScatterMeshes(TInsert* parent) {
     tool.Scatter(parent, &progress);
     progress.hide();
   }
-  SetObjectsSaved(false);
+  // A run that placed nothing (or was aborted) changed nothing.
+  if (tool.Placed() > 0) SetObjectsSaved(false);
   UpdateObjectActions();
   Repaint3DView();
   if (FTool) FTool->DocumentChanged();

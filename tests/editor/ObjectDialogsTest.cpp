@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -824,6 +825,32 @@ TEST_F(Scatter, AbortInTheFirstRowPlacesNothing) {
   EXPECT_EQ(Steps(), steps) << "the history is unchanged";
 }
 
+TEST_F(Scatter, CollisionsUnderAMovedParentAreFoundWhereTheInsertsStandInTheWorld) {
+  // Four candidates (a 2 x 2 grid, no jitter) under a group moved 128 along z: the candidate at
+  // (64, 64) in the group's frame stands at (64, 192) in the world, where a box already is; the
+  // one at (64, 192) stands at (64, 320), where nothing is.
+  MakeMap(256, 256, false);
+  TRegistry().DeleteKey("Software\\Amberlode Works\\Korvalen3d\\Forms\\KorMultiMeshInsertForm");
+  TMatrix shift;
+  shift.SetIdentity();
+  shift.Translate(0, 0, 128);
+  auto* yard = AddInsert(new TKorInsert(&World()), "Yard", shift);
+  const float h = Form->GetHeightMap()->InterpolateHeight(0.25f, 0.25f);
+  TMatrix there;
+  there.SetIdentity();
+  there.Translate(64, h, 192);
+  AddInsert(new TKorMeshInsert(&World(), Box), "Standing", there);
+  Run({{"SpacingX", "128"}, {"SpacingZ", "128"}, {"Scale", "1"}, {"ScaleVariance", "0"}}, {"CheckForCollisions"}, yard);
+  std::vector<std::pair<int, int>> placed;
+  for (int32_t i = 0; i < yard->GetChildCount(); ++i) {
+    const TVector3d p = yard->GetChild(i)->GetWorldPosition();
+    placed.emplace_back(int(std::lround(p.x)), int(std::lround(p.z)));
+  }
+  std::sort(placed.begin(), placed.end());
+  const std::vector<std::pair<int, int>> expected = {{64, 320}, {192, 192}, {192, 320}};
+  EXPECT_EQ(placed, expected);
+}
+
 TEST_F(Scatter, ThePlacementDialogRefusesWhatCannotRunAndRemembersTwentyNineValues) {
   MakeMap(256, 256, false);
   // Without an object, or with a spacing not above 0, OK is not offered.
@@ -855,8 +882,10 @@ TEST_F(Scatter, ThePlacementDialogRefusesWhatCannotRunAndRemembersTwentyNineValu
     return Result(w);
   });
   const int steps = Steps();
+  Form->SetObjectsSaved(true);
   Form->ScatterMeshes(nullptr);
-  EXPECT_EQ(Steps(), steps + 1) << "a spacing wider than the map places nothing and is still one step";
+  EXPECT_EQ(Steps(), steps) << "a spacing wider than the map places nothing and leaves no step";
+  EXPECT_TRUE(Form->ObjectsSaved()) << "nothing placed, nothing to save";
   EXPECT_EQ(Inserts().size(), 0u);
   const auto v = Stored("KorMultiMeshInsertForm");
   const std::map<std::string, std::string> expected = {

@@ -200,12 +200,14 @@ bool TMultiMeshTool::Scatter(TInsert* parent, TProgress* progress) {
       m.RotateX(Data.RotationX + Data.RotationVarianceX * ScatterFactor(rx));
       if (Data.AlignToSlope) AlignToNormal(m, n);
       m.Translate(xj, h, zj);
-      // The candidate's sphere as the insert would carry it (its matrix is its world matrix until
-      // it joins its parent): a dropped candidate needs no insert.
+      // The candidate's sphere in world space, as the insert would carry it under its parent: the
+      // inserts it is compared with are in world space too. A dropped candidate needs no insert.
       if (Data.CheckCollisions && localSphere.Valid) {
+        TMatrix world = m;
+        if (parent) world.Multiply(parent->GetWorldTransform().GetMatrix());
         TVector3d centre;
-        m.TransformPoint(localSphere.Centre, centre);
-        if (CollidesWithInserts(TBoundingSphere(centre, localSphere.Radius * m.UniformScale()))) continue;
+        world.TransformPoint(localSphere.Centre, centre);
+        if (CollidesWithInserts(TBoundingSphere(centre, localSphere.Radius * world.UniformScale()))) continue;
       }
 
       auto insert = std::make_unique<TKorMeshInsert>(Data.World, Data.Object);
@@ -240,6 +242,8 @@ bool TMultiMeshTool::Scatter(TInsert* parent, TProgress* progress) {
     FPlaced = 0;
     return false;
   }
+  // A run that placed nothing leaves no step behind: undo would seem to do nothing.
+  if (added.empty()) return true;
   for (TUndoOp* op : added) op->Redo();
   FEditor->PushUndo(step.release());
   FEditor->RebuildInsertTreeNodes();

@@ -65,7 +65,7 @@ public:
   // Keeps the window and sets the record's world to the window's.
   explicit TMultiMeshTool(TEditorServices* editor);
 
-  // Scatters under the parent (none: at the top level). Finished: the run's step is pushed (also
+  // Scatters under the parent (none: at the top level). Finished: the run's step is pushed (none
   // when it placed nothing) and the inserts' branch rebuilt; true. Stopped through the progress:
   // every insert of the run is taken out again, the history is untouched; false.
   bool Scatter(TInsert* parent, TProgress* progress);
