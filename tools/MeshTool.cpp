@@ -166,6 +166,8 @@ void TTerrainMeshTool::MouseDown(int32_t x, int32_t y) {
   }
   FLastX = FAnchorX = x;
   FLastY = FAnchorY = y;
+  // A drag that ends cancelled gives the objects back their saved state with their placement.
+  FSavedAtDragStart = FEditor->GetObjectsSaved();
   FDragging = BeginDrag();
   FMouseDown = FDragging;
 }
@@ -356,12 +358,9 @@ void TTerrainMeshTool::DocumentChanged() {
   if (FDragging) {
     // Whatever changed the world may have taken inserts out of it: only those still in the
     // terrain are put back.
-    std::unordered_set<const TInsert*> present;
-    if (FTerrain)
-      for (int32_t i = 0; i < FTerrain->GetInsertCount(); ++i) present.insert(FTerrain->GetInsert(i));
     for (TSelectionList* list : {&FLockedChildren, &FSelection})
       for (int32_t i = 0; i < list->Count(); ++i)
-        if (present.count((*list)[i].Insert)) (*list)[i].Restore();
+        if (FTerrain && FTerrain->HoldsInsert((*list)[i].Insert)) (*list)[i].Restore();
     FLockedChildren.Clear();
   }
   FSelection.Clear();
@@ -403,6 +402,7 @@ void TTerrainMeshTool::CancelDrag() {
         FMoved.push_back(e.Insert);
       }
     }
+  if (FSavedAtDragStart && !FEditor->GetObjectsSaved()) FEditor->SetObjectsSaved(true);
   RefreshSpheres();
   UpdateGizmo();
 }

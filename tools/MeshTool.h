@@ -175,6 +175,8 @@ protected:
   TCoordSysAxis FWorking;
   TSelectionList FLockedChildren;
   bool FDragging = false;
+  // The objects' saved flag when the running drag began.
+  bool FSavedAtDragStart = false;
   bool FRubberBand = false;
   TAxisMode FAxisMode = amX;
   TAxisPlane FAxisPlane = apXY;

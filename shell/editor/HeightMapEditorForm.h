@@ -214,7 +214,8 @@ public:
   const std::string& ObjectFileName() const { return FObjectFileName; }
   bool TerrainSaved() const { return FTerrainSaved; }
   bool ObjectsSaved() const { return FObjectsSaved; }
-  void SetObjectsSaved(bool saved);
+  void SetObjectsSaved(bool saved) override;
+  bool GetObjectsSaved() const override { return FObjectsSaved; }
   const TMRUList& RecentProjects() const { return FRecentProjects; }
   const TMRUList& RecentObjectFiles() const { return FRecentObjects; }
   const std::string& OnlineSupportAddress() const { return FOnlineSupport; }
@@ -380,7 +381,6 @@ private:
   bool FLight = true;
   bool FMultiTexture = false;
   bool FFirstResize = true;
-  QPointer<QWidget> FFocusBeforeDrag;
   int32_t FFramesPainted = 0;
   TVector2d FLastWheelCentre{0, 0};
 

@@ -174,12 +174,11 @@ void THeightMapEditorForm::Canvas3dMouseDown(QMouseEvent& e) {
   const Qt::MouseButton camera = FRecord->LeftMouseCamera ? Qt::LeftButton : Qt::RightButton;
   const Qt::MouseButton tool = FRecord->LeftMouseCamera ? Qt::RightButton : Qt::LeftButton;
   const QPoint p = e.position().toPoint();
+  // A press of either button gives the 3D view the keyboard, as a click does: the keys (Escape
+  // among them) then go where the mouse works.
+  FCanvas3d->setFocus(Qt::MouseFocusReason);
   if (e.button() == camera) {
     if (FCameraTool) FCameraTool->MouseDown(p.x(), p.y());
-    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) {
-      FFocusBeforeDrag = focus;
-      FCanvas3d->setFocus();
-    }
   } else if (e.button() == tool) {
     if (FStrokeButton != Qt::NoButton) return;
     FStrokeButton = tool;
@@ -195,10 +194,6 @@ void THeightMapEditorForm::Canvas3dMouseUp(QMouseEvent& e) {
   } else if (e.button() == FStrokeButton) {
     FStrokeButton = Qt::NoButton;
     ToolMouseUp3d(e.modifiers(), p.x(), p.y());
-  }
-  if (FFocusBeforeDrag) {
-    FFocusBeforeDrag->setFocus();
-    FFocusBeforeDrag = nullptr;
   }
 }
 
@@ -385,6 +380,13 @@ void THeightMapEditorForm::keyPressEvent(QKeyEvent* event) {
 }
 
 bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
+  // Escape cancels a mesh drag wherever the keyboard is in this window, a tool-bar field too.
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+    if (auto* widget = qobject_cast<QWidget*>(watched); widget && (widget == this || isAncestorOf(widget)))
+      if (auto* mesh = dynamic_cast<TTerrainMeshTool*>(FTool.get()); mesh && mesh->CancelDragging()) {
+        FStrokeButton = Qt::NoButton;
+        return true;
+      }
   // While the 3D view has the keyboard focus every key goes to the 3D routing, without modifiers,
   // so no shortcut acts then.
   if (event->type() == QEvent::KeyPress && FCanvas3d && watched == FCanvas3d && FCanvas3d->hasFocus()) {
@@ -398,9 +400,5 @@ bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::WindowActivate && watched == this)
     QTimer::singleShot(0, this, [this] { ReportRefusedPlugins(); });
-  if (event->type() == QEvent::ApplicationDeactivate && FFocusBeforeDrag) {
-    FFocusBeforeDrag->setFocus();
-    FFocusBeforeDrag = nullptr;
-  }
   return TTextureBasicForm::eventFilter(watched, event);
 }

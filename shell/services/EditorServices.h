@@ -150,6 +150,7 @@ public:
   // --- Objects: what the object undo steps ask of the window ---
   // Every change of the world of objects, done or undone, leaves the objects unsaved.
   virtual void SetObjectsSaved(bool saved) = 0;
+  virtual bool GetObjectsSaved() const = 0;
   // The project tree's object branches, rebuilt after objects come or go or are renamed, and the
   // node of one insert selected with its ancestors expanded.
   virtual void RebuildMeshTreeNodes() = 0;

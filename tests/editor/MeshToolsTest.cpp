@@ -468,6 +468,39 @@ TEST_F(MeshTools, EscapeCancelsADragPuttingEveryInsertBack) {
   }
 }
 
+TEST_F(MeshTools, ACancelledDragLeavesTheSavedFlagAsItWasWhereverTheKeyboardIs) {
+  TKorMeshInsert* a = Place("A", Placement({480, 0, 500}, 0.2f));
+  LookAt(TVector3d(500, 0, 500), 1.0f);
+  Form->Action("MeshShiftAction")->trigger();
+  QWidget* delta = Form->findChild<QWidget*>("Delta");
+  ASSERT_NE(delta, nullptr);
+  for (bool saved : {true, false}) {
+    Form->SetObjectsSaved(saved);
+    delta->setFocus();
+    const std::vector<uint8_t> before = Stream();
+    Press(Pixel(Top(a)));
+    EXPECT_EQ(Form->focusWidget(), Canvas()) << "a press gives the 3D view the keyboard";
+    MoveTo(Pixel(Top(a)) + QPoint(30, 20));
+    ASSERT_NE(Stream(), before);
+    EXPECT_FALSE(Form->ObjectsSaved()) << "the live drag leaves the objects unsaved";
+    // Escape where a tool-bar field has it.
+    QTest::keyClick(delta, Qt::Key_Escape);
+    EXPECT_FALSE(Tool()->IsDragging());
+    EXPECT_EQ(Stream(), before);
+    EXPECT_EQ(Form->ObjectsSaved(), saved);
+    Release(Pixel(Top(a)) + QPoint(30, 20));
+    EXPECT_EQ(UndoCount(), 0);
+  }
+  // A drag that a second press cancels gives the flag back too.
+  Form->SetObjectsSaved(true);
+  Press(Pixel(Top(a)));
+  MoveTo(Pixel(Top(a)) + QPoint(30, 20));
+  Tool()->MouseDown(10, 10);
+  EXPECT_TRUE(Form->ObjectsSaved());
+  Tool()->MouseUp(10, 10);
+  Release(Pixel(Top(a)) + QPoint(30, 20));
+}
+
 }  // namespace
 
 namespace {

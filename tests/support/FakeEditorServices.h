@@ -253,6 +253,7 @@ public:
     Calls.push_back("SetObjectsSaved");
     ObjectsSaved = saved;
   }
+  bool GetObjectsSaved() const override { return ObjectsSaved; }
   void RebuildMeshTreeNodes() override { Calls.push_back("RebuildMeshTreeNodes"); }
   void RebuildMarkerTreeNodes() override { Calls.push_back("RebuildMarkerTreeNodes"); }
   void RebuildInsertTreeNodes() override { Calls.push_back("RebuildInsertTreeNodes"); }
