@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include "engine/PlaceableObject.h"
@@ -23,6 +25,16 @@ void DeleteSubtree(TInsert* insert) {
   delete insert;
 }
 
+// Searched from the back: children mostly leave in the order opposite to the one they came in,
+// and a parent may hold a scatter of many thousands.
+void RemoveFromBack(TSimpleList& list, const void* item) {
+  for (int32_t i = list.Count() - 1; i >= 0; --i)
+    if (list[i] == item) {
+      list.RemoveAt(i);
+      return;
+    }
+}
+
 }  // namespace
 
 TInsert::TInsert(TWorld* world, TWorldObject* object) : TWorldObject(world, WorldObjectKindInsert), FObject(object) {}
@@ -39,6 +51,7 @@ TInsert::TInsert(TWorld* world, const TInsert& source)
 }
 
 TInsert::~TInsert() {
+  if (FList) FList->Remove(this, false);
   if (FNode && FNode->Tree) FNode->Tree->RemoveSphere(FNode);
   // Each child becomes a root at the place it had in the world.
   for (int32_t i = 0; i < FChildren.Count(); ++i) {
@@ -48,13 +61,37 @@ TInsert::~TInsert() {
     child->FLocal = world;
     child->FPosition = world.GetMatrix().GetTranslation();
   }
-  if (FParent) FParent->FChildren.Remove(this);
+  if (FParent) RemoveFromBack(FParent->FChildren, this);
+}
+
+void TInsert::SetName(const TSimpleString& name) {
+  if (!FList) {
+    TWorldObject::SetName(name);
+    return;
+  }
+  if (name == GetName()) return;
+  TInsertList* list = FList;
+  list->UnindexName(this);
+  TWorldObject::SetName(name);
+  list->IndexName(this);
 }
 
 void TInsert::SetParent(TInsert* parent) {
-  if (FParent) FParent->FChildren.Remove(this);
+  if (FParent) RemoveFromBack(FParent->FChildren, this);
   FParent = parent;
   if (FParent) FParent->FChildren.Add(this);
+  MarkWorldStale();
+}
+
+void TInsert::SetParentAt(TInsert* parent, int32_t childIndex) {
+  if (FParent) RemoveFromBack(FParent->FChildren, this);
+  FParent = parent;
+  if (FParent) {
+    if (childIndex >= 0 && childIndex < FParent->FChildren.Count())
+      FParent->FChildren.Insert(childIndex, this);
+    else
+      FParent->FChildren.Add(this);
+  }
   MarkWorldStale();
 }
 
@@ -274,11 +311,183 @@ void TAdvancedMeshInsert::Draw(TRendererBase& renderer, bool withChildren) {
 }
 
 TInsertList::~TInsertList() {
-  for (int32_t i = 0; i < Count(); ++i) delete GetInsert(i);
-  TSimpleList::Clear();
+  Settle();
+  std::vector<TInsert*> items;
+  items.swap(FItems);
+  FNames.clear();
+  FCount = 0;
+  for (TInsert* insert : items) {
+    insert->FList = nullptr;
+    insert->FKeyOwner = nullptr;
+  }
+  for (TInsert* insert : items) delete insert;
+}
+
+void TInsertList::Add(TInsert* insert) {
+  if (!insert || insert->FList == this) return;
+  // An insert still held by another list leaves it first: one list holds it at a time.
+  if (insert->FList) insert->FList->Remove(insert, false);
+  insert->FList = this;
+  const bool returning = insert->FKeyOwner == this && insert->FKey < FNextKey;
+  if (!returning) {
+    insert->FKeyOwner = this;
+    insert->FKey = FNextKey++;
+  }
+  if (returning && !FItems.empty() && insert->FKey < FItems.back()->FKey) {
+    insert->FPending = true;
+    insert->FSlot = static_cast<int32_t>(FReturned.size());
+    FReturned.push_back(insert);
+  } else {
+    insert->FPending = false;
+    insert->FSlot = static_cast<int32_t>(FItems.size());
+    FItems.push_back(insert);
+  }
+  ++FCount;
+  IndexName(insert);
 }
 
 void TInsertList::Remove(TInsert* insert, bool deleteIt) {
-  TSimpleList::Remove(insert);
+  if (!insert || insert->FList != this) return;
+  UnindexName(insert);
+  if (insert->FPending) {
+    FReturned[static_cast<size_t>(insert->FSlot)] = nullptr;
+  } else {
+    const auto slot = static_cast<size_t>(insert->FSlot);
+    if (slot + 1 == FItems.size()) {
+      FItems.pop_back();
+      // Holes left at the end are dropped at once, so appending stays in order.
+      while (!FItems.empty() && !FItems.back()) {
+        FItems.pop_back();
+        --FHoles;
+      }
+    } else {
+      FItems[slot] = nullptr;
+      ++FHoles;
+    }
+  }
+  insert->FList = nullptr;
+  insert->FSlot = -1;
+  insert->FPending = false;
+  --FCount;
+  if (FCount == 0) {
+    FItems.clear();
+    FReturned.clear();
+    FHoles = 0;
+  }
   if (deleteIt) delete insert;
+}
+
+void TInsertList::Settle() const {
+  if (FHoles == 0 && FReturned.empty()) return;
+  std::vector<TInsert*> returned;
+  returned.reserve(FReturned.size());
+  for (TInsert* insert : FReturned)
+    if (insert) returned.push_back(insert);
+  FReturned.clear();
+  std::sort(returned.begin(), returned.end(), [](const TInsert* a, const TInsert* b) { return a->FKey < b->FKey; });
+  std::vector<TInsert*> merged;
+  merged.reserve(static_cast<size_t>(FCount));
+  auto next = returned.begin();
+  for (TInsert* insert : FItems) {
+    if (!insert) continue;
+    while (next != returned.end() && (*next)->FKey < insert->FKey) merged.push_back(*next++);
+    merged.push_back(insert);
+  }
+  merged.insert(merged.end(), next, returned.end());
+  for (size_t i = 0; i < merged.size(); ++i) {
+    merged[i]->FSlot = static_cast<int32_t>(i);
+    merged[i]->FPending = false;
+  }
+  FItems.swap(merged);
+  FHoles = 0;
+}
+
+void TInsertList::MoveAllTo(TInsertList& other) {
+  if (&other == this) return;
+  Settle();
+  if (other.FCount == 0 && other.FItems.empty() && other.FReturned.empty() && FItems.size() > 0 &&
+      (FItems.front()->FKeyOwner != &other || other.FNextKey > FItems.back()->FKey)) {
+    // The other list is empty and the keys fit it: the containers change hands whole.
+    for (TInsert* insert : FItems) insert->FList = &other;
+    other.FItems.swap(FItems);
+    other.FNames.swap(FNames);
+    other.FCount = FCount;
+    FCount = 0;
+    FItems.clear();
+    FNames.clear();
+    // No name is taken here any more; the other list's hints may not hold for what it gets.
+    FSuffixHints.clear();
+    other.FSuffixHints.clear();
+    return;
+  }
+  std::vector<TInsert*> items;
+  items.swap(FItems);
+  for (TInsert* insert : items) {
+    UnindexName(insert);
+    insert->FList = nullptr;
+  }
+  FCount = 0;
+  for (TInsert* insert : items) other.Add(insert);
+}
+
+int32_t TInsertList::IndexOf(const TInsert* insert) const {
+  if (!Contains(insert)) return -1;
+  Settle();
+  return insert->FSlot;
+}
+
+void TInsertList::IndexName(TInsert* insert) { FNames.emplace(insert->GetName().view(), insert); }
+
+void TInsertList::UnindexName(TInsert* insert) {
+  auto [first, last] = FNames.equal_range(insert->GetName().view());
+  for (auto it = first; it != last; ++it)
+    if (it->second == insert) {
+      FNames.erase(it);
+      break;
+    }
+  if (FSuffixHints.empty() || FNames.count(insert->GetName().view()) > 0) return;
+  // A freed name_k below its base's hint lowers the hint, so the next unique name is again the
+  // first free one.
+  const std::string_view name = insert->GetName().view();
+  const size_t bar = name.rfind('_');
+  if (bar == std::string_view::npos || bar + 1 >= name.size() || name[bar + 1] == '0') return;
+  int32_t k = 0;
+  const char* end = name.data() + name.size();
+  auto [p, error] = std::from_chars(name.data() + bar + 1, end, k);
+  if (error != std::errc() || p != end || k < 1) return;
+  auto hint = FSuffixHints.find(std::string(name.substr(0, bar)));
+  if (hint != FSuffixHints.end() && k < hint->second) hint->second = k;
+}
+
+TInsert* TInsertList::FindByName(const TSimpleString& name, const TInsert* except) const {
+  auto [first, last] = FNames.equal_range(name.view());
+  TInsert* best = nullptr;
+  for (auto it = first; it != last; ++it)
+    if (it->second != except && (!best || it->second->FKey < best->FKey)) best = it->second;
+  return best;
+}
+
+TSimpleString TInsertList::UniqueName(const TSimpleString& name, const TInsert* except) {
+  if (!FindByName(name, except)) return name;
+  // The insert being named gives up its own name: out of the index while the search runs, so a
+  // name only it holds counts as free.
+  TInsert* self = const_cast<TInsert*>(except);
+  const bool indexed = Contains(self);
+  if (indexed) UnindexName(self);
+  TSimpleString unique = FreeSuffixedName(name);
+  if (indexed) IndexName(self);
+  return unique;
+}
+
+TSimpleString TInsertList::FreeSuffixedName(const TSimpleString& name) {
+  const std::string base = name.str();
+  int32_t& hint = FSuffixHints.try_emplace(base, 1).first->second;
+  for (int32_t n = hint;; ++n) {
+    TSimpleString candidate = name + TSimpleString("_") + TSimpleString(n);
+    if (!FindByName(candidate, nullptr)) {
+      // Every base_k below n is taken.
+      hint = n;
+      return candidate;
+    }
+  }
 }

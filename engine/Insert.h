@@ -4,6 +4,10 @@
 // owns every insert through its TInsertList and registers them in its sphere tree.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/BoundingSphere.h"
 #include "engine/Transform.h"
@@ -13,6 +17,7 @@
 #include "foundation/geometry/Matrix.h"
 #include "foundation/geometry/Vector.h"
 
+class TInsertList;
 class TRendererBase;
 class TSphereTree;
 struct TSphereNode;
@@ -45,6 +50,8 @@ public:
 
   TInsert* GetParent() const { return FParent; }
   void SetParent(TInsert* parent);
+  // Under the parent at that place among its children (the end when out of range).
+  void SetParentAt(TInsert* parent, int32_t childIndex);
   int32_t GetChildCount() const { return FChildren.Count(); }
   TInsert* GetChild(int32_t index) const { return static_cast<TInsert*>(FChildren[index]); }
   int32_t IndexOfChild(const TInsert* insert) const { return FChildren.IndexOf(insert); }
@@ -72,6 +79,11 @@ public:
   void AddToSphereTree(TSphereTree& tree);
   void RemoveFromSphereTree(TSphereTree& tree);
   TSphereNode* GetSphereNode() const { return FNode; }
+  // For a terrain that drops its whole sphere tree at once.
+  void ForgetSphereNode() { FNode = nullptr; }
+
+  // Keeps the name index of the list that holds the insert in step.
+  void SetName(const TSimpleString& name) override;
 
 protected:
   void MarkWorldStale();
@@ -91,6 +103,16 @@ private:
   TTransform FLocal;
   TVector3d FPosition;
   bool FCollision = true;
+
+  // Where the insert stands in the list that holds it (TInsertList keeps these).
+  friend class TInsertList;
+  TInsertList* FList = nullptr;
+  // Its place in the order of the list that gave it the key; kept while the insert is out, so
+  // that it goes back where it stood.
+  const TInsertList* FKeyOwner = nullptr;
+  int64_t FKey = 0;
+  int32_t FSlot = -1;
+  bool FPending = false;
 };
 
 // An insert of a mesh: bounds and drawing come from the placed object, carried into the world.
@@ -114,13 +136,60 @@ private:
   int32_t FChangeCount = 0;
 };
 
-// The owning list of inserts that a terrain object holds.
-class TInsertList : public TSimpleList {
+// The owning list of inserts that a terrain object holds, in the order they joined it. Taking an
+// insert out and putting it back cost the insert, not the list: an insert keeps its place in the
+// order while it is out, and goes back to that place when it returns (so undoing a removal gives
+// the world its old order). Positions are settled lazily: removals leave holes and returns wait,
+// and the next read by position closes the holes and merges the returns in one pass. A hash of
+// the names finds an insert by name without a walk over the list.
+class TInsertList {
 public:
   TInsertList() = default;
-  ~TInsertList() override;
-  void Add(TInsert* insert) { TSimpleList::Add(insert); }
-  // Takes out the first occurrence, deleting the insert when asked.
+  TInsertList(const TInsertList&) = delete;
+  TInsertList& operator=(const TInsertList&) = delete;
+  // Deletes every insert it holds.
+  ~TInsertList();
+
+  // Appends an insert new to the list; one that stood in it before goes back to its old place.
+  // An insert already in the list stays where it is.
+  void Add(TInsert* insert);
+  // Takes the insert out, deleting it when asked; nothing for an insert the list does not hold.
   void Remove(TInsert* insert, bool deleteIt);
-  TInsert* GetInsert(int32_t index) const { return static_cast<TInsert*>((*this)[index]); }
+  int32_t Count() const { return FCount; }
+  TInsert* GetInsert(int32_t index) const {
+    Settle();
+    return FItems[static_cast<size_t>(index)];
+  }
+  // -1 when absent.
+  int32_t IndexOf(const TInsert* insert) const;
+  // Every insert moves over to `other` in this list's order, each keeping its place in the order
+  // of the list that gave it (so that it goes back where it stood). Into an empty list the
+  // containers change hands whole: one pass over the inserts.
+  void MoveAllTo(TInsertList& other);
+  bool Contains(const TInsert* insert) const { return insert && insert->FList == this; }
+
+  // The earliest insert of that name other than `except`; none when there is none.
+  TInsert* FindByName(const TSimpleString& name, const TInsert* except) const;
+  // The name itself while no insert but `except` has it, otherwise the first of name_1, name_2,
+  // ... that none has.
+  TSimpleString UniqueName(const TSimpleString& name, const TInsert* except);
+
+private:
+  friend class TInsert;
+  void Settle() const;
+  TSimpleString FreeSuffixedName(const TSimpleString& name);
+  void IndexName(TInsert* insert);
+  void UnindexName(TInsert* insert);
+
+  // In key order; holes (none) where inserts left since the last settle.
+  mutable std::vector<TInsert*> FItems;
+  // Returned inserts whose keys lie before the last one, merged in at the next settle.
+  mutable std::vector<TInsert*> FReturned;
+  mutable int32_t FHoles = 0;
+  int32_t FCount = 0;
+  int64_t FNextKey = 1;
+  // The names point into the inserts' own names, which change only through SetName.
+  std::unordered_multimap<std::string_view, TInsert*> FNames;
+  // For each base that was made unique: every base_k below the hint is taken.
+  std::unordered_map<std::string, int32_t> FSuffixHints;
 };

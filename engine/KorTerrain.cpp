@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Camera.h"
@@ -202,8 +203,12 @@ void TKorTerrain::Draw(TRendererGL& renderer) {
       frustum.SetFromCorners(eye, corners[0], corners[1], corners[2], corners[3], camera->GetFarPlane());
       FCurrentRenderer = &renderer;
       FEye = eye;
+      const float halfAngle = camera->GetFieldOfView() * 0.5f;
+      FFocalPixels = std::tan(halfAngle) > 0 ? 0.5f * static_cast<float>(H) / std::tan(halfAngle) : 1.0f;
+      FInView.clear();
       FSphereTree->ResetVisibility();
       FSphereTree->VisitFrustum(frustum, this);
+      DrawGatheredInserts(frustum);
       FCurrentRenderer = nullptr;
     }
   }
@@ -241,6 +246,87 @@ void TKorTerrain::DrawWaterPlane(TRendererGL& renderer) {
   glColor4f(1, 1, 1, 1);
   renderer.DisableState(rsTexture2D);
   if (culling) renderer.EnableState(rsCullFace);
+}
+
+void TKorTerrain::VisibilityCallback(const TFrustum&, TSphereNode* node, int state) {
+  if (state == SphereOutside || !node || !node->UserObject) return;
+  const float d = (node->Sphere.Centre - FEye).Length();
+  const float pixels = d > 0 ? node->Sphere.Radius * FFocalPixels / d : 1.0e30f;
+  FInView.push_back(TInView{node, state, pixels});
+}
+
+void TKorTerrain::DrawGatheredInserts(const TFrustum& frustum) {
+  TRendererGL& renderer = *FCurrentRenderer;
+  const size_t budget = static_cast<size_t>(std::max(FullDrawBudget, 0));
+  if (FInView.size() > budget) {
+    // The largest on screen first; only they get the full draw.
+    std::nth_element(FInView.begin(), FInView.begin() + static_cast<std::ptrdiff_t>(budget), FInView.end(),
+                     [](const TInView& a, const TInView& b) { return a.Pixels > b.Pixels; });
+  }
+  const size_t full = std::min(budget, FInView.size());
+  for (size_t i = 0; i < full; ++i) DrawVisibleInsert(frustum, FInView[i].Node, FInView[i].State);
+  if (full == FInView.size()) return;
+
+  for (auto& [object, batch] : FBatches) {
+    batch.Lines.clear();
+    batch.Points.clear();
+  }
+  for (size_t i = full; i < FInView.size(); ++i) {
+    TInsert* insert = FInView[i].Node->UserObject;
+    if (!KorInsertIsShown(insert)) continue;
+    const TBoundingSphere& sphere = FInView[i].Node->Sphere;
+    if (LimitViewDistance && (sphere.Centre - FEye).Length() > renderer.ViewDistance) continue;
+    if (InsertClipArea.Set) {
+      TBoundingBox box = insert->GetWorldBoundingBox();
+      if (box.Max.x < InsertClipArea.MinX || box.Min.x > InsertClipArea.MaxX || box.Max.z < InsertClipArea.MinZ ||
+          box.Min.z > InsertClipArea.MaxZ)
+        continue;
+    }
+    TFarBatch& batch = FBatches[insert->GetObject()];
+    if (FInView[i].Pixels < 1.0f) {
+      batch.Points.insert(batch.Points.end(), {sphere.Centre.x, sphere.Centre.y, sphere.Centre.z});
+    } else {
+      // The twelve edges of the object's box carried into the world.
+      const TBoundingBox local = insert->GetBoundingBox();
+      const TMatrix& m = insert->GetWorldTransform().GetMatrix();
+      TVector3d c[8];
+      for (int k = 0; k < 8; ++k)
+        m.TransformPoint(TVector3d(k & 1 ? local.Max.x : local.Min.x, k & 2 ? local.Max.y : local.Min.y,
+                                   k & 4 ? local.Max.z : local.Min.z),
+                         c[k]);
+      static constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                            {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+      for (const auto& e : kEdges)
+        batch.Lines.insert(batch.Lines.end(), {c[e[0]].x, c[e[0]].y, c[e[0]].z, c[e[1]].x, c[e[1]].y, c[e[1]].z});
+    }
+    ++InsertsDrawn;
+    ++InsertsBatched;
+  }
+  DrawBatches(renderer);
+}
+
+void TKorTerrain::DrawBatches(TRendererGL& renderer) {
+  renderer.FinishPrimitive();
+  const bool lit = renderer.DisableState(rsLighting);
+  const bool textured = renderer.DisableState(rsTexture2D);
+  glColor4f(0.85f, 0.85f, 0.8f, 1);
+  glPointSize(2);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  for (auto& [object, batch] : FBatches) {
+    if (!batch.Lines.empty()) {
+      glVertexPointer(3, GL_FLOAT, 0, batch.Lines.data());
+      glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(batch.Lines.size() / 3));
+    }
+    if (!batch.Points.empty()) {
+      glVertexPointer(3, GL_FLOAT, 0, batch.Points.data());
+      glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(batch.Points.size() / 3));
+    }
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glPointSize(1);
+  glColor4f(1, 1, 1, 1);
+  if (textured) renderer.EnableState(rsTexture2D);
+  if (lit) renderer.EnableState(rsLighting);
 }
 
 void TKorTerrain::DrawVisibleInsert(const TFrustum& frustum, TSphereNode* node, int state) {

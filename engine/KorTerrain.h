@@ -9,6 +9,8 @@
 // space = map - o. Without the transform all three are the same.
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/HeightMapSubMesh.h"
 #include "engine/Insert.h"
@@ -48,9 +50,9 @@ public:
 
   // Drawing.
   void Draw(TRendererGL& renderer) override;
-  void VisibilityCallback(const TFrustum& frustum, TSphereNode* node, int state) override {
-    DrawVisibleInsert(frustum, node, state);
-  }
+  // Gathers what the sphere tree finds in view; the draw follows once the walk is over.
+  void VisibilityCallback(const TFrustum& frustum, TSphereNode* node, int state) override;
+  // One insert in full: its placed object, selection box and label, faded near the view distance.
   virtual void DrawVisibleInsert(const TFrustum& frustum, TSphereNode* node, int state);
 
   // Mesh and textures.
@@ -78,12 +80,20 @@ public:
   int32_t GetInsertCount() const { return FInserts.Count(); }
   TInsert* GetInsert(int32_t index) const { return FInserts.GetInsert(index); }
   int32_t IndexOfInsert(const TInsert* insert) const { return FInserts.IndexOf(insert); }
+  bool HoldsInsert(const TInsert* insert) const { return FInserts.Contains(insert); }
   void AddInsert(TInsert* insert);
   void RemoveInsert(TInsert* insert, bool deleteIt);
   void AddInserts(const TSimpleList& list) override;
   void GetInserts(TSimpleList& list) const override;
   void RemoveAllInserts() override;
+  // Every insert leaves the terrain at once, and the sphere tree that holds them with them:
+  // `out` (empty) takes the inserts over in the terrain's order, `tree` the tree, and the terrain
+  // goes on with an empty one. PutBackInserts gives them back as they were: the tree whole while
+  // the terrain has had nothing added since, otherwise each insert joins the terrain's tree.
+  void TakeAllInserts(TInsertList& out, std::unique_ptr<TSphereTree>& tree);
+  void PutBackInserts(TInsertList& from, std::unique_ptr<TSphereTree>& tree);
   TInsert* FindInsert(const TSimpleString& name, const TInsert* except) const override;
+  TSimpleString UniqueInsertName(const TSimpleString& name, const TInsert* except) override;
   void SetAllInsertsVisible(bool on);
   void UpdateSphereTree();
   bool IsMeshUsed(const TWorldObject* mesh) const override;
@@ -121,9 +131,33 @@ public:
   // Inserts drawn so far and the alpha of the last one (what the view-distance fade gave it).
   int32_t InsertsDrawn = 0;
   float LastDrawnAlpha = 1;
+  // At most this many inserts in view are drawn in full each frame, the largest on screen; the
+  // rest are drawn as their bounding boxes, or as points where they cover less than two pixels,
+  // one batch per placed object. Counted since the last reset, like InsertsDrawn.
+  int32_t FullDrawBudget = 1000;
+  int32_t InsertsBatched = 0;
 
 private:
   void DrawWaterPlane(TRendererGL& renderer);
+  // The inserts gathered in view: the largest in full, the rest batched.
+  void DrawGatheredInserts(const TFrustum& frustum);
+  void DrawBatches(TRendererGL& renderer);
+
+  struct TInView {
+    TSphereNode* Node;
+    int State;
+    // Radius on screen in pixels.
+    float Pixels;
+  };
+  // Line-list corners of boxes and points, in insert space.
+  struct TFarBatch {
+    std::vector<float> Lines;
+    std::vector<float> Points;
+  };
+  std::vector<TInView> FInView;
+  std::unordered_map<const TWorldObject*, TFarBatch> FBatches;
+  // Pixels per world unit at distance 1 from the eye.
+  float FFocalPixels = 1;
   // The heightmap position (map space) in heightmap cells; false outside the map.
   bool MapCell(const TVector3d& point, float& cx, float& cz) const;
   TVector3d ToMap(const TVector3d& insertPoint) const {

@@ -1,6 +1,8 @@
 // The editor terrain's inserts: the flat owning list, the sphere tree of those that place an
 // object, picking, and the ground queries with which objects stand on the terrain.
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "engine/Frustum.h"
 #include "engine/KorInsertHooks.h"
@@ -11,7 +13,7 @@
 void TKorTerrain::UpdateSphereTree() { FSphereTree->ProcessPending(); }
 
 void TKorTerrain::AddInsert(TInsert* insert) {
-  if (!insert) return;
+  if (!insert || FInserts.Contains(insert)) return;
   FInserts.Add(insert);
   if (insert->GetObject()) {
     insert->AddToSphereTree(*FSphereTree);
@@ -49,15 +51,40 @@ void TKorTerrain::GetInserts(TSimpleList& list) const {
 }
 
 void TKorTerrain::RemoveAllInserts() {
-  while (FInserts.Count() > 0) RemoveInsert(FInserts.GetInsert(0), true);
+  // From the back, so no removal shifts the inserts still to go.
+  while (FInserts.Count() > 0) RemoveInsert(FInserts.GetInsert(FInserts.Count() - 1), true);
+}
+
+void TKorTerrain::TakeAllInserts(TInsertList& out, std::unique_ptr<TSphereTree>& tree) {
+  UpdateSphereTree();
+  FInserts.MoveAllTo(out);
+  tree = std::move(FSphereTree);
+  FSphereTree = std::make_unique<TSphereTree>(1000, 1000.0f, 500.0f, 10.0f);
+}
+
+void TKorTerrain::PutBackInserts(TInsertList& from, std::unique_ptr<TSphereTree>& tree) {
+  if (FInserts.Count() == 0 && tree) {
+    from.MoveAllTo(FInserts);
+    FSphereTree = std::move(tree);
+    return;
+  }
+  // Something joined the terrain meanwhile: the old tree goes whole and each insert joins this one.
+  std::vector<TInsert*> inserts;
+  for (int32_t i = 0; i < from.Count(); ++i) inserts.push_back(from.GetInsert(i));
+  for (TInsert* insert : inserts) insert->ForgetSphereNode();
+  tree.reset();
+  from.MoveAllTo(FInserts);
+  for (TInsert* insert : inserts)
+    if (insert->GetObject()) insert->AddToSphereTree(*FSphereTree);
+  UpdateSphereTree();
 }
 
 TInsert* TKorTerrain::FindInsert(const TSimpleString& name, const TInsert* except) const {
-  for (int32_t i = 0; i < FInserts.Count(); ++i) {
-    TInsert* insert = FInserts.GetInsert(i);
-    if (insert != except && insert->GetName() == name) return insert;
-  }
-  return nullptr;
+  return FInserts.FindByName(name, except);
+}
+
+TSimpleString TKorTerrain::UniqueInsertName(const TSimpleString& name, const TInsert* except) {
+  return FInserts.UniqueName(name, except);
 }
 
 void TKorTerrain::SetAllInsertsVisible(bool on) {

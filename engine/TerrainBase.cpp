@@ -113,3 +113,9 @@ void TTerrainBase::SetTextureBitmap(TBitmap32* bitmap) {
   FTerrainTexture->SetMagFilter(FFilter ? 1 : 0);
   FTerrainTexture->ImageChanged();
 }
+
+TSimpleString TTerrainBase::UniqueInsertName(const TSimpleString& name, const TInsert* except) {
+  TSimpleString candidate = name;
+  for (int32_t n = 1; FindInsert(candidate, except); ++n) candidate = name + TSimpleString("_") + TSimpleString(n);
+  return candidate;
+}

@@ -67,6 +67,8 @@ public:
   virtual void ListMeshInserts(const TWorldObject* mesh, TSimpleList& list) const {}
   // An insert of that name other than `except`, or none.
   virtual TInsert* FindInsert(const TSimpleString& name, const TInsert* except) const = 0;
+  // The name while no insert but `except` has it, otherwise the first free of name_1, name_2, ...
+  virtual TSimpleString UniqueInsertName(const TSimpleString& name, const TInsert* except);
   // Only values above 0 are taken.
   virtual void SetDetailScale(float repeat) {
     if (repeat > 0) FDetailRepeat = repeat;

@@ -205,10 +205,7 @@ void TWorld::MakeUniqueMeshName(TWorldObject* object) {
 }
 
 void TWorld::MakeUniqueInsertName(TInsert* insert) {
-  TSimpleString base = insert->GetName();
-  TSimpleString candidate = base;
-  for (int32_t n = 1; FindObject(0, candidate, insert); ++n) candidate = base + TSimpleString("_") + TSimpleString(n);
-  insert->SetName(candidate);
+  if (FTerrain) insert->SetName(FTerrain->UniqueInsertName(insert->GetName(), insert));
 }
 
 std::unique_ptr<TWorldObject> TWorld::CreateFromStream(int32_t category, TIStreamBase& s) {

@@ -50,7 +50,7 @@ public:
   uint8_t GetKind() const { return static_cast<uint8_t>(FKind & 0xFF); }
   TWorld* GetWorld() const { return FWorld; }
   const TSimpleString& GetName() const { return FName; }
-  void SetName(const TSimpleString& name) { FName = name; }
+  virtual void SetName(const TSimpleString& name) { FName = name; }
 
 private:
   int32_t FKind;

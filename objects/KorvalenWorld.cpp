@@ -6,6 +6,7 @@
 #include "engine/Insert.h"
 #include "engine/Material.h"
 #include "engine/TerrainBase.h"
+#include "foundation/Progress.h"
 #include "foundation/Streams.h"
 #include "objects/KorInsert.h"
 #include "objects/KorMarker.h"
@@ -196,7 +197,7 @@ void TKorvalenWorld::SaveObjects(TOStreamBase& s) {
   }
 }
 
-void TKorvalenWorld::LoadObjects(TIStreamBase& s, bool clearFirst) {
+bool TKorvalenWorld::LoadObjects(TIStreamBase& s, bool clearFirst, TProgress* progress) {
   // Declared first, so the pending inserts (which may place its objects) go before it.
   TKorvalenWorld scratch;
   TPendingInserts pending;
@@ -206,7 +207,12 @@ void TKorvalenWorld::LoadObjects(TIStreamBase& s, bool clearFirst) {
   scratch.GetMaterials().Read(s);
   scratch.GetSecondMaterials().Read(s);
   int32_t objectCount = ReadCount(s, MinimumEntryBytes);
+  // Asked every so many records: often enough to answer a cancel at once, rarely enough to cost
+  // nothing beside the reading.
+  constexpr int32_t kPollEvery = 256;
+  int64_t total = objectCount;
   for (int32_t i = 0; i < objectCount; ++i) {
+    if (progress && i % kPollEvery == 0 && !progress->Step(i, total)) return false;
     int32_t category = 0;
     s >> category;
     if (s.ShortRead()) throw EStreamFormatError("world objects cut short");
@@ -222,7 +228,9 @@ void TKorvalenWorld::LoadObjects(TIStreamBase& s, bool clearFirst) {
   // lack is looked up in this world.
   scratch.FLookupFallback = clearFirst ? nullptr : this;
   int32_t insertCount = ReadCount(s, MinimumEntryBytes);
+  total = int64_t(objectCount) + insertCount;
   for (int32_t i = 0; i < insertCount; ++i) {
+    if (progress && i % kPollEvery == 0 && !progress->Step(objectCount + int64_t(i), total)) return false;
     int32_t category = 0;
     s >> category;
     if (s.ShortRead()) throw EStreamFormatError("world inserts cut short");
@@ -252,7 +260,8 @@ void TKorvalenWorld::LoadObjects(TIStreamBase& s, bool clearFirst) {
     for (TInsert* insert : inserts) all.Add(insert);
     if (all.Count() > 0) GetTerrain()->AddInserts(all);
   } else {
-    // One at a time, so each name is also unique against the inserts imported before it.
+    // One at a time, so each name is also unique against the inserts imported before it (the
+    // terrain's name index answers each in constant time).
     for (TInsert* insert : inserts) {
       MakeUniqueInsertName(insert);
       TSimpleList one;
@@ -260,6 +269,8 @@ void TKorvalenWorld::LoadObjects(TIStreamBase& s, bool clearFirst) {
       GetTerrain()->AddInserts(one);
     }
   }
+  if (progress) progress->Step(total, total);
+  return true;
 }
 
 void TKorvalenWorld::MoveContentFrom(TKorvalenWorld& scratch, bool clearFirst) {

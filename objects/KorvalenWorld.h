@@ -12,6 +12,8 @@ class TKorMarker;
 class TOStreamBase;
 class TIStreamBase;
 
+class TProgress;
+
 class TKorvalenWorld : public TWorld {
 public:
   TKorvalenWorld();
@@ -47,8 +49,10 @@ public:
   // both material lists are replaced by the stream's; without it the stream's content is merged
   // in: objects and top-level inserts get unique names, each imported insert places the object
   // that came with it (an object the stream lacks is looked up in this world), and a material
-  // that this world already holds record for record is not added twice.
-  void LoadObjects(TIStreamBase& s, bool clearFirst);
+  // that this world already holds record for record is not added twice. The progress hears of
+  // every so many records read; cancelled there, the load returns false and this world is as it
+  // was. Once everything is read the merge runs to its end.
+  bool LoadObjects(TIStreamBase& s, bool clearFirst, TProgress* progress = nullptr);
   // Removes and deletes every insert and every mesh-list object and empties both material lists.
   void DeleteAllObjects();
   // True when the world holds an object or an insert (a world of groups alone has something to

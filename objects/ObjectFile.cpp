@@ -8,6 +8,13 @@ bool SaveObjectFile(const char* path, TKorvalenWorld& world) {
 }
 
 bool LoadObjectFile(const char* path, TKorvalenWorld& world) {
+  return LoadObjectFile(path, world, nullptr) == TObjectFileLoad::Loaded;
+}
+
+TObjectFileLoad LoadObjectFile(const char* path, TKorvalenWorld& world, TProgress* progress) {
   TObjectFileHeader header;
-  return LoadRawFile(path, header, [&](TIStreamBase& s) { world.LoadObjects(s, false); });
+  bool finished = true;
+  if (!LoadRawFile(path, header, [&](TIStreamBase& s) { finished = world.LoadObjects(s, false, progress); }))
+    return TObjectFileLoad::Failed;
+  return finished ? TObjectFileLoad::Loaded : TObjectFileLoad::Cancelled;
 }

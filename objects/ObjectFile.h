@@ -4,6 +4,7 @@
 #include "foundation/FileContainer.h"
 
 class TKorvalenWorld;
+class TProgress;
 
 class TObjectFileHeader : public TDataFileHeader {
 public:
@@ -17,3 +18,7 @@ bool SaveObjectFile(const char* path, TKorvalenWorld& world);
 // Merges the file's objects into the world. False, with the world untouched, when the file
 // cannot be read, is not an object file (another header name) or its stream does not load.
 bool LoadObjectFile(const char* path, TKorvalenWorld& world);
+
+enum class TObjectFileLoad { Loaded, Failed, Cancelled };
+// The same with a progress that can cancel the load; cancelled, the world is as it was.
+TObjectFileLoad LoadObjectFile(const char* path, TKorvalenWorld& world, TProgress* progress);

@@ -20,6 +20,7 @@
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/base/Product.h"
+#include "shell/base/ProgressForm.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "tools/TerrainTool.h"
 #include "tools/undo/ObjectUndo.h"
@@ -67,12 +68,9 @@ void THeightMapEditorForm::ClearObjectsActionExecute() {
   FObjectFileName.clear();
   auto step = std::make_unique<TKorMeshCompUndo>(this);
 
-  // The top-level inserts (each with its descendants), from the last to the first: undo then puts
-  // each back behind the ones restored before it, without moving any.
-  TSimpleList tops;
-  if (FTerrain) FTerrain->GetInserts(tops);
-  for (int32_t i = tops.Count() - 1; i >= 0; --i) {
-    auto* op = new TKorInsertRemoveUndoOp(this, static_cast<TInsert*>(tops[i]), false);
+  // Every insert at once, whatever their number; undo puts them back where they stood.
+  if (FTerrain && FTerrain->GetInsertCount() > 0) {
+    auto* op = new TKorInsertClearUndoOp(this);
     step->Add(op);
     op->Redo();
   }
@@ -145,8 +143,19 @@ bool THeightMapEditorForm::SaveObjectFile(const std::string& fileName) {
 
 bool THeightMapEditorForm::LoadObjectFile(const std::string& fileName) {
   // The file is read whole before anything joins the world: a file that cannot be read, is of
-  // another kind or is damaged leaves the world as it was, and is said.
-  if (!FWorld || !::LoadObjectFile(fileName.c_str(), *FWorld)) {
+  // another kind or is damaged leaves the world as it was, and is said. A large file shows its
+  // progress, and Abort leaves the world as it was without a word.
+  TObjectFileLoad result = TObjectFileLoad::Failed;
+  if (FWorld) {
+    TProgressForm progress(this);
+    progress.SetMax(100);
+    progress.ShowAbort(true);
+    progress.show();
+    result = ::LoadObjectFile(fileName.c_str(), *FWorld, &progress);
+    progress.hide();
+  }
+  if (result == TObjectFileLoad::Cancelled) return false;
+  if (result != TObjectFileLoad::Loaded) {
     MessageDlg(kLoadFailed, TMsgDlgType::Error, mbOK);
     return false;
   }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Insert.h"
@@ -55,6 +56,33 @@ TInsertSet HeldInserts(const TKorvalenWorld* world) {
     for (int32_t i = 0; i < terrain->GetInsertCount(); ++i) held.insert(terrain->GetInsert(i));
   }
   return held;
+}
+
+// The insert nodes under `info` lined up in `order` (the world's order): a node whose insert is
+// still held (and, below an insert, still its child) is kept and refreshed, a new insert gets a
+// new node, and the rest go. The items are made again in that order.
+void ArrangeInsertChildren(TTreeViewNodeInfo& info, const std::vector<TInsert*>& order, const TInsertSet& held,
+                           const TInsert* owner) {
+  std::unordered_map<const TInsert*, TInsertNodeInfo*> kept;
+  const std::unordered_set<const TInsert*> wanted(order.begin(), order.end());
+  for (int32_t i = 0; i < info.ChildCount(); ++i) {
+    auto* child = static_cast<TInsertNodeInfo*>(info.Child(i));
+    // An insert no longer held is not read at all: it may be gone.
+    if (!held.count(child->GetInsert()) || (owner && child->GetInsert()->GetParent() != owner) ||
+        !wanted.count(child->GetInsert()) || !kept.emplace(child->GetInsert(), child).second)
+      info.DropChildAt(i, false);
+  }
+  info.ArrangeChildren([&](const auto& add) {
+    for (TInsert* insert : order) {
+      auto found = kept.find(insert);
+      if (found == kept.end()) {
+        add(new TInsertNodeInfo(info.GetTree(), &info, insert, held));
+      } else {
+        add(found->second);
+        found->second->Refresh(held);
+      }
+    }
+  });
 }
 
 const TKorTerrain* TerrainOf(const TKorvalenWorld* world) {
@@ -162,6 +190,17 @@ void TTreeViewNodeInfo::DeleteNodeChildren() {
 
 void TTreeViewNodeInfo::ShowExpansion() {
   if (FNode && FExpanded) FNode->setExpanded(true);
+}
+
+void TTreeViewNodeInfo::ArrangeChildren(const std::function<void(const std::function<void(TTreeViewNodeInfo*)>&)>& fill) {
+  DeleteNodeChildren();
+  Pack();
+  // The survivors leave the list without being deleted; `fill` puts them back in the new order.
+  TSimpleList::Clear();
+  BeginChildNodes();
+  fill([this](TTreeViewNodeInfo* child) { AddChild(child); });
+  EndChildNodes();
+  ShowExpansion();
 }
 
 void TTreeViewNodeInfo::BeginChildNodes() {
@@ -402,25 +441,11 @@ QMenu* TInsertsRootNodeInfo::GetPopupMenu() const { return GetTree()->Menus().In
 
 void TInsertsRootNodeInfo::Refresh(const TKorvalenWorld* world) {
   const TInsertSet held = HeldInserts(world);
-  TWorkList<TInsert> work;
+  std::vector<TInsert*> order;
   if (const TKorTerrain* terrain = TerrainOf(world))
     for (int32_t i = 0; i < terrain->GetInsertCount(); ++i)
-      if (TInsert* insert = terrain->GetInsert(i); !insert->GetParent()) work.Add(insert);
-  DeleteNodeChildren();
-  BeginChildNodes();
-  for (int32_t i = 0; i < Count(); ++i) {
-    auto* child = static_cast<TInsertNodeInfo*>(Child(i));
-    // An insert no longer held is not read at all: it may be gone.
-    if (!held.count(child->GetInsert()) || !work.Take(child->GetInsert())) {
-      DropChildAt(i, false);
-      continue;
-    }
-    child->Refresh(held);
-  }
-  Pack();
-  work.ForLeft([&](TInsert* insert) { AddChild(new TInsertNodeInfo(GetTree(), this, insert, held)); });
-  EndChildNodes();
-  ShowExpansion();
+      if (TInsert* insert = terrain->GetInsert(i); !insert->GetParent()) order.push_back(insert);
+  ArrangeInsertChildren(*this, order, held, nullptr);
 }
 
 void TInsertsRootNodeInfo::SelectInsert(TInsert* insert) {
@@ -456,22 +481,8 @@ void TInsertNodeInfo::Refresh(const TInsertSet& held) {
     CreateNode(Caption(FInsert->GetName()));
   else
     GetNode()->setText(0, Caption(FInsert->GetName()));
-  DeleteNodeChildren();
-  TWorkList<TInsert> work;
+  std::vector<TInsert*> order;
   for (int32_t i = 0; i < FInsert->GetChildCount(); ++i)
-    if (TInsert* child = FInsert->GetChild(i); held.count(child)) work.Add(child);
-  BeginChildNodes();
-  for (int32_t i = 0; i < Count(); ++i) {
-    auto* child = static_cast<TInsertNodeInfo*>(Child(i));
-    if (!held.count(child->GetInsert()) || child->GetInsert()->GetParent() != FInsert ||
-        !work.Take(child->GetInsert())) {
-      DropChildAt(i, false);
-      continue;
-    }
-    child->Refresh(held);
-  }
-  Pack();
-  work.ForLeft([&](TInsert* insert) { AddChild(new TInsertNodeInfo(GetTree(), this, insert, held)); });
-  EndChildNodes();
-  ShowExpansion();
+    if (TInsert* child = FInsert->GetChild(i); held.count(child)) order.push_back(child);
+  ArrangeInsertChildren(*this, order, held, FInsert);
 }

@@ -10,6 +10,7 @@
 #include <QTreeWidgetItem>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 
@@ -79,6 +80,10 @@ public:
   void DeleteChildAt(int32_t index);
   // Leaves a hole in the list (packed after a walk) and deletes the child; its item only when asked.
   void DropChildAt(int32_t index, bool deleteNode);
+  // Makes the items below this one again with the children in a new order: `fill` is handed the
+  // way to add a child and adds every child to keep (kept ones refresh their items as they come),
+  // each once; a child it leaves out must have been dropped before.
+  void ArrangeChildren(const std::function<void(const std::function<void(TTreeViewNodeInfo*)>&)>& fill);
 
 protected:
   // Makes this info's item: the last child of the parent's item, or a top-level item for the root.

@@ -299,6 +299,33 @@ TEST_F(ProjectTree, ShowsTheDocumentAndKeepsItThroughBranchRefreshes) {
   EXPECT_EQ(Below(Dump(), "Yard"), (std::vector<std::string>{"Hut [10]"}));
 }
 
+TEST_F(ProjectTree, InsertNodesFollowTheWorldsOrderThroughDeleteUndoAndRedo) {
+  MakeDocument();
+  auto* tent = AddInsert(new TKorMeshInsert(&World(), Flag), "Tent", Placed(70, 0, 20));
+  auto* lamp = AddInsert(new TKorMeshInsert(&World(), Flag), "Lamp", Placed(0, 0, 0), Yard);
+  const std::vector<std::string> tops = {"Yard [10] +", "Hut [10]", "Tent [10]"};
+  const std::vector<std::string> inYard = {"Crate [10]", "Lamp [10]"};
+  ASSERT_EQ(Below(Dump(), "Object Inserts"), tops);
+  // The first of each list deleted and given back: it is first again, not last.
+  for (TInsert* first : {static_cast<TInsert*>(Yard), static_cast<TInsert*>(Crate)}) {
+    Form->RemoveInsert(first);
+    Form->GetUndoList().Undo();
+    EXPECT_EQ(Below(Dump(), "Object Inserts"), tops) << first->GetName().c_str();
+    EXPECT_EQ(Below(Dump(), "Yard"), inYard) << first->GetName().c_str();
+    Form->GetUndoList().Redo();
+    Form->GetUndoList().Undo();
+    EXPECT_EQ(Below(Dump(), "Object Inserts"), tops) << first->GetName().c_str();
+  }
+  // Clear Objects and its undo give every branch back in order.
+  Form->Action("ClearObjectsAction")->trigger();
+  EXPECT_EQ(Below(Dump(), "Object Inserts"), std::vector<std::string>{});
+  Form->GetUndoList().Undo();
+  EXPECT_EQ(Below(Dump(), "Object Inserts"), tops);
+  EXPECT_EQ(Below(Dump(), "Yard"), inYard);
+  (void)tent;
+  (void)lamp;
+}
+
 TEST_F(ProjectTree, ALayerNodeKeepsTheStateTheUserGaveItThroughRefreshes) {
   MakeDocument();
   Click("Project/Height maps/Rock");
@@ -434,12 +461,13 @@ TEST_F(ProjectTree, DraggingAnInsertReparentsItAsOneStepKeepingItsPlace) {
   EXPECT_EQ(ObjectBytes(World()), after);
   Form->UndoActionExecute();
 
-  // Onto "Object Inserts": top-level, one step.
+  // Onto "Object Inserts": top-level, one step; its node stands where the insert stands in the
+  // world's list (Crate was added before Hut).
   Drag("Project/Object Inserts/Yard/Crate", "Project/Object Inserts");
   EXPECT_EQ(Crate->GetParent(), nullptr);
   EXPECT_EQ(Steps(), steps + 1);
   EXPECT_EQ(Below(Dump(), "Object Inserts"),
-            (std::vector<std::string>{"Yard [10]", "Hut [10]", "Crate [10]"}));
+            (std::vector<std::string>{"Yard [10]", "Crate [10]", "Hut [10]"}));
   Form->UndoActionExecute();
   EXPECT_EQ(Crate->GetParent(), Yard);
 

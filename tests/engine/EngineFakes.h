@@ -54,6 +54,9 @@ public:
     }
     return nullptr;
   }
+  TSimpleString UniqueInsertName(const TSimpleString& name, const TInsert* except) override {
+    return Inserts.UniqueName(name, except);
+  }
 
   TInsertList Inserts;
 

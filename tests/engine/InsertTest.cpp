@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "EngineFakes.h"
 #include "support/ReadFailure.h"
@@ -283,3 +285,98 @@ TEST_F(TInsertFixture, OldAndBadRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Order(const TInsertList& list) {
+  std::string s;
+  for (int32_t i = 0; i < list.Count(); ++i) s += std::string(list.GetInsert(i)->GetName().c_str()) + " ";
+  return s;
+}
+
+}  // namespace
+
+TEST_F(TInsertFixture, InsertsTakenOutGoBackToTheirPlaceInTheList) {
+  TInsertList list;
+  TInsert* item[6];
+  for (int i = 0; i < 6; ++i) {
+    item[i] = new TInsert(&World);
+    item[i]->SetName(std::string(1, char('A' + i)).c_str());
+    list.Add(item[i]);
+  }
+  // Out in any order, with reads by position between, and back in any order.
+  list.Remove(item[0], false);
+  list.Remove(item[3], false);
+  EXPECT_EQ(Order(list), "B C E F ");
+  EXPECT_EQ(list.IndexOf(item[4]), 2);
+  list.Remove(item[5], false);
+  list.Add(item[3]);
+  list.Add(item[5]);
+  list.Add(item[0]);
+  EXPECT_EQ(Order(list), "A B C D E F ");
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(list.IndexOf(item[i]), i);
+  // A new insert comes last; one that is already held stays where it is.
+  auto* g = new TInsert(&World);
+  g->SetName("G");
+  list.Add(g);
+  list.Add(item[2]);
+  EXPECT_EQ(Order(list), "A B C D E F G ");
+  // One held by another list moves over and becomes new to this one.
+  TInsertList other;
+  other.Add(item[1]);
+  EXPECT_FALSE(list.Contains(item[1]));
+  EXPECT_EQ(Order(list), "A C D E F G ");
+  list.Add(item[1]);
+  EXPECT_EQ(Order(list), "A C D E F G B ");
+  EXPECT_EQ(Order(other), "");
+  // Deleting a held insert takes it out of the list first.
+  delete item[4];
+  EXPECT_EQ(Order(list), "A C D F G B ");
+  EXPECT_EQ(list.FindByName("E", nullptr), nullptr);
+}
+
+TEST_F(TInsertFixture, TheNameIndexFollowsRenamesAndGivesTheFirstFreeSuffix) {
+  TInsertList list;
+  auto add = [&](const char* name) {
+    auto* insert = new TInsert(&World);
+    insert->SetName(name);
+    list.Add(insert);
+    return insert;
+  };
+  TInsert* tree = add("Tree");
+  TInsert* tree1 = add("Tree_1");
+  TInsert* twin = add("Tree");
+  EXPECT_EQ(list.FindByName("Tree", nullptr), tree) << "the earliest of a shared name";
+  EXPECT_EQ(list.FindByName("Tree", tree), twin);
+  EXPECT_EQ(list.UniqueName("Tree", nullptr).str(), "Tree_2");
+  EXPECT_EQ(list.UniqueName("Rock", nullptr).str(), "Rock");
+  // A name only the insert being named holds counts as free.
+  EXPECT_EQ(list.UniqueName("Tree_1", tree1).str(), "Tree_1");
+  twin->SetName("Tree_2");
+  EXPECT_EQ(list.FindByName("Tree_2", nullptr), twin);
+  EXPECT_EQ(list.UniqueName("Tree", nullptr).str(), "Tree_3");
+  // A freed suffix is the first free one again, whether renamed away or taken out.
+  tree1->SetName("Bush");
+  EXPECT_EQ(list.FindByName("Tree_1", nullptr), nullptr);
+  EXPECT_EQ(list.FindByName("Bush", nullptr), tree1);
+  EXPECT_EQ(list.UniqueName("Tree", nullptr).str(), "Tree_1");
+  tree1->SetName("Tree_1");
+  list.Remove(twin, true);
+  EXPECT_EQ(list.UniqueName("Tree", nullptr).str(), "Tree_2");
+  // An insert's own name moves with it out of the list and back.
+  list.Remove(tree, false);
+  EXPECT_EQ(list.UniqueName("Tree", nullptr).str(), "Tree");
+  tree->SetName("Oak");
+  list.Add(tree);
+  EXPECT_EQ(list.FindByName("Oak", nullptr), tree);
+  EXPECT_EQ(list.FindByName("Tree", nullptr), nullptr);
+  // The world asks its terrain, which answers from the index: names made unique one by one.
+  for (int i = 0; i < 3; ++i) Make("Box");
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < Terrain->Inserts.Count(); ++i) {
+    World.MakeUniqueInsertName(Terrain->Inserts.GetInsert(i));
+    names.push_back(Terrain->Inserts.GetInsert(i)->GetName().str());
+  }
+  // The first two yield to the others that share their name; the last is then alone with it.
+  EXPECT_EQ(names, (std::vector<std::string>{"Box_1", "Box_2", "Box"}));
+}

@@ -205,3 +205,49 @@ TEST_F(ViewFixture, TheBrushMarkerAndItsWidthCircleShowOnlyWhileShown) {
     }
   EXPECT_TRUE(onRing);
 }
+
+TEST_F(ViewFixture, BeyondTheBudgetTheSmallestOnScreenAreDrawnAsBoxesAndPoints) {
+  // The camera at the origin looks along -z over a black sky. Two near boxes on the right are
+  // drawn in full; of the two far ones on the left, the one at 100 covers about two and a half
+  // pixels (its box is drawn), the one at 300 less than one (a point).
+  TCamera& camera = *World.GetCamera();
+  camera.SetPosition(TVector3d(0, 0, 0));
+  camera.SetRotation(TVector3d(0, 0, 0));
+  camera.SetFarPlane(10000);
+  Terrain->FullDrawBudget = 2;
+  auto* nearA = new TRecordingBox(&World);
+  auto* nearB = new TRecordingBox(&World);
+  auto* boxed = new TRecordingBox(&World);
+  auto* dotted = new TRecordingBox(&World);
+  PlaceAt(*Terrain, World, nearA, TVector3d(12, 0, -30));
+  PlaceAt(*Terrain, World, nearB, TVector3d(10, 0, -35));
+  PlaceAt(*Terrain, World, boxed, TVector3d(-20, 0, -100));
+  PlaceAt(*Terrain, World, dotted, TVector3d(-30, 0, -300));
+  Terrain->InsertsDrawn = Terrain->InsertsBatched = 0;
+  DrawFrame();
+  EXPECT_EQ(nearA->Alphas.size(), 1u);
+  EXPECT_EQ(nearB->Alphas.size(), 1u);
+  EXPECT_EQ(boxed->Alphas.size(), 0u);
+  EXPECT_EQ(dotted->Alphas.size(), 0u);
+  EXPECT_EQ(Terrain->InsertsDrawn, 4);
+  EXPECT_EQ(Terrain->InsertsBatched, 2);
+  // Each far one leaves light pixels where it stands on screen, and nothing else does there.
+  const float focal = 0.5f * Size / std::tan(camera.GetFieldOfView() * 0.5f);
+  auto litAround = [&](float x, float z) {
+    const int column = int(Size / 2 + x * focal / -z);
+    int lit = 0;
+    for (int y = Size / 2 - 4; y <= Size / 2 + 4; ++y)
+      for (int c = column - 4; c <= column + 4; ++c)
+        if (Near(Pixel(c, y), 217, 217, 204, 40)) ++lit;
+    return lit;
+  };
+  Window.MakeCurrent();
+  EXPECT_GT(litAround(-20, -100), 0) << "the box";
+  EXPECT_GT(litAround(-30, -300), 0) << "the point";
+  EXPECT_EQ(litAround(30, -300), 0);
+  // Within the budget every insert is drawn in full again.
+  Terrain->FullDrawBudget = 1000;
+  DrawFrame();
+  EXPECT_EQ(boxed->Alphas.size(), 1u);
+  EXPECT_EQ(dotted->Alphas.size(), 1u);
+}

@@ -8,6 +8,8 @@
 
 #include "ObjectFixtures.h"
 #include "engine/Material.h"
+#include "foundation/Progress.h"
+#include "foundation/Streams.h"
 
 namespace {
 
@@ -255,6 +257,61 @@ TEST(KorvalenWorld, ImportMergesWithUniqueNamesAndKeepsItsOwnMeshes) {
   ASSERT_NE(world.Terrain().Named("Group_2"), nullptr);
   EXPECT_EQ(world.Terrain().Named("Group_2")->GetObject(), world.GetMesh(2));
   EXPECT_NE(world.Terrain().Named("Group_1_2"), nullptr);
+}
+
+// A progress that stops the work once it has been asked `answers` times.
+class TStopAfter : public TProgress {
+public:
+  explicit TStopAfter(int answers) : FAnswers(answers) {}
+  bool Step(int64_t count, int64_t maximum) override {
+    Last = count;
+    Maximum = maximum;
+    return ++Asked <= FAnswers;
+  }
+  int Asked = 0;
+  int64_t Last = -1, Maximum = 0;
+
+private:
+  int FAnswers;
+};
+
+TEST(KorvalenWorld, ImportReportsProgressAndACancelLeavesTheWorldAsItWas) {
+  // A file of 1000 inserts named as a scatter names them, imported into a world holding the same.
+  TTestWorld file;
+  auto* box = static_cast<TKorMesh*>(file.CreateObject(MeshTypeKorMesh));
+  box->SetName("Box");
+  box->AddBox(TVector3d(0, 0, 0), TVector3d(1, 1, 1));
+  for (int i = 1; i <= 1000; ++i) {
+    auto insert = std::make_unique<TKorMeshInsert>(&file, box);
+    insert->SetName(TSimpleString("Insert") + TSimpleString(int32_t(i)));
+    file.AddTop(std::move(insert));
+  }
+  const std::vector<uint8_t> bytes = SaveBytes(file);
+  TTestWorld world;
+  {
+    TIMemStream in(bytes.data(), static_cast<int64_t>(bytes.size()));
+    ASSERT_TRUE(world.LoadObjects(in, false));
+  }
+  const std::vector<uint8_t> before = SaveBytes(world);
+
+  for (int answers : {0, 1, 3}) {
+    TStopAfter stop(answers);
+    TIMemStream in(bytes.data(), static_cast<int64_t>(bytes.size()));
+    EXPECT_FALSE(world.LoadObjects(in, false, &stop)) << answers;
+    EXPECT_EQ(stop.Asked, answers + 1);
+    EXPECT_EQ(SaveBytes(world), before) << "cancelled after " << answers << " answers";
+  }
+
+  TStopAfter never(1 << 30);
+  TIMemStream in(bytes.data(), static_cast<int64_t>(bytes.size()));
+  ASSERT_TRUE(world.LoadObjects(in, false, &never));
+  EXPECT_EQ(never.Last, 1001);
+  EXPECT_EQ(never.Maximum, 1001);
+  EXPECT_GT(never.Asked, 3);
+  ASSERT_EQ(world.Terrain().GetInsertCount(), 2000);
+  // The second copy of each name is suffixed, in the file's order.
+  EXPECT_EQ(world.Terrain().GetInsert(1000)->GetName(), "Insert1_1");
+  EXPECT_EQ(world.Terrain().GetInsert(1999)->GetName(), "Insert1000_1");
 }
 
 TEST(KorvalenWorld, ImportAddsOnlyMaterialsItLacksAndFindsMissingObjectsInTheWorld) {

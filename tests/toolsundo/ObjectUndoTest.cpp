@@ -273,6 +273,17 @@ const TStepCase kSteps[] = {
          step->Add(new TKorMeshRemoveUndoOp(&t.W, mesh));
        return step;
      }},
+    {"ClearEverythingAsOneStep",
+     [](ObjectUndo& t) -> TUndoOp* {
+       // As Clear Objects does it: every insert at once, then the users before the used.
+       auto* step = new TKorMeshCompUndo(&t.W);
+       step->Add(new TKorInsertClearUndoOp(&t.W));
+       for (TWorldObject* mesh : {static_cast<TWorldObject*>(t.Spare), static_cast<TWorldObject*>(t.Hut),
+                                  static_cast<TWorldObject*>(t.Beacon), static_cast<TWorldObject*>(t.Flag),
+                                  static_cast<TWorldObject*>(t.Post)})
+         step->Add(new TKorMeshRemoveUndoOp(&t.W, mesh));
+       return step;
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, ObjectUndoSteps, ::testing::ValuesIn(kSteps),
@@ -443,3 +454,87 @@ TEST_F(ObjectUndo, AddedObjectsBelongToTheStepOnlyWhileUndone) {
 }
 
 }  // namespace
+
+TEST_F(ObjectUndo, StepsOnAnyInsertAmongManyGiveTheListItsOrderBack) {
+  // Two hundred more top-level inserts behind the small world's.
+  std::vector<TInsert*> many;
+  for (int i = 0; i < 200; ++i) {
+    auto* insert = Mesh(("Pole" + std::to_string(i)).c_str(), Post, 100 + i, Placement(float(i), 0, 0));
+    W.Terrain->AddInsert(insert);
+    many.push_back(insert);
+  }
+  auto names = [&] {
+    std::vector<std::string> list;
+    for (int32_t i = 0; i < W.Terrain->GetInsertCount(); ++i) list.push_back(W.Terrain->GetInsert(i)->GetName().str());
+    return list;
+  };
+  const std::vector<std::string> before = names();
+  // A history of removals from the front, the middle and the back, an addition and a copy, with
+  // reads of the list between them, undone last to first and redone.
+  std::vector<std::unique_ptr<TUndoOp>> history;
+  auto apply = [&](TUndoOp* op) {
+    op->Redo();
+    history.emplace_back(op);
+    names();
+  };
+  apply(new TKorInsertRemoveUndoOp(&W, Rock, false));
+  apply(new TKorInsertRemoveUndoOp(&W, many[100], false));
+  apply(new TKorInsertRemoveUndoOp(&W, many[199], false));
+  apply(new TKorInsertRemoveUndoOp(&W, Camp, false));
+  auto* lamp = new TKorMeshInsert(&W.World, Flag);
+  lamp->SetName(TSimpleString("Lamp"));
+  apply(new TKorInsertAddUndoOp(&W, lamp, false));
+  apply(new TKorInsertCopyUndoOp(&W, static_cast<TKorInsert*>(many[5]), false));
+  apply(new TKorInsertRemoveUndoOp(&W, many[0], false));
+  const std::vector<std::string> after = names();
+  EXPECT_EQ(after.size(), before.size() - 8 + 2);
+  EXPECT_EQ(after.front(), "Tree");
+  EXPECT_EQ(after[after.size() - 2], "Lamp");
+  EXPECT_EQ(after.back(), "Pole5_1");
+  for (int round = 0; round < 2; ++round) {
+    for (auto op = history.rbegin(); op != history.rend(); ++op) (*op)->Undo();
+    EXPECT_EQ(names(), before) << "round " << round;
+    EXPECT_EQ(W.Terrain->IndexOfInsert(Rock), 0);
+    EXPECT_EQ(W.Terrain->FindInsert(TSimpleString("Pole100"), nullptr), many[100]);
+    for (auto& op : history) op->Redo();
+    EXPECT_EQ(names(), after) << "round " << round;
+  }
+  for (auto op = history.rbegin(); op != history.rend(); ++op) (*op)->Undo();
+  history.clear();
+  EXPECT_EQ(names(), before);
+}
+
+TEST_F(ObjectUndo, ClearingEveryInsertGivesThemBackBehindWhatCameMeanwhileAndFreesThemOnce) {
+  const TWorldState before = Capture(W);
+  auto clear = std::make_unique<TKorInsertClearUndoOp>(&W);
+  clear->Redo();
+  EXPECT_EQ(W.Terrain->GetInsertCount(), 0);
+  EXPECT_TRUE(clear->Owns());
+  EXPECT_EQ(W.Terrain->FindInsert(TSimpleString("Rock"), nullptr), nullptr);
+  // Something joins the terrain outside the history (as an import does), under a name of the
+  // cleared ones, then the clear is undone: the cleared inserts come back ahead of it.
+  auto* late = Mesh("Rock", Post, 50, Placement(5, 0, 5));
+  W.World.MakeUniqueInsertName(late);
+  EXPECT_EQ(late->GetName(), "Rock");
+  W.Terrain->AddInsert(late);
+  clear->Undo();
+  EXPECT_FALSE(clear->Owns());
+  TWorldState now = Capture(W);
+  ASSERT_EQ(now.List.size(), before.List.size() + 1);
+  EXPECT_EQ(now.List.back(), "Rock");
+  EXPECT_EQ(now.Spheres.back(), "ok");
+  now.List.pop_back();
+  now.Spheres.pop_back();
+  EXPECT_EQ(now.List, before.List);
+  EXPECT_EQ(now.Spheres, before.Spheres) << "each in the terrain's tree again";
+  EXPECT_EQ(W.Terrain->FindInsert(TSimpleString("Rock"), nullptr), Rock) << "the earlier of the two";
+  W.Terrain->RemoveInsert(late, true);
+  EXPECT_EQ(Capture(W), before);
+
+  // Applied when it goes, the step frees every insert it took out exactly once.
+  clear->Redo();
+  clear.reset();
+  const std::map<int, int> once = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {50, 1}};
+  EXPECT_EQ(Deletions(), once);
+  EXPECT_EQ(W.Terrain->GetInsertCount(), 0);
+}

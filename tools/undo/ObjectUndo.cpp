@@ -4,6 +4,7 @@
 
 #include "engine/Insert.h"
 #include "engine/KorTerrain.h"
+#include "engine/SphereTree.h"
 #include "engine/World.h"
 #include "objects/KorInsert.h"
 #include "objects/KorMesh.h"
@@ -12,27 +13,12 @@
 
 namespace {
 
-// The terrain's list only appends. To put an insert back where it stood, it is appended and then
-// every insert from that place on is taken out and appended again, in order. Steps that take
-// inserts out from the back of the list (and so put them back from the front) move nothing.
-void AddInsertAt(TKorTerrain& terrain, TInsert* insert, int32_t index) {
-  terrain.AddInsert(insert);
-  const int32_t last = terrain.GetInsertCount() - 1;
-  if (index < 0 || index >= last) return;
-  for (int32_t k = index; k < last; ++k) {
-    TInsert* moved = terrain.GetInsert(index);
-    terrain.RemoveInsert(moved, false);
-    terrain.AddInsert(moved);
-  }
-}
-
-// The same among a parent's children, which also only append.
+// Back among a parent's children at the place it had.
 void AttachAt(TInsert* insert, TInsert* parent, int32_t index) {
-  insert->SetParent(parent);
-  if (!parent) return;
-  const int32_t last = parent->GetChildCount() - 1;
-  if (index < 0 || index >= last) return;
-  for (int32_t k = index; k < last; ++k) parent->GetChild(index)->SetParent(parent);
+  if (parent)
+    insert->SetParentAt(parent, index);
+  else
+    insert->SetParent(nullptr);
 }
 
 int32_t IndexOfObject(const TWorld& world, const TWorldObject* object) {
@@ -62,7 +48,7 @@ void RegisterAt(TWorld& world, TWorldObject* object, int32_t index) {
 
 // The sphere tree holds the inserts of the terrain's list that place an object; an insert (with its
 // subtree) whose placement changes leaves it and joins it again at its new bounds.
-bool InTerrain(TKorTerrain* terrain, const TInsert* insert) { return terrain && terrain->IndexOfInsert(insert) >= 0; }
+bool InTerrain(TKorTerrain* terrain, const TInsert* insert) { return terrain && terrain->HoldsInsert(insert); }
 
 void LeaveSphereTree(TKorTerrain* terrain, TInsert* insert) {
   if (InTerrain(terrain, insert)) insert->RemoveFromSphereTree(terrain->GetSphereTree());
@@ -429,19 +415,15 @@ TKorInsertRemoveUndoOp::~TKorInsertRemoveUndoOp() {
 
 void TKorInsertRemoveUndoOp::Redo() {
   FChildIndex = FParent ? FParent->IndexOfChild(FInsert) : -1;
-  FListPlaces.clear();
+  FTaken.clear();
   if (TKorTerrain* terrain = FWindow->GetTerrain()) {
-    // Taken out from the back of the list to the front, so each recorded place is the one it had
-    // and undo puts them back from the front, appending where nothing stood behind them.
-    FListPlaces.emplace_back(FInsert, terrain->IndexOfInsert(FInsert));
+    // Each keeps its place in the terrain's order while it is out, so undo puts it back there.
+    if (terrain->HoldsInsert(FInsert)) FTaken.push_back(FInsert);
     for (int32_t i = 0; i < FDescendants.Count(); ++i) {
       auto* d = static_cast<TInsert*>(FDescendants[i]);
-      FListPlaces.emplace_back(d, terrain->IndexOfInsert(d));
+      if (terrain->HoldsInsert(d)) FTaken.push_back(d);
     }
-    std::stable_sort(FListPlaces.begin(), FListPlaces.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
-    for (const auto& [insert, index] : FListPlaces)
-      if (index >= 0) terrain->RemoveInsert(insert, false);
+    for (TInsert* insert : FTaken) terrain->RemoveInsert(insert, false);
   }
   FInsert->SetParent(nullptr);
   if (FRefresh) {
@@ -456,13 +438,26 @@ void TKorInsertRemoveUndoOp::Undo() {
   // Attached first, so each insert joins the sphere tree at its place in the world.
   if (FParent) AttachAt(FInsert, FParent, FChildIndex);
   if (TKorTerrain* terrain = FWindow->GetTerrain())
-    for (auto place = FListPlaces.rbegin(); place != FListPlaces.rend(); ++place)
-      if (place->second >= 0) AddInsertAt(*terrain, place->first, place->second);
+    for (auto insert = FTaken.rbegin(); insert != FTaken.rend(); ++insert) terrain->AddInsert(*insert);
   if (FRefresh) {
     FWindow->Repaint3DView();
     FWindow->RebuildInsertTreeNodes();
   }
   FOwns = false;
+  FWindow->SetObjectsSaved(false);
+}
+
+TKorInsertClearUndoOp::TKorInsertClearUndoOp(TEditorServices* window) : FWindow(window) {}
+
+TKorInsertClearUndoOp::~TKorInsertClearUndoOp() = default;
+
+void TKorInsertClearUndoOp::Redo() {
+  if (TKorTerrain* terrain = FWindow->GetTerrain()) terrain->TakeAllInserts(FTaken, FTree);
+  FWindow->SetObjectsSaved(false);
+}
+
+void TKorInsertClearUndoOp::Undo() {
+  if (TKorTerrain* terrain = FWindow->GetTerrain()) terrain->PutBackInserts(FTaken, FTree);
   FWindow->SetObjectsSaved(false);
 }
 

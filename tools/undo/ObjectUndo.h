@@ -9,11 +9,13 @@
 // world's lists, and recorded values (names, matrices) are restored as recorded, never recomputed.
 // An operation owns what it has taken out of the world while it is out and deletes it then.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/SimpleList.h"
 #include "foundation/SimpleString.h"
 #include "foundation/UndoList.h"
+#include "engine/Insert.h"
 #include "engine/Transform.h"
 #include "foundation/geometry/Matrix.h"
 #include "objects/KorMarker.h"
@@ -22,6 +24,7 @@
 class TEditorServices;
 class TInsert;
 class TKorInsert;
+class TSphereTree;
 class TWorld;
 class TWorldObject;
 
@@ -246,7 +249,27 @@ private:
   // Where the insert stood among its parent's children, and where each insert taken out of the
   // terrain's list stood there, in the order they were taken out.
   int32_t FChildIndex = -1;
-  std::vector<std::pair<TInsert*, int32_t>> FListPlaces;
+  // The inserts the last redo took out of the terrain's list.
+  std::vector<TInsert*> FTaken;
+};
+
+// Takes every insert out of the terrain as one (what Clear Objects does): the time of a pass
+// over the inserts, whatever their number, and undo puts them back as they stood.
+class TKorInsertClearUndoOp : public TUndoOp {
+public:
+  explicit TKorInsertClearUndoOp(TEditorServices* window);
+  // While applied, the inserts taken out are deleted with the step (FTaken owns them); the sphere
+  // tree that held them goes after them.
+  ~TKorInsertClearUndoOp() override;
+
+  void Undo() override;
+  void Redo() override;
+  bool Owns() const { return FTaken.Count() > 0; }
+
+private:
+  TEditorServices* FWindow;
+  std::unique_ptr<TSphereTree> FTree;
+  TInsertList FTaken;
 };
 
 // Moves an insert under another parent (or to the top level) keeping its place in the world. The
