@@ -31,7 +31,7 @@ std::string DamagedFileName(const std::string& path) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char date[16];
+  char date[40];  // room for any three int fields, so the date is never cut short
   std::snprintf(date, sizeof date, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   const std::string stem = path + ".damaged-" + date;
   std::error_code error;
