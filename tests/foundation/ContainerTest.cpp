@@ -146,7 +146,9 @@ TEST(FileContainer, OnlyAWholeStreamLoads) {
     std::vector<uint8_t> back;
     const bool loaded = LoadCompressedFile(path.c_str(), header, ReadAll(back));
     EXPECT_EQ(loaded, c.Loads) << c.Mode << " +" << c.Tail.size() << " -" << c.Cut;
-    if (loaded) EXPECT_EQ(back, body) << c.Mode;
+    if (loaded) {
+      EXPECT_EQ(back, body) << c.Mode;
+    }
   }
 }
 
