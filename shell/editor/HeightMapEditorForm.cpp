@@ -57,6 +57,9 @@
 #include "shell/editor/ViewMaths.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/ui/AutoTerrainForm.h"
+#include "texture/ui/NoisePresetFiles.h"
+#include "texture/ui/TextureGeneratorForm.h"
 #include "tools/HeightMapOverview.h"
 #include "tools/PanTools.h"
 #include "tools/bars/ToolBars.h"
@@ -718,7 +721,14 @@ void THeightMapEditorForm::LoadRepositoryFiles() {
   FUserDataTemplates->LoadFromFile((folder + "userDataTemplates.kdt").c_str());
   // The paint settings and the texture presets join here when their windows are built.
   LoadPaintSettings();
-  LoadTexturePresets();
+  // A damaged data file is set aside and named in one message at start-up, so that its loss is
+  // never silent. The noise presets files are read only when their windows open; they are checked
+  // here so that the message comes once, now.
+  std::vector<std::string> problems;
+  problems.push_back(LoadTexturePresets());
+  problems.push_back(CheckNoisePresetsFile(TAutoTerrainForm::PresetsPath()));
+  problems.push_back(CheckNoisePresetsFile(TTextureGeneratorForm::PresetsPath()));
+  ReportDataFileProblems(problems);
 }
 
 namespace {

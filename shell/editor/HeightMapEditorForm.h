@@ -28,6 +28,7 @@
 #include "foundation/CheckedSize.h"
 #include "foundation/GuardedDataFile.h"
 #include "foundation/geometry/Vector.h"
+#include "platform/RepositoryDataFile.h"
 #include "shell/base/BasicForm.h"
 #include "shell/project/MRUList.h"
 #include "shell/services/EditorServices.h"
@@ -244,6 +245,9 @@ protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // True when the key goes to a widget of another active dialog and is one of this window's
+  // shortcuts: the dialog gets it, this window does not.
+  bool IsKeyOfActiveDialog(QObject* watched, const class QKeyEvent* key) const;
   // A dialog base would close on Escape; the main window does not.
   void reject() override {}
 
@@ -649,14 +653,17 @@ public:
   void TakeCreatedTexture(const TDibBitmap& picture);
   class TTexturePresetsList& TexturePresets() { return *FTexturePresets; }
   class TTerrainTextureGeneratorForm* TextureGenerator() const { return FTextureGenerator; }
-  // The presets file of the repository folder: read at set-up (added to the presets held), written
-  // at close only when the presets changed, the previous file kept as "presetTextures.old".
-  void LoadTexturePresets();
+  // The presets file of the repository folder: read at set-up (added to the presets held; the
+  // program's defaults when the user has none), written at close only when the presets changed,
+  // the previous file kept as "presetTextures.old". The load returns its problem line (empty when
+  // none), which set-up reports with the other data files'.
+  std::string LoadTexturePresets();
   void SaveTexturePresets();
 
 private:
   void BuildTextureCommands();
   std::shared_ptr<class TTexturePresetsList> FTexturePresets;
+  TRepositoryDataFile FTexturePresetsFile{std::string()};
   class TTerrainTextureGeneratorForm* FTextureGenerator = nullptr;  // a child of the window
 
   // Noise texture window and texture presets (TexturePresetCommands.cpp)

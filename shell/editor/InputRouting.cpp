@@ -1,6 +1,8 @@
 // Mouse, wheel and keys of the three views: the camera tool in the 3D view, zoom and scroll of the
 // 2D view, and the conversions between 3D view pixels, heightmap cells and world points.
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QKeyEvent>
 #include <QTimer>
@@ -379,6 +381,17 @@ void THeightMapEditorForm::keyPressEvent(QKeyEvent* event) {
   TTextureBasicForm::keyPressEvent(event);
 }
 
+bool THeightMapEditorForm::IsKeyOfActiveDialog(QObject* watched, const QKeyEvent* key) const {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget) return false;
+  auto* dialog = qobject_cast<QDialog*>(widget->window());
+  if (!dialog || dialog == this) return false;
+  const QKeySequence pressed(key->keyCombination());
+  for (const QAction* action : FActions)
+    if (!action->shortcut().isEmpty() && action->shortcut() == pressed) return true;
+  return false;
+}
+
 bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
   // Escape cancels a mesh drag wherever the keyboard is in this window, a tool-bar field too.
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
@@ -400,5 +413,11 @@ bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::WindowActivate && watched == this)
     QTimer::singleShot(0, this, [this] { ReportRefusedPlugins(); });
+  // A dialog of the program has its own keys (F5 refreshes the Auto Terrain preview): while one is
+  // active, a key that is also one of this window's shortcuts goes to the dialog as a key press.
+  if (event->type() == QEvent::ShortcutOverride && IsKeyOfActiveDialog(watched, static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
   return TTextureBasicForm::eventFilter(watched, event);
 }

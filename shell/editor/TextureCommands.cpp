@@ -14,6 +14,7 @@
 #include "foundation/image/DibBitmap.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
+#include "platform/RepositoryDataFile.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "tools/undo/PaintUndo.h"
@@ -168,24 +169,33 @@ void THeightMapEditorForm::TakeCreatedTexture(const TDibBitmap& picture) {
   }
 }
 
-void THeightMapEditorForm::LoadTexturePresets() {
-  // A missing or damaged file leaves the presets empty; nothing is reported at start-up.
-  FTexturePresets->LoadFromFile(TSimpleString((std::string(FRecord->RepositoryName.c_str()) + "presetTextures.kpt").c_str()));
+std::string THeightMapEditorForm::LoadTexturePresets() {
+  const std::string folder = FRecord->RepositoryName.c_str();
+  FTexturePresetsFile = TRepositoryDataFile(folder + "presetTextures.kpt", ShippedDefaultsPath("presetTextures.kpt"),
+                                            folder + "presetTextures.old");
+  // Read into a fresh list so that a file failing half-way adds nothing to the presets held.
+  FTexturePresetsFile.Load([this](const std::string& path) {
+    TTexturePresetsList fresh;
+    if (!fresh.LoadFromFile(TSimpleString(path.c_str()))) return false;
+    for (int32_t i = 0; i < fresh.Count(); ++i) FTexturePresets->Add(new TTexturePresetCategory(*fresh[i]));
+    return true;
+  });
   FTexturePresets->Modified = false;
+  return FTexturePresetsFile.Problem();
 }
 
 void THeightMapEditorForm::SaveTexturePresets() {
   if (!FTexturePresets || !FTexturePresets->Modified) return;
-  // The new file is written whole beside the old one first; only then does the old one become
-  // "presetTextures.old" and the new one take its name, so a failed write leaves both as they were.
+  // The repository folder may have moved since set-up: the presets go to the folder of now.
   const std::string folder = FRecord->RepositoryName.c_str();
-  const std::string file = folder + "presetTextures.kpt", fresh = file + ".new";
-  std::error_code ec;
-  if (!FTexturePresets->SaveToFile(TSimpleString(fresh.c_str()))) {
-    std::filesystem::remove(fresh, ec);
-    return;
-  }
-  RenameToBackup(file, folder + "presetTextures.old");
-  std::filesystem::rename(fresh, file, ec);
-  if (!ec) FTexturePresets->Modified = false;
+  if (FTexturePresetsFile.Path() != folder + "presetTextures.kpt")
+    FTexturePresetsFile = TRepositoryDataFile(folder + "presetTextures.kpt", ShippedDefaultsPath("presetTextures.kpt"),
+                                              folder + "presetTextures.old");
+  // The new file is written whole first; only then does the previous one become
+  // "presetTextures.old" and the new one take its name. A failed write is reported and leaves
+  // both as they were.
+  if (FTexturePresetsFile.Save([this](const std::string& path) { return FTexturePresets->SaveToFile(TSimpleString(path.c_str())); }))
+    FTexturePresets->Modified = false;
+  else
+    ReportDataFileProblems({FTexturePresetsFile.Problem()});
 }

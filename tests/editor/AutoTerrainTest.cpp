@@ -16,6 +16,7 @@
 #include "texture/ui/AutoTerrainForm.h"
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/CreateTextureProgressForm.h"
+#include "texture/ui/SavePresetNameForm.h"
 
 namespace {
 
@@ -370,3 +371,44 @@ TEST_F(AutoTerrain, TexturePreviewLeavesThePresetAlone) {
 }
 
 }  // namespace
+
+// The presets' Save and Delete are the Texture Creator's: a taken name asks "Save Preset Name"
+// (keeping it overwrites that preset in place), and Delete shows the preset that takes the
+// deleted one's place.
+TEST_F(AutoTerrain, SaveAsksBeforeOverwritingAndDeleteShowsTheNextPreset) {
+  Show();
+  std::vector<std::string> prompts;
+  Run([&](TAutoTerrainForm& form) {
+    for (const char* name : {"a", "b", "c"}) {
+      TypeInto(form.SettingsName, name);
+      TypeInto(form.Seed, std::to_string(int(name[0])).c_str());
+      QTest::mouseClick(form.SaveCurrentSettings, Qt::LeftButton);
+    }
+    EXPECT_EQ(form.PresetsList->topLevelItemCount(), 3);
+    // "b" again with another seed: the prompt comes with the name; kept, it overwrites "b".
+    TypeInto(form.SettingsName, "b");
+    TypeInto(form.Seed, "77");
+    Dialogs.ModalAnswers.push_back([&](QObject& window) {
+      auto* prompt = qobject_cast<TSavePresetNameForm*>(&window);
+      if (!prompt) return TModalResult::Cancel;
+      prompts.push_back(prompt->GetName().toStdString());
+      return TModalResult::OK;
+    });
+    QTest::mouseClick(form.SaveCurrentSettings, Qt::LeftButton);
+    EXPECT_EQ(form.PresetsList->topLevelItemCount(), 3);
+    EXPECT_EQ(form.Presets().FindByName(TSimpleString("b"))->Seed, 77.0f);
+
+    // Delete "b": "c" takes its place and is shown; delete "c": the new last, "a", is shown.
+    form.PresetsList->setCurrentItem(form.PresetsList->topLevelItem(1));
+    QTest::mouseClick(form.DeleteCurrentSettings, Qt::LeftButton);
+    EXPECT_EQ(form.PresetsList->topLevelItemCount(), 2);
+    EXPECT_EQ(form.SettingsName->text(), "c");
+    EXPECT_EQ(form.Seed->text(), QString::number('c'));
+    EXPECT_EQ(form.PresetsList->currentItem()->text(0), "c");
+    QTest::mouseClick(form.DeleteCurrentSettings, Qt::LeftButton);
+    EXPECT_EQ(form.SettingsName->text(), "a");
+    EXPECT_TRUE(form.LoadBtn->isEnabled());
+    return Press(form, form.CancelButton);
+  });
+  EXPECT_EQ(prompts, std::vector<std::string>{"b"});
+}

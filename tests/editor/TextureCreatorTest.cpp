@@ -315,14 +315,15 @@ TEST_F(TextureCreator, PreviewZoomsAndPans) {
   });
 }
 
-// A presets file the window cannot read (damaged, or from a newer program) is not replaced by what
-// the window holds when it closes, even after a Save.
-TEST_F(TextureCreator, AnUnreadablePresetsFileIsNotOverwritten) {
+// A presets file the window cannot read (damaged, or from a newer program) is set aside whole and
+// named in a message when the window opens; what the user saves then is written at close.
+TEST_F(TextureCreator, AnUnreadablePresetsFileIsSetAsideAndTheNewOneWritten) {
   Show();
   const std::string path = TTextureGeneratorForm::PresetsPath();
   std::vector<unsigned char> damaged(80, 0x5A);
   std::memcpy(damaged.data(), "KVTextures", 10);
   WriteFileBytes(path, damaged);
+  Dialogs.Messages.clear();
   CreateBitmap([&](TTextureGeneratorForm& window) {
     EXPECT_EQ(window.Presets().Count(), 0);
     window.PageControl->setCurrentIndex(1);
@@ -331,7 +332,17 @@ TEST_F(TextureCreator, AnUnreadablePresetsFileIsNotOverwritten) {
     EXPECT_EQ(window.Presets().Count(), 1);
     return TModalResult::Cancel;
   });
-  EXPECT_EQ(ReadFileBytes(path), damaged);
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_NE(Dialogs.Messages[0].Text.find(path), std::string::npos) << Dialogs.Messages[0].Text;
+  std::vector<std::string> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(FolderOf(path)))
+    if (entry.path().filename().string().rfind("textureSettings.tsf.damaged-", 0) == 0) aside.push_back(entry.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(aside[0]), damaged);
+  TTexCreateSettingsList written;
+  ASSERT_TRUE(written.LoadFromFile(TSimpleString(path.c_str())));
+  EXPECT_NE(written.FindByName(TSimpleString("Kept")), nullptr);
+  for (const std::string& a : aside) std::filesystem::remove(a);
 }
 
 }  // namespace

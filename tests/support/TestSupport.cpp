@@ -1,4 +1,8 @@
 #include "support/TestSupport.h"
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include "platform/SanitizerSupport.h"
 #include "foundation/Paths.h"
 
@@ -195,4 +199,27 @@ int main(int argc, char** argv) {
   int result = RUN_ALL_TESTS();
   KeepGLDriversLoaded();
   return result;
+}
+
+namespace {
+// The capabilities that let root read, write and search past a file's mode bits.
+constexpr unsigned OverrideCapabilities =
+    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+
+bool SetEffectiveOverride(bool on) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  if (on)
+    data[0].effective |= OverrideCapabilities & data[0].permitted;
+  else
+    data[0].effective &= ~OverrideCapabilities;
+  return syscall(SYS_capset, &header, data) == 0;
+}
+}  // namespace
+
+TFilePermissionsHold::TFilePermissionsHold() { FDropped = geteuid() == 0 && SetEffectiveOverride(false); }
+
+TFilePermissionsHold::~TFilePermissionsHold() {
+  if (FDropped) SetEffectiveOverride(true);
 }

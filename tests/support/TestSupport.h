@@ -82,3 +82,17 @@ void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& b
 std::string TestSourceDir();
 // Runs a command through the shell; returns its exit status.
 int RunCommand(const std::string& command);
+
+// While it lives, the file permissions hold for this thread even when the tests run as root:
+// the capabilities that override them are taken out of the thread's effective set (and put back
+// at the end), so an unreadable file or an unwritable folder fails as it would for a user.
+class TFilePermissionsHold {
+public:
+  TFilePermissionsHold();
+  ~TFilePermissionsHold();
+  TFilePermissionsHold(const TFilePermissionsHold&) = delete;
+  TFilePermissionsHold& operator=(const TFilePermissionsHold&) = delete;
+
+private:
+  bool FDropped = false;
+};

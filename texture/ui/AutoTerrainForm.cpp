@@ -240,6 +240,9 @@ TAutoTerrainForm::TAutoTerrainForm(QWidget* owner, TNoiseToHeightmap* tool, TTex
   // The window's own generator starts from the clock, so "Rand" differs between runs.
   SRand(uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
   LoadSettings();
+  FPresetOperations = std::make_unique<TNoisePresetOperations>(
+      FPresets, TNoisePresetOperations::TWindow{this, PresetsList, LoadBtn, SettingsName, [this] { ControlsToSettings(); },
+                                                [this] { SettingsToControls(); }, [this] { UpdatePreviewClick(); }});
 
   PageControl->setCurrentWidget(PresetsPage);
   FillPresetsList();
@@ -317,7 +320,8 @@ void TAutoTerrainForm::LoadSettings() {
     if (RegistryFormSaver.ReadBool("RegenTexture", flag)) RegenTexture->setChecked(flag);
     RegistryFormSaver.CloseRegistry();
   }
-  FPresets.LoadFromFile(TSimpleString(PresetsPath()));
+  FPresetsFile = NoisePresetsFile(PresetsPath());
+  LoadNoisePresets(FPresetsFile, FPresets);
 }
 
 void TAutoTerrainForm::SaveSettings() {
@@ -328,7 +332,7 @@ void TAutoTerrainForm::SaveSettings() {
     RegistryFormSaver.SaveBool("RegenTexture", RegenTexture->isChecked());
     RegistryFormSaver.CloseRegistry();
   }
-  FPresets.SaveToFile(TSimpleString(PresetsPath()));
+  SaveNoisePresets(FPresetsFile, FPresets);
 }
 
 TNoiseFieldControls TAutoTerrainForm::NoiseFields() const {
@@ -396,20 +400,13 @@ void TAutoTerrainForm::UpdatePreviewClick() {
 }
 
 void TAutoTerrainForm::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F5) {
-    event->accept();
-    return;
-  }
-  TTextureBasicForm::keyPressEvent(event);
-}
-
-void TAutoTerrainForm::keyReleaseEvent(QKeyEvent* event) {
+  // F5 anywhere in the window refreshes the preview (held down, it repeats).
   if (event->key() == Qt::Key_F5) {
     UpdatePreviewClick();
     event->accept();
     return;
   }
-  TTextureBasicForm::keyReleaseEvent(event);
+  TTextureBasicForm::keyPressEvent(event);
 }
 
 bool TAutoTerrainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -446,40 +443,13 @@ void TAutoTerrainForm::ViewerMouseMove(Qt::KeyboardModifiers shift, int x, int y
 
 // --- Presets -------------------------------------------------------------------------------------
 
-void TAutoTerrainForm::FillPresetsList() {
-  PresetsList->clear();
-  for (int32_t i = 0; i < FPresets.Count(); ++i) {
-    auto* item = new QTreeWidgetItem(PresetsList, {QString::fromUtf8(FPresets.Items(i)->Name.c_str())});
-    item->setData(0, Qt::UserRole, i);
-  }
-  LoadBtn->setEnabled(false);
-}
+void TAutoTerrainForm::FillPresetsList() { FPresetOperations->Fill(); }
 
-void TAutoTerrainForm::SaveCurrentSettingsClick() {
-  ControlsToSettings();
-  const std::string name = SettingsName->text().toStdString();
-  if (name.empty()) return;
-  FPresets.StoreCurrentAs(TSimpleString(name));
-  FillPresetsList();
-}
+void TAutoTerrainForm::SaveCurrentSettingsClick() { FPresetOperations->Save(); }
 
-void TAutoTerrainForm::LoadBtnClick() {
-  const QList<QTreeWidgetItem*> selected = PresetsList->selectedItems();
-  if (selected.isEmpty()) return;
-  const TTexCreateSettings* preset = FPresets.Items(selected.front()->data(0, Qt::UserRole).toInt());
-  if (!preset) return;
-  FPresets.Current = *preset;
-  SettingsToControls();
-  UpdatePreviewClick();
-}
+void TAutoTerrainForm::LoadBtnClick() { FPresetOperations->Load(); }
 
-void TAutoTerrainForm::DeleteCurrentSettingsClick() {
-  const QList<QTreeWidgetItem*> selected = PresetsList->selectedItems();
-  if (selected.isEmpty()) return;
-  if (TTexCreateSettings* preset = FPresets.Items(selected.front()->data(0, Qt::UserRole).toInt()))
-    FPresets.DeletePreset(preset);
-  FillPresetsList();
-}
+void TAutoTerrainForm::DeleteCurrentSettingsClick() { FPresetOperations->Delete(); }
 
 // --- Texture presets -----------------------------------------------------------------------------
 

@@ -15,12 +15,15 @@
 #include <QTreeWidget>
 #include <memory>
 #include <string>
+#include <string>
 
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/DibBitmap.h"
 #include "shell/base/BasicForm.h"
 #include "texture/AutoTerrainTool.h"
 #include "texture/TexCreateSettingsList.h"
+#include "texture/ui/NoisePresetFiles.h"
+#include "texture/ui/NoisePresetOperations.h"
 
 struct TNoiseFieldControls;
 class TFloatEdit;
@@ -108,7 +111,6 @@ public:
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -138,6 +140,8 @@ private:
   TTexCreateSettings* FDestination;
   TTexturePresetsList* FTexturePresets;
   TTexCreateSettingsList FPresets;
+  TRepositoryDataFile FPresetsFile{std::string()};
+  std::unique_ptr<TNoisePresetOperations> FPresetOperations;
   std::unique_ptr<TTerrainHeightMap> FPreviewMap;
   TDibBitmap FPreviewBitmap;
   bool FUpdating = false;

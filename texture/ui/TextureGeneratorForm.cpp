@@ -345,6 +345,13 @@ TTextureGeneratorForm::TTextureGeneratorForm(QWidget* owner)
   };
 
   // Start-up: the presets, the controls, one generation.
+  FPresetOperations = std::make_unique<TNoisePresetOperations>(
+      FPresets, TNoisePresetOperations::TWindow{this, PresetsList, LoadBtn, SettingsName, [this] { ControlsToSettings(); },
+                                                [this] {
+                                                  SettingsToControls();
+                                                  FillColourList();
+                                                },
+                                                [this] { GenerateButtonClick(); }});
   PageControl->setCurrentIndex(0);
   FillPresetsList();
   SettingsToControls();
@@ -362,12 +369,15 @@ TTextureGeneratorForm::~TTextureGeneratorForm() {
   SavePresets();
 }
 
-void TTextureGeneratorForm::LoadPresets() { FPresetsLoaded = FPresets.LoadFromFile(TSimpleString(PresetsPath().c_str())); }
+void TTextureGeneratorForm::LoadPresets() {
+  FPresetsFile = NoisePresetsFile(PresetsPath());
+  LoadNoisePresets(FPresetsFile, FPresets);
+}
 
 void TTextureGeneratorForm::SavePresets() {
-  // The list refuses to overwrite a file it could not read, so a damaged or newer presets file
-  // is not replaced by what this window holds.
-  FPresets.SaveToFile(TSimpleString(PresetsPath().c_str()));
+  // A damaged file was set aside when the window opened; a failed write is reported and leaves
+  // the previous file whole.
+  SaveNoisePresets(FPresetsFile, FPresets);
 }
 
 int TTextureGeneratorForm::Execute(bool showButtons) {
@@ -437,58 +447,13 @@ void TTextureGeneratorForm::SettingsToControls() {
 
 void TTextureGeneratorForm::EnableNoiseParameters() { NoiseFields().EnableForNoiseType(); }
 
-void TTextureGeneratorForm::FillPresetsList() {
-  PresetsList->clear();
-  QTreeWidgetItem* selected = nullptr;
-  for (int32_t i = 0; i < FPresets.Count(); ++i) {
-    TTexCreateSettings* preset = FPresets[i];
-    auto* item = new QTreeWidgetItem(PresetsList, {QString::fromStdString(preset->Name.c_str())});
-    item->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(preset)));
-    if (!selected || preset->Name == FPresets.Current.Name) selected = item;
-  }
-  if (selected) PresetsList->setCurrentItem(selected);
-  LoadBtn->setEnabled(selected != nullptr);
-}
+void TTextureGeneratorForm::FillPresetsList() { FPresetOperations->Fill(); }
 
-void TTextureGeneratorForm::LoadBtnClick() {
-  if (QTreeWidgetItem* item = PresetsList->currentItem()) {
-    auto* preset = reinterpret_cast<TTexCreateSettings*>(item->data(0, Qt::UserRole).value<quintptr>());
-    if (FPresets.IndexOf(preset) >= 0) {
-      FPresets.Current = *preset;
-      SettingsToControls();
-      FillColourList();
-    }
-  }
-  GenerateButtonClick();
-}
+void TTextureGeneratorForm::LoadBtnClick() { FPresetOperations->Load(); }
 
-void TTextureGeneratorForm::SaveCurrentSettingsClick() {
-  ControlsToSettings();
-  if (!FPresets.FindByName(FPresets.Current.Name)) {
-    FPresets.StoreCurrentAs(FPresets.Current.Name);
-    FillPresetsList();
-    return;
-  }
-  TSavePresetNameForm prompt(this, QString::fromStdString(FPresets.Current.Name.c_str()));
-  if (ExecModal(prompt) != TModalResult::OK) return;
-  const QString name = prompt.GetName();
-  if (name.isEmpty()) return;
-  SettingsName->setText(name);
-  if (FPresets.StoreCurrentAs(TSimpleString(name.toStdString()))) FillPresetsList();
-}
+void TTextureGeneratorForm::SaveCurrentSettingsClick() { FPresetOperations->Save(); }
 
-void TTextureGeneratorForm::DeleteCurrentSettingsClick() {
-  QTreeWidgetItem* item = PresetsList->currentItem();
-  if (!item) return;
-  auto* preset = reinterpret_cast<TTexCreateSettings*>(item->data(0, Qt::UserRole).value<quintptr>());
-  FPresets.DeletePreset(preset);
-  FillPresetsList();
-  if (FPresets.Count() > 0) {
-    FPresets.Current = *FPresets[0];
-    SettingsToControls();
-    FillColourList();
-  }
-}
+void TTextureGeneratorForm::DeleteCurrentSettingsClick() { FPresetOperations->Delete(); }
 
 void TTextureGeneratorForm::GenerateButtonClick() {
   // Typed sizes are held to what the field and the picture can take.

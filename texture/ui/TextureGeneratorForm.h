@@ -13,6 +13,8 @@
 #include "shell/base/BasicForm.h"
 #include "texture/NoiseToHeightmap.h"
 #include "texture/TexCreateSettingsList.h"
+#include "texture/ui/NoisePresetFiles.h"
+#include "texture/ui/NoisePresetOperations.h"
 
 struct TNoiseFieldControls;
 class QCheckBox;
@@ -151,7 +153,8 @@ private:
   void TrackEditor(TFloatEdit* edit, QSlider* bar, float scale, bool integerPart);
 
   TTexCreateSettingsList FPresets;
-  bool FPresetsLoaded = false;
+  TRepositoryDataFile FPresetsFile{std::string()};
+  std::unique_ptr<TNoisePresetOperations> FPresetOperations;
   TDibBitmap FResult;
   TNoiseToHeightmap FNoise;  // the generator and the walk over noise space
   std::vector<float> FField;

@@ -1,0 +1,196 @@
+// The repository data files the editor reads and writes ("presetTextures.kpt",
+// "autoTerrainSettings.ats", "textureSettings.tsf"): a damaged or unreadable file is named at
+// start-up and set aside, and the program goes on; a failed write is named and the previous file
+// stays whole.
+#include <QPushButton>
+#include <QTreeWidget>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "EditorFixture.h"
+#include "TextInput.h"
+#include "foundation/Paths.h"
+#include "shell/editor/AutoTerrainHost.h"
+#include "texture/TexCreateSettingsList.h"
+#include "texture/TexturePresets.h"
+#include "texture/ui/AutoTerrainForm.h"
+#include "texture/ui/TextureGeneratorForm.h"
+
+namespace fs = std::filesystem;
+using editor_text::TypeInto;
+
+namespace {
+
+std::vector<std::string> SetAsideBeside(const std::string& path) {
+  std::vector<std::string> found;
+  const std::string prefix = BaseName(path) + ".damaged-";
+  for (const auto& entry : fs::directory_iterator(FolderOf(path)))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path().string());
+  return found;
+}
+
+std::vector<unsigned char> NoisePresetsBytes(const char* name) {
+  TTexCreateSettingsList list;
+  auto* preset = new TTexCreateSettings();
+  preset->Name = TSimpleString(name);
+  list.AddSorted(preset);
+  TTempDir dir;
+  EXPECT_TRUE(list.SaveToFile(TSimpleString(dir.File("f").c_str())));
+  return ReadFileBytes(dir.File("f"));
+}
+
+class DataFiles : public EditorFixture {
+protected:
+  void SetUp() override {
+    SetAutoTerrainFormFactory(&NewAutoTerrainForm);
+    for (const std::string& p : Paths()) fs::remove_all(p);  // also a link into the build folder
+  }
+  void TearDown() override {
+    EditorFixture::TearDown();
+    for (const std::string& p : Paths()) fs::remove_all(p);
+    for (const std::string& p : Paths())
+      for (const std::string& aside : SetAsideBeside(p)) fs::remove_all(aside);
+  }
+  static std::vector<std::string> Paths() {
+    return {JoinPath(ProgramFolder(), "presetTextures.kpt"), TAutoTerrainForm::PresetsPath(),
+            TTextureGeneratorForm::PresetsPath()};
+  }
+  void Start() { EditorFixture::SetUp(); }
+  // The number of messages that named the file.
+  int Mentions(const std::string& path) const {
+    int n = 0;
+    for (const TMessageRequest& m : Dialogs.Messages) n += m.Text.find(path) != std::string::npos;
+    return n;
+  }
+  // Closing without saving the project.
+  bool Close() {
+    Dialogs.MessageAnswers.push_back(TModalResult::No);
+    QCloseEvent event;
+    QApplication::sendEvent(Form.get(), &event);
+    return event.isAccepted();
+  }
+  // Auto Terrain, with `act` answering the dialog.
+  void RunAutoTerrain(const std::function<TModalResult(TAutoTerrainForm&)>& act) {
+    Dialogs.ModalAnswers.push_back([act](QObject& window) {
+      auto* form = qobject_cast<TAutoTerrainForm*>(&window);
+      return form ? act(*form) : TModalResult::Cancel;
+    });
+    Form->Action("AutoTerrainAction")->trigger();
+  }
+};
+
+}  // namespace
+
+// A presets file of garbage, an Auto Terrain file cut short and a folder where the Texture
+// Creator's file should be: one message at start-up names all three, each is set aside whole, and
+// what the user then saves is written and read back at the next start without a message.
+TEST_F(DataFiles, DamagedFilesAreNamedOnceAtStartUpSetAsideAndLaterSavesKept) {
+  const std::string kpt = Paths()[0], ats = Paths()[1], tsf = Paths()[2];
+  const std::vector<unsigned char> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'f', 'i', 'l', 'e'};
+  WriteFileBytes(kpt, garbage);
+  std::vector<unsigned char> cut = NoisePresetsBytes("Hills");
+  cut.resize(cut.size() - 5);
+  WriteFileBytes(ats, cut);
+  fs::create_directory(tsf);
+
+  Start();
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  const std::string text = Dialogs.Messages[0].Text;
+  for (const std::string& p : Paths()) {
+    EXPECT_NE(text.find(p), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(p)) << p;
+    ASSERT_EQ(SetAsideBeside(p).size(), 1u) << p;
+    EXPECT_NE(text.find(BaseName(SetAsideBeside(p)[0])), std::string::npos) << text;
+  }
+  EXPECT_EQ(ReadFileBytes(SetAsideBeside(kpt)[0]), garbage);
+  EXPECT_EQ(ReadFileBytes(SetAsideBeside(ats)[0]), cut);
+  EXPECT_TRUE(fs::is_directory(SetAsideBeside(tsf)[0]));
+
+  // The user saves a texture preset category and an Auto Terrain preset.
+  Show();
+  auto* category = new TTexturePresetCategory();
+  category->Name = "Mine";
+  Form->TexturePresets().Add(category);
+  Form->TexturePresets().Modified = true;
+  RunAutoTerrain([](TAutoTerrainForm& form) {
+    TypeInto(form.SettingsName, "My Hills");
+    QTest::mouseClick(form.SaveCurrentSettings, Qt::LeftButton);
+    QTest::mouseClick(form.OkButton, Qt::LeftButton);
+    return TModalResult(form.result());
+  });
+  ASSERT_TRUE(Close());
+  for (const std::string& p : Paths()) EXPECT_EQ(Mentions(p), 1) << p;
+  Form.reset();
+
+  // The next start reads them back and says nothing; the set-aside files are as they were.
+  Dialogs.Messages.clear();
+  Start();
+  EXPECT_TRUE(Dialogs.Messages.empty());
+  ASSERT_NE(Form->TexturePresets().FindByName(TSimpleString("Mine")), nullptr);
+  TTexCreateSettingsList saved;
+  ASSERT_TRUE(saved.LoadFromFile(TSimpleString(ats.c_str())));
+  EXPECT_NE(saved.FindByName(TSimpleString("My Hills")), nullptr);
+  EXPECT_EQ(ReadFileBytes(SetAsideBeside(kpt)[0]), garbage);
+  EXPECT_EQ(ReadFileBytes(SetAsideBeside(ats)[0]), cut);
+}
+
+// A file without read permission is set aside as well.
+TEST_F(DataFiles, AnUnreadablePresetsFileIsSetAside) {
+  TTexturePresetsList presets;
+  presets.Add(new TTexturePresetCategory());
+  ASSERT_TRUE(presets.SaveToFile(TSimpleString(Paths()[0].c_str())));
+  ASSERT_EQ(chmod(Paths()[0].c_str(), 0), 0);
+  {
+    TFilePermissionsHold hold;
+    Start();
+  }
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_NE(Dialogs.Messages[0].Text.find(Paths()[0]), std::string::npos);
+  EXPECT_EQ(SetAsideBeside(Paths()[0]).size(), 1u);
+  EXPECT_EQ(Form->TexturePresets().Count(), 0);
+}
+
+// Writes into an unwritable folder: each is reported with the file's name and leaves the previous
+// file byte for byte.
+TEST_F(DataFiles, FailedWritesAreReportedAndLeaveThePreviousFilesWhole) {
+  const std::vector<unsigned char> ats = NoisePresetsBytes("Old"), tsf = NoisePresetsBytes("Older");
+  WriteFileBytes(Paths()[1], ats);
+  WriteFileBytes(Paths()[2], tsf);
+  TTexturePresetsList presets;
+  presets.Add(new TTexturePresetCategory());
+  ASSERT_TRUE(presets.SaveToFile(TSimpleString(Paths()[0].c_str())));
+  const std::vector<unsigned char> kpt = ReadFileBytes(Paths()[0]);
+  Start();
+  ASSERT_TRUE(Dialogs.Messages.empty());
+  Show();
+
+  const std::string folder = ProgramFolder();
+  TFilePermissionsHold hold;
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  // Auto Terrain's OK.
+  RunAutoTerrain([](TAutoTerrainForm& form) {
+    TypeInto(form.SettingsName, "New");
+    QTest::mouseClick(form.SaveCurrentSettings, Qt::LeftButton);
+    QTest::mouseClick(form.OkButton, Qt::LeftButton);
+    return TModalResult(form.result());
+  });
+  EXPECT_EQ(Mentions(Paths()[1]), 1);
+  // The Texture Creator's close.
+  std::make_unique<TTextureGeneratorForm>(nullptr).reset();
+  EXPECT_EQ(Mentions(Paths()[2]), 1);
+  // The presets at the editor's close.
+  Form->TexturePresets().Modified = true;
+  ASSERT_TRUE(Close());
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(Mentions(Paths()[0]), 1);
+  EXPECT_TRUE(Form->TexturePresets().Modified);
+  for (const TMessageRequest& m : Dialogs.Messages)
+    if (m.Text.find("Could not save") != std::string::npos)
+      EXPECT_NE(m.Text.find("previous file is kept"), std::string::npos) << m.Text;
+
+  EXPECT_EQ(ReadFileBytes(Paths()[0]), kpt);
+  EXPECT_EQ(ReadFileBytes(Paths()[1]), ats);
+  EXPECT_EQ(ReadFileBytes(Paths()[2]), tsf);
+}
