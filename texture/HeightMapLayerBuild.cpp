@@ -167,7 +167,9 @@ bool THeightMapLayer::GenerateTexture(TBitmap32& output, TDibBitmap* preview, co
   int64_t done = 0;
   const bool result =
       RunReportedRowSpans(0, h, w, buildSpan, &copyToPreview, parallel, progress, sinceReport, done, h);
-  SetGeneratedTexture(output);
+  // A stopped build keeps the previous picture whole (Save and the 3D view never get a half-built
+  // one); the layer stays out of date, so the next build makes it again.
+  if (result) SetGeneratedTexture(output);
   TextureUpToDate = result;
   return result;
 }

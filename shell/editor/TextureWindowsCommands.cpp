@@ -65,10 +65,12 @@ void THeightMapEditorForm::CreateTextureActionExecute() {
   // The main layer's mask is the live map as it stands.
   FHeightMap->RecalcMinMax();
   StoreLiveHeightMap();
-  TCreateTextureProgressForm window(this, FRecord->TextureSizeIndex, &FRecord->Layers);
-  window.ShowModal();
-  // A stopped build leaves the layers as they were and the project texture unchanged.
-  if (!window.Finished() || window.Stopped()) return;
-  TakeCreatedTexture(window.GetPreviewBitmap());
+  {
+    TCreateTextureProgressForm window(this, FRecord->TextureSizeIndex, &FRecord->Layers);
+    window.ShowModal();
+    // A stopped build leaves the layers as they were and the project texture unchanged.
+    if (window.Finished() && !window.Stopped()) TakeCreatedTexture(window.GetPreviewBitmap());
+  }
+  // Once the progress window is gone, finished or stopped.
   OfferTexturedMode();
 }

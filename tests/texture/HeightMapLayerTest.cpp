@@ -357,7 +357,7 @@ TEST(TextureBuild, AspectAngles) {
   for (const Case& c : cases) EXPECT_NEAR(GetAspectAngle(c.n), c.aspect, 1e-4f) << c.n.x << "," << c.n.z;
 }
 
-TEST(TextureBuild, StoppedBuildKeepsItsFlagHonest) {
+TEST(TextureBuild, StoppedBuildKeepsItsFlagHonestAndThePreviousPicture) {
   THeightMapLayer layer;
   layer.SetMask(*Map(8, 8, [](int32_t x, int32_t y) { return x + y; }));
   // Wide enough for the heights extrapolated beyond the mask's last row.
@@ -372,8 +372,8 @@ TEST(TextureBuild, StoppedBuildKeepsItsFlagHonest) {
   EXPECT_FALSE(layer.TextureUpToDate);
   for (int32_t y = 0; y < 32; ++y)
     EXPECT_EQ(out.PixelWord(2, y), y < 10 ? Rgb(1, 2, 3) : 0xDEADBEEFu) << y;
-  ASSERT_TRUE(layer.Texture);
-  EXPECT_EQ(layer.Texture->PixelWord(2, 20), 0xDEADBEEFu);
+  // The half-built picture is not the layer's: it had none and still has none.
+  EXPECT_FALSE(layer.Texture);
 
   // Finished, with the live preview on: reports after rows 10, 20 and 30 only.
   TRecordingProgress go;
@@ -383,6 +383,14 @@ TEST(TextureBuild, StoppedBuildKeepsItsFlagHonest) {
   EXPECT_EQ(go.Calls, (std::vector<int64_t>{10, 20, 30}));
   EXPECT_TRUE(layer.TextureUpToDate);
   EXPECT_EQ(At(preview, 4, 31, 2), 3);
+
+  // A stopped rebuild leaves the finished picture whole and the layer out of date.
+  out.Fill(0xDEADBEEFu);
+  TRecordingProgress stopAgain(1);
+  EXPECT_FALSE(layer.GenerateTexture(out, nullptr, THeightMapLayer::NoPreview, &stopAgain));
+  EXPECT_FALSE(layer.TextureUpToDate);
+  ASSERT_TRUE(layer.Texture);
+  EXPECT_EQ(layer.Texture->PixelWord(2, 20), Rgb(1, 2, 3));
 
   // Without a mask nothing is built and nothing claims to be.
   THeightMapLayer bare;

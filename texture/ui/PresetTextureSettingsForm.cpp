@@ -193,7 +193,9 @@ void TPresetTextureSettingsForm::FillPresets(THeightMapLayer* select) {
 void TPresetTextureSettingsForm::SelectionChanged() {
   THeightMapLayer* preset = SelectedPreset();
   const bool any = !SettingsListView->selectedItems().isEmpty();
-  for (QPushButton* b : {ChangeButton, OkButton, Create}) b->setEnabled(preset != nullptr);
+  for (QPushButton* b : {ChangeButton, Create}) b->setEnabled(preset != nullptr);
+  // Ok keeps the edits, also those of a new category that has no presets yet.
+  OkButton->setEnabled(true);
   DeleteButton->setEnabled(any);
   FChosen = preset;
   if (preset && Preview->isChecked()) {
