@@ -166,6 +166,12 @@ void TAlphaLightMapExportForm::Button1Click() {
 void TAlphaLightMapExportForm::ExportTexturesClick() { TextureFileType->setEnabled(ExportTextures->isChecked()); }
 
 void TAlphaLightMapExportForm::OkButtonClick() {
+  // Without a folder the maps would land wherever the program happens to run.
+  if (Directory->text().trimmed().isEmpty()) {
+    MessageDlg("The folder name is empty. Choose the folder the alpha maps are written to with \"...\".",
+               TMsgDlgType::Warning, mbOK);
+    return;
+  }
   TileX->ForceUpdate();
   TileY->ForceUpdate();
   FBaseName = S(BaseName->text());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "foundation/image/Bitmap32.h"
 #include "texture/HeightMapLayer.h"
@@ -67,11 +68,17 @@ int32_t TileCount(int32_t size, int32_t count, int32_t& tileSize, int32_t& lastS
   return count;
 }
 
-bool WriteTiledTGA(const TBitmap32& bitmap, int32_t tilesAcross, int32_t tilesDown, const std::string& name) {
+bool WriteTiledTGA(const TBitmap32& bitmap, int32_t tilesAcross, int32_t tilesDown, const std::string& name,
+                   std::vector<bool>* written) {
   int32_t tw, lastW, th, lastH;
   const int32_t across = TileCount(bitmap.Width(), tilesAcross, tw, lastW);
   const int32_t down = TileCount(bitmap.Height(), tilesDown, th, lastH);
-  if (across == 1 && down == 1) return bitmap.SaveTGA(name + ".tga", 32);
+  if (written) written->assign(size_t(across) * size_t(down), false);
+  if (across == 1 && down == 1) {
+    const bool ok = bitmap.SaveTGA(name + ".tga", 32);
+    if (written) (*written)[0] = ok;
+    return ok;
+  }
   bool ok = true;
   for (int32_t y = 0; y < down; ++y)
     for (int32_t x = 0; x < across; ++x) {
@@ -80,13 +87,15 @@ bool WriteTiledTGA(const TBitmap32& bitmap, int32_t tilesAcross, int32_t tilesDo
       // Each tile samples its full share of the map, the narrower last ones too.
       bitmap.ResampleRegionTo(tile, float(x) / float(across), float(y) / float(down), 1.0f / float(across),
                               1.0f / float(down));
-      ok = tile.SaveTGA(name + "_" + std::to_string(x) + "_" + std::to_string(y) + ".tga", 32) && ok;
+      const bool saved = tile.SaveTGA(name + "_" + std::to_string(x) + "_" + std::to_string(y) + ".tga", 32);
+      if (written) (*written)[size_t(y) * size_t(across) + size_t(x)] = saved;
+      ok = saved && ok;
     }
   return ok;
 }
 
 void WriteTileNames(std::FILE* log, const std::string& name, int32_t tilesAcross, int32_t tilesDown, int32_t width,
-                    int32_t height) {
+                    int32_t height, const std::vector<bool>& written) {
   int32_t tw, last;
   const int32_t across = TileCount(width, tilesAcross, tw, last);
   const int32_t down = TileCount(height, tilesDown, tw, last);
@@ -96,7 +105,9 @@ void WriteTileNames(std::FILE* log, const std::string& name, int32_t tilesAcross
   }
   Put(log, LineEnd);
   for (int32_t y = 0; y < down; ++y) {
-    for (int32_t x = 0; x < across; ++x) Put(log, name + "_" + std::to_string(x) + "_" + std::to_string(y) + ".tga  ");
+    for (int32_t x = 0; x < across; ++x)
+      if (written[size_t(y) * size_t(across) + size_t(x)])
+        Put(log, name + "_" + std::to_string(x) + "_" + std::to_string(y) + ".tga  ");
     Put(log, LineEnd);
   }
 }
@@ -127,26 +138,34 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
       t.AutoScale(w);
       GenerateWeightMap(layer, t, map, sizeSource, lightMap, o.UseLightColour, o.ClearWhereZero);
       const std::string weightName = prefix + "_Weight_" + std::to_string(k);
-      ok = WriteTiledTGA(map, o.TilesAcross, o.TilesDown, weightName) && ok;
+      std::vector<bool> tilesWritten;
+      const bool weightWritten = WriteTiledTGA(map, o.TilesAcross, o.TilesDown, weightName, &tilesWritten);
+      ok = weightWritten && ok;
       std::string picture;
+      bool pictureWritten = false;
       if (o.ExportTextures) {
         picture = prefix + "_texture_" + std::to_string(k) +
                   (o.TextureFormat == 0 ? ".bmp" : o.TextureFormat == 1 ? ".jpg" : ".tga");
         if (t.Texture) {
-          const bool written = o.TextureFormat == 0   ? t.Texture->SaveBMP(picture)
-                               : o.TextureFormat == 1 ? t.Texture->SaveJPEG(picture, 100)
-                                                      : t.Texture->SaveTGA(picture, 24);
-          ok = written && ok;
+          pictureWritten = o.TextureFormat == 0   ? t.Texture->SaveBMP(picture)
+                           : o.TextureFormat == 1 ? t.Texture->SaveJPEG(picture, 100)
+                                                  : t.Texture->SaveTGA(picture, 24);
+          ok = pictureWritten && ok;
         }
       } else {
         picture = t.TextureFile.c_str();
+        pictureWritten = true;  // the layer's own file, named as it is
       }
-      if (log.File) {
+      // The log names only files that exist: a layer none of whose alpha tiles was written has no
+      // entry, and a picture that was not written is left out.
+      const bool anyTile = std::find(tilesWritten.begin(), tilesWritten.end(), true) != tilesWritten.end();
+      if (log.File && anyTile) {
         Put(log.File, "Alpha map: ");
-        WriteTileNames(log.File, weightName, o.TilesAcross, o.TilesDown, w, h);
+        WriteTileNames(log.File, weightName, o.TilesAcross, o.TilesDown, w, h, tilesWritten);
         char scale[32];
         std::snprintf(scale, sizeof scale, "%g", double(t.Scale));
-        Put(log.File, "Texture name: " + picture + LineEnd + "Texture scale: " + scale + LineEnd + LineEnd + LineEnd);
+        if (pictureWritten) Put(log.File, "Texture name: " + picture + LineEnd);
+        Put(log.File, std::string("Texture scale: ") + scale + LineEnd + LineEnd + LineEnd);
       }
       ++k;
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class TBitmap32;
 class THeightMapLayer;
@@ -39,11 +40,13 @@ void GenerateWeightMap(THeightMapLayer& layer, const TTextureLayer& textureLayer
 int32_t TileCount(int32_t size, int32_t count, int32_t& tileSize, int32_t& lastSize);
 
 // name + ".tga" with one tile, else name + "_" X "_" Y ".tga" per tile, each tile resampled from
-// its share of the map; 32 bits per pixel. False when a file could not be written.
-bool WriteTiledTGA(const TBitmap32& bitmap, int32_t tilesAcross, int32_t tilesDown, const std::string& name);
-// The log's list of the files WriteTiledTGA made for the same arguments.
+// its share of the map; 32 bits per pixel. False when a file could not be written. Each tile that
+// was written sets its flag in `written` (row by row), when given.
+bool WriteTiledTGA(const TBitmap32& bitmap, int32_t tilesAcross, int32_t tilesDown, const std::string& name,
+                   std::vector<bool>* written = nullptr);
+// The log's list of the files WriteTiledTGA wrote for the same arguments (`written` as it gave).
 void WriteTileNames(std::FILE* log, const std::string& name, int32_t tilesAcross, int32_t tilesDown,
-                    int32_t width, int32_t height);
+                    int32_t width, int32_t height, const std::vector<bool>& written);
 
 // The whole export; the weight maps are made and written one at a time. sizeSource is the overall
 // texture, whose size the maps take; lightMap, when given, has at least that size. False when any

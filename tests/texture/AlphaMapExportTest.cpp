@@ -142,3 +142,25 @@ TEST(AlphaMapExport, PlainWeightsOneTileAndOwnFileNames) {
   o.Folder = dir.File("missing") + "/";
   EXPECT_FALSE(ExportAlphaMaps(layers, texture, nullptr, o));
 }
+
+// The log names only what was written: a weight map whose name is taken by a folder has no
+// entry, and a layer without a picture to export has no texture name.
+TEST(AlphaMapExport, TheLogListsOnlyWrittenFiles) {
+  TTempDir dir;
+  THeightMapLayerList layers;
+  MakeRampProject(layers);
+  layers.GetLayer(0)->TextureLayers.GetLayer(2)->Texture.reset();  // "High" has no picture
+  TBitmap32 texture;
+  texture.SetSize(64, 32);
+  TAlphaMapExportOptions o;
+  o.Folder = dir.Path().string() + "/";
+  o.BaseName = "b";
+  o.UseLightColour = false;
+  std::filesystem::create_directory(o.Folder + "b_Weight_1.tga");
+  EXPECT_FALSE(ExportAlphaMaps(layers, texture, nullptr, o));
+  EXPECT_TRUE(std::filesystem::exists(o.Folder + "b_Weight_2.tga"));
+  EXPECT_FALSE(std::filesystem::exists(o.Folder + "b_texture_2.bmp"));
+  const std::vector<unsigned char> log = ReadFileBytes(o.Folder + "b.txt");
+  EXPECT_EQ(std::string(log.begin(), log.end()),
+            "Alpha map: " + o.Folder + "b_Weight_2\r\nTexture scale: 1\r\n\r\n\r\n");
+}

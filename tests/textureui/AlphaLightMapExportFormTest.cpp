@@ -189,7 +189,9 @@ TEST(AlphaLightMapExportForm, WithoutALightMapBlendingIsOffAndItsStoredChoiceIsK
   EXPECT_FALSE(form->BaseOnLightmap->isEnabled());
   EXPECT_FALSE(form->BaseOnLightmap->isChecked());
   dialogs.ModalAnswers.push_back([](QObject& w) {
-    static_cast<TAlphaLightMapExportForm&>(w).OkButtonClick();
+    auto& f = static_cast<TAlphaLightMapExportForm&>(w);
+    f.Directory->setText("/tmp/alpha/");
+    f.OkButtonClick();
     return TModalResult::OK;
   });
   EXPECT_EQ(form->ShowModal(), 1);
@@ -229,4 +231,20 @@ TEST(AlphaLightMapExportForm, BottomPanelCentresTheButtons) {
   form->BottomPanelResize();
   EXPECT_EQ(form->OkButton->geometry().right() + 1, 150 - 4);
   EXPECT_EQ(form->CancelButton->x(), 150 + 4);
+}
+
+// Ok without a folder says so and keeps the window open; with one it closes.
+TEST(AlphaLightMapExportForm, OkRefusesAnEmptyFolderName) {
+  ClearStore();
+  TScopedScriptedDialogs dialogs;
+  Settings s;
+  auto form = MakeForm(s, nullptr);
+  form->OkButtonClick();
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_NE(dialogs.Messages[0].Text.find("folder name is empty"), std::string::npos);
+  EXPECT_NE(form->result(), int(TModalResult::OK));
+  form->Directory->setText("/tmp/alpha/");
+  form->OkButtonClick();
+  EXPECT_EQ(form->result(), int(TModalResult::OK));
+  EXPECT_EQ(dialogs.Messages.size(), 1u);
 }
