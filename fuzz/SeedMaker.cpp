@@ -31,6 +31,7 @@
 #include "shell/project/ProjectFile.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/TexCreateSettingsList.h"
+#include "texture/TexturePresets.h"
 #include "texture/TextureLayer.h"
 #include "texture/TextureLayerList.h"
 #include "tools/paint/PaintToolSettings.h"
@@ -238,6 +239,21 @@ void Textures() {
   presets.StoreCurrentAs(TSimpleString("Dunes"));
   Check(presets.SaveToFile(TSimpleString(Seed("presets", "presets.tsf").c_str())), "presets");
   WriteBytes(Seed("presets", "body.bin"), Record([&](TOStreamBase& s) { presets.Write(s); }));
+
+  // Two categories, one holding a preset with an embedded picture, a JPEG one and a child layer.
+  TTexturePresetsList categories;
+  auto landscapes = std::make_unique<TTexturePresetCategory>();
+  landscapes->Name = "Landscapes";
+  landscapes->Description = "Lit";
+  auto preset = std::make_unique<THeightMapLayer>();
+  preset->Name = "Grassland";
+  preset->Lighting = true;
+  preset->TextureLayers.Assign(layers);
+  landscapes->Add(preset.release());
+  categories.Add(landscapes.release());
+  categories.Add(new TTexturePresetCategory());
+  Check(categories.SaveToFile(TSimpleString(Seed("texture_presets", "presets.kpt").c_str())), "texture presets");
+  WriteBytes(Seed("texture_presets", "body.bin"), Record([&](TOStreamBase& s) { categories.Write(s); }));
 }
 
 void Project() {
