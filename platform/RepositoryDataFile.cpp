@@ -138,7 +138,7 @@ void ReportDataFileProblems(const std::vector<std::string>& problems) {
     if (!text.empty()) text += "\n\n";
     text += line;
   }
-  if (!text.empty()) MessageDlg(text, TMsgDlgType::Warning, mbOK);
+  if (!text.empty()) MessageDlg(text, TMsgDlgType::Warning, mbOK, "Data Files");
 }
 
 std::string ShippedDefaultsPath(const std::string& name) { return JoinPath(JoinPath(ProgramFolder(), "defaults"), name); }

@@ -66,7 +66,7 @@ private:
 // with "-2", "-3", ... appended when that is taken.
 std::string DamagedFileName(const std::string& path);
 
-// Shows the non-empty lines in one message box; nothing when all are empty.
+// Shows the non-empty lines in one message box titled "Data Files"; nothing when all are empty.
 void ReportDataFileProblems(const std::vector<std::string>& problems);
 
 // Where the program's own copy of a data file is installed: the "defaults" folder beside the

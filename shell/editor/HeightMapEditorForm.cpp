@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -721,13 +722,20 @@ void THeightMapEditorForm::LoadRepositoryFiles() {
   FUserDataTemplates->LoadFromFile((folder + "userDataTemplates.kdt").c_str());
   // The paint settings and the texture presets join here when their windows are built.
   LoadPaintSettings();
-  // A damaged data file is set aside and named in one message at start-up, so that its loss is
-  // never silent. The noise presets files are read only when their windows open; they are checked
-  // here so that the message comes once, now.
+  // A damaged data file is set aside and named in one message once the window is up, so that its
+  // loss is never silent. The noise presets files are read only when their windows open; they are
+  // checked here so that the message comes once, at start-up.
+  FStartUpDataProblems.push_back(LoadTexturePresets());
+  FStartUpDataProblems.push_back(CheckNoisePresetsFile(TAutoTerrainForm::PresetsPath()));
+  FStartUpDataProblems.push_back(CheckNoisePresetsFile(TTextureGeneratorForm::PresetsPath()));
+}
+
+void THeightMapEditorForm::ReportStartUpDataProblems() {
   std::vector<std::string> problems;
-  problems.push_back(LoadTexturePresets());
-  problems.push_back(CheckNoisePresetsFile(TAutoTerrainForm::PresetsPath()));
-  problems.push_back(CheckNoisePresetsFile(TTextureGeneratorForm::PresetsPath()));
+  problems.swap(FStartUpDataProblems);
+  // Also on standard error, for whoever started the program from a terminal or a script.
+  for (const std::string& line : problems)
+    if (!line.empty()) std::fprintf(stderr, "landweaver: %s\n", line.c_str());
   ReportDataFileProblems(problems);
 }
 
@@ -787,7 +795,10 @@ void THeightMapEditorForm::ExitActionExecute() { close(); }
 void THeightMapEditorForm::showEvent(QShowEvent* event) {
   TTextureBasicForm::showEvent(event);
   // Once the window is up: a message shown earlier would stand in front of the splash instead.
-  QTimer::singleShot(0, this, [this] { ReportRefusedPlugins(); });
+  QTimer::singleShot(0, this, [this] {
+    ReportRefusedPlugins();
+    ReportStartUpDataProblems();
+  });
 }
 
 void THeightMapEditorForm::resizeEvent(QResizeEvent* event) {

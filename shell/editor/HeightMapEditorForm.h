@@ -658,12 +658,15 @@ public:
   // the previous file kept as "presetTextures.old". The load returns its problem line (empty when
   // none), which set-up reports with the other data files'.
   std::string LoadTexturePresets();
+  // The problems of the data files read at set-up, shown in one message once the window is up.
+  void ReportStartUpDataProblems();
   void SaveTexturePresets();
 
 private:
   void BuildTextureCommands();
   std::shared_ptr<class TTexturePresetsList> FTexturePresets;
   TRepositoryDataFile FTexturePresetsFile{std::string()};
+  std::vector<std::string> FStartUpDataProblems;
   class TTerrainTextureGeneratorForm* FTextureGenerator = nullptr;  // a child of the window
 
   // Noise texture window and texture presets (TexturePresetCommands.cpp)

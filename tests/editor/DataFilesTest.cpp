@@ -57,7 +57,19 @@ protected:
     return {JoinPath(ProgramFolder(), "presetTextures.kpt"), TAutoTerrainForm::PresetsPath(),
             TTextureGeneratorForm::PresetsPath()};
   }
-  void Start() { EditorFixture::SetUp(); }
+  // The program as a person starts it: the window up, then what it reports at start-up.
+  void Start() {
+    EditorFixture::SetUp();
+    Show();
+    QTest::qWait(20);
+  }
+  // The messages about data files (others, such as a test module refused, may come too).
+  std::vector<std::string> DataMessages() const {
+    std::vector<std::string> texts;
+    for (const TMessageRequest& m : Dialogs.Messages)
+      if (m.Caption == "Data Files") texts.push_back(m.Text);
+    return texts;
+  }
   // The number of messages that named the file.
   int Mentions(const std::string& path) const {
     int n = 0;
@@ -96,8 +108,8 @@ TEST_F(DataFiles, DamagedFilesAreNamedOnceAtStartUpSetAsideAndLaterSavesKept) {
   fs::create_directory(tsf);
 
   Start();
-  ASSERT_EQ(Dialogs.Messages.size(), 1u);
-  const std::string text = Dialogs.Messages[0].Text;
+  ASSERT_EQ(DataMessages().size(), 1u);
+  const std::string text = DataMessages()[0];
   for (const std::string& p : Paths()) {
     EXPECT_NE(text.find(p), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(p)) << p;
@@ -109,7 +121,6 @@ TEST_F(DataFiles, DamagedFilesAreNamedOnceAtStartUpSetAsideAndLaterSavesKept) {
   EXPECT_TRUE(fs::is_directory(SetAsideBeside(tsf)[0]));
 
   // The user saves a texture preset category and an Auto Terrain preset.
-  Show();
   auto* category = new TTexturePresetCategory();
   category->Name = "Mine";
   Form->TexturePresets().Add(category);
@@ -127,7 +138,7 @@ TEST_F(DataFiles, DamagedFilesAreNamedOnceAtStartUpSetAsideAndLaterSavesKept) {
   // The next start reads them back and says nothing; the set-aside files are as they were.
   Dialogs.Messages.clear();
   Start();
-  EXPECT_TRUE(Dialogs.Messages.empty());
+  EXPECT_TRUE(DataMessages().empty());
   ASSERT_NE(Form->TexturePresets().FindByName(TSimpleString("Mine")), nullptr);
   TTexCreateSettingsList saved;
   ASSERT_TRUE(saved.LoadFromFile(TSimpleString(ats.c_str())));
@@ -146,8 +157,8 @@ TEST_F(DataFiles, AnUnreadablePresetsFileIsSetAside) {
     TFilePermissionsHold hold;
     Start();
   }
-  ASSERT_EQ(Dialogs.Messages.size(), 1u);
-  EXPECT_NE(Dialogs.Messages[0].Text.find(Paths()[0]), std::string::npos);
+  ASSERT_EQ(DataMessages().size(), 1u);
+  EXPECT_NE(DataMessages()[0].find(Paths()[0]), std::string::npos);
   EXPECT_EQ(SetAsideBeside(Paths()[0]).size(), 1u);
   EXPECT_EQ(Form->TexturePresets().Count(), 0);
 }
@@ -163,8 +174,7 @@ TEST_F(DataFiles, FailedWritesAreReportedAndLeaveThePreviousFilesWhole) {
   ASSERT_TRUE(presets.SaveToFile(TSimpleString(Paths()[0].c_str())));
   const std::vector<unsigned char> kpt = ReadFileBytes(Paths()[0]);
   Start();
-  ASSERT_TRUE(Dialogs.Messages.empty());
-  Show();
+  ASSERT_TRUE(DataMessages().empty());
 
   const std::string folder = ProgramFolder();
   TFilePermissionsHold hold;

@@ -1,10 +1,15 @@
 #include "texture/ui/FieldMakers.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 
 #include "components/NumberEdit.h"
+
+#include <algorithm>
+#include <cmath>
 
 TFloatEdit* MakeFloatField(QWidget* parent, const char* name, float min, float max, float step) {
   auto* e = new TFloatEdit(parent);
@@ -13,6 +18,12 @@ TFloatEdit* MakeFloatField(QWidget* parent, const char* name, float min, float m
   e->SetMax(max);
   e->SetIncrement(step);
   e->SetShowButtons(true);
+  // The field places its edit by hand and gives its layout no size of its own: without a minimum
+  // a form squeezes it until its digits are cut. It keeps the edit's height and the width of its
+  // widest value, with two decimals and the up-down buttons.
+  const QFontMetrics metrics(e->Edit()->font());
+  const QString widest = QString::number(std::max(std::fabs(min), std::fabs(max)), 'f', 2).prepend(min < 0 ? "-" : "");
+  e->setMinimumSize(metrics.horizontalAdvance(widest) + 24, e->Edit()->height() + 1);
   return e;
 }
 
