@@ -726,11 +726,14 @@ void THeightMapEditorForm::LoadRepositoryFiles() {
   // loss is never silent. The noise presets files are read only when their windows open; they are
   // checked here so that the message comes once, at start-up.
   FStartUpDataProblems.push_back(LoadTexturePresets());
+  if (FRecord->Layers.Count() > 0) GiveFirstTexturePreset(*FRecord->Layers.GetLayer(0));
   FStartUpDataProblems.push_back(CheckNoisePresetsFile(TAutoTerrainForm::PresetsPath()));
   FStartUpDataProblems.push_back(CheckNoisePresetsFile(TTextureGeneratorForm::PresetsPath()));
 }
 
 void THeightMapEditorForm::ReportStartUpDataProblems() {
+  // Shown over the active main window, as the plug-ins' message is; until then it waits.
+  if (FStartUpDataProblems.empty() || !isActiveWindow()) return;
   std::vector<std::string> problems;
   problems.swap(FStartUpDataProblems);
   // Also on standard error, for whoever started the program from a terminal or a script.

@@ -649,6 +649,10 @@ public:
   // The preset chooser's apply step: the preset's texture layers and lighting copied onto the
   // current layer; false when there is no current layer.
   bool ApplyPresetTexture(const THeightMapLayer& preset);
+  // A new project's main layer starts with the first texture preset (the shipped "Grassland" while
+  // the user keeps none of his own), so a first Create texture colours the terrain at once. A layer
+  // that has texture layers, or no preset at all, stays as it is.
+  void GiveFirstTexturePreset(THeightMapLayer& layer);
   // Create texture's hand-over: a finished build becomes the project texture.
   void TakeCreatedTexture(const TDibBitmap& picture);
   class TTexturePresetsList& TexturePresets() { return *FTexturePresets; }

@@ -412,7 +412,10 @@ bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (event->type() == QEvent::WindowActivate && watched == this)
-    QTimer::singleShot(0, this, [this] { ReportRefusedPlugins(); });
+    QTimer::singleShot(0, this, [this] {
+      ReportRefusedPlugins();
+      ReportStartUpDataProblems();
+    });
   // A dialog of the program has its own keys (F5 refreshes the Auto Terrain preview): while one is
   // active, a key that is also one of this window's shortcuts goes to the dialog as a key press.
   if (event->type() == QEvent::ShortcutOverride && IsKeyOfActiveDialog(watched, static_cast<QKeyEvent*>(event))) {

@@ -350,6 +350,7 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
   layer->SetHeightScale(FRecord->HeightScale);
   layer->SetWaterHeight(FRecord->WaterHeight);
   layer->SetMask(*FHeightMap);
+  GiveFirstTexturePreset(*layer);
   FRecord->Layers.Add(layer);
   FEditedLayerIndex = 0;
 

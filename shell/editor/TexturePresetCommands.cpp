@@ -46,6 +46,15 @@ void THeightMapEditorForm::CreaterBitmapActionExecute() {
 
 void THeightMapEditorForm::PresetTextureSetupActionExecute() { ChoosePresetTexture(false); }
 
+void THeightMapEditorForm::GiveFirstTexturePreset(THeightMapLayer& layer) {
+  if (!FTexturePresets || layer.TextureLayers.Count() > 0) return;
+  for (int32_t i = 0; i < FTexturePresets->Count(); ++i)
+    if (TTexturePresetCategory* category = (*FTexturePresets)[i]; category->Count() > 0) {
+      layer.CopyTextureSettings(*category->GetLayer(0));
+      return;
+    }
+}
+
 bool THeightMapEditorForm::ChoosePresetTexture(bool chooseOnly, bool build) {
   if (!FTexturePresets) return false;
   TPresetTextureSettingsForm chooser(this, chooseOnly, FRecord.get(), FRecord->RepositoryName.c_str(),

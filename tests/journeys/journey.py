@@ -446,9 +446,16 @@ class Session:
     def screenshot(self, rect=None):
         """The whole screen as an Image (rect is accepted for readability; positions stay screen
         coordinates)."""
-        data = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, timeout=30, check=True).stdout
-        return read_xwd(data)
+        # A window that closes while xwd reads the screen (a progress window at its end) makes it
+        # fail with BadDrawable: the next try reads the screen without it.
+        for attempt in range(3):
+            r = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, timeout=30)
+            if r.returncode == 0 or attempt == 2:
+                break
+            time.sleep(0.1)
+        check(r.returncode == 0, "xwd could not read the screen")
+        return read_xwd(r.stdout)
 
     def save_screenshot(self, path):
         self.screenshot().save_png(path)

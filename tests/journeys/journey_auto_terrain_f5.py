@@ -1,5 +1,4 @@
 # Auto Terrain: F5 in the dialog refreshes the preview with the settings typed.
-# expected-to-fail: the main window's F5 (South) taking the key from the Auto Terrain dialog
 import time
 
 import journey

@@ -1,5 +1,5 @@
 # F12 on a new project makes a texture from a shipped preset, and the 3D view shows its colours.
-# expected-to-fail: default texture presets shipped beside the program
+# expected-to-fail: the view from above (F2) looking at the terrain, not at the sky
 import journey
 from journey import check
 
