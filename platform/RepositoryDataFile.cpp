@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/GuardedDataFile.h"
 #include "foundation/Paths.h"
 #include "platform/Dialogs.h"
 
@@ -57,17 +58,6 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
-std::string DamagedFileName(const std::string& path) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char date[16];
-  std::strftime(date, sizeof date, "%Y%m%d", &local);
-  const std::string base = path + ".damaged-" + date;
-  std::string name = base;
-  for (int n = 2; IsThere(name); ++n) name = base + "-" + std::to_string(n);
-  return name;
-}
 
 TRepositoryDataFile::TRepositoryDataFile(std::string path, std::string defaultsPath, std::string backupPath)
     : FPath(std::move(path)), FDefaultsPath(std::move(defaultsPath)), FBackupPath(std::move(backupPath)) {}

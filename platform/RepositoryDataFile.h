@@ -62,9 +62,6 @@ private:
   bool FKeepDamaged = false;  // a damaged file could not be set aside: never write over it
 };
 
-// The name a damaged file is set aside under: "<path>.damaged-<yyyymmdd>" for today's local date,
-// with "-2", "-3", ... appended when that is taken.
-std::string DamagedFileName(const std::string& path);
 
 // Shows the non-empty lines in one message box titled "Data Files"; nothing when all are empty.
 void ReportDataFileProblems(const std::vector<std::string>& problems);

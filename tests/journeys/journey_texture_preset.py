@@ -1,5 +1,4 @@
 # F12 on a new project makes a texture from a shipped preset, and the 3D view shows its colours.
-# expected-to-fail: the view from above (F2) looking at the terrain, not at the sky
 import journey
 from journey import check
 
