@@ -103,7 +103,7 @@ TEST_F(DataFiles, DamagedFilesAreNamedOnceAtStartUpSetAsideAndLaterSavesKept) {
   const std::vector<unsigned char> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'f', 'i', 'l', 'e'};
   WriteFileBytes(kpt, garbage);
   std::vector<unsigned char> cut = NoisePresetsBytes("Hills");
-  cut.resize(cut.size() - 5);
+  cut.resize(cut.size() / 2);
   WriteFileBytes(ats, cut);
   fs::create_directory(tsf);
 
@@ -197,8 +197,9 @@ TEST_F(DataFiles, FailedWritesAreReportedAndLeaveThePreviousFilesWhole) {
   EXPECT_EQ(Mentions(Paths()[0]), 1);
   EXPECT_TRUE(Form->TexturePresets().Modified);
   for (const TMessageRequest& m : Dialogs.Messages)
-    if (m.Text.find("Could not save") != std::string::npos)
+    if (m.Text.find("Could not save") != std::string::npos) {
       EXPECT_NE(m.Text.find("previous file is kept"), std::string::npos) << m.Text;
+    }
 
   EXPECT_EQ(ReadFileBytes(Paths()[0]), kpt);
   EXPECT_EQ(ReadFileBytes(Paths()[1]), ats);

@@ -352,7 +352,7 @@ TEST_F(ProjectCommands, DroppedFiles) {
   // Objects merge without a question and leave the objects unsaved.
   EXPECT_TRUE(std::filesystem::exists(objects));
   drop(objects);
-  EXPECT_TRUE(Dialogs.Messages.empty());
+  EXPECT_TRUE(Dialogs.Messages.empty()) << (Dialogs.Messages.empty() ? std::string() : Dialogs.Messages[0].Text);
   EXPECT_EQ(Form->GetWorld()->GetMarkerCount(), 1);
   EXPECT_FALSE(Form->ObjectsSaved());
   EXPECT_EQ(Form->ObjectFileName(), objects);

@@ -187,7 +187,9 @@ TEST_F(ErosionForm, LayerListsOfferTheOtherLayersAndChooseTheLastOfTheWantedName
     EXPECT_EQ(Items(form.ErosionLayers), (QStringList{"Lake", "Rock", "Lake"}));
     EXPECT_EQ(form.ErosionLayers->currentIndex(), c.Chosen) << c.Wanted;
     EXPECT_EQ(form.DepositLayers->currentIndex(), 1);
-    if (c.Chosen == 2) EXPECT_EQ(form.ChosenLayer(form.ErosionLayers), project.Layers.GetLayer(3));
+    if (c.Chosen == 2) {
+      EXPECT_EQ(form.ChosenLayer(form.ErosionLayers), project.Layers.GetLayer(3));
+    }
   }
   TErosionParams params;
   TProject alone({"Ground"});
@@ -339,7 +341,9 @@ TEST_F(ErosionForm, CancelWritesNothingAndLeavesTheRecord) {
   EXPECT_TRUE(params.UseNewErosionLayer);
   EXPECT_EQ(params.ErosionLayerName, "");
   TRegistry reg;
-  if (reg.OpenKey(kKey, false)) EXPECT_FALSE(reg.ValueExists("Iterations"));
+  if (reg.OpenKey(kKey, false)) {
+    EXPECT_FALSE(reg.ValueExists("Iterations"));
+  }
 }
 
 TEST_F(ErosionForm, StoredNumbersOutsideTheEditorsRangesAreHeldToThem) {

@@ -184,6 +184,8 @@ TEST(SavedPointsEditForm, OnlyOkHandsTheChangesToTheProject) {
     dialogs.MessageAnswers.push_back(TModalResult::Yes);
     EXPECT_EQ(ExecModal(form), ok ? TModalResult::OK : TModalResult::Cancel);
     EXPECT_EQ(Names(*set), ok ? (std::vector<std::string>{"A", "C"}) : (std::vector<std::string>{"A", "B", "C"}));
-    if (!ok) EXPECT_EQ(set->Lists(0), original) << "Cancel leaves the project's lists untouched";
+    if (!ok) {
+      EXPECT_EQ(set->Lists(0), original) << "Cancel leaves the project's lists untouched";
+    }
   }
 }
