@@ -328,6 +328,10 @@ TEST_F(ProjectCommands, OneMarkerIsEnoughForTheQuestion) {
 
 TEST_F(ProjectCommands, DroppedFiles) {
   Show();
+  // The tests' program folder holds a module that is no plug-in, named once the window is active;
+  // only the messages of the drops count here.
+  QCoreApplication::processEvents();
+  Dialogs.Messages.clear();
   // An object file to drop, made from another window's world.
   const std::string objects = Dir.File("drop.kof"), project = Dir.File("drop.kpj");
   {
