@@ -272,10 +272,11 @@ TEST(PaintSettingsFile, DamagedFilesAreRefusedAndTheGroupsStay) {
   s.FirstBrushGroup()->Name = "Mine";
   const std::string before = Describe(s);
   const std::string bad = dir.File("bad.kbs");
-  // Every prefix.
-  for (size_t n = 0; n < bytes.size(); ++n) {
+  // Every prefix that loses part of the body: the last five bytes are the empty block that closes
+  // the flushed stream, and a cut inside them loses nothing of the body, so that file may load.
+  for (size_t n = 0; n + 5 < bytes.size(); ++n) {
     WriteFileBytes(bad, std::vector<unsigned char>(bytes.begin(), bytes.begin() + n));
-    ASSERT_FALSE(s.LoadFromFile(bad.c_str())) << n;
+    ASSERT_FALSE(s.LoadFromFile(bad.c_str())) << n << " of " << bytes.size();
     ASSERT_EQ(Describe(s), before) << n;
   }
   // A flipped byte inside the compressed body, a wrong name, a missing file.
