@@ -121,7 +121,14 @@ TEST_F(SelectionDisplay, TheRectangleToolWorksInTheThreeDView) {
 TEST_F(SelectionDisplay, TheRectangleToolInTheTwoDViewReadsItsKeysFromTheEvents) {
   Form->Action("SelectRectangleAction")->trigger();
   THeightMapViewer& view = *Form->HeightMapView();
-  auto pixel = [&](float x, float y) { return view.BitmapToScreen(TVector2d(x + 0.5f, y + 0.5f)); };
+  // The view's own mapping truncates, which at a fractional zoom can land on the cell before: step
+  // on to the first pixel that reads back as the cell asked for, as a person's pointer would.
+  auto pixel = [&](float x, float y) {
+    QPoint p = view.BitmapToScreen(TVector2d(x + 0.5f, y + 0.5f));
+    while (std::floor(view.ScreenToBitmap(p.x(), p.y()).x) < x) p.rx()++;
+    while (std::floor(view.ScreenToBitmap(p.x(), p.y()).y) < y) p.ry()++;
+    return p;
+  };
   auto drag = [&](QPoint a, QPoint b, Qt::KeyboardModifiers keys) {
     QTest::mousePress(&view, Qt::LeftButton, keys, a);
     QMouseEvent move(QEvent::MouseMove, b, view.mapToGlobal(b), Qt::NoButton, Qt::LeftButton, keys);
