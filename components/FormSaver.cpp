@@ -153,12 +153,16 @@ void TRegistryFormSaver::PullFormOnScreen() {
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->geometry();
+  // A window standing over the edge by no more than a frame's border (where the window manager put
+  // it, and where the stored frame position says it was) stays where it was, so that it comes back
+  // to the same place run after run.
+  constexpr int border = 4;
   // Right and bottom first, then left and top, so that a window larger than the screen keeps its
   // title bar and its left edge on the screen.
-  if (pos.x() + size.width() > area.x() + area.width()) pos.setX(area.x() + area.width() - size.width());
-  if (pos.y() + size.height() > area.y() + area.height()) pos.setY(area.y() + area.height() - size.height());
-  if (pos.x() < area.x()) pos.setX(area.x());
-  if (pos.y() < area.y()) pos.setY(area.y());
+  if (pos.x() + size.width() > area.x() + area.width() + border) pos.setX(area.x() + area.width() - size.width());
+  if (pos.y() + size.height() > area.y() + area.height() + border) pos.setY(area.y() + area.height() - size.height());
+  if (pos.x() < area.x() - border) pos.setX(area.x());
+  if (pos.y() < area.y() - border) pos.setY(area.y());
   if (pos != form->pos()) form->move(pos);
 }
 

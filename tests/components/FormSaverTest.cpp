@@ -203,6 +203,9 @@ TEST(FormSaver, LoadKeepsTheWindowReachable) {
       {"BottomOff", QRect(30, screen.bottom() - 10, 200, 100), QPoint(30, screen.bottom() + 1 - 100)},
       // Wider than the screen: the left edge and the title bar stay on the screen.
       {"TooWide", QRect(10, 40, screen.width() + 100, 100), QPoint(screen.left(), 40)},
+      // A frame's border over the edge, where a window manager put it: it comes back there, so the
+      // stored place does not creep from run to run.
+      {"BorderOff", QRect(screen.left() - 1, 40, 200, 100), QPoint(screen.left() - 1, 40)},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -1,6 +1,5 @@
 # Three starts and closes: the splitters stand where they stood and every stored setting reads the
 # same after each run.
-# expected-to-fail: the main splitter drifting by 2 pixels each run
 import configparser
 
 import journey
