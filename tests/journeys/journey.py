@@ -422,6 +422,11 @@ class Session:
         self.xdotool("type", "--delay", 20, text)
 
     def move(self, x, y):
+        # --sync waits for the pointer to arrive: when it already stands there no motion comes and
+        # xdotool waits many seconds for it.
+        here = self.xdotool("getmouselocation", "--shell")
+        if "X=%d\n" % x in here and "Y=%d\n" % y in here:
+            return
         self.xdotool("mousemove", "--sync", x, y)
 
     def click(self, x, y, button=1):

@@ -61,6 +61,10 @@ def main(s):
     s.context_menu(*tree_row(s, 7), "tree/Insert", "Goto insert")
     s.wait_idle()
     view = journey.view3d_rect(s)
+    # Goto frames the insert so closely that its front face fills the view: a person rolls the wheel
+    # back to see the cube standing on the ground before taking hold of it.
+    for _ in range(3):
+        s.click(view[0] + view[2] // 2, view[1] + view[3] // 2, button=5)
     img = s.wait_still(view)
     spots = [(px, py) for py in range(view[1], view[1] + view[3], 3) for px in range(view[0], view[0] + view[2], 3)
              if is_marker(img.pixel(px, py))]
