@@ -400,16 +400,27 @@ bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
         FStrokeButton = Qt::NoButton;
         return true;
       }
-  // While the 3D view has the keyboard focus every key goes to the 3D routing, without modifiers,
-  // so no shortcut acts then.
+  // While the 3D view has the keyboard focus its keys go to the 3D routing, without modifiers. The
+  // keys that routing acts on (the arrows that steer the camera, Escape that cancels a drag) win over
+  // any shortcut; every other key acts as it does elsewhere, so Ctrl+Z after a stroke in the 3D view
+  // undoes it instead of vanishing.
   if (event->type() == QEvent::KeyPress && FCanvas3d && watched == FCanvas3d && FCanvas3d->hasFocus()) {
     int key = static_cast<QKeyEvent*>(event)->key();
     FormKeyDown(key, Qt::NoModifier);
     return true;
   }
   if (event->type() == QEvent::ShortcutOverride && FCanvas3d && watched == FCanvas3d && FCanvas3d->hasFocus()) {
-    event->accept();
-    return true;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Escape:
+        event->accept();
+        return true;
+      default:
+        break;
+    }
   }
   if (event->type() == QEvent::WindowActivate && watched == this)
     QTimer::singleShot(0, this, [this] {

@@ -194,11 +194,16 @@ TEST_F(ToolRouting, KeysGoToTheThreeDViewWhileItHasTheFocus) {
   ASSERT_EQ(Form->GetUndoList().UndoCount(), 1);
   Form->Canvas3d()->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Canvas3d()->hasFocus(); }, 2000));
+  // The arrows steer the camera there, whatever the modifiers; other keys act as anywhere else, so
+  // Ctrl+Z undoes the stroke.
+  QCursor::setPos(Form->Canvas3d()->mapToGlobal(QPoint(Form->Canvas3d()->width() / 2, Form->Canvas3d()->height() / 2)));
+  TCamera& camera = *Form->GetWorld()->GetCamera();
+  const TVector3d before = camera.GetPosition();
+  QTest::keyClick(Form->Canvas3d(), Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_NE(camera.GetPosition().z, before.z) << "Up moved the camera";
   QTest::keyClick(Form->Canvas3d(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Form->GetUndoList().UndoCount(), 1) << "Ctrl+Z does not undo while the 3D view has the keyboard";
-  Form->HeightMapView()->setFocus();
-  QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Form->GetUndoList().UndoCount(), 0);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 0) << "Ctrl+Z undoes while the 3D view has the keyboard";
+  EXPECT_TRUE(Form->Canvas3d()->hasFocus());
 }
 
 TEST_F(ToolRouting, ARecordedStrokePlaysBackAtAnotherZoomAsOneUndoStep) {

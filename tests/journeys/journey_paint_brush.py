@@ -1,6 +1,6 @@
 # Paint with a shipped brush on a fresh install: the stroke shows in the 3D view where it went, and
-# one Ctrl+Z removes it. Painted on the terrain's own texture: F12 has no shipped presets to make a
-# texture from yet.
+# one Ctrl+Z (the 3D view holding the keyboard after the stroke) removes it. Painted on the texture a
+# new project makes from the first shipped preset.
 import journey
 from journey import check
 
