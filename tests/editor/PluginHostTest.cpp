@@ -273,9 +273,12 @@ TEST_F(PluginHost, TheResizeServiceShowsItsProgress) {
       if (auto* form = qobject_cast<TProgressForm*>(watched); form && event->type() == QEvent::Show) {
         ++Shown;
         AbortOffered = form->AbortButton->isVisible();
+        // The values the bar is given, painted or not: a window not yet mapped on a busy display
+        // gets no paint events to watch.
+        for (QProgressBar* bar : form->findChildren<QProgressBar*>())
+          QObject::connect(bar, &QProgressBar::valueChanged, this,
+                           [this](int value) { LastPercent = std::max(LastPercent, value); });
       }
-      if (auto* bar = qobject_cast<QProgressBar*>(watched); bar && qobject_cast<TProgressForm*>(bar->window()))
-        LastPercent = std::max(LastPercent, bar->value());
       return false;
     }
   } watch;
