@@ -130,15 +130,15 @@ bool RunReportedRows(int32_t first, int32_t last, const TRowFunction& build, con
 bool RunReportedRowSpans(int32_t first, int32_t last, int32_t width, const TRowSpanFunction& build,
                          const TRowFunction* rowDone, bool parallel, TProgress* progress, int32_t& sinceReport,
                          int64_t& done, int64_t total) {
-  // Spans of at least 128 pixels, at most 16 to a row: enough pieces for ten rows to spread
+  // Spans of at least 128 pixels, at most 16 to a row: enough spans for ten rows to spread
   // evenly, few enough that handing them out costs nothing next to building them.
-  const int32_t pieces = parallel ? std::clamp(width / 128, 1, 16) : 1;
+  const int32_t spans = parallel ? std::clamp(width / 128, 1, 16) : 1;
   const auto buildBand = [&](int32_t y, int32_t end) {
-    const TRowFunction piece = [&](int32_t item) {
-      const int32_t row = y + item / pieces, k = item % pieces;
-      build(row, int32_t(int64_t(width) * k / pieces), int32_t(int64_t(width) * (k + 1) / pieces));
+    const TRowFunction span = [&](int32_t item) {
+      const int32_t row = y + item / spans, k = item % spans;
+      build(row, int32_t(int64_t(width) * k / spans), int32_t(int64_t(width) * (k + 1) / spans));
     };
-    RunRows(0, (end - y) * pieces, piece, parallel);
+    RunRows(0, (end - y) * spans, span, parallel);
   };
   return RunReported(first, last, buildBand, rowDone, progress, sinceReport, done, total);
 }

@@ -18,7 +18,7 @@ class TCircleCursor;
 // The rubber line a tool shows, remembered by the picture pixels it was drawn between, so that it
 // is removed exactly even after a zoom or pan. A change of the document may redraw the cells under
 // it (undo, redo, a new map): Refresh then draws the picture under the line afresh from the map
-// and the line once over it, so the next removal leaves no piece behind.
+// and the line once over it, so the next removal leaves nothing of it behind.
 class TShownRubberLine {
 public:
   // Replaces the shown line (if any) by the one between two view positions.

@@ -1,6 +1,6 @@
 #pragma once
 // HMP5 terrain tiles for 3D GameStudio: the heightmap cut into a grid of tiles, each written as
-// one .hmp file (header, the matching piece of the project texture as its skin, one frame of
+// one .hmp file (header, the matching part of the project texture as its skin, one frame of
 // vertices with heights above the tile's lowest sample and normal-table indexes), plus a text
 // list of every tile's position and base height.
 #include <cstdint>

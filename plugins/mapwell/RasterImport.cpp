@@ -64,7 +64,7 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
 
   // Each band overwrites every sample the one before wrote, so the heights are the last band's.
   // Every row that can land inside the largest map the import may ask for is read once before
-  // anything changes, so a damaged file leaves the map as it was; only one row is held at a time.
+  // anything changes, so a damaged file leaves the map as it was.
   GDALRasterBand* band = data->GetRasterBand(bands);
   const double offset = band->GetOffset();
   const double scale = band->GetScale();

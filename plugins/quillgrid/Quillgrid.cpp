@@ -1,5 +1,5 @@
 // quillgrid: terrain to and from DarkBASIC matrices. The export cuts the heightmap into tiles that
-// share their edge rows and columns, writes each as a .dbm height file with the matching piece of
+// share their edge rows and columns, writes each as a .dbm height file with the matching part of
 // the texture as a 24-bit .bmp, and lists them all in a .gdb file; the import reads one .dbm tile
 // into the heightmap's top-left corner.
 #include <algorithm>

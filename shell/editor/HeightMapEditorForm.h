@@ -49,6 +49,7 @@ class TBitmap32;
 class TBitmapViewer;
 class TOverviewTool;
 class TTerrainTool;
+class TTerrainBuildTool;
 class TCameraTool;
 class TCompUndoOp;
 class TDibBitmap;
@@ -569,6 +570,7 @@ public:
 public:
   class TPaintToolSettings* GetPaintToolSettings() override { return FPaintSettings.get(); }
   void RefreshLayerPaintBitmap() override;
+  void ChooseCustomBrush(TTerrainBuildTool& tool) override;
   // Texture > "Paint Brush Setup...": the paint settings dialog on the program's paint settings.
   void PaintBrushSettingsActionExecute();
   // The hand-paint view of a layer that has a hand-paint bitmap; OK after Clear deletes the

@@ -82,18 +82,18 @@ void THeightMapEditorForm::ConnectPaintActions() {
     layer.Paint.reset();
     return true;
   };
-  // The build and dig tools' custom brush is chosen among the paint brushes.
-  SetCustomBrushChooser([this](TTerrainBuildTool& tool) {
-    if (!FPaintSettings) return;
-    TPaintToolSettingsForm dialog(this, *FPaintSettings);
-    dialog.SelectBrushOnly(tool.GetBrushGroup(), tool.GetBrushName());
-    if (ExecModal(dialog) != TModalResult::OK) return;
-    TSimpleString group = tool.GetBrushGroup(), name = tool.GetBrushName();
-    dialog.GetBrushSelection(group, name);
-    // The tool resolves the names against the paint brushes and takes the brush's image.
-    tool.SetBrushGroup(group);
-    tool.SetBrushName(name);
-  });
+}
+
+void THeightMapEditorForm::ChooseCustomBrush(TTerrainBuildTool& tool) {
+  if (!FPaintSettings) return;
+  TPaintToolSettingsForm dialog(this, *FPaintSettings);
+  dialog.SelectBrushOnly(tool.GetBrushGroup(), tool.GetBrushName());
+  if (ExecModal(dialog) != TModalResult::OK) return;
+  TSimpleString group = tool.GetBrushGroup(), name = tool.GetBrushName();
+  dialog.GetBrushSelection(group, name);
+  // The tool resolves the names against the paint brushes and takes the brush's image.
+  tool.SetBrushGroup(group);
+  tool.SetBrushName(name);
 }
 
 void THeightMapEditorForm::PaintBrushSettingsActionExecute() {

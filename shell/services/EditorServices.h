@@ -202,6 +202,9 @@ public:
   virtual class TPaintToolSettings* GetPaintToolSettings() { return nullptr; }
   // The paint display becomes a copy of the current layer's hand-paint bitmap.
   virtual void RefreshLayerPaintBitmap() {}
+  // The build and dig tools' custom brush, chosen among the paint brushes (modal); nothing without
+  // a main window.
+  virtual void ChooseCustomBrush(class TTerrainBuildTool&) {}
   // --- end of texture painting ---
 };
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,12 @@ public:
 
   // The calls made, by name, in order.
   std::vector<std::string> Calls;
+
+  // The custom brush dialog's stand-in: none leaves the tool as it was.
+  std::function<void(TTerrainBuildTool&)> CustomBrushChooser;
+  void ChooseCustomBrush(TTerrainBuildTool& tool) override {
+    if (CustomBrushChooser) CustomBrushChooser(tool);
+  }
   bool Called(const std::string& name) const { return std::find(Calls.begin(), Calls.end(), name) != Calls.end(); }
   int Count(const std::string& name) const { return int(std::count(Calls.begin(), Calls.end(), name)); }
 

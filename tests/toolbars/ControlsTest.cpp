@@ -164,16 +164,16 @@ TEST_F(BarControls, TheCustomBrushButtonSelectsTheCustomShapeWhateverTheDialogSa
     SCOPED_TRACE(int(dialog));
     int asked = 0;
     if (dialog == None)
-      SetCustomBrushChooser(nullptr);
+      Editor.CustomBrushChooser = nullptr;
     else
-      SetCustomBrushChooser([&asked, dialog](TTerrainBuildTool& tool) {
+      Editor.CustomBrushChooser = [&asked, dialog](TTerrainBuildTool& tool) {
         ++asked;
         if (dialog != Chosen) return;
         TBitmap32 image;
         image.SetSize(4, 4);
         image.Fill(0xFFFFFFFFu);
         tool.SetCustomImage(&image);
-      });
+      };
     Restart(TKind::Build);
     auto& build = dynamic_cast<TTerrainBuildTool&>(*Tool);
     Click("ChangeBitmapBrush");
@@ -185,7 +185,6 @@ TEST_F(BarControls, TheCustomBrushButtonSelectsTheCustomShapeWhateverTheDialogSa
     EXPECT_EQ(glyph.pixelColor(10, 10) == QColor(Qt::white), dialog == Chosen);
     Click("RoundBrush");
   }
-  SetCustomBrushChooser(nullptr);
 }
 
 TEST_F(BarControls, NewStartEndsTheChainOfLines) {

@@ -15,7 +15,6 @@
 #include <QTreeWidget>
 #include <memory>
 #include <string>
-#include <string>
 
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/DibBitmap.h"

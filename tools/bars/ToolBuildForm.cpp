@@ -12,14 +12,10 @@
 #include "components/ThemeControls.h"
 #include "foundation/image/Bitmap32.h"
 #include "shell/base/HelpSystem.h"
+#include "shell/services/EditorServices.h"
 #include "tools/BrushTools.h"
 
 namespace {
-TCustomBrushChooser& Chooser() {
-  static TCustomBrushChooser chooser;
-  return chooser;
-}
-
 // The pictures of the three drawn shapes: a soft dome, a peak and a plateau. The bottom-left
 // pixel's colour (the background) is drawn transparent by the button.
 QPixmap ShapeGlyph(uint8_t shape) {
@@ -62,8 +58,6 @@ TXPThemeSpeedButton* MakeShapeButton(QWidget* parent, const char* name, const QS
   return b;
 }
 }  // namespace
-
-void SetCustomBrushChooser(TCustomBrushChooser chooser) { Chooser() = std::move(chooser); }
 
 TToolBuildForm::TToolBuildForm(QWidget* owner, TEditorServices* editor, TTerrainBuildTool* tool)
     : THMEToolBarForm(owner, editor, QStringLiteral("ToolBuildForm")), FTool(tool) {
@@ -199,7 +193,7 @@ void TToolBuildForm::RoundBrushClick() {
 }
 
 void TToolBuildForm::ChangeBitmapBrushClick() {
-  if (const TCustomBrushChooser& choose = Chooser()) choose(*FTool);
+  if (GetEditor()) GetEditor()->ChooseCustomBrush(*FTool);
   DrawCustomBrushGlyph();
   BitmapBrush->setChecked(true);
   RoundBrushClick();

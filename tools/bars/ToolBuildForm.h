@@ -12,11 +12,6 @@ class QPushButton;
 class TTerrainBuildTool;
 class TXPThemeSpeedButton;
 
-// The custom brush dialog behind the bar's "..." button: lets the user pick a brush for the tool
-// (its group and name, and its image). Without one the button only selects the custom shape.
-using TCustomBrushChooser = std::function<void(TTerrainBuildTool& tool)>;
-void SetCustomBrushChooser(TCustomBrushChooser chooser);
-
 class TToolBuildForm : public THMEToolBarForm {
 public:
   TToolBuildForm(QWidget* owner, TEditorServices* editor, TTerrainBuildTool* tool);

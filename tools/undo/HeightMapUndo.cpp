@@ -28,7 +28,11 @@ THeightMapUndo::THeightMapUndo(TEditorServices* window, const TCellRect& rect, s
 THeightMapUndo::~THeightMapUndo() = default;
 
 bool THeightMapUndo::ChangesCells() const {
-  return FRecorded && std::memcmp(FAfter->Data(), FBefore->Data(), size_t(FAfter->ByteCount())) != 0;
+  if (!FRecorded) return false;
+  // Copies of different sizes (a shadow of another element type) differ by definition, and comparing
+  // them byte for byte would read past the smaller one.
+  if (FAfter->ByteCount() != FBefore->ByteCount()) return true;
+  return std::memcmp(FAfter->Data(), FBefore->Data(), size_t(FAfter->ByteCount())) != 0;
 }
 
 void THeightMapUndo::Apply(const THeightMapRect& cells) {
