@@ -58,14 +58,21 @@ def check(condition, message):
 
 
 def wait_until(what, predicate, timeout=20.0, interval=0.1):
-    """Polls predicate until it returns something true and returns that; fails after timeout."""
+    """Polls predicate until it returns something true and returns that; fails after timeout. A
+    check failing inside the predicate (a window still being laid out on a busy machine) counts as
+    not yet, and its message is kept for the timeout's."""
     end = time.monotonic() + timeout
+    last = None
     while True:
-        value = predicate()
+        try:
+            value = predicate()
+        except JourneyFailure as failure:
+            value, last = None, failure
         if value:
             return value
         if time.monotonic() > end:
-            raise JourneyFailure("timed out after %.0f s waiting for %s" % (timeout, what))
+            raise JourneyFailure("timed out after %.0f s waiting for %s%s" %
+                                 (timeout, what, " (last: %s)" % last if last else ""))
         time.sleep(interval)
 
 
