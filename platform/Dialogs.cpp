@@ -48,6 +48,16 @@ TModalResult MessageDlg(const std::string& text, TMsgDlgType type, unsigned butt
 
 void ShowError(const std::string& text) { MessageDlg(text, TMsgDlgType::Error, mbOK); }
 
+void ReportDataFileProblems(const std::vector<std::string>& problems) {
+  std::string text;
+  for (const std::string& line : problems) {
+    if (line.empty()) continue;
+    if (!text.empty()) text += "\n\n";
+    text += line;
+  }
+  if (!text.empty()) MessageDlg(text, TMsgDlgType::Warning, mbOK, "Data Files");
+}
+
 TModalResult TScriptedDialogs::ShowMessage(const TMessageRequest& request) {
   Messages.push_back(request);
   if (MessageAnswers.empty()) return DefaultAnswer(request.Buttons);

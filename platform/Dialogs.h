@@ -67,6 +67,9 @@ void SetDialogService(TDialogService* service);
 // Shorthand for the common boxes.
 TModalResult MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons, const std::string& caption = "");
 void ShowError(const std::string& text);
+// The problems of the program's data files (one line each) in one warning titled "Data Files";
+// nothing when every line is empty.
+void ReportDataFileProblems(const std::vector<std::string>& problems);
 
 // The button a box answers with when nobody chooses: the first of OK, Yes, Cancel, No, ... offered.
 TModalResult DefaultAnswer(unsigned buttons);

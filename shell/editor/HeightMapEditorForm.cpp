@@ -720,11 +720,10 @@ void THeightMapEditorForm::LoadRepositoryFiles() {
   std::string folder = FRecord->RepositoryName.c_str();
   // A missing or damaged file leaves its list empty; nothing is reported at start-up.
   FUserDataTemplates->LoadFromFile((folder + "userDataTemplates.kdt").c_str());
-  // The paint settings and the texture presets join here when their windows are built.
-  LoadPaintSettings();
   // A damaged data file is set aside and named in one message once the window is up, so that its
   // loss is never silent. The noise presets files are read only when their windows open; they are
   // checked here so that the message comes once, at start-up.
+  FStartUpDataProblems.push_back(LoadPaintSettings());
   FStartUpDataProblems.push_back(LoadTexturePresets());
   if (FRecord->Layers.Count() > 0) GiveFirstTexturePreset(*FRecord->Layers.GetLayer(0));
   FStartUpDataProblems.push_back(CheckNoisePresetsFile(TAutoTerrainForm::PresetsPath()));

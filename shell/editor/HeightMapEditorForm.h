@@ -28,7 +28,6 @@
 #include "foundation/CheckedSize.h"
 #include "foundation/GuardedDataFile.h"
 #include "foundation/geometry/Vector.h"
-#include "platform/RepositoryDataFile.h"
 #include "shell/base/BasicForm.h"
 #include "shell/project/MRUList.h"
 #include "shell/services/EditorServices.h"
@@ -585,8 +584,9 @@ public:
 
 private:
   // Set-up and close: read "paintSettings.kbs" of the repository folder; rewritten at close only
-  // when the settings changed, the old bytes kept as "paintSettings.old".
-  void LoadPaintSettings();
+  // when the settings changed, the old bytes kept as "paintSettings.old". The load returns its
+  // problem line (empty when none), which set-up reports with the other data files'.
+  std::string LoadPaintSettings();
   void SavePaintSettings();
   void ConnectPaintActions();
   std::shared_ptr<class TPaintToolSettings> FPaintSettings;
@@ -671,7 +671,7 @@ public:
 private:
   void BuildTextureCommands();
   std::shared_ptr<class TTexturePresetsList> FTexturePresets;
-  TRepositoryDataFile FTexturePresetsFile{std::string()};
+  TGuardedDataFile FTexturePresetsFile;
   std::vector<std::string> FStartUpDataProblems;
   class TTerrainTextureGeneratorForm* FTextureGenerator = nullptr;  // a child of the window
 

@@ -36,18 +36,18 @@ void THeightMapEditorForm::DetachPaintLayerTextures() {
   if (FPaintSettings) FPaintSettings->DetachLayerTextures(true);
 }
 
-void THeightMapEditorForm::LoadPaintSettings() {
+std::string THeightMapEditorForm::LoadPaintSettings() {
   if (!FPaintSettings) FPaintSettings = std::make_shared<TPaintToolSettings>();
   // A user's own file comes first; without one, the brushes and textures shipped with the program
   // ("defaults" beside it), which are never written over: a change goes to the user's file. A
-  // damaged file is set aside and named once, now.
+  // damaged file is set aside; set-up names it with the other data files.
   const std::string folder = FRecord->RepositoryName.c_str();
-  FPaintSettingsFile = TGuardedDataFile(folder + PaintSettingsFileName, ProgramFolder() + "/defaults/" + PaintSettingsFileName,
+  FPaintSettingsFile = TGuardedDataFile(folder + PaintSettingsFileName, ShippedDefaultsPath(PaintSettingsFileName),
                                         folder + PaintSettingsBackupName);
   FPaintSettingsFile.Load([this](const std::string& path) { return FPaintSettings->LoadFromFile(path.c_str()); });
   FPaintSettings->Modified = false;
-  if (!FPaintSettingsFile.Problem().empty()) MessageDlg(FPaintSettingsFile.Problem(), TMsgDlgType::Warning, mbOK);
   ConnectPaintActions();
+  return FPaintSettingsFile.Problem();
 }
 
 void THeightMapEditorForm::SavePaintSettings() {

@@ -14,7 +14,6 @@
 #include "foundation/image/DibBitmap.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
-#include "platform/RepositoryDataFile.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "tools/undo/PaintUndo.h"
@@ -171,7 +170,7 @@ void THeightMapEditorForm::TakeCreatedTexture(const TDibBitmap& picture) {
 
 std::string THeightMapEditorForm::LoadTexturePresets() {
   const std::string folder = FRecord->RepositoryName.c_str();
-  FTexturePresetsFile = TRepositoryDataFile(folder + "presetTextures.kpt", ShippedDefaultsPath("presetTextures.kpt"),
+  FTexturePresetsFile = TGuardedDataFile(folder + "presetTextures.kpt", ShippedDefaultsPath("presetTextures.kpt"),
                                             folder + "presetTextures.old");
   // Read into a fresh list so that a file failing half-way adds nothing to the presets held.
   FTexturePresetsFile.Load([this](const std::string& path) {
@@ -189,7 +188,7 @@ void THeightMapEditorForm::SaveTexturePresets() {
   // The repository folder may have moved since set-up: the presets go to the folder of now.
   const std::string folder = FRecord->RepositoryName.c_str();
   if (FTexturePresetsFile.Path() != folder + "presetTextures.kpt")
-    FTexturePresetsFile = TRepositoryDataFile(folder + "presetTextures.kpt", ShippedDefaultsPath("presetTextures.kpt"),
+    FTexturePresetsFile = TGuardedDataFile(folder + "presetTextures.kpt", ShippedDefaultsPath("presetTextures.kpt"),
                                               folder + "presetTextures.old");
   // The new file is written whole first; only then does the previous one become
   // "presetTextures.old" and the new one take its name. A failed write is reported and leaves

@@ -613,10 +613,13 @@ private:
 class PaintSettingsFileRule : public EditorFixture {
 protected:
   void SetUp() override {}
+  // The program as a person starts it: the window up, then what it reports at start-up.
   void Start(const std::vector<unsigned char>& bytes) {
     const std::string file = ProgramFolder() + "/paintSettings.kbs";
     WriteFileBytes(file, bytes);
     EditorFixture::SetUp();
+    Show();
+    QTest::qWait(20);
   }
   void TearDown() override {
     EditorFixture::TearDown();
@@ -643,6 +646,9 @@ TEST_F(PaintSettingsFileRule, ADamagedFileIsNamedAndSetAsideAndTheProgramGoesOn)
   std::memcpy(damaged.data(), "KVPaintBrushes", 14);
   Start(damaged);
   EXPECT_EQ(Mentions("paintSettings.kbs"), 1);
+  // In the one message of the data files, with the other files' problems.
+  ASSERT_FALSE(Dialogs.Messages.empty());
+  EXPECT_EQ(Dialogs.Messages.back().Caption, "Data Files");
   EXPECT_FALSE(std::filesystem::exists(ProgramFolder() + "/paintSettings.kbs"));
   const std::vector<std::string> aside = SetAside();
   ASSERT_EQ(aside.size(), 1u);
@@ -666,7 +672,7 @@ TEST_F(PaintSettingsFileRule, AFailedWriteAtCloseIsNamedAndKeepsThePreviousFile)
   ASSERT_TRUE(s.SaveToFile(Dir.File("seed.kbs").c_str()));
   const std::vector<unsigned char> original = ReadFileBytes(Dir.File("seed.kbs"));
   Start(original);
-  ASSERT_TRUE(Dialogs.Messages.empty());
+  ASSERT_EQ(Mentions("paintSettings.kbs"), 0);
   // The window works in the test's folder, which holds the previous file and cannot be written.
   const std::string folder = Dir.Path().string();
   Form->GetProjectSettings().RepositoryName = TSimpleString((folder + "/").c_str());

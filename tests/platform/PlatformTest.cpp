@@ -153,6 +153,19 @@ TEST(Dialogs, ScriptedAnswererRepliesAndRecords) {
   EXPECT_EQ(script.ColourStarts, (std::vector<unsigned>{0x123456u, 0xFFu}));
 }
 
+// The problems of the data files come in one warning titled "Data Files", and none at all when
+// there is nothing to say.
+TEST(Dialogs, DataFileProblemsAreShownInOneMessage) {
+  TScopedScriptedDialogs dialogs;
+  ReportDataFileProblems({"", "first", "", "second"});
+  ReportDataFileProblems({"", ""});
+  ReportDataFileProblems({});
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text, "first\n\nsecond");
+  EXPECT_EQ(dialogs.Messages[0].Caption, "Data Files");
+  EXPECT_EQ(dialogs.Messages[0].Type, TMsgDlgType::Warning);
+}
+
 // A modal window goes through the service: the scripted answerer fills it in and presses a button
 // at once; the widget service really runs it.
 TEST(Dialogs, ModalWindowsAreAnsweredByTheScriptOrRunForReal) {

@@ -139,7 +139,7 @@ private:
   TTexCreateSettings* FDestination;
   TTexturePresetsList* FTexturePresets;
   TTexCreateSettingsList FPresets;
-  TRepositoryDataFile FPresetsFile{std::string()};
+  TGuardedDataFile FPresetsFile;
   std::unique_ptr<TNoisePresetOperations> FPresetOperations;
   std::unique_ptr<TTerrainHeightMap> FPreviewMap;
   TDibBitmap FPreviewBitmap;

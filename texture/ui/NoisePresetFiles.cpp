@@ -1,19 +1,20 @@
 #include "texture/ui/NoisePresetFiles.h"
 
 #include "foundation/Paths.h"
+#include "platform/Dialogs.h"
 #include "texture/TexCreateSettingsList.h"
 
-TRepositoryDataFile NoisePresetsFile(const std::string& path) {
-  return TRepositoryDataFile(path, ShippedDefaultsPath(BaseName(path)));
+TGuardedDataFile NoisePresetsFile(const std::string& path) {
+  return TGuardedDataFile(path, ShippedDefaultsPath(BaseName(path)));
 }
 
-void LoadNoisePresets(TRepositoryDataFile& file, TTexCreateSettingsList& list) {
+void LoadNoisePresets(TGuardedDataFile& file, TTexCreateSettingsList& list) {
   // The list's own read leaves it as it was when it fails, so it can read in place.
   file.Load([&list](const std::string& path) { return list.LoadFromFile(TSimpleString(path.c_str())); });
   ReportDataFileProblems({file.Problem()});
 }
 
-bool SaveNoisePresets(TRepositoryDataFile& file, TTexCreateSettingsList& list) {
+bool SaveNoisePresets(TGuardedDataFile& file, TTexCreateSettingsList& list) {
   if (file.Save([&list](const std::string& path) { return list.SaveToFile(TSimpleString(path.c_str())); })) return true;
   ReportDataFileProblems({file.Problem()});
   return false;
@@ -21,7 +22,7 @@ bool SaveNoisePresets(TRepositoryDataFile& file, TTexCreateSettingsList& list) {
 
 std::string CheckNoisePresetsFile(const std::string& path) {
   TTexCreateSettingsList scratch;
-  TRepositoryDataFile file(path);
+  TGuardedDataFile file(path);
   file.Load([&scratch](const std::string& p) { return scratch.LoadFromFile(TSimpleString(p.c_str())); });
   return file.Problem();
 }

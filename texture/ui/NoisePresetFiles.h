@@ -5,16 +5,16 @@
 // save is reported with the previous file kept whole.
 #include <string>
 
-#include "platform/RepositoryDataFile.h"
+#include "foundation/GuardedDataFile.h"
 
 class TTexCreateSettingsList;
 
 // The rule for the file at `path`, with the shipped defaults of the same name.
-TRepositoryDataFile NoisePresetsFile(const std::string& path);
+TGuardedDataFile NoisePresetsFile(const std::string& path);
 // Reads the file (or the defaults) into the list; shows the problem, if any, at once.
-void LoadNoisePresets(TRepositoryDataFile& file, TTexCreateSettingsList& list);
+void LoadNoisePresets(TGuardedDataFile& file, TTexCreateSettingsList& list);
 // Writes the list; false (and the problem shown) when that failed.
-bool SaveNoisePresets(TRepositoryDataFile& file, TTexCreateSettingsList& list);
+bool SaveNoisePresets(TGuardedDataFile& file, TTexCreateSettingsList& list);
 // The start-up check: reads the file into a scratch list; a damaged file is set aside. Returns the
 // message line (empty when the file is fine or absent), which the caller shows with the others.
 std::string CheckNoisePresetsFile(const std::string& path);

@@ -1,14 +1,15 @@
-// The repository data file rule, on a stand-in format: a file is good when it starts with "GOOD".
+// The rule of the repository data files, on a stand-in format: a file is good when it starts with
+// "GOOD".
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "foundation/Paths.h"
-#include "platform/Dialogs.h"
-#include "platform/RepositoryDataFile.h"
+#include "foundation/GuardedDataFile.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +26,7 @@ void Put(const std::string& path, const std::string& text) { std::ofstream(path,
 // What the program holds after a read: the text of the file that was read.
 struct TStandIn {
   std::string Held;
-  TRepositoryDataFile::TReader Reader() {
+  TGuardedDataFile::TFileAction Reader() {
     return [this](const std::string& path) {
       std::ifstream in(path, std::ios::binary);
       std::string text(std::istreambuf_iterator<char>(in), {});
@@ -35,7 +36,7 @@ struct TStandIn {
       return true;
     };
   }
-  TRepositoryDataFile::TWriter Writer() {
+  TGuardedDataFile::TFileAction Writer() {
     return [this](const std::string& path) {
       std::ofstream out(path, std::ios::binary);
       out << Held;
@@ -45,7 +46,7 @@ struct TStandIn {
   }
 };
 
-class RepositoryDataFile : public ::testing::Test {
+class GuardedDataFile : public ::testing::Test {
 protected:
   TTempDir Dir;
   std::string File = Dir.File("presets.dat"), Defaults = Dir.File("shipped.dat"), Backup = Dir.File("presets.old");
@@ -54,9 +55,9 @@ protected:
 
 }  // namespace
 
-TEST_F(RepositoryDataFile, TheUsersFileComesFirstThenTheDefaultsThenNothing) {
+TEST_F(GuardedDataFile, TheUsersFileComesFirstThenTheDefaultsThenNothing) {
   Put(Defaults, "GOOD shipped");
-  TRepositoryDataFile file(File, Defaults, Backup);
+  TGuardedDataFile file(File, Defaults, Backup);
   EXPECT_EQ(file.Load(Data.Reader()), TDataFileState::LoadedDefaults);
   EXPECT_EQ(Data.Held, "GOOD shipped");
   EXPECT_TRUE(file.Problem().empty());
@@ -66,15 +67,15 @@ TEST_F(RepositoryDataFile, TheUsersFileComesFirstThenTheDefaultsThenNothing) {
   EXPECT_EQ(Data.Held, "GOOD mine");
 
   TStandIn empty;
-  TRepositoryDataFile bare(Dir.File("none.dat"));
+  TGuardedDataFile bare(Dir.File("none.dat"));
   EXPECT_EQ(bare.Load(empty.Reader()), TDataFileState::NoFile);
   EXPECT_TRUE(bare.Problem().empty());
 }
 
-TEST_F(RepositoryDataFile, ADamagedFileIsSetAsideUnderANameNoSaveTouchesAndTheDefaultsAreRead) {
+TEST_F(GuardedDataFile, ADamagedFileIsSetAsideUnderANameNoSaveTouchesAndTheDefaultsAreRead) {
   Put(Defaults, "GOOD shipped");
   Put(File, "garbage one");
-  TRepositoryDataFile file(File, Defaults, Backup);
+  TGuardedDataFile file(File, Defaults, Backup);
   EXPECT_EQ(file.Load(Data.Reader()), TDataFileState::SetAside);
   EXPECT_EQ(Data.Held, "GOOD shipped");
   const std::string aside = file.SetAsideAs();
@@ -97,33 +98,40 @@ TEST_F(RepositoryDataFile, ADamagedFileIsSetAsideUnderANameNoSaveTouchesAndTheDe
 
   // A second damaged file the same day gets a name of its own.
   Put(File, "garbage two");
-  TRepositoryDataFile again(File, Defaults, Backup);
+  TGuardedDataFile again(File, Defaults, Backup);
   EXPECT_EQ(again.Load(Data.Reader()), TDataFileState::SetAside);
   EXPECT_EQ(again.SetAsideAs(), aside + "-2");
   EXPECT_EQ(Text(aside), "garbage one");
   EXPECT_EQ(Text(aside + "-2"), "garbage two");
 }
 
-TEST_F(RepositoryDataFile, UnreadableFilesAreSetAsideToo) {
+TEST_F(GuardedDataFile, UnreadableFilesAreSetAsideToo) {
   // A file without read permission, and a folder where the file should be.
   TFilePermissionsHold hold;
   Put(File, "GOOD but locked");
   ASSERT_EQ(chmod(File.c_str(), 0), 0);
-  TRepositoryDataFile file(File, Defaults);
+  TGuardedDataFile file(File, Defaults);
   EXPECT_EQ(file.Load(Data.Reader()), TDataFileState::SetAside);
   EXPECT_TRUE(fs::exists(file.SetAsideAs()));
   EXPECT_FALSE(file.Problem().empty());
 
   fs::create_directory(File);
-  TRepositoryDataFile folder(File, Defaults);
+  TGuardedDataFile folder(File, Defaults);
   EXPECT_EQ(folder.Load(Data.Reader()), TDataFileState::SetAside);
   EXPECT_TRUE(fs::is_directory(folder.SetAsideAs()));
+
+  // A reader that throws part-way counts as one that failed.
+  Put(File, "GOOD but the reader gives up");
+  TGuardedDataFile throwing(File, Defaults);
+  EXPECT_EQ(throwing.Load([](const std::string&) -> bool { throw std::runtime_error("cut short"); }),
+            TDataFileState::SetAside);
+  EXPECT_EQ(Text(throwing.SetAsideAs()), "GOOD but the reader gives up");
 }
 
-TEST_F(RepositoryDataFile, AFailedSaveIsReportedAndLeavesTheFileAndItsBackupWhole) {
+TEST_F(GuardedDataFile, AFailedSaveIsReportedAndLeavesTheFileAndItsBackupWhole) {
   Put(File, "GOOD before");
   Put(Backup, "GOOD older");
-  TRepositoryDataFile file(File, Defaults, Backup);
+  TGuardedDataFile file(File, Defaults, Backup);
   ASSERT_EQ(file.Load(Data.Reader()), TDataFileState::Loaded);
   Data.Held = "GOOD after";
   {
@@ -150,23 +158,21 @@ TEST_F(RepositoryDataFile, AFailedSaveIsReportedAndLeavesTheFileAndItsBackupWhol
   EXPECT_EQ(Text(Backup), "GOOD before");
 }
 
-TEST_F(RepositoryDataFile, ADamagedFileThatCannotBeMovedStaysAndIsNeverOverwritten) {
+TEST_F(GuardedDataFile, ADamagedFileThatCannotBeMovedStaysAndIsNeverOverwritten) {
   Put(File, "garbage");
   TFilePermissionsHold hold;
   ASSERT_EQ(chmod(Dir.Path().c_str(), 0555), 0);
-  TRepositoryDataFile file(File, Defaults);
+  TGuardedDataFile file(File, Defaults);
   EXPECT_EQ(file.Load(Data.Reader()), TDataFileState::Damaged);
   chmod(Dir.Path().c_str(), 0755);
   EXPECT_NE(file.Problem().find("could not be set aside"), std::string::npos);
   Data.Held = "GOOD new";
   EXPECT_FALSE(file.Save(Data.Writer()));
   EXPECT_EQ(Text(File), "garbage");
-}
 
-TEST_F(RepositoryDataFile, ProblemsAreShownInOneMessage) {
-  TScopedScriptedDialogs dialogs;
-  ReportDataFileProblems({"", "first", "", "second"});
-  ReportDataFileProblems({"", ""});
-  ASSERT_EQ(dialogs.Messages.size(), 1u);
-  EXPECT_EQ(dialogs.Messages[0].Text, "first\n\nsecond");
+  // Once the user moved it away, saving goes on.
+  fs::rename(File, Dir.File("kept by hand"));
+  EXPECT_TRUE(file.Save(Data.Writer()));
+  EXPECT_EQ(Text(File), "GOOD new");
+  EXPECT_EQ(Text(Dir.File("kept by hand")), "garbage");
 }
