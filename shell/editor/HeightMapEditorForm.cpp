@@ -72,6 +72,8 @@ namespace {
 constexpr char kDefaultSupportAddress[] = "http://www.amberlode-works.example/support";
 constexpr char kProjectExtension[] = "kpj";
 constexpr char kObjectExtension[] = "kof";
+constexpr char kUserDataTemplatesFileName[] = "userDataTemplates.kdt";
+constexpr char kUserDataTemplatesBackupName[] = "userDataTemplates.old";
 
 
 // A white, opaque texture buffer of the editor's kind (rows padded to a multiple of 4 pixels).
@@ -717,12 +719,13 @@ void THeightMapEditorForm::ReadLinksFile() {
 }
 
 void THeightMapEditorForm::LoadRepositoryFiles() {
-  std::string folder = FRecord->RepositoryName.c_str();
-  // A missing or damaged file leaves its list empty; nothing is reported at start-up.
-  FUserDataTemplates->LoadFromFile((folder + "userDataTemplates.kdt").c_str());
+  const std::string folder = FRecord->RepositoryName.c_str();
   // A damaged data file is set aside and named in one message once the window is up, so that its
   // loss is never silent. The noise presets files are read only when their windows open; they are
   // checked here so that the message comes once, at start-up.
+  FUserDataTemplatesFile = TGuardedDataFile(folder + kUserDataTemplatesFileName, {}, folder + kUserDataTemplatesBackupName);
+  FUserDataTemplatesFile.Load([this](const std::string& path) { return FUserDataTemplates->LoadFromFile(path.c_str()); });
+  FStartUpDataProblems.push_back(FUserDataTemplatesFile.Problem());
   FStartUpDataProblems.push_back(LoadPaintSettings());
   FStartUpDataProblems.push_back(LoadTexturePresets());
   if (FRecord->Layers.Count() > 0) GiveFirstTexturePreset(*FRecord->Layers.GetLayer(0));
@@ -741,33 +744,19 @@ void THeightMapEditorForm::ReportStartUpDataProblems() {
   ReportDataFileProblems(problems);
 }
 
-namespace {
-// A data file of the repository folder rewritten at close: the new content goes to a file of its
-// own first; only when that is whole does the previous file become ".old" and the new one take its
-// name, so a failed write leaves both as they were.
-bool RewriteDataFile(const std::string& folder, const std::string& name, const std::string& oldName,
-                     const std::function<bool(const char*)>& save) {
-  const std::string file = folder + name, backup = folder + oldName, fresh = file + ".new";
-  if (!save(fresh.c_str())) {
-    std::error_code ec;
-    std::filesystem::remove(fresh, ec);
-    return false;
-  }
-  RenameToBackup(file, backup);
-  std::error_code ec;
-  std::filesystem::rename(fresh, file, ec);
-  return !ec;
-}
-}  // namespace
-
 void THeightMapEditorForm::SaveRepositoryFiles() {
-  const std::string folder = FRecord->RepositoryName.c_str();
-  // Each list's file is rewritten only when the list changed. The paint settings and the texture
-  // presets join here when their windows are built.
-  if (FUserDataTemplates->Changed &&
-      RewriteDataFile(folder, "userDataTemplates.kdt", "userDataTemplates.old",
-                      [this](const char* path) { return FUserDataTemplates->SaveToFile(path); }))
-    FUserDataTemplates->Changed = false;
+  // Each list's file is rewritten only when the list changed, into the repository folder of now;
+  // the new file is made whole beside the old one before the old one becomes the backup. A failed
+  // write is said and leaves both.
+  if (FUserDataTemplates->Changed) {
+    const std::string folder = FRecord->RepositoryName.c_str();
+    if (FUserDataTemplatesFile.Path() != folder + kUserDataTemplatesFileName)
+      FUserDataTemplatesFile = TGuardedDataFile(folder + kUserDataTemplatesFileName, {}, folder + kUserDataTemplatesBackupName);
+    if (FUserDataTemplatesFile.Save([this](const std::string& path) { return FUserDataTemplates->SaveToFile(path.c_str()); }))
+      FUserDataTemplates->Changed = false;
+    else
+      ReportDataFileProblems({FUserDataTemplatesFile.Problem()});
+  }
   SavePaintSettings();
   SaveTexturePresets();
 }

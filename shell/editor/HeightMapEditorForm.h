@@ -343,6 +343,8 @@ private:
   // The document.
   std::unique_ptr<TUndoList> FUndoList;
   std::unique_ptr<TUserDataTemplateList> FUserDataTemplates;
+  // "userDataTemplates.kdt" of the repository folder, under the rule of the data files.
+  TGuardedDataFile FUserDataTemplatesFile;
   std::unique_ptr<TNamedSavedPoints> FSavedPoints;
   std::unique_ptr<THeightMapEditorSettings> FRecord;
   std::unique_ptr<TTerrainHeightMap> FHeightMap;

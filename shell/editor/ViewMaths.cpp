@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "foundation/SimpleString.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
@@ -36,10 +35,4 @@ TTerrainArea CellRectToWorldArea(const TTerrainHeightMap& map, const TCellRect& 
 std::string FormatPositionText(double x, double y, double z) {
   return std::string("{") + TSimpleString(x).c_str() + ", " + TSimpleString(y).c_str() + ", " +
          TSimpleString(z).c_str() + "}";
-}
-
-void RenameToBackup(const std::string& file, const std::string& backup) {
-  std::error_code ec;
-  if (std::filesystem::exists(backup, ec)) std::filesystem::remove(backup, ec);
-  if (std::filesystem::exists(file, ec)) std::filesystem::rename(file, backup, ec);
 }

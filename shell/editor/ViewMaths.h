@@ -18,5 +18,3 @@ int32_t SampleStepCount(int64_t vertexCount);
 TTerrainArea CellRectToWorldArea(const TTerrainHeightMap& map, const TCellRect& r);
 // "{x, y, z}" with each number as the strings print a double.
 std::string FormatPositionText(double x, double y, double z);
-// Deletes an existing backup, then moves the file (when it exists) to the backup's name.
-void RenameToBackup(const std::string& file, const std::string& backup);

@@ -12,6 +12,7 @@
 #include "EditorFixture.h"
 #include "TextInput.h"
 #include "foundation/Paths.h"
+#include "objects/UserDataTemplate.h"
 #include "shell/editor/AutoTerrainHost.h"
 #include "texture/TexCreateSettingsList.h"
 #include "texture/TexturePresets.h"
@@ -49,10 +50,13 @@ protected:
   }
   void TearDown() override {
     EditorFixture::TearDown();
+    for (const std::string& p : {Templates(), JoinPath(ProgramFolder(), "userDataTemplates.old")}) fs::remove_all(p);
     for (const std::string& p : Paths()) fs::remove_all(p);
     for (const std::string& p : Paths())
       for (const std::string& aside : SetAsideBeside(p)) fs::remove_all(aside);
+    for (const std::string& aside : SetAsideBeside(Templates())) fs::remove_all(aside);
   }
+  static std::string Templates() { return JoinPath(ProgramFolder(), "userDataTemplates.kdt"); }
   static std::vector<std::string> Paths() {
     return {JoinPath(ProgramFolder(), "presetTextures.kpt"), TAutoTerrainForm::PresetsPath(),
             TTextureGeneratorForm::PresetsPath()};
@@ -145,6 +149,30 @@ TEST_F(DataFiles, DamagedFilesAreNamedOnceAtStartUpSetAsideAndLaterSavesKept) {
   EXPECT_NE(saved.FindByName(TSimpleString("My Hills")), nullptr);
   EXPECT_EQ(ReadFileBytes(SetAsideBeside(kpt)[0]), garbage);
   EXPECT_EQ(ReadFileBytes(SetAsideBeside(ats)[0]), cut);
+}
+
+// The object templates follow the same rule: a damaged file is named with the others and set
+// aside, and the templates the user then adds are written beside it at close.
+TEST_F(DataFiles, ADamagedTemplatesFileIsNamedAndSetAsideAndNewTemplatesKept) {
+  const std::vector<unsigned char> garbage = {'n', 'o', ' ', 't', 'e', 'm', 'p', 'l', 'a', 't', 'e', 's'};
+  WriteFileBytes(Templates(), garbage);
+  Start();
+  ASSERT_EQ(DataMessages().size(), 1u);
+  EXPECT_NE(DataMessages()[0].find(Templates()), std::string::npos) << DataMessages()[0];
+  ASSERT_EQ(SetAsideBeside(Templates()).size(), 1u);
+  const std::string aside = SetAsideBeside(Templates())[0];
+  EXPECT_NE(DataMessages()[0].find(BaseName(aside)), std::string::npos) << DataMessages()[0];
+  EXPECT_EQ(ReadFileBytes(aside), garbage);
+
+  auto* entry = new TUserDataTemplate();
+  entry->Name = TSimpleString("Spawn");
+  Form->UserDataTemplates().AddSorted(entry);
+  Form->UserDataTemplates().Changed = true;
+  ASSERT_TRUE(Close());
+  TUserDataTemplateList reread;
+  ASSERT_TRUE(reread.LoadFromFile(Templates().c_str()));
+  EXPECT_NE(reread.FindByName(TSimpleString("Spawn")), nullptr);
+  EXPECT_EQ(ReadFileBytes(aside), garbage);
 }
 
 // A file without read permission is set aside as well.

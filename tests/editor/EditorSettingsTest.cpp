@@ -2,6 +2,7 @@
 // values do at the next start, the recent files and the camera presets.
 #include <QCloseEvent>
 #include <QMenu>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -276,16 +277,23 @@ TEST_F(EditorSettings, DataFilesAreRewrittenAtCloseOnlyWhenChanged) {
   EXPECT_EQ(ReadText(file), "old");
   EXPECT_FALSE(std::filesystem::exists(backup));
 
-  // Changed, but the new file cannot be written: both stay as they were.
+  // Changed, but the folder cannot be written: the failure is named and both stay as they were.
   auto* entry = new TUserDataTemplate();
   entry->Name = TSimpleString("Spawn");
   Form->UserDataTemplates().AddSorted(entry);
   Form->UserDataTemplates().Changed = true;
-  std::filesystem::create_directory(file + ".new");
-  ASSERT_TRUE(Close());
+  {
+    TFilePermissionsHold hold;
+    ASSERT_EQ(chmod(Dir.Path().c_str(), 0555), 0);
+    ASSERT_TRUE(Close());
+    chmod(Dir.Path().c_str(), 0755);
+  }
+  EXPECT_NE(LastMessage().find(file), std::string::npos) << LastMessage();
+  EXPECT_NE(LastMessage().find("previous file is kept"), std::string::npos) << LastMessage();
   EXPECT_EQ(ReadText(file), "old");
   EXPECT_FALSE(std::filesystem::exists(backup));
-  std::filesystem::remove(file + ".new");
+  for (const auto& left : std::filesystem::directory_iterator(Dir.Path()))
+    EXPECT_NE(left.path().filename().string().rfind("userDataTemplates.kdt.", 0), 0u) << left.path();
 
   // Changed: the previous file becomes the backup and the list is written.
   ASSERT_TRUE(Close());

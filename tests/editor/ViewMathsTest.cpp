@@ -1,9 +1,7 @@
-// The small calculations behind the views: level of detail, cell rectangles in world units, the
-// position text and the data-file backups.
+// The small calculations behind the views: level of detail, cell rectangles in world units and the
+// position text.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "shell/editor/ViewMaths.h"
@@ -33,15 +31,4 @@ TEST(ViewMaths, CellRectanglesBecomeWorldRectanglesPerAxis) {
   EXPECT_EQ(area.MaxZ, 500);
 }
 
-TEST(ViewMaths, PositionTextAndBackups) {
-  EXPECT_EQ(FormatPositionText(1, 2.5, 3), "{1, 2.5, 3}");
-  TTempDir dir;
-  const std::string file = dir.File("paintSettings.kbs"), backup = dir.File("paintSettings.old");
-  std::ofstream(backup) << "older";
-  RenameToBackup(file, backup);
-  EXPECT_FALSE(std::filesystem::exists(backup)) << "without a file only the backup goes";
-  std::ofstream(file) << "current";
-  RenameToBackup(file, backup);
-  EXPECT_FALSE(std::filesystem::exists(file));
-  EXPECT_EQ(ReadFileBytes(backup).size(), 7u);
-}
+TEST(ViewMaths, PositionText) { EXPECT_EQ(FormatPositionText(1, 2.5, 3), "{1, 2.5, 3}"); }
