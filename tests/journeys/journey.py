@@ -197,6 +197,37 @@ class Session:
               "no landweaver in %s" % self.runtime_dir)
         shutil.copytree(self.runtime_dir, self.program_dir, copy_function=copy, symlinks=True)
 
+    def own_program_copy(self):
+        """The program finds its Plugins folder and its data files beside its own file, with links
+        resolved: a linked executable would look in the build's folder, so the scratch folder gets
+        a copy of its own."""
+        program = os.path.join(self.program_dir, "landweaver")
+        if os.path.islink(program):
+            real = os.path.realpath(program)
+            os.remove(program)
+            shutil.copy2(real, program)
+
+    def start_with_refused_plugins(self, expected):
+        """Starts the program with the Plugins folder as it stands and checks the one message after
+        start-up: every module in expected (file name: reason) is named with its reason; the
+        message closes with Return and the main window takes input."""
+        self.start()
+        box, _ = self.wait_dialog("Plugins Not Loaded")
+        plugins = os.path.join(self.program_dir, "Plugins")
+        for name, reason in expected.items():
+            line = "the plug-in %s was not loaded: %s" % (os.path.join(plugins, name), reason)
+            check(line in self.output(), "the program did not name %s: %s" % (name, self.output()))
+        self.key("Return")
+        self.wait_closed(box)
+        self.wait_main_active()
+
+    def install_test_modules(self, names):
+        """Copies the tests' own modules (built into tests/editor-modules) into the Plugins folder."""
+        built = os.path.join(self.runtime_dir, "..", "tests", "editor-modules")
+        for name in names:
+            check(os.path.isfile(os.path.join(built, name)), "the test module %s is not built" % name)
+            shutil.copy(os.path.join(built, name), os.path.join(self.program_dir, "Plugins", name))
+
     def env(self):
         e = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "XDG_", "LANDWEAVER", "XAUTH"))}
         e.update({
@@ -721,6 +752,14 @@ def tree_rows(s):
     img = s.screenshot()
     rect = tree_rect(s, img)
     return rect, text_rows(img, rect, (255, 255, 255))
+
+
+def tree_row(s, index):
+    """A point on the project tree's row number index (from 0, the visible rows top to bottom),
+    once the tree shows that many rows."""
+    rect, rows = wait_until("the project tree to show %d rows" % (index + 1),
+                            lambda: (lambda r: r if len(r[1]) > index else None)(tree_rows(s)), 20)
+    return rect[0] + 60, (rows[index][0] + rows[index][1]) // 2
 
 
 def text_rows(img, rect, background, left=None, limit=120):

@@ -3,7 +3,6 @@
 # the damaged files still set aside as they were.
 import glob
 import os
-import shutil
 import subprocess
 import sys
 
@@ -21,13 +20,8 @@ def set_aside(s, name):
 
 
 def main(s):
-    # The program keeps its data files in its own folder, which it finds through its executable:
-    # the scratch folder needs a copy of it, not a link into the build.
-    exe = os.path.join(s.program_dir, "landweaver")
-    if os.path.islink(exe):
-        target = os.path.realpath(exe)
-        os.remove(exe)
-        shutil.copy2(target, exe)
+    # The program keeps its data files in its own folder, which it finds through its executable.
+    s.own_program_copy()
     garbage = {}
     for i, name in enumerate(FILES):
         path = os.path.join(s.program_dir, name)

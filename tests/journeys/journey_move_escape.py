@@ -23,12 +23,6 @@ def inserts(s, name):
             if line.startswith("insert")]
 
 
-def tree_row(s, index):
-    rect, rows = journey.wait_until("the project tree to show %d rows" % (index + 1),
-                                    lambda: (lambda r: r if len(r[1]) > index else None)(journey.tree_rows(s)), 20)
-    return rect[0] + 60, (rows[index][0] + rows[index][1]) // 2
-
-
 def is_marker(p):
     return p[0] > 90 and p[1] > 90 and p[2] < 60 and abs(p[0] - p[1]) < 40  # the marker's yellow, lit or not
 
@@ -37,12 +31,12 @@ def main(s):
     s.start()
     s.new_project()
     # A marker, and one insert of it in the middle of the map (spacing 3000 on 4000 metres).
-    s.context_menu(*tree_row(s, 4), "tree/Markers", "Add Marker")
+    s.context_menu(*journey.tree_row(s, 4), "tree/Markers", "Add Marker")
     dialog, _ = s.wait_dialog("Korvalen3d Marker")
     s.type("cube")
     s.key("Return")
     s.wait_closed(dialog)
-    s.context_menu(*tree_row(s, 6), "tree/Object Inserts", "Add Multiple Inserts")
+    s.context_menu(*journey.tree_row(s, 6), "tree/Object Inserts", "Add Multiple Inserts")
     dialog, _ = s.wait_dialog("Multiple Object Placement")
     x, y, _, _ = s.geometry(dialog)
     s.key("Tab", "Down")  # the object: the marker
@@ -58,7 +52,7 @@ def main(s):
     s.menu("Tools", "Move")
     s.key("ctrl+shift+w")  # Water off
     # Project, Height maps, Main Heightmap, Objects, Markers, cube, Object Inserts, Insert1.
-    s.context_menu(*tree_row(s, 7), "tree/Insert", "Goto insert")
+    s.context_menu(*journey.tree_row(s, 7), "tree/Insert", "Goto insert")
     s.wait_idle()
     view = journey.view3d_rect(s)
     # Goto frames the insert so closely that its front face fills the view: a person rolls the wheel

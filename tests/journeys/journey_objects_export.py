@@ -22,22 +22,16 @@ def objects_in(path):
     return [line for line in out if line.startswith("marker")], [line for line in out if line.startswith("insert")]
 
 
-def tree_row(s, index):
-    rect, rows = journey.wait_until("the project tree to show %d rows" % (index + 1),
-                                    lambda: (lambda r: r if len(r[1]) > index else None)(journey.tree_rows(s)), 20)
-    return rect[0] + 60, (rows[index][0] + rows[index][1]) // 2
-
-
 def main(s):
     s.start()
     # Project, Height maps, Main Heightmap, Objects, Markers, Object Inserts.
-    s.context_menu(*tree_row(s, 4), "tree/Markers", "Add Marker")
+    s.context_menu(*journey.tree_row(s, 4), "tree/Markers", "Add Marker")
     dialog, _ = s.wait_dialog("Korvalen3d Marker")
     s.type("beacon")
     s.key("Return")
     s.wait_closed(dialog)
     # The marker's row now sits under Markers.
-    s.context_menu(*tree_row(s, 6), "tree/Object Inserts", "Add Multiple Inserts")
+    s.context_menu(*journey.tree_row(s, 6), "tree/Object Inserts", "Add Multiple Inserts")
     dialog, _ = s.wait_dialog("Multiple Object Placement")
     # The object list below the name: its first entry is the marker. The default spacing of 40
     # metres on the 4000-metre map gives 100 x 100 inserts.
