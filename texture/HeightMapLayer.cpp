@@ -169,16 +169,16 @@ void THeightMapLayer::Write(TOStreamBase& s) const {
   s << Description;
 }
 
-void THeightMapLayer::SetMask(const TTileHeightMap& mask) {
+void THeightMapLayer::SetMask(const TTileHeightMap& mask, TProgress* progress) {
   if (Mask.get() != &mask) {
     if (Mask && Mask->ElementType() == mask.ElementType() && Mask->BlockWidth() == mask.BlockWidth() &&
         Mask->BlockHeight() == mask.BlockHeight()) {
       // The same shape: copied into the memory the layer holds (no allocation that could fail
       // halfway, no fresh pages to fault in for every write-back of a big map).
-      Mask->Assign(mask);
+      Mask->Assign(mask, progress);
     } else {
       auto copy = std::make_unique<TTileHeightMap>();
-      copy->Assign(mask);
+      copy->Assign(mask, progress);
       Mask = std::move(copy);
     }
   }

@@ -75,7 +75,9 @@ public:
   void Write(TOStreamBase& s) const;
 
   // Mask.
-  void SetMask(const TTileHeightMap& mask);
+  void SetMask(const TTileHeightMap& mask) { SetMask(mask, nullptr); }
+  // The same copy, stepping the progress (may be null) as it goes.
+  void SetMask(const TTileHeightMap& mask, TProgress* progress);
   void ClearMask();
   void LoadMaskFile();
   // The preview follows the mask: it is drawn when first asked for after the mask changed, so

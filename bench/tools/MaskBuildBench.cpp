@@ -5,6 +5,7 @@
 // change).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -82,6 +83,34 @@ void BM_MaskBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_MaskBuild)->Arg(0)->ArgName("smooth")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MaskBuild)->Arg(1)->ArgName("smooth")->Unit(benchmark::kMillisecond);
+
+// The build beside the plain copy in the same iterations, each into fresh memory as the editor
+// does: the build's time over the copy's is the counter "ratio" (its mark: 4).
+void BM_MaskBuildOverCopy(benchmark::State& state) {
+  TScene& s = Scene();
+  double build = 0, copy = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    {
+      auto plain = std::make_unique<TTerrainHeightMap>();
+      plain->TTileHeightMap::Assign(s.Mask);
+      benchmark::DoNotOptimize(plain->Int16Row(kSide / 2));
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    {
+      std::unique_ptr<TTerrainHeightMap> result = BuildMask(s.Mask, s.Source, s.Groups, false);
+      benchmark::DoNotOptimize(result->Int16Row(kSide / 2));
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    copy += std::chrono::duration<double>(t1 - t0).count();
+    const double b = std::chrono::duration<double>(t2 - t1).count();
+    build += b;
+    state.SetIterationTime(b);
+  }
+  state.counters["ratio"] = copy > 0 ? build / copy : 0;
+  state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
+}
+BENCHMARK(BM_MaskBuildOverCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // One point added to the last line, then the whole result built again (what the result view does
 // after each click of the line tool); the point is taken away again outside the timing.

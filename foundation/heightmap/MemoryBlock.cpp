@@ -1,5 +1,6 @@
 #include "foundation/heightmap/MemoryBlock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,8 @@
 #include <new>
 
 #include "foundation/CheckedSize.h"
+#include "foundation/LargePages.h"
+#include "foundation/Progress.h"
 #include "foundation/Streams.h"
 
 int32_t ElementSizeOf(int32_t type) {
@@ -260,6 +263,7 @@ void TMemoryBlock::Allocate(int32_t width, int32_t height) {
   if (bytes > 0) {
     FData = static_cast<uint8_t*>(std::calloc(bytes, 1));
     if (!FData) throw std::bad_alloc();
+    AdviseHugePages(FData, bytes);
   }
 }
 
@@ -279,6 +283,27 @@ void TMemoryBlock::Assign(const TMemoryBlock& other) {
   FElementSize = other.FElementSize;
   if (!sameShape) Allocate(other.FWidth, other.FHeight);
   if (FData) std::memcpy(FData, other.FData, size_t(ByteCount()));
+}
+
+void TMemoryBlock::Assign(const TMemoryBlock& other, TProgress* progress) {
+  if (!progress) {
+    Assign(other);
+    return;
+  }
+  if (&other == this) return;
+  const bool sameShape = FData && FElementSize == other.FElementSize && FWidth == other.FWidth && FHeight == other.FHeight;
+  FElementType = other.FElementType;
+  FElementSize = other.FElementSize;
+  if (!sameShape) Allocate(other.FWidth, other.FHeight);
+  const size_t total = size_t(ByteCount());
+  // A slice of a few megabytes costs a few milliseconds even where every page is new.
+  constexpr size_t kSlice = size_t(4) << 20;
+  for (size_t done = 0; done < total;) {
+    const size_t n = std::min(kSlice, total - done);
+    std::memcpy(FData + done, other.FData + done, n);
+    done += n;
+    progress->Step(int64_t(done), int64_t(total));
+  }
 }
 
 void TMemoryBlock::SetSize(int32_t width, int32_t height) { Allocate(width, height); }

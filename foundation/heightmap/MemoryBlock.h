@@ -26,6 +26,8 @@ int32_t ElementSizeOf(int32_t type);
 void ConvertElements(const void* source, TElementType sourceType, int64_t count, void* target,
                      TElementType targetType);
 
+class TProgress;
+
 class TMemoryBlock {
 public:
   TMemoryBlock();
@@ -35,6 +37,9 @@ public:
   virtual ~TMemoryBlock();
 
   void Assign(const TMemoryBlock& other);
+  // The same copy in slices, stepping the progress (may be null) after each, so that a window
+  // stays live while a large block is copied into fresh memory. A copy is never cancelled.
+  void Assign(const TMemoryBlock& other, TProgress* progress);
   // Frees the data and allocates width x height zero-filled elements of the current type.
   void SetSize(int32_t width, int32_t height);
   // Converts the elements into the new type, or reallocates them zero-filled with `discard`.

@@ -22,6 +22,15 @@ void TTerrainHeightMap::Assign(const TTerrainHeightMap& other) {
   HeightScale = other.HeightScale;
 }
 
+void TTerrainHeightMap::Assign(const TTerrainHeightMap& other, TProgress* progress) {
+  TTileHeightMap::Assign(other, progress);
+  WorldWidth = other.WorldWidth;
+  WorldDepth = other.WorldDepth;
+  SpacingX = other.SpacingX;
+  SpacingY = other.SpacingY;
+  HeightScale = other.HeightScale;
+}
+
 void TTerrainHeightMap::UpdateSpacings() {
   if (GetWidth() > 0) SpacingX = WorldWidth / float(GetWidth());
   if (GetHeight() > 0) SpacingY = WorldDepth / float(GetHeight());
@@ -37,6 +46,17 @@ void TTerrainHeightMap::SetExtents(float worldWidth, float worldDepth, float hei
 void TTerrainHeightMap::Resize(int32_t newWidth, int32_t newHeight, TResampleMethod method, TResizeCallback callback,
                                void* argument) {
   TTileHeightMap::Resize(newWidth, newHeight, method, callback, argument);
+  UpdateSpacings();
+}
+
+void TTerrainHeightMap::ResizeFrom(const TTerrainHeightMap& source, int32_t newWidth, int32_t newHeight,
+                                   TResampleMethod method, TResizeCallback callback, void* argument) {
+  TTileHeightMap::ResizeFrom(source, newWidth, newHeight, method, callback, argument);
+  WorldWidth = source.WorldWidth;
+  WorldDepth = source.WorldDepth;
+  HeightScale = source.HeightScale;
+  SpacingX = source.SpacingX;
+  SpacingY = source.SpacingY;
   UpdateSpacings();
 }
 

@@ -20,11 +20,15 @@ public:
   ~TTerrainHeightMap() override = default;
 
   void Assign(const TTerrainHeightMap& other);
+  void Assign(const TTerrainHeightMap& other, TProgress* progress);
   // Spacings follow as world width / W and world depth / H (left as they are for a map of no
   // cells along that axis).
   void SetExtents(float worldWidth, float worldDepth, float heightScale);
   void Resize(int32_t newWidth, int32_t newHeight, TResampleMethod method, TResizeCallback callback = nullptr,
               void* argument = nullptr) override;
+  // The source's extents and scale with its cells resampled (Assign then Resize, without the copy).
+  void ResizeFrom(const TTerrainHeightMap& source, int32_t newWidth, int32_t newHeight, TResampleMethod method,
+                  TResizeCallback callback = nullptr, void* argument = nullptr);
   // The normal from central differences with the map's own spacings and height scale.
   TVector3d GetNormal(int32_t x, int32_t y) const override;
   TVector3d NormalFromGradient(float dx, float dy) const override;

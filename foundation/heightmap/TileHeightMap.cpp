@@ -93,6 +93,12 @@ void TTileHeightMap::Assign(const TTileHeightMap& other) {
   Maximum = other.Maximum;
 }
 
+void TTileHeightMap::Assign(const TTileHeightMap& other, TProgress* progress) {
+  TMemoryBlock::Assign(other, progress);
+  Minimum = other.Minimum;
+  Maximum = other.Maximum;
+}
+
 void TTileHeightMap::Swap(TTileHeightMap& other) {
   std::swap(FData, other.FData);
   std::swap(FWidth, other.FWidth);

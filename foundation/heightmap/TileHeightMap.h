@@ -32,6 +32,7 @@ public:
   ~TTileHeightMap() override = default;
 
   void Assign(const TTileHeightMap& other);
+  void Assign(const TTileHeightMap& other, TProgress* progress);
   // Exchanges cells, size, element type and extremes with another map (a loaded map swapped in
   // only once it is complete).
   void Swap(TTileHeightMap& other);
@@ -47,6 +48,10 @@ public:
   // Resamples to a new interior size (see the resampling operations).
   virtual void Resize(int32_t newWidth, int32_t newHeight, TResampleMethod method, TResizeCallback callback = nullptr,
                       void* argument = nullptr);
+  // This map := the source resampled to the new size (its cell type and extremes with it): the
+  // cells of Assign(source) followed by Resize, without the copy in between.
+  void ResizeFrom(const TTileHeightMap& source, int32_t newWidth, int32_t newHeight, TResampleMethod method,
+                  TResizeCallback callback = nullptr, void* argument = nullptr);
   // The plain surface normal of a 1000-unit square map.
   virtual TVector3d GetNormal(int32_t x, int32_t y) const;
   // The normal of a cell from its height differences (CellGradient): GetNormal is this of the

@@ -287,23 +287,29 @@ void ResizeInt16(const TTileHeightMap& src, TTileHeightMap& out, int32_t nw, int
 
 void TTileHeightMap::Resize(int32_t newWidth, int32_t newHeight, TResampleMethod method, TResizeCallback callback,
                             void* argument) {
+  ResizeFrom(*this, newWidth, newHeight, method, callback, argument);
+}
+
+void TTileHeightMap::ResizeFrom(const TTileHeightMap& source, int32_t newWidth, int32_t newHeight,
+                                TResampleMethod method, TResizeCallback callback, void* argument) {
   newWidth = std::max(newWidth, 0);
   newHeight = std::max(newHeight, 0);
-  const int32_t w = GetWidth(), h = GetHeight();
+  const int32_t w = source.GetWidth(), h = source.GetHeight();
+  const TElementType type = source.FElementType;
   const int32_t stride = newWidth + 2;
   TTileHeightMap out;
-  out.FElementType = FElementType;
-  out.FElementSize = FElementSize;
+  out.FElementType = type;
+  out.FElementSize = source.FElementSize;
   out.Allocate(stride, newHeight + 2);
 
   // The border-inclusive sizes set the scale: the resized map spans the old one with its border.
   const bool crop = method == rmCrop;
   const float sx = crop ? 1.0f : float(w + 2) / float(newWidth + 2);
   const float sy = crop ? 1.0f : float(h + 2) / float(newHeight + 2);
-  const bool hasSource = w > 0 && h > 0 && FData;
+  const bool hasSource = w > 0 && h > 0 && source.FData;
 
-  if (hasSource && FElementType == etInt16 && method <= rmCrop) {
-    ResizeInt16(*this, out, newWidth, newHeight, method, sx, sy, callback, argument);
+  if (hasSource && type == etInt16 && method <= rmCrop) {
+    ResizeInt16(source, out, newWidth, newHeight, method, sx, sy, callback, argument);
   } else {
     for (int32_t i = 0; i < newHeight && hasSource; ++i) {
       const float fy = float(i) * sy;
@@ -320,25 +326,31 @@ void TTileHeightMap::Resize(int32_t newWidth, int32_t newHeight, TResampleMethod
         int32_t v;
         switch (method) {
           case rmNearest:
-            v = GetValue(std::min(int32_t(fx), w - 1), j);
+            v = source.GetValue(std::min(int32_t(fx), w - 1), j);
             break;
           case rmBilinear:
-            v = SampleBilinear(fx, fy);
+            v = source.SampleBilinear(fx, fy);
             break;
           case rmBicubic:
-            v = SampleBicubic(fx, fy);
+            v = source.SampleBicubic(fx, fy);
             break;
           default: {
             const int32_t c = int32_t(fx);
             if (c >= w) continue;
-            v = GetValue(c, j);
+            v = source.GetValue(c, j);
           }
         }
-        StoreUnclamped(out.CellAddress(k, i), FElementType, v);
+        StoreUnclamped(out.CellAddress(k, i), type, v);
       }
       if (callback) callback(argument);
     }
   }
+  if (&source != this) {
+    Minimum = source.Minimum;
+    Maximum = source.Maximum;
+  }
+  FElementType = type;
+  FElementSize = out.FElementSize;
   Install(out.FData, out.FWidth, out.FHeight);
   out.FData = nullptr;
   FillBorder();

@@ -1,5 +1,6 @@
 #include "foundation/image/DibBitmap.h"
 
+#include "foundation/LargePages.h"
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -20,12 +21,33 @@ void TDibBitmap::SetSize(int32_t width, int32_t height) {
   int32_t stride = StrideFor(width, FFormat);
   int64_t total = static_cast<int64_t>(stride) * height;
   if (total > INT32_MAX) throw std::bad_alloc();
-  std::vector<uint8_t> data(static_cast<size_t>(total), 0);
+  std::vector<uint8_t> data;
+  data.reserve(static_cast<size_t>(total));
+  AdviseHugePages(data.data(), static_cast<size_t>(total));
+  data.assign(static_cast<size_t>(total), 0);
   int32_t keepRows = std::min(height, FHeight);
   int32_t keepBytes = std::min(stride, FStride);
   for (int32_t y = 0; y < keepRows; ++y)
     std::memcpy(data.data() + static_cast<size_t>(y) * stride, ScanLine(y), static_cast<size_t>(keepBytes));
   FData.swap(data);
+  FWidth = width;
+  FHeight = height;
+  FStride = stride;
+}
+
+void TDibBitmap::SetSizeBlank(int32_t width, int32_t height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == FWidth && height == FHeight) return;
+  const int32_t stride = StrideFor(width, FFormat);
+  const int64_t total = static_cast<int64_t>(stride) * height;
+  if (total > INT32_MAX) throw std::bad_alloc();
+  // The old pixels go first, so the two pictures are never held at once.
+  std::vector<uint8_t>().swap(FData);
+  FWidth = FHeight = FStride = 0;
+  FData.reserve(static_cast<size_t>(total));
+  AdviseHugePages(FData.data(), static_cast<size_t>(total));
+  FData.assign(static_cast<size_t>(total), 0);
   FWidth = width;
   FHeight = height;
   FStride = stride;

@@ -19,33 +19,67 @@
 #include "tools/HeightMapOverview.h"
 #include "tools/HeightMapViewer.h"
 #include "shell/HeightmapResizeForm.h"
-#include "shell/base/ProgressForm.h"
 #include "platform/WidgetDialogs.h"
 #include "texture/RawImporterForm.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
 #include "tools/TerrainTool.h"
 #include <QToolButton>
 
+#include <algorithm>
+#include <optional>
+
+#include "foundation/Progress.h"
+#include "shell/editor/LongCommand.h"
+
+namespace {
+int64_t CellCount(const TTileHeightMap& map) { return int64_t(map.GetWidth()) * map.GetHeight(); }
+
+// The resample's share of the Resize command's bar (measured on large maps): the install after
+// it copies the new map twice and draws its picture.
+constexpr double kResampleShare = 0.35;
+
+// The resample's per-row callback, stepping a part of the command's bar.
+struct TRowSteps {
+  TProgress* Progress;
+  int64_t Rows;
+  int64_t Done = 0;
+  static void Step(void* self) {
+    auto& s = *static_cast<TRowSteps*>(self);
+    s.Progress->Step(++s.Done, s.Rows);
+  }
+};
+}  // namespace
+
 std::unique_ptr<TTerrainHeightMap> THeightMapEditorForm::ReplaceHeightMap(std::unique_ptr<TTerrainHeightMap> map,
                                                                           std::unique_ptr<TSelectionMask> mask,
                                                                           std::unique_ptr<TSelectionMask>& oldMask) {
   const int32_t oldWidth = FHeightMap->GetWidth(), oldHeight = FHeightMap->GetHeight();
   const float worldWidth = FHeightMap->WorldWidth;
+  // Installing a large map takes seconds (three copies of it and its picture): undo and redo of
+  // such an exchange run as long commands of their own; a command that made the map hands on
+  // the rest of its bar.
+  std::optional<TLongCommand> own;
+  if (!FLongCommand && std::max(CellCount(*map), CellCount(*FHeightMap)) > kLongWorkCells) own.emplace(*this, false);
+  TProgressPart install = FLongCommand ? FLongCommand->Rest() : TProgressPart(nullptr, 0, 1);
   std::swap(map, FHeightMap);
   if (FTerrain) {
     FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
     FTerrain->SetSize(worldWidth);
   }
-  StoreLiveHeightMap();
-  if (!FWindowed && FOverviewBitmap) FOverviewBitmap->SetSize(FHeightMap->GetWidth(), FHeightMap->GetHeight());
+  TProgressPart store(&install, 0.0, 0.3);
+  StoreLiveHeightMap(&store);
+  // Outside windowed editing the overview shows nothing; entering it sizes its picture to the
+  // layer, so a picture of the whole map is not made here.
   UpdateAllObjects();
   UpdateSampleSteps();
   Repaint3DView();
-  RedrawHeightMapBitmap();
+  TProgressPart picture(&install, 0.3, 0.7);
+  RedrawHeightMapBitmap(&picture);
   ExchangeSelectionMask(oldWidth, oldHeight, oldMask, std::move(mask));
   if (FHeightMapView) FHeightMapView->ZoomToFit();
   RedrawOverview();
-  FShadowHeightMap->Assign(*FHeightMap);
+  TProgressPart shadow(&install, 0.7, 1.0);
+  FShadowHeightMap->Assign(*FHeightMap, &shadow);
   SetBrushWidth(FBrushWidth);
   UpdateSizeStatus();
   return map;
@@ -159,6 +193,11 @@ void THeightMapEditorForm::ImportActionExecute() {
   uint8_t method = 0;
   TRawImporterForm importer(this, true, FRecord->RepositoryName.c_str(), imported.get(), &method, FLastImportFile);
   if (importer.ShowModal() != 1) return;
+  // The merge and the install of a large map run under one progress window.
+  std::optional<TLongCommand> command;
+  if (int64_t(imported->GetWidth()) * imported->GetHeight() > kLongWorkCells ||
+      CellCount(*FHeightMap) > kLongWorkCells)
+    command.emplace(*this, false);
   std::unique_ptr<TTerrainHeightMap> result;
   try {
     imported->SetElementType(etInt16);
@@ -180,6 +219,7 @@ void THeightMapEditorForm::ImportActionExecute() {
     }
   } catch (const std::bad_alloc&) {
     // The document stays as it was.
+    command.reset();
     MessageDlg("The heightmap could not be imported: not enough memory", TMsgDlgType::Error, mbOK);
     return;
   }
@@ -200,29 +240,26 @@ void THeightMapEditorForm::ResizeActionExecute() {
     MessageDlg("A heightmap can be at most " + std::to_string(kMaxMapSide) + " cells a side", TMsgDlgType::Error, mbOK);
     return;
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // One progress window over the whole command: the resample (one step per new row) and the
+  // installing of the new map (the layer's copy, the 2D picture, the shadow copy).
+  std::optional<TLongCommand> command(std::in_place, *this, false);
   auto resized = std::make_unique<TTerrainHeightMap>();
   try {
-    resized->Assign(*FHeightMap);
-    TProgressForm progress(this);
-    progress.SetMax(height);
-    progress.ShowAbort(false);
-    progress.show();
-    resized->Resize(width, height, TResampleMethod(method),
-                    [](void* form) { static_cast<TProgressForm*>(form)->Step(); }, &progress);
+    // Resampled straight from the live map: no copy of it is needed first.
+    TProgressPart resample = command->Part(0, kResampleShare);
+    TRowSteps rows{&resample, height};
+    resized->ResizeFrom(*FHeightMap, width, height, TResampleMethod(method), &TRowSteps::Step, &rows);
   } catch (const std::bad_alloc&) {
     // A size the memory cannot hold leaves the document as it was.
-    QApplication::restoreOverrideCursor();
+    command.reset();
     MessageDlg("The heightmap could not be resized: not enough memory for " + std::to_string(width) + " x " +
                    std::to_string(height) + " cells",
                TMsgDlgType::Error, mbOK);
     return;
   }
-  QApplication::processEvents();
   auto undo = std::make_unique<TReplaceHeightMapUndo>(this, std::move(resized));
   undo->Redo();
   PushUndo(undo.release());
-  QApplication::restoreOverrideCursor();
   SetModified();
   UpdateSizeStatus();
 }

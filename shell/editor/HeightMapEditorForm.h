@@ -55,6 +55,8 @@ class TDibBitmap;
 class TDragFromShell;
 class THeightMapEditorSettings;
 class TKorTerrain;
+class TLongCommand;
+class TProgress;
 class TKorvalenWorld;
 class TNamedSavedPoints;
 class TSelectionMask;
@@ -207,6 +209,14 @@ public:
   void KeepTerrainInView();
   void UpdateViewAction(QAction* action, int index);
   static int32_t GetTextureSize(int32_t index);
+  // The long command running now (its progress window is up), or none. Begin holds the map
+  // views at their last picture; End lets them show the result at once.
+  TLongCommand* RunningCommand() const { return FLongCommand; }
+  void BeginLongCommand(TLongCommand* command);
+  void EndLongCommand(TLongCommand* command);
+  // Maps of more cells than this make whole-map exchanges long commands of their own (undo and
+  // redo of a resize or an import, for instance).
+  static constexpr int64_t kLongWorkCells = int64_t(2048) * 2048;
 
   // --- What the window shows, for its callers and tests ---
   QAction* Action(const char* name) const;
@@ -266,7 +276,7 @@ private:
   // The right-hand column's width and the bottom panel's height, exactly, against the splitters'
   // own sizes.
   void ApplyPanelSizes(int rightWidth, int bottomHeight);
-  void ApplyEditWindow();
+  void ApplyEditWindow(TProgress* progress = nullptr);
   void LeaveWindowDisplay();
   void InitialiseEditor();
   void InitialiseWorld();
@@ -308,7 +318,9 @@ private:
                            std::unique_ptr<TBitmap32> texture, std::unique_ptr<TNamedSavedPoints> points);
   void RebuildMRUMenus();
   void StopRecordingPoints();
-  void StoreLiveHeightMap();
+  void StoreLiveHeightMap(TProgress* progress = nullptr);
+  // The whole 2D picture drawn anew, in bands stepping the progress when one is given.
+  void RedrawHeightMapBitmap(TProgress* progress);
   void ReplaceSelectionMask(std::unique_ptr<TSelectionMask> mask);
   void UpdateAllObjects();
 
@@ -388,6 +400,7 @@ private:
   bool FMultiTexture = false;
   bool FFirstResize = true;
   int32_t FFramesPainted = 0;
+  TLongCommand* FLongCommand = nullptr;
   TVector2d FLastWheelCentre{0, 0};
 
   // Widgets.

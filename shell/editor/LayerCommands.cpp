@@ -7,8 +7,10 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/KorTerrain.h"
+#include "foundation/Progress.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
@@ -18,6 +20,7 @@
 #include "shell/HeightmapMergeForm.h"
 #include "shell/editor/AutoTerrainHost.h"
 #include "shell/editor/HeightMapEditorForm.h"
+#include "shell/editor/LongCommand.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "tools/HeightMapOverview.h"
@@ -111,8 +114,15 @@ void THeightMapEditorForm::RemoveHeightMapLayer(THeightMapLayer* layer) {
 
 void THeightMapEditorForm::SetHeightMapLayerMap(THeightMapLayer* layer, const TTileHeightMap& map) {
   if (IndexOfHeightMapLayer(layer) < 0) return;
-  layer->SetMask(map);
-  if (layer == GetCurrentHeightMapLayer()) {
+  const bool current = layer == GetCurrentHeightMapLayer();
+  // The current layer's map is copied three times and drawn: on a large map a long command of
+  // its own (undo and redo), or the rest of the bar of the command that made the map.
+  std::optional<TLongCommand> own;
+  if (current && !FLongCommand && int64_t(map.GetWidth()) * map.GetHeight() > kLongWorkCells) own.emplace(*this, false);
+  TProgressPart install = FLongCommand ? FLongCommand->Rest() : TProgressPart(nullptr, 0, 1);
+  TProgressPart layerCopy(&install, 0.0, current ? 0.25 : 1.0);
+  layer->SetMask(map, &layerCopy);
+  if (current) {
     // In windowed editing the live map is the window's cut of the new map, as long as the window
     // still fits it; otherwise the whole map is shown again.
     if (FWindowed && !EditWindowFits(FEditWindowRect, *layer->Mask)) {
@@ -122,10 +132,11 @@ void THeightMapEditorForm::SetHeightMapLayerMap(THeightMapLayer* layer, const TT
       layer->EditWindow.Rect = TAreaRect();
       LeaveWindowDisplay();
     }
-    ApplyEditWindow();
+    TProgressPart live(&install, 0.25, 0.5), picture(&install, 0.5, 0.75), shadow(&install, 0.75, 1.0);
+    ApplyEditWindow(&live);
     Repaint3DView();
-    RedrawHeightMapBitmap();
-    FShadowHeightMap->Assign(*FHeightMap);
+    RedrawHeightMapBitmap(&picture);
+    FShadowHeightMap->Assign(*FHeightMap, &shadow);
     SetBrushWidth(FBrushWidth);
     if (FTool) FTool->DocumentChanged();
   }
@@ -306,6 +317,8 @@ void THeightMapEditorForm::MergeIntoHeightMap(THeightMapLayer* layer) {
   const THeightMapLayer* from =
       source >= 0 && source < FRecord->Layers.Count() ? FRecord->Layers.GetLayer(source) : nullptr;
   if (!from || !from->Mask) return;
+  std::optional<TLongCommand> command;
+  if (int64_t(FHeightMap->GetWidth()) * FHeightMap->GetHeight() > kLongWorkCells) command.emplace(*this, false);
   auto merged = std::make_unique<TTerrainHeightMap>();
   merged->Assign(*FHeightMap);
   merged->MergeResampled(*from->Mask, TMergeMethod(method), factor);

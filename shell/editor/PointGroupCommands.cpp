@@ -7,13 +7,14 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "foundation/Progress.h"
 #include "foundation/UndoList.h"
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/base/ProgressForm.h"
 #include "shell/editor/HeightMapEditorForm.h"
+#include "shell/editor/LongCommand.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "tools/ErosionForm.h"
@@ -110,6 +111,11 @@ void THeightMapEditorForm::ErosionActionExecute() {
   if (THeightMapLayer* layer = GetCurrentHeightMapLayer()) ErodeLayer(layer);
 }
 
+namespace {
+// The passes' share of the Erosion command's bar; installing the results takes the rest.
+constexpr double kErosionShare = 0.85;
+}  // namespace
+
 void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
   const bool current = layer == GetCurrentHeightMapLayer();
   if (current) StoreLiveHeightMap();
@@ -154,20 +160,20 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
     }
   }
 
+  // One progress window over the whole command: the passes (Abort stops them and changes no
+  // layer), then the new maps copied into their layers and the eroded one installed.
+  TLongCommand command(*this, true);
   bool stopped = false;
   {
-    TProgressForm progress(this);
-    progress.SetMax(h * std::max(params.Iterations, 1));
-    progress.ShowAbort(true);
-    progress.show();
+    TProgressPart passes = command.Part(0, kErosionShare);
     if (params.ErosionType == 1)
       stopped = terrain->ErodeThermal(*erosion, *deposit, selection, params.Iterations, params.Probability,
                                       params.Strength, params.DepositAngle, params.Smooth, params.SmoothStrength,
-                                      &progress);
+                                      &passes);
     else
       stopped = terrain->ErodeFluvial(*erosion, *deposit, selection, params.SelectionPathStart,
                                       params.Iterations, params.Probability, params.Strength, params.DepositAngle,
-                                      params.Smooth, params.SmoothStrength, &progress);
+                                      params.Smooth, params.SmoothStrength, &passes);
   }
   SetModified();
   if (stopped) return;
@@ -183,7 +189,8 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
       added->SetHeightScale(layer->HeightScale);
       added->SetWaterHeight(layer->WaterHeight);
       added->SetTileSize(layer->TileSize);
-      added->SetMask(*map);
+      TProgressPart copy = command.Part(kErosionShare, kErosionShare + 0.02);
+      added->SetMask(*map, &copy);
       step->Add(new TAddNewHeightMapUndo(this, std::move(added), false));
     } else if (THeightMapLayer* target = FRecord->Layers.FindByName(existing)) {
       step->Add(new TReplaceHeightMapLayerUndo(this, target, std::move(map)));

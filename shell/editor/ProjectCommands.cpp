@@ -77,14 +77,14 @@ void THeightMapEditorForm::OpenActionExecute() {
 }
 
 // The live heightmap back into the current layer, so that whatever reads the whole layer sees it.
-void THeightMapEditorForm::StoreLiveHeightMap() {
+void THeightMapEditorForm::StoreLiveHeightMap(TProgress* progress) {
   if (FEditedLayerIndex < 0 || FEditedLayerIndex >= FRecord->Layers.Count()) return;
   THeightMapLayer* layer = FRecord->Layers.GetLayer(FEditedLayerIndex);
   if (FWindowed && layer->Mask && FEditWindowRect.Set) {
     // The window's cells go back into their place in the layer.
     PutWindowIntoLayer(*layer);
   } else {
-    layer->SetMask(*FHeightMap);
+    layer->SetMask(*FHeightMap, progress);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/SelectionMask3d.h"
 #include "engine/WorldRenderer.h"
 #include "engine/views/WorldCanvasComponent.h"
+#include "foundation/Progress.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/DibBitmap.h"
 #include "objects/KorvalenWorld.h"
@@ -29,19 +30,38 @@
 #include "tools/GUICursor.h"
 
 namespace {
-// The map drawn shaded or as grey levels, the bitmap following the map's size.
-void DrawMap(const TTileHeightMap& map, TDibBitmap& bitmap, bool shaded) {
-  if (bitmap.Width() != map.GetWidth() || bitmap.Height() != map.GetHeight()) bitmap.SetSize(map.GetWidth(), map.GetHeight());
-  if (shaded)
-    map.RenderShaded(bitmap);
-  else
-    map.SaveToBitmap(bitmap);
+// The map drawn shaded or as grey levels, the bitmap following the map's size (a picture of
+// another size is replaced, not carried over: every pixel is drawn anew). With a progress the
+// rows are drawn in bands, each band the very pixels the whole drawing gives.
+void DrawMap(const TTileHeightMap& map, TDibBitmap& bitmap, bool shaded, TProgress* progress = nullptr) {
+  const int32_t w = map.GetWidth(), h = map.GetHeight();
+  if (bitmap.Width() != w || bitmap.Height() != h) bitmap.SetSizeBlank(w, h);
+  constexpr int32_t kBand = 256;
+  if (!progress || h < 2 * kBand || w < 2) {
+    if (shaded)
+      map.RenderShaded(bitmap);
+    else
+      map.SaveToBitmap(bitmap);
+    return;
+  }
+  for (int32_t y0 = 0; y0 < h; y0 += kBand) {
+    const int32_t y1 = std::min(h, y0 + kBand);
+    // The shaded rectangle takes one more cell on every side: asked one cell short, it covers
+    // the band's rows and the whole width exactly.
+    if (shaded)
+      map.RenderShadedRect(1, y1 - 1, w - 1, y0 + 1, bitmap);
+    else
+      map.SaveRectToBitmap(0, y1, w, y0, bitmap);
+    progress->Step(y1, h);
+  }
 }
 }  // namespace
 
-void THeightMapEditorForm::RedrawHeightMapBitmap() {
+void THeightMapEditorForm::RedrawHeightMapBitmap() { RedrawHeightMapBitmap(nullptr); }
+
+void THeightMapEditorForm::RedrawHeightMapBitmap(TProgress* progress) {
   if (!FHeightMapBitmap) return;
-  DrawMap(*FHeightMap, *FHeightMapBitmap, FLight);
+  DrawMap(*FHeightMap, *FHeightMapBitmap, FLight, progress);
   if (FHeightMapView) FHeightMapView->Invalidate();
 }
 
@@ -266,4 +286,26 @@ void THeightMapEditorForm::SettingsActionExecute() {
   RefreshConvertEdits();
   SetBrushWidth(FBrushWidth);
   if (FTool) FTool->DocumentChanged();
+}
+
+void THeightMapEditorForm::BeginLongCommand(TLongCommand* command) {
+  if (FLongCommand) return;
+  FLongCommand = command;
+  // The views keep what they show until the command has installed its result: half-made
+  // pictures and meshes are never painted, while the rest of the window repaints as it should.
+  for (QWidget* view : {static_cast<QWidget*>(FHeightMapView), static_cast<QWidget*>(FCanvas3d),
+                        static_cast<QWidget*>(FOverview)})
+    if (view) view->setUpdatesEnabled(false);
+}
+
+void THeightMapEditorForm::EndLongCommand(TLongCommand* command) {
+  if (FLongCommand != command) return;
+  FLongCommand = nullptr;
+  for (QWidget* view : {static_cast<QWidget*>(FHeightMapView), static_cast<QWidget*>(FCanvas3d),
+                        static_cast<QWidget*>(FOverview)})
+    if (view) {
+      view->setUpdatesEnabled(true);
+      // The result is shown while the progress window is still up.
+      if (view->isVisible()) view->repaint();
+    }
 }

@@ -175,7 +175,7 @@ void THeightMapEditorForm::WindowSizeChange() {
 }
 
 // The live map, the terrain's display transform and texture window for the window state in force.
-void THeightMapEditorForm::ApplyEditWindow() {
+void THeightMapEditorForm::ApplyEditWindow(TProgress* progress) {
   THeightMapLayer* layer = GetCurrentHeightMapLayer();
   const float tile = FRecord->TileSize;
   // Handing the terrain its heightmap rebuilds the mesh, so the texture window the mesh takes its
@@ -204,7 +204,7 @@ void THeightMapEditorForm::ApplyEditWindow() {
       FTerrain->InsertClipArea.Set = true;
     }
   } else {
-    if (layer && layer->Mask) FHeightMap->TTileHeightMap::Assign(*layer->Mask);
+    if (layer && layer->Mask) FHeightMap->TTileHeightMap::Assign(*layer->Mask, progress);
     FHeightMap->SetExtents(tile, tile, FRecord->HeightScale);
     if (FTerrain) {
       FTerrain->SetTextureWindow(TVector2d(0, 0), TVector2d(1, 1));

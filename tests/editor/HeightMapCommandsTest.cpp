@@ -1,11 +1,22 @@
 // Whole-map commands through the main window: resizing the map and importing a raw heightmap, each
 // one undo step.
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+
+#include <cstring>
+#include <vector>
 
 #include "EditorFixture.h"
+#include "components/ConvertEdit.h"
+#include "foundation/image/DibBitmap.h"
 #include "shell/HeightmapResizeForm.h"
+#include "shell/base/ProgressForm.h"
+#include "tools/HeightMapViewer.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/RawImporterForm.h"
 
@@ -38,6 +49,89 @@ TEST_F(HeightMapCommands, ResizeReplacesTheMapAsOneUndoStep) {
   Form->Action("ResizeAction")->trigger();
   EXPECT_EQ(Form->GetHeightMap()->GetWidth(), 256);
   EXPECT_EQ(Form->GetUndoList().RedoCount(), 1);
+}
+
+// What the progress window shows while a command runs, with the state of the window at each
+// change of its bar.
+struct TProgressWatch {
+  struct TSeen {
+    int Value;
+    int32_t MapWidth;
+    bool ViewHeld;
+  };
+  std::vector<TSeen> Seen;
+  int Windows = 0;
+
+  // Hooks into the progress window when the command first lets events through.
+  void Arm(THeightMapEditorForm& form) {
+    QTimer::singleShot(0, &form, [this, &form] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<TProgressForm*>(w); progress && progress->isVisible()) {
+          ++Windows;
+          QObject::connect(progress->ProgressBar1, &QProgressBar::valueChanged, [this, &form](int value) {
+            Seen.push_back({value, form.GetHeightMap()->GetWidth(), !form.HeightMapView()->updatesEnabled()});
+          });
+        }
+    });
+  }
+};
+
+bool ProgressWindowShown() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<TProgressForm*>(w) && w->isVisible()) return true;
+  return false;
+}
+
+TEST_F(HeightMapCommands, ResizeShowsProgressUntilTheNewMapIsInstalledAndShown) {
+  Show();
+  PaintHeights(3);
+  Dialogs.ModalAnswers.push_back([](QObject& window) {
+    auto& form = static_cast<THeightmapResizeForm&>(window);
+    form.UseCustomSize->click();
+    form.CustomX->SetValue(1200);
+    form.CustomY->SetValue(1100);
+    form.Method->setCurrentIndex(1);
+    form.OkButtonClick();
+    return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+  });
+  TProgressWatch watch;
+  watch.Arm(*Form);
+  Form->Action("ResizeAction")->trigger();
+  ASSERT_EQ(Form->GetHeightMap()->GetWidth(), 1200);
+
+  // One window for the whole command; its bar only moves forward, keeps moving once the new map
+  // is in place (the layer's copy, the picture, the shadow copy), and ends full.
+  EXPECT_EQ(watch.Windows, 1);
+  ASSERT_FALSE(watch.Seen.empty());
+  bool installing = false;
+  for (size_t i = 0; i < watch.Seen.size(); ++i) {
+    if (i > 0) {
+      EXPECT_GE(watch.Seen[i].Value, watch.Seen[i - 1].Value);
+    }
+    if (watch.Seen[i].MapWidth == 1200 && watch.Seen[i].Value < 96) installing = true;
+    EXPECT_TRUE(watch.Seen[i].ViewHeld || watch.Seen[i].Value == 100) << "at " << watch.Seen[i].Value << " %";
+  }
+  EXPECT_TRUE(installing) << "the install after the resample reports progress";
+  EXPECT_EQ(watch.Seen.back().Value, 100);
+  EXPECT_FALSE(ProgressWindowShown());
+  EXPECT_TRUE(Form->HeightMapView()->updatesEnabled());
+
+  // The picture drawn in bands is the picture drawn whole.
+  TDibBitmap whole(0, 0, TPixelFormat::pf32Bit);
+  if (Form->Action("LightAction")->isChecked())
+    Form->GetHeightMap()->RenderShaded(whole);
+  else
+    Form->GetHeightMap()->SaveToBitmap(whole);
+  const TDibBitmap& shown = *Form->HeightMapBitmap();
+  ASSERT_EQ(shown.Width(), 1200);
+  ASSERT_EQ(shown.Height(), 1100);
+  int differing = 0;
+  for (int y = 0; y < 1100; ++y)
+    differing += std::memcmp(shown.ScanLine(y), whole.ScanLine(y), 1200 * 4) != 0;
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(std::memcmp(Form->GetShadowHeightMap()->Data(), Form->GetHeightMap()->Data(),
+                        size_t(Form->GetHeightMap()->ByteCount())),
+            0);
 }
 
 TEST_F(HeightMapCommands, ImportReadsARawFileFromTheRepository) {

@@ -7,6 +7,7 @@
 #include "foundation/Random.h"
 #include "foundation/heightmap/HeightMapRect.h"
 #include "foundation/heightmap/SelectionMask.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
 
 TEST(Resample, ExtrapolationAndKernels) {
   TTileHeightMap row;
@@ -142,6 +143,43 @@ TEST(Resample, LargerMapsAgreeWithAPlainReference) {
       r.Resize(s[0], s[1], method);
       EXPECT_EQ(Cells(r), ReferenceResize(m, s[0], s[1], method)) << int(method) << " " << s[0] << "x" << s[1];
     }
+}
+
+TEST(Resample, ResizeFromAnotherMapEqualsCopyThenResize) {
+  // Int16 maps take the fast rows, other cell types the general walk; both read the source only.
+  SRand(11);
+  for (TElementType type : {etInt16, etUInt8, etFloat}) {
+    TTerrainHeightMap source(37, 29);
+    for (int y = 0; y < 29; ++y)
+      for (int x = 0; x < 37; ++x) source.SetValue(x, y, Rand() % 200);
+    source.SetElementType(type);
+    source.FillBorder();
+    source.SetExtents(500.0f, 400.0f, 0.25f);
+    const std::vector<int> before = Cells(source);
+    for (TResampleMethod method : {rmNearest, rmBilinear, rmBicubic, rmCrop}) {
+      TTerrainHeightMap expected;
+      expected.Assign(source);
+      Calls = 0;
+      expected.Resize(53, 41, method, CountRow);
+      const int expectedCalls = Calls;
+      TTerrainHeightMap resized(5, 5);
+      Calls = 0;
+      resized.ResizeFrom(source, 53, 41, method, CountRow);
+      EXPECT_EQ(Calls, expectedCalls) << int(type) << " " << int(method);
+      EXPECT_EQ(resized.ElementType(), type);
+      ASSERT_EQ(resized.GetWidth(), 53);
+      ASSERT_EQ(resized.GetHeight(), 41);
+      EXPECT_EQ(Cells(resized), Cells(expected)) << int(type) << " " << int(method);
+      EXPECT_EQ(resized.Minimum, source.Minimum);
+      EXPECT_EQ(resized.Maximum, source.Maximum);
+      EXPECT_EQ(resized.Int16Row(-1)[-1], expected.Int16Row(-1)[-1]) << "border refilled";
+      EXPECT_FLOAT_EQ(resized.WorldWidth, 500.0f);
+      EXPECT_FLOAT_EQ(resized.SpacingX, 500.0f / 53);
+      EXPECT_FLOAT_EQ(resized.SpacingY, 400.0f / 41);
+      EXPECT_FLOAT_EQ(resized.HeightScale, 0.25f);
+    }
+    EXPECT_EQ(Cells(source), before) << "the source is left as it was";
+  }
 }
 
 TEST(Merge, EachMethodOnSmallMaps) {

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "HeightMapTestSupport.h"
+#include "foundation/Progress.h"
+#include "foundation/image/DibBitmap.h"
 
 TEST(TileHeightMap, LayoutAndBorder) {
   TTileHeightMap m(256);
@@ -273,4 +275,57 @@ TEST(TileHeightMap, BadRecordsFailCleanlyAndLeaveTheMap) {
   }
   TIMemStream overflow(both.data(), int64_t(both.size()));
   EXPECT_THROW(keep.Read(overflow), EStreamFormatError);
+}
+
+TEST(TileHeightMap, CopyInSlicesStepsToTheEndAndCopiesEveryCell) {
+  // 1600 x 1500 int16 cells with their border: a little over 4.8 MB, so two slices.
+  TTileHeightMap source(1600, 1500);
+  for (int y = -1; y <= 1500; ++y)
+    for (int x = -1; x <= 1600; ++x) source.Int16Row(y)[x] = int16_t((x * 31 + y * 17) % 30000);
+  source.Minimum = -5;
+  source.Maximum = 29999;
+  struct TRecorder : TProgress {
+    std::vector<std::pair<int64_t, int64_t>> Steps;
+    bool Step(int64_t count, int64_t maximum) override {
+      Steps.emplace_back(count, maximum);
+      return false;  // a copy is never cut short
+    }
+  };
+  for (bool sameShape : {false, true}) {
+    TTileHeightMap copy(sameShape ? 1600 : 3, sameShape ? 1500 : 3);
+    TRecorder progress;
+    copy.Assign(source, &progress);
+    ASSERT_EQ(copy.ByteCount(), source.ByteCount());
+    EXPECT_EQ(std::memcmp(copy.Data(), source.Data(), size_t(source.ByteCount())), 0) << sameShape;
+    EXPECT_EQ(copy.Minimum, -5);
+    EXPECT_EQ(copy.Maximum, 29999);
+    ASSERT_EQ(progress.Steps.size(), 2u);
+    EXPECT_LT(progress.Steps[0].first, progress.Steps[1].first);
+    EXPECT_EQ(progress.Steps[1].first, source.ByteCount());
+    EXPECT_EQ(progress.Steps[1].second, source.ByteCount());
+  }
+  // Without a progress the copy is the plain one.
+  TTileHeightMap plain;
+  plain.Assign(source, nullptr);
+  EXPECT_EQ(std::memcmp(plain.Data(), source.Data(), size_t(source.ByteCount())), 0);
+}
+
+TEST(DibBitmap, BlankSizeCarriesNothingOver) {
+  TDibBitmap picture(3, 2, TPixelFormat::pf32Bit);
+  std::memset(picture.ScanLine(0), 0x7F, size_t(picture.BytesPerLine()) * 2);
+  picture.SetSizeBlank(5, 4);
+  EXPECT_EQ(picture.Width(), 5);
+  EXPECT_EQ(picture.Height(), 4);
+  EXPECT_EQ(picture.BytesPerLine(), 20);
+  for (int y = 0; y < 4; ++y)
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(picture.ScanLine(y)[i], 0) << y << " " << i;
+  // The same size keeps the picture as it is; a 24-bit picture keeps its padded lines.
+  picture.ScanLine(1)[3] = 9;
+  picture.SetSizeBlank(5, 4);
+  EXPECT_EQ(picture.ScanLine(1)[3], 9);
+  TDibBitmap rgb(1, 1);
+  rgb.SetSizeBlank(3, 2);
+  EXPECT_EQ(rgb.BytesPerLine(), 12);
+  rgb.SetSizeBlank(-1, 2);
+  EXPECT_TRUE(rgb.IsEmpty());
 }

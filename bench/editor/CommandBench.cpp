@@ -1,0 +1,141 @@
+// Long whole-map commands on the 4097 x 4097 project in the shown main window, driven through
+// their actions with the dialogs answered by script: Resize to 6000 x 6000 (bilinear) and back
+// by Undo. Each case reports the command's whole time and the longest stretch in which the
+// program handled no events (a timer asks every 10 ms; a stretch without its tick is a frozen
+// window), beside the command's time, and the time until the next 3D frame. Also the Mask
+// Editor's opening on that map.
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include <memory>
+
+#include "EditorBench.h"
+#include "components/ConvertEdit.h"
+#include "foundation/UndoList.h"
+#include "platform/Dialogs.h"
+#include "shell/HeightmapResizeForm.h"
+#include "shell/editor/HeightMapEditorForm.h"
+#include "tools/BitmapViewer.h"
+#include "tools/MaskGeneratorForm.h"
+
+namespace {
+
+// The longest time between two ticks of a 10 ms timer while it runs.
+class TFreezeMeter {
+public:
+  TFreezeMeter() {
+    FTimer.setInterval(10);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      const auto now = TBenchClock::now();
+      FLongest = std::max(FLongest, std::chrono::duration<double>(now - FLast).count());
+      FLast = now;
+    });
+  }
+  void Start() {
+    FLongest = 0;
+    FLast = TBenchClock::now();
+    FTimer.start();
+  }
+  // The stretch since the last tick counts too.
+  double Stop() {
+    FLongest = std::max(FLongest, SecondsSince(FLast));
+    FTimer.stop();
+    return FLongest;
+  }
+
+private:
+  QTimer FTimer;
+  TBenchClock::time_point FLast;
+  double FLongest = 0;
+};
+
+std::unique_ptr<THeightMapEditorForm> OpenProject(benchmark::State& state) {
+  auto form = std::make_unique<THeightMapEditorForm>();
+  form->show();
+  if (!WaitUntil([&] { return form->FramesPainted() > 0; })) state.SkipWithError("no first frame");
+  if (!form->LoadProject(ProjectPath())) state.SkipWithError("window load failed");
+  const int32_t frames = form->FramesPainted();
+  WaitUntil([&] { return form->FramesPainted() > frames; });
+  return form;
+}
+
+void BM_ResizeCommand(benchmark::State& state) {
+  ProjectFixture();
+  auto form = OpenProject(state);
+  TFreezeMeter meter;
+  double command = 0, frozen = 0, frame = 0, undo = 0;
+  for (auto _ : state) {
+    TScopedScriptedDialogs dialogs;
+    dialogs.ModalAnswers.push_back([](QObject& window) {
+      auto& dialog = static_cast<THeightmapResizeForm&>(window);
+      dialog.UseCustomSize->click();
+      dialog.CustomX->SetValue(6000);
+      dialog.CustomY->SetValue(6000);
+      dialog.Method->setCurrentIndex(1);
+      dialog.OkButtonClick();
+      return TModalResult::OK;
+    });
+    const int32_t frames = form->FramesPainted();
+    meter.Start();
+    auto t0 = TBenchClock::now();
+    form->Action("ResizeAction")->trigger();
+    const double t = SecondsSince(t0);
+    frozen += meter.Stop();
+    command += t;
+    auto t1 = TBenchClock::now();
+    WaitUntil([&] { return form->FramesPainted() > frames; });
+    frame += SecondsSince(t1);
+    state.SetIterationTime(t);
+    if (form->GetHeightMap()->GetWidth() != 6000) state.SkipWithError("the map was not resized");
+    auto t2 = TBenchClock::now();
+    form->Action("UndoAction")->trigger();
+    undo += SecondsSince(t2);
+    QCoreApplication::processEvents();
+  }
+  const double n = double(state.iterations());
+  state.counters["command_s"] = command / n;
+  state.counters["longest_freeze_s"] = frozen / n;
+  state.counters["then_frame_s"] = frame / n;
+  state.counters["undo_s"] = undo / n;
+}
+BENCHMARK(BM_ResizeCommand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+// The Mask Editor opened on the 4097 x 4097 map as the new mask layer command opens it (a map of
+// zero cells of the layer's size to draw into), until its first paint; beside a plain copy of
+// the map's cells measured in the same iteration.
+void BM_MaskEditorOpen(benchmark::State& state) {
+  const TProjectFixture& fixture = ProjectFixture();
+  TTileHeightMap drawn(fixture.Map.GetWidth(), fixture.Map.GetHeight());
+  std::vector<uint8_t> copy(size_t(fixture.Map.ByteCount()), 1);
+  double open = 0, reference = 0;
+  for (auto _ : state) {
+    auto t0 = TBenchClock::now();
+    {
+      TMaskGeneratorForm window(nullptr, 10.0f, nullptr, &drawn, &fixture.Map);
+      window.show();
+      WaitUntil([&] { return window.GetViewer()->isVisible(); });
+      window.GetViewer()->repaint();
+      const double t = SecondsSince(t0);
+      open += t;
+      state.SetIterationTime(t);
+    }
+    auto t1 = TBenchClock::now();
+    std::memcpy(copy.data(), fixture.Map.Data(), copy.size());
+    benchmark::DoNotOptimize(copy.data());
+    reference += SecondsSince(t1);
+  }
+  const double n = double(state.iterations());
+  state.counters["open_s"] = open / n;
+  state.counters["map_copy_s"] = reference / n;
+}
+BENCHMARK(BM_MaskEditorOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+}  // namespace

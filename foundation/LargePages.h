@@ -1,0 +1,26 @@
+#pragma once
+// Large blocks (whole maps, their pictures) are filled soon after they are allocated, and the
+// system hands their memory out one small page at a time: every 4 KB costs a fault, which on a
+// virtual machine dominates copying a large map into fresh memory. Advising huge pages for the
+// block lets the system back it in 2 MB pieces where it can. Only a hint: nothing changes in how
+// the block is used or freed.
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+inline void AdviseHugePages(void* block, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+  if (!block || bytes < 2 * kHuge) return;
+  // The whole huge pages inside the block: the advice covers nothing outside it.
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHuge - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), size_t(end - start), MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}

@@ -1,0 +1,38 @@
+#pragma once
+// A command that works on the whole map for longer than a moment: for its whole run the progress
+// window stands over the main window (the only window that takes input meanwhile), the cursor is
+// the hourglass, and the map views keep their last picture until the command has installed its
+// result, while the rest of the window goes on repainting. The command hands a part of the bar to
+// each piece of its work; the window's own install work (the layer's copy, the 2D picture, the
+// shadow copy) takes the rest of the bar through the window's running command.
+#include <cstdint>
+#include <memory>
+
+#include "foundation/Progress.h"
+
+class THeightMapEditorForm;
+class TProgressForm;
+
+class TLongCommand : public TProgress {
+public:
+  // abortable: the Abort button is shown (the command asks Aborted after each part).
+  TLongCommand(THeightMapEditorForm& window, bool abortable);
+  ~TLongCommand() override;
+  TLongCommand(const TLongCommand&) = delete;
+  TLongCommand& operator=(const TLongCommand&) = delete;
+
+  // The share from..to (fractions of the whole bar) for one part of the work.
+  TProgressPart Part(double from, double to) { return TProgressPart(this, from, to); }
+  // The share from where the bar stands now to where the result is installed; the views' first
+  // frame of it takes the last stretch of the bar.
+  TProgressPart Rest() { return TProgressPart(this, FDone, kInstalled); }
+  static constexpr double kInstalled = 0.96;
+  bool Aborted() const;
+  // The bar at count of maximum of the whole; false once Abort was pressed.
+  bool Step(int64_t count, int64_t maximum) override;
+
+private:
+  THeightMapEditorForm& FWindow;
+  std::unique_ptr<TProgressForm> FForm;
+  double FDone = 0;
+};
