@@ -33,21 +33,6 @@
 
 namespace {
 int64_t CellCount(const TTileHeightMap& map) { return int64_t(map.GetWidth()) * map.GetHeight(); }
-
-// The resample's share of the Resize command's bar (measured on large maps): the install after
-// it copies the new map twice and draws its picture.
-constexpr double kResampleShare = 0.35;
-
-// The resample's per-row callback, stepping a part of the command's bar.
-struct TRowSteps {
-  TProgress* Progress;
-  int64_t Rows;
-  int64_t Done = 0;
-  static void Step(void* self) {
-    auto& s = *static_cast<TRowSteps*>(self);
-    s.Progress->Step(++s.Done, s.Rows);
-  }
-};
 }  // namespace
 
 std::unique_ptr<TTerrainHeightMap> THeightMapEditorForm::ReplaceHeightMap(std::unique_ptr<TTerrainHeightMap> map,
@@ -246,7 +231,7 @@ void THeightMapEditorForm::ResizeActionExecute() {
   auto resized = std::make_unique<TTerrainHeightMap>();
   try {
     // Resampled straight from the live map: no copy of it is needed first.
-    TProgressPart resample = command->Part(0, kResampleShare);
+    TProgressPart resample = command->Part(0, TLongCommand::kResampleShare);
     TRowSteps rows{&resample, height};
     resized->ResizeFrom(*FHeightMap, width, height, TResampleMethod(method), &TRowSteps::Step, &rows);
   } catch (const std::bad_alloc&) {

@@ -13,6 +13,18 @@
 class THeightMapEditorForm;
 class TProgressForm;
 
+// A resample's per-row callback (TResizeCallback with this as its argument), stepping a part of
+// a command's bar once per new row.
+struct TRowSteps {
+  TProgress* Progress;
+  int64_t Rows;
+  int64_t Done = 0;
+  static void Step(void* self) {
+    auto& s = *static_cast<TRowSteps*>(self);
+    s.Progress->Step(++s.Done, s.Rows);
+  }
+};
+
 class TLongCommand : public TProgress {
 public:
   // abortable: the Abort button is shown (the command asks Aborted after each part).
@@ -30,6 +42,10 @@ public:
   bool Aborted() const;
   // The bar at count of maximum of the whole; false once Abort was pressed.
   bool Step(int64_t count, int64_t maximum) override;
+
+  // The resample's share of a resize's bar (measured on large maps): the install after it copies
+  // the new map twice and draws its picture.
+  static constexpr double kResampleShare = 0.35;
 
 private:
   THeightMapEditorForm& FWindow;

@@ -28,7 +28,7 @@
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/base/Product.h"
-#include "shell/base/ProgressForm.h"
+#include "shell/editor/LongCommand.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
@@ -138,18 +138,13 @@ public:
     if (W.FWindowed) return false;
     // Heights changed before the resize are recorded against the map they were made on.
     FlushHeights();
+    // One progress window, without Abort (the module waits for the answer), over the resample, a
+    // row a step, and the new map's install; it is closed before the answer.
+    TLongCommand command(W, false);
     auto copy = std::make_unique<TTerrainHeightMap>();
-    copy->Assign(*W.FHeightMap);
-    {
-      // A row a step, without Abort: the module waits for the answer.
-      TProgressForm progress(&W);
-      progress.SetMax(height);
-      progress.ShowAbort(false);
-      progress.show();
-      copy->Resize(width, height, TResampleMethod(method),
-                   [](void* form) { static_cast<TProgressForm*>(form)->Step(); }, &progress);
-    }
-    QApplication::processEvents();
+    TProgressPart resample = command.Part(0, TLongCommand::kResampleShare);
+    TRowSteps rows{&resample, height};
+    copy->ResizeFrom(*W.FHeightMap, width, height, TResampleMethod(method), &TRowSteps::Step, &rows);
     auto* op = new TReplaceHeightMapUndo(&W, std::move(copy));
     op->Redo();
     W.AddToCompositeUndo(op);
