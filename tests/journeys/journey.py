@@ -537,9 +537,16 @@ class Session:
             return self._menu_bar[1]
         x, y, w, h = geometry
         self.move(x + w // 2, y + h - 5)
-        self.wait_still((x, y, min(w, 700), 26))
         band = (x, y, min(w, 700), 26)
-        img = self.screenshot(band)
+        # A window just shown on a busy machine may not have painted its bar yet: wait for every title.
+        runs = wait_until("the menu bar to show its %d titles" % len(MENU_TITLES),
+                          lambda: (lambda r: r if len(r) == len(MENU_TITLES) else None)(
+                              self._menu_bar_runs(self.wait_still(band), band)), 20)
+        self._menu_bar = (geometry, runs)
+        return runs
+
+    def _menu_bar_runs(self, img, band):
+        x, y = band[0], band[1]
         ink_columns = []
         for cx in range(x, x + band[2]):
             # Text is dark; a highlighted title's frame and fill are not.
@@ -558,7 +565,6 @@ class Session:
                 if gap > 7:  # wider than the space inside "View 2d"
                     runs.append((x + start, y, last - start + 1, 26))
                     start = None
-        self._menu_bar = (geometry, runs)
         return runs
 
     def menu(self, *path, timeout=10):
