@@ -60,6 +60,8 @@ bool TTerrainXFileExporter::WriteB3dFile(const std::string& fileName, const TBit
     const TVector3d t = i < texCoords.Count() ? texCoords[i] : TVector3d();
     vrts->AddFloat(ClampUnit(t.x));
     vrts->AddFloat(ClampUnit(t.y));
+    // A cancelled export stops here and writes nothing of this file.
+    if (!WriteStep(3)) return false;
   }
   TChunk* tris = mesh->AddChild(NewChunk("TRIS"));
   tris->AddInt(0);
@@ -67,6 +69,7 @@ bool TTerrainXFileExporter::WriteB3dFile(const std::string& fileName, const TBit
     tris->AddInt(indices[f + 2]);
     tris->AddInt(indices[f + 1]);
     tris->AddInt(indices[f]);
+    if (!WriteStep(2)) return false;
   }
   root.ComputeSize(false);
 

@@ -1,5 +1,6 @@
 #include "export/TerrainXFileExporter.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -29,7 +30,7 @@ TTerrainXFileExporter::TTerrainXFileExporter(TTerrainHeightMap* heightmap, const
                                              int32_t tilesY, int32_t samplesX, int32_t samplesY, int32_t textureWidth,
                                              int32_t textureHeight, uint8_t textureType, uint8_t meshType, float scale,
                                              bool outputNormals, bool seamless, bool centred, bool retainEdges,
-                                             int32_t edgeSpacingX, int32_t edgeSpacingY)
+                                             int32_t edgeSpacingX, int32_t edgeSpacingY, TProgress* sampling)
     : FHeightMap(heightmap),
       FName(name),
       FFolder(folder),
@@ -57,7 +58,7 @@ TTerrainXFileExporter::TTerrainXFileExporter(TTerrainHeightMap* heightmap, const
   FRows = int32_t(rows);
   FTerrainWidth = heightmap->WorldWidth;
   SetMeshType(meshType);
-  SampleGrid(scale, seamless);
+  SampleGrid(scale, seamless, sampling);
 }
 
 TTerrainXFileExporter::~TTerrainXFileExporter() = default;
@@ -77,7 +78,7 @@ void TTerrainXFileExporter::SetTextureSize(int32_t width, int32_t height) {
   FTextureHeight = height;
 }
 
-void TTerrainXFileExporter::SampleGrid(float scale, bool seamless) {
+void TTerrainXFileExporter::SampleGrid(float scale, bool seamless, TProgress* progress) {
   TTerrainHeightMap& map = *FHeightMap;
   const float width = map.WorldWidth, depth = map.WorldDepth;
   const bool negateZ = ExportNegateZ;
@@ -130,6 +131,10 @@ void TTerrainXFileExporter::SampleGrid(float scale, bool seamless) {
       u += du;
     }
     v += dv;
+    if (progress && !progress->Step(r + 1, FRows)) {
+      FSamplingStopped = FCancelled = true;
+      return;
+    }
   }
   if (seamless) {
     // The far column and row repeat the first ones, so that opposite tile edges meet.
@@ -218,7 +223,8 @@ void TileTexCoords(int32_t samplesX, int32_t samplesY, TVertexArray& out) {
 }  // namespace
 
 void TTerrainXFileExporter::BuildFullTile(int32_t tx, int32_t ty, TVertexArray& vertices, TVertexArray& normals,
-                                          TVertexArray& texCoords, TTemplateArray<int>& indices) const {
+                                          TVertexArray& texCoords, TTemplateArray<int>& indices,
+                                          TProgress* progress) const {
   vertices.Clear();
   normals.Clear();
   indices.Clear();
@@ -231,6 +237,9 @@ void TTerrainXFileExporter::BuildFullTile(int32_t tx, int32_t ty, TVertexArray& 
   }
   TileTexCoords(FSamplesX, FSamplesY, texCoords);
   const int32_t stride = FSamplesX + 1;
+  // A step for every block of rows holding some sixty thousand cells: a large tile's lists take
+  // seconds, a small tile's no step at all (the export steps after each tile's lists).
+  const int32_t rowsPerStep = std::max<int32_t>(1, 65536 / std::max<int32_t>(FSamplesX, 1));
   for (int32_t i = 0; i < FSamplesY; ++i)
     for (int32_t j = 0; j < FSamplesX; ++j) {
       const int a = i * stride + j, b = a + stride, c = a + 1, d = b + 1;
@@ -241,6 +250,8 @@ void TTerrainXFileExporter::BuildFullTile(int32_t tx, int32_t ty, TVertexArray& 
         indices.Add(c), indices.Add(b), indices.Add(a);
         indices.Add(d), indices.Add(b), indices.Add(c);
       }
+      if (progress && j + 1 == FSamplesX && (i + 1) % rowsPerStep == 0 && i + 1 < FSamplesY)
+        progress->Step(i + 1, FSamplesY);
     }
 }
 
@@ -394,22 +405,43 @@ std::string TTerrainXFileExporter::TileLimitProblem(uint8_t meshType, int32_t sa
          " triangles. Use more tiles or fewer samples per tile.";
 }
 
+void TTerrainXFileExporter::BeginWriteSteps(TProgress* progress, int64_t total) {
+  FWriteProgress = progress;
+  FWriteTotal = total;
+  FWriteDone = FWriteReported = 0;
+}
+
+bool TTerrainXFileExporter::WriteStep(int64_t items) {
+  if (FCancelled) return false;
+  FWriteDone += items;
+  if (!FWriteProgress || FWriteDone - FWriteReported < 16384) return true;
+  FWriteReported = FWriteDone;
+  if (FWriteProgress->Step(FWriteDone, FWriteTotal)) return true;
+  FCancelled = true;
+  return false;
+}
+
 bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
   FFailed.clear();
-  FCancelled = false;
+  // A grid whose sampling was stopped is not written at all.
+  FCancelled = FSamplingStopped;
+  if (FCancelled) return false;
   const bool full = vertexCount < 0 || vertexCount == GetVertexCount() || !FHasProgressive;
   TVertexArray vertices, normals, texCoords;
   TTemplateArray<int> indices;
   TBitmap32 tile;
   // Every file written so far, so that a cancelled export leaves none of them behind.
   std::vector<std::string> written;
-  constexpr int64_t kStepsPerTile = 3;
-  const int64_t steps = int64_t(FTilesX) * FTilesY * kStepsPerTile;
-  int64_t done = 0;
-  auto step = [&] {
-    ++done;
-    if (!progress || progress->Step(done, steps)) return true;
+  // Each tile takes an equal share of the bar: its lists a fifth of it, its texture a tenth, its
+  // file the rest (steps inside the writer).
+  const int64_t tiles = int64_t(FTilesX) * FTilesY;
+  int64_t tileIndex = 0;
+  auto share = [&](double from, double to) {
+    return TProgressPart(progress, (double(tileIndex) + from) / double(tiles), (double(tileIndex) + to) / double(tiles));
+  };
+  auto cancel = [&] {
     FCancelled = true;
+    FWriteProgress = nullptr;
     std::error_code ignored;
     for (const std::string& file : written) std::filesystem::remove(NativePath(file), ignored);
     FFailed.clear();
@@ -417,14 +449,25 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
   };
   int32_t counter = 1;
   for (int32_t ty = 0; ty < FTilesY; ++ty)
-    for (int32_t tx = 0; tx < FTilesX; ++tx, ++counter) {
-      if (full)
-        BuildFullTile(tx, ty, vertices, normals, texCoords, indices);
-      else
-        BuildProgressiveTile(tx, ty, vertexCount, vertices, normals, texCoords, indices);
-      if (!step()) return false;
-      BuildTileTexture(tx, ty, tile);
-      if (!step()) return false;
+    for (int32_t tx = 0; tx < FTilesX; ++tx, ++counter, ++tileIndex) {
+      {
+        TProgressPart lists = share(0, 0.2);
+        if (full)
+          BuildFullTile(tx, ty, vertices, normals, texCoords, indices, progress ? &lists : nullptr);
+        else
+          BuildProgressiveTile(tx, ty, vertexCount, vertices, normals, texCoords, indices);
+        if (progress && !lists.Step(1, 1)) return cancel();
+      }
+      {
+        TProgressPart picture = share(0.2, 0.3);
+        BuildTileTexture(tx, ty, tile);
+        if (progress && !picture.Step(1, 1)) return cancel();
+      }
+      TProgressPart file = share(0.3, 1.0);
+      // Every vertex, normal, texture coordinate and face the writer goes through.
+      const int64_t items = int64_t(vertices.Count()) + normals.Count() + texCoords.Count() + 3 * (indices.Count() / 3);
+      // The text file is written out after it is made: as long again.
+      BeginWriteSteps(progress ? &file : nullptr, FMeshType == emtXFile ? 2 * items : items);
       const std::string fileName = TileBaseName(counter) + MeshExtension();
       bool ok = false;
       switch (FMeshType) {
@@ -439,8 +482,10 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
         const std::string bare = WriteTexture(fileName, folder);
         written.push_back(folder.empty() ? bare : JoinPath(folder, bare));
       }
+      if (FCancelled) return cancel();
       if (!ok) FFailed.push_back(fileName);
-      if (!step()) return false;
+      if (progress && !file.Step(1, 1)) return cancel();
+      FWriteProgress = nullptr;
     }
   return FFailed.empty();
 }

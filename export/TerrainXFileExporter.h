@@ -50,13 +50,14 @@ public:
   static constexpr int32_t MaxTileElements16 = 65535;
 
   // Throws std::invalid_argument for a missing heightmap or a count below 1 and std::length_error
-  // for a grid or texture beyond the limits above. The heightmap's border is refilled (clamped
+  // for a grid or texture beyond the limits above. sampling (may be null) is stepped once per grid
+  // row; when it answers false the sampling stops, Cancelled is set and Export writes nothing. The heightmap's border is refilled (clamped
   // when seamless, wrapped otherwise). The texture may be null: the tiles are then white.
   TTerrainXFileExporter(TTerrainHeightMap* heightmap, const TBitmap32* texture, const std::string& name,
                         const std::string& folder, int32_t tilesX, int32_t tilesY, int32_t samplesX, int32_t samplesY,
                         int32_t textureWidth, int32_t textureHeight, uint8_t textureType, uint8_t meshType, float scale,
                         bool outputNormals, bool seamless, bool centred, bool retainEdges, int32_t edgeSpacingX,
-                        int32_t edgeSpacingY);
+                        int32_t edgeSpacingY, TProgress* sampling = nullptr);
   ~TTerrainXFileExporter();
   TTerrainXFileExporter(const TTerrainXFileExporter&) = delete;
   TTerrainXFileExporter& operator=(const TTerrainXFileExporter&) = delete;
@@ -114,8 +115,9 @@ public:
   // Writes every tile: at full resolution for a negative count, the full count or without a
   // progressive order, otherwise cut from the progressive order at that vertex count. True when
   // every tile's mesh and texture were written; the files that failed are in FailedFiles.
-  // progress (may be null) is stepped through each tile's parts; when it answers false the
-  // export stops, removes every file it had written and returns false with Cancelled set.
+  // progress (may be null) is stepped through each tile's parts (its lists, a row at a time; its
+  // texture; its file, every few thousand vertices or faces); when it answers false the export
+  // stops, removes every file it had written and returns false with Cancelled set.
   bool Export(int32_t vertexCount = -1, TProgress* progress = nullptr);
   const std::vector<std::string>& FailedFiles() const { return FFailed; }
   bool Cancelled() const { return FCancelled; }
@@ -139,8 +141,9 @@ public:
                     const TVertexArray& normals, const TVertexArray& texCoords, const TTemplateArray<int>& indices);
 
   // The tile lists as the export hands them to the writers (tile tx, ty from 0).
+  // progress (may be null) is stepped once per row of cells as the triangles are listed.
   void BuildFullTile(int32_t tx, int32_t ty, TVertexArray& vertices, TVertexArray& normals, TVertexArray& texCoords,
-                     TTemplateArray<int>& indices) const;
+                     TTemplateArray<int>& indices, TProgress* progress = nullptr) const;
   void BuildProgressiveTile(int32_t tx, int32_t ty, int32_t vertexCount, TVertexArray& vertices,
                             TVertexArray& normals, TVertexArray& texCoords, TTemplateArray<int>& indices) const;
   // The tile's texture, resampled from its region of the terrain texture.
@@ -165,7 +168,11 @@ private:
   // Writes the tile texture beside the mesh file; false when it could not be written.
   bool SaveTileTexture(const std::string& meshFileName, const TBitmap32& texture) const;
   const char* MeshExtension() const;
-  void SampleGrid(float scale, bool seamless);
+  void SampleGrid(float scale, bool seamless, TProgress* progress);
+  // The writers' steps through their lists: false once the export was cancelled (the writer then
+  // stops and writes nothing). Counted in items of the tile's file, reported every few thousand.
+  bool WriteStep(int64_t items = 1);
+  void BeginWriteSteps(TProgress* progress, int64_t total);
 
   TTerrainHeightMap* FHeightMap;
   std::string FName;
@@ -192,4 +199,9 @@ private:
   int32_t FCols = 0, FRows = 0;
   std::vector<std::string> FFailed;
   bool FCancelled = false;
+  bool FSamplingStopped = false;
+  TProgress* FWriteProgress = nullptr;
+  int64_t FWriteTotal = 0;
+  int64_t FWriteDone = 0;
+  int64_t FWriteReported = 0;
 };

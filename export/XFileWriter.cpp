@@ -50,13 +50,16 @@ bool TTerrainXFileExporter::WriteXFile(const std::string& fileName, const TBitma
     out += text;
     out += "\r\n";
   };
+  // Each list stops early once the export is cancelled; the file is then not written.
   auto vectorLines = [&](const TVertexArray& list) {
     line(std::to_string(list.Count()) + ";");
     for (int32_t i = 0; i < list.Count(); ++i) {
       const TVector3d& p = list[i];
       line(FormatXFloat(p.x) + ";" + FormatXFloat(p.y) + ";" + FormatXFloat(p.z) + ";" +
            (i + 1 < list.Count() ? "," : ";"));
+      if (!WriteStep()) return false;
     }
+    return true;
   };
   auto faceIndices = [&](int32_t f) {
     return std::to_string(indices[3 * f + 2]) + "," + std::to_string(indices[3 * f + 1]) + "," +
@@ -76,29 +79,50 @@ bool TTerrainXFileExporter::WriteXFile(const std::string& fileName, const TBitma
                            "0.0,0.0,1.0,0.0,", "0.0,0.0,0.0,1.0;;", "}"})
     line(text);
   line(std::string("Mesh object") + "1" + " {");
-  vectorLines(vertices);
+  if (!vectorLines(vertices)) return false;
   line(std::to_string(nf) + ";");
-  for (int32_t f = 0; f < nf; ++f) line("3;" + faceIndices(f) + (f + 1 < nf ? ";," : ";;"));
+  for (int32_t f = 0; f < nf; ++f) {
+    line("3;" + faceIndices(f) + (f + 1 < nf ? ";," : ";;"));
+    if (!WriteStep()) return false;
+  }
   if (FOutputNormals) {
     line("MeshNormals {");
-    vectorLines(normals);
+    if (!vectorLines(normals)) return false;
     line(std::to_string(nf) + ";");
-    for (int32_t f = 0; f < nf; ++f) line("3;" + faceIndices(f) + (f + 1 < nf ? "," : ";;"));
+    for (int32_t f = 0; f < nf; ++f) {
+      line("3;" + faceIndices(f) + (f + 1 < nf ? "," : ";;"));
+      if (!WriteStep()) return false;
+    }
     line("}");
   }
   line("MeshMaterialList {");
   line("1;");
   line(std::to_string(nf) + ";");
-  for (int32_t f = 0; f < nf; ++f) line(f + 1 < nf ? "0," : "0;;");
+  for (int32_t f = 0; f < nf; ++f) {
+    line(f + 1 < nf ? "0," : "0;;");
+    if (!WriteStep()) return false;
+  }
   line(std::string("{ material_") + "0" + " }");
   line("}");
   line("MeshTextureCoords {");
   line(std::to_string(nt) + ";");
-  for (int32_t i = 0; i < nt; ++i)
+  for (int32_t i = 0; i < nt; ++i) {
     line(FormatXFloat(texCoords[i].x) + ";" + FormatXFloat(texCoords[i].y) + ";" + (i + 1 < nt ? "," : ";"));
+    if (!WriteStep()) return false;
+  }
   line("}");
   line("}");
   line("}");
-  if (!WriteExportFile(fileName, out)) return false;
+  // The text takes about as long to write out as to make: its bytes count as that many more items.
+  const int64_t made = FWriteDone;
+  const double perByte = out.empty() ? 0.0 : double(made) / double(out.size());
+  int64_t reported = 0;
+  if (!WriteExportFile(fileName, out, [&](size_t written) {
+        const int64_t items = int64_t(double(written) * perByte);
+        const bool go = WriteStep(items - reported);
+        reported = items;
+        return go;
+      }))
+    return false;
   return SaveTileTexture(fileName, texture);
 }

@@ -2,12 +2,15 @@
 // data appends.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
 
 #include "export/Chunk.h"
 #include "export/TerrainXFileExporter.h"
+#include "foundation/Progress.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 
@@ -57,6 +60,43 @@ void BM_ExportTiles(benchmark::State& state) {
   state.SetLabel(type == 0 ? ".x" : type == 1 ? ".b3d" : type == 2 ? ".3ds" : ".mdl");
 }
 BENCHMARK(BM_ExportTiles)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// A plain export of a 4097 x 4097 map in one tile as the dialog offers it (2048 samples a side,
+// normals, a 1024 x 1024 texture): the whole time with the grid's sampling apart, and the longest
+// stretch between two steps of the progress (the window's longest wait for events).
+void BM_ExportLargeSingleTile(benchmark::State& state) {
+  auto map = MakeMap(4097);
+  TBitmap32 texture;
+  texture.SetSize(1024, 1024);
+  texture.Fill(0xFF336699u);
+  TBenchFolder folder;
+  const uint8_t type = uint8_t(state.range(0));
+  struct TGaps : TProgress {
+    std::chrono::steady_clock::time_point Last = std::chrono::steady_clock::now();
+    double Longest = 0;
+    bool Step(int64_t, int64_t) override {
+      const auto now = std::chrono::steady_clock::now();
+      Longest = std::max(Longest, std::chrono::duration<double>(now - Last).count());
+      Last = now;
+      return true;
+    }
+  };
+  double sampling = 0, longest = 0;
+  for (auto _ : state) {
+    TGaps gaps;
+    const auto t0 = std::chrono::steady_clock::now();
+    TTerrainXFileExporter e(map.get(), &texture, "b", folder.Path.string(), 1, 1, 2048, 2048, 1024, 1024, 0, type,
+                            1.0f, true, false, false, false, 1, 1, &gaps);
+    sampling += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    benchmark::DoNotOptimize(e.Export(-1, &gaps));
+    gaps.Step(1, 1);
+    longest = std::max(longest, gaps.Longest);
+  }
+  state.counters["sampling_s"] = sampling / double(state.iterations());
+  state.counters["longest_step_gap_s"] = longest;
+  state.SetLabel(type == 0 ? ".x" : ".b3d");
+}
+BENCHMARK(BM_ExportLargeSingleTile)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_ChunkAppendFloats(benchmark::State& state) {
   const int n = int(state.range(0));

@@ -18,6 +18,7 @@
 #include "components/BrowseFolderDlg.h"
 #include "components/NumberEdit.h"
 #include "export/TerrainXFileExporter.h"
+#include "foundation/Progress.h"
 #include "export/ui/MeshOptimiseForm.h"
 #include "export/ui/OptimiseProgressForm.h"
 #include "foundation/Paths.h"
@@ -366,6 +367,11 @@ void TMeshExportForm::WriteBack(const TChoice& c) {
   FFolder = S(Directory->text());
 }
 
+namespace {
+// The grid's sampling share of a plain export's bar (measured on a 4097 x 4097 map in one tile).
+constexpr double kSamplingShare = 0.25;
+}  // namespace
+
 void TMeshExportForm::OKBtnClick() {
   // Enter can reach the default button while it is disabled by the fields' state.
   UpdateButtons();
@@ -386,11 +392,14 @@ void TMeshExportForm::OKBtnClick() {
     progress.ShowAbort(true);
     progress.show();
     progress.Step(0, 1);
+    // One bar over the whole export: the grid sampled from the map (a row a step), then each tile's
+    // lists, texture and file. Abort anywhere stops it with no file of it kept.
+    TProgressPart sampling(&progress, 0, kSamplingShare), tiles(&progress, kSamplingShare, 1);
     // A plain export is at full resolution: the reduction's edge options do not apply to it.
     TTerrainXFileExporter exporter(&map, FTexture, S(Name->text()), S(Directory->text()), c.TilesX, c.TilesY,
                                    c.SamplesX, c.SamplesY, c.TextureX, c.TextureY, c.TextureType, c.MeshType, c.Scale,
-                                   c.Normals, c.Seamless, c.Centred, false, 1, 1);
-    written = exporter.Export(-1, &progress);
+                                   c.Normals, c.Seamless, c.Centred, false, 1, 1, &sampling);
+    written = exporter.Export(-1, &tiles);
     if (exporter.Cancelled()) {
       progress.hide();
       MessageDlg("The export was cancelled; no files of it were kept.", TMsgDlgType::Information, mbOK);

@@ -342,6 +342,61 @@ TEST(Exporter, ACancelledExportLeavesNoFiles) {
   }
 }
 
+// One large tile: the bar moves while the grid is sampled and while the tile's file is made, and
+// Abort at either stage leaves no file; the bar of a finished export only moves forward.
+TEST(Exporter, ASingleLargeTileShowsProgressThroughoutAndCanBeStoppedAnywhere) {
+  struct TRecorder : TProgress {
+    std::vector<double> Seen;
+    int64_t StopAt;
+    explicit TRecorder(int64_t stopAt = -1) : StopAt(stopAt) {}
+    bool Step(int64_t count, int64_t maximum) override {
+      Seen.push_back(double(count) / double(maximum));
+      return int64_t(Seen.size()) != StopAt;
+    }
+  };
+  auto map = MakeRampMap(129, 129, 20, 20);
+  for (uint8_t type : {emtXFile, emtB3d}) {
+    TExportSettings s;
+    s.SamplesX = s.SamplesY = 128;
+    s.MeshType = type;
+    s.Normals = true;
+    {
+      // Stopped while the grid is sampled: nothing is written at all.
+      TTempDir dir;
+      TRecorder sampling(5);
+      TTerrainXFileExporter e(map.get(), nullptr, "t", dir.Path().string(), 1, 1, 128, 128, 8, 8, ettBmp, type, 1.0f,
+                              true, false, false, false, 1, 1, &sampling);
+      EXPECT_EQ(sampling.Seen.size(), 5u);
+      EXPECT_TRUE(e.Cancelled());
+      TRecorder tiles;
+      EXPECT_FALSE(e.Export(-1, &tiles));
+      EXPECT_TRUE(tiles.Seen.empty());
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 0) << int(type);
+    }
+    TTempDir dir;
+    TRecorder sampling;
+    TTerrainXFileExporter e(map.get(), nullptr, "t", dir.Path().string(), 1, 1, 128, 128, 8, 8, ettBmp, type, 1.0f,
+                            true, false, false, false, 1, 1, &sampling);
+    EXPECT_EQ(sampling.Seen.size(), 129u) << "a step per grid row";
+    EXPECT_DOUBLE_EQ(sampling.Seen.back(), 1.0);
+    TRecorder whole;
+    EXPECT_TRUE(e.Export(-1, &whole));
+    // The lists, the texture, at least one step inside the file, and its end.
+    ASSERT_GE(whole.Seen.size(), 4u) << int(type);
+    for (size_t i = 1; i < whole.Seen.size(); ++i) EXPECT_GE(whole.Seen[i], whole.Seen[i - 1]);
+    EXPECT_LT(whole.Seen[2], 1.0);
+    EXPECT_DOUBLE_EQ(whole.Seen.back(), 1.0);
+    // Stopped at the first step inside the file: the file is not written.
+    TTempDir other;
+    e.SetFolder(other.Path().string());
+    TRecorder inside(3);
+    EXPECT_FALSE(e.Export(-1, &inside));
+    EXPECT_TRUE(e.Cancelled());
+    EXPECT_EQ(inside.Seen.size(), 3u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(other.Path()), {}), 0) << int(type);
+  }
+}
+
 TEST(Exporter, ProgressiveMeshesGiveEveryVertexCountAndCanBeStopped) {
   auto map = MakeRampMap(9, 9, 40, 40);
   for (int y = 0; y < 9; ++y)
