@@ -55,12 +55,15 @@ void TDataFileHeader::Write(TOStreamBase& s) const {
 namespace {
 
 constexpr size_t kDeflateChunk = 32768;
+constexpr size_t kDeflateOutput = 65536;
 
 // Deflates a block of memory in 32 KB chunks, each ended with a sync flush and never finished,
-// writing through a 64 KB buffer. Working straight on the caller's bytes saves a copy per chunk.
-int DeflateChunks(z_stream& z, const uint8_t* data, size_t size, TOStreamBase& output, uint32_t* crc) {
+// writing through the caller's output buffer. Working straight on the caller's bytes saves a copy
+// per chunk.
+int DeflateChunks(z_stream& z, const uint8_t* data, size_t size, TOStreamBase& output, uint32_t* crc,
+                  std::vector<uint8_t>& out) {
   int result = Z_OK;
-  std::vector<uint8_t> out(65536);
+  if (out.size() < kDeflateOutput) out.resize(kDeflateOutput);
   for (size_t offset = 0; offset < size; offset += kDeflateChunk) {
     size_t n = std::min(kDeflateChunk, size - offset);
     if (crc) *crc = static_cast<uint32_t>(crc32(*crc, data + offset, static_cast<uInt>(n)));
@@ -78,6 +81,250 @@ int DeflateChunks(z_stream& z, const uint8_t* data, size_t size, TOStreamBase& o
   }
   return result;
 }
+
+int DeflateChunks(z_stream& z, const uint8_t* data, size_t size, TOStreamBase& output, uint32_t* crc) {
+  std::vector<uint8_t> out;
+  return DeflateChunks(z, data, size, output, crc, out);
+}
+
+// The body of a compressed file deflated as its writer writes it, in the container's 32 KB chunks:
+// large writes (a map's cells) are deflated straight from the writer's memory, small ones gather
+// into one chunk first, so the body is never held in memory as a whole. The checksum of the body
+// is taken on the way.
+class TDeflateStream final : public TOStreamBase {
+public:
+  explicit TDeflateStream(TOStreamBase& output) : FOutput(output) {}
+  ~TDeflateStream() override {
+    if (FStarted) deflateEnd(&FZ);
+  }
+  TDeflateStream(const TDeflateStream&) = delete;
+  TDeflateStream& operator=(const TDeflateStream&) = delete;
+
+  bool Start() {
+    if (deflateInit(&FZ, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+    FStarted = true;
+    FCrc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
+    return true;
+  }
+  bool Fail() const override { return FResult != Z_OK || FOutput.Fail(); }
+  int32_t Write(const void* block, int32_t n) override {
+    WriteData(block, n);
+    return n;
+  }
+  void WriteChar(uint8_t byte) override { WriteData(&byte, 1); }
+
+  void WriteData(const void* block, int32_t n) override {
+    if (n <= 0) return;
+    auto* p = static_cast<const uint8_t*>(block);
+    size_t left = static_cast<size_t>(n);
+    // The gathered bytes always hold the body's offset modulo a chunk, so every chunk boundary
+    // falls where the whole body deflated in one go would put it.
+    if (FGathered > 0) {
+      const size_t take = std::min(left, kDeflateChunk - FGathered);
+      std::memcpy(FChunk.data() + FGathered, p, take);
+      FGathered += take;
+      p += take;
+      left -= take;
+      if (FGathered == kDeflateChunk) Flush();
+    }
+    if (left >= kDeflateChunk) {
+      const size_t whole = left - left % kDeflateChunk;
+      Deflate(p, whole);
+      p += whole;
+      left -= whole;
+    }
+    if (left > 0) {
+      if (FChunk.empty()) FChunk.resize(kDeflateChunk);
+      std::memcpy(FChunk.data(), p, left);
+      FGathered = left;
+    }
+  }
+
+  // Deflates the last, partly filled chunk.
+  void Flush() {
+    if (FGathered == 0) return;
+    Deflate(FChunk.data(), FGathered);
+    FGathered = 0;
+  }
+  uint32_t Crc() const { return FCrc; }
+
+private:
+  void Deflate(const uint8_t* data, size_t n) {
+    int r = DeflateChunks(FZ, data, n, FOutput, &FCrc, FOut);
+    if (r != Z_OK) FResult = r;
+  }
+
+  TOStreamBase& FOutput;
+  z_stream FZ{};
+  bool FStarted = false;
+  int FResult = Z_OK;
+  uint32_t FCrc = 0;
+  std::vector<uint8_t> FChunk;
+  size_t FGathered = 0;
+  std::vector<uint8_t> FOut;
+};
+
+// Packed bytes taken from the file per read while inflating.
+constexpr int64_t kInflateInput = int64_t(256) << 10;
+// Deflate codes at most 1032 bytes with one packed byte: the most that the packed bytes left can
+// still give.
+constexpr int64_t kMostInflatedPerByte = 1032;
+
+// The body of a compressed file inflated as its reader reads it: each read inflates straight into
+// the reader's own buffer (a heightmap's cells, a picture's pixels), so a large body is neither
+// held in memory twice nor copied. The checksum is taken over the bytes as they come out; whether
+// the file was whole is judged when the reader is done (or earlier, through ConfirmWhole). The
+// bytes left are not known before they are inflated: Remaining gives the most the packed bytes
+// left could still give, which bounds every count and size a record reads as before.
+class TInflateStream final : public TIStreamBase {
+public:
+  TInflateStream(TIStreamBase& packed, uint32_t storedCrc) : FPacked(packed), FStoredCrc(storedCrc) {}
+  ~TInflateStream() override {
+    if (FStarted) inflateEnd(&FZ);
+  }
+  TInflateStream(const TInflateStream&) = delete;
+  TInflateStream& operator=(const TInflateStream&) = delete;
+
+  bool Start() {
+    if (inflateInit(&FZ) != Z_OK) return false;
+    FStarted = true;
+    // The container's checksum covers the body; zlib's own Adler-32 of it would only repeat the
+    // work (and a stream left open after a flush has none to test).
+    inflateValidate(&FZ, 0);
+    FCrc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
+    return true;
+  }
+
+  int64_t Size() override { return FDelivered + Remaining(); }
+  bool Fail() const override { return false; }
+  void ReadData(void* block, int32_t n) override {
+    if (n > 0 && Read(block, n) != n) FShortRead = true;
+  }
+  void ReadChar(uint8_t& byte) override { ReadData(&byte, 1); }
+
+  int32_t Read(void* block, int32_t n) override {
+    if (n <= 0) return 0;
+    int32_t got = 0;
+    if (FConfirmed) {
+      got = static_cast<int32_t>(std::min<int64_t>(n, FRest.Size - FRestOffset));
+      if (got > 0) std::memcpy(block, FRest.Data + FRestOffset, static_cast<size_t>(got));
+      FRestOffset += got;
+    } else {
+      got = Inflate(static_cast<uint8_t*>(block), n);
+    }
+    FDelivered += got;
+    return got;
+  }
+
+  int64_t Remaining() override {
+    if (FConfirmed) return FRest.Size - FRestOffset;
+    if (Stopped()) return 0;
+    const int64_t packed = FPacked.Remaining() + FZ.avail_in;
+    const int64_t most = MaxInflatedBody - FProduced;
+    // One more packed byte's worth covers output that zlib holds back between calls.
+    return packed + 1 < most / kMostInflatedPerByte ? (packed + 1) * kMostInflatedPerByte : most;
+  }
+
+  void ConfirmWhole() override {
+    if (FConfirmed) return;
+    while (!Stopped()) {
+      const int32_t at = FRest.Size;
+      const int32_t step = static_cast<int32_t>(std::min<int64_t>(65536, INT32_MAX - int64_t(at)));
+      if (step == 0) {
+        FTooLarge = true;
+        break;
+      }
+      FRest.Resize(at + step);
+      const int32_t got = Inflate(FRest.Data + at, step);
+      FRest.Resize(at + got);
+      if (got == 0) break;
+    }
+    FConfirmed = true;
+    if (!Whole() || !ChecksumMatches()) throw EStreamFormatError("the file is damaged or cut short");
+  }
+
+  // Inflates whatever the reader left, so that the checksum covers the whole body.
+  void Drain() {
+    if (FConfirmed) return;
+    std::vector<uint8_t> scratch;
+    while (!Stopped()) {
+      if (scratch.empty()) scratch.resize(65536);
+      if (Inflate(scratch.data(), static_cast<int32_t>(scratch.size())) == 0) break;
+    }
+  }
+
+  bool TooLarge() const { return FTooLarge; }
+  bool ReadFailed() const { return FReadFailed; }
+  // Every packed byte was taken by the stream and none was refused: nothing follows a final
+  // block, and a stream left open (as the writer leaves it, after a flush) ran to its last byte.
+  // Whether the body came out whole is the checksum's to say.
+  bool Whole() { return !FDamaged && !FTooLarge && !FReadFailed && FZ.avail_in == 0 && FPacked.Remaining() == 0; }
+  bool ChecksumMatches() const { return FCrc == FStoredCrc; }
+
+private:
+  bool Stopped() const { return FEnded || FDamaged || FTooLarge || FReadFailed; }
+
+  void Refill() {
+    const int64_t left = FPacked.Remaining();
+    if (left <= 0) return;
+    if (FIn.empty()) FIn.resize(static_cast<size_t>(std::min(left, kInflateInput)));
+    const int32_t want = static_cast<int32_t>(std::min<int64_t>(left, static_cast<int64_t>(FIn.size())));
+    const int32_t got = FPacked.Read(FIn.data(), want);
+    if (got != want) FReadFailed = true;
+    FZ.next_in = FIn.data();
+    FZ.avail_in = static_cast<uInt>(std::max(got, 0));
+  }
+
+  // Up to n bytes of the body into out; fewer once the stream ends, is damaged, or the file
+  // runs out.
+  int32_t Inflate(uint8_t* out, int32_t n) {
+    int32_t done = 0;
+    while (done < n && !Stopped()) {
+      if (FZ.avail_in == 0) Refill();
+      // One byte past the largest body shows a body that is too large.
+      const int64_t room = std::min<int64_t>(n - done, MaxInflatedBody - FProduced + 1);
+      FZ.next_out = out + done;
+      FZ.avail_out = static_cast<uInt>(room);
+      const uInt inBefore = FZ.avail_in;
+      const int r = inflate(&FZ, Z_SYNC_FLUSH);
+      const int32_t produced = static_cast<int32_t>(room - FZ.avail_out);
+      if (produced > 0) FCrc = static_cast<uint32_t>(crc32(FCrc, out + done, static_cast<uInt>(produced)));
+      done += produced;
+      FProduced += produced;
+      if (FProduced > MaxInflatedBody) {
+        FTooLarge = true;
+        done -= static_cast<int32_t>(FProduced - MaxInflatedBody);
+        FProduced = MaxInflatedBody;
+        break;
+      }
+      if (r == Z_STREAM_END) {
+        FEnded = true;
+      } else if (r == Z_DATA_ERROR || r == Z_NEED_DICT || r == Z_MEM_ERROR || r == Z_STREAM_ERROR) {
+        FDamaged = true;
+      } else if (produced == 0 && FZ.avail_in == inBefore && (FZ.avail_in != 0 || FPacked.Remaining() == 0)) {
+        break;  // nothing more comes: the file's packed bytes are all taken
+      }
+    }
+    return done;
+  }
+
+  TIStreamBase& FPacked;
+  const uint32_t FStoredCrc;
+  z_stream FZ{};
+  bool FStarted = false;
+  std::vector<uint8_t> FIn;
+  uint32_t FCrc = 0;
+  int64_t FProduced = 0;   // bytes inflated so far
+  int64_t FDelivered = 0;  // bytes handed to the reader
+  bool FEnded = false;
+  bool FDamaged = false;
+  bool FTooLarge = false;
+  bool FReadFailed = false;
+  // After ConfirmWhole: the rest of the body, inflated and checked, read from memory.
+  bool FConfirmed = false;
+  TSimpleByteArray FRest;
+  int64_t FRestOffset = 0;
+};
 
 // Inflates one block of input, appending to the array at its current size. Returns false once the
 // output would pass maxOutput. A stream with or without its final block is accepted; input after a
@@ -176,13 +423,13 @@ namespace {
 
 bool WriteContainer(const char* path, const TFileHeader& header, const TBodyWriter& writeBody, bool compressed) {
   if (!path) return false;
-  TSimpleByteArray head, body;
+  TSimpleByteArray head;
   {
     TOMemStream h(head);
     header.Write(h);
-    TOMemStream b(body);
-    writeBody(b);
-    if (compressed) h << ByteArrayCRC32(body);
+    // The body's checksum is known only once the body is written; it takes its place in front
+    // of the body then.
+    if (compressed) h << uint32_t(0);
     h << static_cast<uint8_t>(compressed ? 1 : 0);
   }
   TSafeFileWriter safe(path);
@@ -190,13 +437,17 @@ bool WriteContainer(const char* path, const TFileHeader& header, const TBodyWrit
   if (file.Fail()) return false;
   file.Write(head.Data, head.Size);
   if (compressed) {
-    z_stream z{};
-    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
-    int r = DeflateChunks(z, body.Data, static_cast<size_t>(body.Size), file, nullptr);
-    deflateEnd(&z);
-    if (r != Z_OK) return false;
+    TDeflateStream body(file);
+    if (!body.Start()) return false;
+    writeBody(body);
+    body.Flush();
+    if (body.Fail()) return false;
+    TSimpleByteArray crc;
+    TOMemStream c(crc);
+    c << body.Crc();
+    if (!file.WriteAt(head.Size - 5, crc.Data, crc.Size)) return false;
   } else {
-    file.Write(body.Data, body.Size);
+    writeBody(file);
   }
   if (!file.Close()) return false;
   return safe.Commit();
@@ -212,8 +463,9 @@ bool SaveRawFile(const char* path, const TFileHeader& header, const TBodyWriter&
   return WriteContainer(path, header, writeBody, false);
 }
 
-bool LoadCompressedFile(const char* path, TFileHeader& header, const TBodyReader& readBody, std::string* failure) {
-  auto fail = [failure](const char* why) {
+bool LoadCompressedFile(const char* path, TFileHeader& header, const TBodyReader& readBody, std::string* failure,
+                        TBodyReading reading) {
+  auto fail = [failure](const std::string& why) {
     if (failure) *failure = why;
     return false;
   };
@@ -227,34 +479,35 @@ bool LoadCompressedFile(const char* path, TFileHeader& header, const TBodyReader
     file >> storedCrc >> form;
     if (file.ShortRead()) return fail("the file is cut short");
     if (file.Remaining() > MaxInflatedBody) return fail("the file is too large");
-    std::vector<uint8_t> packed(static_cast<size_t>(file.Remaining()));
-    if (!packed.empty()) file.ReadData(packed.data(), static_cast<int32_t>(packed.size()));
-    if (file.ShortRead()) return fail("the file could not be read");
-    TSimpleByteArray body;
-    // Most bodies inflate to a few times the file size; start there to save regrowth.
-    body.Reserve(static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(packed.size()) * 4 + 64, 256 << 20)));
-    TInflater inflater;
-    if (inflateInit(&inflater.Z) != Z_OK) return fail("out of memory");
-    uint32_t crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
-    // One rule: the body loads when the stream inflates whole (without damage, every byte of the
-    // file taken by the stream, with or without its final block) and the body's checksum matches.
-    // A damaged stream, bytes after its final block, or a body short of its checksum is refused.
-    const bool whole = packed.empty() ||
-                       (inflater.Feed(packed.data(), packed.size(), body, &crc, MaxInflatedBody) && inflater.Whole());
-    const bool tooLarge = inflater.TooLarge;
-    inflateEnd(&inflater.Z);
-    if (tooLarge) return fail("its contents are too large");
-    if (!whole) return fail("the file is damaged");
-    if (crc != storedCrc) return fail("the file is damaged or cut short (its contents do not match their checksum)");
-    TIMemStream in(body.Data, body.Size);
-    readBody(in);
-    if (in.ShortRead()) return fail("its contents end early");
+    TInflateStream body(file, storedCrc);
+    if (!body.Start()) return fail("out of memory");
+    std::string readerFailure;
+    try {
+      if (reading == TBodyReading::AfterCheck) body.ConfirmWhole();
+      readBody(body);
+      if (body.ShortRead()) readerFailure = "its contents end early";
+    } catch (const EStreamVersionError&) {
+      readerFailure = "it was written by a newer version of the program";
+    } catch (const EStreamError& e) {
+      readerFailure = std::string("its contents cannot be read: ") + e.what();
+    } catch (const std::bad_alloc&) {
+      readerFailure = "out of memory";
+    }
+    // One rule, whatever the reader took or left: the body loads when the stream inflates whole
+    // (without damage, every byte of the file taken by the stream, with or without its final
+    // block) and the body's checksum matches. A damaged or cut file is named as such before any
+    // record it happened to break.
+    body.Drain();
+    if (body.TooLarge()) return fail("its contents are too large");
+    if (!body.Whole()) return fail(body.ReadFailed() ? "the file could not be read" : "the file is damaged");
+    if (!body.ChecksumMatches())
+      return fail("the file is damaged or cut short (its contents do not match their checksum)");
+    if (!readerFailure.empty()) return fail(readerFailure);
     return true;
   } catch (const EStreamVersionError&) {
     return fail("it was written by a newer version of the program");
   } catch (const EStreamError& e) {
-    if (failure) *failure = std::string("its contents cannot be read: ") + e.what();
-    return false;
+    return fail(std::string("its contents cannot be read: ") + e.what());
   } catch (const std::bad_alloc&) {
     return fail("out of memory");
   }

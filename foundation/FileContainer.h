@@ -52,14 +52,22 @@ uint32_t ByteArrayCRC32(const TSimpleByteArray& array);
 using TBodyWriter = std::function<void(TOStreamBase&)>;
 using TBodyReader = std::function<void(TIStreamBase&)>;
 
+// How a compressed body reaches its reader. AfterCheck: the whole body is inflated and its
+// checksum tested before the reader sees a byte. AsRead: the body is inflated straight into the
+// reader's own buffers as it reads (a large map is neither held twice nor copied) and judged once
+// the reader is done; such a reader fills only fresh objects and calls ConfirmWhole on the stream
+// before it changes anything else.
+enum class TBodyReading { AfterCheck, AsRead };
+
 // Compressed form. Save writes through a temporary file and returns false when any write fails,
-// leaving an existing file untouched. Load returns false on a missing file, a wrong name, a CRC
-// mismatch, a body shorter than its records, or a record reader's EStreamError; the reader should
-// fill a fresh object that the caller swaps in only on success. A failed load puts the reason, in
-// words for a message, into failure when it is given.
+// leaving an existing file untouched; the body is deflated as the writer writes it. Load returns
+// false on a missing file, a wrong name, a damaged stream, a CRC mismatch, a body shorter than its
+// records, or a record reader's EStreamError; the reader should fill a fresh object that the
+// caller swaps in only on success. A damaged or cut file is named as such whatever record it
+// broke. A failed load puts the reason, in words for a message, into failure when it is given.
 bool SaveCompressedFile(const char* path, const TFileHeader& header, const TBodyWriter& writeBody);
 bool LoadCompressedFile(const char* path, TFileHeader& header, const TBodyReader& readBody,
-                        std::string* failure = nullptr);
+                        std::string* failure = nullptr, TBodyReading reading = TBodyReading::AfterCheck);
 
 // Raw form: header, byte 0, the body straight on the file, no checksum.
 bool SaveRawFile(const char* path, const TFileHeader& header, const TBodyWriter& writeBody);

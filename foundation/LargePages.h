@@ -24,3 +24,9 @@ inline void AdviseHugePages(void* block, size_t bytes) {
   (void)bytes;
 #endif
 }
+
+// A block of at least `bytes` bytes, contents undefined, for a large map or picture that is about
+// to be filled: a large one is aligned to huge pages and advised as above, so all of it can be
+// backed by them. Release it with std::free (std::realloc works on it too). Null when the memory
+// cannot be had.
+void* AllocateBlock(size_t bytes);

@@ -60,6 +60,14 @@ void TOFileStream::WriteData(const void* block, int32_t n) {
 
 void TOFileStream::WriteChar(uint8_t byte) { WriteData(&byte, 1); }
 
+bool TOFileStream::WriteAt(int64_t offset, const void* block, int32_t n) {
+  if (!FFile || FFailed || n < 0) return false;
+  if (std::fflush(FFile) != 0 || fseeko(FFile, static_cast<off_t>(offset), SEEK_SET) != 0 ||
+      std::fwrite(block, 1, static_cast<size_t>(n), FFile) != static_cast<size_t>(n) || fseeko(FFile, 0, SEEK_END) != 0)
+    FFailed = true;
+  return !FFailed;
+}
+
 bool TOFileStream::Close() {
   if (!FFile) return false;
   if (std::fflush(FFile) != 0) FFailed = true;

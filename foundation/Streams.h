@@ -63,6 +63,11 @@ public:
   virtual int64_t Remaining() = 0;
   // Set once any ReadData or ReadChar came up short: the stream held less than its records.
   bool ShortRead() const { return FShortRead; }
+  // Makes sure the rest of the stream is whole before a reader changes anything that a failed
+  // load must leave as it was (the open document's own objects). A stream inflated while it is
+  // read takes in its rest now and throws EStreamFormatError when the file is damaged or cut
+  // short; streams in memory or on a file have nothing to check.
+  virtual void ConfirmWhole() {}
 
 protected:
   bool FShortRead = false;
@@ -97,6 +102,8 @@ public:
   int32_t Write(const void* block, int32_t n) override;
   void WriteData(const void* block, int32_t n) override;
   void WriteChar(uint8_t byte) override;
+  // Writes the bytes over those already at offset, then goes on at the end; false when that fails.
+  bool WriteAt(int64_t offset, const void* block, int32_t n);
   // Flushes and closes; false when any write, the flush or the close failed.
   bool Close();
 

@@ -7,8 +7,10 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "EditorBench.h"
 #include "engine/views/WorldCanvasComponent.h"
@@ -96,14 +98,23 @@ void BM_RawInflate(benchmark::State& state) {
 }
 BENCHMARK(BM_RawInflate)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+double Seconds(TBenchClock::time_point a, TBenchClock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
 // Ours and the references alternate inside one benchmark, so that a machine whose speed changes
-// from second to second weighs on all alike. The time shown is ours; the ratios are our time over
-// each reference's.
+// from second to second weighs on all alike. The time shown is ours; the counters are medians,
+// and "ratio" is ours over the raw deflate of the same body in the container's 32 KB sync-flushed
+// chunks at the same level (the stream the file holds), into memory already in use. The one-go
+// deflate is shown beside it.
 void BM_SaveOverRawDeflate(benchmark::State& state) {
   const std::string path = BenchFile("pair_save.kpj");
   std::vector<uint8_t> out = DeflateBuffer();
   const TProjectFixture& f = ProjectFixture();
-  double ours = 0, chunked = 0, oneGo = 0;
+  std::vector<double> ours, chunked, oneGo;
   for (auto _ : state) {
     auto t0 = TBenchClock::now();
     RawDeflateChunked(f.Body, out);
@@ -112,27 +123,28 @@ void BM_SaveOverRawDeflate(benchmark::State& state) {
     auto t2 = TBenchClock::now();
     if (!SaveOnce(path)) state.SkipWithError("save failed");
     auto t3 = TBenchClock::now();
-    chunked += std::chrono::duration<double>(t1 - t0).count();
-    oneGo += std::chrono::duration<double>(t2 - t1).count();
-    const double t = std::chrono::duration<double>(t3 - t2).count();
-    ours += t;
-    state.SetIterationTime(t);
+    chunked.push_back(Seconds(t0, t1));
+    oneGo.push_back(Seconds(t1, t2));
+    ours.push_back(Seconds(t2, t3));
+    state.SetIterationTime(ours.back());
   }
-  const double n = double(state.iterations());
-  state.counters["save_ms"] = 1e3 * ours / n;
-  state.counters["deflate_chunked_ms"] = 1e3 * chunked / n;
-  state.counters["deflate_onego_ms"] = 1e3 * oneGo / n;
-  state.counters["ratio_chunked"] = ours / chunked;
-  state.counters["ratio_onego"] = ours / oneGo;
+  state.counters["save_ms"] = 1e3 * Median(ours);
+  state.counters["deflate_chunked_ms"] = 1e3 * Median(chunked);
+  state.counters["deflate_onego_ms"] = 1e3 * Median(oneGo);
+  state.counters["ratio"] = Median(ours) / Median(chunked);
+  state.counters["ratio_onego"] = Median(ours) / Median(oneGo);
   std::remove(path.c_str());
 }
-BENCHMARK(BM_SaveOverRawDeflate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_SaveOverRawDeflate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// A load into fresh objects, as the main window makes it, beside a raw inflate of the file's own
+// stream (and of the one-go stream) into a buffer of the body's size that is already in use.
+// "ratio" is the median of ours over the median of the inflate of the file's stream.
 void BM_LoadOverRawInflate(benchmark::State& state) {
   const TProjectFixture& f = ProjectFixture();
   std::vector<uint8_t> out(size_t(f.Body.Size));
   std::unique_ptr<TLoaded> loaded;
-  double ours = 0, chunked = 0, oneGo = 0;
+  std::vector<double> ours, chunked, oneGo;
   for (auto _ : state) {
     auto t0 = TBenchClock::now();
     RawInflate(f.ChunkedStream, out);
@@ -142,20 +154,18 @@ void BM_LoadOverRawInflate(benchmark::State& state) {
     if (!LoadOnce(loaded)) state.SkipWithError("load failed");
     auto t3 = TBenchClock::now();
     loaded.reset();
-    chunked += std::chrono::duration<double>(t1 - t0).count();
-    oneGo += std::chrono::duration<double>(t2 - t1).count();
-    const double t = std::chrono::duration<double>(t3 - t2).count();
-    ours += t;
-    state.SetIterationTime(t);
+    chunked.push_back(Seconds(t0, t1));
+    oneGo.push_back(Seconds(t1, t2));
+    ours.push_back(Seconds(t2, t3));
+    state.SetIterationTime(ours.back());
   }
-  const double n = double(state.iterations());
-  state.counters["load_ms"] = 1e3 * ours / n;
-  state.counters["inflate_chunked_ms"] = 1e3 * chunked / n;
-  state.counters["inflate_onego_ms"] = 1e3 * oneGo / n;
-  state.counters["ratio_chunked"] = ours / chunked;
-  state.counters["ratio_onego"] = ours / oneGo;
+  state.counters["load_ms"] = 1e3 * Median(ours);
+  state.counters["inflate_chunked_ms"] = 1e3 * Median(chunked);
+  state.counters["inflate_onego_ms"] = 1e3 * Median(oneGo);
+  state.counters["ratio"] = Median(ours) / Median(chunked);
+  state.counters["ratio_onego"] = Median(ours) / Median(oneGo);
 }
-BENCHMARK(BM_LoadOverRawInflate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_LoadOverRawInflate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 // The main window, shown and painted once, as the user has it before opening the project.
 std::unique_ptr<THeightMapEditorForm> ShownEditor(benchmark::State& state) {

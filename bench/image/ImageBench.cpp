@@ -1,5 +1,5 @@
-// Reading 4096 x 4096 pictures and resampling them, each beside a reference measured in the same
-// run: PNG and JPEG against decoding the same file straight through libpng and libjpeg-turbo,
+// Reading 4096 x 4096 pictures and resampling them; each read beside a reference measured in the
+// same run: PNG and JPEG against decoding the same file straight through libpng and libjpeg-turbo,
 // BMP and Targa against a plain memcpy of the file's bytes. The pictures are made here, once per
 // run, in a temporary folder that is removed at exit.
 #include <benchmark/benchmark.h>
@@ -7,6 +7,8 @@
 #include <png.h>
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csetjmp>
 #include <cmath>
 #include <cstdio>
@@ -104,9 +106,10 @@ void Report(benchmark::State& state, int64_t pixels, int64_t fileBytes) {
                                                    benchmark::Counter::kIsRate);
 }
 
-// ---- our readers ----------------------------------------------------------------------------
+// ---- our readers beside their references -------------------------------------------------
 
 enum TFormat { fPng, fJpeg, fBmp, fTga24, fTga32 };
+const char* const FormatNames[] = {"PNG", "JPEG", "BMP 24", "Targa 24", "Targa 32"};
 
 const std::string& PathOf(TFormat f) {
   const TFiles& files = Files();
@@ -119,65 +122,47 @@ const std::string& PathOf(TFormat f) {
   }
 }
 
-void BM_Read(benchmark::State& state) {
-  const TFormat format = TFormat(state.range(0));
+bool ReadOurs(TBitmap32& b, TFormat format) {
   const std::string& path = PathOf(format);
-  TBitmap32 b;
-  b.SetBottomUp(format == fBmp || format == fTga24 || format == fTga32);
-  for (auto _ : state) {
-    bool ok = false;
-    switch (format) {
-      case fPng: ok = b.LoadPNG(path); break;
-      case fJpeg: ok = b.LoadJPEG(path); break;
-      case fBmp: ok = b.LoadBMP(path); break;
-      default: ok = b.LoadTGA(path); break;
-    }
-    if (!ok || b.Width() != Side) state.SkipWithError("read failed");
-    benchmark::DoNotOptimize(b.Pixels());
+  switch (format) {
+    case fPng: return b.LoadPNG(path);
+    case fJpeg: return b.LoadJPEG(path);
+    case fBmp: return b.LoadBMP(path);
+    default: return b.LoadTGA(path);
   }
-  Report(state, int64_t(Side) * Side, int64_t(std::filesystem::file_size(path)));
-  static const char* const names[] = {"PNG", "JPEG", "BMP 24", "Targa 24", "Targa 32"};
-  state.SetLabel(names[format]);
 }
-BENCHMARK(BM_Read)->DenseRange(fPng, fTga32)->Unit(benchmark::kMillisecond);
 
-// ---- references -----------------------------------------------------------------------------
-
-// The same PNG decoded straight through libpng into a new block of RGB rows (a reader makes a
-// new picture, as ours does; the block is not cleared first).
-void BM_ReferenceLibpng(benchmark::State& state) {
-  const std::string& path = Files().Png;
-  std::unique_ptr<uint8_t[]> image;
-  std::vector<png_bytep> rows;
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-      state.SkipWithError("libpng failed");
-      break;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_read_update_info(png, info);
-    size_t rowBytes = png_get_rowbytes(png, info);
-    png_uint_32 height = png_get_image_height(png, info);
-    image.reset();
-    image.reset(new uint8_t[rowBytes * height]);
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.get() + rowBytes * y;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
+// The same PNG decoded straight through libpng into a block of RGB rows. The block is made by
+// the first decode and kept: the reference is the decoder's work alone, not the first writes to
+// fresh memory.
+bool ReferenceLibpng(std::unique_ptr<uint8_t[]>& image, std::vector<png_bytep>& rows) {
+  std::FILE* f = std::fopen(Files().Png.c_str(), "rb");
+  if (!f) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
-    benchmark::DoNotOptimize(image.get());
+    return false;
   }
-  Report(state, int64_t(Side) * Side, int64_t(std::filesystem::file_size(path)));
+  png_init_io(png, f);
+  png_read_info(png, info);
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_read_update_info(png, info);
+  size_t rowBytes = png_get_rowbytes(png, info);
+  png_uint_32 height = png_get_image_height(png, info);
+  if (!image) image.reset(new uint8_t[rowBytes * height]);
+  rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.get() + rowBytes * y;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  benchmark::DoNotOptimize(image.get());
+  return true;
 }
-BENCHMARK(BM_ReferenceLibpng)->Unit(benchmark::kMillisecond);
 
 struct TJpegFail {
   jpeg_error_mgr Manager;
@@ -185,57 +170,108 @@ struct TJpegFail {
 };
 [[noreturn]] void JpegFail(j_common_ptr codec) { std::longjmp(reinterpret_cast<TJpegFail*>(codec->err)->Jump, 1); }
 
-// The same JPEG decoded straight through libjpeg-turbo into a new block of RGB rows, as many
-// rows per call as the decoder takes.
-void BM_ReferenceLibjpeg(benchmark::State& state) {
-  const std::string& path = Files().Jpeg;
-  std::unique_ptr<uint8_t[]> image;
-  std::vector<JSAMPROW> rows;
-  for (auto _ : state) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    jpeg_decompress_struct codec{};
-    TJpegFail error;
-    codec.err = jpeg_std_error(&error.Manager);
-    error.Manager.error_exit = JpegFail;
-    if (setjmp(error.Jump)) {
-      state.SkipWithError("libjpeg failed");
-      break;
-    }
-    jpeg_create_decompress(&codec);
-    jpeg_stdio_src(&codec, f);
-    jpeg_read_header(&codec, TRUE);
-    jpeg_start_decompress(&codec);
-    size_t rowBytes = size_t(codec.output_width) * codec.output_components;
-    image.reset();
-    image.reset(new uint8_t[rowBytes * codec.output_height]);
-    rows.resize(codec.output_height);
-    for (JDIMENSION y = 0; y < codec.output_height; ++y) rows[y] = image.get() + rowBytes * y;
-    while (codec.output_scanline < codec.output_height)
-      jpeg_read_scanlines(&codec, rows.data() + codec.output_scanline, codec.output_height - codec.output_scanline);
-    jpeg_finish_decompress(&codec);
+// The same JPEG decoded straight through libjpeg-turbo into a block of RGB rows, as many rows
+// per call as the decoder takes; the block is kept from one decode to the next, as for PNG.
+bool ReferenceLibjpeg(std::unique_ptr<uint8_t[]>& image, std::vector<JSAMPROW>& rows) {
+  std::FILE* f = std::fopen(Files().Jpeg.c_str(), "rb");
+  if (!f) return false;
+  jpeg_decompress_struct codec{};
+  TJpegFail error;
+  codec.err = jpeg_std_error(&error.Manager);
+  error.Manager.error_exit = JpegFail;
+  if (setjmp(error.Jump)) {
     jpeg_destroy_decompress(&codec);
     std::fclose(f);
-    benchmark::DoNotOptimize(image.get());
+    return false;
   }
-  Report(state, int64_t(Side) * Side, int64_t(std::filesystem::file_size(path)));
+  jpeg_create_decompress(&codec);
+  jpeg_stdio_src(&codec, f);
+  jpeg_read_header(&codec, TRUE);
+  jpeg_start_decompress(&codec);
+  size_t rowBytes = size_t(codec.output_width) * codec.output_components;
+  if (!image) image.reset(new uint8_t[rowBytes * codec.output_height]);
+  rows.resize(codec.output_height);
+  for (JDIMENSION y = 0; y < codec.output_height; ++y) rows[y] = image.get() + rowBytes * y;
+  while (codec.output_scanline < codec.output_height)
+    jpeg_read_scanlines(&codec, rows.data() + codec.output_scanline, codec.output_height - codec.output_scanline);
+  jpeg_finish_decompress(&codec);
+  jpeg_destroy_decompress(&codec);
+  std::fclose(f);
+  benchmark::DoNotOptimize(image.get());
+  return true;
 }
-BENCHMARK(BM_ReferenceLibjpeg)->Unit(benchmark::kMillisecond);
 
-// A plain copy of the file's bytes, already in memory, into a block of the same size.
-void BM_ReferenceMemcpy(benchmark::State& state) {
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Our reader and its reference timed in turn within each iteration, the order changing every
+// time, so that a machine whose speed changes from second to second weighs on both alike. Both
+// are warm: the file is in the page cache and each has read it once before the timed runs. Our
+// picture keeps its buffer between reads of BMP and Targa; PNG and JPEG decode into a new picture
+// that replaces the old one only once the whole file was read. The references: BMP and
+// Targa against a plain copy of the file's bytes (already in memory) into a block of the same
+// size; PNG and JPEG against decoding the same file straight through libpng and libjpeg-turbo.
+// The time shown is ours; "ratio" is the median of ours over the median of the reference's.
+void BM_ReadOverReference(benchmark::State& state) {
   const TFormat format = TFormat(state.range(0));
   const std::vector<uint8_t> file = Bytes(PathOf(format));
   std::vector<uint8_t> copy(file.size());
-  for (auto _ : state) {
-    std::memcpy(copy.data(), file.data(), file.size());
-    benchmark::DoNotOptimize(copy.data());
-    benchmark::ClobberMemory();
+  std::unique_ptr<uint8_t[]> image;
+  std::vector<uint8_t*> rows;
+  TBitmap32 b;
+  b.SetBottomUp(format == fBmp || format == fTga24 || format == fTga32);
+  auto reference = [&] {
+    switch (format) {
+      case fPng: return ReferenceLibpng(image, rows);
+      case fJpeg: return ReferenceLibjpeg(image, rows);
+      default:
+        std::memcpy(copy.data(), file.data(), file.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        return true;
+    }
+  };
+  if (!ReadOurs(b, format) || b.Width() != Side || !reference()) {
+    state.SkipWithError("read failed");
+    return;
   }
+  std::vector<double> ours, theirs;
+  auto seconds = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
+  int64_t k = 0;
+  for (auto _ : state) {
+    auto runOurs = [&] {
+      const auto t0 = std::chrono::steady_clock::now();
+      const bool ok = ReadOurs(b, format);
+      benchmark::DoNotOptimize(b.Pixels());
+      const auto t1 = std::chrono::steady_clock::now();
+      if (!ok || b.Width() != Side) state.SkipWithError("read failed");
+      ours.push_back(seconds(t0, t1));
+    };
+    auto runReference = [&] {
+      const auto t0 = std::chrono::steady_clock::now();
+      const bool ok = reference();
+      const auto t1 = std::chrono::steady_clock::now();
+      if (!ok) state.SkipWithError("reference failed");
+      theirs.push_back(seconds(t0, t1));
+    };
+    if (k++ & 1) {
+      runReference();
+      runOurs();
+    } else {
+      runOurs();
+      runReference();
+    }
+    state.SetIterationTime(ours.back());
+  }
+  state.counters["ours_ms"] = 1e3 * Median(ours);
+  state.counters["reference_ms"] = 1e3 * Median(theirs);
+  state.counters["ratio"] = Median(ours) / Median(theirs);
   Report(state, int64_t(Side) * Side, int64_t(file.size()));
-  static const char* const names[] = {"PNG", "JPEG", "BMP 24", "Targa 24", "Targa 32"};
-  state.SetLabel(names[format]);
+  state.SetLabel(FormatNames[format]);
 }
-BENCHMARK(BM_ReferenceMemcpy)->DenseRange(fBmp, fTga32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOverReference)->DenseRange(fPng, fTga32)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 
 // ---- resampling -----------------------------------------------------------------------------
 

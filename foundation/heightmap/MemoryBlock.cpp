@@ -348,7 +348,7 @@ void TMemoryBlock::Read(TIStreamBase& s) {
   CheckRemaining(s, bytes);
   uint8_t* data = nullptr;
   if (bytes > 0) {
-    data = static_cast<uint8_t*>(std::malloc(size_t(bytes)));
+    data = static_cast<uint8_t*>(AllocateBlock(size_t(bytes)));
     if (!data) throw std::bad_alloc();
     s.ReadData(data, int32_t(bytes));
     if (s.ShortRead()) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/LargePages.h"
 #include "foundation/heightmap/TileHeightMap.h"
 #include "foundation/image/DibBitmap.h"
 #include "foundation/image/ImageFileIO.h"
@@ -85,7 +86,7 @@ bool TTileHeightMap::LoadRaw(const std::string& path, int32_t size, TElementType
   const int64_t stored = int64_t(size + 2) * (size + 2);
   const int32_t targetSize = FElementSize;
   std::unique_ptr<uint8_t, decltype(&std::free)> block(
-      static_cast<uint8_t*>(std::malloc(static_cast<size_t>(stored) * static_cast<size_t>(targetSize))), &std::free);
+      static_cast<uint8_t*>(AllocateBlock(static_cast<size_t>(stored) * static_cast<size_t>(targetSize))), &std::free);
   if (!block) return false;
   const size_t rowBytes = size_t(size) * targetSize, strideBytes = size_t(size + 2) * targetSize;
   uint8_t* firstCell = block.get() + strideBytes + targetSize;

@@ -8,14 +8,18 @@
 #include <vector>
 
 #include "foundation/CheckedSize.h"
+#include "foundation/LargePages.h"
 #include "foundation/Streams.h"
 #include "foundation/image/DibBitmap.h"
 
 namespace {
 
+// Pictures from this size on live in blocks of huge pages (a 4096 x 4096 picture is 64 MB).
+constexpr size_t LargePictureBytes = size_t(4) << 20;
+
 // A C-heap block that frees itself unless released.
 struct TMallocBlock {
-  explicit TMallocBlock(size_t bytes) : Data(static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1))) {
+  explicit TMallocBlock(size_t bytes) : Data(static_cast<uint8_t*>(AllocateBlock(bytes))) {
     if (!Data) throw std::bad_alloc();
   }
   ~TMallocBlock() { std::free(Data); }
@@ -49,8 +53,17 @@ bool TBitmap32::CanHold(int64_t width, int64_t height) const {
   return w * height * 4 <= MaxBytes;
 }
 
-void TBitmap32::Reallocate() {
+void TBitmap32::Reallocate(int32_t oldSize) {
   if (FSize <= 0) return;
+  if (FSize > oldSize && size_t(FSize) >= LargePictureBytes) {
+    // A large picture grows into a fresh block of huge pages; the bytes it had come along.
+    auto* block = static_cast<uint8_t*>(AllocateBlock(static_cast<size_t>(FSize)));
+    if (!block) throw std::bad_alloc();
+    if (FPixels && oldSize > 0) std::memcpy(block, FPixels, static_cast<size_t>(oldSize));
+    std::free(FPixels);
+    FPixels = block;
+    return;
+  }
   uint8_t* block = static_cast<uint8_t*>(std::realloc(FPixels, static_cast<size_t>(FSize)));
   if (!block) throw std::bad_alloc();
   FPixels = block;
@@ -64,7 +77,7 @@ void TBitmap32::SetWidth(int32_t width) {
   FWidth = width;
   FSize = static_cast<int32_t>(int64_t(FWidth) * FHeight * 4);
   try {
-    Reallocate();
+    Reallocate(oldSize);
   } catch (...) {
     FWidth = oldWidth;
     FSize = oldSize;
@@ -80,7 +93,7 @@ void TBitmap32::SetHeight(int32_t height) {
   FHeight = height;
   FSize = static_cast<int32_t>(int64_t(FWidth) * FHeight * 4);
   try {
-    Reallocate();
+    Reallocate(oldSize);
   } catch (...) {
     FHeight = oldHeight;
     FSize = oldSize;

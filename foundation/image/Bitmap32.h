@@ -184,7 +184,8 @@ public:
 
 private:
   int32_t PaddedWidth(int32_t width) const;
-  void Reallocate();
+  // Takes a block of the new size, keeping the first oldSize bytes of the old one.
+  void Reallocate(int32_t oldSize);
   // Size without the pad rule (the window system's bitmaps keep their width).
   void SetExactSize(int32_t width, int32_t height);
   void CopyBitmapRows(const TDibBitmap& bitmap, int32_t left, int32_t top);

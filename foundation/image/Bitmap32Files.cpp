@@ -192,7 +192,7 @@ void TBitmap32::StoreRows(const uint8_t* data, int32_t width, int32_t height, in
 // The caller has made sure the file holds every row, so only an I/O failure cuts them short.
 bool TBitmap32::StoreFileRows(std::FILE* file, int32_t width, int32_t height, int layout, size_t stride, bool reverse) {
   // Several rows per read keep the calls few without a copy of the whole file.
-  size_t rowsPerChunk = std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(stride, 1));
+  size_t rowsPerChunk = std::max<size_t>(1, (size_t(256) << 10) / std::max<size_t>(stride, 1));
   rowsPerChunk = std::min<size_t>(rowsPerChunk, size_t(height));
   std::vector<uint8_t> chunk(stride * rowsPerChunk);
   for (int32_t y = 0; y < height;) {

@@ -95,8 +95,9 @@ void ReadProjectBody(THeightMapEditorSettings& r, TIStreamBase& s) {
     s >> reserved >> hasObjects;
   }
   // The world is the editor's own, not a fresh object: touch it only once everything before its
-  // objects has been read in full.
+  // objects has been read in full and the rest of the file is known to be whole.
   if (s.ShortRead()) throw EStreamFormatError("project body cut short");
+  s.ConfirmWhole();
   if (hasObjects) {
     if (!r.World) throw EStreamFormatError("project objects without a world to hold them");
     r.World->LoadObjects(s, true);
@@ -131,7 +132,10 @@ bool SaveProjectFile(const THeightMapEditorSettings& r, const char* path) {
 bool LoadProjectFile(THeightMapEditorSettings& r, const char* path, std::string* failure) {
   try {
     TTerrainFileHeader header(&r);
-    return LoadCompressedFile(path, header, [&](TIStreamBase& s) { ReadProjectBody(r, s); }, failure);
+    // The maps are inflated straight into their blocks; the body reader touches nothing of the
+    // open document before the file is known to be whole.
+    return LoadCompressedFile(path, header, [&](TIStreamBase& s) { ReadProjectBody(r, s); }, failure,
+                              TBodyReading::AsRead);
   } catch (const std::exception& e) {
     if (failure) *failure = e.what();
     return false;

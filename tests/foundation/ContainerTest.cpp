@@ -149,6 +149,85 @@ TEST(FileContainer, OnlyAWholeStreamLoads) {
     if (loaded) {
       EXPECT_EQ(back, body) << c.Mode;
     }
+    // The same rule when the body is inflated as the reader takes it.
+    std::vector<uint8_t> streamed(body.size());
+    const bool streamedLoads = LoadCompressedFile(
+        path.c_str(), header, [&](TIStreamBase& s) { s.ReadData(streamed.data(), int32_t(streamed.size())); },
+        nullptr, TBodyReading::AsRead);
+    EXPECT_EQ(streamedLoads, c.Loads) << "as read: " << c.Mode << " +" << c.Tail.size() << " -" << c.Cut;
+    if (streamedLoads) {
+      EXPECT_EQ(streamed, body) << c.Mode;
+    }
+  }
+}
+
+// A body written in pieces of every size is deflated in the same 32 KB chunks as one written
+// whole, so the file is the same byte for byte. Read back as it is inflated, in pieces of every
+// size, it gives the same bytes; a cut or damaged file is named as such even when the reader
+// fails first on what it got, and ConfirmWhole refuses it before the reader goes on.
+TEST(FileContainer, BodiesStreamInAnyPieces) {
+  TTempDir dir;
+  const std::vector<uint8_t> body = SampleBody(300000);
+  const std::vector<size_t> pieces = {1, 3, 4, 70000, 2, 32768, 5, 65536, 100001, 16};
+  TDataFileHeader header(TSimpleString("TerrainProjectFile"), 1);
+  const std::string whole = dir.File("whole.kpj"), pieced = dir.File("pieced.kpj");
+  ASSERT_TRUE(SaveCompressedFile(whole.c_str(), header, WriteBytes(body)));
+  ASSERT_TRUE(SaveCompressedFile(pieced.c_str(), header, [&](TOStreamBase& s) {
+    for (size_t at = 0, k = 0; at < body.size(); ++k) {
+      const size_t n = std::min(pieces[k % pieces.size()], body.size() - at);
+      s.WriteData(body.data() + at, int32_t(n));
+      at += n;
+    }
+  }));
+  const std::vector<unsigned char> file = ReadFileBytes(whole);
+  EXPECT_EQ(ReadFileBytes(pieced), file);
+
+  auto readInPieces = [&](std::vector<uint8_t>& into, bool confirmFirst) {
+    return [&into, &pieces, confirmFirst, size = body.size()](TIStreamBase& s) {
+      if (confirmFirst) s.ConfirmWhole();
+      into.assign(size, 0);
+      for (size_t at = 0, k = 0; at < size; ++k) {
+        const size_t n = std::min(pieces[k % pieces.size()], size - at);
+        s.ReadData(into.data() + at, int32_t(n));
+        if (s.ShortRead()) throw EStreamFormatError("record cut short");
+        at += n;
+      }
+    };
+  };
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(LoadCompressedFile(whole.c_str(), header, readInPieces(back, false), nullptr, TBodyReading::AsRead));
+  EXPECT_EQ(back, body);
+
+  struct TCase {
+    const char* What;
+    size_t Cut;     // bytes taken off the end
+    size_t Flip;    // a byte changed at this offset (0: none)
+    const char* Reason;
+  };
+  const TCase cases[] = {
+      {"cut in the middle", file.size() / 2, 0, "the file is damaged or cut short"},
+      {"cut near the end", 40, 0, "the file is damaged or cut short"},
+      {"byte changed", 0, file.size() / 3, "the file is damaged"},
+  };
+  const std::string damaged = dir.File("damaged.kpj");
+  for (const TCase& c : cases) {
+    std::vector<unsigned char> bytes(file.begin(), file.end() - long(c.Cut));
+    if (c.Flip) bytes[c.Flip] ^= 0x5A;
+    WriteFileBytes(damaged, bytes);
+    for (bool confirmFirst : {false, true}) {
+      SCOPED_TRACE(std::string(c.What) + (confirmFirst ? ", confirmed first" : ""));
+      std::string failure;
+      bool readerWentOn = false;
+      auto reader = readInPieces(back, confirmFirst);
+      EXPECT_FALSE(LoadCompressedFile(damaged.c_str(), header, [&](TIStreamBase& s) {
+        reader(s);
+        readerWentOn = true;
+      }, &failure, TBodyReading::AsRead));
+      EXPECT_EQ(failure.rfind(c.Reason, 0), 0u) << failure;
+      if (confirmFirst) {
+        EXPECT_FALSE(readerWentOn);
+      }
+    }
   }
 }
 

@@ -273,6 +273,9 @@ TEST(ProjectFile, DamagedFilesFailAndLeaveTheWorldAlone) {
     WriteFileBytes(damaged, std::vector<unsigned char>(file.begin(), file.begin() + long(n)));
     TLoadTarget d;
     EXPECT_FALSE(LoadProjectFile(d.Record, damaged.c_str())) << "file cut at " << n;
+    // The maps are read as the file inflates, but the open world is touched only once the rest
+    // of the file is known to be whole.
+    ASSERT_TRUE(HasObject(d.World, "Old")) << "file cut at " << n;
   }
 
   // Every cut of the body: the records themselves meet the end (read from memory, since the
