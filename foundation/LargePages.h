@@ -6,6 +6,7 @@
 // the block is used or freed.
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -30,3 +31,16 @@ inline void AdviseHugePages(void* block, size_t bytes) {
 // backed by them. Release it with std::free (std::realloc works on it too). Null when the memory
 // cannot be had.
 void* AllocateBlock(size_t bytes);
+
+// Faults the pages of a fresh large block in on another thread while the caller fills it, so the
+// caller's writes find them ready; the contents are not touched. Small blocks are left alone. The
+// block must outlive this object, whose end waits for the thread.
+class TBlockPrefault {
+public:
+  TBlockPrefault(void* block, size_t bytes);
+  TBlockPrefault(const TBlockPrefault&) = delete;
+  TBlockPrefault& operator=(const TBlockPrefault&) = delete;
+
+private:
+  std::jthread FThread;
+};

@@ -350,7 +350,10 @@ void TMemoryBlock::Read(TIStreamBase& s) {
   if (bytes > 0) {
     data = static_cast<uint8_t*>(AllocateBlock(size_t(bytes)));
     if (!data) throw std::bad_alloc();
-    s.ReadData(data, int32_t(bytes));
+    {
+      TBlockPrefault prefault(data, size_t(bytes));
+      s.ReadData(data, int32_t(bytes));
+    }
     if (s.ShortRead()) {
       std::free(data);
       throw EStreamFormatError("block data cut short");

@@ -90,6 +90,7 @@ bool TTileHeightMap::LoadRaw(const std::string& path, int32_t size, TElementType
   if (!block) return false;
   const size_t rowBytes = size_t(size) * targetSize, strideBytes = size_t(size + 2) * targetSize;
   uint8_t* firstCell = block.get() + strideBytes + targetSize;
+  TBlockPrefault prefault(block.get(), static_cast<size_t>(stored) * static_cast<size_t>(targetSize));
   if (fileType == FElementType) {
     // Straight from the file into the rows.
     if (!ReadRows(file.get(), firstCell, rowBytes, strideBytes, size)) return false;

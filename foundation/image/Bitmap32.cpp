@@ -383,9 +383,10 @@ void TBitmap32::Read(TIStreamBase& s) {
   CheckRemaining(s, size);
   TMallocBlock pixels(static_cast<size_t>(size));
   if (size > 0) {
+    TBlockPrefault prefault(pixels.Data, static_cast<size_t>(size));
     s.ReadData(pixels.Data, size);
-    if (s.ShortRead()) throw EStreamFormatError("image record cut short");
   }
+  if (s.ShortRead()) throw EStreamFormatError("image record cut short");
   std::free(FPixels);
   FPixels = pixels.Release();
   FWidth = PaddedWidth(width);

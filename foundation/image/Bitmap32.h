@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <optional>
 #include <vector>
 
 #include "foundation/AreaRect.h"
@@ -16,6 +17,7 @@ class TIStreamBase;
 class TOStreamBase;
 class TSelectionMask;
 struct jpeg_decompress_struct;
+class TBlockPrefault;
 
 class TBitmap32 {
 public:
@@ -199,7 +201,7 @@ private:
   bool DecodeJPEG(std::FILE* file, const uint8_t* data, size_t size);
   // Decodes into this buffer; rows is scratch owned by the caller's frame, since a decoder
   // error jumps out of this one.
-  bool ReadJPEG(jpeg_decompress_struct& codec, std::vector<uint8_t*>& rows);
+  bool ReadJPEG(jpeg_decompress_struct& codec, std::vector<uint8_t*>& rows, std::optional<TBlockPrefault>& prefault);
   bool EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out, int quality = JpegQuality) const;
   void ExtrapolatedChannels(int32_t x, int32_t y, float out[4]) const;
   void SampleChannels(float u, float v, float out[4]) const;

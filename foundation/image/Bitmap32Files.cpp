@@ -1,7 +1,11 @@
 // The image file readers and writers of the image buffer: Targa, BMP, PNG, binary PPM/PGM.
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -9,6 +13,7 @@
 #endif
 
 #include "foundation/CheckedSize.h"
+#include "foundation/LargePages.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/ImageFileIO.h"
 #include "foundation/image/PngReader.h"
@@ -189,23 +194,69 @@ void TBitmap32::StoreRows(const uint8_t* data, int32_t width, int32_t height, in
   }
 }
 
+namespace {
+
+// Reads exactly n bytes at the offset; a short read (a signal) goes on from where it stopped.
+bool ReadAt(int fd, uint8_t* data, size_t n, off_t offset) {
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, data, n, offset);
+    if (got <= 0) return false;
+    data += got;
+    n -= size_t(got);
+    offset += got;
+  }
+  return true;
+}
+
+// File rows read per call: a few hundred kilobytes stay in the cache while they are converted.
+constexpr size_t RowChunkBytes = size_t(256) << 10;
+// A large picture's rows are read and converted by several threads, each its own band of rows:
+// the copy out of the file's pages and the conversion then use more than one core's share of the
+// memory's speed. At most this many bands, each of at least BandBytes of the file.
+constexpr unsigned MaxBands = 4;
+constexpr size_t BandBytes = size_t(8) << 20;
+
+}  // namespace
+
 // The caller has made sure the file holds every row, so only an I/O failure cuts them short.
 bool TBitmap32::StoreFileRows(std::FILE* file, int32_t width, int32_t height, int layout, size_t stride, bool reverse) {
-  // Several rows per read keep the calls few without a copy of the whole file.
-  size_t rowsPerChunk = std::max<size_t>(1, (size_t(256) << 10) / std::max<size_t>(stride, 1));
-  rowsPerChunk = std::min<size_t>(rowsPerChunk, size_t(height));
-  std::vector<uint8_t> chunk(stride * rowsPerChunk);
-  for (int32_t y = 0; y < height;) {
-    size_t n = std::min<size_t>(rowsPerChunk, size_t(height - y));
-    if (!ReadExact(file, chunk.data(), stride * n)) return false;
-    for (size_t k = 0; k < n; ++k, ++y) {
-      uint8_t* d = FileRow(y, reverse);
-      ConvertRow(chunk.data() + stride * k, d, width, static_cast<TSourceLayout>(layout), FSize >= StreamingBytes);
-      PadRow(d, width);
+  const int fd = fileno(file);
+  const off_t start = ftello(file);
+  if (fd < 0 || start < 0) return false;
+  const bool stream = FSize >= StreamingBytes;
+  auto band = [&, this](int32_t first, int32_t last) {
+    const size_t rowsPerChunk = std::clamp<size_t>(RowChunkBytes / std::max<size_t>(stride, 1), 1, size_t(last - first));
+    std::vector<uint8_t> chunk(stride * rowsPerChunk);
+    for (int32_t y = first; y < last;) {
+      const size_t n = std::min<size_t>(rowsPerChunk, size_t(last - y));
+      if (!ReadAt(fd, chunk.data(), stride * n, start + off_t(stride) * y)) return false;
+      for (size_t k = 0; k < n; ++k, ++y) {
+        uint8_t* d = FileRow(y, reverse);
+        ConvertRow(chunk.data() + stride * k, d, width, static_cast<TSourceLayout>(layout), stream);
+        PadRow(d, width);
+      }
     }
+    EndStreaming();
+    return true;
+  };
+  const size_t fileBytes = stride * size_t(height);
+  const unsigned bands = std::clamp<unsigned>(unsigned(fileBytes / BandBytes), 1,
+                                              std::min(MaxBands, std::max(1u, std::thread::hardware_concurrency())));
+  if (bands == 1 || height < int32_t(bands)) return band(0, height);
+  std::vector<char> done(bands, 0);
+  {
+    std::vector<std::jthread> helpers;
+    auto limit = [&](unsigned k) { return int32_t(int64_t(height) * k / bands); };
+    try {
+      for (unsigned k = 1; k < bands; ++k)
+        helpers.emplace_back([&, k] { done[k] = band(limit(k), limit(k + 1)); });
+    } catch (const std::system_error&) {
+      // Fewer threads to be had: the bands without one are read here below.
+    }
+    done[0] = band(limit(0), limit(1));
+    for (unsigned k = unsigned(helpers.size()) + 1; k < bands; ++k) done[k] = band(limit(k), limit(k + 1));
   }
-  EndStreaming();
-  return true;
+  return std::all_of(done.begin(), done.end(), [](char ok) { return ok != 0; });
 }
 
 // ---- Targa --------------------------------------------------------------------------------
@@ -540,6 +591,7 @@ bool TBitmap32::LoadPNG(const std::string& path) {
   // Decoded straight into a new block, taken over only when the whole picture was read.
   TBitmap32 decoded(FPadWidth);
   decoded.SetSize(width, height);
+  TBlockPrefault prefault(decoded.FPixels, static_cast<size_t>(decoded.FSize));
   if (reader.Interlaced()) {
     // The passes fill every row several times over: libpng adds the alpha byte itself.
     std::vector<uint8_t*> rows(static_cast<size_t>(height));

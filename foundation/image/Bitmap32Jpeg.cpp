@@ -11,6 +11,7 @@
 #include <jerror.h>
 
 #include "foundation/CheckedSize.h"
+#include "foundation/LargePages.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/ImageFileIO.h"
 
@@ -64,7 +65,8 @@ constexpr int64_t JpegPixelsPerByte = 8 * 64;
 
 }  // namespace
 
-bool TBitmap32::ReadJPEG(jpeg_decompress_struct& codec, std::vector<uint8_t*>& rows) {
+bool TBitmap32::ReadJPEG(jpeg_decompress_struct& codec, std::vector<uint8_t*>& rows,
+                         std::optional<TBlockPrefault>& prefault) {
   // Colour and grey pictures come out as red, green, blue with alpha 255; four-component
   // (CMYK) pictures are not read.
   if (codec.jpeg_color_space != JCS_GRAYSCALE && codec.jpeg_color_space != JCS_YCbCr && codec.jpeg_color_space != JCS_RGB)
@@ -75,6 +77,7 @@ bool TBitmap32::ReadJPEG(jpeg_decompress_struct& codec, std::vector<uint8_t*>& r
   int32_t width = static_cast<int32_t>(codec.output_width), height = static_cast<int32_t>(codec.output_height);
   if (width <= 0 || height <= 0 || !PictureSizeAllowed(width, height) || !CanHold(width, height)) return false;
   SetSize(width, height);
+  prefault.emplace(FPixels, static_cast<size_t>(FSize));
   // Every row's address at once, so the decoder writes as many rows per call as it likes (one
   // row at a time costs an extra copy of each row with subsampled colour).
   rows.resize(static_cast<size_t>(height));
@@ -92,6 +95,7 @@ bool TBitmap32::ReadJPEG(jpeg_decompress_struct& codec, std::vector<uint8_t*>& r
 bool TBitmap32::DecodeJPEG(std::FILE* file, const uint8_t* data, size_t size) {
   // Everything with a destructor lives in this frame, which the error jump returns to.
   auto decoded = std::make_unique<TBitmap32>(FPadWidth);
+  std::optional<TBlockPrefault> prefault;  // ends before the picture it fills
   std::vector<uint8_t*> rows;
   decoded->FBottomUp = FBottomUp;
   jpeg_decompress_struct codec{};
@@ -116,7 +120,7 @@ bool TBitmap32::DecodeJPEG(std::FILE* file, const uint8_t* data, size_t size) {
   if (fileBytes >= 0 && CheckedProduct({fileBytes, JpegPixelsPerByte}, room) &&
       (!CheckedProduct({codec.image_width, codec.image_height}, pixels) || pixels > room))
     return false;
-  if (!decoded->ReadJPEG(codec, rows) || error.Truncated) return false;
+  if (!decoded->ReadJPEG(codec, rows, prefault) || error.Truncated) return false;
   Adopt(*decoded);
   return true;
 }
