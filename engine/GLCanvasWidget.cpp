@@ -60,6 +60,7 @@ void TGLCanvasWidget::initializeGL() {
 }
 
 void TGLCanvasWidget::paintGL() {
+  if (OnBeforeFrame) OnBeforeFrame();
   FPainting = true;
   if (FCanvas)
     FCanvas->Draw(0);

@@ -26,6 +26,8 @@ public:
   std::function<void()> OnContextReady;
   std::function<void()> OnContextLost;
   std::function<void()> OnPaint;
+  // Before every frame, whoever draws it: the owner brings up to date what it left to the frame.
+  std::function<void()> OnBeforeFrame;
   // After every frame, whoever drew it.
   std::function<void()> OnFrameDone;
 

@@ -99,7 +99,19 @@ void TBitmapViewer::InvalidateBitmapRect(int32_t left, int32_t top, int32_t righ
   if (l >= r || t >= b) return;
   const QRect rect(l, t, r - l, b - t);
   FDirty = FDirty.united(rect);
-  update(rect);
+  MarkForPainting(rect);
+}
+
+void TBitmapViewer::MarkForPainting(const QRect& r) {
+  if (FGathering > 0)
+    FGathered = FGathered.united(r);
+  else
+    update(r);
+}
+
+void TBitmapViewer::EndChanges() {
+  if (FGathering <= 0 || --FGathering > 0) return;
+  if (!FGathered.isEmpty()) update(std::exchange(FGathered, QRect()));
 }
 
 bool TBitmapViewer::RenderBackBuffer() {
@@ -179,7 +191,7 @@ void TBitmapViewer::PaintRect(const QRect& r) {
 void TBitmapViewer::WMSize() { Invalidate(); }
 
 void TBitmapViewer::CanvasChanged(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  if (!FPainting) update(QRect(left, top, right - left, bottom - top));
+  if (!FPainting) MarkForPainting(QRect(left, top, right - left, bottom - top));
 }
 
 void TBitmapViewer::ResizeScreen() {
@@ -196,6 +208,7 @@ void TBitmapViewer::ResizeScreen() {
 }
 
 void TBitmapViewer::paintEvent(QPaintEvent* event) {
+  BringBitmapUpToDate();
   if (FNeedsRender) {
     FNeedsRender = false;
     FDirty = QRect();

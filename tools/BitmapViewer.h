@@ -86,6 +86,19 @@ public:
   // Marks for painting again only the client pixels that show the bitmap pixels left..right - 1,
   // top..bottom - 1: a change of a few cells repaints a few pixels, whatever the bitmap's size.
   void InvalidateBitmapRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // Between these two, the parts marked for painting again (by InvalidateBitmapRect and by
+  // cursors drawing on the canvas) are gathered into one rectangle and handed to the window
+  // system once, at the end: one mouse move marks its brush's rectangle and the cursor's old and
+  // new place, and every mark costs a region update of its own. Pairs may nest.
+  void BeginChanges() { ++FGathering; }
+  void EndChanges();
+
+  // The owner's changes to the bitmap that it left to the next paint are made now: at the start of
+  // every paint, and by whoever draws on the bitmap itself (BringBitmapUpToDate).
+  TNotifyEvent OnBitmapDue;
+  void BringBitmapUpToDate() {
+    if (OnBitmapDue) OnBitmapDue(this);
+  }
 
   TNotifyEvent OnBeginPaint;
   TNotifyEvent OnEndPaint;
@@ -116,6 +129,7 @@ protected:
 
 private:
   void CanvasChanged(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void MarkForPainting(const QRect& r);
   void ResizeScreen();
 
   TDibBitmap* FBitmap;
@@ -130,4 +144,22 @@ private:
   bool FNeedsRender = true;
   QRect FDirty;  // the part to paint again when the whole is not due
   bool FPainting = false;
+  int32_t FGathering = 0;
+  QRect FGathered;
+};
+
+// BeginChanges and EndChanges of a viewer (none: nothing) over a scope.
+class TViewerChanges {
+public:
+  explicit TViewerChanges(TBitmapViewer* viewer) : FViewer(viewer) {
+    if (FViewer) FViewer->BeginChanges();
+  }
+  ~TViewerChanges() {
+    if (FViewer) FViewer->EndChanges();
+  }
+  TViewerChanges(const TViewerChanges&) = delete;
+  TViewerChanges& operator=(const TViewerChanges&) = delete;
+
+private:
+  TBitmapViewer* FViewer;
 };

@@ -27,6 +27,8 @@ bool Inside(const TTileHeightMap& map, const TVector2d& p) {
 
 void TShownRubberLine::Toggle(TBitmapViewer* view) const {
   if (!view) return;
+  // The exclusive-or line must meet the picture as painted, not a part redrawn under it later.
+  view->BringBitmapUpToDate();
   TDibBitmap* picture = view->GetBitmap();
   if (!picture || picture->IsEmpty() || picture->PixelFormat() != TPixelFormat::pf32Bit) return;
   TPixelCanvas canvas;

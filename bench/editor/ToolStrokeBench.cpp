@@ -1,8 +1,9 @@
 // A build stroke in the main window on the 4097 x 4097 project, shown, with the build tool 128
 // cells wide (radius 64), placed at the middle of the map and driven through the window's own
 // route of the 2D view's mouse (the view's mouse callbacks, as its mouse events call them):
-//   - one mouse move of a few pixels during a stroke (cursor position, the stamp, the 3D mesh
-//     region update, the partial 2D redraw, the brush circle) beside the bare stamp
+//   - one mouse move of a few pixels during a stroke (cursor position, the stamp, the brush
+//     circle; the 3D mesh region, the 2D picture's cells and the position text are left to the
+//     views' next paint and timed apart as "deferred") beside the bare stamp
 //     (TTerrainHeightMap::AddBrush with the same brush at the same cell of the same map);
 //   - the mouse release (undo capture from the stroke rectangle, objects, 3D repaint request, the
 //     undo step pushed, the document modified, the whole 2D bitmap redrawn, the shadow copy
@@ -158,7 +159,7 @@ void BM_ToolStrokeMove(benchmark::State& state) {
   const TSelectionMask* mask = w.Form->GetSelectionMask();
   w.Down(w.X, w.Y);
   int64_t k = 0;
-  TSamples ours, bare;
+  TSamples ours, bare, deferred;
   for (auto _ : state) {
     const int32_t x = (k & 1) ? w.X : w.X + MoveStep;
     int32_t cx = 0, cy = 0;
@@ -185,6 +186,12 @@ void BM_ToolStrokeMove(benchmark::State& state) {
     bare.Add(tBare);
     state.SetIterationTime(tMove);
     state.PauseTiming();
+    // What the move left to the views' next paint (the 2D picture's cells, the 3D mesh's region,
+    // the position text), made now for this one move; with several moves between two frames it
+    // is made once for all of them.
+    auto f0 = TBenchClock::now();
+    w.Form->BringViewsUpToDate();
+    deferred.Add(Seconds(f0, TBenchClock::now()));
     w.Settle();
     if (++k % 64 == 0) {
       w.Up(x, w.Y);
@@ -201,6 +208,7 @@ void BM_ToolStrokeMove(benchmark::State& state) {
   state.counters["move_median_us"] = 1e6 * ours.Median();
   state.counters["AddBrush_median_us"] = 1e6 * bare.Median();
   state.counters["ratio_median"] = ours.Median() / bare.Median();
+  state.counters["deferred_median_us"] = 1e6 * deferred.Median();
   w.SetViewCounters(state);
 }
 BENCHMARK(BM_ToolStrokeMove)->Arg(ProjectCells)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(Iterations(512));

@@ -20,6 +20,7 @@
 #include "shell/editor/ViewMaths.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
+#include "tools/HeightMapViewer.h"
 #include "tools/TerrainTool.h"
 
 void THeightMapEditorForm::PushUndo(TUndoOp* op) {
@@ -95,8 +96,14 @@ void THeightMapEditorForm::UpdateTitle() {
 }
 
 void THeightMapEditorForm::UpdateTerrainRegion(const TCellRect& r) {
-  if (FTerrain) FTerrain->UpdateMeshRegion(r);
-  RedrawHeightMapRect(r);
+  // A stroke calls this at every mouse move: the mesh and the 2D picture are brought up to date
+  // when their views next paint, once for all the moves made in between. The view's pixels over
+  // the cells are marked now.
+  if (FTerrain) FPending3d.Add(r);
+  if (FHeightMapBitmap) {
+    FPending2d.Add(r);
+    if (FHeightMapView) FHeightMapView->InvalidateBitmapRect(r.Left - 1, r.Bottom - 1, r.Right + 1, r.Top + 1);
+  }
   Repaint3DView();
 }
 
@@ -115,7 +122,8 @@ void THeightMapEditorForm::RefreshTextureRect(const TAreaRect& r) {
 }
 
 void THeightMapEditorForm::UpdateObjectsInRegion(const TCellRect& r) {
-  if (FEditedLayerIndex != 0 || !FTerrain) return;
+  // A brush stamp calls this at every step: without inserts there is nothing to fix.
+  if (FEditedLayerIndex != 0 || !FTerrain || FTerrain->GetInsertCount() == 0) return;
   FTerrain->FixInsertsToTerrain(CellRectToWorldArea(*FHeightMap, r));
 }
 

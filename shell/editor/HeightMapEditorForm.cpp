@@ -187,6 +187,7 @@ THeightMapEditorForm::~THeightMapEditorForm() {
   // Painting stops first; the renderer goes while its context is current, then the world whose
   // terrain it drew, then the canvas with its context.
   if (FCanvas3d) {
+    FCanvas3d->OnBeforeFrame = nullptr;
     FCanvas3d->OnFrameDone = nullptr;
     FCanvas3d->OnContextLost = nullptr;
     FCanvas3d->GetCanvas().SetRenderer(nullptr);
@@ -323,6 +324,12 @@ void THeightMapEditorForm::BuildLayout() {
   SaveImage = nullptr;
   StatusBar1->addWidget(savePanel);
   StatusBar1->addWidget(StatusPanels[3], 1);
+  // The position text follows the mouse once the events waiting have been handled, not at each
+  // move: setting a label's text lays out the status bar again.
+  FPositionTimer = new QTimer(this);
+  FPositionTimer->setSingleShot(true);
+  FPositionTimer->setInterval(0);
+  connect(FPositionTimer, &QTimer::timeout, this, [this] { ShowPositionText(); });
 
   DragFromShell1 = new TDragFromShell(this);
   DragFromShell1->SetOnShellDragDrop([this](QObject*, const std::string& name) { DragFromShell1ShellDragDrop(name); });
@@ -545,6 +552,7 @@ void THeightMapEditorForm::InitialiseEditor() {
     FRoutedModifiers = uint32_t(shift.toInt());
     HeightMapViewMouseMove(shift, x, y);
   };
+  FHeightMapView->OnBitmapDue = [this](QObject*) { FlushPending2d(); };
   FHeightMapView->OnMouseWheel = [this](QObject*, Qt::KeyboardModifiers, int delta, int, int, bool& handled) {
     HeightMapViewMouseWheel(delta);
     handled = true;
@@ -588,6 +596,7 @@ void THeightMapEditorForm::InitialiseEditor() {
   FCanvas3d->OnWheel = [this](QWheelEvent& e) { Canvas3dMouseWheel(e.modifiers(), e.angleDelta().y()); };
   FCanvas3d->OnContextReady = [this] { OnContextReady(); };
   FCanvas3d->OnContextLost = [this] { OnContextLost(); };
+  FCanvas3d->OnBeforeFrame = [this] { FlushPending3d(); };
   FCanvas3d->OnFrameDone = [this] {
     ++FFramesPainted;
     // The first frame was the view's background; the scene follows at once.
@@ -818,6 +827,8 @@ void THeightMapEditorForm::ShowStatusHint(const std::string& text) {
 
 QString THeightMapEditorForm::StatusText(int panel) const {
   if (panel < 0 || panel > 3 || !StatusPanels[panel]) return QString();
+  if (panel == 0 && FPositionDue)
+    return QString::fromStdString(FormatPositionText(FPositionX, FPositionHeight, FPositionZ));
   return StatusPanels[panel]->text();
 }
 

@@ -28,12 +28,14 @@
 #include "foundation/CheckedSize.h"
 #include "foundation/GuardedDataFile.h"
 #include "foundation/geometry/Vector.h"
+#include "foundation/heightmap/CellRect.h"
 #include "shell/base/BasicForm.h"
 #include "shell/project/MRUList.h"
 #include "shell/services/EditorServices.h"
 
 class QAction;
 class QComboBox;
+class QTimer;
 class QToolButton;
 class THeightMapLayer;
 class QLabel;
@@ -238,7 +240,14 @@ public:
   TWorldRenderer* Renderer() const { return FRenderer.get(); }
   THeightMapViewer* HeightMapView() const { return FHeightMapView; }
   THeightMapOverview* Overview() const { return FOverview; }
-  TDibBitmap* HeightMapBitmap() const { return FHeightMapBitmap.get(); }
+  // The 2D view's picture, with every change left to the next paint made.
+  TDibBitmap* HeightMapBitmap() {
+    FlushPending2d();
+    return FHeightMapBitmap.get();
+  }
+  // Makes now what the strokes' moves left to the views' next paint: the 2D picture's cells, the
+  // 3D mesh's region and the position text.
+  void BringViewsUpToDate();
   TBitmap32* ProjectTexture() const { return FProjectTexture.get(); }
   TUserDataTemplateList& UserDataTemplates() { return *FUserDataTemplates; }
   int32_t FramesPainted() const { return FFramesPainted; }
@@ -402,6 +411,26 @@ private:
   int32_t FFramesPainted = 0;
   TLongCommand* FLongCommand = nullptr;
   TVector2d FLastWheelCentre{0, 0};
+
+  // What a stroke's mouse moves leave to the views' next paint, so that a move costs in step with
+  // its brush alone and the moves between two frames share one update: the cells changed since
+  // the 2D picture and the 3D mesh were last brought up to date (their union), and the position
+  // text of the status bar.
+  struct TPendingCells {
+    bool Set = false;
+    TCellRect Rect;
+    void Add(const TCellRect& r);
+  };
+  TPendingCells FPending2d;
+  TPendingCells FPending3d;
+  QTimer* FPositionTimer = nullptr;  // owned by the window
+  bool FPositionDue = false;
+  double FPositionX = 0, FPositionHeight = 0, FPositionZ = 0;
+  void FlushPending2d();
+  void FlushPending3d();
+  void ShowPositionText();
+  // The shading or the grey levels of the rectangle's cells into the 2D picture.
+  void RenderHeightMapRect(const TCellRect& r);
 
   // Widgets.
   TXPMainMenu* MainMenu1 = nullptr;

@@ -250,6 +250,7 @@ void THeightMapEditorForm::ToolMouseMove3d(Qt::KeyboardModifiers shift, int x, i
   }
   TVector2d cell;
   if (!PickHeightMap(x, y, cell)) return;
+  const TViewerChanges changes(FHeightMapView);
   const QPoint p = FHeightMapView->BitmapToScreen(cell);
   if (FTool->UsableIn3DView()) FTool->MouseMove(p.x(), p.y(), shift);
   MoveViewCursor(p.x(), p.y());
@@ -269,6 +270,7 @@ void THeightMapEditorForm::HeightMapViewMouseUp(Qt::MouseButton button, int x, i
 }
 
 void THeightMapEditorForm::HeightMapViewMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
+  const TViewerChanges changes(FHeightMapView);
   UpdateCursorPosition(FHeightMapView->ScreenToBitmap(x, y), false);
   if (FTool) FTool->MouseMove(x, y, shift);
   MoveViewCursor(x, y);

@@ -2,6 +2,7 @@
 // render modes, stored viewpoints, status texts and the conversions between scene and terrain.
 #include <QAction>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -61,12 +62,13 @@ void THeightMapEditorForm::RedrawHeightMapBitmap() { RedrawHeightMapBitmap(nullp
 
 void THeightMapEditorForm::RedrawHeightMapBitmap(TProgress* progress) {
   if (!FHeightMapBitmap) return;
+  // The whole picture is drawn: nothing left for later stays due.
+  FPending2d = {};
   DrawMap(*FHeightMap, *FHeightMapBitmap, FLight, progress);
   if (FHeightMapView) FHeightMapView->Invalidate();
 }
 
-void THeightMapEditorForm::RedrawHeightMapRect(const TCellRect& r) {
-  if (!FHeightMapBitmap) return;
+void THeightMapEditorForm::RenderHeightMapRect(const TCellRect& r) {
   if (FHeightMapBitmap->Width() != FHeightMap->GetWidth() || FHeightMapBitmap->Height() != FHeightMap->GetHeight()) {
     RedrawHeightMapBitmap();
     return;
@@ -75,9 +77,50 @@ void THeightMapEditorForm::RedrawHeightMapRect(const TCellRect& r) {
     FHeightMap->RenderShadedRect(r, *FHeightMapBitmap);
   else
     FHeightMap->SaveRectToBitmap(r, *FHeightMapBitmap);
+}
+
+void THeightMapEditorForm::RedrawHeightMapRect(const TCellRect& r) {
+  if (!FHeightMapBitmap) return;
+  // Changes left for the next paint come first, so the picture's cells are drawn in the order of
+  // the calls (an exclusive-or overlay may follow this one).
+  FlushPending2d();
+  RenderHeightMapRect(r);
   // Only the view's pixels over the rectangle are painted again (a shaded cell also depends on
   // its neighbours, which the rendering of the rectangle takes in).
   if (FHeightMapView) FHeightMapView->InvalidateBitmapRect(r.Left - 1, r.Bottom - 1, r.Right + 1, r.Top + 1);
+}
+
+void THeightMapEditorForm::TPendingCells::Add(const TCellRect& r) {
+  if (!Set) {
+    Rect = r;
+    Set = true;
+    return;
+  }
+  Rect.Left = std::min(Rect.Left, r.Left);
+  Rect.Bottom = std::min(Rect.Bottom, r.Bottom);
+  Rect.Right = std::max(Rect.Right, r.Right);
+  Rect.Top = std::max(Rect.Top, r.Top);
+}
+
+void THeightMapEditorForm::FlushPending2d() {
+  if (!FPending2d.Set) return;
+  const TCellRect r = FPending2d.Rect;
+  FPending2d = {};
+  // The view's pixels over the cells were marked when the change was left here.
+  if (FHeightMapBitmap) RenderHeightMapRect(r);
+}
+
+void THeightMapEditorForm::FlushPending3d() {
+  if (!FPending3d.Set) return;
+  const TCellRect r = FPending3d.Rect;
+  FPending3d = {};
+  if (FTerrain) FTerrain->UpdateMeshRegion(r);
+}
+
+void THeightMapEditorForm::BringViewsUpToDate() {
+  FlushPending2d();
+  FlushPending3d();
+  if (FPositionDue) ShowPositionText();
 }
 
 void THeightMapEditorForm::RedrawOverview() {
@@ -113,10 +156,17 @@ void THeightMapEditorForm::UpdateCursorPosition(const TVector2d& point, bool rep
   if (FRenderer) FRenderer->SetMarkerPosition(TerrainToSceneCoords(world));
   if (repaint) Repaint3DView();
   const float scale = FHeightMap->HeightScale;
-  const double h = scale != 0 ? world.y / scale : world.y;
-  // The same position is often shown twice in one mouse move (the window's, then the tool's):
-  // the label is only touched when its text changes.
-  const QString text = QString::fromStdString(FormatPositionText(point.x, h, point.y));
+  FPositionX = point.x;
+  FPositionHeight = scale != 0 ? world.y / scale : world.y;
+  FPositionZ = point.y;
+  FPositionDue = true;
+  if (FPositionTimer && !FPositionTimer->isActive()) FPositionTimer->start();
+}
+
+void THeightMapEditorForm::ShowPositionText() {
+  FPositionDue = false;
+  // The label is only touched when its text changes: each change lays out the status bar.
+  const QString text = QString::fromStdString(FormatPositionText(FPositionX, FPositionHeight, FPositionZ));
   if (StatusPanels[0]->text() != text) StatusPanels[0]->setText(text);
 }
 

@@ -10,6 +10,8 @@
 
 #include "EditorFixture.h"
 #include "engine/Camera.h"
+#include "engine/HeightMapSubMesh.h"
+#include "engine/KorTerrain.h"
 #include "engine/CameraTools.h"
 #include "engine/WorldRenderer.h"
 #include "engine/views/WorldCanvasComponent.h"
@@ -117,6 +119,35 @@ TEST_F(ToolRouting, ASwitchDuringAStrokeFinishesIt) {
   EXPECT_EQ(Cells(*Form->GetHeightMap()), expected);
   EXPECT_EQ(Cells(*Form->GetShadowHeightMap()), expected);
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+}
+
+// A stroke's moves leave the 2D picture's cells and the 3D mesh to the views' next paint: what
+// the views then show is what a whole redraw of each shows. (grab paints at once, whether or not
+// the window system has shown the window yet.)
+TEST_F(ToolRouting, AStrokeShowsInBothViewsAtTheirNextPaint) {
+  Form->Action("BuildAction")->trigger();
+  TWorldCanvasComponent* canvas = Form->Canvas3d();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr && Form->FramesPainted() > 0; }, 5000));
+  View().grab();
+  const QImage before = View().GetScreenImage();
+  Press(&View(), Qt::LeftButton, PixelOf(60, 80));
+  Move(&View(), PixelOf(100, 80), Qt::LeftButton);
+  View().grab();
+  const QImage live = View().GetScreenImage();
+  EXPECT_FALSE(live == before);
+  canvas->grabFramebuffer();
+  const TTerrainHeightMap& map = *Form->GetHeightMap();
+  const THeightMapSubMesh& mesh = *Form->GetTerrain()->GetSubMesh();
+  ASSERT_FALSE(mesh.IsReduced());
+  ASSERT_EQ(mesh.GetGridColumns(), map.GetWidth());
+  for (auto [x, y] : {std::pair{60, 80}, {100, 80}, {80, 80}, {100, 100}}) {
+    EXPECT_FLOAT_EQ(mesh.Vertices[y * map.GetWidth() + x].y, map.GetScaledValue(x, y)) << x << ", " << y;
+    EXPECT_GT(map.GetValue(x, y), 0) << "the stroke raised " << x << ", " << y;
+  }
+  Release(&View(), Qt::LeftButton, PixelOf(100, 80));
+  Form->RedrawHeightMapBitmap();
+  View().grab();
+  EXPECT_TRUE(View().GetScreenImage() == live) << "the 2D view showed the stroke as a whole redraw does";
 }
 
 TEST_F(ToolRouting, StrokeOnTheTerrainInTheThreeDView) {
