@@ -1,7 +1,6 @@
 # New 4097 x 4097, a Build stroke in the 2D view and one in the 3D view, Ctrl+Z, Ctrl+R, Save As
 # with a typed name, reopen: the cells read back from each saved project (by the tests' own reader)
 # are the cells of the state saved.
-# expected-to-fail: a Build stroke in the 3D view raising no cell (the 2D stroke, undo, redo, save and reopen hold)
 import os
 import sys
 import zlib
@@ -69,7 +68,9 @@ def main(s):
     s.wait_idle()
     row = terrain_row(s, view)
     check(row is not None, "the 3D view shows no terrain to build on")
-    s.drag([(view[0] + view[2] // 3, row), (view[0] + 2 * view[2] // 3, row)], step_delay=0.05)
+    # Tool strokes in the 3D view take the button the camera does not (the right one by default;
+    # the left one turns the camera).
+    s.drag([(view[0] + view[2] // 3, row), (view[0] + 2 * view[2] // 3, row)], button=3, step_delay=0.05)
     _, _, stroke3d = save_as(s, "stroke3d")
     check(stroke3d != stroke2d, "the Build stroke in the 3D view raised no cell")
 
