@@ -341,6 +341,8 @@ void THeightMapEditorForm::SettingsActionExecute() {
 void THeightMapEditorForm::BeginLongCommand(TLongCommand* command) {
   if (FLongCommand) return;
   FLongCommand = command;
+  // What strokes left to the views' next paint is made before the command changes the map.
+  BringViewsUpToDate();
   // The views keep what they show until the command has installed its result: half-made
   // pictures and meshes are never painted, while the rest of the window repaints as it should.
   for (QWidget* view : {static_cast<QWidget*>(FHeightMapView), static_cast<QWidget*>(FCanvas3d),
