@@ -406,8 +406,9 @@ std::unique_ptr<TTerrainHeightMap> BuildMask(const TTileHeightMap& mask, const T
   auto result = std::make_unique<TTerrainHeightMap>();
   const bool int16 = Int16Maps(mask, source) && mask.GetWidth() > 0 && mask.GetHeight() > 0;
   if (int16) {
-    // Fresh pages of the mask's shape, filled row by row as the groups are drawn into them.
-    result->SetSize(mask.GetWidth(), mask.GetHeight());
+    // Memory of the mask's shape, not zeroed: every row, border included, is copied from the mask
+    // and drawn over as the groups are applied.
+    result->SetSizeForOverwrite(mask.GetWidth(), mask.GetHeight());
     result->Reserved = mask.Reserved;
     std::vector<TRun> runs;
     for (int32_t i = 0; i < groups.Count(); ++i) GroupRuns(*groups.MaskGroups(i), *result, source, runs);

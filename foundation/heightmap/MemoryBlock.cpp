@@ -253,7 +253,7 @@ void TMemoryBlock::FreeData() {
   FData = nullptr;
 }
 
-void TMemoryBlock::Allocate(int32_t width, int32_t height) {
+void TMemoryBlock::Allocate(int32_t width, int32_t height, bool zeroed) {
   FreeData();
   if (width < 0) width = 0;
   if (height < 0) height = 0;
@@ -261,7 +261,7 @@ void TMemoryBlock::Allocate(int32_t width, int32_t height) {
   FHeight = height;
   size_t bytes = size_t(width) * size_t(height) * size_t(FElementSize);
   if (bytes > 0) {
-    FData = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    FData = static_cast<uint8_t*>(zeroed ? std::calloc(bytes, 1) : std::malloc(bytes));
     if (!FData) throw std::bad_alloc();
     AdviseHugePages(FData, bytes);
   }

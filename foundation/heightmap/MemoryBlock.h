@@ -62,7 +62,9 @@ public:
   int64_t ByteCount() const { return ElementCount() * FElementSize; }
 
 protected:
-  void Allocate(int32_t width, int32_t height);
+  // zeroed: the elements start at zero; otherwise their contents are undefined (for a caller that
+  // writes every one of them at once).
+  void Allocate(int32_t width, int32_t height, bool zeroed = true);
   void FreeData();
   // Takes over a block allocated with the C heap.
   void Install(uint8_t* data, int32_t width, int32_t height);

@@ -117,6 +117,11 @@ void TTileHeightMap::SetSize(int32_t width, int32_t height) {
   Minimum = Maximum = 0;
 }
 
+void TTileHeightMap::SetSizeForOverwrite(int32_t width, int32_t height) {
+  Allocate(std::max(width, 0) + 2, std::max(height, 0) + 2, false);
+  Minimum = Maximum = 0;
+}
+
 void TTileHeightMap::SetElementType(TElementType type, bool discard) {
   if (type == FElementType) return;
   TMemoryBlock::SetElementType(type, discard);
