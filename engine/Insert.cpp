@@ -436,16 +436,27 @@ int32_t TInsertList::IndexOf(const TInsert* insert) const {
   return insert->FSlot;
 }
 
-void TInsertList::IndexName(TInsert* insert) { FNames.emplace(insert->GetName().view(), insert); }
+bool TInsertListOrder::operator()(const TInsert* a, const TInsert* b) const {
+  return a->FKey != b->FKey ? a->FKey < b->FKey : std::less<const TInsert*>()(a, b);
+}
+
+void TInsertList::IndexName(TInsert* insert) {
+  const std::string_view name = insert->GetName().view();
+  auto group = FNames.find(name);
+  if (group == FNames.end()) group = FNames.emplace(std::string(name), TInsertNameGroup()).first;
+  // Inserts mostly join at the end of the order: the hint makes that constant time.
+  insert->FNameAt = group->second.emplace_hint(group->second.end(), insert);
+  insert->FNameGroup = &group->second;
+}
 
 void TInsertList::UnindexName(TInsert* insert) {
-  auto [first, last] = FNames.equal_range(insert->GetName().view());
-  for (auto it = first; it != last; ++it)
-    if (it->second == insert) {
-      FNames.erase(it);
-      break;
-    }
-  if (FSuffixHints.empty() || FNames.count(insert->GetName().view()) > 0) return;
+  TInsertNameGroup* group = insert->FNameGroup;
+  if (!group) return;
+  group->erase(insert->FNameAt);
+  insert->FNameGroup = nullptr;
+  if (!group->empty()) return;
+  if (auto named = FNames.find(insert->GetName().view()); named != FNames.end()) FNames.erase(named);
+  if (FSuffixHints.empty()) return;
   // A freed name_k below its base's hint lowers the hint, so the next unique name is again the
   // first free one.
   const std::string_view name = insert->GetName().view();
@@ -460,11 +471,11 @@ void TInsertList::UnindexName(TInsert* insert) {
 }
 
 TInsert* TInsertList::FindByName(const TSimpleString& name, const TInsert* except) const {
-  auto [first, last] = FNames.equal_range(name.view());
-  TInsert* best = nullptr;
-  for (auto it = first; it != last; ++it)
-    if (it->second != except && (!best || it->second->FKey < best->FKey)) best = it->second;
-  return best;
+  auto named = FNames.find(name.view());
+  if (named == FNames.end()) return nullptr;
+  auto it = named->second.begin();
+  if (*it == except) ++it;
+  return it == named->second.end() ? nullptr : *it;
 }
 
 TSimpleString TInsertList::UniqueName(const TSimpleString& name, const TInsert* except) {

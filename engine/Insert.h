@@ -4,6 +4,7 @@
 // owns every insert through its TInsertList and registers them in its sphere tree.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,10 +18,18 @@
 #include "foundation/geometry/Matrix.h"
 #include "foundation/geometry/Vector.h"
 
+class TInsert;
 class TInsertList;
 class TRendererBase;
 class TSphereTree;
 struct TSphereNode;
+
+// The inserts of one name in a list, in the list's order (ties, which only inserts moved over
+// whole from another list can have, by address).
+struct TInsertListOrder {
+  bool operator()(const TInsert* a, const TInsert* b) const;
+};
+using TInsertNameGroup = std::set<TInsert*, TInsertListOrder>;
 
 class TInsert : public TWorldObject {
 public:
@@ -106,7 +115,11 @@ private:
 
   // Where the insert stands in the list that holds it (TInsertList keeps these).
   friend class TInsertList;
+  friend struct TInsertListOrder;
   TInsertList* FList = nullptr;
+  // Its entry among the inserts of its name, so that it leaves the name index in constant time.
+  TInsertNameGroup* FNameGroup = nullptr;
+  TInsertNameGroup::iterator FNameAt;
   // Its place in the order of the list that gave it the key; kept while the insert is out, so
   // that it goes back where it stood.
   const TInsertList* FKeyOwner = nullptr;
@@ -188,8 +201,12 @@ private:
   mutable int32_t FHoles = 0;
   int32_t FCount = 0;
   int64_t FNextKey = 1;
-  // The names point into the inserts' own names, which change only through SetName.
-  std::unordered_multimap<std::string_view, TInsert*> FNames;
+  // Each name with the inserts that have it. Looked up by a view of the name, without a copy.
+  struct TNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, TInsertNameGroup, TNameHash, std::equal_to<>> FNames;
   // For each base that was made unique: every base_k below the hint is taken.
   std::unordered_map<std::string, int32_t> FSuffixHints;
 };

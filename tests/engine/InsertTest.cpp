@@ -380,3 +380,48 @@ TEST_F(TInsertFixture, TheNameIndexFollowsRenamesAndGivesTheFirstFreeSuffix) {
   // The first two yield to the others that share their name; the last is then alone with it.
   EXPECT_EQ(names, (std::vector<std::string>{"Box_1", "Box_2", "Box"}));
 }
+
+// Many inserts may share one name (children are not renamed): each leaves the index by itself, and
+// the earliest one still there answers for the name, whatever the order of leaving and returning.
+TEST_F(TInsertFixture, InsertsOfOneNameLeaveAndReturnInAnyOrder) {
+  constexpr int kPosts = 8;
+  const std::vector<std::vector<int>> orders = {
+      {0, 1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1, 0}, {3, 0, 7, 1, 6, 2, 5, 4}};
+  for (const std::vector<int>& order : orders) {
+    TInsertList list;
+    std::vector<TInsert*> posts;
+    for (int i = 0; i < kPosts; ++i) {
+      posts.push_back(new TInsert(&World));
+      posts.back()->SetName("Post");
+      list.Add(posts.back());
+    }
+    // The n-th post (from 0) of those still in the list, or none.
+    std::vector<bool> in(kPosts, true);
+    auto held = [&](int n) -> TInsert* {
+      for (int i = 0; i < kPosts; ++i)
+        if (in[size_t(i)] && n-- == 0) return posts[size_t(i)];
+      return nullptr;
+    };
+    for (int i : order) {
+      list.Remove(posts[size_t(i)], false);
+      in[size_t(i)] = false;
+      ASSERT_EQ(list.FindByName("Post", nullptr), held(0)) << "after taking out " << i;
+    }
+    EXPECT_EQ(list.UniqueName("Post", nullptr).str(), "Post");
+    for (auto at = order.rbegin(); at != order.rend(); ++at) {
+      list.Add(posts[size_t(*at)]);
+      in[size_t(*at)] = true;
+      ASSERT_EQ(list.FindByName("Post", nullptr), held(0)) << "after putting back " << *at;
+      ASSERT_EQ(list.FindByName("Post", held(0)), held(1)) << "after putting back " << *at;
+    }
+    // Moved whole to an empty list and back, the index goes along.
+    TInsertList other;
+    list.MoveAllTo(other);
+    EXPECT_EQ(list.FindByName("Post", nullptr), nullptr);
+    EXPECT_EQ(other.FindByName("Post", nullptr), posts[0]);
+    other.Remove(posts[0], true);
+    EXPECT_EQ(other.FindByName("Post", nullptr), posts[1]);
+    other.MoveAllTo(list);
+    EXPECT_EQ(list.FindByName("Post", posts[1]), posts[2]);
+  }
+}
