@@ -21,8 +21,15 @@
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/TextureSource.h"
 
-TKorTerrain::TKorTerrain(TWorld* world)
-    : TTerrainBase(world, 0, 0), FSphereTree(std::make_unique<TSphereTree>(1000, 1000.0f, 500.0f, 10.0f)) {}
+std::unique_ptr<TSphereTree> TKorTerrain::NewInsertSphereTree() {
+  constexpr int32_t MaximumNodes = 1000;
+  constexpr float RootMaximumRadius = 1000.0f;
+  constexpr float LeafMaximumRadius = 500.0f;
+  constexpr float Gravy = 10.0f;
+  return std::make_unique<TSphereTree>(MaximumNodes, RootMaximumRadius, LeafMaximumRadius, Gravy);
+}
+
+TKorTerrain::TKorTerrain(TWorld* world) : TTerrainBase(world, 0, 0), FSphereTree(NewInsertSphereTree()) {}
 
 TKorTerrain::~TKorTerrain() {
   FTerrainMesh.reset();
@@ -267,10 +274,8 @@ void TKorTerrain::DrawGatheredInserts(const TFrustum& frustum) {
   for (size_t i = 0; i < full; ++i) DrawVisibleInsert(frustum, FInView[i].Node, FInView[i].State);
   if (full == FInView.size()) return;
 
-  for (auto& [object, batch] : FBatches) {
-    batch.Lines.clear();
-    batch.Points.clear();
-  }
+  FFarLines.clear();
+  FFarPoints.clear();
   for (size_t i = full; i < FInView.size(); ++i) {
     TInsert* insert = FInView[i].Node->UserObject;
     if (!KorInsertIsShown(insert)) continue;
@@ -282,9 +287,8 @@ void TKorTerrain::DrawGatheredInserts(const TFrustum& frustum) {
           box.Min.z > InsertClipArea.MaxZ)
         continue;
     }
-    TFarBatch& batch = FBatches[insert->GetObject()];
     if (FInView[i].Pixels < 1.0f) {
-      batch.Points.insert(batch.Points.end(), {sphere.Centre.x, sphere.Centre.y, sphere.Centre.z});
+      FFarPoints.insert(FFarPoints.end(), {sphere.Centre.x, sphere.Centre.y, sphere.Centre.z});
     } else {
       // The twelve edges of the object's box carried into the world.
       const TBoundingBox local = insert->GetBoundingBox();
@@ -297,7 +301,7 @@ void TKorTerrain::DrawGatheredInserts(const TFrustum& frustum) {
       static constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
                                             {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
       for (const auto& e : kEdges)
-        batch.Lines.insert(batch.Lines.end(), {c[e[0]].x, c[e[0]].y, c[e[0]].z, c[e[1]].x, c[e[1]].y, c[e[1]].z});
+        FFarLines.insert(FFarLines.end(), {c[e[0]].x, c[e[0]].y, c[e[0]].z, c[e[1]].x, c[e[1]].y, c[e[1]].z});
     }
     ++InsertsDrawn;
     ++InsertsBatched;
@@ -312,15 +316,13 @@ void TKorTerrain::DrawBatches(TRendererGL& renderer) {
   glColor4f(0.85f, 0.85f, 0.8f, 1);
   glPointSize(2);
   glEnableClientState(GL_VERTEX_ARRAY);
-  for (auto& [object, batch] : FBatches) {
-    if (!batch.Lines.empty()) {
-      glVertexPointer(3, GL_FLOAT, 0, batch.Lines.data());
-      glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(batch.Lines.size() / 3));
-    }
-    if (!batch.Points.empty()) {
-      glVertexPointer(3, GL_FLOAT, 0, batch.Points.data());
-      glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(batch.Points.size() / 3));
-    }
+  if (!FFarLines.empty()) {
+    glVertexPointer(3, GL_FLOAT, 0, FFarLines.data());
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(FFarLines.size() / 3));
+  }
+  if (!FFarPoints.empty()) {
+    glVertexPointer(3, GL_FLOAT, 0, FFarPoints.data());
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(FFarPoints.size() / 3));
   }
   glDisableClientState(GL_VERTEX_ARRAY);
   glPointSize(1);

@@ -9,7 +9,6 @@
 // space = map - o. Without the transform all three are the same.
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/HeightMapSubMesh.h"
@@ -133,11 +132,13 @@ public:
   float LastDrawnAlpha = 1;
   // At most this many inserts in view are drawn in full each frame, the largest on screen; the
   // rest are drawn as their bounding boxes, or as points where they cover less than two pixels,
-  // one batch per placed object. Counted since the last reset, like InsertsDrawn.
+  // in one batch. Counted since the last reset, like InsertsDrawn.
   int32_t FullDrawBudget = 1000;
   int32_t InsertsBatched = 0;
 
 private:
+  // The sphere tree every terrain starts with, and starts again with after its inserts left.
+  static std::unique_ptr<TSphereTree> NewInsertSphereTree();
   void DrawWaterPlane(TRendererGL& renderer);
   // The inserts gathered in view: the largest in full, the rest batched.
   void DrawGatheredInserts(const TFrustum& frustum);
@@ -149,13 +150,11 @@ private:
     // Radius on screen in pixels.
     float Pixels;
   };
-  // Line-list corners of boxes and points, in insert space.
-  struct TFarBatch {
-    std::vector<float> Lines;
-    std::vector<float> Points;
-  };
   std::vector<TInView> FInView;
-  std::unordered_map<const TWorldObject*, TFarBatch> FBatches;
+  // The far inserts of a frame, in insert space: box edges as a line list and points. Every far
+  // insert is drawn alike, so one pair serves all objects; cleared, not freed, between frames.
+  std::vector<float> FFarLines;
+  std::vector<float> FFarPoints;
   // Pixels per world unit at distance 1 from the eye.
   float FFocalPixels = 1;
   // The heightmap position (map space) in heightmap cells; false outside the map.

@@ -59,7 +59,7 @@ void TKorTerrain::TakeAllInserts(TInsertList& out, std::unique_ptr<TSphereTree>&
   UpdateSphereTree();
   FInserts.MoveAllTo(out);
   tree = std::move(FSphereTree);
-  FSphereTree = std::make_unique<TSphereTree>(1000, 1000.0f, 500.0f, 10.0f);
+  FSphereTree = NewInsertSphereTree();
 }
 
 void TKorTerrain::PutBackInserts(TInsertList& from, std::unique_ptr<TSphereTree>& tree) {
