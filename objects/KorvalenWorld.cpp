@@ -208,11 +208,13 @@ bool TKorvalenWorld::LoadObjects(TIStreamBase& s, bool clearFirst, TProgress* pr
   scratch.GetSecondMaterials().Read(s);
   int32_t objectCount = ReadCount(s, MinimumEntryBytes);
   // Asked every so many records: often enough to answer a cancel at once, rarely enough to cost
-  // nothing beside the reading.
+  // nothing beside the reading. The bytes read of the stream's size are the one scale of both
+  // loops, so the bar never runs back when the inserts' count becomes known.
   constexpr int32_t kPollEvery = 256;
-  int64_t total = objectCount;
+  const int64_t total = s.Size();
+  const auto carryOn = [&] { return !progress || progress->Step(total - s.Remaining(), total); };
   for (int32_t i = 0; i < objectCount; ++i) {
-    if (progress && i % kPollEvery == 0 && !progress->Step(i, total)) return false;
+    if (i % kPollEvery == 0 && !carryOn()) return false;
     int32_t category = 0;
     s >> category;
     if (s.ShortRead()) throw EStreamFormatError("world objects cut short");
@@ -228,9 +230,8 @@ bool TKorvalenWorld::LoadObjects(TIStreamBase& s, bool clearFirst, TProgress* pr
   // lack is looked up in this world.
   scratch.FLookupFallback = clearFirst ? nullptr : this;
   int32_t insertCount = ReadCount(s, MinimumEntryBytes);
-  total = int64_t(objectCount) + insertCount;
   for (int32_t i = 0; i < insertCount; ++i) {
-    if (progress && i % kPollEvery == 0 && !progress->Step(objectCount + int64_t(i), total)) return false;
+    if (i % kPollEvery == 0 && !carryOn()) return false;
     int32_t category = 0;
     s >> category;
     if (s.ShortRead()) throw EStreamFormatError("world inserts cut short");

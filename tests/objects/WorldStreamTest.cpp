@@ -264,12 +264,15 @@ class TStopAfter : public TProgress {
 public:
   explicit TStopAfter(int answers) : FAnswers(answers) {}
   bool Step(int64_t count, int64_t maximum) override {
+    if (Asked > 0 && (count < Last || maximum != Maximum)) Steady = false;
     Last = count;
     Maximum = maximum;
     return ++Asked <= FAnswers;
   }
   int Asked = 0;
   int64_t Last = -1, Maximum = 0;
+  // Every report on one scale, never below the one before.
+  bool Steady = true;
 
 private:
   int FAnswers;
@@ -305,8 +308,10 @@ TEST(KorvalenWorld, ImportReportsProgressAndACancelLeavesTheWorldAsItWas) {
   TStopAfter never(1 << 30);
   TIMemStream in(bytes.data(), static_cast<int64_t>(bytes.size()));
   ASSERT_TRUE(world.LoadObjects(in, false, &never));
-  EXPECT_EQ(never.Last, 1001);
-  EXPECT_EQ(never.Maximum, 1001);
+  // The bar runs over the file's bytes once, from the objects through the inserts to the end.
+  EXPECT_EQ(never.Last, int64_t(bytes.size()));
+  EXPECT_EQ(never.Maximum, int64_t(bytes.size()));
+  EXPECT_TRUE(never.Steady);
   EXPECT_GT(never.Asked, 3);
   ASSERT_EQ(world.Terrain().GetInsertCount(), 2000);
   // The second copy of each name is suffixed, in the file's order.
