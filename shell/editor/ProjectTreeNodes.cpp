@@ -2,6 +2,7 @@
 
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -48,41 +49,70 @@ private:
   std::unordered_map<const void*, size_t> FIndex;
 };
 
-TInsertSet HeldInserts(const TKorvalenWorld* world) {
-  TInsertSet held;
-  if (!world) return held;
-  if (const auto* terrain = dynamic_cast<const TKorTerrain*>(world->GetTerrain())) {
-    held.reserve(size_t(terrain->GetInsertCount()));
-    for (int32_t i = 0; i < terrain->GetInsertCount(); ++i) held.insert(terrain->GetInsert(i));
+// The insert nodes under `info` made to follow `order` (the world's order): a node whose insert
+// is still in `order` keeps its node and item, a new insert gets a new node, and the rest go. Only
+// the run between the children that already match at the front and at the back is looked at
+// closely, so deleting or undoing one insert among thousands costs little more than a walk; the
+// kept nodes then refresh their own children.
+void ArrangeInsertChildren(TTreeViewNodeInfo& info, const std::vector<TInsert*>& order, const TKorTerrain* terrain) {
+  const auto insertAt = [&](int32_t i) { return static_cast<TInsertNodeInfo*>(info.Child(i))->GetInsert(); };
+  const int32_t had = info.ChildCount();
+  const auto wants = static_cast<int32_t>(order.size());
+  int32_t head = 0;
+  while (head < had && head < wants && insertAt(head) == order[size_t(head)]) ++head;
+  int32_t tail = 0;
+  while (tail < had - head && tail < wants - head && insertAt(had - 1 - tail) == order[size_t(wants - 1 - tail)])
+    ++tail;
+  if (head < had - tail || head < wants - tail) {
+    // A child's insert is compared, never read: an insert that left the world may be gone.
+    std::unordered_map<const TInsert*, int32_t> wantedAt;
+    wantedAt.reserve(size_t(wants - tail - head));
+    for (int32_t k = head; k < wants - tail; ++k) wantedAt.emplace(order[size_t(k)], k - head);
+    std::vector<TTreeViewNodeInfo*> wanted(size_t(wants - tail - head), nullptr);
+    std::vector<TTreeViewNodeInfo*> gone;
+    for (int32_t i = head; i < had - tail; ++i) {
+      auto found = wantedAt.find(insertAt(i));
+      if (found == wantedAt.end() || wanted[size_t(found->second)])
+        gone.push_back(info.Child(i));
+      else
+        wanted[size_t(found->second)] = info.Child(i);
+    }
+    std::vector<bool> made(wanted.size(), false);
+    info.BeginChildNodes();
+    for (size_t k = 0; k < wanted.size(); ++k)
+      if (!wanted[k]) {
+        wanted[k] = new TInsertNodeInfo(info.GetTree(), &info, order[size_t(head) + k], terrain);
+        made[k] = true;
+      }
+    info.ForgetChildNodes();
+    info.ReplaceChildren(head, had - tail - head, wanted, gone);
+    // The kept nodes of the run refresh below; the new ones were made up to date.
+    for (size_t k = 0; k < wanted.size(); ++k)
+      if (!made[k]) static_cast<TInsertNodeInfo*>(wanted[k])->Refresh(terrain);
+    for (int32_t i = 0; i < head; ++i) static_cast<TInsertNodeInfo*>(info.Child(i))->Refresh(terrain);
+    for (int32_t i = wants - tail; i < wants; ++i) static_cast<TInsertNodeInfo*>(info.Child(i))->Refresh(terrain);
+    return;
   }
-  return held;
+  for (int32_t i = 0; i < info.ChildCount(); ++i) static_cast<TInsertNodeInfo*>(info.Child(i))->Refresh(terrain);
 }
 
-// The insert nodes under `info` lined up in `order` (the world's order): a node whose insert is
-// still held (and, below an insert, still its child) is kept and refreshed, a new insert gets a
-// new node, and the rest go. The items are made again in that order.
-void ArrangeInsertChildren(TTreeViewNodeInfo& info, const std::vector<TInsert*>& order, const TInsertSet& held,
-                           const TInsert* owner) {
-  std::unordered_map<const TInsert*, TInsertNodeInfo*> kept;
-  const std::unordered_set<const TInsert*> wanted(order.begin(), order.end());
-  for (int32_t i = 0; i < info.ChildCount(); ++i) {
-    auto* child = static_cast<TInsertNodeInfo*>(info.Child(i));
-    // An insert no longer held is not read at all: it may be gone.
-    if (!held.count(child->GetInsert()) || (owner && child->GetInsert()->GetParent() != owner) ||
-        !wanted.count(child->GetInsert()) || !kept.emplace(child->GetInsert(), child).second)
-      info.DropChildAt(i, false);
+// Marks the entries of the longest strictly rising run (not necessarily adjacent) of `values`.
+std::vector<bool> LongestRising(const std::vector<int32_t>& values) {
+  std::vector<bool> marks(values.size(), false);
+  // tails[l]: the index of the smallest last value of a rising run of length l + 1.
+  std::vector<size_t> tails;
+  std::vector<ptrdiff_t> before(values.size(), -1);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const auto at = std::lower_bound(tails.begin(), tails.end(), values[i],
+                                     [&](size_t t, int32_t v) { return values[t] < v; });
+    if (at != tails.begin()) before[i] = ptrdiff_t(*(at - 1));
+    if (at == tails.end())
+      tails.push_back(i);
+    else
+      *at = i;
   }
-  info.ArrangeChildren([&](const auto& add) {
-    for (TInsert* insert : order) {
-      auto found = kept.find(insert);
-      if (found == kept.end()) {
-        add(new TInsertNodeInfo(info.GetTree(), &info, insert, held));
-      } else {
-        add(found->second);
-        found->second->Refresh(held);
-      }
-    }
-  });
+  for (ptrdiff_t i = tails.empty() ? -1 : ptrdiff_t(tails.back()); i >= 0; i = before[size_t(i)]) marks[size_t(i)] = true;
+  return marks;
 }
 
 const TKorTerrain* TerrainOf(const TKorvalenWorld* world) {
@@ -192,14 +222,81 @@ void TTreeViewNodeInfo::ShowExpansion() {
   if (FNode && FExpanded) FNode->setExpanded(true);
 }
 
-void TTreeViewNodeInfo::ArrangeChildren(const std::function<void(const std::function<void(TTreeViewNodeInfo*)>&)>& fill) {
-  DeleteNodeChildren();
-  Pack();
-  // The survivors leave the list without being deleted; `fill` puts them back in the new order.
+void TTreeViewNodeInfo::ReplaceChildren(int32_t first, int32_t count, const std::vector<TTreeViewNodeInfo*>& wanted,
+                                        const std::vector<TTreeViewNodeInfo*>& gone) {
+  // The kept children in their old order, each with its place in `wanted`; those on the longest
+  // run already in the new order stay where they are, the others move.
+  std::unordered_map<const TTreeViewNodeInfo*, int32_t> wantedAt;
+  wantedAt.reserve(wanted.size());
+  for (size_t k = 0; k < wanted.size(); ++k) wantedAt.emplace(wanted[k], int32_t(k));
+  std::vector<int32_t> keptAt;
+  for (int32_t i = first; i < first + count; ++i)
+    if (auto found = wantedAt.find(Child(i)); found != wantedAt.end()) keptAt.push_back(found->second);
+  const std::vector<bool> stays = LongestRising(keptAt);
+  std::unordered_set<const TTreeViewNodeInfo*> staying;
+  for (size_t j = 0; j < keptAt.size(); ++j)
+    if (stays[j]) staying.insert(wanted[size_t(keptAt[size_t(j)])]);
+  const size_t moves = (keptAt.size() - staying.size()) + (wanted.size() - keptAt.size()) + gone.size();
+
+  // The list of infos: the run swapped for the wanted ones.
+  std::vector<TTreeViewNodeInfo*> children;
+  children.reserve(size_t(Count()) - size_t(count) + wanted.size());
+  for (int32_t i = 0; i < first; ++i) children.push_back(Child(i));
+  children.insert(children.end(), wanted.begin(), wanted.end());
+  for (int32_t i = first + count; i < Count(); ++i) children.push_back(Child(i));
   TSimpleList::Clear();
-  BeginChildNodes();
-  fill([this](TTreeViewNodeInfo* child) { AddChild(child); });
-  EndChildNodes();
+  for (TTreeViewNodeInfo* child : children) AddChild(child);
+
+  if (!FNode) {
+    for (TTreeViewNodeInfo* child : gone) {
+      child->FParent = nullptr;
+      delete child;
+    }
+    return;
+  }
+  QTreeWidget* view = FNode->treeWidget();
+  QTreeWidgetItem* current = view ? view->currentItem() : nullptr;
+  // The child of this info whose item holds the current item, if any.
+  const TTreeViewNodeInfo* holdsCurrent = nullptr;
+  for (QTreeWidgetItem* at = current; at; at = at->parent())
+    if (at->parent() == FNode) holdsCurrent = InfoOf(at);
+  const auto dropGone = [&] {
+    for (TTreeViewNodeInfo* child : gone) {
+      if (child == holdsCurrent) current = nullptr;
+      child->FParent = nullptr;
+      delete child;
+    }
+  };
+
+  // A few moves cost a shift of the sibling items each; beyond that one pass over them is cheaper.
+  constexpr size_t kFewMoves = 64;
+  if (moves <= kFewMoves) {
+    dropGone();
+    std::vector<TTreeViewNodeInfo*> placed;
+    for (TTreeViewNodeInfo* child : wanted)
+      if (!staying.count(child)) {
+        if (child->FNode->parent() == FNode) FNode->removeChild(child->FNode);
+        placed.push_back(child);
+      }
+    // What is left in the run is in the new order; the moved and new items go into their gaps.
+    for (size_t k = 0; k < wanted.size(); ++k) {
+      const int index = first + int(k);
+      if (FNode->child(index) != wanted[k]->FNode) FNode->insertChild(index, wanted[k]->FNode);
+    }
+    for (TTreeViewNodeInfo* child : placed) child->ShowExpansionTree();
+  } else {
+    // Out of the view at once; the gone ones are deleted there, the kept ones come back.
+    FNode->takeChildren();
+    dropGone();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(Count()));
+    for (int32_t i = 0; i < Count(); ++i) items.push_back(Child(i)->FNode);
+    FNode->addChildren(items);
+    // Items out of the view lost their open state; they show it again.
+    for (int32_t i = 0; i < Count(); ++i) Child(i)->ShowExpansionTree();
+  }
+  // An item taken out and put back is no longer current in the view; the user's choice stays.
+  if (current && view && view->currentItem() != current) view->setCurrentItem(current);
   ShowExpansion();
 }
 
@@ -429,10 +526,11 @@ TInsertsRootNodeInfo::TInsertsRootNodeInfo(THeightMapEditorTree* tree, TTreeView
     : TTreeViewNodeInfo(tree, parent) {
   CreateNode("Object Inserts");
   if (const TKorTerrain* terrain = TerrainOf(world)) {
-    const TInsertSet held = HeldInserts(world);
+    BeginChildNodes();
     for (int32_t i = 0; i < terrain->GetInsertCount(); ++i)
       if (TInsert* insert = terrain->GetInsert(i); !insert->GetParent())
-        AddChild(new TInsertNodeInfo(tree, this, insert, held));
+        AddChild(new TInsertNodeInfo(tree, this, insert, terrain));
+    EndChildNodes();
   }
   Expand();
 }
@@ -440,12 +538,14 @@ TInsertsRootNodeInfo::TInsertsRootNodeInfo(THeightMapEditorTree* tree, TTreeView
 QMenu* TInsertsRootNodeInfo::GetPopupMenu() const { return GetTree()->Menus().InsertsRootMenu; }
 
 void TInsertsRootNodeInfo::Refresh(const TKorvalenWorld* world) {
-  const TInsertSet held = HeldInserts(world);
+  const TKorTerrain* terrain = TerrainOf(world);
   std::vector<TInsert*> order;
-  if (const TKorTerrain* terrain = TerrainOf(world))
+  if (terrain) {
+    order.reserve(size_t(terrain->GetInsertCount()));
     for (int32_t i = 0; i < terrain->GetInsertCount(); ++i)
       if (TInsert* insert = terrain->GetInsert(i); !insert->GetParent()) order.push_back(insert);
-  ArrangeInsertChildren(*this, order, held, nullptr);
+  }
+  ArrangeInsertChildren(*this, order, terrain);
 }
 
 void TInsertsRootNodeInfo::SelectInsert(TInsert* insert) {
@@ -466,23 +566,24 @@ void TInsertsRootNodeInfo::SelectInsert(TInsert* insert) {
 }
 
 TInsertNodeInfo::TInsertNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent, TInsert* insert,
-                                 const TInsertSet& held)
-    : TTreeViewNodeInfo(tree, parent), FInsert(insert) {
-  CreateNode(Caption(insert->GetName()));
+                                 const TKorTerrain* terrain)
+    : TTreeViewNodeInfo(tree, parent), FInsert(insert), FShownName(insert->GetName()) {
+  CreateNode(Caption(FShownName));
   for (int32_t i = 0; i < insert->GetChildCount(); ++i)
-    if (TInsert* child = insert->GetChild(i); held.count(child) && IsEditorInsert(child))
-      AddChild(new TInsertNodeInfo(tree, this, child, held));
+    if (TInsert* child = insert->GetChild(i); terrain && terrain->HoldsInsert(child) && IsEditorInsert(child))
+      AddChild(new TInsertNodeInfo(tree, this, child, terrain));
 }
 
 QMenu* TInsertNodeInfo::GetPopupMenu() const { return GetTree()->Menus().InsertMeshMenu; }
 
-void TInsertNodeInfo::Refresh(const TInsertSet& held) {
-  if (!GetNode())
-    CreateNode(Caption(FInsert->GetName()));
-  else
-    GetNode()->setText(0, Caption(FInsert->GetName()));
+void TInsertNodeInfo::Refresh(const TKorTerrain* terrain) {
+  if (FInsert->GetName() != FShownName) {
+    FShownName = FInsert->GetName();
+    if (GetNode()) GetNode()->setText(0, Caption(FShownName));
+  }
+  if (FInsert->GetChildCount() == 0 && ChildCount() == 0) return;
   std::vector<TInsert*> order;
   for (int32_t i = 0; i < FInsert->GetChildCount(); ++i)
-    if (TInsert* child = FInsert->GetChild(i); held.count(child)) order.push_back(child);
-  ArrangeInsertChildren(*this, order, held, FInsert);
+    if (TInsert* child = FInsert->GetChild(i); terrain && terrain->HoldsInsert(child)) order.push_back(child);
+  ArrangeInsertChildren(*this, order, terrain);
 }

@@ -4,17 +4,19 @@
 // kind of node it is, which context menu it offers and how to bring its branch up to date. Infos
 // hold the document's objects by reference only; the document owns them.
 //
-// An info and its item point at each other. Deleting an item (a branch refresh deletes every item
-// below the branch) clears its info's pointer; an info that goes deletes its own item after
-// clearing the item's pointer, so neither ever outlives the other.
+// An info and its item point at each other. Deleting an item (a refresh of the layer or marker
+// branches deletes every item below the branch) clears its info's pointer; an info that goes
+// deletes its own item after clearing the item's pointer, so neither ever outlives the other.
+// The inserts' branch keeps the items of the inserts that stay, so a world of many thousands of
+// inserts costs a refresh what changed in it.
 #include <QTreeWidgetItem>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <unordered_set>
+#include <vector>
 
 #include "foundation/SimpleList.h"
+#include "foundation/SimpleString.h"
 
 class QMenu;
 class QString;
@@ -25,6 +27,7 @@ class TTextureLayer;
 class TKorMarker;
 class TKorvalenWorld;
 class TInsert;
+class TKorTerrain;
 class TTreeViewNodeInfo;
 
 enum TProjectNodeKind : int {
@@ -52,10 +55,6 @@ public:
 // The info an item of the tree carries, or none.
 TTreeViewNodeInfo* InfoOf(const QTreeWidgetItem* item);
 
-// The set of inserts a terrain holds, so that a refresh tells a vanished insert from a kept one
-// without reading through a pointer that may no longer be valid.
-using TInsertSet = std::unordered_set<const TInsert*>;
-
 class TTreeViewNodeInfo : public TSimpleList {
 public:
   TTreeViewNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent);
@@ -80,10 +79,20 @@ public:
   void DeleteChildAt(int32_t index);
   // Leaves a hole in the list (packed after a walk) and deletes the child; its item only when asked.
   void DropChildAt(int32_t index, bool deleteNode);
-  // Makes the items below this one again with the children in a new order: `fill` is handed the
-  // way to add a child and adds every child to keep (kept ones refresh their items as they come),
-  // each once; a child it leaves out must have been dropped before.
-  void ArrangeChildren(const std::function<void(const std::function<void(TTreeViewNodeInfo*)>&)>& fill);
+  // The children from `first` on, `count` of them, become `wanted`: a child that is in both keeps
+  // its item, which moves only when its place among the kept ones changed; a child only in
+  // `wanted` is new (made with this info as its parent while its items were gathered, see
+  // BeginChildNodes) and gets its item placed; a child only in the old run goes with its item.
+  // A change of a few children touches only their items; a large one takes the items out and puts
+  // them back in one step. The current item stays current while it stays in the tree.
+  void ReplaceChildren(int32_t first, int32_t count, const std::vector<TTreeViewNodeInfo*>& wanted,
+                       const std::vector<TTreeViewNodeInfo*>& gone);
+  // The items of the children made by a refresh are gathered and put under this info's item in
+  // one step, which the view takes far faster than one item at a time.
+  void BeginChildNodes();
+  void EndChildNodes();
+  // The items gathered since BeginChildNodes are left out of the view, for ReplaceChildren.
+  void ForgetChildNodes() { FGathered.reset(); }
 
 protected:
   // Makes this info's item: the last child of the parent's item, or a top-level item for the root.
@@ -92,10 +101,6 @@ protected:
   void DeleteNodeChildren();
   // After a refresh walk: the expanded flag shown again.
   void ShowExpansion();
-  // The items of the children made by a refresh are gathered and put under this info's item in
-  // one step, which the view takes far faster than one item at a time.
-  void BeginChildNodes();
-  void EndChildNodes();
 
 private:
   friend class TProjectTreeItem;
@@ -206,14 +211,19 @@ public:
 
 class TInsertNodeInfo : public TTreeViewNodeInfo {
 public:
-  TInsertNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent, TInsert* insert, const TInsertSet& held);
+  // `terrain` tells the inserts it holds (children it no longer holds get no node).
+  TInsertNodeInfo(THeightMapEditorTree* tree, TTreeViewNodeInfo* parent, TInsert* insert, const TKorTerrain* terrain);
   int GetNodeKind() const override { return nkInsert; }
   QMenu* GetPopupMenu() const override;
-  void Refresh(const TInsertSet& held);
+  // The caption and the children brought up to date; only the insert that this node stands for
+  // is read (the world still holds it), never the insert of a child that may be gone.
+  void Refresh(const TKorTerrain* terrain);
   TInsert* GetInsert() const { return FInsert; }
 
 private:
   TInsert* FInsert;
+  // The name the item shows, so a refresh compares names without making captions.
+  TSimpleString FShownName;
 };
 
 // "Project": the three branches, in this order.

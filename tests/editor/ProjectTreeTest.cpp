@@ -15,6 +15,8 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "DocumentState.h"
@@ -324,6 +326,75 @@ TEST_F(ProjectTree, InsertNodesFollowTheWorldsOrderThroughDeleteUndoAndRedo) {
   EXPECT_EQ(Below(Dump(), "Yard"), inYard);
   (void)tent;
   (void)lamp;
+}
+
+// The items of the inserts that stay are the very items they had, in the world's order, after a
+// delete and its undo; only a returning insert gets a new one. A change of many inserts at once
+// goes through the view another way and keeps the same items, open states and current item.
+TEST_F(ProjectTree, KeptInsertsKeepTheirItemsOpenStateAndSelectionThroughChanges) {
+  MakeDocument();
+  auto* tent = AddInsert(new TKorMeshInsert(&World(), Flag), "Tent", Placed(70, 0, 20));
+  auto* lamp = AddInsert(new TKorMeshInsert(&World(), Flag), "Lamp", Placed(0, 0, 0), Yard);
+  const std::map<std::string, std::string> paths = {{"Yard", "Project/Object Inserts/Yard"},
+                                                    {"Crate", "Project/Object Inserts/Yard/Crate"},
+                                                    {"Lamp", "Project/Object Inserts/Yard/Lamp"},
+                                                    {"Hut", "Project/Object Inserts/Hut"},
+                                                    {"Tent", "Project/Object Inserts/Tent"}};
+  std::map<std::string, QTreeWidgetItem*> items;
+  for (const auto& [name, path] : paths) items[name] = Item(path);
+  // Every item of those names still there is the one it was.
+  auto expectSameItems = [&](const std::set<std::string>& names, const char* when) {
+    for (const std::string& name : names) EXPECT_EQ(Item(paths.at(name)), items[name]) << name << " " << when;
+  };
+  Click("Project/Object Inserts/Tent");
+  ASSERT_EQ(Tree().GetSelectedInsert(), tent);
+
+  Form->RemoveInsert(Hut);
+  EXPECT_EQ(Below(Dump(), "Object Inserts"), (std::vector<std::string>{"Yard [10] +", "Tent [10]"}));
+  expectSameItems({"Yard", "Crate", "Lamp", "Tent"}, "after the delete");
+  Form->GetUndoList().Undo();
+  EXPECT_EQ(Below(Dump(), "Object Inserts"), (std::vector<std::string>{"Yard [10] +", "Hut [10]", "Tent [10]"}));
+  expectSameItems({"Yard", "Crate", "Lamp", "Tent"}, "after the undo");
+  EXPECT_EQ(View()->currentItem(), items["Tent"]);
+  items["Hut"] = Item(paths.at("Hut"));
+
+  // The first child of a closed group out and back: first again, the group still closed.
+  items["Yard"]->setExpanded(false);
+  Form->RemoveInsert(Crate);
+  Form->GetUndoList().Undo();
+  EXPECT_EQ(Below(Dump(), "Object Inserts"), (std::vector<std::string>{"Yard [10] -", "Hut [10]", "Tent [10]"}));
+  EXPECT_EQ(Below(Dump(), "Yard"), (std::vector<std::string>{"Crate [10]", "Lamp [10]"}));
+  expectSameItems({"Yard", "Lamp", "Hut", "Tent"}, "after the child's undo");
+  items["Yard"]->setExpanded(true);
+
+  // Many at once: 150 more inserts, then every second one of them gone in one refresh.
+  std::vector<TInsert*> posts;
+  std::vector<std::string> tops = {"Yard [10] +", "Hut [10]", "Tent [10]"};
+  for (int i = 0; i < 150; ++i) {
+    const std::string name = "Post " + std::to_string(i);
+    auto* post = new TKorMeshInsert(&World(), Beacon);
+    post->SetName(TSimpleString(name.c_str()));
+    Terrain().AddInsert(post);
+    posts.push_back(post);
+    if (i % 2 == 1) tops.push_back(name + " [10]");
+  }
+  Form->RebuildInsertTreeNodes();
+  QTreeWidgetItem* lastPost = Item("Project/Object Inserts/Post 149");
+  for (int i = 0; i < 150; i += 2) Terrain().RemoveInsert(posts[size_t(i)], true);
+  Form->RebuildInsertTreeNodes();
+  EXPECT_EQ(Below(Dump(), "Object Inserts"), tops);
+  EXPECT_EQ(Below(Dump(), "Yard"), (std::vector<std::string>{"Crate [10]", "Lamp [10]"}));
+  expectSameItems({"Yard", "Lamp", "Hut", "Tent"}, "after many went");
+  EXPECT_EQ(Item("Project/Object Inserts/Post 149"), lastPost);
+  EXPECT_EQ(View()->currentItem(), items["Tent"]);
+  EXPECT_EQ(Tree().GetSelectedInsert(), tent);
+
+  // A child put before its sibling takes its own item along.
+  items["Crate"] = Item(paths.at("Crate"));
+  lamp->SetParentAt(Yard, 0);
+  Form->RebuildInsertTreeNodes();
+  EXPECT_EQ(Below(Dump(), "Yard"), (std::vector<std::string>{"Lamp [10]", "Crate [10]"}));
+  expectSameItems({"Yard", "Crate", "Lamp"}, "after the children's new order");
 }
 
 TEST_F(ProjectTree, ALayerNodeKeepsTheStateTheUserGaveItThroughRefreshes) {
