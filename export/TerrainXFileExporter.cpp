@@ -378,10 +378,14 @@ std::string TTerrainXFileExporter::WriteTexture(const std::string& meshFileName,
   return base + (FTextureType == ettJpeg ? ".jpg" : ".bmp");
 }
 
-bool TTerrainXFileExporter::SaveTileTexture(const std::string& meshFileName, const TBitmap32& texture) const {
+std::string TTerrainXFileExporter::TileTexturePath(const std::string& meshFileName) const {
   std::string folder;
   const std::string bare = WriteTexture(meshFileName, folder);
-  const std::string path = folder.empty() ? bare : JoinPath(folder, bare);
+  return folder.empty() ? bare : JoinPath(folder, bare);
+}
+
+bool TTerrainXFileExporter::SaveTileTexture(const std::string& meshFileName, const TBitmap32& texture) const {
+  const std::string path = TileTexturePath(meshFileName);
   return FTextureType == ettJpeg ? texture.SaveJPEG(path, 100) : texture.SaveBMP(path);
 }
 
@@ -477,11 +481,7 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
         default: ok = WriteMdlFile(fileName, tile, vertices, normals, texCoords, indices); break;
       }
       if (ok) written.push_back(fileName);
-      if (ok && FMeshType != emtMdl) {
-        std::string folder;
-        const std::string bare = WriteTexture(fileName, folder);
-        written.push_back(folder.empty() ? bare : JoinPath(folder, bare));
-      }
+      if (ok && FMeshType != emtMdl) written.push_back(TileTexturePath(fileName));
       if (FCancelled) return cancel();
       if (!ok) FFailed.push_back(fileName);
       if (progress && !file.Step(1, 1)) return cancel();

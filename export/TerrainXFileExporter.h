@@ -167,6 +167,8 @@ public:
 private:
   // Writes the tile texture beside the mesh file; false when it could not be written.
   bool SaveTileTexture(const std::string& meshFileName, const TBitmap32& texture) const;
+  // Where the tile picture of a mesh file goes.
+  std::string TileTexturePath(const std::string& meshFileName) const;
   const char* MeshExtension() const;
   void SampleGrid(float scale, bool seamless, TProgress* progress);
   // The writers' steps through their lists: false once the export was cancelled (the writer then
