@@ -197,6 +197,16 @@ class Session:
               "no landweaver in %s" % self.runtime_dir)
         shutil.copytree(self.runtime_dir, self.program_dir, copy_function=copy, symlinks=True)
 
+    def save_as(self, name, timeout=60):
+        """File > Save As... with name typed into the real dialog; returns the project's path once the
+        file is there and the title names it."""
+        self.menu("File", "Save As...")
+        self.file_dialog(os.path.join(self.work, name))
+        path = os.path.join(self.work, name + ".kpj")
+        wait_until(path, lambda: os.path.exists(path), timeout)
+        self.wait_active(".*%s.* - %s" % (name, MAIN_TITLE), timeout=timeout)
+        return path
+
     def own_program_copy(self):
         """The program finds its Plugins folder and its data files beside its own file, with links
         resolved: a linked executable would look in the build's folder, so the scratch folder gets

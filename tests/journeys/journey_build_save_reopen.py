@@ -3,7 +3,6 @@
 # are the cells of the state saved.
 import os
 import sys
-import zlib
 
 import journey
 from journey import check
@@ -12,31 +11,8 @@ sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
 import project_check  # noqa: E402
 
 
-def cells(path):
-    """The heightmap block of a saved project: (width, height, cell bytes)."""
-    data = open(path, "rb").read()
-    check(data[0:20].split(b"\0", 1)[0] == b"TerrainProjectFile", "%s is not a project" % path)
-    body = zlib.decompressobj().decompress(data[57:])
-    r = project_check.Reader(body)
-    r.version(6)
-    r.take("3f")
-    r.take("h")
-    r.int32()
-    r.version(0)
-    for _ in range(r.int32()):
-        project_check.layer(r)
-    r.version(0)
-    size, _, width, height = r.take("ihii")
-    return width - 2, height - 2, bytes(body[r.at:r.at + width * height * size])
-
-
 def save_as(s, name):
-    s.menu("File", "Save As...")
-    s.file_dialog(os.path.join(s.work, name))
-    path = os.path.join(s.work, name + ".kpj")
-    journey.wait_until(path, lambda: os.path.exists(path), 60)
-    s.wait_active(".*%s.* - %s" % (name, journey.MAIN_TITLE), timeout=60)
-    return cells(path)
+    return project_check.heightmap_cells(s.save_as(name))
 
 
 def terrain_row(s, view):

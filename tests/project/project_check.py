@@ -376,3 +376,23 @@ def main():
 
 if __name__ == "__main__":
     main()
+
+
+def heightmap_cells(path):
+    """The heightmap block of a saved project file: (width, height, cell bytes)."""
+    import zlib
+    data = open(path, "rb").read()
+    if data[0:20].split(b"\0", 1)[0] != b"TerrainProjectFile":
+        raise ValueError("%s is not a project" % path)
+    body = zlib.decompressobj().decompress(data[57:])
+    r = Reader(body)
+    r.version(6)
+    r.take("3f")
+    r.take("h")
+    r.int32()
+    r.version(0)
+    for _ in range(r.int32()):
+        layer(r)
+    r.version(0)
+    size, _, width, height = r.take("ihii")
+    return width - 2, height - 2, bytes(body[r.at:r.at + width * height * size])
