@@ -84,6 +84,7 @@ void TBitmapViewer::SetGUICursor(TGUICursor* cursor) {
 void TBitmapViewer::Invalidate() {
   FNeedsRender = true;
   FDirty = QRect();
+  FMarked = rect();
   update();
 }
 
@@ -103,15 +104,19 @@ void TBitmapViewer::InvalidateBitmapRect(int32_t left, int32_t top, int32_t righ
 }
 
 void TBitmapViewer::MarkForPainting(const QRect& r) {
-  if (FGathering > 0)
+  if (FGathering > 0) {
     FGathered = FGathered.united(r);
-  else
+  } else {
+    FMarked = FMarked.united(r);
     update(r);
+  }
 }
 
 void TBitmapViewer::EndChanges() {
   if (FGathering <= 0 || --FGathering > 0) return;
-  if (!FGathered.isEmpty()) update(std::exchange(FGathered, QRect()));
+  if (FGathered.isEmpty()) return;
+  FMarked = FMarked.united(FGathered);
+  update(std::exchange(FGathered, QRect()));
 }
 
 bool TBitmapViewer::RenderBackBuffer() {
@@ -208,6 +213,7 @@ void TBitmapViewer::ResizeScreen() {
 }
 
 void TBitmapViewer::paintEvent(QPaintEvent* event) {
+  FMarked = QRect();
   BringBitmapUpToDate();
   if (FNeedsRender) {
     FNeedsRender = false;

@@ -92,6 +92,9 @@ public:
   // new place, and every mark costs a region update of its own. Pairs may nest.
   void BeginChanges() { ++FGathering; }
   void EndChanges();
+  // The client pixels handed to the window system for painting since the last paint (the whole
+  // client when it is all due): what the next paint covers.
+  QRect MarkedRect() const { return FMarked; }
 
   // The owner's changes to the bitmap that it left to the next paint are made now: at the start of
   // every paint, and by whoever draws on the bitmap itself (BringBitmapUpToDate).
@@ -146,6 +149,7 @@ private:
   bool FPainting = false;
   int32_t FGathering = 0;
   QRect FGathered;
+  QRect FMarked;
 };
 
 // BeginChanges and EndChanges of a viewer (none: nothing) over a scope.

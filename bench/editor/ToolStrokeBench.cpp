@@ -13,6 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QRegion>
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,7 +24,10 @@
 #include <vector>
 
 #include "EditorBench.h"
+#include "engine/HeightMapSubMesh.h"
 #include "engine/KorTerrain.h"
+#include "engine/WorldRenderer.h"
+#include "engine/views/WorldCanvasComponent.h"
 #include "foundation/UndoList.h"
 #include "foundation/brush/BrushBitmap.h"
 #include "foundation/geometry/PointGroup.h"
@@ -136,6 +142,46 @@ struct TStrokeWindow {
     cx = TTerrainTool::CellOf(p.x);
     cy = TTerrainTool::CellOf(p.y);
   }
+  // The work that the paints after the last step make because of it, made now: the 2D view's
+  // paint of the pixels it marked (the picture's cells brought up to date, the pixels scaled,
+  // drawn as the window system's paint would draw them), the 3D mesh's region brought up to date
+  // with its display lists compiled again, and the GL work finished. The drawing of the 3D
+  // frame itself, which the same view draws whatever changed, is left out (see PaintNow). Each
+  // part is sampled apart: the 2D paint, the cells of the views (2D picture left from before
+  // the paint, 3D mesh vertices, position text) and the display lists.
+  TSamples Paint2d, Cells, Lists;
+  void PaintCaused() {
+    auto a = TBenchClock::now();
+    const QRect marked = View->MarkedRect();
+    if (!marked.isEmpty()) {
+      if (Offscreen.size() != View->size()) Offscreen = QImage(View->size(), QImage::Format_RGB32);
+      View->render(&Offscreen, marked.topLeft(), QRegion(marked), QWidget::RenderFlags());
+    }
+    auto b = TBenchClock::now();
+    Form->BringViewsUpToDate();
+    auto c = TBenchClock::now();
+    TWorldCanvasComponent* canvas = Form->Canvas3d();
+    THeightMapSubMesh* mesh = Form->GetTerrain() ? Form->GetTerrain()->GetSubMesh() : nullptr;
+    if (canvas && mesh && Form->Renderer() && canvas->MakeCurrent()) {
+      mesh->CompilePending(*Form->Renderer());
+      glFinish();
+    }
+    auto d = TBenchClock::now();
+    Paint2d.Add(Seconds(a, b));
+    Cells.Add(Seconds(b, c));
+    Lists.Add(Seconds(c, d));
+  }
+  QImage Offscreen;
+  // The paints that the last step asked for, made now, as a person waits for them: the posted
+  // update requests of the 2D and 3D views handled (the 2D view paints its marked pixels, the 3D
+  // view brings its mesh up to date and draws its frame) and the GL work finished.
+  void PaintNow() {
+    QCoreApplication::processEvents();
+    if (TWorldCanvasComponent* canvas = Form->Canvas3d()) {
+      canvas->makeCurrent();
+      glFinish();
+    }
+  }
   // Lets the window paint what the last step asked for, untimed.
   void Settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -150,54 +196,71 @@ struct TStrokeWindow {
 
 // Every move goes MoveStep pixels between the middle and its right neighbour; every 64 moves the
 // stroke is released and undone (untimed), so the heights never saturate and the
-// undo history stays short. The order of ours and the reference changes from one iteration to
-// the next, so that neither always finds the other's cells in the cache.
+// undo history stays short. The time of a move is the move and the work that the paints after it
+// do because of it: the 2D view's pixels under the brush and the cursor, the 3D mesh region with
+// its display lists, finished on the GL side. The drawing of a 3D frame, the same whatever the
+// brush did (with a software GL driver a large part of a second for the whole terrain), is timed
+// apart on a frame with nothing changed ("frame"), and so is the move alone. The order of ours and the reference changes from one iteration to the next, so that
+// neither always finds the other's cells in the cache.
 void BM_ToolStrokeMove(benchmark::State& state) {
   TStrokeWindow w;
   if (!w.Open(state)) return;
   const TBrushBitmap& brush = *w.Tool->GetBrush();
   const TSelectionMask* mask = w.Form->GetSelectionMask();
   w.Down(w.X, w.Y);
+  w.Settle();
   int64_t k = 0;
-  TSamples ours, bare, deferred;
+  TSamples ours, bare, alone, frame;
+  const int32_t frames = w.Form->FramesPainted();
   for (auto _ : state) {
     const int32_t x = (k & 1) ? w.X : w.X + MoveStep;
     int32_t cx = 0, cy = 0;
     w.CellAt(x, w.Y, cx, cy);
-    double tMove = 0, tBare = 0;
+    double tMove = 0, tBare = 0, tAlone = 0;
     if (k & 2) {
       auto t0 = TBenchClock::now();
       w.Map->AddBrush(brush, mask, cx, cy);
       auto t1 = TBenchClock::now();
       w.Move(x, w.Y);
       auto t2 = TBenchClock::now();
+      w.PaintCaused();
+      auto t3 = TBenchClock::now();
       tBare = Seconds(t0, t1);
-      tMove = Seconds(t1, t2);
+      tAlone = Seconds(t1, t2);
+      tMove = Seconds(t1, t3);
     } else {
       auto t0 = TBenchClock::now();
       w.Move(x, w.Y);
       auto t1 = TBenchClock::now();
-      w.Map->AddBrush(brush, mask, cx, cy);
+      w.PaintCaused();
       auto t2 = TBenchClock::now();
-      tMove = Seconds(t0, t1);
-      tBare = Seconds(t1, t2);
+      w.Map->AddBrush(brush, mask, cx, cy);
+      auto t3 = TBenchClock::now();
+      tAlone = Seconds(t0, t1);
+      tMove = Seconds(t0, t2);
+      tBare = Seconds(t2, t3);
     }
     ours.Add(tMove);
     bare.Add(tBare);
+    alone.Add(tAlone);
     state.SetIterationTime(tMove);
     state.PauseTiming();
-    // What the move left to the views' next paint (the 2D picture's cells, the 3D mesh's region,
-    // the position text), made now for this one move; with several moves between two frames it
-    // is made once for all of them.
-    auto f0 = TBenchClock::now();
-    w.Form->BringViewsUpToDate();
-    deferred.Add(Seconds(f0, TBenchClock::now()));
+    // The reference stamp's change shown and the frames drawn (untimed); now and then a frame
+    // with nothing changed.
+    w.Form->UpdateTerrainRegion(brush.GetRect(cx, cy));
     w.Settle();
+    if (k % 8 == 0) {
+      auto f0 = TBenchClock::now();
+      w.Form->Repaint3DView();
+      w.PaintNow();
+      frame.Add(Seconds(f0, TBenchClock::now()));
+    }
     if (++k % 64 == 0) {
       w.Up(x, w.Y);
       w.Form->UndoActionExecute();
       w.Settle();
       w.Down(w.X, w.Y);
+      w.Settle();
     }
     state.ResumeTiming();
   }
@@ -208,7 +271,12 @@ void BM_ToolStrokeMove(benchmark::State& state) {
   state.counters["move_median_us"] = 1e6 * ours.Median();
   state.counters["AddBrush_median_us"] = 1e6 * bare.Median();
   state.counters["ratio_median"] = ours.Median() / bare.Median();
-  state.counters["deferred_median_us"] = 1e6 * deferred.Median();
+  state.counters["move_alone_median_us"] = 1e6 * alone.Median();
+  state.counters["frame_median_us"] = 1e6 * frame.Median();
+  state.counters["paint2d_median_us"] = 1e6 * w.Paint2d.Median();
+  state.counters["views_median_us"] = 1e6 * w.Cells.Median();
+  state.counters["mesh_lists_median_us"] = 1e6 * w.Lists.Median();
+  state.counters["frames"] = double(w.Form->FramesPainted() - frames);
   w.SetViewCounters(state);
 }
 BENCHMARK(BM_ToolStrokeMove)->Arg(ProjectCells)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(Iterations(512));
