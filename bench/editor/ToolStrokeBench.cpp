@@ -182,9 +182,11 @@ struct TStrokeWindow {
       glFinish();
     }
   }
-  // Lets the window paint what the last step asked for, untimed.
+  // Lets the window paint what the last step asked for, untimed, and the GL driver finish it (so
+  // that no frame is still being drawn when the next timed step begins).
   void Settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    if (TWorldCanvasComponent* canvas = Form->Canvas3d(); canvas && canvas->MakeCurrent()) glFinish();
   }
   void SetViewCounters(benchmark::State& state) const {
     state.counters["cells_per_pixel"] = View->GetScale() != 0 ? 1.0 / View->GetScale() : 0.0;
