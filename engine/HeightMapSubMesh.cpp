@@ -302,27 +302,34 @@ void THeightMapSubMesh::CompileList(TRendererGL& renderer, int32_t k, int32_t R,
 void THeightMapSubMesh::Draw(TRendererBase& base) {
   auto* renderer = dynamic_cast<TRendererGL*>(&base);
   if (!renderer) return;
-  if (FHeightMap && (FHeightMap->WorldWidth != FWidthExtent || FHeightMap->WorldDepth != FDepthExtent)) {
-    FWidthExtent = FHeightMap->WorldWidth;
-    FDepthExtent = FHeightMap->WorldDepth;
-    Rebuild();
-  }
   renderer->FinishPrimitive();
   if (FDrawMode == HeightMapDrawWireframe) glColor4f(1, 1, 1, 1);
   CompilePending(*renderer);
   FLists.CallAll();
 }
 
-void THeightMapSubMesh::CompilePending(TRendererGL& renderer) {
+int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) {
+  if (FHeightMap && (FHeightMap->WorldWidth != FWidthExtent || FHeightMap->WorldDepth != FDepthExtent)) {
+    FWidthExtent = FHeightMap->WorldWidth;
+    FDepthExtent = FHeightMap->WorldDepth;
+    Rebuild();
+  }
   int32_t c = SampleStepOfCode(FColumnStepCode), r = SampleStepOfCode(FRowStepCode);
   int32_t R = FGridRows / r, C = FGridColumns / c;
+  int32_t left = 0;
   for (int32_t k = 0; k < FLists.Count(); ++k) {
     TDisplayListHandle* handle = FLists.Get(k);
     if (handle->GetId() != 0) continue;
+    if (limit <= 0) {
+      ++left;
+      continue;
+    }
+    --limit;
     handle->Create(renderer);
     glNewList(handle->GetId(), GL_COMPILE);
     CompileList(renderer, k, R, C, r, c);
     glEndList();
     ++FCompiled;
   }
+  return left;
 }

@@ -5,6 +5,7 @@
 // touches. Maps of more than 600 000 cells are sampled at every s-th cell (s the whole part of
 // the square root of cells / 600 000), and the grid can be drawn at every 1st, 2nd, 4th or 8th
 // vertex in each direction without rebuilding the vertices.
+#include <climits>
 #include <cstdint>
 
 #include "engine/ContextHandle.h"
@@ -51,8 +52,10 @@ public:
   // Compiles the lists that have none (in index order), then calls them all. Resamples the grid
   // first when the heightmap's world extents changed.
   void Draw(TRendererBase& renderer) override;
-  // Compiles the lists that have none, without calling them (the re-meshing part of a draw).
-  void CompilePending(TRendererGL& renderer);
+  // Compiles the lists that have none, at most `limit` of them, without calling them (the
+  // re-meshing part of a draw, which can so be done ahead of it in pieces); first resamples the
+  // grid when the heightmap's world extents changed. Returns the lists still without one.
+  int32_t CompilePending(TRendererGL& renderer, int32_t limit = INT32_MAX);
 
   // Copies the base sub-mesh, the heightmap, the extents, the draw mode, the step codes, the
   // reduction and the grid size and strides (not the detail settings, texture window or lists).

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "foundation/Progress.h"
+
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
@@ -24,6 +26,25 @@ void* AllocateBlock(size_t bytes) {
   void* block = std::aligned_alloc(HugePage, rounded);
   AdviseHugePages(block, rounded);
   return block;
+}
+
+void FaultInBlock(void* block, size_t bytes, TProgress* progress) {
+  if (!block || bytes == 0) return;
+  constexpr size_t Slice = size_t(8) << 20;
+  auto* start = static_cast<uint8_t*>(block);
+  for (size_t done = 0; done < bytes;) {
+    const size_t n = std::min(Slice, bytes - done);
+    // The slice's whole pages at once; where the kernel refuses that, a write of each page's
+    // first byte with its own value.
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(start + done) + 4095) & ~uintptr_t(4095);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start + done + n)) & ~uintptr_t(4095);
+    if (end <= first || ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE) != 0) {
+      volatile uint8_t* p = start + done;
+      for (size_t i = 0; i < n; i += 4096) p[i] = p[i];
+    }
+    done += n;
+    if (progress) progress->Step(int64_t(done), int64_t(bytes));
+  }
 }
 
 TBlockPrefault::TBlockPrefault(void* block, size_t bytes) {

@@ -32,6 +32,13 @@ inline void AdviseHugePages(void* block, size_t bytes) {
 // cannot be had.
 void* AllocateBlock(size_t bytes);
 
+class TProgress;
+
+// Faults the pages of a fresh block in a slice at a time on this thread, stepping the progress
+// (may be null) after each: the memory of a very large map costs seconds to be had, and a window
+// waiting on it stays live. The contents are kept.
+void FaultInBlock(void* block, size_t bytes, TProgress* progress);
+
 // Faults the pages of a fresh large block in on another thread while the caller fills it, so the
 // caller's writes find them ready; the contents are not touched. Small blocks are left alone. The
 // block must outlive this object, whose end waits for the thread.

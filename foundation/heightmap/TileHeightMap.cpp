@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/LargePages.h"
 #include "foundation/Streams.h"
 
 namespace {
@@ -115,6 +116,11 @@ void TTileHeightMap::SetSize(int32_t size) { SetSize(size, size); }
 void TTileHeightMap::SetSize(int32_t width, int32_t height) {
   Allocate(std::max(width, 0) + 2, std::max(height, 0) + 2);
   Minimum = Maximum = 0;
+}
+
+void TTileHeightMap::SetSize(int32_t width, int32_t height, TProgress* progress) {
+  SetSize(width, height);
+  FaultInBlock(FData, size_t(ByteCount()), progress);
 }
 
 void TTileHeightMap::SetSizeForOverwrite(int32_t width, int32_t height) {

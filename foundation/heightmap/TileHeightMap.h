@@ -39,6 +39,8 @@ public:
   // A zero-filled size x size map of the current type; minimum = maximum = 0.
   void SetSize(int32_t size);
   void SetSize(int32_t width, int32_t height);
+  // The same, the new cells' memory had up front in slices, stepping the progress (may be null).
+  void SetSize(int32_t width, int32_t height, TProgress* progress);
   // The same size with the cells (border included) undefined, for a caller that writes every one.
   void SetSizeForOverwrite(int32_t width, int32_t height);
   // Converts every element, then recomputes the minimum and maximum.

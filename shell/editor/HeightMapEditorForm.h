@@ -428,6 +428,9 @@ private:
   double FPositionX = 0, FPositionHeight = 0, FPositionZ = 0;
   void FlushPending2d();
   void FlushPending3d();
+  // Compiles what the 3D view's next frame would compile of the terrain's mesh, stepping the
+  // progress as it goes, so that frame only draws.
+  void CompileTerrainMesh(TProgress* progress);
   void ShowPositionText();
   // The shading or the grey levels of the rectangle's cells into the 2D picture.
   void RenderHeightMapRect(const TCellRect& r);

@@ -38,7 +38,9 @@ public:
   // The share from where the bar stands now to where the result is installed; the views' first
   // frame of it takes the last stretch of the bar.
   TProgressPart Rest() { return TProgressPart(this, FDone, kInstalled); }
-  static constexpr double kInstalled = 0.96;
+  static constexpr double kInstalled = 0.9;
+  // The 3D view's mesh of the result is compiled up to here; the first frames then only draw.
+  static constexpr double kMeshCompiled = 0.99;
   bool Aborted() const;
   // The bar at count of maximum of the whole; false once Abort was pressed.
   bool Step(int64_t count, int64_t maximum) override;

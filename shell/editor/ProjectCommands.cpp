@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QMenu>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "engine/Camera.h"
 #include "engine/KorTerrain.h"
@@ -20,6 +22,7 @@
 #include "platform/MemoryStatus.h"
 #include "shell/base/Product.h"
 #include "shell/editor/HeightMapEditorForm.h"
+#include "shell/editor/LongCommand.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/FileNewForm.h"
 #include "shell/project/ProjectFile.h"
@@ -327,10 +330,19 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
     MessageDlg(noMemory, TMsgDlgType::Error, mbOK);
     return;
   }
+  // On a large map the new cells' memory, the layer's copy, the picture and the shadow copy take
+  // seconds: one progress window stands over all of them and the views' first frame.
+  std::optional<TLongCommand> command;
+  const int64_t cells = int64_t(settings.Width) * settings.Height;
+  if (std::max(cells, int64_t(FHeightMap->GetWidth()) * FHeightMap->GetHeight()) > kLongWorkCells)
+    command.emplace(*this, false);
+  TProgressPart work = command ? command->Rest() : TProgressPart(nullptr, 0, 1);
+  TProgressPart memory(&work, 0.0, 0.2), layerCopy(&work, 0.2, 0.35), picture(&work, 0.35, 0.8), shadow(&work, 0.8, 1.0);
   auto fresh = std::make_unique<TTerrainHeightMap>();
   try {
-    fresh->SetSize(settings.Width, settings.Height);
+    fresh->SetSize(settings.Width, settings.Height, &memory);
   } catch (const std::bad_alloc&) {
+    command.reset();
     MessageDlg(noMemory, TMsgDlgType::Error, mbOK);
     return;
   }
@@ -349,7 +361,7 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
   layer->SetTileSize(FRecord->TileSize);
   layer->SetHeightScale(FRecord->HeightScale);
   layer->SetWaterHeight(FRecord->WaterHeight);
-  layer->SetMask(*FHeightMap);
+  layer->SetMask(*FHeightMap, &layerCopy);
   GiveFirstTexturePreset(*layer);
   FRecord->Layers.Add(layer);
   FEditedLayerIndex = 0;
@@ -360,7 +372,7 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
   }
   FHeightMap->SetExtents(FRecord->TileSize, FRecord->TileSize, FRecord->HeightScale);
   if (FTerrain) FTerrain->SetWaterHeight(FRecord->WaterHeight);
-  RedrawHeightMapBitmap();
+  RedrawHeightMapBitmap(&picture);
 
   const int32_t n = GetTextureSize(settings.TextureSizeIndex);
   FWorkingTexture = std::make_unique<TBitmap32>(true);
@@ -384,7 +396,7 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
   FUndoList->Clear();
   UpdateUndoActions();
   ReplaceSelectionMask(nullptr);
-  FShadowHeightMap->Assign(*FHeightMap);
+  FShadowHeightMap->Assign(*FHeightMap, &shadow);
   FProjectFileName.clear();
   UpdateTitle();
   FWindowed = false;
@@ -399,6 +411,7 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
   if (FTool) FTool->DocumentChanged();
   UpdateSizeStatus();
   if (FHeightMapView) FHeightMapView->ZoomToFit();
+  command.reset();
   // The generation the dialog asked for: automatic terrain (an undo step of its own), or a preset
   // texture chosen without building it.
   if (settings.AutoGeneration == 0) {

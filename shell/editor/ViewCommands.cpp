@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/Camera.h"
+#include "engine/HeightMapSubMesh.h"
 #include "engine/KorTerrain.h"
 #include "engine/SelectionMask3d.h"
 #include "engine/WorldRenderer.h"
@@ -20,6 +21,7 @@
 #include "platform/WidgetDialogs.h"
 #include "shell/HeightMapEditorSettingsForm.h"
 #include "shell/editor/HeightMapEditorForm.h"
+#include "shell/editor/LongCommand.h"
 #include "tools/TerrainTool.h"
 #include "foundation/UndoList.h"
 #include "shell/editor/MainActions.h"
@@ -115,6 +117,22 @@ void THeightMapEditorForm::FlushPending3d() {
   const TCellRect r = FPending3d.Rect;
   FPending3d = {};
   if (FTerrain) FTerrain->UpdateMeshRegion(r);
+}
+
+void THeightMapEditorForm::CompileTerrainMesh(TProgress* progress) {
+  if (!FTerrain || !FTerrain->GetSubMesh() || !FRenderer || !FCanvas3d || !FCanvas3d->isVisible()) return;
+  FlushPending3d();
+  THeightMapSubMesh& mesh = *FTerrain->GetSubMesh();
+  // A few lists at a time, the view's context made current for each piece: the progress
+  // window's events may have made another one current in between.
+  constexpr int32_t kPiece = 16;
+  if (!FCanvas3d->MakeCurrent()) return;
+  const int32_t total = mesh.CompilePending(*FRenderer, 0);
+  for (int32_t left = total; left > 0;) {
+    if (!FCanvas3d->MakeCurrent()) return;
+    left = mesh.CompilePending(*FRenderer, kPiece);
+    if (progress) progress->Step(total - left, total);
+  }
 }
 
 void THeightMapEditorForm::BringViewsUpToDate() {
@@ -352,6 +370,10 @@ void THeightMapEditorForm::BeginLongCommand(TLongCommand* command) {
 
 void THeightMapEditorForm::EndLongCommand(TLongCommand* command) {
   if (FLongCommand != command) return;
+  // The 3D view's first frame of a new map compiles the whole mesh, which takes a moment of its
+  // own on a large map: it is done here under the bar's last stretch.
+  TProgressPart mesh = command->Part(TLongCommand::kInstalled, TLongCommand::kMeshCompiled);
+  CompileTerrainMesh(&mesh);
   FLongCommand = nullptr;
   for (QWidget* view : {static_cast<QWidget*>(FHeightMapView), static_cast<QWidget*>(FCanvas3d),
                         static_cast<QWidget*>(FOverview)})

@@ -1,17 +1,26 @@
 // File > New through its dialog as a user fills it in: a custom size, a texture size, the scales
 // (a height scale of 0 is shown as an invalid height unit before it is corrected), and the fresh
-// document it makes, which the independent project-file reader reads back the same.
+// document it makes, which the independent project-file reader reads back the same; a large one
+// made under progress.
+#include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "EditorFixture.h"
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
+#include "engine/HeightMapSubMesh.h"
+#include "engine/KorTerrain.h"
+#include "engine/views/WorldCanvasComponent.h"
 #include "foundation/image/Bitmap32.h"
+#include "shell/base/ProgressForm.h"
 #include "shell/FileNewForm.h"
 #include "shell/project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
+#include "tools/HeightMapViewer.h"
 
 namespace {
 
@@ -126,6 +135,73 @@ TEST_F(NewTerrain, ASideOverTheLimitNamesTheLimit) {
   Form->Action("NewAction")->trigger();
   EXPECT_EQ(LastMessage(), "The largest terrain is 16384 x 16384.");
   EXPECT_EQ(Form->GetHeightMap()->GetWidth(), width);
+}
+
+}  // namespace
+
+namespace {
+
+int32_t UncompiledLists(THeightMapEditorForm& form) {
+  const TDisplayListHandleList& lists = form.GetTerrain()->GetSubMesh()->GetListHandles();
+  int32_t n = 0;
+  for (int32_t i = 0; i < lists.Count(); ++i) n += lists.Get(i)->GetId() == 0;
+  return n;
+}
+
+// A large new terrain is made under one progress window that moves over the whole work, the 3D
+// view's mesh of the new map included: the box never stands still over work of its own, and the
+// views show the old picture until the new one is ready.
+TEST_F(NewTerrain, ALargeTerrainIsMadeUnderProgressUpToItsFirstFrame) {
+  Show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > 1; }, 10000));
+  const int32_t side = 2100;  // over the cells from which whole-map work shows progress
+  Dialogs.ModalAnswers.push_back([&](QObject& window) {
+    auto& form = static_cast<TFileNewForm&>(window);
+    form.UseCustomSize->click();
+    form.CustomX->SetValue(side);
+    form.CustomY->SetValue(side);
+    form.NoAutoCB->click();
+    form.OkButtonClick();
+    return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+  });
+  struct TSeen {
+    int Value;
+    bool ViewsHeld;
+    int32_t Uncompiled;
+  };
+  std::vector<TSeen> seen;
+  int windows = 0;
+  QTimer::singleShot(0, Form.get(), [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = qobject_cast<TProgressForm*>(w); progress && progress->isVisible()) {
+        ++windows;
+        QObject::connect(progress->ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+          seen.push_back({value, !Form->HeightMapView()->updatesEnabled() && !Form->Canvas3d()->updatesEnabled(),
+                          UncompiledLists(*Form)});
+        });
+      }
+  });
+  const int32_t frames = Form->FramesPainted();
+  Form->Action("NewAction")->trigger();
+  ASSERT_EQ(Form->GetHeightMap()->GetWidth(), side);
+
+  EXPECT_EQ(windows, 1);
+  ASSERT_GT(seen.size(), 10u);
+  int compiling = 0;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    if (i > 0) EXPECT_GE(seen[i].Value, seen[i - 1].Value);
+    EXPECT_TRUE(seen[i].ViewsHeld || seen[i].Value == 100) << "at " << seen[i].Value << " %";
+    if (seen[i].Uncompiled > 0 && i + 1 < seen.size() && seen[i + 1].Uncompiled < seen[i].Uncompiled) ++compiling;
+  }
+  EXPECT_GT(compiling, 2) << "the mesh is compiled in steps of the bar";
+  EXPECT_EQ(seen.back().Value, 100);
+  // The mesh was whole before the box went: the first frame only draws it.
+  for (const TSeen& s : seen)
+    if (s.Value >= 99) EXPECT_EQ(s.Uncompiled, 0) << "at " << s.Value << " %";
+  EXPECT_GT(Form->FramesPainted(), frames) << "the new map was drawn before the box went";
+  EXPECT_TRUE(Form->Canvas3d()->updatesEnabled());
+  EXPECT_EQ(Form->GetShadowHeightMap()->GetWidth(), side);
+  EXPECT_TRUE(Form->TerrainSaved());
 }
 
 }  // namespace
