@@ -83,8 +83,11 @@ void THeightMapSubMesh::SetHeightMap(TTerrainHeightMap* map) {
 }
 
 void THeightMapSubMesh::SetDrawMode(uint8_t mode) {
+  // The grid's vertices do not depend on the mode: only the lists that draw them change.
+  if (mode == FDrawMode) return;
   FDrawMode = mode;
-  Rebuild();
+  CreateListHandles();
+  MarkOwner();
 }
 
 void THeightMapSubMesh::SetSampleSteps(uint8_t columnCode, uint8_t rowCode) {
@@ -141,19 +144,52 @@ void THeightMapSubMesh::Rebuild() {
     float du = (FTexEndU - FTexStartU) / static_cast<float>(FGridColumns);
     float dv = (FTexEndV - FTexStartV) / static_cast<float>(FGridRows);
     float z = 0, v = FTexStartV;
+    const bool int16Map = FHeightMap->ElementType() == etInt16;
     for (int32_t i = 0; i < FGridRows; ++i) {
       int32_t cellRow = i * FRowStride;
       float x = 0, u = FTexStartU;
       TVector3d* vertex = Vertices.GetItem(i * FGridColumns);
       TVector3d* normal = Normals.GetItem(i * FGridColumns);
       TVector3d* tex = TexCoords.GetItem(i * FGridColumns);
-      for (int32_t j = 0; j < FGridColumns; ++j) {
-        int32_t cellColumn = j * FColumnStride;
-        vertex[j] = TVector3d(x, FHeightMap->GetScaledValue(cellColumn, cellRow), z);
-        normal[j] = FHeightMap->GetNormal(cellColumn, cellRow);
-        tex[j] = TVector3d(u, v, 0);
-        x += spacing;
-        u += du;
+      if (int16Map) {
+        // The int16 map read by rows: the same heights and central differences as GetScaledValue
+        // and GetNormal, without a call and a type test per cell. The border rows and columns are
+        // addressable, as the differences at the edges read them.
+        const int16_t* here = FHeightMap->Int16Row(cellRow);
+        const int16_t* above = FHeightMap->Int16Row(cellRow - 1);
+        const int16_t* below = FHeightMap->Int16Row(cellRow + 1);
+        const float scale = FHeightMap->HeightScale;
+        for (int32_t j = 0; j < FGridColumns; ++j) {
+          const int32_t cx = j * FColumnStride;
+          const float h = float(here[cx]);
+          float dx, dy;
+          if (cx > 0 && cx < columns - 1)
+            dx = float(here[cx - 1]) - float(here[cx + 1]);
+          else if (cx <= 0)
+            dx = 2 * h - 2 * float(here[cx + 1]);
+          else
+            dx = 2 * float(here[cx - 1]) - 2 * h;
+          if (cellRow > 0 && cellRow < rows - 1)
+            dy = float(above[cx]) - float(below[cx]);
+          else if (cellRow <= 0)
+            dy = 2 * h - 2 * float(below[cx]);
+          else
+            dy = 2 * float(above[cx]) - 2 * h;
+          vertex[j] = TVector3d(x, h * scale, z);
+          normal[j] = FHeightMap->NormalFromGradient(dx, dy);
+          tex[j] = TVector3d(u, v, 0);
+          x += spacing;
+          u += du;
+        }
+      } else {
+        for (int32_t j = 0; j < FGridColumns; ++j) {
+          int32_t cellColumn = j * FColumnStride;
+          vertex[j] = TVector3d(x, FHeightMap->GetScaledValue(cellColumn, cellRow), z);
+          normal[j] = FHeightMap->GetNormal(cellColumn, cellRow);
+          tex[j] = TVector3d(u, v, 0);
+          x += spacing;
+          u += du;
+        }
       }
       z += spacing;
       v += dv;

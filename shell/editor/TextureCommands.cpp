@@ -30,7 +30,6 @@
 
 void THeightMapEditorForm::BuildTextureCommands() {
   FTexturePresets = std::make_shared<TTexturePresetsList>();
-  FTextureGenerator = new TTerrainTextureGeneratorForm(this);
   // "Create Mask" and "Edit Mask" of the generator window draw in the mask editor.
   TTerrainTextureGeneratorForm::MaskEditor = [](QWidget* owner, float waterLevel, TNamedSavedPoints* groups,
                                                 TTileHeightMap& mask, const TTileHeightMap& source) {
@@ -49,7 +48,8 @@ void THeightMapEditorForm::BuildTextureCommands() {
 }
 
 void THeightMapEditorForm::EditTextureSettingsActionExecute() {
-  if (!FTextureGenerator) return;
+  // Made at its first use and kept: the start-up has no need of its many pages.
+  if (!FTextureGenerator) FTextureGenerator = new TTerrainTextureGeneratorForm(this);
   FRecord->HeightMap = FHeightMap.get();
   FHeightMap->RecalcMinMax();
   StoreLiveHeightMap();

@@ -138,3 +138,28 @@ TEST_F(ViewFixture, ABrushChangeAltersThePictureOnlyAroundItsRectangle) {
   DrawFrame();
   EXPECT_EQ(Window.ReadFrame(), after);
 }
+
+// The grid's heights and normals are the map's own (GetScaledValue and GetNormal at the sampled
+// cells), at the edges and corners too, on maps one cell wide or high and on a reduced grid.
+TEST(HeightMapSubMeshLists, TheGridHoldsTheMapsHeightsAndNormals) {
+  struct TSize {
+    int W, H;
+  } sizes[] = {{7, 5}, {1, 6}, {6, 1}, {2, 2}, {2000, 1250}};
+  for (const TSize& size : sizes) {
+    TTerrainHeightMap map(size.W, size.H);
+    map.SetExtents(300, 200, 0.25f);
+    for (int y = 0; y < size.H; ++y)
+      for (int x = 0; x < size.W; ++x) map.SetValue(x, y, (x * 37 + y * 91) % 211 - 100 + (x * y) % 7);
+    TMesh mesh(nullptr);
+    auto* sub = new THeightMapSubMesh(&mesh.GetSubMeshes());
+    sub->SetHeightMap(&map);
+    const int stride = sub->GetStride();
+    ASSERT_EQ(sub->Vertices.Count(), sub->GetGridColumns() * sub->GetGridRows());
+    for (int i = 0; i < sub->GetGridRows(); ++i)
+      for (int j = 0; j < sub->GetGridColumns(); ++j) {
+        const int item = i * sub->GetGridColumns() + j;
+        ASSERT_EQ(sub->Vertices[item].y, map.GetScaledValue(j * stride, i * stride)) << size.W << " " << j << "," << i;
+        ASSERT_EQ(sub->Normals[item], map.GetNormal(j * stride, i * stride)) << size.W << " " << j << "," << i;
+      }
+  }
+}
