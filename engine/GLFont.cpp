@@ -9,6 +9,7 @@
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QString>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -22,8 +23,9 @@ QByteArray ToLatin1(const std::string& text) {
 }
 
 // One glyph as a glBitmap list: rows bottom-up, most significant bit first, rows padded to whole
-// bytes (the unpack alignment is 1 while the lists are built).
-void CompileGlyph(uint32_t list, const QFont& font, const QFontMetrics& metrics, int code) {
+// bytes (the unpack alignment is 1 while the lists are built). The glyph is drawn at the top left
+// of `canvas`, which is large enough for every glyph and whose painter every glyph shares.
+void CompileGlyph(uint32_t list, QImage& canvas, QPainter& painter, const QFontMetrics& metrics, int code) {
   QChar ch(static_cast<char16_t>(code));
   float advance = code < 32 ? 0.0f : static_cast<float>(metrics.horizontalAdvance(ch));
   QRect box = code < 32 ? QRect() : metrics.boundingRect(ch);
@@ -33,18 +35,14 @@ void CompileGlyph(uint32_t list, const QFont& font, const QFontMetrics& metrics,
   } else {
     const int pad = 2;
     int w = box.width() + 2 * pad, h = box.height() + 2 * pad;
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-      QPainter painter(&image);
-      painter.setFont(font);
-      painter.setPen(Qt::white);
-      painter.drawText(QPointF(pad - box.x(), pad - box.y()), QString(ch));
-    }
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(0, 0, w, h, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawText(QPointF(pad - box.x(), pad - box.y()), QString(ch));
     int rowBytes = (w + 7) / 8;
     std::vector<uint8_t> bits(static_cast<size_t>(rowBytes) * h, 0);
     for (int iy = 0; iy < h; ++iy) {
-      const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(iy));
+      const QRgb* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(iy));
       uint8_t* out = bits.data() + static_cast<size_t>(h - 1 - iy) * rowBytes;
       for (int ix = 0; ix < w; ++ix)
         if (qAlpha(row[ix]) >= 128) out[ix / 8] |= static_cast<uint8_t>(0x80 >> (ix % 8));
@@ -80,7 +78,16 @@ bool TGLBitmapFont::Create(int32_t cellHeight) {
   GLint alignment = 4;
   glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  for (int code = 0; code < 256; ++code) CompileGlyph(base + static_cast<uint32_t>(code), *font, metrics, code);
+  // One canvas and one painter for all the glyphs: the largest glyph's box with its margins.
+  QSize largest;
+  for (int code = 32; code < 256; ++code) largest = largest.expandedTo(metrics.boundingRect(QChar(char16_t(code))).size());
+  QImage canvas(std::max(largest.width(), 1) + 4, std::max(largest.height(), 1) + 4, QImage::Format_ARGB32_Premultiplied);
+  {
+    QPainter painter(&canvas);
+    painter.setFont(*font);
+    painter.setPen(Qt::white);
+    for (int code = 0; code < 256; ++code) CompileGlyph(base + static_cast<uint32_t>(code), canvas, painter, metrics, code);
+  }
   glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
   FBase = base;
   FFont = std::move(font);
