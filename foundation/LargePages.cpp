@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 
 #include "foundation/Progress.h"
@@ -18,14 +19,52 @@ constexpr size_t HugePage = size_t(2) << 20;
 // than the faults it saves.
 constexpr size_t LargeBlockBytes = size_t(4) << 20;
 
+size_t Rounded(size_t bytes) { return (bytes + HugePage - 1) & ~(HugePage - 1); }
+
+// The parked block and its rounded size.
+std::mutex ParkedLock;
+void* Parked = nullptr;
+size_t ParkedBytes = 0;
+
 }  // namespace
 
 void* AllocateBlock(size_t bytes) {
   if (bytes < LargeBlockBytes) return std::malloc(bytes ? bytes : 1);
-  const size_t rounded = (bytes + HugePage - 1) & ~(HugePage - 1);
+  const size_t rounded = Rounded(bytes);
   void* block = std::aligned_alloc(HugePage, rounded);
   AdviseHugePages(block, rounded);
   return block;
+}
+
+void* TakeParkedBlock(size_t bytes) {
+  if (bytes < LargeBlockBytes) return nullptr;
+  std::lock_guard<std::mutex> hold(ParkedLock);
+  if (!Parked || ParkedBytes != Rounded(bytes)) return nullptr;
+  void* block = Parked;
+  Parked = nullptr;
+  return block;
+}
+
+void ParkBlock(void* block, size_t bytes) {
+  if (!block) return;
+  if (bytes < LargeBlockBytes || (reinterpret_cast<uintptr_t>(block) & (HugePage - 1)) != 0) {
+    std::free(block);
+    return;
+  }
+  const size_t rounded = Rounded(bytes);
+#if defined(MADV_FREE)
+  // The contents are not wanted: the system may take the pages back when memory runs short,
+  // and until it does they are reused as they are.
+  ::madvise(block, rounded, MADV_FREE);
+#endif
+  void* previous = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(ParkedLock);
+    previous = Parked;
+    Parked = block;
+    ParkedBytes = rounded;
+  }
+  std::free(previous);
 }
 
 void FaultInBlock(void* block, size_t bytes, TProgress* progress) {

@@ -28,9 +28,18 @@ inline void AdviseHugePages(void* block, size_t bytes) {
 
 // A block of at least `bytes` bytes, contents undefined, for a large map or picture that is about
 // to be filled: a large one is aligned to huge pages and advised as above, so all of it can be
-// backed by them. Release it with std::free (std::realloc works on it too). Null when the memory
-// cannot be had.
+// backed by them. Release it with std::free (std::realloc works on it too) or ParkBlock. Null when
+// the memory cannot be had.
 void* AllocateBlock(size_t bytes);
+
+// Gives back a block from AllocateBlock whose contents are no longer wanted: a large one is kept
+// (one block at most; its pages may be taken back by the system meanwhile) for a later taker of
+// its size, so a picture read again and again decodes into memory already there instead of
+// faulting a fresh block in each time. Small blocks are freed.
+void ParkBlock(void* block, size_t bytes);
+// The kept block when it has the size AllocateBlock would give for `bytes`, contents undefined
+// (for a caller that writes every byte); null otherwise. Release it as one from AllocateBlock.
+void* TakeParkedBlock(size_t bytes);
 
 class TProgress;
 

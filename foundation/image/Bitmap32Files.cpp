@@ -184,6 +184,13 @@ void TBitmap32::Adopt(TBitmap32& other) {
   std::swap(FWidth, other.FWidth);
   std::swap(FHeight, other.FHeight);
   std::swap(FSize, other.FSize);
+  // The pixels this picture held wait for the next read of a picture of their size, which then
+  // decodes into memory already there.
+  if (other.FPixels) {
+    ParkBlock(other.FPixels, size_t(other.FSize));
+    other.FPixels = nullptr;
+    other.FWidth = other.FHeight = other.FSize = 0;
+  }
 }
 
 void TBitmap32::StoreRows(const uint8_t* data, int32_t width, int32_t height, int layout, size_t stride, bool reverse) {

@@ -76,8 +76,18 @@ bool TBitmap32::ReadJPEG(jpeg_decompress_struct& codec, std::vector<uint8_t*>& r
   jpeg_start_decompress(&codec);
   int32_t width = static_cast<int32_t>(codec.output_width), height = static_cast<int32_t>(codec.output_height);
   if (width <= 0 || height <= 0 || !PictureSizeAllowed(width, height) || !CanHold(width, height)) return false;
-  SetSize(width, height);
-  prefault.emplace(FPixels, static_cast<size_t>(FSize));
+  // Every pixel is written below: a block of this size that an earlier read gave back is used as
+  // it is, with its pages already there.
+  const int64_t bytes = int64_t(PaddedWidth(width)) * height * 4;
+  if (uint8_t* kept = FPixels ? nullptr : static_cast<uint8_t*>(TakeParkedBlock(size_t(bytes)))) {
+    FPixels = kept;
+    FWidth = PaddedWidth(width);
+    FHeight = height;
+    FSize = static_cast<int32_t>(bytes);
+  } else {
+    SetSize(width, height);
+    prefault.emplace(FPixels, static_cast<size_t>(FSize));
+  }
   // Every row's address at once, so the decoder writes as many rows per call as it likes (one
   // row at a time costs an extra copy of each row with subsampled colour).
   rows.resize(static_cast<size_t>(height));
