@@ -3,7 +3,7 @@
 // by Undo. Each case reports the command's whole time and the longest stretch in which the
 // program handled no events (a timer asks every 10 ms; a stretch without its tick is a frozen
 // window), beside the command's time, and the time until the next 3D frame. Also the Mask
-// Editor's opening on that map.
+// Editor's opening on that map, and Erosion with the longest gap between its progress steps.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
@@ -23,7 +23,9 @@
 #include "platform/Dialogs.h"
 #include "shell/HeightmapResizeForm.h"
 #include "shell/editor/HeightMapEditorForm.h"
+#include "shell/project/HeightMapEditorSettings.h"
 #include "tools/BitmapViewer.h"
+#include "tools/ErosionForm.h"
 #include "tools/MaskGeneratorForm.h"
 
 namespace {
@@ -107,6 +109,46 @@ void BM_ResizeCommand(benchmark::State& state) {
   state.counters["undo_s"] = undo / n;
 }
 BENCHMARK(BM_ResizeCommand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+// Erosion with the dialog's defaults (fluvial, 4 passes, new erosion and deposit layers) on the
+// 4097 x 4097 map, and back by Undo: the command's whole time and the longest stretch without
+// handled events, which is the longest gap between two steps of its progress window.
+void BM_ErosionCommand(benchmark::State& state) {
+  ProjectFixture();
+  auto form = OpenProject(state);
+  TFreezeMeter meter;
+  double command = 0, gap = 0, frame = 0, undo = 0;
+  for (auto _ : state) {
+    TScopedScriptedDialogs dialogs;
+    dialogs.ModalAnswers.push_back([](QObject& window) {
+      static_cast<TErosionForm&>(window).OkButtonClick();
+      return TModalResult::OK;
+    });
+    const int32_t layers = form->GetProjectSettings().Layers.Count();
+    const int32_t frames = form->FramesPainted();
+    meter.Start();
+    auto t0 = TBenchClock::now();
+    form->Action("ErosionAction")->trigger();
+    const double t = SecondsSince(t0);
+    gap = std::max(gap, meter.Stop());
+    command += t;
+    auto t1 = TBenchClock::now();
+    WaitUntil([&] { return form->FramesPainted() > frames; });
+    frame += SecondsSince(t1);
+    state.SetIterationTime(t);
+    if (form->GetProjectSettings().Layers.Count() != layers + 2) state.SkipWithError("no erosion layers were added");
+    auto t2 = TBenchClock::now();
+    form->Action("UndoAction")->trigger();
+    undo += SecondsSince(t2);
+    QCoreApplication::processEvents();
+  }
+  const double n = double(state.iterations());
+  state.counters["command_s"] = command / n;
+  state.counters["longest_gap_s"] = gap;
+  state.counters["then_frame_s"] = frame / n;
+  state.counters["undo_s"] = undo / n;
+}
+BENCHMARK(BM_ErosionCommand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The Mask Editor opened on the 4097 x 4097 map as the new mask layer command opens it (a map of
 // zero cells of the layer's size to draw into), until its first paint; beside a plain copy of

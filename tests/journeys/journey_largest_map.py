@@ -1,7 +1,9 @@
-# The largest map: New 16384 x 16384, a Build stroke in the 2D view, Ctrl+Z, Ctrl+R, Save As with
-# a typed name, reopen: the reopened project holds the cells saved, and each step's time is printed.
-# It needs about 12 GB and several minutes, so it runs only when LW_JOURNEY_LARGEST=1 asks; without
-# it the journey says so and passes.
+# The largest map: New 16384 x 16384; Build, Smooth and Level strokes in the 2D view and in the 3D
+# view; Ctrl+Z, Ctrl+R; Save As with a typed name; reopen: the
+# reopened project holds the cells saved. Each step's time and the program's resident bytes per
+# cell after it are printed, and the resident memory stays within 48 bytes a cell. It needs about
+# 12 GB and several minutes, so it runs only when LW_JOURNEY_LARGEST=1 asks; without it the journey
+# says so and passes.
 import os
 import sys
 import time
@@ -13,44 +15,87 @@ sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
 import project_check  # noqa: E402
 
 SIDE = 16384
+MOST_BYTES_PER_CELL = 48
 
 
-def save_as(s, name):
-    return project_check.heightmap_cells(s.save_as(name, timeout=600))
+def resident_bytes(pid):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) * 1024
+    return 0
+
+
+def terrain_row(s, view):
+    """A row of the 3D view that shows terrain (or the water over it) across most of its middle."""
+    img = s.wait_still(view)
+    x, y, w, h = view
+    for row in range(y + h - 20, y + h // 3, -10):
+        pixels = list(img.pixels((x + w // 4, row, w // 2, 1), 4))
+        if journey.share(pixels, lambda p: not journey.is_black(p) and not journey.is_sky(p)) > 0.8:
+            return row
+    return None
 
 
 def main(s):
     times = {}
+    most = [0.0]
 
     def step(name, what):
         t = time.monotonic()
         result = what()
         times[name] = time.monotonic() - t
-        print("%s: %.1f s" % (name, times[name]), flush=True)
+        per_cell = resident_bytes(s.proc.pid) / float(SIDE * SIDE)
+        most[0] = max(most[0], per_cell)
+        print("%s: %.1f s, %.1f resident bytes a cell" % (name, times[name], per_cell), flush=True)
         return result
+
+    def stroke(key, points, button=1):
+        s.key(key)
+        s.drag(points, button=button, step_delay=0.05)
+        s.wait_idle(timeout=300)
 
     s.start()
     step("new", lambda: s.new_project(SIDE))
     mx, my, mw, mh = s.geometry(s.main_window)
-    s.key("b")  # Build
+    s.key("b")  # the Build bar may push the views down
     view = journey.view3d_rect(s)
     right = view[0] + view[2] + 6  # the 2D view, right of the splitter
     cx, cy = (right + mx + mw) // 2, view[1] + 180
-    step("stroke", lambda: s.drag([(cx - 120, cy), (cx + 120, cy + 40)], step_delay=0.05))
-    step("undo", lambda: (s.key("ctrl+z"), s.wait_idle()))
-    step("redo", lambda: (s.key("ctrl+r"), s.wait_idle()))
-    w, h, saved = step("save", lambda: save_as(s, "largest"))
+    line2d = [(cx - 120, cy), (cx + 120, cy + 40)]
+    step("build 2d", lambda: stroke("b", line2d))
+    step("smooth 2d", lambda: stroke("s", [(cx - 100, cy + 20), (cx + 100, cy + 20)]))
+    step("level 2d", lambda: stroke("l", [(cx - 60, cy - 30), (cx + 60, cy - 30)]))
+
+    s.key("F3")  # North: the map ahead
+    s.wait_idle(timeout=300)
+    row = terrain_row(s, view)
+    check(row is not None, "the 3D view shows no terrain to stroke on")
+    # Tool strokes in the 3D view take the button the camera does not (the right one by default).
+    line3d = [(view[0] + view[2] // 3, row), (view[0] + 2 * view[2] // 3, row)]
+    step("build 3d", lambda: stroke("b", line3d, button=3))
+    step("smooth 3d", lambda: stroke("s", line3d, button=3))
+    step("level 3d", lambda: stroke("l", [(view[0] + view[2] // 3, row - 20), (view[0] + view[2] // 2, row - 20)],
+                                    button=3))
+    step("undo", lambda: (s.key("ctrl+z"), s.wait_idle(timeout=300)))
+    step("redo", lambda: (s.key("ctrl+r"), s.wait_idle(timeout=300)))
+
+    path = step("save", lambda: s.save_as("largest", timeout=600))
+    w, h, saved = project_check.heightmap_cells(path)
     check((w, h) == (SIDE, SIDE), "the saved map is %d x %d" % (w, h))
-    check(saved.count(0) < len(saved), "the Build stroke raised no cell")
+    check(saved.count(0) < len(saved), "the strokes changed no cell")
 
     def reopen():
         s.key("ctrl+o")
         s.file_dialog(os.path.join(s.work, "largest.kpj"))
-        s.wait_active("largest.* - " + journey.MAIN_TITLE, timeout=600)
+        # The title already names the project: the load is over once the window answers again.
+        s.wait_idle(timeout=600)
 
     step("reopen", reopen)
-    _, _, reopened = save_as(s, "reopened")
+    _, _, reopened = project_check.heightmap_cells(s.save_as("reopened", timeout=600))
     check(reopened == saved, "the reopened project holds other cells than were saved")
+    check(most[0] <= MOST_BYTES_PER_CELL, "the program held %.1f bytes a cell, over %d" % (most[0], MOST_BYTES_PER_CELL))
+    print("most resident: %.1f bytes a cell" % most[0], flush=True)
     s.close_program(answer="n")
 
 
