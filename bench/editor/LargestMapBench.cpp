@@ -56,9 +56,10 @@ void BM_LargestMap(benchmark::State& state) {
       dialog.OkButtonClick();
       return dialog.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
     });
+    // Until the new map's first 3D frame, which a long command draws before its box goes.
+    int32_t frames = form->FramesPainted();
     auto t0 = TBenchClock::now();
     form->Action("NewAction")->trigger();
-    int32_t frames = form->FramesPainted();
     WaitUntil([&] { return form->FramesPainted() > frames; });
     state.counters["new_s"] = SecondsSince(t0);
     if (form->GetHeightMap()->GetWidth() != LargestSide) {
