@@ -40,3 +40,15 @@ QPushButton* AddNamedButton(QBoxLayout* column, QWidget* parent, const char* cap
   column->addWidget(b);
   return b;
 }
+
+TOkCancelRow AddOkCancelRow(QBoxLayout* outer, QWidget* parent) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  TOkCancelRow buttons;
+  buttons.Ok = AddNamedButton(row, parent, "Ok", "OkButton");
+  row->addSpacing(8);
+  buttons.Cancel = AddNamedButton(row, parent, "Cancel", "CancelButton");
+  row->addStretch(1);
+  outer->addLayout(row);
+  return buttons;
+}

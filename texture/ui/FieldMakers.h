@@ -12,3 +12,11 @@ TFloatEdit* MakeFloatField(QWidget* parent, const char* name, float min, float m
 QSlider* MakeTrackBar(QWidget* parent, const char* name, int min, int max);
 // A named push button added to a column (or row) of buttons.
 QPushButton* AddNamedButton(QBoxLayout* column, QWidget* parent, const char* caption, const char* name);
+
+struct TOkCancelRow {
+  QPushButton* Ok = nullptr;
+  QPushButton* Cancel = nullptr;
+};
+// "Ok" ("OkButton") and "Cancel" ("CancelButton") centred in a row of their own, 8 pixels apart,
+// added to the bottom of the window's layout.
+TOkCancelRow AddOkCancelRow(QBoxLayout* outer, QWidget* parent);

@@ -19,6 +19,7 @@
 #include "shell/base/HelpSystem.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/ui/BitmapImage.h"
+#include "texture/ui/FieldMakers.h"
 
 THeightMapLayerEditForm::THeightMapLayerEditForm(QWidget* owner, bool embed, const std::string& repositoryFolder)
     : TTextureBasicForm(QStringLiteral("HeightMapLayerEditForm"), owner),
@@ -75,18 +76,10 @@ THeightMapLayerEditForm::THeightMapLayerEditForm(QWidget* owner, bool embed, con
   innerRow->addWidget(ColourButton);
   grid->addWidget(inner, 2, 0, 1, 2);
   outer->addWidget(combine);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  OkButton = new QPushButton(QStringLiteral("Ok"), this);
-  OkButton->setObjectName("OkButton");
+  const TOkCancelRow okCancel = AddOkCancelRow(outer, this);
+  OkButton = okCancel.Ok;
   OkButton->setDefault(true);
-  CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-  CancelButton->setObjectName("CancelButton");
-  bottom->addWidget(OkButton);
-  bottom->addSpacing(8);
-  bottom->addWidget(CancelButton);
-  bottom->addStretch(1);
-  outer->addLayout(bottom);
+  CancelButton = okCancel.Cancel;
 
   SaveAsRawButton->setEnabled(true);
   SaveAsBitmapButton->setEnabled(true);

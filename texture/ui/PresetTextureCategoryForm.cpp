@@ -30,17 +30,9 @@ TPresetTextureCategoryForm::TPresetTextureCategoryForm(QWidget* owner, TTextureP
   buttons->addStretch(1);
   body->addLayout(buttons);
   outer->addLayout(body, 1);
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  OkButton = new QPushButton(QStringLiteral("Ok"), this);
-  OkButton->setObjectName("OkButton");
-  CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-  CancelButton->setObjectName("CancelButton");
-  row->addWidget(OkButton);
-  row->addSpacing(8);
-  row->addWidget(CancelButton);
-  row->addStretch(1);
-  outer->addLayout(row);
+  const TOkCancelRow okCancel = AddOkCancelRow(outer, this);
+  OkButton = okCancel.Ok;
+  CancelButton = okCancel.Cancel;
 
   connect(CategoryListView, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
   connect(CategoryListView, &QTreeWidget::itemDoubleClicked, this, [this] { ChangeButtonClick(); });

@@ -189,17 +189,9 @@ TPresetTextureLayerForm::TPresetTextureLayerForm(QWidget* owner, THeightMapEdito
   op->addLayout(generateRow);
   pages->addTab(outputPage, QStringLiteral("Texture Preview"));
 
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  OkButton = new QPushButton(QStringLiteral("Ok"), this);
-  OkButton->setObjectName("OkButton");
-  CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-  CancelButton->setObjectName("CancelButton");
-  row->addWidget(OkButton);
-  row->addSpacing(8);
-  row->addWidget(CancelButton);
-  row->addStretch(1);
-  outer->addLayout(row);
+  const TOkCancelRow okCancel = AddOkCancelRow(outer, this);
+  OkButton = okCancel.Ok;
+  CancelButton = okCancel.Cancel;
 
   // The preset's values, set before the handlers are attached.
   FSetting = true;
