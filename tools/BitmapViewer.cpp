@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <cstring>
 
@@ -257,4 +258,39 @@ void TBitmapViewer::wheelEvent(QWheelEvent* event) {
   const QPoint p = event->position().toPoint();
   if (OnMouseWheel) OnMouseWheel(this, event->modifiers(), event->angleDelta().y(), p.x(), p.y(), handled);
   event->setAccepted(handled);
+}
+
+void LetMouseMoveAboutPreview(TBitmapViewer* viewer) {
+  struct TDrag {
+    bool Dragging = false;
+    int LastX = 0, LastY = 0, StartX = 0, StartY = 0;
+  };
+  // Kept alive by the handlers, which live as long as the viewer.
+  auto drag = std::make_shared<TDrag>();
+  viewer->OnMouseDown = [drag](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+    if (button != Qt::LeftButton) return;
+    drag->Dragging = true;
+    drag->LastX = drag->StartX = x;
+    drag->LastY = drag->StartY = y;
+  };
+  viewer->OnMouseMove = [viewer, drag](QObject*, Qt::KeyboardModifiers shift, int x, int y) {
+    if (!drag->Dragging) return;
+    const int dx = x - drag->LastX, dy = y - drag->LastY;
+    drag->LastX = x;
+    drag->LastY = y;
+    if (shift & Qt::ShiftModifier) {
+      viewer->ZoomAt(drag->StartX, drag->StartY, 1.0 + dy * 0.01);
+    } else {
+      double ox = 0, oy = 0;
+      viewer->GetOffset(ox, oy);
+      viewer->SetOffset(ox - dx, oy - dy);
+    }
+  };
+  viewer->OnMouseUp = [drag](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+    if (button == Qt::LeftButton) drag->Dragging = false;
+  };
+  viewer->OnMouseWheel = [viewer](QObject*, Qt::KeyboardModifiers, int delta, int, int, bool& handled) {
+    viewer->ZoomAt(viewer->width() / 2.0, viewer->height() / 2.0, 1.0 + delta * 0.002);
+    handled = true;
+  };
 }

@@ -167,3 +167,9 @@ public:
 private:
   TBitmapViewer* FViewer;
 };
+
+// Lets a person look about a preview viewer with the mouse alone: a left drag pans the picture, and
+// with Shift held zooms about where the drag began, one percent per pixel of vertical movement;
+// the wheel zooms about the viewer's centre, 0.2 percent per step of the wheel amount. Takes over
+// the viewer's mouse and wheel events.
+void LetMouseMoveAboutPreview(TBitmapViewer* viewer);

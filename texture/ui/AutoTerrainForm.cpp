@@ -267,17 +267,7 @@ TAutoTerrainForm::TAutoTerrainForm(QWidget* owner, TNoiseToHeightmap* tool, TTex
   auto* panel = new QVBoxLayout(PreviewPanel);
   panel->setContentsMargins(0, 0, 0, 0);
   panel->addWidget(Viewer);
-  Viewer->OnMouseDown = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-    ViewerMouseDown(button, x, y);
-  };
-  Viewer->OnMouseMove = [this](QObject*, Qt::KeyboardModifiers shift, int x, int y) { ViewerMouseMove(shift, x, y); };
-  Viewer->OnMouseUp = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
-    if (button == Qt::LeftButton) FDragging = false;
-  };
-  Viewer->OnMouseWheel = [this](QObject*, Qt::KeyboardModifiers, int delta, int, int, bool& handled) {
-    Viewer->ZoomAt(Viewer->width() / 2.0, Viewer->height() / 2.0, 1.0 + delta * 0.002);
-    handled = true;
-  };
+  LetMouseMoveAboutPreview(Viewer);
   Viewer->resize(PreviewSize, PreviewSize);
   Viewer->ZoomToFit();
   LoadBtn->setEnabled(!PresetsList->selectedItems().isEmpty());
@@ -418,27 +408,6 @@ void TAutoTerrainForm::BottomPanelResize() {
   const int half = BottomPanel->width() / 2;
   OkButton->move(half - OkButton->width() - 4, 8);
   CancelButton->move(half + 4, 8);
-}
-
-void TAutoTerrainForm::ViewerMouseDown(Qt::MouseButton button, int x, int y) {
-  if (button != Qt::LeftButton) return;
-  FDragging = true;
-  FLastX = FStartX = x;
-  FLastY = FStartY = y;
-}
-
-void TAutoTerrainForm::ViewerMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
-  if (!FDragging) return;
-  const int dx = x - FLastX, dy = y - FLastY;
-  FLastX = x;
-  FLastY = y;
-  if (shift & Qt::ShiftModifier) {
-    Viewer->ZoomAt(FStartX, FStartY, 1.0 + dy * 0.01);
-  } else {
-    double ox = 0, oy = 0;
-    Viewer->GetOffset(ox, oy);
-    Viewer->SetOffset(ox - dx, oy - dy);
-  }
 }
 
 // --- Presets -------------------------------------------------------------------------------------

@@ -132,8 +132,6 @@ private:
   void BottomPanelResize();
   // Editor and track bar pairs keep each other in step.
   void Couple(TFloatEdit* edit, QSlider* bar, float factor);
-  void ViewerMouseDown(Qt::MouseButton button, int x, int y);
-  void ViewerMouseMove(Qt::KeyboardModifiers shift, int x, int y);
 
   TNoiseToHeightmap* FTool;
   TTexCreateSettings* FDestination;
@@ -145,8 +143,6 @@ private:
   TDibBitmap FPreviewBitmap;
   bool FUpdating = false;
   bool FLight = true;
-  bool FDragging = false;
-  int FLastX = 0, FLastY = 0, FStartX = 0, FStartY = 0;
   bool FAddTextures = false;
   std::string FTexturePresetName;
 };

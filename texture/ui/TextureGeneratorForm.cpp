@@ -316,33 +316,7 @@ TTextureGeneratorForm::TTextureGeneratorForm(QWidget* owner)
   connect(ExportButton, &QToolButton::clicked, this, [this] { ExportClick(); });
   connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-  Viewer->OnMouseDown = [this](QObject*, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
-    if (button != Qt::LeftButton) return;
-    FDragging = true;
-    FLastX = FStartX = x;
-    FLastY = FStartY = y;
-  };
-  // A drag pans; with Shift held it zooms about where the drag began, one percent per pixel of
-  // vertical movement.
-  Viewer->OnMouseMove = [this](QObject*, Qt::KeyboardModifiers shift, int x, int y) {
-    if (!FDragging) return;
-    const int dx = x - FLastX, dy = y - FLastY;
-    FLastX = x;
-    FLastY = y;
-    if (shift & Qt::ShiftModifier) {
-      Viewer->ZoomAt(FStartX, FStartY, 1.0 + dy * 0.01);
-    } else {
-      double ox = 0, oy = 0;
-      Viewer->GetOffset(ox, oy);
-      Viewer->SetOffset(ox - dx, oy - dy);
-    }
-  };
-  Viewer->OnMouseUp = [this](QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { FDragging = false; };
-  // The wheel zooms about the view's centre, 0.2 percent per step of the wheel amount.
-  Viewer->OnMouseWheel = [this](QObject*, Qt::KeyboardModifiers, int delta, int, int, bool& handled) {
-    Viewer->ZoomAt(Viewer->width() / 2.0, Viewer->height() / 2.0, 1.0 + delta * 0.002);
-    handled = true;
-  };
+  LetMouseMoveAboutPreview(Viewer);
 
   // Start-up: the presets, the controls, one generation.
   FPresetOperations = std::make_unique<TNoisePresetOperations>(

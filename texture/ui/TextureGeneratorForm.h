@@ -162,9 +162,6 @@ private:
   float FMin = 0, FMax = 0;
   unsigned FLightRgb = 0xFFFFFF;  // the light colour dialog's colour
   bool FUpdating = false;
-  bool FDragging = false;
-  // Where the drag began: a Shift-drag zooms about it.
-  int FLastX = 0, FLastY = 0, FStartX = 0, FStartY = 0;
   int FGenerations = 0;
   int FAllocations = 0;
 };
