@@ -32,16 +32,6 @@ QString NumberText(double value) { return QString::fromUtf8(TSimpleString(value)
 
 QLabel* MakeLabel(const char* text, QWidget* parent) { return new QLabel(QString::fromUtf8(text), parent); }
 
-// Runs work with the edit's change handler detached, so that setting one size edit from the
-// other's handler cannot start the other's handler in turn.
-template <class F>
-void WithoutChangeHandler(TConvertEdit* edit, F&& work) {
-  TNotifyEvent keep = std::move(edit->OnChange);
-  edit->OnChange = nullptr;
-  work();
-  edit->OnChange = std::move(keep);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -63,10 +53,7 @@ void TFileNewSettings::StoreInProject(THeightMapEditorSettings& project) const {
 // ---------------------------------------------------------------------------------------------
 
 TFileNewForm::TFileNewForm(QWidget* owner, TFileNewSettings& settings)
-    : TTextureBasicForm(QStringLiteral("FileNewForm"), owner),
-      FSettings(settings),
-      FCurrentWidth(settings.Width),
-      FCurrentHeight(settings.Height) {
+    : TTextureBasicForm(QStringLiteral("FileNewForm"), owner), FSettings(settings) {
   setWindowTitle(QStringLiteral("New File"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
 
@@ -74,25 +61,19 @@ TFileNewForm::TFileNewForm(QWidget* owner, TFileNewSettings& settings)
   UsePredefined->setObjectName("UsePredefined");
   Label11 = MakeLabel("Height map size:", this);
   Label11->setObjectName("Label11");
-  HeightMapSize = new QComboBox(this);
-  HeightMapSize->setObjectName("HeightMapSize");
-  for (int s : kPredefinedSizes) HeightMapSize->addItem(QStringLiteral("%1x%1").arg(s));
+  HeightMapSize = THeightmapSizeRows::MakeSizeList(this);
   UseCustomSize = new QRadioButton(QStringLiteral("Custom size"), this);
   UseCustomSize->setObjectName("UseCustomSize");
   xPrompt = MakeLabel("X:", this);
   xPrompt->setObjectName("xPrompt");
-  CustomX = MakeSizeEdit("CustomX");
+  CustomX = THeightmapSizeRows::MakeSizeEdit(this, "CustomX");
   yPrompt = MakeLabel("Y:", this);
   yPrompt->setObjectName("yPrompt");
-  CustomY = MakeSizeEdit("CustomY");
-  CurrentValuesBtn = new QPushButton(QStringLiteral("Current"), this);
-  CurrentValuesBtn->setObjectName("CurrentValuesBtn");
-  CurrentValuesBtn->setToolTip(QStringLiteral("Place current heightmap size into edit fields"));
-  AspectBtn = new TXPThemeSpeedButton(this);
-  AspectBtn->setObjectName("AspectBtn");
-  AspectBtn->setText(QStringLiteral("Lock Aspect Ratio"));
-  AspectBtn->setCheckable(true);
-  AspectBtn->SetFlat(true);
+  CustomY = THeightmapSizeRows::MakeSizeEdit(this, "CustomY");
+  CurrentValuesBtn = THeightmapSizeRows::MakeCurrentButton(this);
+  AspectBtn = THeightmapSizeRows::MakeAspectButton(this);
+  FSizeRows = {UsePredefined, Label11,   HeightMapSize, UseCustomSize,    xPrompt,        CustomX,
+               yPrompt,       CustomY,   AspectBtn,     CurrentValuesBtn, settings.Width, settings.Height};
 
   HeightScale1 = MakeFloatEdit("HeightScale1", 0, 100, 1);
   TileSize1 = MakeFloatEdit("TileSize1", 1, 1000000, 100);
@@ -128,20 +109,7 @@ TFileNewForm::TFileNewForm(QWidget* owner, TFileNewSettings& settings)
   CancelButton->setObjectName("CancelButton");
 
   auto* grid = new QGridLayout(this);
-  int row = 0;
-  grid->addWidget(UsePredefined, row++, 0, 1, 3);
-  grid->addWidget(Label11, row, 0);
-  grid->addWidget(HeightMapSize, row++, 1);
-  grid->addWidget(UseCustomSize, row++, 0, 1, 3);
-  grid->addWidget(xPrompt, row, 0);
-  grid->addWidget(CustomX, row++, 1);
-  grid->addWidget(yPrompt, row, 0);
-  grid->addWidget(CustomY, row++, 1);
-  auto* sizeButtons = new QHBoxLayout;
-  sizeButtons->addWidget(AspectBtn);
-  sizeButtons->addWidget(CurrentValuesBtn);
-  sizeButtons->addStretch();
-  grid->addLayout(sizeButtons, row++, 0, 1, 3);
+  int row = FSizeRows.AddTo(grid, 0, 3, true);
   grid->addWidget(MakeLabel("Height scale:", this), row, 0);
   grid->addWidget(HeightScale1, row, 1);
   grid->addWidget(MakeLabel("heightmap unit -> meters", this), row++, 2);
@@ -183,25 +151,6 @@ TFileNewForm::TFileNewForm(QWidget* owner, TFileNewSettings& settings)
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
   LoadSettings();
-}
-
-TConvertEdit* TFileNewForm::MakeSizeEdit(const char* name) {
-  auto* e = new TConvertEdit(this);
-  e->setObjectName(name);
-  e->SetMaxValue(100000);
-  e->SetMinValue(8);
-  e->SetNominalMax(1024);
-  e->SetNominalMin(8);
-  e->SetIncrement(1);
-  e->SetShowButtons(true);
-  e->SetShowValuePanel(true);
-  // A size in cells has no length in metres until the map exists, so only cells are offered.
-  e->SetShowConvertButtons(false);
-  e->SetFirstUnitName(QStringLiteral("grid units"));
-  e->SetFirstUnitAbbr(QStringLiteral("g"));
-  e->SetSecondUnitName(QStringLiteral("metres"));
-  e->SetSecondUnitAbbr(QStringLiteral("m"));
-  return e;
 }
 
 TFloatEdit* TFileNewForm::MakeFloatEdit(const char* name, float min, float max, float step) {
@@ -290,18 +239,6 @@ void TFileNewForm::LoadSettings() {
   UpdateDetails();
 }
 
-void TFileNewForm::UpdateSizeControls() {
-  const bool predefined = UsePredefined->isChecked();
-  Label11->setEnabled(predefined);
-  HeightMapSize->setEnabled(predefined);
-  xPrompt->setEnabled(!predefined);
-  CustomX->SetEnabled(!predefined);
-  yPrompt->setEnabled(!predefined);
-  CustomY->SetEnabled(!predefined);
-  CurrentValuesBtn->setEnabled(!predefined);
-  AspectBtn->setEnabled(!predefined);
-}
-
 void TFileNewForm::HeightMapSizeChange() {
   int32_t w = TruncToInt(CustomX->GetValue());
   int32_t h = TruncToInt(CustomY->GetValue());
@@ -316,36 +253,22 @@ void TFileNewForm::HeightMapSizeChange() {
 
 void TFileNewForm::UsePredefinedClick() {
   HeightMapSizeChange();
-  UpdateSizeControls();
+  FSizeRows.UpdateEnabling();
 }
 
-void TFileNewForm::UseCustomSizeClick() { UpdateSizeControls(); }
+void TFileNewForm::UseCustomSizeClick() { FSizeRows.UpdateEnabling(); }
 
 void TFileNewForm::CustomXChange() {
-  // A current side of 0 has no ratio to keep.
-  if (AspectBtn->Down() && FCurrentWidth > 0 && FCurrentHeight > 0) {
-    const double x = CustomX->GetValue();
-    WithoutChangeHandler(CustomY, [&] {
-      CustomY->SetValue(static_cast<double>(FCurrentHeight) / (static_cast<double>(FCurrentWidth) / x));
-    });
-  }
+  FSizeRows.CustomXChanged();
   UpdateDetails();
 }
 
 void TFileNewForm::CustomYChange() {
-  if (AspectBtn->Down() && FCurrentWidth > 0 && FCurrentHeight > 0) {
-    const double y = CustomY->GetValue();
-    WithoutChangeHandler(CustomX, [&] {
-      CustomX->SetValue(static_cast<double>(FCurrentWidth) / (static_cast<double>(FCurrentHeight) / y));
-    });
-  }
+  FSizeRows.CustomYChanged();
   UpdateDetails();
 }
 
-void TFileNewForm::CurrentValuesBtnClick() {
-  CustomX->SetValue(FCurrentWidth);
-  CustomY->SetValue(FCurrentHeight);
-}
+void TFileNewForm::CurrentValuesBtnClick() { FSizeRows.PutCurrentSize(); }
 
 void TFileNewForm::UpdateDetails() {
   // The handlers may run while the dialog is still being built.

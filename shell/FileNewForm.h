@@ -6,6 +6,7 @@
 // the aspect lock, the object and generation choices) are kept in the settings store.
 #include <cstdint>
 
+#include "shell/HeightmapSizeRows.h"
 #include "shell/base/BasicForm.h"
 
 class QCheckBox;
@@ -62,7 +63,7 @@ public:
   void WaterHeight1Change() { UpdateDetails(); }
 
   // The side of each entry of the size list.
-  static constexpr int kPredefinedSizes[] = {32, 64, 128, 256, 512, 1024};
+  static constexpr auto& kPredefinedSizes = THeightmapSizeRows::kPredefinedSizes;
   // The entry of a square predefined size, -1 for any other size.
   static int FindPredefinedSize(int32_t width, int32_t height);
   // The size of an entry into width and height; any other index leaves them as they are.
@@ -97,15 +98,12 @@ public:
   QPushButton* CancelButton = nullptr;
 
 private:
-  TConvertEdit* MakeSizeEdit(const char* name);
   TFloatEdit* MakeFloatEdit(const char* name, float min, float max, float step);
   void LoadSettings();
   void StoreSettings();
-  void UpdateSizeControls();
   void UpdateDetails();
 
   TFileNewSettings& FSettings;
-  // The size the dialog was opened with.
-  int32_t FCurrentWidth;
-  int32_t FCurrentHeight;
+  // The size rows' controls, and the size the dialog was opened with.
+  THeightmapSizeRows FSizeRows;
 };

@@ -23,9 +23,7 @@ THeightmapResizeForm::THeightmapResizeForm(QWidget* owner, uint8_t& method, int3
     : TTextureBasicForm(QStringLiteral("HeightmapResizeForm"), owner),
       FMethod(method),
       FHeight(height),
-      FWidth(width),
-      FCurrentWidth(width),
-      FCurrentHeight(height) {
+      FWidth(width) {
   setWindowTitle(QStringLiteral("Resize"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   SetHelpKeyword(this, "resize.htm");
@@ -42,41 +40,24 @@ THeightmapResizeForm::THeightmapResizeForm(QWidget* owner, uint8_t& method, int3
   UsePredefined->setObjectName("UsePredefined");
   UseCustomSize = new QRadioButton(QStringLiteral("Custom size"), this);
   UseCustomSize->setObjectName("UseCustomSize");
-  HeightMapSize = new QComboBox(this);
-  HeightMapSize->setObjectName("HeightMapSize");
-  for (int s : kPredefinedSizes) HeightMapSize->addItem(QStringLiteral("%1x%1").arg(s));
+  HeightMapSize = THeightmapSizeRows::MakeSizeList(this);
   Method = new QComboBox(this);
   Method->setObjectName("Method");
   Method->addItems({QStringLiteral("Nearest"), QStringLiteral("Bilinear"), QStringLiteral("Bicubic"),
                     QStringLiteral("Crop")});
   CustomX = MakeSizeEdit("CustomX");
   CustomY = MakeSizeEdit("CustomY");
-  AspectBtn = new TXPThemeSpeedButton(this);
-  AspectBtn->setObjectName("AspectBtn");
-  AspectBtn->setText(QStringLiteral("Lock Aspect Ratio"));
-  AspectBtn->setCheckable(true);
-  AspectBtn->SetFlat(true);
-  CurrentValuesBtn = new QPushButton(QStringLiteral("Current"), this);
-  CurrentValuesBtn->setObjectName("CurrentValuesBtn");
-  CurrentValuesBtn->setToolTip(QStringLiteral("Place current heightmap size into edit fields"));
+  AspectBtn = THeightmapSizeRows::MakeAspectButton(this);
+  CurrentValuesBtn = THeightmapSizeRows::MakeCurrentButton(this);
   OkButton = new QPushButton(QStringLiteral("Ok"), this);
   OkButton->setObjectName("OkButton");
   OkButton->setDefault(true);
   CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
   CancelButton->setObjectName("CancelButton");
 
-  grid->addWidget(UsePredefined, 0, 0, 1, 2);
-  grid->addWidget(SizeLabel, 1, 0);
-  grid->addWidget(HeightMapSize, 1, 1);
-  grid->addWidget(UseCustomSize, 2, 0, 1, 2);
-  grid->addWidget(XLabel, 3, 0);
-  grid->addWidget(CustomX, 3, 1);
-  grid->addWidget(YLabel, 4, 0);
-  grid->addWidget(CustomY, 4, 1);
-  auto* row = new QHBoxLayout;
-  row->addWidget(AspectBtn);
-  row->addWidget(CurrentValuesBtn);
-  grid->addLayout(row, 5, 0, 1, 2);
+  FSizeRows = {UsePredefined, SizeLabel, HeightMapSize, UseCustomSize,    XLabel, CustomX,
+               YLabel,        CustomY,   AspectBtn,     CurrentValuesBtn, width,  height};
+  FSizeRows.AddTo(grid, 0, 2, false);
   grid->addWidget(methodLabel, 6, 0);
   grid->addWidget(Method, 6, 1);
   grid->addWidget(currentLabel, 7, 0);
@@ -116,7 +97,7 @@ THeightmapResizeForm::THeightmapResizeForm(QWidget* owner, uint8_t& method, int3
     RegistryFormSaver.CloseRegistry();
   }
   Method->setCurrentIndex(methodIndex < kMethodCount ? methodIndex : 0);
-  UpdateEnabling();
+  FSizeRows.UpdateEnabling();
 
   // Handlers are attached last, so that filling the dialog does not run them.
   CustomX->OnChange = [this](QObject*) { CustomXChange(); };
@@ -130,21 +111,8 @@ THeightmapResizeForm::THeightmapResizeForm(QWidget* owner, uint8_t& method, int3
 }
 
 TConvertEdit* THeightmapResizeForm::MakeSizeEdit(const char* name) {
-  auto* e = new TConvertEdit(this);
-  e->setObjectName(name);
-  e->SetMaxValue(100000);
-  e->SetMinValue(8);
-  e->SetNominalMax(1024);
-  e->SetNominalMin(8);
+  TConvertEdit* e = THeightmapSizeRows::MakeSizeEdit(this, name);
   e->SetIntegerMode(true);
-  e->SetIncrement(1);
-  e->SetShowButtons(true);
-  e->SetShowValuePanel(true);
-  e->SetShowConvertButtons(false);
-  e->SetFirstUnitName(QStringLiteral("grid units"));
-  e->SetFirstUnitAbbr(QStringLiteral("g"));
-  e->SetSecondUnitName(QStringLiteral("metres"));
-  e->SetSecondUnitAbbr(QStringLiteral("m"));
   e->SetValue(8);
   return e;
 }
@@ -152,18 +120,6 @@ TConvertEdit* THeightmapResizeForm::MakeSizeEdit(const char* name) {
 int THeightmapResizeForm::SelectedSize() const {
   const int i = HeightMapSize->currentIndex();
   return kPredefinedSizes[i >= 0 && i < 6 ? i : 0];
-}
-
-void THeightmapResizeForm::UpdateEnabling() {
-  const bool predefined = UsePredefined->isChecked();
-  SizeLabel->setEnabled(predefined);
-  HeightMapSize->setEnabled(predefined);
-  XLabel->setEnabled(!predefined);
-  YLabel->setEnabled(!predefined);
-  CustomX->SetEnabled(!predefined);
-  CustomY->SetEnabled(!predefined);
-  CurrentValuesBtn->setEnabled(!predefined);
-  AspectBtn->setEnabled(!predefined);
 }
 
 void THeightmapResizeForm::HeightMapSizeChange() {
@@ -174,33 +130,16 @@ void THeightmapResizeForm::HeightMapSizeChange() {
 
 void THeightmapResizeForm::UsePredefinedClick() {
   HeightMapSizeChange();
-  UpdateEnabling();
+  FSizeRows.UpdateEnabling();
 }
 
-void THeightmapResizeForm::UseCustomSizeClick() { UpdateEnabling(); }
+void THeightmapResizeForm::UseCustomSizeClick() { FSizeRows.UpdateEnabling(); }
 
-void THeightmapResizeForm::CurrentValuesBtnClick() {
-  CustomX->SetValue(FCurrentWidth);
-  CustomY->SetValue(FCurrentHeight);
-}
+void THeightmapResizeForm::CurrentValuesBtnClick() { FSizeRows.PutCurrentSize(); }
 
-void THeightmapResizeForm::CustomXChange() {
-  if (!AspectBtn->Down()) return;
-  const double x = CustomX->GetValue();
-  TNotifyEvent keep = std::move(CustomY->OnChange);
-  CustomY->OnChange = nullptr;
-  CustomY->SetValue(static_cast<double>(FCurrentHeight) / (static_cast<double>(FCurrentWidth) / x));
-  CustomY->OnChange = std::move(keep);
-}
+void THeightmapResizeForm::CustomXChange() { FSizeRows.CustomXChanged(); }
 
-void THeightmapResizeForm::CustomYChange() {
-  if (!AspectBtn->Down()) return;
-  const double y = CustomY->GetValue();
-  TNotifyEvent keep = std::move(CustomX->OnChange);
-  CustomX->OnChange = nullptr;
-  CustomX->SetValue(static_cast<double>(FCurrentWidth) / (static_cast<double>(FCurrentHeight) / y));
-  CustomX->OnChange = std::move(keep);
-}
+void THeightmapResizeForm::CustomYChange() { FSizeRows.CustomYChanged(); }
 
 void THeightmapResizeForm::OkButtonClick() {
   int w, h;

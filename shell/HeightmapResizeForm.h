@@ -5,6 +5,7 @@
 // remembered in the settings store for the next use.
 #include <cstdint>
 
+#include "shell/HeightmapSizeRows.h"
 #include "shell/base/BasicForm.h"
 
 class QComboBox;
@@ -29,7 +30,7 @@ public:
   void CustomYChange();
 
   // The side of each entry of the size list.
-  static constexpr int kPredefinedSizes[] = {32, 64, 128, 256, 512, 1024};
+  static constexpr auto& kPredefinedSizes = THeightmapSizeRows::kPredefinedSizes;
 
   QLabel* CurrentSizeLabel = nullptr;
   QLabel* SizeLabel = nullptr;
@@ -48,13 +49,12 @@ public:
 
 private:
   TConvertEdit* MakeSizeEdit(const char* name);
-  void UpdateEnabling();
   int SelectedSize() const;
 
   uint8_t& FMethod;
   int32_t& FHeight;
   int32_t& FWidth;
-  // The size the dialog was opened with: the "Current" values and the aspect lock's ratio.
-  int32_t FCurrentWidth;
-  int32_t FCurrentHeight;
+  // The size rows' controls, and the size the dialog was opened with: the "Current" values and
+  // the aspect lock's ratio.
+  THeightmapSizeRows FSizeRows;
 };
