@@ -53,20 +53,10 @@ TKorAddInsertForm::TKorAddInsertForm(QWidget* owner, const TUserDataTemplateList
   XPThemeSpeedButton1->setText("^");
   MakeAngleFields(general, PitchAngleEdit, YawAngleEdit, RollAngleEdit, PitchRotationAngle, YawRotationAngle,
                   RollRotationAngle);
-  const char* axes[] = {"X:", "Y:", "Z:"};
-  const char* angles[] = {"Pitch:", "Yaw:", "Roll:"};
-  TFloatEdit* positions[] = {XEdit, YEdit, ZEdit};
-  TFloatEdit* angleEdits[] = {PitchAngleEdit, YawAngleEdit, RollAngleEdit};
-  TAngleEdit* dials[] = {PitchRotationAngle, YawRotationAngle, RollRotationAngle};
   g->addWidget(new QLabel("Position"), 0, 1);
   g->addWidget(new QLabel("Rotation:"), 0, 3);
-  for (int i = 0; i < 3; ++i) {
-    g->addWidget(new QLabel(axes[i]), 1 + i, 0);
-    g->addWidget(positions[i], 1 + i, 1);
-    g->addWidget(new QLabel(angles[i]), 1 + i, 2);
-    g->addWidget(angleEdits[i], 1 + i, 3);
-    g->addWidget(dials[i], 1 + i, 4);
-  }
+  AddPlacementRows(g, 1, XEdit, YEdit, ZEdit, PitchAngleEdit, YawAngleEdit, RollAngleEdit, PitchRotationAngle,
+                   YawRotationAngle, RollRotationAngle);
   g->addWidget(new QLabel("Height At:"), 4, 0);
   g->addWidget(HeightLabel, 4, 1);
   g->addWidget(XPThemeSpeedButton1, 4, 2);

@@ -340,6 +340,26 @@ void MakeAngleFields(QWidget* page, TFloatEdit*& pitch, TFloatEdit*& yaw, TFloat
   rollDial = MakeAngleDial(page, "RollRotationAngle", roll);
 }
 
+#include <QGridLayout>
+#include <QLabel>
+
+void AddPlacementRows(QGridLayout* grid, int row, TFloatEdit* x, TFloatEdit* y, TFloatEdit* z, TFloatEdit* pitch,
+                      TFloatEdit* yaw, TFloatEdit* roll, TAngleEdit* pitchDial, TAngleEdit* yawDial,
+                      TAngleEdit* rollDial) {
+  const char* axes[] = {"X:", "Y:", "Z:"};
+  const char* angles[] = {"Pitch:", "Yaw:", "Roll:"};
+  TFloatEdit* positions[] = {x, y, z};
+  TFloatEdit* angleEdits[] = {pitch, yaw, roll};
+  TAngleEdit* dials[] = {pitchDial, yawDial, rollDial};
+  for (int i = 0; i < 3; ++i) {
+    grid->addWidget(new QLabel(axes[i]), row + i, 0);
+    grid->addWidget(positions[i], row + i, 1);
+    grid->addWidget(new QLabel(angles[i]), row + i, 2);
+    grid->addWidget(angleEdits[i], row + i, 3);
+    grid->addWidget(dials[i], row + i, 4);
+  }
+}
+
 QFormLayout* MakeInsertHeader(QWidget* owner, const char* nameObject, QLineEdit*& name, QComboBox*& mesh,
                               QComboBox*& templates, QLineEdit*& textLabel) {
   auto* header = new QFormLayout();

@@ -155,6 +155,13 @@ QFormLayout* MakeInsertHeader(QWidget* owner, const char* nameObject, QLineEdit*
 // buttons), then their dials "PitchRotationAngle", "YawRotationAngle" and "RollRotationAngle".
 void MakeAngleFields(QWidget* page, TFloatEdit*& pitch, TFloatEdit*& yaw, TFloatEdit*& roll, TAngleEdit*& pitchDial,
                      TAngleEdit*& yawDial, TAngleEdit*& rollDial);
+class QGridLayout;
+// The three placement rows of an insert dialog from row on: "X:", "Y:", "Z:" and the position
+// fields in columns 0 and 1, "Pitch:", "Yaw:", "Roll:", the degree fields and their dials in
+// columns 2 to 4.
+void AddPlacementRows(QGridLayout* grid, int row, TFloatEdit* x, TFloatEdit* y, TFloatEdit* z, TFloatEdit* pitch,
+                      TFloatEdit* yaw, TFloatEdit* roll, TAngleEdit* pitchDial, TAngleEdit* yawDial,
+                      TAngleEdit* rollDial);
 // Degrees to radians and back with the factors the stored values were made with.
 constexpr float kDegToRad = 0.0174533f;
 constexpr float kRadToDeg = 57.29578f;

@@ -30,9 +30,7 @@ TKorInsertPropertiesForm::TKorInsertPropertiesForm(QWidget* owner, TKorMeshInser
   header->addRow("Text Label:", TextLabel);
   Body()->addLayout(header);
 
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName("PageControl1");
-  Body()->addWidget(PageControl1, 1);
+  PageControl1 = AddRememberedPages();
 
   auto* position = new QWidget();
   position->setObjectName("PositionPage");
@@ -44,18 +42,8 @@ TKorInsertPropertiesForm::TKorInsertPropertiesForm(QWidget* owner, TKorMeshInser
   MakePositionFields(position, XEdit, YEdit, ZEdit);
   MakeAngleFields(position, PitchAngleEdit, YawAngleEdit, RollAngleEdit, PitchRotationAngle, YawRotationAngle,
                   RollRotationAngle);
-  const char* axes[] = {"X:", "Y:", "Z:"};
-  TFloatEdit* positions[] = {XEdit, YEdit, ZEdit};
-  const char* angles[] = {"Pitch:", "Yaw:", "Roll:"};
-  TFloatEdit* angleEdits[] = {PitchAngleEdit, YawAngleEdit, RollAngleEdit};
-  TAngleEdit* dials[] = {PitchRotationAngle, YawRotationAngle, RollRotationAngle};
-  for (int i = 0; i < 3; ++i) {
-    grid->addWidget(new QLabel(axes[i]), 1 + i, 0);
-    grid->addWidget(positions[i], 1 + i, 1);
-    grid->addWidget(new QLabel(angles[i]), 1 + i, 2);
-    grid->addWidget(angleEdits[i], 1 + i, 3);
-    grid->addWidget(dials[i], 1 + i, 4);
-  }
+  AddPlacementRows(grid, 1, XEdit, YEdit, ZEdit, PitchAngleEdit, YawAngleEdit, RollAngleEdit, PitchRotationAngle,
+                   YawRotationAngle, RollRotationAngle);
   FixToTerrain = new QCheckBox("Fix to terrain", position);
   FixToTerrain->setObjectName("FixToTerrain");
   CastsShadows = new QCheckBox("Casts shadows", position);
@@ -108,24 +96,10 @@ TKorInsertPropertiesForm::TKorInsertPropertiesForm(QWidget* owner, TKorMeshInser
   FDimensions->SetBox(box, baseScale);
   FDimensions->EnableSizes(true);
 
-  int page = 0;
-  if (RegistryFormSaver.OpenRegistry()) {
-    int stored = 0;
-    if (RegistryFormSaver.ReadInteger("PageIndex", stored)) page = stored;
-    RegistryFormSaver.CloseRegistry();
-  }
-  if (page >= 0 && page < PageControl1->count()) PageControl1->setCurrentIndex(page);
+  RestorePage();
 }
 
 TKorInsertPropertiesForm::~TKorInsertPropertiesForm() = default;
-
-void TKorInsertPropertiesForm::done(int result) {
-  if (RegistryFormSaver.OpenRegistry()) {
-    RegistryFormSaver.SaveInteger("PageIndex", PageControl1->currentIndex());
-    RegistryFormSaver.CloseRegistry();
-  }
-  TKorPropertiesForm::done(result);
-}
 
 TMatrix TKorInsertPropertiesForm::GetMatrix() {
   return PlacementOf(XEdit, YEdit, ZEdit, PitchAngleEdit, YawAngleEdit, RollAngleEdit, Scale);

@@ -34,7 +34,6 @@ public:
   // The edited list without the rows whose key and value are both empty.
   const TUserDataList& GetUserData();
   TKorMeshInsert* Insert() const { return FInsert; }
-  void done(int result) override;
 
   QLineEdit* NameEdit = nullptr;
   QLineEdit* TextLabel = nullptr;

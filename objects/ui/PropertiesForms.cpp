@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "components/NumberEdit.h"
@@ -58,6 +59,31 @@ TKorPropertiesForm::TKorPropertiesForm(const QString& name, QWidget* parent) : T
 
 void TKorPropertiesForm::ApplyButtonClick() {
   if (ApplyHandler) ApplyHandler(*this);
+}
+
+QTabWidget* TKorPropertiesForm::AddRememberedPages() {
+  FPages = new QTabWidget(this);
+  FPages->setObjectName("PageControl1");
+  FBody->addWidget(FPages, 1);
+  return FPages;
+}
+
+void TKorPropertiesForm::RestorePage() {
+  int page = 0;
+  if (RegistryFormSaver.OpenRegistry()) {
+    int stored = 0;
+    if (RegistryFormSaver.ReadInteger("PageIndex", stored)) page = stored;
+    RegistryFormSaver.CloseRegistry();
+  }
+  if (page >= 0 && page < FPages->count()) FPages->setCurrentIndex(page);
+}
+
+void TKorPropertiesForm::done(int result) {
+  if (FPages && RegistryFormSaver.OpenRegistry()) {
+    RegistryFormSaver.SaveInteger("PageIndex", FPages->currentIndex());
+    RegistryFormSaver.CloseRegistry();
+  }
+  TTextureBasicForm::done(result);
 }
 
 void TKorPropertiesForm::Panel2Resize() {

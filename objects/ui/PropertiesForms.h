@@ -13,6 +13,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QVBoxLayout;
 class QWidget;
 class TFloatEdit;
@@ -29,6 +30,8 @@ public:
   // The owner's routine, called with the dialog on every "Apply".
   std::function<void(TKorPropertiesForm&)> ApplyHandler;
   void ApplyButtonClick();
+  // Stores the open tab of remembered pages, then closes.
+  void done(int result) override;
 
   QWidget* Panel2 = nullptr;
   QPushButton* ApplyButton = nullptr;
@@ -38,11 +41,16 @@ public:
 protected:
   // The area above the buttons that each dialog fills.
   QVBoxLayout* Body() const { return FBody; }
+  // "PageControl1" at the bottom of the body, whose tab the dialog remembers: RestorePage, once the
+  // pages are in, opens the tab stored ("PageIndex") when such a dialog last closed.
+  QTabWidget* AddRememberedPages();
+  void RestorePage();
   void Panel2Resize();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   QVBoxLayout* FBody = nullptr;
+  QTabWidget* FPages = nullptr;
 };
 
 class TKorMarkerPropertiesForm : public TKorPropertiesForm {

@@ -47,9 +47,7 @@ TKorSelectecInsertsPropertiesForm::TKorSelectecInsertsPropertiesForm(QWidget* ow
   header->addWidget(TextChange, 1, 2);
   Body()->addLayout(header);
 
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName("PageControl1");
-  Body()->addWidget(PageControl1, 1);
+  PageControl1 = AddRememberedPages();
 
   auto* general = new QWidget();
   general->setObjectName("PositionPage");
@@ -233,13 +231,7 @@ TKorSelectecInsertsPropertiesForm::TKorSelectecInsertsPropertiesForm(QWidget* ow
     UserData->setEnabled(FRecord.UserDataChange);
   });
 
-  int page = 0;
-  if (RegistryFormSaver.OpenRegistry()) {
-    int stored = 0;
-    if (RegistryFormSaver.ReadInteger("PageIndex", stored)) page = stored;
-    RegistryFormSaver.CloseRegistry();
-  }
-  if (page >= 0 && page < PageControl1->count()) PageControl1->setCurrentIndex(page);
+  RestorePage();
 }
 
 TKorSelectecInsertsPropertiesForm::~TKorSelectecInsertsPropertiesForm() = default;
@@ -263,14 +255,6 @@ TSelectedInsertsProperties& TKorSelectecInsertsPropertiesForm::GetProperties() {
   CommitTyping(Scale);
   if (FRecord.UserDataChange) UserData->Grid()->GetUserData(FRecord.UserData, true);
   return FRecord;
-}
-
-void TKorSelectecInsertsPropertiesForm::done(int result) {
-  if (RegistryFormSaver.OpenRegistry()) {
-    RegistryFormSaver.SaveInteger("PageIndex", PageControl1->currentIndex());
-    RegistryFormSaver.CloseRegistry();
-  }
-  TKorPropertiesForm::done(result);
 }
 
 #include "platform/WidgetDialogs.h"

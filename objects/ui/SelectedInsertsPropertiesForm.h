@@ -24,7 +24,6 @@ public:
 
   // The record, its user data taken from the grid (without empty rows) when that box is ticked.
   TSelectedInsertsProperties& GetProperties();
-  void done(int result) override;
 
   QLineEdit* NameEdit = nullptr;
   QCheckBox* NameChange = nullptr;
