@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "shell/base/HelpSystem.h"
+#include "tools/paint/PaintOkCancelPanel.h"
 
 THandPaintTextureViewForm::THandPaintTextureViewForm(QWidget* owner)
     : TTextureBasicForm(QStringLiteral("HandPaintTextureViewForm"), owner) {
@@ -28,14 +29,10 @@ THandPaintTextureViewForm::THandPaintTextureViewForm(QWidget* owner)
   side->addStretch();
   row->addLayout(side);
   column->addLayout(row, 1);
-  Panel6 = new QWidget(this);
-  Panel6->setObjectName("Panel6");
-  Panel6->setMinimumHeight(36);
-  OkButton = new QPushButton(QStringLiteral("Ok"), Panel6);
-  OkButton->setObjectName("OkButton");
-  OkButton->setDefault(true);
-  CancelButton = new QPushButton(QStringLiteral("Cancel"), Panel6);
-  CancelButton->setObjectName("CancelButton");
+  const TPaintOkCancelPanel bottom = MakePaintOkCancelPanel(this, "Panel6");
+  Panel6 = bottom.Panel;
+  OkButton = bottom.Ok;
+  CancelButton = bottom.Cancel;
   column->addWidget(Panel6);
   connect(Clear, &QPushButton::clicked, this, [this] { ClearClick(); });
   connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);

@@ -10,6 +10,7 @@
 #include "platform/WidgetDialogs.h"
 #include "shell/base/NewNameForm.h"
 #include "shell/base/HelpSystem.h"
+#include "tools/paint/PaintOkCancelPanel.h"
 
 namespace {
 // Asks for a name and a description; true on OK, the two strings then changed.
@@ -71,14 +72,10 @@ TPaintGroupsFormBase::TPaintGroupsFormBase(const QString& name, QWidget* owner) 
   buttons->addStretch();
   row->addLayout(buttons);
   column->addLayout(row);
-  Panel1 = new QWidget(this);
-  Panel1->setObjectName("Panel1");
-  Panel1->setMinimumHeight(36);
-  OkButton = new QPushButton(QStringLiteral("Ok"), Panel1);
-  OkButton->setObjectName("OkButton");
-  OkButton->setDefault(true);
-  CancelButton = new QPushButton(QStringLiteral("Cancel"), Panel1);
-  CancelButton->setObjectName("CancelButton");
+  const TPaintOkCancelPanel bottom = MakePaintOkCancelPanel(this, "Panel1");
+  Panel1 = bottom.Panel;
+  OkButton = bottom.Ok;
+  CancelButton = bottom.Cancel;
   column->addWidget(Panel1);
   connect(AddBrushButton, &QPushButton::clicked, this, [this] { AddBrushButtonClick(); });
   connect(ChangeBrushButton, &QPushButton::clicked, this, [this] { ChangeBrushButtonClick(); });
@@ -146,48 +143,71 @@ void TPaintGroupsFormBase::OkButtonClick() {
   accept();
 }
 
-// ---- brush groups ---------------------------------------------------------------------------
+// ---- one kind of groups ---------------------------------------------------------------------
 
-TBrushGroupsForm::TBrushGroupsForm(QWidget* owner, TPaintBrushGroupList& target)
-    : TPaintGroupsFormBase(QStringLiteral("BrushGroupsForm"), owner),
+template <class GroupList, class Group>
+TPaintGroupsFormOf<GroupList, Group>::TPaintGroupsFormOf(const QString& name, QWidget* owner, GroupList& target,
+                                                    const char* addCaption, const char* changeCaption)
+    : TPaintGroupsFormBase(name, owner),
       FTarget(target),
-      FGroups(std::make_unique<TPaintBrushGroupList>()) {
-  setWindowTitle(QStringLiteral("Brush Groups"));
-  SetHelpKeyword(this, "brushgroups.htm");
-  List->setObjectName("BrushesListView");
-  CopyGroups<TPaintBrushGroupList, TPaintBrushBitmapList>(*FGroups, target);
+      FGroups(std::make_unique<GroupList>()),
+      FAddCaption(addCaption),
+      FChangeCaption(changeCaption) {
+  CopyGroups<GroupList, Group>(*FGroups, target);
   Fill(0);
 }
 
-TBrushGroupsForm::~TBrushGroupsForm() = default;
-int32_t TBrushGroupsForm::GroupCount() const { return FGroups->Count(); }
-QString TBrushGroupsForm::GroupName(int32_t i) const { return QString::fromUtf8((*FGroups)[i]->Name.c_str()); }
-void TBrushGroupsForm::AddGroup(int32_t copyOf) {
-  AddGroupTo<TPaintBrushGroupList, TPaintBrushBitmapList>(this, *FGroups, copyOf, "New Brush Group");
+template <class GroupList, class Group>
+TPaintGroupsFormOf<GroupList, Group>::~TPaintGroupsFormOf() = default;
+
+template <class GroupList, class Group>
+int32_t TPaintGroupsFormOf<GroupList, Group>::GroupCount() const {
+  return FGroups->Count();
 }
-int32_t TBrushGroupsForm::ChangeGroup(int32_t index) { return ChangeGroupIn(this, *FGroups, index, "Change Brush Group"); }
-void TBrushGroupsForm::DeleteGroup(int32_t index) { FGroups->Delete((*FGroups)[index]); }
-void TBrushGroupsForm::WriteBack() { CopyGroups<TPaintBrushGroupList, TPaintBrushBitmapList>(FTarget, *FGroups); }
+
+template <class GroupList, class Group>
+QString TPaintGroupsFormOf<GroupList, Group>::GroupName(int32_t i) const {
+  return QString::fromUtf8((*FGroups)[i]->Name.c_str());
+}
+
+template <class GroupList, class Group>
+void TPaintGroupsFormOf<GroupList, Group>::AddGroup(int32_t copyOf) {
+  AddGroupTo<GroupList, Group>(this, *FGroups, copyOf, FAddCaption);
+}
+
+template <class GroupList, class Group>
+int32_t TPaintGroupsFormOf<GroupList, Group>::ChangeGroup(int32_t index) {
+  return ChangeGroupIn(this, *FGroups, index, FChangeCaption);
+}
+
+template <class GroupList, class Group>
+void TPaintGroupsFormOf<GroupList, Group>::DeleteGroup(int32_t index) {
+  FGroups->Delete((*FGroups)[index]);
+}
+
+template <class GroupList, class Group>
+void TPaintGroupsFormOf<GroupList, Group>::WriteBack() {
+  CopyGroups<GroupList, Group>(FTarget, *FGroups);
+}
+
+template class TPaintGroupsFormOf<TPaintBrushGroupList, TPaintBrushBitmapList>;
+template class TPaintGroupsFormOf<TPaintTextureGroupList, TPaintTextureList>;
+
+// ---- brush groups ---------------------------------------------------------------------------
+
+TBrushGroupsForm::TBrushGroupsForm(QWidget* owner, TPaintBrushGroupList& target)
+    : TPaintGroupsFormOf(QStringLiteral("BrushGroupsForm"), owner, target, "New Brush Group", "Change Brush Group") {
+  setWindowTitle(QStringLiteral("Brush Groups"));
+  SetHelpKeyword(this, "brushgroups.htm");
+  List->setObjectName("BrushesListView");
+}
 
 // ---- texture groups -------------------------------------------------------------------------
 
 TTextureGroupsForm::TTextureGroupsForm(QWidget* owner, TPaintTextureGroupList& target)
-    : TPaintGroupsFormBase(QStringLiteral("TextureGroupsForm"), owner),
-      FTarget(target),
-      FGroups(std::make_unique<TPaintTextureGroupList>()) {
+    : TPaintGroupsFormOf(QStringLiteral("TextureGroupsForm"), owner, target, "New Texture Group",
+                         "Change Texture Group") {
   setWindowTitle(QStringLiteral("Texture Groups"));
   SetHelpKeyword(this, "texturegroups.htm");
   List->setObjectName("TexturesListView");
-  CopyGroups<TPaintTextureGroupList, TPaintTextureList>(*FGroups, target);
-  Fill(0);
 }
-
-TTextureGroupsForm::~TTextureGroupsForm() = default;
-int32_t TTextureGroupsForm::GroupCount() const { return FGroups->Count(); }
-QString TTextureGroupsForm::GroupName(int32_t i) const { return QString::fromUtf8((*FGroups)[i]->Name.c_str()); }
-void TTextureGroupsForm::AddGroup(int32_t copyOf) {
-  AddGroupTo<TPaintTextureGroupList, TPaintTextureList>(this, *FGroups, copyOf, "New Texture Group");
-}
-int32_t TTextureGroupsForm::ChangeGroup(int32_t index) { return ChangeGroupIn(this, *FGroups, index, "Change Texture Group"); }
-void TTextureGroupsForm::DeleteGroup(int32_t index) { FGroups->Delete((*FGroups)[index]); }
-void TTextureGroupsForm::WriteBack() { CopyGroups<TPaintTextureGroupList, TPaintTextureList>(FTarget, *FGroups); }

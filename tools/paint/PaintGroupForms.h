@@ -46,44 +46,45 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 };
 
-class TBrushGroupsForm : public TPaintGroupsFormBase {
+// The steps on one kind of group list (GroupList of Group): a deep copy of the target is edited and
+// written back on OK.
+template <class GroupList, class Group>
+class TPaintGroupsFormOf : public TPaintGroupsFormBase {
+public:
+  ~TPaintGroupsFormOf() override;
+  const GroupList& Groups() const { return *FGroups; }
+
+protected:
+  // The captions are those of the name prompts of Add and Change.
+  TPaintGroupsFormOf(const QString& name, QWidget* owner, GroupList& target, const char* addCaption,
+                     const char* changeCaption);
+  int32_t GroupCount() const override;
+  QString GroupName(int32_t index) const override;
+  void AddGroup(int32_t copyOf) override;
+  int32_t ChangeGroup(int32_t index) override;
+  void DeleteGroup(int32_t index) override;
+  void WriteBack() override;
+
+private:
+  GroupList& FTarget;
+  std::unique_ptr<GroupList> FGroups;
+  const char* FAddCaption;
+  const char* FChangeCaption;
+};
+
+extern template class TPaintGroupsFormOf<TPaintBrushGroupList, TPaintBrushBitmapList>;
+extern template class TPaintGroupsFormOf<TPaintTextureGroupList, TPaintTextureList>;
+
+class TBrushGroupsForm : public TPaintGroupsFormOf<TPaintBrushGroupList, TPaintBrushBitmapList> {
   Q_OBJECT
 public:
   TBrushGroupsForm(QWidget* owner, TPaintBrushGroupList& target);
-  ~TBrushGroupsForm() override;
   QTreeWidget* BrushesListView() const { return List; }
-  const TPaintBrushGroupList& Groups() const { return *FGroups; }
-
-protected:
-  int32_t GroupCount() const override;
-  QString GroupName(int32_t index) const override;
-  void AddGroup(int32_t copyOf) override;
-  int32_t ChangeGroup(int32_t index) override;
-  void DeleteGroup(int32_t index) override;
-  void WriteBack() override;
-
-private:
-  TPaintBrushGroupList& FTarget;
-  std::unique_ptr<TPaintBrushGroupList> FGroups;
 };
 
-class TTextureGroupsForm : public TPaintGroupsFormBase {
+class TTextureGroupsForm : public TPaintGroupsFormOf<TPaintTextureGroupList, TPaintTextureList> {
   Q_OBJECT
 public:
   TTextureGroupsForm(QWidget* owner, TPaintTextureGroupList& target);
-  ~TTextureGroupsForm() override;
   QTreeWidget* TexturesListView() const { return List; }
-  const TPaintTextureGroupList& Groups() const { return *FGroups; }
-
-protected:
-  int32_t GroupCount() const override;
-  QString GroupName(int32_t index) const override;
-  void AddGroup(int32_t copyOf) override;
-  int32_t ChangeGroup(int32_t index) override;
-  void DeleteGroup(int32_t index) override;
-  void WriteBack() override;
-
-private:
-  TPaintTextureGroupList& FTarget;
-  std::unique_ptr<TPaintTextureGroupList> FGroups;
 };

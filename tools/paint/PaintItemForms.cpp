@@ -18,6 +18,7 @@
 #include "shell/base/HelpSystem.h"
 #include "texture/SeamlessBitmapForm.h"
 #include "tools/paint/PaintBrushes.h"
+#include "tools/paint/PaintOkCancelPanel.h"
 
 namespace {
 const char* const kOpenFilter =
@@ -83,15 +84,11 @@ TPaintItemFormBase::TPaintItemFormBase(const QString& name, QWidget* owner) : TT
   LoadButton = new QPushButton(QStringLiteral("&Load..."), this);
   LoadButton->setObjectName("LoadButton");
   FColumn->addWidget(LoadButton);
-  Panel1 = new QWidget(this);
-  Panel1->setObjectName("Panel1");
-  Panel1->setMinimumHeight(36);
-  OkButton = new QPushButton(QStringLiteral("Ok"), Panel1);
-  OkButton->setObjectName("OkButton");
-  OkButton->setDefault(true);
+  const TPaintOkCancelPanel bottom = MakePaintOkCancelPanel(this, "Panel1");
+  Panel1 = bottom.Panel;
+  OkButton = bottom.Ok;
   OkButton->setEnabled(false);
-  CancelButton = new QPushButton(QStringLiteral("Cancel"), Panel1);
-  CancelButton->setObjectName("CancelButton");
+  CancelButton = bottom.Cancel;
   FColumn->addWidget(Panel1);
   connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);

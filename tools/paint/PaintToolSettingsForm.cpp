@@ -17,6 +17,7 @@
 #include "shell/base/HelpSystem.h"
 #include "tools/paint/PaintGroupForms.h"
 #include "tools/paint/PaintItemForms.h"
+#include "tools/paint/PaintOkCancelPanel.h"
 
 namespace {
 QString Q(const TSimpleString& s) { return QString::fromUtf8(s.c_str()); }
@@ -192,12 +193,10 @@ TPaintToolSettingsForm::TPaintToolSettingsForm(QWidget* owner, TPaintToolSetting
   Notebook1->setCurrentIndex(1);
   column->addWidget(Notebook1);
 
-  Panel1 = new QWidget(this);
-  Panel1->setObjectName("Panel1");
-  Panel1->setMinimumHeight(36);
-  OkButton = MakeButton(Panel1, "Ok", "OkButton", "");
-  OkButton->setDefault(true);
-  CancelButton = MakeButton(Panel1, "Cancel", "CancelButton", "");
+  const TPaintOkCancelPanel bottom = MakePaintOkCancelPanel(this, "Panel1");
+  Panel1 = bottom.Panel;
+  OkButton = bottom.Ok;
+  CancelButton = bottom.Cancel;
   column->addWidget(Panel1);
 
   FillBrushGroups(TSimpleString());
