@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -29,19 +30,34 @@ public:
   // Exactly n elements; the count is cut to n when it was larger. 0 frees the block.
   void SetCapacity(int32_t n) {
     if (n <= 0) {
-      delete[] FItems;
-      FItems = nullptr;
+      Release();
       FCount = 0;
-      FCapacity = 0;
       return;
     }
     // Value-initialised: zero for plain numbers, vectors and pointers.
-    T* block = new T[static_cast<size_t>(n)]();
-    int32_t keep = std::min(FCount, n);
-    for (int32_t i = 0; i < keep; ++i) block[i] = FItems[i];
-    delete[] FItems;
+    T* block = Allocate(n);
+    if constexpr (kPlain) std::uninitialized_value_construct_n(block, static_cast<size_t>(n));
+    const int32_t keep = std::min(FCount, n);
+    std::copy_n(FItems, keep, block);
+    Release();
     FItems = block;
     FCount = keep;
+    FCapacity = n;
+  }
+  // Room for at least n elements, the items kept. The new room is left untouched until items are
+  // added to it, so a large list filled a part at a time takes its memory as it goes (no long
+  // pause for clearing it first) and never copies itself while it grows. Slots past the count
+  // hold no set value: fill them with Add, not with SetCount.
+  void Reserve(int32_t n)
+    requires(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>)
+  {
+    if (n <= FCapacity) return;
+    T* block = Allocate(n);
+    std::uninitialized_copy_n(FItems, FCount, block);
+    const int32_t count = FCount;
+    Release();
+    FItems = block;
+    FCount = count;
     FCapacity = n;
   }
   // Grows to exactly n when needed (no doubling), then sets the count.
@@ -93,4 +109,24 @@ protected:
   T* FItems = nullptr;
   int32_t FCount = 0;
   int32_t FCapacity = 0;
+
+private:
+  // Values with no destructor to run are kept in raw memory, so that Reserve can leave its room
+  // untouched; others are made and destroyed as whole blocks.
+  static constexpr bool kPlain = std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>;
+  static T* Allocate(int32_t n) {
+    if constexpr (kPlain)
+      return std::allocator<T>().allocate(static_cast<size_t>(n));
+    else
+      return new T[static_cast<size_t>(n)]();
+  }
+  void Release() {
+    if constexpr (kPlain) {
+      if (FItems) std::allocator<T>().deallocate(FItems, static_cast<size_t>(FCapacity));
+    } else {
+      delete[] FItems;
+    }
+    FItems = nullptr;
+    FCapacity = 0;
+  }
 };

@@ -2,9 +2,8 @@
 #include <memory>
 
 #include "export/Chunk.h"
+#include "export/ExportFile.h"
 #include "export/TerrainXFileExporter.h"
-#include "foundation/SafeFile.h"
-#include "foundation/Streams.h"
 #include "foundation/image/Bitmap32.h"
 
 namespace {
@@ -47,6 +46,8 @@ bool TTerrainXFileExporter::WriteB3dFile(const std::string& fileName, const TBit
   TChunk* mesh = node->AddChild(NewChunk("MESH"));
   mesh->AddInt(-1);
   TChunk* vrts = mesh->AddChild(NewChunk("VRTS"));
+  // The large lists take their memory as they fill, between the steps.
+  vrts->Reserve(12 + size_t(vertices.Count()) * (FOutputNormals ? 32 : 20));
   vrts->AddInt(FOutputNormals ? 1 : 0);
   vrts->AddInt(1);
   vrts->AddInt(2);
@@ -64,22 +65,26 @@ bool TTerrainXFileExporter::WriteB3dFile(const std::string& fileName, const TBit
     if (!WriteStep(3)) return false;
   }
   TChunk* tris = mesh->AddChild(NewChunk("TRIS"));
+  tris->Reserve(4 + size_t(indices.Count() / 3) * 12);
   tris->AddInt(0);
   for (int32_t f = 0; f + 2 < indices.Count(); f += 3) {
     tris->AddInt(indices[f + 2]);
     tris->AddInt(indices[f + 1]);
     tris->AddInt(indices[f]);
-    if (!WriteStep(2)) return false;
+    if (!WriteStep(3)) return false;
   }
-  root.ComputeSize(false);
+  const int64_t bytes = int64_t(root.ComputeSize(true));
 
-  TSafeFileWriter safe(fileName);
-  {
-    TOFileStream stream(safe.TempPath());
-    if (stream.Fail()) return false;
-    root.Write(stream);
-    if (!stream.Close()) return false;
-  }
-  if (!safe.Commit()) return false;
+  // Writing the file takes about as long as making it: its bytes count as as many items again.
+  const int64_t made = FWriteDone;
+  int64_t reported = 0;
+  TExportFileStream stream(fileName, [&](int64_t written) {
+    const int64_t items = bytes > 0 ? made * written / bytes : 0;
+    const bool go = WriteStep(items - reported);
+    reported = items;
+    return go;
+  });
+  root.Write(stream);
+  if (!stream.Commit()) return false;
   return SaveTileTexture(fileName, texture);
 }

@@ -42,6 +42,8 @@ public:
 
   // The first four characters, a shorter text padded with spaces.
   void SetTag(const std::string& tag);
+  // Room for that many bytes of data, so that a large chunk grows without copying itself.
+  void Reserve(size_t bytes) { FData.reserve(bytes); }
   void AddInt(int32_t value);
   void AddFloat(float value);
   void AddByte(uint8_t value);

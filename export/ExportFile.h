@@ -1,12 +1,57 @@
 #pragma once
-// Mesh files are put together in memory and then written through a temporary file in the same
-// folder, which replaces the target only after every byte was written and flushed.
-#include <string>
-
+// Mesh files are written through a temporary file in the same folder, which replaces the target
+// only after every byte was written and flushed.
+#include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
 
-// False (and any earlier file of that name untouched) when the file could not be written. With a
-// step, the bytes go out in slices and step() is asked after each with the bytes written so far;
-// when it answers false the write stops and leaves nothing behind.
-bool WriteExportFile(const std::string& path, const std::string& bytes,
-                     const std::function<bool(size_t written)>& step = nullptr);
+#include "foundation/SafeFile.h"
+#include "foundation/Streams.h"
+
+// A mesh file written as it is made. Large blocks go out in slices, and the step (when given) is
+// asked after each slice with the bytes written so far; every few slices the bytes written are
+// sent to the disk, so that the flush before the file is put in place has little left to do. A
+// file of hundreds of megabytes thus never stops the progress for long. Once the step answers
+// false, or a write fails, every later write is ignored; dropped without a successful Commit,
+// the stream leaves nothing behind and the target as it was.
+class TExportFileStream : public TOStreamBase {
+public:
+  using TStep = std::function<bool(int64_t written)>;
+  static constexpr int32_t kSliceBytes = 1 << 20;
+  static constexpr int32_t kSyncBytes = 8 << 20;
+
+  explicit TExportFileStream(const std::string& path, TStep step = nullptr);
+  bool Fail() const override { return FFailed; }
+  int32_t Write(const void* block, int32_t n) override;
+  void WriteData(const void* block, int32_t n) override;
+  void WriteChar(uint8_t byte) override;
+  void Append(std::string_view text);
+  // Flushes (a large file with steps while it waits for the disk), closes and puts the file in
+  // place; false when anything failed or was stopped.
+  bool Commit();
+
+private:
+  struct TClose {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  void Put(const char* data, size_t n);
+  // Sends what was written since the last call to the disk and waits for what was sent before.
+  void SyncWritten();
+
+  TSafeFileWriter FSafe;
+  std::unique_ptr<std::FILE, TClose> FFile;
+  TStep FStep;
+  int64_t FWritten = 0;
+  int64_t FSliceStart = 0;
+  int64_t FSynced = 0;
+  int64_t FWaited = 0;
+  bool FFailed = false;
+  bool FStopped = false;
+};
+
+// The whole file at once; false (and any earlier file of that name untouched) when it could not
+// be written.
+bool WriteExportFile(const std::string& path, const std::string& bytes);

@@ -112,10 +112,11 @@ void TTerrainXFileExporter::SampleGrid(float scale, bool seamless, TProgress* pr
   else
     map.FillBorderWrapped();
 
-  FVertices.SetCapacity(FCols * FRows);
-  FNormals.SetCapacity(FCols * FRows);
-  FVertices.SetCount(FCols * FRows);
-  FNormals.SetCount(FCols * FRows);
+  // The grid's memory is taken row by row as it is filled, between the steps.
+  FVertices.Clear();
+  FNormals.Clear();
+  FVertices.Reserve(FCols * FRows);
+  FNormals.Reserve(FCols * FRows);
   const float du = 1.0f / float(FCols - 1), dv = 1.0f / float(FRows - 1);
   const float zSign = negateZ ? -1.0f : 1.0f;
   float v = 0;
@@ -124,10 +125,10 @@ void TTerrainXFileExporter::SampleGrid(float scale, bool seamless, TProgress* pr
     for (int32_t c = 0; c < FCols; ++c) {
       const float h = map.InterpolateHeight(u, v);
       TVector3d p(u * width + offX, h, zSign * v * depth + offZ);
-      FVertices[r * FCols + c] = TVector3d(p.x * scale, p.y * scale, p.z * scale);
+      FVertices.Add(TVector3d(p.x * scale, p.y * scale, p.z * scale));
       TVector3d n = map.InterpolateNormal(u, v);
       if (negateZ) n.z = -n.z;
-      FNormals[r * FCols + c] = n;
+      FNormals.Add(n);
       u += du;
     }
     v += dv;
@@ -170,6 +171,8 @@ bool TTerrainXFileExporter::SetProgressiveOrder(const TTemplateArray<int>& colla
 bool TTerrainXFileExporter::BuildProgressiveMeshes(bool (*callback)(void* context), void* context) {
   FMesher.reset();
   ClearProgressiveOrder();
+  // A grid whose sampling was stopped holds only its first rows.
+  if (FSamplingStopped) return false;
   FMesher = std::make_unique<TProgressiveMesher>();
   TProgressiveGrid grid;
   grid.vertices = FVertices.Data();
@@ -205,42 +208,60 @@ void TTerrainXFileExporter::ClearProgressiveOrder() {
 
 namespace {
 
-// Texture coordinates of a tile's block, row by row, as running single-precision sums.
+// One row of a tile's texture coordinates at v, u as a running single-precision sum.
+void AppendTexCoordRow(int32_t samplesX, float v, TVertexArray& out) {
+  const float du = 1.0f / float(samplesX);
+  float u = 0;
+  for (int32_t j = 0; j <= samplesX; ++j) {
+    out.Add(TVector3d(u, ExportFlipV ? 1 - v : v, 0));
+    u += du;
+  }
+}
+
+// Texture coordinates of a tile's block, row by row, v as a running single-precision sum too.
 void TileTexCoords(int32_t samplesX, int32_t samplesY, TVertexArray& out) {
   out.Clear();
-  const float du = 1.0f / float(samplesX), dv = 1.0f / float(samplesY);
+  const float dv = 1.0f / float(samplesY);
   float v = 0;
   for (int32_t i = 0; i <= samplesY; ++i) {
-    float u = 0;
-    for (int32_t j = 0; j <= samplesX; ++j) {
-      out.Add(TVector3d(u, ExportFlipV ? 1 - v : v, 0));
-      u += du;
-    }
+    AppendTexCoordRow(samplesX, v, out);
     v += dv;
   }
 }
 
 }  // namespace
 
-void TTerrainXFileExporter::BuildFullTile(int32_t tx, int32_t ty, TVertexArray& vertices, TVertexArray& normals,
+bool TTerrainXFileExporter::BuildFullTile(int32_t tx, int32_t ty, TVertexArray& vertices, TVertexArray& normals,
                                           TVertexArray& texCoords, TTemplateArray<int>& indices,
                                           TProgress* progress) const {
   vertices.Clear();
   normals.Clear();
+  texCoords.Clear();
   indices.Clear();
+  const int32_t stride = FSamplesX + 1, rows = FSamplesY + 1;
+  // The lists take their memory as they fill, between the steps, rather than in one long pause.
+  vertices.Reserve(stride * rows);
+  normals.Reserve(stride * rows);
+  texCoords.Reserve(stride * rows);
+  indices.Reserve(6 * FSamplesX * FSamplesY);
+  // A step for every block of rows holding some sixty thousand cells: a large tile's lists take
+  // seconds, a small tile's no step at all (the export steps after each tile's lists). The rows
+  // of vertices count first, then the rows of cells.
+  const int32_t rowsPerStep = std::max<int32_t>(1, 65536 / std::max<int32_t>(FSamplesX, 1));
+  const int64_t total = int64_t(rows) + FSamplesY;
+  const float dv = 1.0f / float(FSamplesY);
+  float v = 0;
   for (int32_t i = 0; i <= FSamplesY; ++i) {
     const int32_t row = (ty * FSamplesY + i) * FCols + tx * FSamplesX;
     for (int32_t j = 0; j <= FSamplesX; ++j) {
       vertices.Add(FVertices[row + j]);
       normals.Add(FNormals[row + j]);
     }
+    AppendTexCoordRow(FSamplesX, v, texCoords);
+    v += dv;
+    if (progress && (i + 1) % rowsPerStep == 0 && !progress->Step(i + 1, total)) return false;
   }
-  TileTexCoords(FSamplesX, FSamplesY, texCoords);
-  const int32_t stride = FSamplesX + 1;
-  // A step for every block of rows holding some sixty thousand cells: a large tile's lists take
-  // seconds, a small tile's no step at all (the export steps after each tile's lists).
-  const int32_t rowsPerStep = std::max<int32_t>(1, 65536 / std::max<int32_t>(FSamplesX, 1));
-  for (int32_t i = 0; i < FSamplesY; ++i)
+  for (int32_t i = 0; i < FSamplesY; ++i) {
     for (int32_t j = 0; j < FSamplesX; ++j) {
       const int a = i * stride + j, b = a + stride, c = a + 1, d = b + 1;
       const int order[6] = {a, b, c, c, b, d};
@@ -250,9 +271,11 @@ void TTerrainXFileExporter::BuildFullTile(int32_t tx, int32_t ty, TVertexArray& 
         indices.Add(c), indices.Add(b), indices.Add(a);
         indices.Add(d), indices.Add(b), indices.Add(c);
       }
-      if (progress && j + 1 == FSamplesX && (i + 1) % rowsPerStep == 0 && i + 1 < FSamplesY)
-        progress->Step(i + 1, FSamplesY);
     }
+    if (progress && (i + 1) % rowsPerStep == 0 && i + 1 < FSamplesY && !progress->Step(rows + i + 1, total))
+      return false;
+  }
+  return true;
 }
 
 void TTerrainXFileExporter::BuildProgressiveTile(int32_t tx, int32_t ty, int32_t vertexCount,
@@ -330,6 +353,7 @@ void TTerrainXFileExporter::BuildPreviewTexCoords(TVertexArray& out) const {
 
 TTileLodSubMesh* TTerrainXFileExporter::CreateTileLodSubMesh(TSubMeshList* owner) const {
   if (!owner) throw std::invalid_argument("the preview sub-mesh needs an owner");
+  if (FSamplingStopped) throw std::logic_error("the grid's sampling was stopped");
   TVertexArray texCoords;
   BuildPreviewTexCoords(texCoords);
   if (FHasProgressive)
@@ -419,6 +443,12 @@ bool TTerrainXFileExporter::WriteStep(int64_t items) {
   if (FCancelled) return false;
   FWriteDone += items;
   if (!FWriteProgress || FWriteDone - FWriteReported < 16384) return true;
+  return ReportWriteStep();
+}
+
+bool TTerrainXFileExporter::ReportWriteStep() {
+  if (FCancelled) return false;
+  if (!FWriteProgress) return true;
   FWriteReported = FWriteDone;
   if (FWriteProgress->Step(FWriteDone, FWriteTotal)) return true;
   FCancelled = true;
@@ -456,10 +486,12 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
     for (int32_t tx = 0; tx < FTilesX; ++tx, ++counter, ++tileIndex) {
       {
         TProgressPart lists = share(0, 0.2);
-        if (full)
-          BuildFullTile(tx, ty, vertices, normals, texCoords, indices, progress ? &lists : nullptr);
-        else
+        if (full) {
+          if (!BuildFullTile(tx, ty, vertices, normals, texCoords, indices, progress ? &lists : nullptr))
+            return cancel();
+        } else {
           BuildProgressiveTile(tx, ty, vertexCount, vertices, normals, texCoords, indices);
+        }
         if (progress && !lists.Step(1, 1)) return cancel();
       }
       {
@@ -470,8 +502,9 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
       TProgressPart file = share(0.3, 1.0);
       // Every vertex, normal, texture coordinate and face the writer goes through.
       const int64_t items = int64_t(vertices.Count()) + normals.Count() + texCoords.Count() + 3 * (indices.Count() / 3);
-      // The text file is written out after it is made: as long again.
-      BeginWriteSteps(progress ? &file : nullptr, FMeshType == emtXFile ? 2 * items : items);
+      // A .b3d file is written out after it is made, which takes as long again; a text file goes
+      // out as it is made.
+      BeginWriteSteps(progress ? &file : nullptr, FMeshType == emtB3d ? 2 * items : items);
       const std::string fileName = TileBaseName(counter) + MeshExtension();
       bool ok = false;
       switch (FMeshType) {

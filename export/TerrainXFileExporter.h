@@ -51,8 +51,10 @@ public:
 
   // Throws std::invalid_argument for a missing heightmap or a count below 1 and std::length_error
   // for a grid or texture beyond the limits above. sampling (may be null) is stepped once per grid
-  // row; when it answers false the sampling stops, Cancelled is set and Export writes nothing. The heightmap's border is refilled (clamped
-  // when seamless, wrapped otherwise). The texture may be null: the tiles are then white.
+  // row; when it answers false the sampling stops, Cancelled is set, the grid holds only the rows
+  // sampled and the exporter is good for nothing more (Export writes nothing, no reduction is
+  // built, no preview made). The heightmap's border is refilled (clamped when seamless, wrapped
+  // otherwise). The texture may be null: the tiles are then white.
   TTerrainXFileExporter(TTerrainHeightMap* heightmap, const TBitmap32* texture, const std::string& name,
                         const std::string& folder, int32_t tilesX, int32_t tilesY, int32_t samplesX, int32_t samplesY,
                         int32_t textureWidth, int32_t textureHeight, uint8_t textureType, uint8_t meshType, float scale,
@@ -101,7 +103,8 @@ public:
   bool PreviewDiagonal() const { return ExportNegateZ; }
   // The preview sub-mesh of the whole grid, made in the owner's list (which owns it), from the
   // progressive order; without a progressive order every position is its own grid vertex and
-  // collapses into position 0. Throws std::invalid_argument without an owner.
+  // collapses into position 0. Throws std::invalid_argument without an owner and
+  // std::logic_error when the grid's sampling was stopped.
   TTileLodSubMesh* CreateTileLodSubMesh(TSubMeshList* owner) const;
 
   // Why a full-resolution tile of samplesX x samplesY cells cannot be written in the mesh type:
@@ -141,8 +144,9 @@ public:
                     const TVertexArray& normals, const TVertexArray& texCoords, const TTemplateArray<int>& indices);
 
   // The tile lists as the export hands them to the writers (tile tx, ty from 0).
-  // progress (may be null) is stepped once per row of cells as the triangles are listed.
-  void BuildFullTile(int32_t tx, int32_t ty, TVertexArray& vertices, TVertexArray& normals, TVertexArray& texCoords,
+  // progress (may be null) is stepped through the rows of vertices and then of cells (on large
+  // tiles only); false, with the lists left unfinished, once it answered false.
+  bool BuildFullTile(int32_t tx, int32_t ty, TVertexArray& vertices, TVertexArray& normals, TVertexArray& texCoords,
                      TTemplateArray<int>& indices, TProgress* progress = nullptr) const;
   void BuildProgressiveTile(int32_t tx, int32_t ty, int32_t vertexCount, TVertexArray& vertices,
                             TVertexArray& normals, TVertexArray& texCoords, TTemplateArray<int>& indices) const;
@@ -174,6 +178,8 @@ private:
   // The writers' steps through their lists: false once the export was cancelled (the writer then
   // stops and writes nothing). Counted in items of the tile's file, reported every few thousand.
   bool WriteStep(int64_t items = 1);
+  // Reports the items done so far at once (the file's last bytes reached the disk).
+  bool ReportWriteStep();
   void BeginWriteSteps(TProgress* progress, int64_t total);
 
   TTerrainHeightMap* FHeightMap;

@@ -41,23 +41,26 @@ std::string FormatXFloat(float value) {
 bool TTerrainXFileExporter::WriteXFile(const std::string& fileName, const TBitmap32& texture,
                                        const TVertexArray& vertices, const TVertexArray& normals,
                                        const TVertexArray& texCoords, const TTemplateArray<int>& indices) {
-  const int32_t nv = vertices.Count(), nf = indices.Count() / 3, nt = texCoords.Count();
+  const int32_t nf = indices.Count() / 3, nt = texCoords.Count();
   std::string folder;
   const std::string textureName = WriteTexture(fileName, folder);
-  std::string out;
-  out.reserve(size_t(nv) * 64 + size_t(nf) * 40 + 1024);
-  auto line = [&out](const std::string& text) {
-    out += text;
-    out += "\r\n";
+  // The text goes to the file as it is made: a large tile's text (hundreds of megabytes) is never
+  // held whole, and the steps through the lists cover writing it too.
+  TExportFileStream out(fileName, [this](int64_t) { return ReportWriteStep(); });
+  auto line = [&out](std::string_view text) {
+    out.Append(text);
+    out.Append("\r\n");
   };
-  // Each list stops early once the export is cancelled; the file is then not written.
+  // Each list stops early once the export is cancelled or a write failed; the file is then
+  // dropped unfinished.
+  auto step = [&] { return WriteStep() && !out.Fail(); };
   auto vectorLines = [&](const TVertexArray& list) {
     line(std::to_string(list.Count()) + ";");
     for (int32_t i = 0; i < list.Count(); ++i) {
       const TVector3d& p = list[i];
       line(FormatXFloat(p.x) + ";" + FormatXFloat(p.y) + ";" + FormatXFloat(p.z) + ";" +
            (i + 1 < list.Count() ? "," : ";"));
-      if (!WriteStep()) return false;
+      if (!step()) return false;
     }
     return true;
   };
@@ -83,7 +86,7 @@ bool TTerrainXFileExporter::WriteXFile(const std::string& fileName, const TBitma
   line(std::to_string(nf) + ";");
   for (int32_t f = 0; f < nf; ++f) {
     line("3;" + faceIndices(f) + (f + 1 < nf ? ";," : ";;"));
-    if (!WriteStep()) return false;
+    if (!step()) return false;
   }
   if (FOutputNormals) {
     line("MeshNormals {");
@@ -91,7 +94,7 @@ bool TTerrainXFileExporter::WriteXFile(const std::string& fileName, const TBitma
     line(std::to_string(nf) + ";");
     for (int32_t f = 0; f < nf; ++f) {
       line("3;" + faceIndices(f) + (f + 1 < nf ? "," : ";;"));
-      if (!WriteStep()) return false;
+      if (!step()) return false;
     }
     line("}");
   }
@@ -100,7 +103,7 @@ bool TTerrainXFileExporter::WriteXFile(const std::string& fileName, const TBitma
   line(std::to_string(nf) + ";");
   for (int32_t f = 0; f < nf; ++f) {
     line(f + 1 < nf ? "0," : "0;;");
-    if (!WriteStep()) return false;
+    if (!step()) return false;
   }
   line(std::string("{ material_") + "0" + " }");
   line("}");
@@ -108,21 +111,11 @@ bool TTerrainXFileExporter::WriteXFile(const std::string& fileName, const TBitma
   line(std::to_string(nt) + ";");
   for (int32_t i = 0; i < nt; ++i) {
     line(FormatXFloat(texCoords[i].x) + ";" + FormatXFloat(texCoords[i].y) + ";" + (i + 1 < nt ? "," : ";"));
-    if (!WriteStep()) return false;
+    if (!step()) return false;
   }
   line("}");
   line("}");
   line("}");
-  // The text takes about as long to write out as to make: its bytes count as that many more items.
-  const int64_t made = FWriteDone;
-  const double perByte = out.empty() ? 0.0 : double(made) / double(out.size());
-  int64_t reported = 0;
-  if (!WriteExportFile(fileName, out, [&](size_t written) {
-        const int64_t items = int64_t(double(written) * perByte);
-        const bool go = WriteStep(items - reported);
-        reported = items;
-        return go;
-      }))
-    return false;
+  if (!out.Commit()) return false;
   return SaveTileTexture(fileName, texture);
 }

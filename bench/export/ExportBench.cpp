@@ -1,5 +1,5 @@
-// The exporter's grid sampling, each writer on a 2 x 2 export of 64 x 64-cell tiles, and chunk
-// data appends.
+// The exporter's grid sampling, each writer on a 2 x 2 export of 64 x 64-cell tiles, a 4097 x 4097
+// map exported as the dialog offers it for each mesh type, and chunk data appends.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "export/Chunk.h"
 #include "export/TerrainXFileExporter.h"
@@ -61,42 +62,69 @@ void BM_ExportTiles(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportTiles)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-// A plain export of a 4097 x 4097 map in one tile as the dialog offers it (2048 samples a side,
-// normals, a 1024 x 1024 texture): the whole time with the grid's sampling apart, and the longest
-// stretch between two steps of the progress (the window's longest wait for events).
-void BM_ExportLargeSingleTile(benchmark::State& state) {
+// A plain export of a 4097 x 4097 map as the dialog offers it for each mesh type (2048 samples a
+// side, normals, a 1024 x 1024 texture; one tile for .x and .b3d, for .3ds and .mdl the fewest
+// tiles that hold the format's counts, as the dialog picks them): the whole time with the grid's
+// sampling apart, and the longest stretch between two steps of the progress (the window's longest
+// wait for events, 0.25 s at most wanted) with where on the bar it ended.
+void BM_ExportLargeMapAsOffered(benchmark::State& state) {
   auto map = MakeMap(4097);
   TBitmap32 texture;
   texture.SetSize(1024, 1024);
   texture.Fill(0xFF336699u);
   TBenchFolder folder;
   const uint8_t type = uint8_t(state.range(0));
+  auto samplesFor = [](int32_t tiles) { return 4097 / (2 * tiles); };
+  int32_t tilesX = 1, tilesY = 1;
+  while (!TTerrainXFileExporter::TileFits(type, samplesFor(tilesX), samplesFor(tilesY))) {
+    if (samplesFor(tilesX) >= samplesFor(tilesY))
+      ++tilesX;
+    else
+      ++tilesY;
+  }
   struct TGaps : TProgress {
     std::chrono::steady_clock::time_point Last = std::chrono::steady_clock::now();
-    double Longest = 0;
-    bool Step(int64_t, int64_t) override {
+    double Longest = 0, At = 0;
+    int64_t Steps = 0;
+    bool Step(int64_t count, int64_t maximum) override {
       const auto now = std::chrono::steady_clock::now();
-      Longest = std::max(Longest, std::chrono::duration<double>(now - Last).count());
+      const double gap = std::chrono::duration<double>(now - Last).count();
+      if (gap > Longest) {
+        Longest = gap;
+        At = maximum > 0 ? double(count) / double(maximum) : 1.0;
+      }
       Last = now;
+      ++Steps;
       return true;
     }
   };
-  double sampling = 0, longest = 0;
+  double sampling = 0, longest = 0, at = 0;
+  int64_t steps = 0;
   for (auto _ : state) {
     TGaps gaps;
     const auto t0 = std::chrono::steady_clock::now();
-    TTerrainXFileExporter e(map.get(), &texture, "b", folder.Path.string(), 1, 1, 2048, 2048, 1024, 1024, 0, type,
-                            1.0f, true, false, false, false, 1, 1, &gaps);
+    TTerrainXFileExporter e(map.get(), &texture, "b", folder.Path.string(), tilesX, tilesY, samplesFor(tilesX),
+                            samplesFor(tilesY), 1024 / tilesX, 1024 / tilesY, 0, type, 1.0f, true, false, false,
+                            false, 1, 1, &gaps);
     sampling += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // The grid's rows and the export report into one bar, as in the dialog.
     benchmark::DoNotOptimize(e.Export(-1, &gaps));
     gaps.Step(1, 1);
-    longest = std::max(longest, gaps.Longest);
+    if (gaps.Longest > longest) {
+      longest = gaps.Longest;
+      at = gaps.At;
+    }
+    steps += gaps.Steps;
   }
   state.counters["sampling_s"] = sampling / double(state.iterations());
   state.counters["longest_step_gap_s"] = longest;
-  state.SetLabel(type == 0 ? ".x" : ".b3d");
+  state.counters["longest_gap_ends_at"] = at;
+  state.counters["steps"] = double(steps) / double(state.iterations());
+  static const char* const kTypes[4] = {".x", ".b3d", ".3ds", ".mdl"};
+  state.SetLabel(std::string(kTypes[type & 3]) + " " + std::to_string(tilesX) + " x " + std::to_string(tilesY) +
+                 " tiles");
 }
-BENCHMARK(BM_ExportLargeSingleTile)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ExportLargeMapAsOffered)->DenseRange(0, 3)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_ChunkAppendFloats(benchmark::State& state) {
   const int n = int(state.range(0));

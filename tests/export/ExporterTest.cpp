@@ -1,10 +1,13 @@
 // The exporter's grid, tiles, file names, progressive cut and failure reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "ExportTestSupport.h"
+#include "export/ExportFile.h"
 #include "foundation/Progress.h"
 #include "support/TestSupport.h"
 
@@ -394,6 +397,53 @@ TEST(Exporter, ASingleLargeTileShowsProgressThroughoutAndCanBeStoppedAnywhere) {
     EXPECT_TRUE(e.Cancelled());
     EXPECT_EQ(inside.Seen.size(), 3u);
     EXPECT_EQ(std::distance(fs::directory_iterator(other.Path()), {}), 0) << int(type);
+  }
+}
+
+// Abort while a large tile's file is going to the disk: at that moment part of it is there under
+// a temporary name; afterwards nothing of the export is left, and the file an earlier export wrote
+// under the same name is as it was.
+TEST(Exporter, AbortWhileTheFileIsWrittenLeavesNoFileAndKeepsTheEarlierOne) {
+  struct TStopAt : TProgress {
+    double At;
+    fs::path Folder;
+    uintmax_t PartialBytes = 0;
+    bool Stopped = false;
+    TStopAt(double at, fs::path folder) : At(at), Folder(std::move(folder)) {}
+    bool Step(int64_t count, int64_t maximum) override {
+      if (Stopped || double(count) / double(maximum) < At) return !Stopped;
+      for (const auto& entry : fs::directory_iterator(Folder))
+        if (entry.path().filename().string().find(".~lw") != std::string::npos)
+          PartialBytes = std::max(PartialBytes, entry.file_size());
+      Stopped = true;
+      return false;
+    }
+  };
+  auto map = MakeRampMap(257, 257, 20, 20);
+  // Where on the bar each file is being written: the text goes out as it is made, the .b3d
+  // file's bytes in the second half of its share (its share of the bar starts at 0.3).
+  const struct {
+    uint8_t Type;
+    const char* Name;
+    double At;
+  } cases[] = {{emtXFile, "t.x", 0.8}, {emtB3d, "t.b3d", 0.9}};
+  for (const auto& c : cases) {
+    TTempDir dir;
+    {
+      std::ofstream old(dir.Path() / c.Name, std::ios::binary);
+      old << "an earlier export";
+    }
+    TTerrainXFileExporter e(map.get(), nullptr, "t", dir.Path().string(), 1, 1, 256, 256, 8, 8, ettBmp, c.Type, 1.0f,
+                            true, false, false, false, 1, 1);
+    TStopAt stop(c.At, dir.Path());
+    EXPECT_FALSE(e.Export(-1, &stop)) << c.Name;
+    EXPECT_TRUE(e.Cancelled());
+    EXPECT_TRUE(stop.Stopped) << c.Name;
+    EXPECT_GT(stop.PartialBytes, uintmax_t(TExportFileStream::kSliceBytes)) << c.Name << ": stopped before the write";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{c.Name}) << c.Name;
+    EXPECT_EQ(ReadText((dir.Path() / c.Name).string()), "an earlier export") << c.Name;
   }
 }
 
