@@ -368,7 +368,9 @@ void TMeshExportForm::WriteBack(const TChoice& c) {
 }
 
 namespace {
-// The grid's sampling share of a plain export's bar (measured on a 4097 x 4097 map in one tile).
+// The shares of a plain export's bar taken by the copy of the map and by the grid's sampling
+// (measured on a 4097 x 4097 map in one tile).
+constexpr double kCopyShare = 0.03;
 constexpr double kSamplingShare = 0.25;
 }  // namespace
 
@@ -381,10 +383,6 @@ void TMeshExportForm::OKBtnClick() {
   FFailed.clear();
   bool written = false;
   try {
-    // The exporter refills the border of the map it samples; a copy keeps the caller's map (and
-    // the border its own views rely on) as it was.
-    TTerrainHeightMap map;
-    map.Assign(*FHeightMap);
     // The progress window holds the input while the export runs; Abort stops it and removes
     // what it had written.
     TProgressForm progress(this);
@@ -392,9 +390,14 @@ void TMeshExportForm::OKBtnClick() {
     progress.ShowAbort(true);
     progress.show();
     progress.Step(0, 1);
-    // One bar over the whole export: the grid sampled from the map (a row a step), then each tile's
-    // lists, texture and file. Abort anywhere stops it with no file of it kept.
-    TProgressPart sampling(&progress, 0, kSamplingShare), tiles(&progress, kSamplingShare, 1);
+    // One bar over the whole export: the copy of the map, the grid sampled from it (a row a step),
+    // then each tile's lists, texture and file. Abort anywhere stops it with no file of it kept.
+    TProgressPart copying(&progress, 0, kCopyShare), sampling(&progress, kCopyShare, kSamplingShare),
+        tiles(&progress, kSamplingShare, 1);
+    // The exporter refills the border of the map it samples; a copy keeps the caller's map (and
+    // the border its own views rely on) as it was.
+    TTerrainHeightMap map;
+    map.Assign(*FHeightMap, &copying);
     // A plain export is at full resolution: the reduction's edge options do not apply to it.
     TTerrainXFileExporter exporter(&map, FTexture, S(Name->text()), S(Directory->text()), c.TilesX, c.TilesY,
                                    c.SamplesX, c.SamplesY, c.TextureX, c.TextureY, c.TextureType, c.MeshType, c.Scale,
