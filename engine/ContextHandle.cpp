@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "engine/GLBufferObjects.h"
 #include "engine/RendererGL.h"
 
 void TContextHandle::Create(TRendererGL& context) {
@@ -34,4 +35,14 @@ uint32_t TDisplayListHandle::CreateId() { return glGenLists(1); }
 
 void TDisplayListHandle::ReleaseId() {
   if (TRendererGL* renderer = GetContext()) renderer->DeleteDisplayList(FId);
+}
+
+uint32_t TBufferHandle::CreateId() {
+  GLuint name = 0;
+  if (GLBuffers().Usable()) GLBuffers().GenBuffers(1, &name);
+  return name;
+}
+
+void TBufferHandle::ReleaseId() {
+  if (TRendererGL* renderer = GetContext()) renderer->DeleteBuffer(FId);
 }

@@ -55,3 +55,14 @@ protected:
   // Deletes the list at once while its context is current, else at the renderer's next frame.
   void ReleaseId() override;
 };
+
+// A buffer object (vertex or index data).
+class TBufferHandle : public TContextHandle {
+public:
+  ~TBufferHandle() override { Release(); }
+
+protected:
+  uint32_t CreateId() override;
+  // Deletes the buffer at once while its context is current, else at the renderer's next frame.
+  void ReleaseId() override;
+};

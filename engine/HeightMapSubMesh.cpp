@@ -6,25 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/GLBufferObjects.h"
 #include "engine/GLExtensions.h"
 #include "engine/Mesh.h"
 #include "engine/RendererGL.h"
 #include "foundation/heightmap/CellRect.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
-
-// Handle list.
-
-TDisplayListHandleList::~TDisplayListHandleList() { Clear(); }
-
-void TDisplayListHandleList::Clear() {
-  for (int32_t i = 0; i < Count(); ++i) delete Get(i);
-  TSimpleList::Clear();
-}
-
-void TDisplayListHandleList::CallAll() const {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (Get(i)->GetId() != 0) glCallList(Get(i)->GetId());
-}
 
 int32_t SampleStepOfCode(uint8_t code) {
   switch (code) {
@@ -39,7 +26,7 @@ int32_t SampleStepOfCode(uint8_t code) {
 
 THeightMapSubMesh::THeightMapSubMesh(TSubMeshList* owner) : TSubMesh(owner) { Kind = SubMeshIndexed; }
 
-THeightMapSubMesh::~THeightMapSubMesh() { FLists.Clear(); }
+THeightMapSubMesh::~THeightMapSubMesh() = default;
 
 std::unique_ptr<TSubMeshBase> THeightMapSubMesh::Clone() const {
   auto copy = std::make_unique<THeightMapSubMesh>(nullptr);
@@ -93,22 +80,29 @@ void THeightMapSubMesh::SetDrawMode(uint8_t mode) {
 void THeightMapSubMesh::SetSampleSteps(uint8_t columnCode, uint8_t rowCode) {
   FColumnStepCode = columnCode;
   FRowStepCode = rowCode;
-  CreateListHandles();
+  BuildRuns();
   MarkOwner();
 }
 
 void THeightMapSubMesh::SetDetailCoordinates(bool on) {
   if (on == FDetailCoordinates) return;
   FDetailCoordinates = on;
-  CreateListHandles();
+  MarkAllDue();
   MarkOwner();
 }
 
 void THeightMapSubMesh::SetDetailScale(float repeat) {
   if (!(repeat > 0) || repeat == FDetailRepeat) return;
   FDetailRepeat = repeat;
-  CreateListHandles();
+  MarkAllDue();
   MarkOwner();
+}
+
+void THeightMapSubMesh::MarkAllDue() {
+  FAllDue = true;
+  FAllocated = false;
+  FRowsSent = 0;
+  FDueSet = false;
 }
 
 void THeightMapSubMesh::SetTextureWindow(const TVector2d& start, const TVector2d& end) {
@@ -195,23 +189,55 @@ void THeightMapSubMesh::Rebuild() {
       v += dv;
     }
   }
+  MarkAllDue();
   MarkOwner();
-  CreateListHandles();
+  BuildRuns();
 }
 
-void THeightMapSubMesh::CreateListHandles() {
-  FLists.Clear();
-  int32_t c = SampleStepOfCode(FColumnStepCode), r = SampleStepOfCode(FRowStepCode);
-  int32_t R = FGridRows / r, C = FGridColumns / c;
-  int32_t count = 0;
+void THeightMapSubMesh::BuildRuns() {
+  FRuns.clear();
+  FIndices.clear();
+  FIndicesDue = true;
+  const int32_t c = SampleStepOfCode(FColumnStepCode), r = SampleStepOfCode(FRowStepCode);
+  const int32_t R = FGridRows / r, C = FGridColumns / c;
+  auto run = [this](uint32_t primitive, auto&& items) {
+    const int32_t first = int32_t(FIndices.size());
+    items();
+    FRuns.push_back({primitive, first, int32_t(FIndices.size()) - first});
+  };
+  auto item = [this](int32_t row, int32_t column) { FIndices.push_back(uint32_t(row * FGridColumns + column)); };
   switch (FDrawMode) {
     case HeightMapDrawShaded:
-    case HeightMapDrawTextured: count = R - 1; break;
-    case HeightMapDrawWireframe: count = R + C; break;
-    case HeightMapDrawPoints: count = R; break;
-    default: count = 0; break;
+    case HeightMapDrawTextured:
+      FIndices.reserve(size_t(std::max(R - 1, 0)) * size_t(C) * 2);
+      for (int32_t k = 0; k + 1 < R; ++k)
+        run(GL_TRIANGLE_STRIP, [&] {
+          for (int32_t j = 0; j < C; ++j) {
+            item(k * r, j * c);
+            item((k + 1) * r, j * c);
+          }
+        });
+      break;
+    case HeightMapDrawWireframe:
+      FIndices.reserve(size_t(R) * size_t(C) * 2);
+      for (int32_t k = 0; k < R; ++k)
+        run(GL_LINE_STRIP, [&] {
+          for (int32_t j = 0; j < C; ++j) item(k * r, j * c);
+        });
+      for (int32_t j = 0; j < C; ++j)
+        run(GL_LINE_STRIP, [&] {
+          for (int32_t i = 0; i < R; ++i) item(i * r, j * c);
+        });
+      break;
+    case HeightMapDrawPoints:
+      FIndices.reserve(size_t(R) * size_t(C));
+      for (int32_t k = 0; k < R; ++k)
+        run(GL_POINTS, [&] {
+          for (int32_t j = 0; j < C; ++j) item(k * r, j * c);
+        });
+      break;
+    default: break;
   }
-  for (int32_t k = 0; k < count; ++k) FLists.Add(new TDisplayListHandle());
 }
 
 void THeightMapSubMesh::UpdateRegion(const TCellRect& rect) {
@@ -244,94 +270,19 @@ void THeightMapSubMesh::UpdateRegion(const TCellRect& rect) {
     }
   }
   MarkOwner();
-  TCellRect grid = area;
-  if (FReduced) {
-    grid.Left /= FColumnStride;
-    grid.Right /= FColumnStride;
-    grid.Bottom /= FRowStride;
-    grid.Top /= FRowStride;
-  }
-  InvalidateRegionLists(grid);
-}
-
-void THeightMapSubMesh::InvalidateRegionLists(const TCellRect& g) {
-  int32_t c = SampleStepOfCode(FColumnStepCode), r = SampleStepOfCode(FRowStepCode);
-  int32_t R = FGridRows / r, C = FGridColumns / c;
-  auto release = [this](int32_t index) {
-    if (index < 0 || index >= FLists.Count()) return;
-    if (FLists.Get(index)->GetId() != 0) ++FReleased;
-    FLists.Get(index)->Release();
-  };
-  // Grid rows first .. end (inclusive: the update recomputes the end row too).
-  int32_t firstRow = g.Bottom, lastRow = g.Top, firstColumn = g.Left, lastColumn = g.Right;
-  switch (FDrawMode) {
-    case HeightMapDrawShaded:
-    case HeightMapDrawTextured: {
-      int32_t first = std::max(firstRow / r - 1, 0);
-      int32_t last = std::min(lastRow / r, static_cast<int32_t>(FLists.Count()) - 1);
-      for (int32_t k = first; k <= last; ++k) release(k);
-      break;
-    }
-    case HeightMapDrawWireframe:
-    case HeightMapDrawPoints: {
-      // Lists of drawn rows (k r) and, for lines, drawn columns (j c) within the recomputed range.
-      for (int32_t k = (firstRow + r - 1) / r; k < R && k * r <= lastRow; ++k) release(k);
-      // Every row line crosses the changed columns: the row lines above already cover the
-      // rows; the column lines cover the columns.
-      if (FDrawMode == HeightMapDrawWireframe)
-        for (int32_t j = (firstColumn + c - 1) / c; j < C && j * c <= lastColumn; ++j) release(R + j);
-      break;
-    }
-    default: break;
-  }
-}
-
-void THeightMapSubMesh::EmitVertex(TRendererGL& renderer, int32_t item, bool textured) {
-  const TVector3d& n = Normals[item];
-  const TVector3d& p = Vertices[item];
-  glNormal3f(n.x, n.y, n.z);
-  if (textured) {
-    const TVector3d& t = TexCoords[item];
-    const float uv[2] = {t.x, t.y};
-    renderer.TexCoord2fv(uv);
-    if (FDetailCoordinates && GLExt.glMultiTexCoord2fARB) {
-      float f = FWidthExtent != 0 ? FDetailRepeat / FWidthExtent : 0;
-      GLExt.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, p.x * f, p.z * f);
-    }
-  }
-  glVertex3f(p.x, p.y, p.z);
-}
-
-void THeightMapSubMesh::CompileList(TRendererGL& renderer, int32_t k, int32_t R, int32_t C, int32_t r, int32_t c) {
-  switch (FDrawMode) {
-    case HeightMapDrawShaded:
-    case HeightMapDrawTextured: {
-      bool textured = FDrawMode == HeightMapDrawTextured;
-      glBegin(GL_TRIANGLE_STRIP);
-      int32_t top = k * r * FGridColumns, bottom = (k + 1) * r * FGridColumns;
-      for (int32_t j = 0; j < C; ++j) {
-        EmitVertex(renderer, top + j * c, textured);
-        EmitVertex(renderer, bottom + j * c, textured);
-      }
-      glEnd();
-      break;
-    }
-    case HeightMapDrawWireframe:
-      glBegin(GL_LINE_STRIP);
-      if (k < R) {
-        for (int32_t j = 0; j < C; ++j) EmitVertex(renderer, k * r * FGridColumns + j * c, false);
-      } else {
-        int32_t column = (k - R) * c;
-        for (int32_t i = 0; i < R; ++i) EmitVertex(renderer, i * r * FGridColumns + column, false);
-      }
-      glEnd();
-      break;
-    case HeightMapDrawPoints:
-      glBegin(GL_POINTS);
-      for (int32_t j = 0; j < C; ++j) EmitVertex(renderer, k * r * FGridColumns + j * c, false);
-      glEnd();
-      break;
-    default: break;
+  // The grid items recomputed above (inclusive), to be sent at the next upload.
+  TCellRect grid(area.Left / FColumnStride, std::min(endRow / FRowStride, FGridRows - 1),
+                 std::min(endColumn / FColumnStride, FGridColumns - 1), area.Bottom / FRowStride);
+  // During a whole upload in pieces, the rows already sent are sent again afterwards.
+  if (grid.Left > grid.Right || grid.Bottom > grid.Top || (FAllDue && !FAllocated)) return;
+  if (!FDueSet) {
+    FDue = grid;
+    FDueSet = true;
+  } else {
+    FDue.Left = std::min(FDue.Left, grid.Left);
+    FDue.Bottom = std::min(FDue.Bottom, grid.Bottom);
+    FDue.Right = std::max(FDue.Right, grid.Right);
+    FDue.Top = std::max(FDue.Top, grid.Top);
   }
 }
 
@@ -341,7 +292,79 @@ void THeightMapSubMesh::Draw(TRendererBase& base) {
   renderer->FinishPrimitive();
   if (FDrawMode == HeightMapDrawWireframe) glColor4f(1, 1, 1, 1);
   CompilePending(*renderer);
-  FLists.CallAll();
+  if (FRuns.empty() || Vertices.Count() == 0) return;
+  const bool textured = FDrawMode == HeightMapDrawTextured;
+  // The texture's coordinates go to the units the renderer routes them to; unit 1 takes the
+  // detail coordinates instead when they are on.
+  const bool detail = textured && FDetailCoordinates && GLExt.glClientActiveTextureARB && !FDetail.empty();
+  const TGLBufferFunctions& gl = GLBuffers();
+  auto bind = [&](TArray array) {
+    if (FBuffered) gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[array].GetId());
+  };
+  bind(ArrayVertex);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, sizeof(TVector3d), ArrayStart(Vertices.GetItem(0)));
+  bind(ArrayNormal);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glNormalPointer(GL_FLOAT, sizeof(TVector3d), ArrayStart(Normals.GetItem(0)));
+  if (textured) {
+    bind(ArrayTexture);
+    renderer->EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    renderer->TexCoordPointer(2, GL_FLOAT, sizeof(TVector3d), ArrayStart(TexCoords.GetItem(0)));
+  }
+  if (detail) {
+    GLExt.glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    bind(ArrayDetail);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 0, ArrayStart(FDetail.data()));
+    GLExt.glClientActiveTextureARB(GL_TEXTURE0_ARB);
+  }
+  if (FBuffered) gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+  if (FBuffered) gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, FBuffers[ArrayIndex].GetId());
+  const char* indices = static_cast<const char*>(ArrayStart(FIndices.data()));
+  for (const TRun& run : FRuns)
+    glDrawElements(run.Primitive, run.Count, GL_UNSIGNED_INT, indices + size_t(run.First) * sizeof(uint32_t));
+  if (FBuffered) gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  if (textured) renderer->DisableClientState(GL_TEXTURE_COORD_ARRAY);
+  if (detail) {
+    GLExt.glClientActiveTextureARB(GL_TEXTURE1_ARB);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    GLExt.glClientActiveTextureARB(GL_TEXTURE0_ARB);
+  }
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+const void* THeightMapSubMesh::ArrayStart(const void* memory) const { return FBuffered ? nullptr : memory; }
+
+bool THeightMapSubMesh::BuffersLive(const TRendererGL& renderer) const {
+  for (const TBufferHandle& b : FBuffers)
+    if (!b.IsLive() || b.GetContext() != &renderer) return false;
+  return true;
+}
+
+void THeightMapSubMesh::FillDetailCoordinates() {
+  if (!FDetailCoordinates) {
+    FDetail.clear();
+    FDetail.shrink_to_fit();
+    return;
+  }
+  const float f = FWidthExtent != 0 ? FDetailRepeat / FWidthExtent : 0;
+  FDetail.resize(size_t(Vertices.Count()) * 2);
+  for (int32_t i = 0; i < Vertices.Count(); ++i) {
+    FDetail[size_t(i) * 2] = Vertices[i].x * f;
+    FDetail[size_t(i) * 2 + 1] = Vertices[i].z * f;
+  }
+}
+
+namespace {
+// The grid rows of one piece of a whole upload.
+constexpr int32_t kRowsPerPiece = 16;
+}  // namespace
+
+int32_t THeightMapSubMesh::GetPendingPieceCount() const {
+  if (FAllDue) return (std::max(FGridRows - FRowsSent, 0) + kRowsPerPiece - 1) / kRowsPerPiece + (FAllocated ? 0 : 1);
+  return FDueSet || FIndicesDue ? 1 : 0;
 }
 
 int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) {
@@ -350,22 +373,88 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
     FDepthExtent = FHeightMap->WorldDepth;
     Rebuild();
   }
-  int32_t c = SampleStepOfCode(FColumnStepCode), r = SampleStepOfCode(FRowStepCode);
-  int32_t R = FGridRows / r, C = FGridColumns / c;
-  int32_t left = 0;
-  for (int32_t k = 0; k < FLists.Count(); ++k) {
-    TDisplayListHandle* handle = FLists.Get(k);
-    if (handle->GetId() != 0) continue;
-    if (limit <= 0) {
-      ++left;
-      continue;
+  const TGLBufferFunctions& gl = GLBuffers();
+  if (gl.Usable() && !BuffersLive(renderer)) {
+    // A first draw, or a new context: the old names went with the old one.
+    for (TBufferHandle& b : FBuffers) {
+      b.Release();
+      b.Create(renderer);
     }
-    --limit;
-    handle->Create(renderer);
-    glNewList(handle->GetId(), GL_COMPILE);
-    CompileList(renderer, k, R, C, r, c);
-    glEndList();
-    ++FCompiled;
+    MarkAllDue();
+    FIndicesDue = true;
   }
-  return left;
+  FBuffered = gl.Usable() && FBuffers[ArrayVertex].GetId() != 0;
+  const int32_t count = Vertices.Count();
+  if (!FBuffered || count == 0) {
+    // Drawn from the arrays in memory: nothing to send.
+    if (FAllDue) FillDetailCoordinates();
+    FAllDue = FIndicesDue = FDueSet = false;
+    FAllocated = false;
+    FRowsSent = 0;
+    return 0;
+  }
+  constexpr GLsizeiptr item = sizeof(TVector3d);
+  auto sendRows = [&](int32_t firstRow, int32_t lastRow, int32_t left, int32_t width) {
+    for (TArray array : {ArrayVertex, ArrayNormal}) {
+      const TVector3d* data = (array == ArrayVertex ? Vertices : Normals).GetItem(0);
+      gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[array].GetId());
+      if (left == 0 && width == FGridColumns) {
+        const int32_t first = firstRow * FGridColumns;
+        gl.BufferSubData(GL_ARRAY_BUFFER, item * first, item * (lastRow - firstRow + 1) * FGridColumns, data + first);
+        continue;
+      }
+      for (int32_t row = firstRow; row <= lastRow; ++row) {
+        const int32_t first = row * FGridColumns + left;
+        gl.BufferSubData(GL_ARRAY_BUFFER, item * first, item * width, data + first);
+      }
+    }
+  };
+  if (FAllDue) {
+    if (!FAllocated) {
+      if (limit <= 0) return GetPendingPieceCount();
+      --limit;
+      FillDetailCoordinates();
+      gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayVertex].GetId());
+      gl.BufferData(GL_ARRAY_BUFFER, item * count, nullptr, GL_DYNAMIC_DRAW);
+      gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayNormal].GetId());
+      gl.BufferData(GL_ARRAY_BUFFER, item * count, nullptr, GL_DYNAMIC_DRAW);
+      gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayTexture].GetId());
+      gl.BufferData(GL_ARRAY_BUFFER, item * count, TexCoords.GetItem(0), GL_STATIC_DRAW);
+      gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayDetail].GetId());
+      gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(FDetail.size() * sizeof(float)), FDetail.empty() ? nullptr : FDetail.data(),
+                    GL_STATIC_DRAW);
+      FIndicesDue = true;
+      FAllocated = true;
+      FRowsSent = 0;
+    }
+    while (FRowsSent < FGridRows && limit > 0) {
+      --limit;
+      const int32_t last = std::min(FRowsSent + kRowsPerPiece, FGridRows) - 1;
+      sendRows(FRowsSent, last, 0, FGridColumns);
+      FRowsSent = last + 1;
+    }
+    if (FRowsSent >= FGridRows) {
+      FAllDue = false;
+      FAllocated = false;
+      FRowsSent = 0;
+      ++FFullUploads;
+    }
+  }
+  if (!FAllDue && FDueSet) {
+    if (limit <= 0) return GetPendingPieceCount();
+    // Row by row, the changed columns only.
+    const int32_t width = FDue.Right - FDue.Left + 1;
+    sendRows(FDue.Bottom, FDue.Top, FDue.Left, width);
+    FUploadedItems += int64_t(width) * (FDue.Top - FDue.Bottom + 1);
+    FDueSet = false;
+  }
+  gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+  if (FIndicesDue && !FAllDue) {
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, FBuffers[ArrayIndex].GetId());
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(FIndices.size() * sizeof(uint32_t)),
+                  FIndices.empty() ? nullptr : FIndices.data(), GL_STATIC_DRAW);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    FIndicesDue = false;
+  }
+  return GetPendingPieceCount();
 }

@@ -1,34 +1,21 @@
 #pragma once
 // The terrain's grid mesh: the edited heightmap as a regular grid of vertices, normals and
-// texture coordinates, drawn through OpenGL display lists, one per strip of grid rows (or per
-// line or row of points), so that a brush stroke recompiles only the lists its rectangle
-// touches. Maps of more than 600 000 cells are sampled at every s-th cell (s the whole part of
+// texture coordinates, kept in OpenGL buffer objects and drawn as runs of indices, one per strip
+// of grid rows (or per line or row of points). A brush stroke sends again only the vertices and
+// normals of its rectangle, row by row, so its cost follows the brush, not the map (without
+// buffer objects the same runs are drawn from the arrays in memory). Maps of more than 600 000 cells are sampled at every s-th cell (s the whole part of
 // the square root of cells / 600 000), and the grid can be drawn at every 1st, 2nd, 4th or 8th
 // vertex in each direction without rebuilding the vertices.
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "engine/ContextHandle.h"
+#include "foundation/heightmap/CellRect.h"
 #include "engine/SubMesh.h"
-#include "foundation/SimpleList.h"
 
 class TTerrainHeightMap;
 class TRendererGL;
-struct TCellRect;
-
-// The owning list of the display-list handles of one grid mesh.
-class TDisplayListHandleList : public TSimpleList {
-public:
-  TDisplayListHandleList() = default;
-  ~TDisplayListHandleList() override;
-
-  void Add(TDisplayListHandle* handle) { TSimpleList::Add(handle); }
-  TDisplayListHandle* Get(int32_t index) const { return static_cast<TDisplayListHandle*>((*this)[index]); }
-  // Deletes every handle (giving back its list) and empties the list.
-  void Clear();
-  // Calls every compiled list in index order.
-  void CallAll() const;
-};
 
 enum THeightMapDrawMode : uint8_t {
   HeightMapDrawShaded = 0,
@@ -49,13 +36,16 @@ public:
 
   std::unique_ptr<TSubMeshBase> Clone() const override;
   int32_t GetSubMeshType() const override { return SubMeshTypeHeightMap; }
-  // Compiles the lists that have none (in index order), then calls them all. Resamples the grid
-  // first when the heightmap's world extents changed.
+  // Sends what changed to the buffers (CompilePending), then draws every run.
   void Draw(TRendererBase& renderer) override;
-  // Compiles the lists that have none, at most `limit` of them, without calling them (the
-  // re-meshing part of a draw, which can so be done ahead of it in pieces); first resamples the
-  // grid when the heightmap's world extents changed. Returns the lists still without one.
+  // Sends what changed since the last draw to the buffers, at most `limit` pieces of it (the
+  // re-meshing part of a draw, which can so be done ahead of it in pieces): after a rebuild or in
+  // a new context the whole grid, a piece being a band of grid rows; else the rows of the changed
+  // rectangle, one piece. First resamples the grid when the heightmap's world extents changed.
+  // Returns the pieces still to send.
   int32_t CompilePending(TRendererGL& renderer, int32_t limit = INT32_MAX);
+  // The pieces the next CompilePending has to send.
+  int32_t GetPendingPieceCount() const;
 
   // Copies the base sub-mesh, the heightmap, the extents, the draw mode, the step codes, the
   // reduction and the grid size and strides (not the detail settings, texture window or lists).
@@ -68,11 +58,12 @@ public:
   void SetDetailScale(float repeat);
   // Takes effect at the next Rebuild.
   void SetTextureWindow(const TVector2d& start, const TVector2d& end);
-  // New heights and normals for a rectangle of heightmap cells (ends exclusive); releases the
-  // lists that show it.
+  // New heights and normals for a rectangle of heightmap cells (ends exclusive); marks them to
+  // be sent to the buffers.
   void UpdateRegion(const TCellRect& rect);
   void Rebuild();
-  void CreateListHandles();
+  // The runs of indices of the draw mode and sample steps.
+  void BuildRuns();
 
   TTerrainHeightMap* GetHeightMap() const { return FHeightMap; }
   uint8_t GetDrawMode() const { return FDrawMode; }
@@ -82,19 +73,29 @@ public:
   bool IsReduced() const { return FReduced; }
   bool GetDetailCoordinates() const { return FDetailCoordinates; }
   float GetDetailScale() const { return FDetailRepeat; }
-  const TDisplayListHandleList& GetListHandles() const { return FLists; }
-  // Lists compiled so far and lists released by region updates so far (for the tests and
-  // benchmarks that show what a brush stroke costs).
-  int64_t GetCompiledListCount() const { return FCompiled; }
-  int64_t GetReleasedListCount() const { return FReleased; }
+  // The strips, lines or rows of points drawn.
+  int32_t GetRunCount() const { return int32_t(FRuns.size()); }
+  // Whole uploads and grid items sent by region updates so far (for the tests and benchmarks
+  // that show what a brush stroke costs).
+  int64_t GetFullUploadCount() const { return FFullUploads; }
+  int64_t GetUploadedItemCount() const { return FUploadedItems; }
   // Bytes held by the vertex, normal and texture-coordinate arrays.
   size_t GetArrayBytes() const;
 
 private:
-  void InvalidateRegionLists(const TCellRect& gridRect);
+  struct TRun {
+    uint32_t Primitive;
+    int32_t First;
+    int32_t Count;
+  };
+  enum TArray { ArrayVertex, ArrayNormal, ArrayTexture, ArrayDetail, ArrayIndex, ArrayCount };
+
   void MarkOwner();
-  void CompileList(TRendererGL& renderer, int32_t index, int32_t R, int32_t C, int32_t r, int32_t c);
-  void EmitVertex(TRendererGL& renderer, int32_t item, bool textured);
+  void MarkAllDue();
+  void FillDetailCoordinates();
+  bool BuffersLive(const TRendererGL& renderer) const;
+  // The start of an array as a draw call takes it: an offset into its buffer, or the memory.
+  const void* ArrayStart(const void* memory) const;
 
   TTerrainHeightMap* FHeightMap = nullptr;
   float FWidthExtent = 0;
@@ -110,7 +111,21 @@ private:
   bool FReduced = false;
   float FDetailRepeat = 500.0f;
   float FTexStartU = 0, FTexStartV = 0, FTexEndU = 1, FTexEndV = 1;
-  TDisplayListHandleList FLists;
-  int64_t FCompiled = 0;
-  int64_t FReleased = 0;
+  std::vector<TRun> FRuns;
+  std::vector<uint32_t> FIndices;
+  // Unit 1's coordinates of the detail texture: the vertex's x and z times the repeat.
+  std::vector<float> FDetail;
+  TBufferHandle FBuffers[ArrayCount];
+  bool FBuffered = false;
+  // Everything is sent at the next upload (after a rebuild, a new index set or new coordinates).
+  bool FAllDue = true;
+  bool FIndicesDue = true;
+  // Of a whole upload under way: the buffers sized, and the grid rows sent so far.
+  bool FAllocated = false;
+  int32_t FRowsSent = 0;
+  // The grid items changed since the last upload.
+  TCellRect FDue;
+  bool FDueSet = false;
+  int64_t FFullUploads = 0;
+  int64_t FUploadedItems = 0;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Camera.h"
+#include "engine/GLBufferObjects.h"
 #include "engine/GLExtensions.h"
 #include "platform/Dialogs.h"
 
@@ -368,7 +369,7 @@ void TRendererGL::SetFrontFaceCCW() {
 void TRendererGL::QueueTextureDelete(uint32_t name) { FPendingDeletes.Add(name); }
 
 void TRendererGL::FlushTextureDeletes() {
-  if (FPendingDeletes.Count() == 0 && FPendingListDeletes.Count() == 0) return;
+  if (FPendingDeletes.Count() == 0 && FPendingListDeletes.Count() == 0 && FPendingBufferDeletes.Count() == 0) return;
   for (int32_t i = 0; i < FPendingDeletes.Count(); ++i) {
     GLuint name = FPendingDeletes[i];
     glDeleteTextures(1, &name);
@@ -381,6 +382,11 @@ void TRendererGL::FlushTextureDeletes() {
   FPendingDeletes.Clear();
   for (int32_t i = 0; i < FPendingListDeletes.Count(); ++i) glDeleteLists(FPendingListDeletes[i], 1);
   FPendingListDeletes.Clear();
+  for (int32_t i = 0; i < FPendingBufferDeletes.Count(); ++i) {
+    GLuint name = FPendingBufferDeletes[i];
+    if (GLBuffers().Usable()) GLBuffers().DeleteBuffers(1, &name);
+  }
+  FPendingBufferDeletes.Clear();
 }
 
 void TRendererGL::DeleteDisplayList(uint32_t list) {
@@ -389,6 +395,15 @@ void TRendererGL::DeleteDisplayList(uint32_t list) {
     glDeleteLists(list, 1);
   else
     FPendingListDeletes.Add(list);
+}
+
+void TRendererGL::DeleteBuffer(uint32_t buffer) {
+  if (buffer == 0) return;
+  if (FHasContext && FGLWindow->IsCurrent()) {
+    if (GLBuffers().Usable()) GLBuffers().DeleteBuffers(1, &buffer);
+  } else {
+    FPendingBufferDeletes.Add(buffer);
+  }
 }
 
 // Picking.

@@ -143,6 +143,8 @@ public:
   // A display list of this renderer's context: deleted at once while the context is current,
   // else at the next BeginFrame.
   void DeleteDisplayList(uint32_t list);
+  // A buffer object of this renderer's context: deleted as a display list is.
+  void DeleteBuffer(uint32_t buffer);
 
   // Context: the window's. CreateContext is false when a context was already taken or the window
   // has none.
@@ -204,6 +206,7 @@ private:
   TGLBitmapFont FFont;
   TTemplateArray<uint32_t> FPendingDeletes;
   TTemplateArray<uint32_t> FPendingListDeletes;
+  TTemplateArray<uint32_t> FPendingBufferDeletes;
   TGLCallCounts FCalls;
   std::shared_ptr<TRendererLink> FLink;
 };

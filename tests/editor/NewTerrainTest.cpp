@@ -141,12 +141,7 @@ TEST_F(NewTerrain, ASideOverTheLimitNamesTheLimit) {
 
 namespace {
 
-int32_t UncompiledLists(THeightMapEditorForm& form) {
-  const TDisplayListHandleList& lists = form.GetTerrain()->GetSubMesh()->GetListHandles();
-  int32_t n = 0;
-  for (int32_t i = 0; i < lists.Count(); ++i) n += lists.Get(i)->GetId() == 0;
-  return n;
-}
+int32_t UncompiledLists(THeightMapEditorForm& form) { return form.GetTerrain()->GetSubMesh()->GetPendingPieceCount(); }
 
 // A large new terrain is made under one progress window that moves over the whole work, the 3D
 // view's mesh of the new map included: the box never stands still over work of its own, and the

@@ -1,4 +1,4 @@
-// A brush-sized change of the heightmap re-meshes only the strips its rectangle touches, leaves
+// A brush-sized change of the heightmap sends only the grid items of its rectangle, leaves
 // the grid exactly as a full rebuild would, and changes the picture only there.
 #include <GL/gl.h>
 
@@ -30,7 +30,7 @@ void ExpectSameGrid(const THeightMapSubMesh& a, TTerrainHeightMap& map) {
 
 }  // namespace
 
-TEST(HeightMapSubMeshLists, HandlesPerModeAndReduction) {
+TEST(HeightMapSubMeshRuns, RunsPerModeAndReduction) {
   TTerrainHeightMap map(256, 256);
   map.SetExtents(256, 256, 1);
   TMesh mesh(nullptr);
@@ -43,7 +43,7 @@ TEST(HeightMapSubMeshLists, HandlesPerModeAndReduction) {
   for (const TCase& c : cases) {
     sub->SetDrawMode(c.Mode);
     sub->SetSampleSteps(c.Code, c.Code);
-    EXPECT_EQ(sub->GetListHandles().Count(), c.Lists) << int(c.Mode) << " " << int(c.Code);
+    EXPECT_EQ(sub->GetRunCount(), c.Lists) << int(c.Mode) << " " << int(c.Code);
   }
   // The size rule: exactly 600 000 cells stay whole, one more is reduced with stride 1, and a
   // 2048 x 2048 map is sampled at every second cell.
@@ -62,7 +62,7 @@ TEST(HeightMapSubMeshLists, HandlesPerModeAndReduction) {
   sub->SetHeightMap(&map);
 }
 
-TEST_F(ViewFixture, ABrushChangeRecompilesOnlyTheStripsOfItsRectangle) {
+TEST_F(ViewFixture, ABrushChangeSendsOnlyTheGridItemsOfItsRectangle) {
   TTerrainHeightMap map(256, 256);
   map.SetExtents(Extent, Extent, 1.0f);
   Terrain->SetHeightMap(&map, &Texture);
@@ -70,14 +70,15 @@ TEST_F(ViewFixture, ABrushChangeRecompilesOnlyTheStripsOfItsRectangle) {
   Terrain->SetSampleSteps(0, 0);
   DrawFrame();
   THeightMapSubMesh& sub = *Terrain->GetSubMesh();
-  EXPECT_EQ(sub.GetCompiledListCount(), 255);
-  // Rows 120 .. 127 change: the update recomputes rows 119 .. 128 (normals reach one cell out),
-  // so strips 118 .. 128 are compiled again and nothing else.
+  EXPECT_EQ(sub.GetFullUploadCount(), 1);
+  EXPECT_EQ(sub.GetUploadedItemCount(), 0);
+  // Cells 100 .. 107 of rows 120 .. 127 change: the update recomputes columns 99 .. 108 of rows
+  // 119 .. 128 (normals reach one cell out), and only those are sent.
   Raise(map, 100, 120, 8, 40);
   Terrain->UpdateMeshRegion(TCellRect(100, 128, 108, 120));
   DrawFrame();
-  EXPECT_EQ(sub.GetCompiledListCount(), 255 + 11);
-  EXPECT_EQ(sub.GetReleasedListCount(), 11);
+  EXPECT_EQ(sub.GetFullUploadCount(), 1);
+  EXPECT_EQ(sub.GetUploadedItemCount(), 10 * 10);
   ExpectSameGrid(sub, map);
   // Also on a reduced grid (stride 2), in wireframe: the changed rows' lines and columns' lines.
   TTerrainHeightMap big(1600, 1600);
@@ -87,13 +88,14 @@ TEST_F(ViewFixture, ABrushChangeRecompilesOnlyTheStripsOfItsRectangle) {
   Terrain->SetSampleSteps(0, 0);
   ASSERT_EQ(sub.GetStride(), 2);
   DrawFrame();
-  int64_t before = sub.GetCompiledListCount();
+  const int64_t full = sub.GetFullUploadCount(), before = sub.GetUploadedItemCount();
   Raise(big, 301, 401, 9, 25);
   Terrain->UpdateMeshRegion(TCellRect(301, 410, 310, 401));
   DrawFrame();
-  // Cells 300 .. 310 and rows 400 .. 410 widened to the stride: grid items 150 .. 155 and
-  // 200 .. 205 are recomputed, six row lines and six column lines.
-  EXPECT_EQ(sub.GetCompiledListCount() - before, 12);
+  // Cells 300 .. 310 and rows 400 .. 410 widened to the stride: grid items 150 .. 155 of grid
+  // rows 200 .. 205 are recomputed and sent.
+  EXPECT_EQ(sub.GetFullUploadCount(), full);
+  EXPECT_EQ(sub.GetUploadedItemCount() - before, 6 * 6);
   ExpectSameGrid(sub, big);
 }
 

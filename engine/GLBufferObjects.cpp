@@ -1,0 +1,38 @@
+#include "engine/GLBufferObjects.h"
+
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+namespace {
+TGLBufferFunctions Lookup() {
+  TGLBufferFunctions f;
+  QOpenGLContext* context = QOpenGLContext::currentContext();
+  if (!context) return f;
+  const QSurfaceFormat format = context->format();
+  const bool core15 = format.majorVersion() > 1 || (format.majorVersion() == 1 && format.minorVersion() >= 5);
+  const bool arb = context->hasExtension("GL_ARB_vertex_buffer_object");
+  if (!core15 && !arb) return f;
+  auto get = [&](const char* core, const char* ext) {
+    QFunctionPointer p = core15 ? context->getProcAddress(core) : nullptr;
+    return p ? p : context->getProcAddress(ext);
+  };
+  f.GenBuffers = reinterpret_cast<PFNGLGENBUFFERSPROC>(get("glGenBuffers", "glGenBuffersARB"));
+  f.DeleteBuffers = reinterpret_cast<PFNGLDELETEBUFFERSPROC>(get("glDeleteBuffers", "glDeleteBuffersARB"));
+  f.BindBuffer = reinterpret_cast<PFNGLBINDBUFFERPROC>(get("glBindBuffer", "glBindBufferARB"));
+  f.BufferData = reinterpret_cast<PFNGLBUFFERDATAPROC>(get("glBufferData", "glBufferDataARB"));
+  f.BufferSubData = reinterpret_cast<PFNGLBUFFERSUBDATAPROC>(get("glBufferSubData", "glBufferSubDataARB"));
+  if (!f.Usable()) f = {};
+  return f;
+}
+}  // namespace
+
+const TGLBufferFunctions& GLBuffers() {
+  static bool looked = false;
+  static TGLBufferFunctions functions;
+  // Asked before any context was current, the lookup is tried again later.
+  if (!looked && QOpenGLContext::currentContext()) {
+    functions = Lookup();
+    looked = true;
+  }
+  return functions;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The buffer-object entry points (OpenGL 1.5, GL_ARB_vertex_buffer_object), looked up in the
+// current context when first asked for. Vertex data kept in such buffers is drawn without being
+// sent again each frame, and a change of a few vertices is sent alone.
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+struct TGLBufferFunctions {
+  PFNGLGENBUFFERSPROC GenBuffers = nullptr;
+  PFNGLDELETEBUFFERSPROC DeleteBuffers = nullptr;
+  PFNGLBINDBUFFERPROC BindBuffer = nullptr;
+  PFNGLBUFFERDATAPROC BufferData = nullptr;
+  PFNGLBUFFERSUBDATAPROC BufferSubData = nullptr;
+  bool Usable() const { return GenBuffers && DeleteBuffers && BindBuffer && BufferData && BufferSubData; }
+};
+
+// The entry points of the current context's driver; none of them when it has no buffer objects
+// or no context is current. Looked up once: every context of the program has the same driver.
+const TGLBufferFunctions& GLBuffers();
