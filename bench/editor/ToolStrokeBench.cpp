@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QRegion>
 #include <GL/gl.h>
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "EditorBench.h"
@@ -143,35 +145,57 @@ struct TStrokeWindow {
     cy = TTerrainTool::CellOf(p.y);
   }
   // The work that the paints after the last step make because of it, made now: the 2D view's
-  // paint of the pixels it marked (the picture's cells brought up to date, the pixels scaled,
+  // paint of the pixels it marked (the picture's cells brought up to date, the pixels scaled and
   // drawn as the window system's paint would draw them), the 3D mesh's region brought up to date
-  // with its display lists compiled again, and the GL work finished. The drawing of the 3D
-  // frame itself, which the same view draws whatever changed, is left out (see PaintNow). Each
-  // part is sampled apart: the 2D paint, the cells of the views (2D picture left from before
-  // the paint, 3D mesh vertices, position text) and the display lists.
-  TSamples Paint2d, Cells, Lists;
-  void PaintCaused() {
-    auto a = TBenchClock::now();
+  // and sent to the GL buffers, and the GL work finished. The drawing of the 3D frame itself,
+  // which the same view draws whatever changed, is left out (see PaintNow). The 2D paint is
+  // drawn off the screen through QWidget::render, whose own set-up (polishing, pending moves and
+  // resizes over the window's widgets) is no part of a paint: it is made first on another
+  // widget, and timed apart. Each part is sampled apart.
+  TSamples Picture, Paint2d, RenderSetUp, Cells, Upload, MarkedPixels;
+  // Returns the time of the parts together.
+  double PaintCaused() {
+    auto t0 = TBenchClock::now();
+    View->BringBitmapUpToDate();
+    auto t1 = TBenchClock::now();
     const QRect marked = View->MarkedRect();
-    if (!marked.isEmpty()) {
-      if (Offscreen.size() != View->size()) Offscreen = QImage(View->size(), QImage::Format_RGB32);
-      View->render(&Offscreen, marked.topLeft(), QRegion(marked), QWidget::RenderFlags());
-    }
-    auto b = TBenchClock::now();
+    MarkedPixels.Add(double(marked.width()) * marked.height());
+    if (Offscreen.size() != View->size()) Offscreen = QImage(View->size(), QImage::Format_RGB32);
+    // QWidget::render's set-up of the window first (made by rendering one pixel of a label of
+    // the same window), then the paint itself.
+    if (!SetUpWidget) SetUpWidget = Form->findChild<QLabel*>();
+    if (SetUpWidget) SetUpWidget->render(&Offscreen, QPoint(), QRegion(0, 0, 1, 1), QWidget::RenderFlags());
+    auto t2 = TBenchClock::now();
+    if (!marked.isEmpty()) View->render(&Offscreen, marked.topLeft(), QRegion(marked), QWidget::RenderFlags());
+    auto t3 = TBenchClock::now();
     Form->BringViewsUpToDate();
-    auto c = TBenchClock::now();
+    auto t4 = TBenchClock::now();
     TWorldCanvasComponent* canvas = Form->Canvas3d();
     THeightMapSubMesh* mesh = Form->GetTerrain() ? Form->GetTerrain()->GetSubMesh() : nullptr;
     if (canvas && mesh && Form->Renderer() && canvas->MakeCurrent()) {
       mesh->CompilePending(*Form->Renderer());
       glFinish();
     }
-    auto d = TBenchClock::now();
-    Paint2d.Add(Seconds(a, b));
-    Cells.Add(Seconds(b, c));
-    Lists.Add(Seconds(c, d));
+    auto t5 = TBenchClock::now();
+    const double setUp = Seconds(t1, t2);
+    const double paint = Seconds(t2, t3);
+    Picture.Add(Seconds(t0, t1));
+    Paint2d.Add(paint);
+    RenderSetUp.Add(setUp);
+    Cells.Add(Seconds(t3, t4));
+    Upload.Add(Seconds(t4, t5));
+    return Seconds(t0, t1) + paint + Seconds(t3, t5);
   }
   QImage Offscreen;
+  QWidget* SetUpWidget = nullptr;
+  void SetPaintCounters(benchmark::State& state, double unit, const std::string& suffix) const {
+    state.counters["picture" + suffix] = unit * Picture.Median();
+    state.counters["paint2d" + suffix] = unit * Paint2d.Median();
+    state.counters["render_set_up" + suffix] = unit * RenderSetUp.Median();
+    state.counters["views" + suffix] = unit * Cells.Median();
+    state.counters["upload3d" + suffix] = unit * Upload.Median();
+    state.counters["marked_pixels"] = MarkedPixels.Median();
+  }
   // The paints that the last step asked for, made now, as a person waits for them: the posted
   // update requests of the 2D and 3D views handled (the 2D view paints its marked pixels, the 3D
   // view brings its mesh up to date and draws its frame) and the GL work finished.
@@ -225,21 +249,20 @@ void BM_ToolStrokeMove(benchmark::State& state) {
       auto t1 = TBenchClock::now();
       w.Move(x, w.Y);
       auto t2 = TBenchClock::now();
-      w.PaintCaused();
-      auto t3 = TBenchClock::now();
+      const double paints = w.PaintCaused();
       tBare = Seconds(t0, t1);
       tAlone = Seconds(t1, t2);
-      tMove = Seconds(t1, t3);
+      tMove = tAlone + paints;
     } else {
       auto t0 = TBenchClock::now();
       w.Move(x, w.Y);
       auto t1 = TBenchClock::now();
-      w.PaintCaused();
+      const double paints = w.PaintCaused();
       auto t2 = TBenchClock::now();
       w.Map->AddBrush(brush, mask, cx, cy);
       auto t3 = TBenchClock::now();
       tAlone = Seconds(t0, t1);
-      tMove = Seconds(t0, t2);
+      tMove = tAlone + paints;
       tBare = Seconds(t2, t3);
     }
     ours.Add(tMove);
@@ -275,9 +298,7 @@ void BM_ToolStrokeMove(benchmark::State& state) {
   state.counters["ratio_median"] = ours.Median() / bare.Median();
   state.counters["move_alone_median_us"] = 1e6 * alone.Median();
   state.counters["frame_median_us"] = 1e6 * frame.Median();
-  state.counters["paint2d_median_us"] = 1e6 * w.Paint2d.Median();
-  state.counters["views_median_us"] = 1e6 * w.Cells.Median();
-  state.counters["mesh_lists_median_us"] = 1e6 * w.Lists.Median();
+  w.SetPaintCounters(state, 1e6, "_median_us");
   state.counters["frames"] = double(w.Form->FramesPainted() - frames);
   w.SetViewCounters(state);
 }
@@ -341,7 +362,8 @@ BENCHMARK(BM_ToolStrokeMoveSteps)->Arg(ProjectCells)->Unit(benchmark::kMicroseco
 
 // --- the mouse release -----------------------------------------------------------------------
 
-// Each iteration: a press and one move (untimed), then the release beside a memcpy
+// Each iteration: a press and one move (untimed), then the release with the work its paints do
+// (as for a move) beside a memcpy
 // of the map's cells into a buffer already touched, and RedrawHeightMapBitmap alone; the stroke is
 // undone afterwards (untimed), so every release finds the same map.
 void BM_ToolStrokeRelease(benchmark::State& state) {
@@ -366,16 +388,17 @@ void BM_ToolStrokeRelease(benchmark::State& state) {
       w.Up(w.X + MoveStep, w.Y);
       auto t2 = TBenchClock::now();
       tCopy = Seconds(t0, t1);
-      tUp = Seconds(t1, t2);
+      tUp = Seconds(t1, t2) + w.PaintCaused();
     } else {
       auto t0 = TBenchClock::now();
       w.Up(w.X + MoveStep, w.Y);
       auto t1 = TBenchClock::now();
+      tUp = Seconds(t0, t1) + w.PaintCaused();
+      auto t2 = TBenchClock::now();
       std::memcpy(copy.data(), w.Map->Data(), bytes);
       benchmark::DoNotOptimize(copy.data());
-      auto t2 = TBenchClock::now();
-      tUp = Seconds(t0, t1);
-      tCopy = Seconds(t1, t2);
+      auto t3 = TBenchClock::now();
+      tCopy = Seconds(t2, t3);
     }
     auto t3 = TBenchClock::now();
     w.Form->RedrawHeightMapBitmap();
@@ -398,6 +421,7 @@ void BM_ToolStrokeRelease(benchmark::State& state) {
   state.counters["memcpy_median_ms"] = 1e3 * plain.Median();
   state.counters["ratio_median"] = ours.Median() / plain.Median();
   state.counters["RedrawHeightMapBitmap_ms"] = 1e3 * redraw.Mean();
+  w.SetPaintCounters(state, 1e3, "_median_ms");
   state.counters["map_MB"] = double(bytes) / 1e6;
 }
 BENCHMARK(BM_ToolStrokeRelease)->Arg(ProjectCells)->Arg(16384)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(Iterations(12));
