@@ -70,10 +70,10 @@ void THeightMapSubMesh::SetHeightMap(TTerrainHeightMap* map) {
 }
 
 void THeightMapSubMesh::SetDrawMode(uint8_t mode) {
-  // The grid's vertices do not depend on the mode: only the lists that draw them change.
+  // The grid's vertices do not depend on the mode: only the runs that draw them change.
   if (mode == FDrawMode) return;
   FDrawMode = mode;
-  CreateListHandles();
+  BuildRuns();
   MarkOwner();
 }
 
