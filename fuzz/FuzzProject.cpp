@@ -5,7 +5,7 @@
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "fuzz/FuzzSupport.h"
-#include "shell/project/ProjectFile.h"
+#include "project/ProjectFile.h"
 
 namespace {
 

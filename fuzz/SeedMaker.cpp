@@ -28,7 +28,7 @@
 #include "plugins/common/BmpFile.h"
 #include "plugins/common/ByteFile.h"
 #include "plugins/corekit/TerragenFile.h"
-#include "shell/project/ProjectFile.h"
+#include "project/ProjectFile.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/TexCreateSettingsList.h"
 #include "texture/TexturePresets.h"

@@ -9,8 +9,8 @@
 
 #include "platform/WidgetDialogs.h"
 #include "shell/KorvalenVersionCheck.h"
-#include "shell/base/Product.h"
-#include "shell/base/ProductPictures.h"
+#include "ui/Product.h"
+#include "ui/ProductPictures.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 #include "shell/LinkLabel.h"
 
 class TAboutForm : public TTextureBasicForm {

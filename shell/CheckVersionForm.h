@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/Dialogs.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 #include "shell/LinkLabel.h"
 
 class TCheckVersionForm : public TTextureBasicForm {

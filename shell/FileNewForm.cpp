@@ -17,7 +17,7 @@
 #include "components/NumberEdit.h"
 #include "components/ThemeControls.h"
 #include "foundation/SimpleString.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "shell/HeightmapSizeRows.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QCheckBox;
 class QComboBox;

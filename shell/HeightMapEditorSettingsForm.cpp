@@ -1,5 +1,5 @@
 #include "shell/HeightMapEditorSettingsForm.h"
-#include "texture/DibImage.h"
+#include "texture/ui/DibImage.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -35,8 +35,8 @@
 #include "foundation/image/DibBitmap.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/base/HelpSystem.h"
-#include "shell/base/Product.h"
+#include "ui/HelpSystem.h"
+#include "ui/Product.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/base/BasicForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "ui/BasicForm.h"
+#include "project/HeightMapEditorSettings.h"
 
 class QCheckBox;
 class QComboBox;

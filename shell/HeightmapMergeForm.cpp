@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "components/NumberEdit.h"
-#include "shell/base/HelpSystem.h"
+#include "ui/HelpSystem.h"
 
 namespace {
 

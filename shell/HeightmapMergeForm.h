@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QCheckBox;
 class QComboBox;

@@ -11,7 +11,7 @@
 #include "components/NumberEdit.h"
 #include "components/ThemeControls.h"
 #include "platform/Dialogs.h"
-#include "shell/base/HelpSystem.h"
+#include "ui/HelpSystem.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "shell/HeightmapSizeRows.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QComboBox;
 class QLabel;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/base/HelpSystem.h"
+#include "ui/HelpSystem.h"
 
 // The help commands the library understands.
 enum : uint32_t {

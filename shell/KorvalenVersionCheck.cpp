@@ -8,7 +8,7 @@
 #include "platform/Dialogs.h"
 #include "shell/CheckVersionForm.h"
 #include "shell/LinksFile.h"
-#include "shell/base/Product.h"
+#include "ui/Product.h"
 #include "shell/VersionCheck.h"
 
 namespace {

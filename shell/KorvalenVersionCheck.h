@@ -6,7 +6,7 @@
 
 #include "foundation/FileVersion.h"
 #include "foundation/SimpleString.h"
-#include "shell/base/ProgramVersion.h"
+#include "ui/ProgramVersion.h"
 
 class TKorvalenVersionCheck {
 public:

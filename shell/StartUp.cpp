@@ -3,10 +3,10 @@
 #include <string>
 
 #include "foundation/FileVersion.h"
-#include "shell/base/Application.h"
+#include "ui/Application.h"
 #include "shell/HelpViewer.h"
-#include "shell/base/Product.h"
-#include "shell/base/SplashForm.h"
+#include "ui/Product.h"
+#include "ui/SplashForm.h"
 
 namespace {
 // Holds the splash window in the program-wide variable for as long as it lives.

@@ -9,10 +9,10 @@
 #include "platform/Dialogs.h"
 #include "platform/SanitizerSupport.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/base/Application.h"
+#include "ui/Application.h"
 #include "engine/Skydome.h"
 #include "shell/editor/HeightMapEditorForm.h"
-#include "shell/base/Product.h"
+#include "ui/Product.h"
 #include "shell/StartUp.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "foundation/geometry/PointGroup.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
-#include "shell/services/EditorServices.h"
-#include "tools/BitmapViewer.h"
-#include "tools/GUICursor.h"
+#include "services/EditorServices.h"
+#include "viewers/BitmapViewer.h"
+#include "viewers/GUICursor.h"
 #include "tools/paint/PaintToolSettings.h"
 #include "tools/undo/HeightMapUndo.h"
 

@@ -2,7 +2,7 @@
 // The modal dialog in which the user sets up an erosion run: its type, iterations and strengths,
 // smoothing, and where the erosion and deposit masks go (new or existing heightmap layers). OK
 // writes the choices into the record and the settings store.
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 #include "tools/ErosionParams.h"
 
 class QCheckBox;

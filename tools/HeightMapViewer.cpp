@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "foundation/heightmap/SelectionMask.h"
-#include "tools/PixelCanvas.h"
-#include "tools/ScaledBitmap.h"
+#include "viewers/PixelCanvas.h"
+#include "viewers/ScaledBitmap.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "foundation/geometry/Vector.h"
 #include "foundation/heightmap/BitmapBoundary.h"
-#include "tools/BitmapViewer.h"
+#include "viewers/BitmapViewer.h"
 
 class QTimer;
 class TSelectionMask;

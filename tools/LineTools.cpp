@@ -9,10 +9,10 @@
 #include "foundation/geometry/PointGroup.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/DibBitmap.h"
-#include "shell/services/EditorServices.h"
-#include "tools/BitmapViewer.h"
-#include "tools/GUICursor.h"
-#include "tools/PixelCanvas.h"
+#include "services/EditorServices.h"
+#include "viewers/BitmapViewer.h"
+#include "viewers/GUICursor.h"
+#include "viewers/PixelCanvas.h"
 #include "tools/undo/HeightMapUndo.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 #include "tools/MaskGeneratorServices.h"
 
 class QAction;

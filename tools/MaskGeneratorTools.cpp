@@ -6,7 +6,7 @@
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/geometry/PointGroup.h"
 #include "foundation/image/DibBitmap.h"
-#include "tools/BitmapViewer.h"
+#include "viewers/BitmapViewer.h"
 #include "tools/MaskBuild.h"
 #include "tools/MaskGeneratorServices.h"
 #include "tools/MaskGeneratorUndo.h"

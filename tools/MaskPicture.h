@@ -3,7 +3,7 @@
 // terrain and wide pen lines for the drawn groups and the rubber line.
 #include <cstdint>
 
-#include "tools/PixelCanvas.h"
+#include "viewers/PixelCanvas.h"
 
 class TDibBitmap;
 class TTileHeightMap;

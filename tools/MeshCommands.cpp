@@ -7,7 +7,7 @@
 #include "engine/KorTerrain.h"
 #include "objects/KorInsert.h"
 #include "objects/SelectedInsertsProperties.h"
-#include "shell/services/EditorServices.h"
+#include "services/EditorServices.h"
 #include "tools/undo/ObjectUndo.h"
 
 namespace {

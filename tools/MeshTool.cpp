@@ -11,7 +11,7 @@
 #include "engine/WorldRenderer.h"
 #include "objects/KorInsert.h"
 #include "objects/KorvalenWorld.h"
-#include "shell/services/EditorServices.h"
+#include "services/EditorServices.h"
 #include "tools/undo/ObjectUndo.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/KorTerrain.h"
 #include "foundation/geometry/PointGroup.h"
 #include "objects/KorInsert.h"
-#include "shell/services/EditorServices.h"
+#include "services/EditorServices.h"
 #include "tools/undo/HeightMapUndo.h"
 
 // --- Move ---

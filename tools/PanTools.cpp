@@ -1,8 +1,8 @@
 #include "tools/PanTools.h"
 
-#include "shell/services/EditorServices.h"
-#include "tools/BitmapViewer.h"
-#include "tools/HeightMapOverview.h"
+#include "services/EditorServices.h"
+#include "viewers/BitmapViewer.h"
+#include "viewers/HeightMapOverview.h"
 #include "tools/undo/WindowUndo.h"
 
 // --- TTerrainPanTool ---------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // delete them. It edits a copy; the project's set takes the copy only when the dialog closes with
 // OK, so Cancel (or the close box) discards the changes.
 #include "foundation/geometry/NamedSavedPoints.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QPushButton;
 class QTreeWidget;

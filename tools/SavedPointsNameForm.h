@@ -1,7 +1,7 @@
 #pragma once
 // The small modal dialog that asks for the name of a recorded list of point groups.
 #include "foundation/SimpleString.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QLineEdit;
 class QPushButton;

@@ -8,9 +8,9 @@
 #include "foundation/heightmap/HeightMapRect.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
-#include "shell/services/EditorServices.h"
-#include "tools/BitmapViewer.h"
-#include "tools/GUICursor.h"
+#include "services/EditorServices.h"
+#include "viewers/BitmapViewer.h"
+#include "viewers/GUICursor.h"
 #include "tools/undo/SelectionUndo.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include "platform/Dialogs.h"
 #include "shell/HeightmapResizeForm.h"
 #include "shell/editor/HeightMapEditorForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
-#include "tools/BitmapViewer.h"
+#include "project/HeightMapEditorSettings.h"
+#include "viewers/BitmapViewer.h"
 #include "tools/ErosionForm.h"
 #include "tools/MaskGeneratorForm.h"
 

@@ -22,7 +22,7 @@
 #include <random>
 
 #include "engine/Skydome.h"
-#include "shell/project/ProjectFile.h"
+#include "project/ProjectFile.h"
 #include "texture/HeightMapLayer.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include "foundation/Streams.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 
 using TBenchClock = std::chrono::steady_clock;
 

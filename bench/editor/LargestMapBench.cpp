@@ -21,7 +21,7 @@
 #include "platform/Dialogs.h"
 #include "shell/FileNewForm.h"
 #include "shell/editor/HeightMapEditorForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "tools/BrushTools.h"
 #include "tools/HeightMapViewer.h"
 

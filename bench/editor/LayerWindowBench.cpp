@@ -19,7 +19,7 @@
 #include "foundation/UndoList.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "shell/editor/HeightMapEditorForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "tools/undo/LayerUndo.h"
 #include "tools/undo/WindowUndo.h"

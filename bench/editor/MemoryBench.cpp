@@ -23,10 +23,10 @@
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
 #include "shell/editor/HeightMapEditorForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
-#include "tools/BitmapViewer.h"
-#include "tools/HeightMapOverview.h"
+#include "viewers/BitmapViewer.h"
+#include "viewers/HeightMapOverview.h"
 
 namespace {
 

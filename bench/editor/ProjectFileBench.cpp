@@ -16,7 +16,7 @@
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "shell/editor/HeightMapEditorForm.h"
-#include "shell/project/ProjectFile.h"
+#include "project/ProjectFile.h"
 
 namespace {
 

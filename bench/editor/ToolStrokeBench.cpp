@@ -36,7 +36,7 @@
 #include "foundation/heightmap/SelectionMask.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "shell/editor/HeightMapEditorForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "tools/BrushTools.h"
 #include "tools/HeightMapViewer.h"
 #include "tools/undo/HeightMapUndo.h"

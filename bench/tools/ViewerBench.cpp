@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/image/DibBitmap.h"
-#include "tools/ScaledBitmap.h"
+#include "viewers/ScaledBitmap.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/WorldRenderer.h"
 #include "foundation/geometry/Vector.h"
 #include "platform/Dialogs.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class TWorld;
 class TWorldCanvasComponent;

@@ -26,7 +26,7 @@
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/base/ProgressForm.h"
+#include "ui/ProgressForm.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QCheckBox;
 class QComboBox;

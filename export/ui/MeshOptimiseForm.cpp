@@ -38,7 +38,7 @@
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }

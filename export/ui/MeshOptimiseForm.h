@@ -14,7 +14,7 @@
 
 #include "engine/WorldRenderer.h"
 #include "foundation/geometry/Vector.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QCheckBox;
 class QComboBox;

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QLabel;
 class QLineEdit;

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "objects/KeyValueGrid.h"
+#include "objects/ui/KeyValueGrid.h"
 #include "objects/UserDataTemplate.h"
 #include "objects/ui/DialogParts.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // "Add Group": the name and user data of a new group and whether the selected inserts move into
 // it. It edits values its caller owns; only the move choice is remembered between openings.
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QCheckBox;
 class QComboBox;

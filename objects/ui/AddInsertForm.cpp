@@ -18,7 +18,7 @@
 #include "engine/KorTerrain.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
-#include "objects/KeyValueGrid.h"
+#include "objects/ui/KeyValueGrid.h"
 #include "objects/KorMeshInsertInfo.h"
 #include "objects/UserDataTemplate.h"
 #include "objects/ui/DialogParts.h"

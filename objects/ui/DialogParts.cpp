@@ -14,11 +14,11 @@
 #include "components/NumberEdit.h"
 #include "engine/PlaceableObject.h"
 #include "objects/KorMarker.h"
-#include "objects/KeyValueGrid.h"
+#include "objects/ui/KeyValueGrid.h"
 #include "objects/KorMesh.h"
 #include "objects/UserDataTemplate.h"
 #include "platform/Dialogs.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 QString ToQt(const TSimpleString& text) { return QString::fromUtf8(text.c_str(), text.TextLength()); }
 TSimpleString FromQt(const QString& text) { return TSimpleString(text.toUtf8().toStdString()); }

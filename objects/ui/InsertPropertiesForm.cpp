@@ -13,7 +13,7 @@
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
 #include "engine/World.h"
-#include "objects/KeyValueGrid.h"
+#include "objects/ui/KeyValueGrid.h"
 #include "objects/KorInsert.h"
 #include "objects/ui/DialogParts.h"
 #include "objects/SelectedInsertsProperties.h"

@@ -23,7 +23,7 @@
 #include "engine/World.h"
 #include "foundation/WrapAngle.h"
 #include "foundation/image/Bitmap32.h"
-#include "objects/KeyValueGrid.h"
+#include "objects/ui/KeyValueGrid.h"
 #include "objects/UserDataTemplate.h"
 #include "objects/ui/DialogParts.h"
 #include "texture/RangeDials.h"

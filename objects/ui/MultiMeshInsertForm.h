@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "foundation/geometry/BoundingBox.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QCheckBox;
 class QComboBox;

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "components/NumberEdit.h"
-#include "objects/KeyValueGrid.h"
+#include "objects/ui/KeyValueGrid.h"
 #include "objects/KorInsert.h"
 #include "objects/UserDataTemplate.h"
 #include "objects/ui/DialogParts.h"

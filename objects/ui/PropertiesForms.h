@@ -8,7 +8,7 @@
 
 #include "objects/KorMarker.h"
 #include "objects/UserData.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QComboBox;
 class QLineEdit;

@@ -4,7 +4,7 @@
 #include <QApplication>
 
 #include "foundation/heightmap/TerrainHeightMap.h"
-#include "shell/base/ProgressForm.h"
+#include "ui/ProgressForm.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "texture/ui/AutoTerrainForm.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"

@@ -16,7 +16,7 @@
 #include "objects/KorInsert.h"
 #include "objects/KorvalenWorld.h"
 #include "shell/editor/HeightMapEditorForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "tools/HeightMapViewer.h"
 #include "tools/TerrainTool.h"
 

@@ -29,9 +29,9 @@
 #include "foundation/GuardedDataFile.h"
 #include "foundation/geometry/Vector.h"
 #include "foundation/heightmap/CellRect.h"
-#include "shell/base/BasicForm.h"
-#include "shell/project/MRUList.h"
-#include "shell/services/EditorServices.h"
+#include "ui/BasicForm.h"
+#include "project/MRUList.h"
+#include "services/EditorServices.h"
 
 class QAction;
 class QComboBox;

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "shell/base/ProgressForm.h"
+#include "ui/ProgressForm.h"
 #include "shell/editor/HeightMapEditorForm.h"
 
 TLongCommand::TLongCommand(THeightMapEditorForm& window, bool abortable) : FWindow(window) {

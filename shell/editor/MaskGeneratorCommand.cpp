@@ -4,7 +4,7 @@
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "platform/Dialogs.h"
 #include "shell/editor/HeightMapEditorForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "tools/MaskGeneratorForm.h"
 

@@ -13,7 +13,7 @@
 #include "foundation/image/DibBitmap.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/editor/ViewMaths.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "tools/TerrainTool.h"
 #include "platform/Dialogs.h"

@@ -15,7 +15,7 @@
 #include "platform/WidgetDialogs.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/editor/LongCommand.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "tools/ErosionForm.h"
 #include "tools/SavedPointsEditForm.h"

@@ -16,7 +16,7 @@
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/editor/ProjectTreeNodes.h"
 #include "shell/editor/ProjectTreeView.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "tools/TerrainTool.h"
 

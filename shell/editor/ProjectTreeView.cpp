@@ -21,7 +21,7 @@
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/editor/ProjectTreeMenus.h"
 #include "shell/editor/ProjectTreeNodes.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/HeightMapLayerList.h"
 #include "tools/undo/LayerUndo.h"

@@ -3,7 +3,7 @@
 
 #include "platform/Dialogs.h"
 #include "shell/editor/HeightMapEditorForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/TexturePresets.h"
 #include "texture/TextureLayer.h"

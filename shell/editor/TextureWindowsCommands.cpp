@@ -5,7 +5,7 @@
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "platform/Dialogs.h"
 #include "shell/editor/HeightMapEditorForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/TextureLayer.h"
 #include "texture/ui/CreateTextureProgressForm.h"

@@ -26,11 +26,11 @@
 #include "foundation/UndoList.h"
 #include "shell/editor/MainActions.h"
 #include "shell/editor/ViewMaths.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
-#include "tools/HeightMapOverview.h"
+#include "viewers/HeightMapOverview.h"
 #include "tools/HeightMapViewer.h"
-#include "tools/GUICursor.h"
+#include "viewers/GUICursor.h"
 
 namespace {
 // The map drawn shaded or as grey levels, the bitmap following the map's size (a picture of

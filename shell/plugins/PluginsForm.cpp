@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "shell/base/HelpSystem.h"
+#include "ui/HelpSystem.h"
 #include "shell/plugins/PluginList.h"
 
 namespace {

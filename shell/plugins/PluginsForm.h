@@ -4,7 +4,7 @@
 // double click on a row chooses the entry, which the caller runs after the window closed.
 #include <vector>
 
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QPushButton;
 class QTabWidget;

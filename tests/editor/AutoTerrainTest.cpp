@@ -207,7 +207,7 @@ TEST_F(AutoTerrain, ParametersFollowTheTypeAndTheTrackBars) {
 #include "texture/TexturePresets.h"
 #include "texture/TextureLayer.h"
 #include "texture/ui/CreateTextureProgressForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 
 namespace {
 
@@ -278,7 +278,7 @@ TEST_F(AutoTerrain, AddTexturesAppliesThePresetAndBuilds) {
 
 #include <QWheelEvent>
 #include <QMouseEvent>
-#include "tools/BitmapViewer.h"
+#include "viewers/BitmapViewer.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/image/Bitmap32.h"
 #include "objects/KorvalenWorld.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "shell/HeightmapMergeForm.h"
 #include "shell/HeightmapResizeForm.h"
 #include "shell/editor/AutoTerrainHost.h"
-#include "texture/RawImporterForm.h"
+#include "texture/ui/RawImporterForm.h"
 #include "tools/ErosionForm.h"
 #include "tools/HeightMapViewer.h"
 

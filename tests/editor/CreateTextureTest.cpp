@@ -9,7 +9,7 @@
 #include "TestScenes.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/TextureLayer.h"
 #include "texture/ui/BitmapImage.h"

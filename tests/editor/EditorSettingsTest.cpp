@@ -16,7 +16,7 @@
 #include "objects/KorvalenWorld.h"
 #include "objects/UserDataTemplate.h"
 #include "platform/Settings.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 
 namespace {
 

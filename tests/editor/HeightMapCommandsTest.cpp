@@ -15,10 +15,10 @@
 #include "components/ConvertEdit.h"
 #include "foundation/image/DibBitmap.h"
 #include "shell/HeightmapResizeForm.h"
-#include "shell/base/ProgressForm.h"
+#include "ui/ProgressForm.h"
 #include "tools/HeightMapViewer.h"
-#include "shell/project/HeightMapEditorSettings.h"
-#include "texture/RawImporterForm.h"
+#include "project/HeightMapEditorSettings.h"
+#include "texture/ui/RawImporterForm.h"
 
 namespace {
 

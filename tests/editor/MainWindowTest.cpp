@@ -14,7 +14,7 @@
 #include "objects/KorMarker.h"
 #include "objects/KorvalenWorld.h"
 #include "objects/ObjectFile.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 
 namespace {

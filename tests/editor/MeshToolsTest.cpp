@@ -32,7 +32,7 @@
 #include "objects/KorvalenWorld.h"
 #include "objects/SelectedInsertsProperties.h"
 #include "platform/Settings.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "tools/MeshCommands.h"
 #include "tools/MeshTools.h"
 #include "tools/undo/ObjectUndo.h"

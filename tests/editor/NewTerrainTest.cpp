@@ -16,9 +16,9 @@
 #include "engine/KorTerrain.h"
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/image/Bitmap32.h"
-#include "shell/base/ProgressForm.h"
+#include "ui/ProgressForm.h"
 #include "shell/FileNewForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "tools/HeightMapViewer.h"
 

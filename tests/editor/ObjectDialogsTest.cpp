@@ -27,7 +27,7 @@
 #include "engine/KorTerrain.h"
 #include "foundation/Streams.h"
 #include "foundation/heightmap/SelectionMask.h"
-#include "objects/KeyValueGrid.h"
+#include "objects/ui/KeyValueGrid.h"
 #include "objects/KorInsert.h"
 #include "objects/KorMarker.h"
 #include "objects/KorMesh.h"
@@ -37,8 +37,8 @@
 #include "objects/ui/DialogParts.h"
 #include "objects/ui/SelectedInsertsPropertiesForm.h"
 #include "platform/Settings.h"
-#include "shell/base/ProgressForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "ui/ProgressForm.h"
+#include "project/HeightMapEditorSettings.h"
 #include "tools/objects/MultiMeshTool.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "components/NumberEdit.h"
 #include "foundation/Paths.h"
 #include "foundation/heightmap/SelectionMask.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
 #include "shell/plugins/PluginsForm.h"

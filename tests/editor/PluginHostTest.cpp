@@ -16,11 +16,11 @@
 #include "EditorFixture.h"
 #include "components/ConvertEdit.h"
 #include "foundation/heightmap/SelectionMask.h"
-#include "shell/base/ProgressForm.h"
+#include "ui/ProgressForm.h"
 #include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
 #include "shell/plugins/PluginsForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
 
 namespace {

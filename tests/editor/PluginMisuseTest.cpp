@@ -18,7 +18,7 @@
 #include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
 #include "shell/plugins/PluginsForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
 
 namespace fs = std::filesystem;

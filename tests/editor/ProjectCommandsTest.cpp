@@ -21,7 +21,7 @@
 #include "objects/ObjectFile.h"
 #include "components/ConvertEdit.h"
 #include "shell/FileNewForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "objects/KorvalenWorld.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "tools/HeightMapViewer.h"
 
 namespace {

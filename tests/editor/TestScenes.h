@@ -11,7 +11,7 @@
 #include "foundation/image/Bitmap32.h"
 #include "objects/KorvalenWorld.h"
 #include "shell/editor/HeightMapEditorForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/TextureLayer.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"

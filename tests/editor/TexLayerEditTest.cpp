@@ -27,7 +27,7 @@
 #include "foundation/image/DibBitmap.h"
 #include "shell/editor/ProjectTreeMenus.h"
 #include "shell/editor/ProjectTreeView.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/BitmapRotation.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/TextureLayer.h"

@@ -17,7 +17,7 @@
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/TextureLayer.h"
 #include "texture/TexturePresets.h"

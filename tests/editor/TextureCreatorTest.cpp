@@ -20,7 +20,7 @@
 #include "foundation/Paths.h"
 #include "texture/ui/SavePresetNameForm.h"
 #include "texture/ui/TextureGeneratorForm.h"
-#include "tools/BitmapViewer.h"
+#include "viewers/BitmapViewer.h"
 #include "tools/paint/PaintItemForms.h"
 #include "tools/paint/PaintBrushes.h"
 

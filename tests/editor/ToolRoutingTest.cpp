@@ -19,7 +19,7 @@
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "objects/KorvalenWorld.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "components/ConvertEdit.h"
 #include "foundation/image/DibBitmap.h"
 #include "tools/BrushTools.h"

@@ -14,7 +14,7 @@
 #include "objects/KorMarker.h"
 #include "objects/KorvalenWorld.h"
 #include "shell/HeightMapEditorSettingsForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "tools/HeightMapViewer.h"
 
 namespace {

@@ -8,15 +8,15 @@
 #include "EditorFixture.h"
 #include <set>
 #include "engine/KorTerrain.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "tools/BrushTools.h"
-#include "tools/HeightMapOverview.h"
+#include "viewers/HeightMapOverview.h"
 #include "tools/HeightMapViewer.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
 #include "tools/undo/WindowUndo.h"
 #include "tools/ErosionForm.h"
-#include "texture/RawImporterForm.h"
+#include "texture/ui/RawImporterForm.h"
 #include <QCheckBox>
 #include <QPushButton>
 

@@ -22,12 +22,12 @@
 #include "../export/ExportTestSupport.h"
 #include "components/NumberEdit.h"
 #include "export/ui/MeshExportForm.h"
-#include "shell/base/ProgressForm.h"
+#include "ui/ProgressForm.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
-#include "shell/base/Product.h"
+#include "ui/Product.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -42,8 +42,8 @@
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
-#include "shell/project/HeightMapEditorSettings.h"
-#include "shell/base/Product.h"
+#include "project/HeightMapEditorSettings.h"
+#include "ui/Product.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QPushButton>
 
-#include "objects/KeyValueGrid.h"
+#include "objects/ui/KeyValueGrid.h"
 
 namespace {
 QString Cell(TKeyValueGrid* grid, int row, int column) { return grid->item(row, column)->text(); }

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "objects/KeyValueGrid.h"
-#include "objects/UserDataTemplateForms.h"
+#include "objects/ui/KeyValueGrid.h"
+#include "objects/ui/UserDataTemplateForms.h"
 #include "platform/Dialogs.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "foundation/Paths.h"
 #include "foundation/image/Bitmap32.h"
 #include "platform/Settings.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/TextureLayer.h"
 #include "texture/TextureLayerList.h"

@@ -15,7 +15,7 @@
 #include "foundation/heightmap/SelectionMask.h"
 #include "foundation/image/Bitmap32.h"
 #include "objects/KorvalenWorld.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/TextureLayer.h"
 #include "texture/TextureLayerList.h"

@@ -13,7 +13,7 @@
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
-#include "shell/project/ProjectFile.h"
+#include "project/ProjectFile.h"
 #include "support/TestSupport.h"
 #include "texture/HeightMapLayer.h"
 

@@ -21,8 +21,8 @@
 #include "components/ThemeControls.h"
 #include "platform/Settings.h"
 #include "shell/FileNewForm.h"
-#include "shell/base/Product.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "ui/Product.h"
+#include "project/HeightMapEditorSettings.h"
 
 namespace {
 

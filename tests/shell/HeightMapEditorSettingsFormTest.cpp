@@ -28,7 +28,7 @@
 #include "platform/Settings.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/HeightMapEditorSettingsForm.h"
-#include "shell/base/Product.h"
+#include "ui/Product.h"
 #include "support/TestSupport.h"
 #include "texture/HeightMapLayer.h"
 

@@ -17,7 +17,7 @@
 #include "platform/Settings.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/HeightmapMergeForm.h"
-#include "shell/base/Product.h"
+#include "ui/Product.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/Settings.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/HeightmapResizeForm.h"
-#include "shell/base/Product.h"
+#include "ui/Product.h"
 
 namespace {
 

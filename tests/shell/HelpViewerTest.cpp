@@ -11,7 +11,7 @@
 #include "UrlCatcher.h"
 #include "foundation/Paths.h"
 #include "platform/Dialogs.h"
-#include "shell/base/Application.h"
+#include "ui/Application.h"
 #include "shell/HelpViewer.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "foundation/FileVersion.h"
-#include "shell/base/Application.h"
-#include "shell/base/HelpSystem.h"
-#include "shell/base/SplashForm.h"
+#include "ui/Application.h"
+#include "ui/HelpSystem.h"
+#include "ui/SplashForm.h"
 #include "shell/StartUp.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "foundation/heightmap/SelectionMask.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
-#include "shell/project/HeightMapEditorSettings.h"
-#include "shell/services/EditorServices.h"
+#include "project/HeightMapEditorSettings.h"
+#include "services/EditorServices.h"
 #include "texture/HeightMapLayer.h"
 
 class TFakeEditorServices : public TEditorServices {

@@ -20,7 +20,7 @@
 #include "foundation/geometry/Vector.h"
 #include "foundation/heightmap/PolygonScan.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
-#include "tools/BitmapViewer.h"
+#include "viewers/BitmapViewer.h"
 #include "tools/MaskGeneratorForm.h"
 #include "tools/MaskGeneratorTools.h"
 #include "tools/bars/ToolMGForms.h"

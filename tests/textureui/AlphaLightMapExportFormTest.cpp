@@ -15,8 +15,8 @@
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
-#include "shell/base/Product.h"
-#include "texture/AlphaLightMapExportForm.h"
+#include "ui/Product.h"
+#include "texture/ui/AlphaLightMapExportForm.h"
 
 namespace {
 

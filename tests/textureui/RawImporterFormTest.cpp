@@ -15,7 +15,7 @@
 
 #include "foundation/heightmap/TileHeightMap.h"
 #include "platform/Dialogs.h"
-#include "texture/RawImporterForm.h"
+#include "texture/ui/RawImporterForm.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "components/ThemeControls.h"
 #include "foundation/image/DibBitmap.h"
 #include "platform/Settings.h"
-#include "shell/base/Product.h"
+#include "ui/Product.h"
 #include "texture/SeamlessBitmap.h"
-#include "texture/SeamlessBitmapForm.h"
-#include "tools/HeightMapOverview.h"
+#include "texture/ui/SeamlessBitmapForm.h"
+#include "viewers/HeightMapOverview.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/base/Product.h"
+#include "ui/Product.h"
 #include "support/TestSupport.h"
 #include "texture/SeamlessBitmap.h"
-#include "texture/SeamlessBitmapForm.h"
-#include "texture/TestTilingForm.h"
-#include "tools/BitmapViewer.h"
+#include "texture/ui/SeamlessBitmapForm.h"
+#include "texture/ui/TestTilingForm.h"
+#include "viewers/BitmapViewer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "components/ThemeControls.h"
 #include "foundation/brush/BrushBitmap.h"
 #include "foundation/image/Bitmap32.h"
-#include "tools/GUICursor.h"
+#include "viewers/GUICursor.h"
 #include "tools/bars/ToolBuildForm.h"
 
 namespace {

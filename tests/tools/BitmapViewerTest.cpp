@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "foundation/heightmap/TileHeightMap.h"
-#include "tools/GUICursor.h"
-#include "tools/ScaledBitmap.h"
+#include "viewers/GUICursor.h"
+#include "viewers/ScaledBitmap.h"
 #include "ViewerFixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <QTest>
 #include <vector>
 
-#include "tools/GUICursor.h"
-#include "tools/PixelCanvas.h"
+#include "viewers/GUICursor.h"
+#include "viewers/PixelCanvas.h"
 #include "ViewerFixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "tools/HeightMapOverview.h"
+#include "viewers/HeightMapOverview.h"
 #include "ShownView.h"
 
 namespace {

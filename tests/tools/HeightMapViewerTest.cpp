@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "foundation/heightmap/SelectionMask.h"
-#include "tools/GUICursor.h"
+#include "viewers/GUICursor.h"
 #include "tools/HeightMapViewer.h"
-#include "tools/PixelCanvas.h"
+#include "viewers/PixelCanvas.h"
 #include "ShownView.h"
 
 namespace {

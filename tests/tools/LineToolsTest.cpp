@@ -9,7 +9,7 @@
 #include "ToolFixture.h"
 #include "foundation/geometry/PointGroup.h"
 #include "tools/LineTools.h"
-#include "tools/PixelCanvas.h"
+#include "viewers/PixelCanvas.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "foundation/heightmap/TileHeightMap.h"
 #include "foundation/image/DibBitmap.h"
 #include "platform/Settings.h"
-#include "tools/BitmapViewer.h"
+#include "viewers/BitmapViewer.h"
 #include "tools/MaskGeneratorForm.h"
 #include "tools/MaskGeneratorTools.h"
 #include "tools/bars/ToolMGForms.h"

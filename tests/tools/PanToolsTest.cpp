@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "ToolFixture.h"
-#include "tools/HeightMapOverview.h"
+#include "viewers/HeightMapOverview.h"
 #include "tools/PanTools.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/PixelCanvas.h"
+#include "viewers/PixelCanvas.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/heightmap/SelectionMask.h"
-#include "tools/GUICursor.h"
-#include "tools/PixelCanvas.h"
+#include "viewers/GUICursor.h"
+#include "viewers/PixelCanvas.h"
 #include "ViewerFixture.h"
 
 namespace {

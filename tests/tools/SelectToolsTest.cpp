@@ -12,7 +12,7 @@
 
 #include "ToolFixture.h"
 #include "foundation/heightmap/SelectionMask.h"
-#include "tools/GUICursor.h"
+#include "viewers/GUICursor.h"
 #include "support/TestSupport.h"
 #include "tools/SelectTools.h"
 

@@ -14,7 +14,7 @@
 #include "foundation/brush/BrushBitmap.h"
 #include "foundation/image/DibBitmap.h"
 #include "support/FakeEditorServices.h"
-#include "tools/GUICursor.h"
+#include "viewers/GUICursor.h"
 #include "tools/HeightMapViewer.h"
 #include "tools/TerrainTool.h"
 

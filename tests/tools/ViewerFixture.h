@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "foundation/image/DibBitmap.h"
-#include "tools/BitmapViewer.h"
+#include "viewers/BitmapViewer.h"
 
 // The colour of picture pixel (x, y) as a 0x00RRGGBB word: red from x, green from y, blue fixed.
 inline uint32_t PictureWord(int x, int y) { return uint32_t((x * 5 + 1) & 0xFF) << 16 | uint32_t((y * 7 + 3) & 0xFF) << 8 | 0x5A; }

@@ -21,7 +21,7 @@
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/FieldMakers.h"
 #include "texture/ui/NoiseFields.h"
-#include "tools/BitmapViewer.h"
+#include "viewers/BitmapViewer.h"
 
 std::string TAutoTerrainForm::PresetsPath() { return JoinPath(ProgramFolder(), "autoTerrainSettings.ats"); }
 

@@ -18,7 +18,7 @@
 
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/DibBitmap.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 #include "texture/AutoTerrainTool.h"
 #include "texture/TexCreateSettingsList.h"
 #include "texture/ui/NoisePresetFiles.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/image/Bitmap32.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class THeightMapLayerList;
 class TBitmapImage;

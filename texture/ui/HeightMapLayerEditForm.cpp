@@ -16,7 +16,7 @@
 #include "foundation/image/DibBitmap.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/base/HelpSystem.h"
+#include "ui/HelpSystem.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/FieldMakers.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QCheckBox;
 class QComboBox;

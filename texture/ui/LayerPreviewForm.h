@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QPushButton;
 class TBitmapImage;

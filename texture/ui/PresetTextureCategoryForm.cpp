@@ -9,7 +9,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/base/NewNameForm.h"
+#include "ui/NewNameForm.h"
 #include "texture/ui/FieldMakers.h"
 
 TPresetTextureCategoryForm::TPresetTextureCategoryForm(QWidget* owner, TTexturePresetsList* list)

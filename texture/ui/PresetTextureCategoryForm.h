@@ -1,7 +1,7 @@
 #pragma once
 // "Texture Preset Categories": adds, renames and deletes the categories of the texture presets. It
 // works on its own copy of the list and hands it back only on OK; the last category stays.
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 #include "texture/TexturePresets.h"
 
 class QPushButton;

@@ -29,7 +29,7 @@
 #include "foundation/Paths.h"
 #include "foundation/Progress.h"
 #include "foundation/image/Bitmap32.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "texture/HeightMapLayer.h"

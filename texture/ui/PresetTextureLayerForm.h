@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/heightmap/TerrainHeightMap.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QCheckBox;
 class QLineEdit;

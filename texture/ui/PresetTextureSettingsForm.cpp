@@ -14,7 +14,7 @@
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/PresetTextureCategoryForm.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 #include "texture/TexturePresets.h"
 
 class QCheckBox;

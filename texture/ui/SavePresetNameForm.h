@@ -4,7 +4,7 @@
 // cannot be closed, by any button, key or the title bar, while the name is empty.
 #include <QString>
 
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QLabel;
 class QLineEdit;

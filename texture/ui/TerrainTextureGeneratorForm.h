@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "foundation/SimpleString.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 #include "texture/HeightMapLayerList.h"
 
 class QCheckBox;

@@ -28,8 +28,8 @@
 #include "texture/HeightMapLayer.h"
 #include "texture/NoiseToHeightmap.h"
 #include "texture/RangeDials.h"
-#include "texture/SeamlessBitmapForm.h"
-#include "shell/services/EditorServices.h"
+#include "texture/ui/SeamlessBitmapForm.h"
+#include "services/EditorServices.h"
 #include "texture/ui/BitmapImage.h"
 
 TTexLayerEditForm::TTextureCreator TTexLayerEditForm::TextureCreator;

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "foundation/image/DibBitmap.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 #include "texture/TextureLayer.h"
 
 class TAngleEdit;

@@ -37,7 +37,7 @@
 #include "texture/ui/LightDirectionRows.h"
 #include "texture/ui/NoiseFields.h"
 #include "texture/ui/SavePresetNameForm.h"
-#include "tools/BitmapViewer.h"
+#include "viewers/BitmapViewer.h"
 
 namespace {
 

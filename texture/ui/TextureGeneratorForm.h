@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/image/DibBitmap.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 #include "texture/NoiseToHeightmap.h"
 #include "texture/TexCreateSettingsList.h"
 #include "texture/ui/NoisePresetFiles.h"

@@ -22,7 +22,7 @@
 #include "texture/ui/LayerPreviewForm.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "texture/ui/TexLayerEditForm.h"
-#include "shell/project/HeightMapEditorSettings.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/ui/LayerStateIcon.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
-#include "shell/services/EditorServices.h"
+#include "services/EditorServices.h"
 
 namespace {
 constexpr int kPanelHeight = 32;

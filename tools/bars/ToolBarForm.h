@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QCheckBox;
 class QHBoxLayout;

@@ -11,8 +11,8 @@
 #include "components/NumberEdit.h"
 #include "components/ThemeControls.h"
 #include "foundation/image/Bitmap32.h"
-#include "shell/base/HelpSystem.h"
-#include "shell/services/EditorServices.h"
+#include "ui/HelpSystem.h"
+#include "services/EditorServices.h"
 #include "tools/BrushTools.h"
 
 namespace {

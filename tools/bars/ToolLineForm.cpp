@@ -4,7 +4,7 @@
 
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
-#include "shell/base/HelpSystem.h"
+#include "ui/HelpSystem.h"
 #include "tools/LineTools.h"
 
 TToolLineForm::TToolLineForm(QWidget* owner, TEditorServices* editor, TTerrainLineTool* tool)

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "shell/base/HelpSystem.h"
+#include "ui/HelpSystem.h"
 #include "tools/MaskGeneratorTools.h"
 
 namespace {

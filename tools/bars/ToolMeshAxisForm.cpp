@@ -11,7 +11,7 @@
 
 #include "components/NumberEdit.h"
 #include "components/ThemeControls.h"
-#include "shell/base/HelpSystem.h"
+#include "ui/HelpSystem.h"
 #include "tools/MeshTool.h"
 
 TToolMeshAxisForm::TToolMeshAxisForm(QWidget* owner, TEditorServices* editor, TTerrainMeshTool* tool,

@@ -4,8 +4,8 @@
 
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
-#include "shell/base/HelpSystem.h"
-#include "shell/services/EditorServices.h"
+#include "ui/HelpSystem.h"
+#include "services/EditorServices.h"
 #include "tools/MeshTools.h"
 
 TToolMeshLevelForm::TToolMeshLevelForm(QWidget* owner, TEditorServices* editor, TTerrainMeshLevelUnderTool* tool)

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "components/NumberEdit.h"
-#include "shell/base/HelpSystem.h"
+#include "ui/HelpSystem.h"
 #include "tools/MeshTool.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
 #include "foundation/image/Bitmap32.h"
-#include "shell/base/HelpSystem.h"
-#include "shell/services/EditorServices.h"
+#include "ui/HelpSystem.h"
+#include "services/EditorServices.h"
 #include "tools/paint/TerrainPaintTool.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
-#include "shell/base/HelpSystem.h"
+#include "ui/HelpSystem.h"
 #include "tools/LineTools.h"
 
 TToolRoadForm::TToolRoadForm(QWidget* owner, TEditorServices* editor, TTerrainRoadTool* tool)

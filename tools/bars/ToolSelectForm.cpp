@@ -1,7 +1,7 @@
 #include "tools/bars/ToolSelectForm.h"
 
 #include "components/ConvertEdit.h"
-#include "shell/base/HelpSystem.h"
+#include "ui/HelpSystem.h"
 #include "tools/SelectTools.h"
 
 TToolSelectForm::TToolSelectForm(QWidget* owner, TEditorServices* editor, TTerrainSelectTool* tool)

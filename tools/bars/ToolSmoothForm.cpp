@@ -2,7 +2,7 @@
 
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
-#include "shell/base/HelpSystem.h"
+#include "ui/HelpSystem.h"
 #include "tools/BrushTools.h"
 
 TToolSmoothForm::TToolSmoothForm(QWidget* owner, TEditorServices* editor, TTerrainFilterTool* tool)

@@ -13,7 +13,7 @@
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "objects/KorInsert.h"
 #include "objects/KorvalenWorld.h"
-#include "shell/services/EditorServices.h"
+#include "services/EditorServices.h"
 #include "tools/undo/ObjectUndo.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shell/base/HelpSystem.h"
+#include "ui/HelpSystem.h"
 #include "tools/paint/PaintOkCancelPanel.h"
 
 THandPaintTextureViewForm::THandPaintTextureViewForm(QWidget* owner)

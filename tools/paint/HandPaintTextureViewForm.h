@@ -3,7 +3,7 @@
 // discarded: Clear only blacks out the preview and remembers the request; the caller deletes the
 // layer's hand-paint bitmap when the dialog closes with OK after a Clear.
 #include "foundation/image/Bitmap32.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QLabel;
 class QPushButton;

@@ -8,8 +8,8 @@
 
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/base/NewNameForm.h"
-#include "shell/base/HelpSystem.h"
+#include "ui/NewNameForm.h"
+#include "ui/HelpSystem.h"
 #include "tools/paint/PaintOkCancelPanel.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 #include "tools/paint/PaintBrushes.h"
 
 class QPushButton;

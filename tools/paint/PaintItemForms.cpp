@@ -15,8 +15,8 @@
 #include "foundation/image/DibBitmap.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/base/HelpSystem.h"
-#include "texture/SeamlessBitmapForm.h"
+#include "ui/HelpSystem.h"
+#include "texture/ui/SeamlessBitmapForm.h"
 #include "tools/paint/PaintBrushes.h"
 #include "tools/paint/PaintOkCancelPanel.h"
 

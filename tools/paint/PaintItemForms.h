@@ -6,7 +6,7 @@
 
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 
 class QLabel;
 class QLineEdit;

@@ -14,7 +14,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
-#include "shell/base/HelpSystem.h"
+#include "ui/HelpSystem.h"
 #include "tools/paint/PaintGroupForms.h"
 #include "tools/paint/PaintItemForms.h"
 #include "tools/paint/PaintOkCancelPanel.h"

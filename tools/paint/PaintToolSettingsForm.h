@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "shell/base/BasicForm.h"
+#include "ui/BasicForm.h"
 #include "tools/paint/PaintToolSettings.h"
 
 class QComboBox;

@@ -5,7 +5,7 @@
 #include "foundation/geometry/PointGroup.h"
 #include "foundation/heightmap/HeightMapRect.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
-#include "shell/services/EditorServices.h"
+#include "services/EditorServices.h"
 
 THeightMapUndo::THeightMapUndo(TEditorServices* window, const TCellRect& rect, std::unique_ptr<TPointGroup> group,
                                bool refresh)

@@ -1,8 +1,8 @@
 #include "tools/undo/LayerUndo.h"
 
 #include "foundation/heightmap/TileHeightMap.h"
-#include "shell/project/HeightMapEditorSettings.h"
-#include "shell/services/EditorServices.h"
+#include "project/HeightMapEditorSettings.h"
+#include "services/EditorServices.h"
 #include "texture/HeightMapLayer.h"
 
 namespace {

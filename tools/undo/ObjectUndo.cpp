@@ -9,7 +9,7 @@
 #include "objects/KorInsert.h"
 #include "objects/KorMesh.h"
 #include "objects/KorvalenWorld.h"
-#include "shell/services/EditorServices.h"
+#include "services/EditorServices.h"
 
 namespace {
 

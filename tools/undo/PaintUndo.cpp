@@ -5,8 +5,8 @@
 
 #include "foundation/geometry/PointGroup.h"
 #include "foundation/image/Bitmap32.h"
-#include "shell/project/HeightMapEditorSettings.h"
-#include "shell/services/EditorServices.h"
+#include "project/HeightMapEditorSettings.h"
+#include "services/EditorServices.h"
 #include "texture/HeightMapLayer.h"
 
 namespace {

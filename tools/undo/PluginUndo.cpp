@@ -1,6 +1,6 @@
 #include "tools/undo/PluginUndo.h"
 
-#include "shell/services/EditorServices.h"
+#include "services/EditorServices.h"
 
 void TPluginCompUndo::Undo() {
   TCompUndoOp::Undo();

@@ -1,7 +1,7 @@
 #include "tools/undo/RecordedGroup.h"
 
 #include "foundation/geometry/PointGroup.h"
-#include "shell/services/EditorServices.h"
+#include "services/EditorServices.h"
 
 TRecordedGroup::TRecordedGroup(std::unique_ptr<TPointGroup> group) : FOwned(std::move(group)), FGroup(FOwned.get()) {}
 

@@ -1,7 +1,7 @@
 #include "tools/undo/ReplaceHeightMapUndo.h"
 
 #include "foundation/heightmap/TerrainHeightMap.h"
-#include "shell/services/EditorServices.h"
+#include "services/EditorServices.h"
 
 TReplaceHeightMapUndo::TReplaceHeightMapUndo(TEditorServices* window, std::unique_ptr<TTerrainHeightMap> map)
     : FWindow(window), FNew(std::move(map)) {}

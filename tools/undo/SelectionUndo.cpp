@@ -3,7 +3,7 @@
 #include "foundation/heightmap/HeightMapRect.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
-#include "shell/services/EditorServices.h"
+#include "services/EditorServices.h"
 
 TTerrainSelectUndo::TTerrainSelectUndo(TEditorServices* window, std::unique_ptr<TSelectionMask> mask)
     : FWindow(window), FNew(std::move(mask)) {}

@@ -1,7 +1,7 @@
 #include "tools/undo/WindowUndo.h"
 
-#include "shell/project/HeightMapEditorSettings.h"
-#include "shell/services/EditorServices.h"
+#include "project/HeightMapEditorSettings.h"
+#include "services/EditorServices.h"
 
 TChangeWindowUndo::TChangeWindowUndo(TEditorServices* window, const TAreaRect& oldRect, bool oldWindowed,
                                      const TAreaRect& newRect, bool newWindowed)

@@ -1,0 +1,57 @@
+#include "project/HeightMapEditorSettings.h"
+
+#include "foundation/Streams.h"
+// The layer list's owning list deletes layers, which needs the complete type.
+#include "texture/HeightMapLayer.h"
+
+namespace {
+
+// One viewport record: its version, six floats and the valid byte.
+constexpr int64_t ViewportRecordBytes = 4 + 6 * 4 + 1;
+
+}  // namespace
+
+void TViewport::Write(TOStreamBase& s) const {
+  s << int32_t(0) << Position.x << Position.y << Position.z << Direction.x << Direction.y << Direction.z << Valid;
+}
+
+void TViewport::Read(TIStreamBase& s) {
+  ReadVersion(s, 0);
+  s >> Position.x >> Position.y >> Position.z >> Direction.x >> Direction.y >> Direction.z >> Valid;
+}
+
+void TViewportList::Write(TOStreamBase& s) const {
+  s << int32_t(0) << Count();
+  for (int32_t i = 0; i < Count(); ++i) Items(i)->Write(s);
+}
+
+void TViewportList::Read(TIStreamBase& s) {
+  Clear();
+  ReadVersion(s, 0);
+  // The count is checked against the bytes left, so a damaged one cannot make us allocate.
+  const int32_t count = ReadCount(s, ViewportRecordBytes);
+  for (int32_t i = 0; i < count; ++i) {
+    TViewport v;
+    v.Read(s);
+    if (s.ShortRead()) throw EStreamFormatError("viewport list cut short");
+    AddViewport(v);
+  }
+}
+
+THeightMapEditorSettings::THeightMapEditorSettings() { ResetViewports(); }
+
+void THeightMapEditorSettings::Assign(const THeightMapEditorSettings& other) {
+  if (&other == this) return;
+  TileSize = other.TileSize;
+  WaterHeight = other.WaterHeight;
+  HeightScale = other.HeightScale;
+  GridSize = other.GridSize;
+  TextureSizeIndex = other.TextureSizeIndex;
+  Layers.UpdateFrom(other.Layers);
+  AssignEditorSettings(other);
+}
+
+void THeightMapEditorSettings::ResetViewports() {
+  Viewports.Clear();
+  for (int32_t i = 0; i < ViewportCount; ++i) Viewports.AddViewport(TViewport());
+}

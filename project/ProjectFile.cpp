@@ -1,0 +1,143 @@
+#include "project/ProjectFile.h"
+
+#include <new>
+
+#include "foundation/Streams.h"
+#include "foundation/geometry/NamedSavedPoints.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
+#include "objects/KorvalenWorld.h"
+#include "texture/HeightMapLayer.h"
+
+namespace {
+
+constexpr float MinimumTileSize = 1.0f;
+constexpr float MinimumHeightScale = 1e-6f;
+
+}  // namespace
+
+TTerrainFileHeader::TTerrainFileHeader(const THeightMapEditorSettings* record)
+    : TFileHeader(TSimpleString(HeaderName)), Record(record) {
+  if (record) Number2 = 1;
+}
+
+void TTerrainFileHeader::Write(TOStreamBase& s) const {
+  TFileHeader::Write(s);
+  s << int32_t(0);
+}
+
+void TTerrainFileHeader::Read(TIStreamBase& s) {
+  TFileHeader::Read(s);
+  ReadVersion(s, 0);
+  if (s.ShortRead()) Valid = false;
+}
+
+void WriteProjectBody(const THeightMapEditorSettings& r, TOStreamBase& s) {
+  s << ProjectBodyVersion << r.TileSize << r.WaterHeight << r.HeightScale << int16_t(r.TextureSizeIndex) << r.GridSize;
+  r.Layers.Write(s);
+  // A missing heightmap or texture is written as an empty record, so the body stays readable.
+  if (r.HeightMap) {
+    r.HeightMap->Write(s);
+  } else {
+    TTileHeightMap().Write(s);
+  }
+  if (r.Texture) {
+    r.Texture->Write(s);
+  } else {
+    TBitmap32().Write(s);
+  }
+  r.Viewports.Write(s);
+  const bool hasGroups = r.PointGroups && r.PointGroups->Count() > 0;
+  s << hasGroups;
+  if (hasGroups) r.PointGroups->Write(s);
+  s << r.EditedLayerIndex << int16_t(0);
+  const bool hasObjects = r.World && r.World->HasObjects();
+  s << hasObjects;
+  if (hasObjects) r.World->SaveObjects(s);
+}
+
+void ReadProjectBody(THeightMapEditorSettings& r, TIStreamBase& s) {
+  const int32_t version = ReadVersion(s, ProjectBodyVersion);
+  int16_t textureSizeIndex = 0;
+  s >> r.TileSize >> r.WaterHeight >> r.HeightScale >> textureSizeIndex >> r.GridSize;
+  r.TextureSizeIndex = uint8_t(textureSizeIndex & 0xFF);
+
+  r.Layers.Read(s);
+  if (r.HeightMap) {
+    r.HeightMap->Read(s);
+  } else {
+    TTileHeightMap().Read(s);
+  }
+  if (r.Texture) {
+    r.Texture->Read(s);
+  } else {
+    TBitmap32().Read(s);
+  }
+
+  if (version >= 2) {
+    r.Viewports.Read(s);
+    while (r.Viewports.Count() < THeightMapEditorSettings::ViewportCount) r.Viewports.AddViewport(TViewport());
+  }
+  if (version >= 3) {
+    bool hasGroups = false;
+    s >> hasGroups;
+    if (hasGroups) {
+      // Without a target the groups are still read, to reach the fields after them.
+      TNamedSavedPoints scratch;
+      (r.PointGroups ? *r.PointGroups : scratch).Read(s);
+    }
+  }
+  if (version >= 4) s >> r.EditedLayerIndex;
+
+  bool hasObjects = false;
+  if (version >= 5) {
+    int16_t reserved = 0;
+    s >> reserved >> hasObjects;
+  }
+  // The world is the editor's own, not a fresh object: touch it only once everything before its
+  // objects has been read in full and the rest of the file is known to be whole.
+  if (s.ShortRead()) throw EStreamFormatError("project body cut short");
+  s.ConfirmWhole();
+  if (hasObjects) {
+    if (!r.World) throw EStreamFormatError("project objects without a world to hold them");
+    r.World->LoadObjects(s, true);
+  } else if (r.World) {
+    r.World->DeleteAllObjects();
+  }
+  if (version >= 5 && r.World) r.World->ObjectsLoaded();
+
+  // Older projects kept one set of scales for every layer.
+  if (version < 6) {
+    for (int32_t i = 0; i < r.Layers.Count(); ++i) {
+      THeightMapLayer* layer = r.Layers.GetLayer(i);
+      layer->SetTileSize(r.TileSize);
+      layer->SetHeightScale(r.HeightScale);
+      layer->SetWaterHeight(r.WaterHeight);
+    }
+  }
+  // The negated comparisons also turn a stored NaN into the smallest usable value.
+  if (!(r.TileSize >= MinimumTileSize)) r.TileSize = MinimumTileSize;
+  if (!(r.HeightScale >= MinimumHeightScale)) r.HeightScale = MinimumHeightScale;
+}
+
+bool SaveProjectFile(const THeightMapEditorSettings& r, const char* path) {
+  try {
+    TTerrainFileHeader header(&r);
+    return SaveCompressedFile(path, header, [&](TOStreamBase& s) { WriteProjectBody(r, s); });
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool LoadProjectFile(THeightMapEditorSettings& r, const char* path, std::string* failure) {
+  try {
+    TTerrainFileHeader header(&r);
+    // The maps are inflated straight into their blocks; the body reader touches nothing of the
+    // open document before the file is known to be whole.
+    return LoadCompressedFile(path, header, [&](TIStreamBase& s) { ReadProjectBody(r, s); }, failure,
+                              TBodyReading::AsRead);
+  } catch (const std::exception& e) {
+    if (failure) *failure = e.what();
+    return false;
+  }
+}

@@ -1,0 +1,3 @@
+#include "services/EditorServices.h"
+
+TEditorServices* MainEditor = nullptr;

@@ -1,3 +1,0 @@
-#include "shell/services/EditorServices.h"
-
-TEditorServices* MainEditor = nullptr;

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <string>
+
+#include "platform/Settings.h"
+#include "ui/BasicForm.h"
+
+namespace {
+
+int32_t Stored(const std::string& key, const std::string& value) {
+  TRegistry reg;
+  int32_t v = -12345;
+  if (reg.OpenKey(key, false)) reg.ReadInteger(value, v);
+  return v;
+}
+
+const std::string kForms = "Software\\Amberlode Works\\Korvalen3d\\Forms\\";
+
+// A window of the program whose resource places it at (200, 150).
+class TSampleForm : public TTextureBasicForm {
+public:
+  explicit TSampleForm(const QString& name) : TTextureBasicForm(name) {
+    setWindowFlags(Qt::Window);
+    setGeometry(200, 150, 240, 120);
+  }
+};
+
+}  // namespace
+
+TEST(BasicForm, AWindowReopensWhereItWasDestroyed) {
+  {
+    TSampleForm form("SampleForm");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.pos(), QPoint(200, 150)) << "never stored: the resource position";
+    form.move(330, 210);
+    form.resize(260, 130);
+  }
+  EXPECT_EQ(Stored(kForms + "SampleForm", "Left"), 330);
+  EXPECT_EQ(Stored(kForms + "SampleForm", "Width"), 260);
+
+  TSampleForm again("SampleForm");
+  again.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+  EXPECT_EQ(again.pos(), QPoint(330, 210));
+  EXPECT_EQ(again.size(), QSize(260, 130));
+}
+
+TEST(BasicForm, AWindowNeverShownLeavesTheStoredLayoutAlone) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kForms + "HiddenForm", true));
+    reg.WriteInteger("Left", 77);
+  }
+  { TSampleForm form("HiddenForm"); }
+  EXPECT_EQ(Stored(kForms + "HiddenForm", "Left"), 77);
+  TSampleForm explicitLoad("HiddenForm");
+  explicitLoad.LoadLayout();
+  EXPECT_EQ(explicitLoad.x(), 77);
+}
+
+TEST(BasicForm, ThePlainBaseStoresUnderItsOwnKeyWithoutRestoring) {
+  {
+    TBasicForm form("PlainForm");
+    form.setWindowFlags(Qt::Window);
+    form.setGeometry(40, 50, 200, 100);
+  }
+  EXPECT_EQ(Stored("Software\\Amberlode Works\\Plotwright\\Forms\\PlainForm", "Left"), 40);
+  EXPECT_EQ(Stored("Software\\Amberlode Works\\Plotwright\\Forms\\PlainForm", "Height"), 100);
+  TBasicForm again("PlainForm");
+  again.setGeometry(10, 10, 50, 50);
+  again.show();
+  EXPECT_EQ(again.pos(), QPoint(10, 10));
+}
