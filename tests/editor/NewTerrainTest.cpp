@@ -184,15 +184,20 @@ TEST_F(NewTerrain, ALargeTerrainIsMadeUnderProgressUpToItsFirstFrame) {
   ASSERT_GT(seen.size(), 10u);
   int compiling = 0;
   for (size_t i = 0; i < seen.size(); ++i) {
-    if (i > 0) EXPECT_GE(seen[i].Value, seen[i - 1].Value);
+    if (i > 0) {
+      EXPECT_GE(seen[i].Value, seen[i - 1].Value);
+    }
     EXPECT_TRUE(seen[i].ViewsHeld || seen[i].Value == 100) << "at " << seen[i].Value << " %";
     if (seen[i].Uncompiled > 0 && i + 1 < seen.size() && seen[i + 1].Uncompiled < seen[i].Uncompiled) ++compiling;
   }
   EXPECT_GT(compiling, 2) << "the mesh is compiled in steps of the bar";
   EXPECT_EQ(seen.back().Value, 100);
   // The mesh was whole before the box went: the first frame only draws it.
-  for (const TSeen& s : seen)
-    if (s.Value >= 99) EXPECT_EQ(s.Uncompiled, 0) << "at " << s.Value << " %";
+  for (const TSeen& s : seen) {
+    if (s.Value >= 99) {
+      EXPECT_EQ(s.Uncompiled, 0) << "at " << s.Value << " %";
+    }
+  }
   EXPECT_GT(Form->FramesPainted(), frames) << "the new map was drawn before the box went";
   EXPECT_TRUE(Form->Canvas3d()->updatesEnabled());
   EXPECT_EQ(Form->GetShadowHeightMap()->GetWidth(), side);
