@@ -93,7 +93,9 @@ int DeflateChunks(z_stream& z, const uint8_t* data, size_t size, TOStreamBase& o
 // is taken on the way.
 class TDeflateStream final : public TOStreamBase {
 public:
-  explicit TDeflateStream(TOStreamBase& output) : FOutput(output) {}
+  // progress, when given, is stepped by the body's bytes deflated of total.
+  explicit TDeflateStream(TOStreamBase& output, TProgress* progress = nullptr, int64_t total = 0)
+      : FOutput(output), FProgress(progress), FTotal(total) {}
   ~TDeflateStream() override {
     if (FStarted) deflateEnd(&FZ);
   }
@@ -150,11 +152,24 @@ public:
 
 private:
   void Deflate(const uint8_t* data, size_t n) {
-    int r = DeflateChunks(FZ, data, n, FOutput, &FCrc, FOut);
-    if (r != Z_OK) FResult = r;
+    // A large block goes in pieces of whole chunks, so the bar moves while it is deflated and the
+    // chunk boundaries stay where they were.
+    const size_t piece = FProgress ? kProgressPiece : n;
+    for (size_t at = 0; at < n; at += piece) {
+      const size_t m = std::min(piece, n - at);
+      int r = DeflateChunks(FZ, data + at, m, FOutput, &FCrc, FOut);
+      if (r != Z_OK) FResult = r;
+      FDeflated += static_cast<int64_t>(m);
+      if (FProgress) FProgress->Step(std::min(FDeflated, FTotal), FTotal);
+    }
   }
 
+  static constexpr size_t kProgressPiece = 32 * kDeflateChunk;
+
   TOStreamBase& FOutput;
+  TProgress* FProgress;
+  int64_t FTotal;
+  int64_t FDeflated = 0;
   z_stream FZ{};
   bool FStarted = false;
   int FResult = Z_OK;
@@ -178,7 +193,9 @@ constexpr int64_t kMostInflatedPerByte = 1032;
 // left could still give, which bounds every count and size a record reads as before.
 class TInflateStream final : public TIStreamBase {
 public:
-  TInflateStream(TIStreamBase& packed, uint32_t storedCrc) : FPacked(packed), FStoredCrc(storedCrc) {}
+  // progress, when given, is stepped by the packed bytes taken of all the file had left.
+  TInflateStream(TIStreamBase& packed, uint32_t storedCrc, TProgress* progress = nullptr)
+      : FPacked(packed), FStoredCrc(storedCrc), FProgress(progress), FPackedTotal(packed.Remaining()) {}
   ~TInflateStream() override {
     if (FStarted) inflateEnd(&FZ);
   }
@@ -273,6 +290,7 @@ private:
     if (got != want) FReadFailed = true;
     FZ.next_in = FIn.data();
     FZ.avail_in = static_cast<uInt>(std::max(got, 0));
+    if (FProgress) FProgress->Step(FPackedTotal - FPacked.Remaining(), FPackedTotal);
   }
 
   // Up to n bytes of the body into out; fewer once the stream ends, is damaged, or the file
@@ -310,6 +328,8 @@ private:
 
   TIStreamBase& FPacked;
   const uint32_t FStoredCrc;
+  TProgress* FProgress;
+  const int64_t FPackedTotal;
   z_stream FZ{};
   bool FStarted = false;
   std::vector<uint8_t> FIn;
@@ -421,7 +441,21 @@ uint32_t ByteArrayCRC32(const TSimpleByteArray& array) {
 
 namespace {
 
-bool WriteContainer(const char* path, const TFileHeader& header, const TBodyWriter& writeBody, bool compressed) {
+// Counts what a writer writes and keeps none of it.
+class TCountingStream final : public TOStreamBase {
+public:
+  bool Fail() const override { return false; }
+  int32_t Write(const void*, int32_t n) override {
+    Count += std::max(n, 0);
+    return n;
+  }
+  void WriteData(const void*, int32_t n) override { Count += std::max(n, 0); }
+  void WriteChar(uint8_t) override { ++Count; }
+  int64_t Count = 0;
+};
+
+bool WriteContainer(const char* path, const TFileHeader& header, const TBodyWriter& writeBody, bool compressed,
+                    TProgress* progress = nullptr) {
   if (!path) return false;
   TSimpleByteArray head;
   {
@@ -437,7 +471,14 @@ bool WriteContainer(const char* path, const TFileHeader& header, const TBodyWrit
   if (file.Fail()) return false;
   file.Write(head.Data, head.Size);
   if (compressed) {
-    TDeflateStream body(file);
+    int64_t total = 0;
+    if (progress) {
+      TCountingStream counter;
+      writeBody(counter);
+      total = counter.Count;
+      progress->Step(0, total);
+    }
+    TDeflateStream body(file, progress, total);
     if (!body.Start()) return false;
     writeBody(body);
     body.Flush();
@@ -455,8 +496,9 @@ bool WriteContainer(const char* path, const TFileHeader& header, const TBodyWrit
 
 }  // namespace
 
-bool SaveCompressedFile(const char* path, const TFileHeader& header, const TBodyWriter& writeBody) {
-  return WriteContainer(path, header, writeBody, true);
+bool SaveCompressedFile(const char* path, const TFileHeader& header, const TBodyWriter& writeBody,
+                        TProgress* progress) {
+  return WriteContainer(path, header, writeBody, true, progress);
 }
 
 bool SaveRawFile(const char* path, const TFileHeader& header, const TBodyWriter& writeBody) {
@@ -464,7 +506,7 @@ bool SaveRawFile(const char* path, const TFileHeader& header, const TBodyWriter&
 }
 
 bool LoadCompressedFile(const char* path, TFileHeader& header, const TBodyReader& readBody, std::string* failure,
-                        TBodyReading reading) {
+                        TBodyReading reading, TProgress* progress) {
   auto fail = [failure](const std::string& why) {
     if (failure) *failure = why;
     return false;
@@ -479,7 +521,7 @@ bool LoadCompressedFile(const char* path, TFileHeader& header, const TBodyReader
     file >> storedCrc >> form;
     if (file.ShortRead()) return fail("the file is cut short");
     if (file.Remaining() > MaxInflatedBody) return fail("the file is too large");
-    TInflateStream body(file, storedCrc);
+    TInflateStream body(file, storedCrc, progress);
     if (!body.Start()) return fail("out of memory");
     std::string readerFailure;
     try {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "foundation/Progress.h"
 #include "foundation/SimpleString.h"
 #include "foundation/Streams.h"
 
@@ -65,9 +66,14 @@ enum class TBodyReading { AfterCheck, AsRead };
 // records, or a record reader's EStreamError; the reader should fill a fresh object that the
 // caller swaps in only on success. A damaged or cut file is named as such whatever record it
 // broke. A failed load puts the reason, in words for a message, into failure when it is given.
-bool SaveCompressedFile(const char* path, const TFileHeader& header, const TBodyWriter& writeBody);
+// A given progress is stepped as the bytes go: the body's bytes deflated of all it holds on save
+// (the writer is then run once more beforehand, only to count them), the file's bytes taken on
+// load; its answer is not asked, as neither stops half-way.
+bool SaveCompressedFile(const char* path, const TFileHeader& header, const TBodyWriter& writeBody,
+                        TProgress* progress = nullptr);
 bool LoadCompressedFile(const char* path, TFileHeader& header, const TBodyReader& readBody,
-                        std::string* failure = nullptr, TBodyReading reading = TBodyReading::AfterCheck);
+                        std::string* failure = nullptr, TBodyReading reading = TBodyReading::AfterCheck,
+                        TProgress* progress = nullptr);
 
 // Raw form: header, byte 0, the body straight on the file, no checksum.
 bool SaveRawFile(const char* path, const TFileHeader& header, const TBodyWriter& writeBody);

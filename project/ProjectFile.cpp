@@ -120,22 +120,22 @@ void ReadProjectBody(THeightMapEditorSettings& r, TIStreamBase& s) {
   if (!(r.HeightScale >= MinimumHeightScale)) r.HeightScale = MinimumHeightScale;
 }
 
-bool SaveProjectFile(const THeightMapEditorSettings& r, const char* path) {
+bool SaveProjectFile(const THeightMapEditorSettings& r, const char* path, TProgress* progress) {
   try {
     TTerrainFileHeader header(&r);
-    return SaveCompressedFile(path, header, [&](TOStreamBase& s) { WriteProjectBody(r, s); });
+    return SaveCompressedFile(path, header, [&](TOStreamBase& s) { WriteProjectBody(r, s); }, progress);
   } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
-bool LoadProjectFile(THeightMapEditorSettings& r, const char* path, std::string* failure) {
+bool LoadProjectFile(THeightMapEditorSettings& r, const char* path, std::string* failure, TProgress* progress) {
   try {
     TTerrainFileHeader header(&r);
     // The maps are inflated straight into their blocks; the body reader touches nothing of the
     // open document before the file is known to be whole.
     return LoadCompressedFile(path, header, [&](TIStreamBase& s) { ReadProjectBody(r, s); }, failure,
-                              TBodyReading::AsRead);
+                              TBodyReading::AsRead, progress);
   } catch (const std::exception& e) {
     if (failure) *failure = e.what();
     return false;

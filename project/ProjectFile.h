@@ -28,8 +28,10 @@ void WriteProjectBody(const THeightMapEditorSettings& r, TOStreamBase& s);
 void ReadProjectBody(THeightMapEditorSettings& r, TIStreamBase& s);
 
 // Writes through a temporary file renamed over the old one only when every write succeeded;
-// false, with any old file untouched, otherwise.
-bool SaveProjectFile(const THeightMapEditorSettings& r, const char* path);
+// false, with any old file untouched, otherwise. A given progress is stepped by the bytes written.
+bool SaveProjectFile(const THeightMapEditorSettings& r, const char* path, TProgress* progress = nullptr);
 // False when the file cannot be opened, is another kind of file, fails its CRC or any record in
-// it fails to read; the reason, in words for a message, goes into failure when it is given.
-bool LoadProjectFile(THeightMapEditorSettings& r, const char* path, std::string* failure = nullptr);
+// it fails to read; the reason, in words for a message, goes into failure when it is given. A given
+// progress is stepped by the bytes of the file read.
+bool LoadProjectFile(THeightMapEditorSettings& r, const char* path, std::string* failure = nullptr,
+                     TProgress* progress = nullptr);

@@ -219,6 +219,8 @@ public:
   // Maps of more cells than this make whole-map exchanges long commands of their own (undo and
   // redo of a resize or an import, for instance).
   static constexpr int64_t kLongWorkCells = int64_t(2048) * 2048;
+  // A project file this large takes about as long to read as such a map's whole-map work.
+  static constexpr int64_t kLongWorkFileBytes = int64_t(4) << 20;
 
   // --- What the window shows, for its callers and tests ---
   QAction* Action(const char* name) const;
@@ -324,7 +326,8 @@ private:
 
   // Project.
   void SwapInLoadedProject(std::unique_ptr<THeightMapEditorSettings> record, std::unique_ptr<TTerrainHeightMap> map,
-                           std::unique_ptr<TBitmap32> texture, std::unique_ptr<TNamedSavedPoints> points);
+                           std::unique_ptr<TBitmap32> texture, std::unique_ptr<TNamedSavedPoints> points,
+                           TProgress* progress = nullptr);
   void RebuildMRUMenus();
   void StopRecordingPoints();
   void StoreLiveHeightMap(TProgress* progress = nullptr);

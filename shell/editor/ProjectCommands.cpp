@@ -93,22 +93,30 @@ void THeightMapEditorForm::StoreLiveHeightMap(TProgress* progress) {
 
 bool THeightMapEditorForm::SaveProject(const std::string& fileName) {
   StopRecordingPoints();
+  // On a large map the layer's copy and the file's bytes take seconds: one progress window
+  // stands over both. The save runs to its end once begun, so it has no Abort.
+  std::optional<TLongCommand> command;
+  if (!FLongCommand && int64_t(FHeightMap->GetWidth()) * FHeightMap->GetHeight() > kLongWorkCells)
+    command.emplace(*this, false);
+  TProgressPart work = command ? command->Rest() : TProgressPart(nullptr, 0, 1);
+  TProgressPart layerCopy(&work, 0.0, 0.1), file(&work, 0.1, 1.0);
   if (FWindowed) {
     // The saved project always holds the whole map: windowed editing ends as an undo step.
     auto step = std::make_unique<TChangeWindowUndo>(this, FEditWindowRect, FWindowed, TAreaRect(), false);
     step->Redo();
     PushUndo(step.release());
   }
-  StoreLiveHeightMap();
+  StoreLiveHeightMap(&layerCopy);
   FRecord->HeightMap = FHeightMap.get();
   FRecord->EditedLayerIndex = FEditedLayerIndex;
   if (FEditedLayerIndex == 0) FProjectTexture->Assign(*FWorkingTexture);
   FRecord->Texture = FProjectTexture.get();
   FRecord->PointGroups = FSavedPoints.get();
-  const bool saved = SaveProjectFile(*FRecord, fileName.c_str());
+  const bool saved = SaveProjectFile(*FRecord, fileName.c_str(), command ? &file : nullptr);
   FRecord->HeightMap = nullptr;
   FRecord->PointGroups = nullptr;
   FRecord->Texture = nullptr;
+  command.reset();
   if (!saved) {
     // The old file is left as it was; nothing about the open project changes.
     MessageDlg("The project could not be saved", TMsgDlgType::Error, mbOK);
@@ -139,8 +147,20 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   record->World = FWorld.get();
   record->EditedLayerIndex = 0;
   record->ResetViewports();
+  // A large file takes seconds to read and the swap after it as long again: one progress window
+  // stands over the read, the install and the views' first frame. Like the other whole-map
+  // commands that only make a document, it has no Abort.
+  std::optional<TLongCommand> command;
+  std::error_code ec;
+  const auto fileBytes = std::filesystem::file_size(fileName, ec);
+  if (!FLongCommand && ((!ec && int64_t(fileBytes) > kLongWorkFileBytes) ||
+                        int64_t(FHeightMap->GetWidth()) * FHeightMap->GetHeight() > kLongWorkCells))
+    command.emplace(*this, false);
+  TProgressPart work = command ? command->Rest() : TProgressPart(nullptr, 0, 1);
+  TProgressPart reading(&work, 0.0, 0.6), install(&work, 0.6, 1.0);
   std::string failure;
-  if (!LoadProjectFile(*record, fileName.c_str(), &failure)) {
+  if (!LoadProjectFile(*record, fileName.c_str(), &failure, command ? &reading : nullptr)) {
+    command.reset();
     // The file and what was wrong with it, so the person knows which file and what to do.
     MessageDlg("The project could not be loaded\n\n" + fileName + "\n" + failure + ".", TMsgDlgType::Error, mbOK);
     return false;
@@ -148,7 +168,8 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   record->HeightMap = nullptr;
   record->Texture = nullptr;
   record->PointGroups = nullptr;
-  SwapInLoadedProject(std::move(record), std::move(map), std::move(texture), std::move(points));
+  SwapInLoadedProject(std::move(record), std::move(map), std::move(texture), std::move(points),
+                      command ? &install : nullptr);
   FillPointGroupList(-1);
 
   FProjectFileName = fileName;
@@ -157,13 +178,15 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   RebuildMRUMenus();
   UpdateSizeStatus();
   SetBrushWidth(FBrushWidth);
+  command.reset();
   return true;
 }
 
 void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorSettings> record,
                                                std::unique_ptr<TTerrainHeightMap> map,
                                                std::unique_ptr<TBitmap32> texture,
-                                               std::unique_ptr<TNamedSavedPoints> points) {
+                                               std::unique_ptr<TNamedSavedPoints> points, TProgress* progress) {
+  TProgressPart picture(progress, 0.0, 0.6), shadow(progress, 0.6, 1.0);
   // The paint tool's texture group of the old layers goes with them.
   DetachPaintLayerTextures();
   // A loaded project is never windowed: the whole map is live.
@@ -207,7 +230,7 @@ void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorS
   UpdateSampleSteps();
   if (TCamera* camera = FWorld->GetCamera()) camera->SetFarPlane(2 * FRecord->TileSize);
   Repaint3DView();
-  RedrawHeightMapBitmap();
+  RedrawHeightMapBitmap(&picture);
   ReplaceSelectionMask(nullptr);
   if (FHeightMapView) FHeightMapView->ZoomToFit();
 
@@ -215,7 +238,7 @@ void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorS
   FUndoList->SetLimit(FRecord->UndoLevels);
   UpdateUndoActions();
   if (FRenderer) FRenderer->MarkerHeight = FRecord->MarkerSize3D;
-  FShadowHeightMap->Assign(*FHeightMap);
+  FShadowHeightMap->Assign(*FHeightMap, &shadow);
   // A loaded project is saved as it stands: terrain and objects alike.
   FTerrainSaved = true;
   FObjectsSaved = true;
