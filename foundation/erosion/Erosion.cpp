@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -67,16 +68,19 @@ public:
         FWidth(map.GetWidth()),
         FHeight(map.GetHeight()),
         FStride(FWidth + 2),
-        E(FWidth, FHeight),
-        D(FWidth, FHeight),
         FFilter(1, 1.0f) {
     if (map.ElementType() != etInt16) throw std::invalid_argument("erosion needs a 16-bit heightmap");
     if (erosionMap.GetWidth() != FWidth || erosionMap.GetHeight() != FHeight || depositMap.GetWidth() != FWidth ||
         depositMap.GetHeight() != FHeight)
       throw std::invalid_argument("erosion and deposit maps must have the map's size");
     FFilter.SetStrength(smoothStrength);
-    FEffective.assign(static_cast<size_t>(FStride) * (FHeight + 2), 0);
-    FEff = FEffective.data();
+    // The working blocks are first written, border and all, by the first pass's set-up, which
+    // steps the progress as it goes: on a large map their first touch takes seconds.
+    E.SetSizeForOverwrite(FWidth, FHeight);
+    D.SetSizeForOverwrite(FWidth, FHeight);
+    FEffective = std::make_unique_for_overwrite<int32_t[]>(static_cast<size_t>(FStride) * (FHeight + 2));
+    FEff = FEffective.get();
+    FWaitRows = std::max(1, kWaitCells / std::max(FWidth, 1));
     FD = reinterpret_cast<int16_t*>(D.Data());
     FE = reinterpret_cast<int16_t*>(E.Data());
     FHorizontal[0] = map.SpacingX * DiagonalDistance;
@@ -132,17 +136,33 @@ public:
     for (std::thread& t : pool) t.join();
   }
 
-  void StartPass(int32_t threads = 1) {
-    ForRowBands(threads, [this](int32_t y0, int32_t y1, int32_t) {
-      // E and D with their borders, the rows' share of the blocks.
-      const size_t first = y0 == 0 ? 0 : static_cast<size_t>(y0 + 1) * FStride;
-      const size_t end = y1 == FHeight ? static_cast<size_t>(FHeight + 2) * FStride : static_cast<size_t>(y1 + 1) * FStride;
-      std::fill(FD + first, FD + end, int16_t(0));
-      std::fill(FE + first, FE + end, int16_t(0));
-      for (int32_t y = y0; y < y1; ++y) {
-        const int16_t* cells = FMap.Int16Row(y);
-        int32_t* eff = FEff + Index(0, y);
-        for (int32_t x = 0; x < FWidth; ++x) eff[x] = cells[x];
+  // The pass's count on the bar while whole-map work between its rows goes on: the bar stands,
+  // the window goes on repainting. Only the calling thread (slot 0) reports.
+  void Wait(int32_t slot, int64_t count) {
+    if (FProgress && slot == 0) FProgress->Step(count, int64_t(FPasses) * FHeight);
+  }
+
+  void StartPass(int32_t pass, int32_t threads = 1) {
+    ForRowBands(threads, [this, pass](int32_t y0, int32_t y1, int32_t slot) {
+      for (int32_t b0 = y0; b0 < y1; b0 += FWaitRows) {
+        if (b0 > y0) Wait(slot, int64_t(pass) * FHeight);
+        const int32_t b1 = std::min(b0 + FWaitRows, y1);
+        // E and D with their borders, the rows' share of the blocks; the effective heights with
+        // a zero border.
+        const size_t first = b0 == 0 ? 0 : static_cast<size_t>(b0 + 1) * FStride;
+        const size_t end = b1 == FHeight ? static_cast<size_t>(FHeight + 2) * FStride : static_cast<size_t>(b1 + 1) * FStride;
+        std::fill(FD + first, FD + end, int16_t(0));
+        std::fill(FE + first, FE + end, int16_t(0));
+        if (b0 == 0) std::fill(FEff, FEff + FStride, 0);
+        if (b1 == FHeight)
+          std::fill(FEff + static_cast<size_t>(FHeight + 1) * FStride, FEff + static_cast<size_t>(FHeight + 2) * FStride, 0);
+        for (int32_t y = b0; y < b1; ++y) {
+          const int16_t* cells = FMap.Int16Row(y);
+          int32_t* eff = FEff + Index(0, y);
+          eff[-1] = 0;
+          eff[FWidth] = 0;
+          for (int32_t x = 0; x < FWidth; ++x) eff[x] = cells[x];
+        }
       }
     });
   }
@@ -153,13 +173,14 @@ public:
     return FProgress->Step(int64_t(pass) * FHeight + y + 1, int64_t(FPasses) * FHeight);
   }
 
-  void CommitPass(int32_t threads = 1) {
+  void CommitPass(int32_t pass, int32_t threads = 1) {
     if (FSmooth) {
       D.ApplyFilter(FFilter, FMask);
       E.ApplyFilter(FFilter, FMask);
     }
     if (FDepositMap.ElementType() != etInt16 || FErosionMap.ElementType() != etInt16) {
-      for (int32_t y = 0; y < FHeight; ++y)
+      for (int32_t y = 0; y < FHeight; ++y) {
+        if (y > 0 && y % FWaitRows == 0) Wait(0, int64_t(pass + 1) * FHeight);
         for (int32_t x = 0; x < FWidth; ++x) {
           const int32_t d = D.Int16Row(y)[x];
           const int32_t e = E.Int16Row(y)[x];
@@ -167,6 +188,7 @@ public:
           FErosionMap.SetValue(x, y, FErosionMap.GetValue(x, y) + e);
           FMap.SetValue(x, y, FMap.GetValue(x, y) + d - e);
         }
+      }
       return;
     }
     // 16-bit maps, as the editor's always are: the same sums, clamps and widened extremes as
@@ -191,6 +213,7 @@ public:
       auto clamp = [](int32_t v) { return v < -32767 ? -32767 : (v > 32767 ? 32767 : v); };
       TBand& band = bands[static_cast<size_t>(slot)];
       for (int32_t y = y0; y < y1; ++y) {
+        if (y > y0 && (y - y0) % FWaitRows == 0) Wait(slot, int64_t(pass + 1) * FHeight);
         const int16_t* d = D.Int16Row(y);
         const int16_t* e = E.Int16Row(y);
         int16_t* dep = FDepositMap.Int16Row(y);
@@ -232,9 +255,9 @@ public:
   bool Run(PassStep&& passStep, int32_t threads = 1) {
     if (Empty()) return false;
     for (int32_t pass = 0; pass < FPasses; ++pass) {
-      StartPass(threads);
+      StartPass(pass, threads);
       if (passStep(pass)) return true;
-      CommitPass(threads);
+      CommitPass(pass, threads);
     }
     return false;
   }
@@ -255,7 +278,11 @@ protected:
   TTerrainHeightMap E;
   TTerrainHeightMap D;
   TBoxFilter FFilter;
-  std::vector<int32_t> FEffective;
+  std::unique_ptr<int32_t[]> FEffective;
+  // Cells of whole-map set-up or commit work between two reports, and the rows that make them (a
+  // map of fewer cells is set up and committed between the reports of its rows).
+  static constexpr int32_t kWaitCells = 256 * 1024;
+  int32_t FWaitRows = 1;
   int32_t* FEff = nullptr;
   int16_t* FD = nullptr;
   int16_t* FE = nullptr;
@@ -536,7 +563,7 @@ private:
       // No more threads to be had: drop what was begun and run the pass on this thread.
       release();
       for (std::thread& t : pool) t.join();
-      StartPass();
+      StartPass(pass);
       return SequentialPass(pass, [&](int32_t x, int32_t y) {
         if (Selected(x, y)) Step(x, y);
       });

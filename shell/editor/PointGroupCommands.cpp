@@ -112,7 +112,9 @@ void THeightMapEditorForm::ErosionActionExecute() {
 }
 
 namespace {
-// The passes' share of the Erosion command's bar; installing the results takes the rest.
+// The set-up's share of the Erosion command's bar (the working copies of the layer's map), then
+// the passes' up to kErosionShare; installing the results takes the rest.
+constexpr double kErosionSetUp = 0.01;
 constexpr double kErosionShare = 0.85;
 }  // namespace
 
@@ -122,17 +124,25 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
   TErosionParams params;
   TErosionForm dialog(this, &params, &FRecord->Layers, layer);
   if (ExecModal(dialog) != TModalResult::OK) return;
-  if (current) StoreLiveHeightMap();
+
+  // One progress window over the whole command: the working copies of the map, the passes (Abort
+  // stops them and changes no layer), then the new maps copied into their layers and the eroded
+  // one installed.
+  TLongCommand command(*this, true);
+  TProgressPart setUp = command.Part(0, kErosionSetUp);
+  TProgressPart store(&setUp, 0, 0.25), copy(&setUp, 0.25, 0.5), masks(&setUp, 0.5, 1);
+  if (current) StoreLiveHeightMap(&store);
   if (!layer->Mask) return;
 
   const int32_t w = layer->Mask->GetWidth(), h = layer->Mask->GetHeight();
   auto terrain = std::make_unique<TTerrainHeightMap>();
-  terrain->TTileHeightMap::Assign(*layer->Mask);
+  terrain->TTileHeightMap::Assign(*layer->Mask, &copy);
   terrain->SetElementType(etInt16);
   terrain->SetExtents(layer->TileSize, layer->TileSize, layer->HeightScale);
   // A mask map starts from zero cells, or from an existing layer's map to add to.
-  auto maskMap = [&](bool create, bool useNew, const TSimpleString& existing) {
-    auto map = std::make_unique<TTileHeightMap>(w, h);
+  auto maskMap = [&](bool create, bool useNew, const TSimpleString& existing, TProgress* progress) {
+    auto map = std::make_unique<TTileHeightMap>();
+    map->SetSize(w, h, progress);
     if (create && !useNew)
       if (THeightMapLayer* source = FRecord->Layers.FindByName(existing); source && source->Mask &&
                                                                             source->Mask->GetWidth() == w &&
@@ -140,8 +150,11 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
         map->Assign(*source->Mask);
     return map;
   };
-  std::unique_ptr<TTileHeightMap> erosion = maskMap(params.CreateErosionMask, params.UseNewErosionLayer, params.ErosionLayerName);
-  std::unique_ptr<TTileHeightMap> deposit = maskMap(params.CreateDepositMask, params.UseNewDepositLayer, params.DepositLayerName);
+  TProgressPart erosionMask(&masks, 0, 0.5), depositMask(&masks, 0.5, 1);
+  std::unique_ptr<TTileHeightMap> erosion =
+      maskMap(params.CreateErosionMask, params.UseNewErosionLayer, params.ErosionLayerName, &erosionMask);
+  std::unique_ptr<TTileHeightMap> deposit =
+      maskMap(params.CreateDepositMask, params.UseNewDepositLayer, params.DepositLayerName, &depositMask);
 
   // The selection lies on the live map: it applies to the eroded layer only where it fits it.
   // The current layer unwindowed takes it as it is; windowed, it is placed at the window in a
@@ -160,12 +173,9 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
     }
   }
 
-  // One progress window over the whole command: the passes (Abort stops them and changes no
-  // layer), then the new maps copied into their layers and the eroded one installed.
-  TLongCommand command(*this, true);
   bool stopped = false;
   {
-    TProgressPart passes = command.Part(0, kErosionShare);
+    TProgressPart passes = command.Part(kErosionSetUp, kErosionShare);
     if (params.ErosionType == 1)
       stopped = terrain->ErodeThermal(*erosion, *deposit, selection, params.Iterations, params.Probability,
                                       params.Strength, params.DepositAngle, params.Smooth, params.SmoothStrength,
