@@ -5,7 +5,8 @@
 #include "ui/ProgressForm.h"
 #include "shell/editor/HeightMapEditorForm.h"
 
-TLongCommand::TLongCommand(THeightMapEditorForm& window, bool abortable) : FWindow(window) {
+TLongCommand::TLongCommand(THeightMapEditorForm& window, bool abortable, bool changesMap)
+    : FWindow(window), FChangesMap(changesMap) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   FForm = std::make_unique<TProgressForm>(&window);
   FForm->ShowAbort(abortable);

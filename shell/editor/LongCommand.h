@@ -27,8 +27,10 @@ struct TRowSteps {
 
 class TLongCommand : public TProgress {
 public:
-  // abortable: the Abort button is shown (the command asks Aborted after each part).
-  TLongCommand(THeightMapEditorForm& window, bool abortable);
+  // abortable: the Abort button is shown (the command asks Aborted after each part). A command
+  // that leaves the map as it is (a save) passes changesMap false: the views go on painting as
+  // usual and no first frame is drawn at its end.
+  TLongCommand(THeightMapEditorForm& window, bool abortable, bool changesMap = true);
   ~TLongCommand() override;
   TLongCommand(const TLongCommand&) = delete;
   TLongCommand& operator=(const TLongCommand&) = delete;
@@ -36,12 +38,13 @@ public:
   // The share from..to (fractions of the whole bar) for one part of the work.
   TProgressPart Part(double from, double to) { return TProgressPart(this, from, to); }
   // The share from where the bar stands now to where the result is installed; the views' first
-  // frame of it takes the last stretch of the bar.
-  TProgressPart Rest() { return TProgressPart(this, FDone, kInstalled); }
+  // frame of it takes the last stretch of the bar (a command that leaves the map has none).
+  TProgressPart Rest() { return TProgressPart(this, FDone, FChangesMap ? kInstalled : 1.0); }
   static constexpr double kInstalled = 0.9;
   // The 3D view's mesh of the result is compiled up to here; the first frames then only draw.
   static constexpr double kMeshCompiled = 0.99;
   bool Aborted() const;
+  bool ChangesMap() const { return FChangesMap; }
   // The bar at count of maximum of the whole; false once Abort was pressed.
   bool Step(int64_t count, int64_t maximum) override;
 
@@ -51,6 +54,7 @@ public:
 
 private:
   THeightMapEditorForm& FWindow;
+  bool FChangesMap;
   std::unique_ptr<TProgressForm> FForm;
   double FDone = 0;
 };

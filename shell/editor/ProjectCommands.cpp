@@ -94,10 +94,11 @@ void THeightMapEditorForm::StoreLiveHeightMap(TProgress* progress) {
 bool THeightMapEditorForm::SaveProject(const std::string& fileName) {
   StopRecordingPoints();
   // On a large map the layer's copy and the file's bytes take seconds: one progress window
-  // stands over both. The save runs to its end once begun, so it has no Abort.
+  // stands over both. The save runs to its end once begun, so it has no Abort; the map stays as
+  // it is, so the views go on showing it.
   std::optional<TLongCommand> command;
   if (!FLongCommand && int64_t(FHeightMap->GetWidth()) * FHeightMap->GetHeight() > kLongWorkCells)
-    command.emplace(*this, false);
+    command.emplace(*this, false, false);
   TProgressPart work = command ? command->Rest() : TProgressPart(nullptr, 0, 1);
   TProgressPart layerCopy(&work, 0.0, 0.1), file(&work, 0.1, 1.0);
   if (FWindowed) {

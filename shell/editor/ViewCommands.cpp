@@ -359,6 +359,7 @@ void THeightMapEditorForm::SettingsActionExecute() {
 void THeightMapEditorForm::BeginLongCommand(TLongCommand* command) {
   if (FLongCommand) return;
   FLongCommand = command;
+  if (!command->ChangesMap()) return;
   // What strokes left to the views' next paint is made before the command changes the map.
   BringViewsUpToDate();
   // The views keep what they show until the command has installed its result: half-made
@@ -370,6 +371,10 @@ void THeightMapEditorForm::BeginLongCommand(TLongCommand* command) {
 
 void THeightMapEditorForm::EndLongCommand(TLongCommand* command) {
   if (FLongCommand != command) return;
+  if (!command->ChangesMap()) {
+    FLongCommand = nullptr;
+    return;
+  }
   // The 3D view's first frame of a new map compiles the whole mesh, which takes a moment of its
   // own on a large map: it is done here under the bar's last stretch.
   TProgressPart mesh = command->Part(TLongCommand::kInstalled, TLongCommand::kMeshCompiled);
