@@ -32,6 +32,9 @@ namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
+const char* const kTooLarge =
+    "The export is too large: lower the samples per tile, the tile counts or the texture resolution.";
+
 // Samples per tile for a map side cut into a number of tiles: two cells to a sample, never below
 // one sample (a map narrower than twice the tile count would otherwise give none).
 int32_t SamplesFor(int32_t mapSide, int32_t tiles) {
@@ -409,22 +412,13 @@ void TMeshExportForm::OKBtnClick() {
       return;
     }
     FFailed = exporter.FailedFiles();
-  } catch (const std::length_error&) {
-    MessageDlg("The export is too large: lower the samples per tile, the tile counts or the texture resolution.",
-               TMsgDlgType::Error, mbOK);
-    return;
-  } catch (const std::bad_alloc&) {
-    MessageDlg("There is not enough memory for this export.", TMsgDlgType::Error, mbOK);
-    return;
-  } catch (const std::exception& e) {
-    MessageDlg(std::string("The export failed: ") + e.what(), TMsgDlgType::Error, mbOK);
+  } catch (const std::exception&) {
+    ShowExportFailure(kTooLarge);
     return;
   }
   if (!written) {
     // The user keeps the window and every setting, to choose another folder or name and retry.
-    std::string text = "The export could not write these files:";
-    for (const std::string& f : FFailed) text += "\n" + f;
-    MessageDlg(text, TMsgDlgType::Error, mbOK);
+    ShowUnwrittenFiles(FFailed);
     return;
   }
   WriteBack(c);
@@ -469,15 +463,8 @@ void TMeshExportForm::OptimiseBtnClick() {
     TextureResY->SetIntValue(last.TextureY);
     TextureFileType->setCurrentIndex(std::clamp(int(last.TextureType), 0, kTextureTypeCount - 1));
     MeshTypeCombo->setCurrentIndex(std::clamp(int(last.MeshType), 0, kMeshTypeCount - 1));
-  } catch (const std::length_error&) {
-    MessageDlg("The export is too large: lower the samples per tile, the tile counts or the texture resolution.",
-               TMsgDlgType::Error, mbOK);
-    return;
-  } catch (const std::bad_alloc&) {
-    MessageDlg("There is not enough memory for this export.", TMsgDlgType::Error, mbOK);
-    return;
-  } catch (const std::exception& e) {
-    MessageDlg(std::string("The export failed: ") + e.what(), TMsgDlgType::Error, mbOK);
+  } catch (const std::exception&) {
+    ShowExportFailure(kTooLarge);
     return;
   }
   WriteBack(c);

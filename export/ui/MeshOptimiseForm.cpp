@@ -563,20 +563,12 @@ void TMeshOptimiseForm::ExportButtonClick() {
     FExporter.SetTextureType(c.TextureType);
     TWaitCursor wait;
     written = FExporter.Export(c.VertexCount);
-  } catch (const std::length_error&) {
-    MessageDlg("The texture resolution is too large for an export.", TMsgDlgType::Error, mbOK);
-    return;
-  } catch (const std::bad_alloc&) {
-    MessageDlg("There is not enough memory for this export.", TMsgDlgType::Error, mbOK);
-    return;
-  } catch (const std::exception& e) {
-    MessageDlg(std::string("The export failed: ") + e.what(), TMsgDlgType::Error, mbOK);
+  } catch (const std::exception&) {
+    ShowExportFailure("The texture resolution is too large for an export.");
     return;
   }
   if (!written) {
-    std::string text = "The export could not write these files:";
-    for (const std::string& f : FExporter.FailedFiles()) text += "\n" + f;
-    MessageDlg(text, TMsgDlgType::Error, mbOK);
+    ShowUnwrittenFiles(FExporter.FailedFiles());
     return;
   }
   FExported = true;
@@ -604,4 +596,22 @@ void TMeshOptimiseForm::SaveSettings() {
   RegistryFormSaver.SaveBool("Wireframe", Wireframe->isChecked());
   RegistryFormSaver.SaveBool("FreeLookCamera", FFreeLook);
   RegistryFormSaver.CloseRegistry();
+}
+
+void ShowExportFailure(const std::string& tooLarge) {
+  try {
+    throw;
+  } catch (const std::length_error&) {
+    MessageDlg(tooLarge, TMsgDlgType::Error, mbOK);
+  } catch (const std::bad_alloc&) {
+    MessageDlg("There is not enough memory for this export.", TMsgDlgType::Error, mbOK);
+  } catch (const std::exception& e) {
+    MessageDlg(std::string("The export failed: ") + e.what(), TMsgDlgType::Error, mbOK);
+  }
+}
+
+void ShowUnwrittenFiles(const std::vector<std::string>& files) {
+  std::string text = "The export could not write these files:";
+  for (const std::string& f : files) text += "\n" + f;
+  MessageDlg(text, TMsgDlgType::Error, mbOK);
 }

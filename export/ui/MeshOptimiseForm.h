@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/WorldRenderer.h"
 #include "foundation/geometry/Vector.h"
@@ -157,3 +158,9 @@ private:
   bool FSyncing = false;
   TExportChoice FLastExport;
 };
+
+// Inside a catch block of a std::exception that stopped an export: tells the person why, with
+// `tooLarge` for a request too large to be made (what to lower differs between the dialogs).
+void ShowExportFailure(const std::string& tooLarge);
+// Tells the person which files an export could not write.
+void ShowUnwrittenFiles(const std::vector<std::string>& files);
