@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QRadioButton>
 #include <QTest>
 
 #include <cstdlib>
@@ -18,6 +19,8 @@
 #include "foundation/UndoList.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "platform/Dialogs.h"
+#include "components/ConvertEdit.h"
+#include "shell/FileNewForm.h"
 #include "shell/editor/HeightMapEditorForm.h"
 
 // Counts what the history did to it.
@@ -57,6 +60,19 @@ protected:
     Form->activateWindow();
     QApplication::setActiveWindow(Form.get());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == Form.get(); }, 2000));
+  }
+  // The next "New File" dialog is answered with a custom width x height map, without automatic
+  // generation when `noAuto`.
+  void AnswerNewWithCustomSize(int32_t width, int32_t height, bool noAuto) {
+    Dialogs.ModalAnswers.push_back([=](QObject& window) {
+      auto& form = static_cast<TFileNewForm&>(window);
+      form.UseCustomSize->click();
+      form.CustomX->SetValue(width);
+      form.CustomY->SetValue(height);
+      if (noAuto) form.NoAutoCB->click();
+      form.OkButtonClick();
+      return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+    });
   }
   std::string Title() const { return Form->windowTitle().toStdString(); }
   std::string LastMessage() const { return Dialogs.Messages.empty() ? std::string() : Dialogs.Messages.back().Text; }

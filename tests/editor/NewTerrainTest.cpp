@@ -124,14 +124,7 @@ namespace {
 // A side over the limit is refused by naming the limit; the open document stays as it was.
 TEST_F(NewTerrain, ASideOverTheLimitNamesTheLimit) {
   const int32_t width = Form->GetHeightMap()->GetWidth();
-  Dialogs.ModalAnswers.push_back([&](QObject& window) {
-    auto& form = static_cast<TFileNewForm&>(window);
-    form.UseCustomSize->click();
-    form.CustomX->SetValue(16385);
-    form.CustomY->SetValue(64);
-    form.OkButtonClick();
-    return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
-  });
+  AnswerNewWithCustomSize(16385, 64, false);
   Form->Action("NewAction")->trigger();
   EXPECT_EQ(LastMessage(), "The largest terrain is 16384 x 16384.");
   EXPECT_EQ(Form->GetHeightMap()->GetWidth(), width);
@@ -150,15 +143,7 @@ TEST_F(NewTerrain, ALargeTerrainIsMadeUnderProgressUpToItsFirstFrame) {
   Show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > 1; }, 10000));
   const int32_t side = 2100;  // over the cells from which whole-map work shows progress
-  Dialogs.ModalAnswers.push_back([&](QObject& window) {
-    auto& form = static_cast<TFileNewForm&>(window);
-    form.UseCustomSize->click();
-    form.CustomX->SetValue(side);
-    form.CustomY->SetValue(side);
-    form.NoAutoCB->click();
-    form.OkButtonClick();
-    return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
-  });
+  AnswerNewWithCustomSize(side, side, true);
   struct TSeen {
     int Value;
     bool ViewsHeld;

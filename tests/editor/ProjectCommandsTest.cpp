@@ -380,14 +380,7 @@ TEST_F(ProjectCommands, NewResetsTheDocument) {
   Dialogs.FileAnswers = {Dir.File("before.kpj")};
   ASSERT_TRUE(Form->SaveProjectAs(true));
   // The "New File" dialog answered with a custom 300 x 200 map.
-  Dialogs.ModalAnswers.push_back([](QObject& window) {
-    auto& form = static_cast<TFileNewForm&>(window);
-    form.UseCustomSize->click();
-    form.CustomX->SetValue(300);
-    form.CustomY->SetValue(200);
-    form.OkButtonClick();
-    return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
-  });
+  AnswerNewWithCustomSize(300, 200, false);
   Form->Action("NewAction")->trigger();
   EXPECT_EQ(Form->GetHeightMap()->GetWidth(), 300);
   EXPECT_EQ(Form->GetHeightMap()->GetHeight(), 200);

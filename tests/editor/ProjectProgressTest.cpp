@@ -54,15 +54,7 @@ void ExpectForwardToTheEnd(const TBarWatch& watch) {
 TEST_F(ProjectProgress, ALargeProjectIsSavedAndOpenedUnderProgress) {
   Show();
   const int32_t side = 2100;  // over the cells from which whole-map work shows progress
-  Dialogs.ModalAnswers.push_back([&](QObject& window) {
-    auto& form = static_cast<TFileNewForm&>(window);
-    form.UseCustomSize->click();
-    form.CustomX->SetValue(side);
-    form.CustomY->SetValue(side);
-    form.NoAutoCB->click();
-    form.OkButtonClick();
-    return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
-  });
+  AnswerNewWithCustomSize(side, side, true);
   Form->Action("NewAction")->trigger();
   ASSERT_EQ(Form->GetHeightMap()->GetWidth(), side);
   // Cells that hardly compress, so the file is as large as the map.
