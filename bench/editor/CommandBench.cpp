@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 #include <memory>
 
@@ -69,10 +70,38 @@ std::unique_ptr<THeightMapEditorForm> OpenProject(benchmark::State& state) {
   return form;
 }
 
+// One run of a long command through its action: its time, the longest stretch without handled
+// events (the longest gap between steps of its progress window) and the wait for the next frame;
+// `failure` names what the command did not do (null when it did); then Undo, timed.
+struct TCommandRun {
+  double Command = 0, Freeze = 0, Frame = 0, Undo = 0;
+};
+
+TCommandRun RunAndUndo(benchmark::State& state, THeightMapEditorForm& form, const char* action,
+                       const std::function<const char*()>& failure) {
+  TFreezeMeter meter;
+  TCommandRun run;
+  const int32_t frames = form.FramesPainted();
+  meter.Start();
+  auto t0 = TBenchClock::now();
+  form.Action(action)->trigger();
+  run.Command = SecondsSince(t0);
+  run.Freeze = meter.Stop();
+  auto t1 = TBenchClock::now();
+  WaitUntil([&] { return form.FramesPainted() > frames; });
+  run.Frame = SecondsSince(t1);
+  state.SetIterationTime(run.Command);
+  if (const char* what = failure()) state.SkipWithError(what);
+  auto t2 = TBenchClock::now();
+  form.Action("UndoAction")->trigger();
+  run.Undo = SecondsSince(t2);
+  QCoreApplication::processEvents();
+  return run;
+}
+
 void BM_ResizeCommand(benchmark::State& state) {
   ProjectFixture();
   auto form = OpenProject(state);
-  TFreezeMeter meter;
   double command = 0, frozen = 0, frame = 0, undo = 0;
   for (auto _ : state) {
     TScopedScriptedDialogs dialogs;
@@ -85,22 +114,13 @@ void BM_ResizeCommand(benchmark::State& state) {
       dialog.OkButtonClick();
       return TModalResult::OK;
     });
-    const int32_t frames = form->FramesPainted();
-    meter.Start();
-    auto t0 = TBenchClock::now();
-    form->Action("ResizeAction")->trigger();
-    const double t = SecondsSince(t0);
-    frozen += meter.Stop();
-    command += t;
-    auto t1 = TBenchClock::now();
-    WaitUntil([&] { return form->FramesPainted() > frames; });
-    frame += SecondsSince(t1);
-    state.SetIterationTime(t);
-    if (form->GetHeightMap()->GetWidth() != 6000) state.SkipWithError("the map was not resized");
-    auto t2 = TBenchClock::now();
-    form->Action("UndoAction")->trigger();
-    undo += SecondsSince(t2);
-    QCoreApplication::processEvents();
+    const TCommandRun run = RunAndUndo(state, *form, "ResizeAction", [&]() -> const char* {
+      return form->GetHeightMap()->GetWidth() != 6000 ? "the map was not resized" : nullptr;
+    });
+    command += run.Command;
+    frozen += run.Freeze;
+    frame += run.Frame;
+    undo += run.Undo;
   }
   const double n = double(state.iterations());
   state.counters["command_s"] = command / n;
@@ -116,7 +136,6 @@ BENCHMARK(BM_ResizeCommand)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 void BM_ErosionCommand(benchmark::State& state) {
   ProjectFixture();
   auto form = OpenProject(state);
-  TFreezeMeter meter;
   double command = 0, gap = 0, frame = 0, undo = 0;
   for (auto _ : state) {
     TScopedScriptedDialogs dialogs;
@@ -125,22 +144,13 @@ void BM_ErosionCommand(benchmark::State& state) {
       return TModalResult::OK;
     });
     const int32_t layers = form->GetProjectSettings().Layers.Count();
-    const int32_t frames = form->FramesPainted();
-    meter.Start();
-    auto t0 = TBenchClock::now();
-    form->Action("ErosionAction")->trigger();
-    const double t = SecondsSince(t0);
-    gap = std::max(gap, meter.Stop());
-    command += t;
-    auto t1 = TBenchClock::now();
-    WaitUntil([&] { return form->FramesPainted() > frames; });
-    frame += SecondsSince(t1);
-    state.SetIterationTime(t);
-    if (form->GetProjectSettings().Layers.Count() != layers + 2) state.SkipWithError("no erosion layers were added");
-    auto t2 = TBenchClock::now();
-    form->Action("UndoAction")->trigger();
-    undo += SecondsSince(t2);
-    QCoreApplication::processEvents();
+    const TCommandRun run = RunAndUndo(state, *form, "ErosionAction", [&]() -> const char* {
+      return form->GetProjectSettings().Layers.Count() != layers + 2 ? "no erosion layers were added" : nullptr;
+    });
+    command += run.Command;
+    gap = std::max(gap, run.Freeze);
+    frame += run.Frame;
+    undo += run.Undo;
   }
   const double n = double(state.iterations());
   state.counters["command_s"] = command / n;
