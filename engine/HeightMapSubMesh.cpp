@@ -101,6 +101,7 @@ void THeightMapSubMesh::SetDetailScale(float repeat) {
 void THeightMapSubMesh::MarkAllDue() {
   FAllDue = true;
   FAllocated = false;
+  FAllocationDone = 0;
   FRowsSent = 0;
   FDueSet = false;
 }
@@ -360,10 +361,16 @@ void THeightMapSubMesh::FillDetailCoordinates() {
 namespace {
 // The grid rows of one piece of a whole upload.
 constexpr int32_t kRowsPerPiece = 16;
+// The pieces before a whole upload's rows: the detail coordinates made, then the buffer of each
+// of the four arrays sized (the coordinates' with their data), one a piece, as each takes a
+// moment of its own on a large grid.
+constexpr int32_t kAllocationPieces = 5;
 }  // namespace
 
 int32_t THeightMapSubMesh::GetPendingPieceCount() const {
-  if (FAllDue) return (std::max(FGridRows - FRowsSent, 0) + kRowsPerPiece - 1) / kRowsPerPiece + (FAllocated ? 0 : 1);
+  if (FAllDue)
+    return (std::max(FGridRows - FRowsSent, 0) + kRowsPerPiece - 1) / kRowsPerPiece +
+           (FAllocated ? 0 : kAllocationPieces - FAllocationDone);
   return FDueSet || FIndicesDue ? 1 : 0;
 }
 
@@ -390,6 +397,7 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
     if (FAllDue) FillDetailCoordinates();
     FAllDue = FIndicesDue = FDueSet = false;
     FAllocated = false;
+    FAllocationDone = 0;
     FRowsSent = 0;
     return 0;
   }
@@ -410,22 +418,32 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
     }
   };
   if (FAllDue) {
+    for (; !FAllocated && limit > 0; --limit) {
+      const int32_t piece = FAllocationDone++;
+      switch (piece) {
+        case 0: FillDetailCoordinates(); break;
+        case 1:
+        case 2:
+          gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[piece == 1 ? ArrayVertex : ArrayNormal].GetId());
+          gl.BufferData(GL_ARRAY_BUFFER, item * count, nullptr, GL_DYNAMIC_DRAW);
+          break;
+        case 3:
+          gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayTexture].GetId());
+          gl.BufferData(GL_ARRAY_BUFFER, item * count, TexCoords.GetItem(0), GL_STATIC_DRAW);
+          break;
+        default:
+          gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayDetail].GetId());
+          gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(FDetail.size() * sizeof(float)),
+                        FDetail.empty() ? nullptr : FDetail.data(), GL_STATIC_DRAW);
+          FIndicesDue = true;
+          FAllocated = true;
+          FAllocationDone = 0;
+          FRowsSent = 0;
+      }
+    }
     if (!FAllocated) {
-      if (limit <= 0) return GetPendingPieceCount();
-      --limit;
-      FillDetailCoordinates();
-      gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayVertex].GetId());
-      gl.BufferData(GL_ARRAY_BUFFER, item * count, nullptr, GL_DYNAMIC_DRAW);
-      gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayNormal].GetId());
-      gl.BufferData(GL_ARRAY_BUFFER, item * count, nullptr, GL_DYNAMIC_DRAW);
-      gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayTexture].GetId());
-      gl.BufferData(GL_ARRAY_BUFFER, item * count, TexCoords.GetItem(0), GL_STATIC_DRAW);
-      gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayDetail].GetId());
-      gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(FDetail.size() * sizeof(float)), FDetail.empty() ? nullptr : FDetail.data(),
-                    GL_STATIC_DRAW);
-      FIndicesDue = true;
-      FAllocated = true;
-      FRowsSent = 0;
+      gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+      return GetPendingPieceCount();
     }
     while (FRowsSent < FGridRows && limit > 0) {
       --limit;
@@ -436,6 +454,7 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
     if (FRowsSent >= FGridRows) {
       FAllDue = false;
       FAllocated = false;
+      FAllocationDone = 0;
       FRowsSent = 0;
       ++FFullUploads;
     }

@@ -120,8 +120,10 @@ private:
   // Everything is sent at the next upload (after a rebuild, a new index set or new coordinates).
   bool FAllDue = true;
   bool FIndicesDue = true;
-  // Of a whole upload under way: the buffers sized, and the grid rows sent so far.
+  // Of a whole upload under way: the buffers sized (the pieces of it done so far), and the grid
+  // rows sent so far.
   bool FAllocated = false;
+  int32_t FAllocationDone = 0;
   int32_t FRowsSent = 0;
   // The grid items changed since the last upload.
   TCellRect FDue;

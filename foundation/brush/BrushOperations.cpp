@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "foundation/Progress.h"
 #include "foundation/Random.h"
 #include "foundation/brush/BrushBitmap.h"
 #include "foundation/brush/Filter.h"
@@ -410,13 +411,17 @@ void TTileHeightMap::SharpenBrush(const TBrushBitmap& brush, const TFilterBase& 
               });
 }
 
-void TTerrainHeightMap::ApplyFilter(const TFilterBase& filter, const TSelectionMask* mask) {
+void TTerrainHeightMap::ApplyFilter(const TFilterBase& filter, const TSelectionMask* mask, TProgress* progress) {
   TTileHeightMap copy;
   copy.Assign(*this);
   const float fullWeight = FullWeight(filter);
   const int32_t width = GetWidth();
   const int32_t height = GetHeight();
+  // A report every so many cells: a small map is filtered between its caller's own reports.
+  constexpr int64_t kCellsPerStep = 256 * 1024;
+  const int32_t rowsPerStep = int32_t(std::max<int64_t>(1, kCellsPerStep / std::max(width, 1)));
   for (int32_t y = 0; y < height; ++y) {
+    if (progress && y > 0 && y % rowsPerStep == 0) progress->Step(y, height);
     for (int32_t x = 0; x < width; ++x) {
       if (!Selected(mask, x, y)) continue;
       SetRaw(*this, x, y, static_cast<int32_t>(KernelMean(copy, filter, x, y, fullWeight)));

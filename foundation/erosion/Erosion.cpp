@@ -139,13 +139,20 @@ public:
   // The pass's count on the bar while whole-map work between its rows goes on: the bar stands,
   // the window goes on repainting. Only the calling thread (slot 0) reports.
   void Wait(int32_t slot, int64_t count) {
-    if (FProgress && slot == 0) FProgress->Step(count, int64_t(FPasses) * FHeight);
+    if (FProgress && slot == 0) FProgress->Step(count, Total());
   }
+
+  // A pass's span on the bar: its rows, then (with Smooth) the filters of D and E, half as many
+  // again each, as a filter costs about what a pass's rows cost.
+  int64_t PassSpan() const { return FSmooth ? 2 * int64_t(FHeight) : int64_t(FHeight); }
+  int64_t Total() const { return int64_t(FPasses) * PassSpan(); }
+  int64_t PassStart(int32_t pass) const { return int64_t(pass) * PassSpan(); }
+  int64_t PassEnd(int32_t pass) const { return PassStart(pass + 1); }
 
   void StartPass(int32_t pass, int32_t threads = 1) {
     ForRowBands(threads, [this, pass](int32_t y0, int32_t y1, int32_t slot) {
       for (int32_t b0 = y0; b0 < y1; b0 += FWaitRows) {
-        if (b0 > y0) Wait(slot, int64_t(pass) * FHeight);
+        if (b0 > y0) Wait(slot, PassStart(pass));
         const int32_t b1 = std::min(b0 + FWaitRows, y1);
         // E and D with their borders, the rows' share of the blocks; the effective heights with
         // a zero border.
@@ -170,17 +177,22 @@ public:
   // Reports the row; false once cancelled.
   bool RowDone(int32_t pass, int32_t y) {
     if (!FProgress) return true;
-    return FProgress->Step(int64_t(pass) * FHeight + y + 1, int64_t(FPasses) * FHeight);
+    return FProgress->Step(PassStart(pass) + y + 1, Total());
   }
 
   void CommitPass(int32_t pass, int32_t threads = 1) {
     if (FSmooth) {
-      D.ApplyFilter(FFilter, FMask);
-      E.ApplyFilter(FFilter, FMask);
+      // Each filter takes its half of the pass's second span; it runs to its end (a cancel
+      // is seen at the next pass's rows).
+      const double total = double(Total()), rows = double(PassStart(pass) + FHeight), half = double(FHeight) / 2;
+      TProgressPart deposit(FProgress, rows / total, (rows + half) / total);
+      TProgressPart erosion(FProgress, (rows + half) / total, (rows + 2 * half) / total);
+      D.ApplyFilter(FFilter, FMask, &deposit);
+      E.ApplyFilter(FFilter, FMask, &erosion);
     }
     if (FDepositMap.ElementType() != etInt16 || FErosionMap.ElementType() != etInt16) {
       for (int32_t y = 0; y < FHeight; ++y) {
-        if (y > 0 && y % FWaitRows == 0) Wait(0, int64_t(pass + 1) * FHeight);
+        if (y > 0 && y % FWaitRows == 0) Wait(0, PassEnd(pass));
         for (int32_t x = 0; x < FWidth; ++x) {
           const int32_t d = D.Int16Row(y)[x];
           const int32_t e = E.Int16Row(y)[x];
@@ -213,7 +225,7 @@ public:
       auto clamp = [](int32_t v) { return v < -32767 ? -32767 : (v > 32767 ? 32767 : v); };
       TBand& band = bands[static_cast<size_t>(slot)];
       for (int32_t y = y0; y < y1; ++y) {
-        if (y > y0 && (y - y0) % FWaitRows == 0) Wait(slot, int64_t(pass + 1) * FHeight);
+        if (y > y0 && (y - y0) % FWaitRows == 0) Wait(slot, PassEnd(pass));
         const int16_t* d = D.Int16Row(y);
         const int16_t* e = E.Int16Row(y);
         int16_t* dep = FDepositMap.Int16Row(y);

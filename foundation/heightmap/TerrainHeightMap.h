@@ -47,8 +47,9 @@ public:
   bool IntersectRay(const TRay& ray, TVector2d& position) const;
 
   // Filters every selected cell (every cell without a mask) with the kernel's mean over a copy of
-  // the map, written in the element's width; minimum and maximum are left as they are.
-  void ApplyFilter(const TFilterBase& filter, const TSelectionMask* mask);
+  // the map, written in the element's width; minimum and maximum are left as they are. The
+  // progress (may be null) hears of the rows on a large map; the filter always runs to its end.
+  void ApplyFilter(const TFilterBase& filter, const TSelectionMask* mask, TProgress* progress = nullptr);
 
   // Erosion (foundation/erosion/Erosion.cpp) of this int16 map over a number of passes, booking
   // what each completed pass moves in the erosion and deposit maps (this map's size; they are

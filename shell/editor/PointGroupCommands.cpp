@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "foundation/Progress.h"
 #include "foundation/UndoList.h"
 #include "foundation/geometry/NamedSavedPoints.h"
@@ -113,14 +115,16 @@ void THeightMapEditorForm::ErosionActionExecute() {
 
 namespace {
 // The set-up's share of the Erosion command's bar (the working copies of the layer's map), then
-// the passes' up to kErosionShare; installing the results takes the rest.
+// the passes' up to kErosionShare; the undo step's copies of the layers' maps up to
+// kErosionRecorded; installing the results takes the rest.
 constexpr double kErosionSetUp = 0.01;
 constexpr double kErosionShare = 0.85;
+constexpr double kErosionRecorded = 0.88;
 }  // namespace
 
 void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
   const bool current = layer == GetCurrentHeightMapLayer();
-  if (current) StoreLiveHeightMap();
+  // The dialog reads only the layers' names: the live map goes into the layer under the bar.
   TErosionParams params;
   TErosionForm dialog(this, &params, &FRecord->Layers, layer);
   if (ExecModal(dialog) != TModalResult::OK) return;
@@ -188,8 +192,20 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
   SetModified();
   if (stopped) return;
 
+  // The step keeps a copy of each map it replaces and the new mask layers take copies of theirs:
+  // a share of the bar each.
+  const int32_t copies = int32_t(params.ErodeTerrain) + int32_t(params.CreateErosionMask) + int32_t(params.CreateDepositMask);
+  int32_t copied = 0;
+  auto copyPart = [&] {
+    const double span = (kErosionRecorded - kErosionShare) / std::max(copies, 1);
+    const double from = kErosionShare + span * copied++;
+    return command.Part(from, from + span);
+  };
   auto step = std::make_unique<TCompUndoOp>();
-  if (params.ErodeTerrain) step->Add(new TReplaceHeightMapLayerUndo(this, layer, std::move(terrain)));
+  if (params.ErodeTerrain) {
+    TProgressPart copy = copyPart();
+    step->Add(new TReplaceHeightMapLayerUndo(this, layer, std::move(terrain), &copy));
+  }
   auto addMask = [&](bool create, bool useNew, const TSimpleString& newName, const TSimpleString& existing,
                      std::unique_ptr<TTileHeightMap> map) {
     if (!create) return;
@@ -199,11 +215,12 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
       added->SetHeightScale(layer->HeightScale);
       added->SetWaterHeight(layer->WaterHeight);
       added->SetTileSize(layer->TileSize);
-      TProgressPart copy = command.Part(kErosionShare, kErosionShare + 0.02);
+      TProgressPart copy = copyPart();
       added->SetMask(*map, &copy);
       step->Add(new TAddNewHeightMapUndo(this, std::move(added), false));
     } else if (THeightMapLayer* target = FRecord->Layers.FindByName(existing)) {
-      step->Add(new TReplaceHeightMapLayerUndo(this, target, std::move(map)));
+      TProgressPart copy = copyPart();
+      step->Add(new TReplaceHeightMapLayerUndo(this, target, std::move(map), &copy));
     }
   };
   addMask(params.CreateErosionMask, params.UseNewErosionLayer, params.NewErosionLayerName, params.ErosionLayerName,

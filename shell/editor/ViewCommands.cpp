@@ -123,9 +123,10 @@ void THeightMapEditorForm::CompileTerrainMesh(TProgress* progress) {
   if (!FTerrain || !FTerrain->GetSubMesh() || !FRenderer || !FCanvas3d || !FCanvas3d->isVisible()) return;
   FlushPending3d();
   THeightMapSubMesh& mesh = *FTerrain->GetSubMesh();
-  // A few lists at a time, the view's context made current for each piece: the progress
-  // window's events may have made another one current in between.
-  constexpr int32_t kPiece = 16;
+  // A piece at a time (the buffers' sizing or a band of rows, each some milliseconds on a large
+  // grid), the view's context made current for each: the progress window's events may have made
+  // another one current in between.
+  constexpr int32_t kPiece = 1;
   if (!FCanvas3d->MakeCurrent()) return;
   const int32_t total = mesh.CompilePending(*FRenderer, 0);
   for (int32_t left = total; left > 0;) {

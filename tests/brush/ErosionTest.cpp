@@ -322,6 +322,43 @@ TEST(Erosion, CancelOverThreadsKeepsTheCommittedPasses) {
   SetErosionThreadCount(0);
 }
 
+// With Smooth, each pass's filters of the deposit and erosion maps take a share of the bar after
+// the pass's rows, reporting as they go on a large map, and the bar never moves back.
+TEST(Erosion, SmoothFiltersReportTheirShareOfThePass) {
+  struct TRecorder : TProgress {
+    std::vector<double> Seen;
+    bool Step(int64_t count, int64_t maximum) override {
+      Seen.push_back(double(count) / double(maximum));
+      return true;
+    }
+  };
+  for (bool smooth : {false, true}) {
+    TTerrainHeightMap map, erosion, deposit;
+    RoughHills(map, 1024, 600, 9);  // over the cells between two reports of whole-map work
+    map.SetExtents(512, 300, 0.01f);
+    erosion.SetSize(1024, 600);
+    deposit.SetSize(1024, 600);
+    TRecorder progress;
+    EXPECT_FALSE(map.ErodeThermal(erosion, deposit, nullptr, 2, 0.5f, 0.3f, 30.0f, smooth, 0.4f, &progress));
+    ASSERT_FALSE(progress.Seen.empty());
+    int filtering = 0;
+    for (size_t i = 0; i < progress.Seen.size(); ++i) {
+      if (i > 0) {
+        EXPECT_GE(progress.Seen[i], progress.Seen[i - 1] - 1e-9) << smooth << " at " << i;
+      }
+      // When smoothing, a pass's rows take the first half of its span, its filters the second.
+      const double f = progress.Seen[i];
+      if ((f > 0.25 + 1e-6 && f < 0.5 - 1e-6) || (f > 0.75 + 1e-6 && f < 1.0 - 1e-6)) ++filtering;
+    }
+    EXPECT_DOUBLE_EQ(progress.Seen.back(), 1.0) << smooth;
+    if (smooth) {
+      // Only the filters report there (a few times each in both passes), not the pass's rows.
+      EXPECT_GE(filtering, 4);
+      EXPECT_LE(filtering, 32);
+    }
+  }
+}
+
 TEST(Erosion, RandomChanceScalesTheFifteenBitDraw) {
   SRand(77);
   TRandom same(77);

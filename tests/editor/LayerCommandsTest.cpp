@@ -1,8 +1,11 @@
 // The heightmap layer commands on the real main window: mask layers added empty and as copies,
 // switched to, removed and replaced, each one undo step that undo and redo replay exactly; the
 // texture that goes with each layer; erosion's new and replaced mask layers.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProgressBar>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,6 +15,7 @@
 #include "EditorFixture.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "tools/ErosionForm.h"
+#include "ui/ProgressForm.h"
 
 namespace {
 
@@ -224,6 +228,41 @@ TEST_F(LayerCommands, ErosionAddsAndReplacesMaskLayers) {
   ASSERT_EQ(LayerCount(), 3);
   EXPECT_NE(MapState(Layer(1)->Mask.get()), erosionBefore);
   ExpectOneStep(once, State(), 1);
+}
+
+// Eroding the terrain, the undo step's copy of the layer's map it replaces moves the bar: the bar
+// goes on past the passes while the layer still holds its old map, and the eroded map is
+// installed after that.
+TEST_F(LayerCommands, ErosionCopiesTheReplacedMapUnderItsBar) {
+  Dialogs.ModalAnswers.push_back([](QObject& window) {
+    auto& form = static_cast<TErosionForm&>(window);
+    form.ErodeTerrain->setChecked(true);
+    form.CreateErosionMask->setChecked(false);
+    form.CreateDepositMask->setChecked(false);
+    form.OkButton->click();
+    return form.ModalResultCode() == 1 ? TModalResult::OK : TModalResult::Cancel;
+  });
+  const TMapState before = MapState(Form->GetHeightMap());
+  struct TSeen {
+    int Value;
+    bool OldMap;
+  };
+  std::vector<TSeen> seen;
+  QTimer::singleShot(0, Form.get(), [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = qobject_cast<TProgressForm*>(w); progress && progress->isVisible())
+        QObject::connect(progress->ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+          seen.push_back({value, MapState(Layer(0)->Mask.get()) == before});
+        });
+  });
+  Form->Action("ErosionAction")->trigger();
+  ASSERT_NE(MapState(Layer(0)->Mask.get()), before) << "the terrain was eroded";
+  int recording = 0;
+  for (const TSeen& s : seen)
+    if (s.Value > 85 && s.OldMap) ++recording;
+  EXPECT_GT(recording, 0) << "the copy for undo reports on the bar";
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().Value, 100);
 }
 
 }  // namespace

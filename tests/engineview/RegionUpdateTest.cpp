@@ -99,6 +99,39 @@ TEST_F(ViewFixture, ABrushChangeSendsOnlyTheGridItemsOfItsRectangle) {
   ExpectSameGrid(sub, big);
 }
 
+// A whole upload is sent a piece at a time, each buffer's sizing a piece of its own and then bands
+// of sixteen grid rows, so a long command can report between them; the frame drawn afterwards
+// sends nothing more and is the frame of a mesh sent whole at its draw.
+TEST_F(ViewFixture, AWholeUploadGoesOneBufferOrOneBandOfRowsAPiece) {
+  TTerrainHeightMap map(Cells, 100);
+  map.SetExtents(Extent, Extent, 1.0f);
+  Raise(map, 10, 20, 30, 9);
+  Terrain->SetHeightMap(&map, &Texture);
+  Terrain->SetDetail(true);
+  THeightMapSubMesh& sub = *Terrain->GetSubMesh();
+  ASSERT_TRUE(Window.MakeCurrent());
+  const int32_t pieces = sub.CompilePending(*Renderer, 0);
+  // The detail coordinates, four buffers, then 100 rows in bands of 16.
+  EXPECT_EQ(pieces, 5 + 7);
+  const int64_t uploads = sub.GetFullUploadCount();
+  int32_t calls = 0;
+  for (int32_t left = pieces; left > 0; ++calls) {
+    const int32_t now = sub.CompilePending(*Renderer, 1);
+    EXPECT_EQ(now, left - 1) << "piece " << calls;
+    left = now;
+    if (calls > pieces) break;
+  }
+  EXPECT_EQ(calls, pieces);
+  EXPECT_EQ(sub.GetFullUploadCount(), uploads + 1);
+  DrawFrame();
+  EXPECT_EQ(sub.GetFullUploadCount(), uploads + 1);
+  const std::vector<uint32_t> inPieces = Window.ReadFrame();
+  Terrain->RebuildMesh();
+  DrawFrame();
+  EXPECT_EQ(sub.GetFullUploadCount(), uploads + 2);
+  EXPECT_EQ(Window.ReadFrame(), inPieces);
+}
+
 TEST_F(ViewFixture, ABrushChangeAltersThePictureOnlyAroundItsRectangle) {
   TTerrainHeightMap map(Cells, Cells);
   map.SetExtents(Extent, Extent, 1.0f);

@@ -10,9 +10,9 @@ THeightMapLayerList& Layers(TEditorServices* window) { return window->GetProject
 }  // namespace
 
 TReplaceHeightMapLayerUndo::TReplaceHeightMapLayerUndo(TEditorServices* window, THeightMapLayer* layer,
-                                                       std::unique_ptr<TTileHeightMap> map)
+                                                       std::unique_ptr<TTileHeightMap> map, TProgress* progress)
     : FWindow(window), FLayer(layer), FNew(std::move(map)), FOld(std::make_unique<TTileHeightMap>()) {
-  if (FLayer && FLayer->Mask) FOld->Assign(*FLayer->Mask);
+  if (FLayer && FLayer->Mask) FOld->Assign(*FLayer->Mask, progress);
 }
 
 TReplaceHeightMapLayerUndo::~TReplaceHeightMapLayerUndo() = default;

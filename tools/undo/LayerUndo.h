@@ -7,13 +7,17 @@
 #include "tools/undo/MaskSlots.h"
 
 class TEditorServices;
+class TProgress;
 class THeightMapLayer;
 class TTileHeightMap;
 
 // The window copies the cells it is given, so the step keeps both maps for its whole life.
 class TReplaceHeightMapLayerUndo : public TUndoOp {
  public:
-  TReplaceHeightMapLayerUndo(TEditorServices* window, THeightMapLayer* layer, std::unique_ptr<TTileHeightMap> map);
+  // The layer's map is copied here, the progress (may be null) hearing of it: on a large map the
+  // copy takes a moment of a long command's bar.
+  TReplaceHeightMapLayerUndo(TEditorServices* window, THeightMapLayer* layer, std::unique_ptr<TTileHeightMap> map,
+                             TProgress* progress = nullptr);
   ~TReplaceHeightMapLayerUndo() override;
   TReplaceHeightMapLayerUndo(const TReplaceHeightMapLayerUndo&) = delete;
   TReplaceHeightMapLayerUndo& operator=(const TReplaceHeightMapLayerUndo&) = delete;
