@@ -1,6 +1,6 @@
 // Heights to and from the outside: raw files, grey BMP files and the window system's pictures
 // (grey or blue drawings, shaded relief, coloured light).
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <sys/uio.h>
 #include <climits>
@@ -217,6 +217,8 @@ uint8_t TTileHeightMap::ShadeOf(int32_t x, int32_t y) const { return ShadeOfNorm
 
 namespace {
 
+const float kLight = 1.0f / std::sqrt(3.0f);
+
 // Four interior cells at once: the same operations as NormalFromGradient and ShadeOfNormal, in
 // the same order, on IEEE single floats (SSE's multiply, add, divide and square root round
 // exactly as the scalar ones do), so every grey equals ShadeOf's.
@@ -236,8 +238,7 @@ void ShadeFour(const int16_t* row, const int16_t* above, const int16_t* below, i
   // A zero length leaves the vector as it is.
   const __m128 zero = _mm_cmpeq_ps(len, _mm_setzero_ps());
   auto divide = [&](__m128 v) { return _mm_or_ps(_mm_and_ps(zero, v), _mm_andnot_ps(zero, _mm_div_ps(v, len))); };
-  static const float l = 1.0f / std::sqrt(3.0f);
-  const __m128 vl = _mm_set1_ps(l);
+  const __m128 vl = _mm_set1_ps(kLight);
   __m128 g = _mm_add_ps(_mm_add_ps(_mm_mul_ps(divide(nx), vl), _mm_mul_ps(divide(ny), vl)), _mm_mul_ps(divide(nz), vl));
   g = _mm_mul_ps(_mm_mul_ps(_mm_add_ps(g, _mm_set1_ps(1.0f)), _mm_set1_ps(0.5f)), _mm_set1_ps(255.0f));
   g = _mm_add_ps(g, _mm_set1_ps(0.1f));
@@ -247,12 +248,122 @@ void ShadeFour(const int16_t* row, const int16_t* above, const int16_t* below, i
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), word);
 }
 
+// The greys of the interior cells without the three divisions and the square root of each: the
+// grey is estimated from the normal's unnormalised sum and a refined reciprocal square root of its
+// squared length (the very nx, ny, nz and squared length that ShadeFour computes). The estimate
+// lies within 2.5e-4 of the exact float grey (2^-24 relative per rounding: about 1700 units of
+// 2^-24 on the exact side, 2200 on the estimate's, the refined reciprocal root within 9 of them);
+// where the grey's whole part could differ anywhere within kShadeMargin of the estimate, or the
+// squared length lies outside the range of that reckoning, the group is drawn by ShadeFour. Either
+// way every grey equals ShadeOf's.
+constexpr float kShadeMargin = 1.0f / 1024.0f;
+constexpr float kShadeSmallest = 1e-30f, kShadeLargest = 1e30f;
+
+struct TShadeConstants {
+  float P, Q, R, S;
+  float Light127;  // the light's component times 127.5
+  float Middle;    // 127.5 + 0.1: the grey of a sum of 0
+};
+
+TShadeConstants ShadeConstants(float p, float q, float r, float s) {
+  return {p, q, r, s, kLight * 127.5f, 127.5f + 0.1f};
+}
+
+// Cells x..to-1 of the row's interior (x >= 1, to <= width - 1), four at a time; returns the first
+// cell left undrawn (fewer than four remain).
+int32_t ShadeInteriorFour(const int16_t* row, const int16_t* above, const int16_t* below, int32_t x, int32_t to,
+                          const TShadeConstants& c, uint8_t* d) {
+  auto load = [](const int16_t* v) {
+    const __m128i h = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v));
+    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(h, h), 16));
+  };
+  const __m128 p = _mm_set1_ps(c.P), q = _mm_set1_ps(c.Q), s = _mm_set1_ps(c.S), ny = _mm_set1_ps(c.R);
+  const __m128 ny2 = _mm_mul_ps(ny, ny);
+  const __m128 light = _mm_set1_ps(c.Light127), middle = _mm_set1_ps(c.Middle);
+  const __m128 margin = _mm_set1_ps(kShadeMargin), top = _mm_set1_ps(255.0f), zero = _mm_setzero_ps();
+  const __m128 smallest = _mm_set1_ps(kShadeSmallest), largest = _mm_set1_ps(kShadeLargest);
+  const __m128 half = _mm_set1_ps(0.5f), threeHalves = _mm_set1_ps(1.5f);
+  for (; x + 4 <= to; x += 4, d += 16) {
+    const __m128 dx = _mm_sub_ps(load(row + x - 1), load(row + x + 1));
+    const __m128 dy = _mm_sub_ps(load(above + x), load(below + x));
+    const __m128 nx = _mm_mul_ps(_mm_mul_ps(dx, p), q);
+    const __m128 nz = _mm_mul_ps(_mm_mul_ps(dy, p), s);
+    const __m128 len2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), ny2), _mm_mul_ps(nz, nz));
+    __m128 inv = _mm_rsqrt_ps(len2);
+    inv = _mm_mul_ps(inv, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(half, len2), _mm_mul_ps(inv, inv))));
+    const __m128 sum = _mm_add_ps(_mm_add_ps(nx, ny), nz);
+    const __m128 g = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(sum, inv), light), middle);
+    const __m128i lo = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_sub_ps(g, margin), zero), top));
+    const __m128i hi = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(g, margin), zero), top));
+    const __m128 sure = _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lo, hi)),
+                                   _mm_and_ps(_mm_cmpge_ps(len2, smallest), _mm_cmple_ps(len2, largest)));
+    if (_mm_movemask_ps(sure) != 0xF) {
+      ShadeFour(row, above, below, x, c.P, c.Q, c.R, c.S, d);
+      continue;
+    }
+    const __m128i word = _mm_or_si128(_mm_or_si128(lo, _mm_slli_epi32(lo, 8)), _mm_slli_epi32(lo, 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), word);
+  }
+  return x;
+}
+
+__attribute__((target("avx2"))) __m256 LoadEight(const int16_t* v) {
+  return _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v))));
+}
+
+// The same eight cells at a time with AVX2, for processors that have it (without FMA: a fused
+// multiply-add would round the squared length differently from ShadeFour).
+__attribute__((target("avx2"))) int32_t ShadeInteriorEight(const int16_t* row, const int16_t* above,
+                                                            const int16_t* below, int32_t x, int32_t to,
+                                                            const TShadeConstants& c, uint8_t* d) {
+  const __m256 p = _mm256_set1_ps(c.P), q = _mm256_set1_ps(c.Q), s = _mm256_set1_ps(c.S), ny = _mm256_set1_ps(c.R);
+  const __m256 ny2 = _mm256_mul_ps(ny, ny);
+  const __m256 light = _mm256_set1_ps(c.Light127), middle = _mm256_set1_ps(c.Middle);
+  const __m256 margin = _mm256_set1_ps(kShadeMargin), top = _mm256_set1_ps(255.0f), zero = _mm256_setzero_ps();
+  const __m256 smallest = _mm256_set1_ps(kShadeSmallest), largest = _mm256_set1_ps(kShadeLargest);
+  const __m256 half = _mm256_set1_ps(0.5f), threeHalves = _mm256_set1_ps(1.5f);
+  for (; x + 8 <= to; x += 8, d += 32) {
+    const __m256 dx = _mm256_sub_ps(LoadEight(row + x - 1), LoadEight(row + x + 1));
+    const __m256 dy = _mm256_sub_ps(LoadEight(above + x), LoadEight(below + x));
+    const __m256 nx = _mm256_mul_ps(_mm256_mul_ps(dx, p), q);
+    const __m256 nz = _mm256_mul_ps(_mm256_mul_ps(dy, p), s);
+    const __m256 len2 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nx, nx), ny2), _mm256_mul_ps(nz, nz));
+    __m256 inv = _mm256_rsqrt_ps(len2);
+    inv = _mm256_mul_ps(inv, _mm256_sub_ps(threeHalves, _mm256_mul_ps(_mm256_mul_ps(half, len2), _mm256_mul_ps(inv, inv))));
+    const __m256 sum = _mm256_add_ps(_mm256_add_ps(nx, ny), nz);
+    const __m256 g = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(sum, inv), light), middle);
+    const __m256i lo = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(g, margin), zero), top));
+    const __m256i hi = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_add_ps(g, margin), zero), top));
+    const __m256 sure = _mm256_and_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(lo, hi)),
+                                      _mm256_and_ps(_mm256_cmp_ps(len2, smallest, _CMP_GE_OQ),
+                                                    _mm256_cmp_ps(len2, largest, _CMP_LE_OQ)));
+    if (_mm256_movemask_ps(sure) != 0xFF) {
+      ShadeFour(row, above, below, x, c.P, c.Q, c.R, c.S, d);
+      ShadeFour(row, above, below, x + 4, c.P, c.Q, c.R, c.S, d + 16);
+      continue;
+    }
+    const __m256i word = _mm256_or_si256(_mm256_or_si256(lo, _mm256_slli_epi32(lo, 8)), _mm256_slli_epi32(lo, 16));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), word);
+  }
+  return x;
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
 }  // namespace
 
 void TTileHeightMap::ShadeRows(int32_t left, int32_t top, int32_t right, int32_t bottom, TDibBitmap& bitmap) const {
   const int32_t w = GetWidth(), h = GetHeight();
   float p = 0, q = 0, r = 0, s = 0;
   GradientFactors(p, q, r, s);
+  const TShadeConstants constants = ShadeConstants(p, q, r, s);
+  const bool eight = HasAvx2();
   for (int32_t y = bottom; y < top; ++y) {
     uint8_t* d = bitmap.ScanLine(y) + size_t(left) * 4;
     if (FElementType != etInt16) {
@@ -282,10 +393,17 @@ void TTileHeightMap::ShadeRows(int32_t left, int32_t top, int32_t right, int32_t
     };
     int32_t x = left;
     if (y > 0 && y < h - 1) {
-      // The interior four cells at a time; the edge columns and the rest one by one.
+      // The interior eight or four cells at a time; the edge columns and the rest one by one.
       const int32_t from = std::max(left, 1), to = std::min(right, w - 1);
       for (; x < from; ++x, d += 4) one(x, d);
-      for (; x + 4 <= to; x += 4, d += 16) ShadeFour(row, above, below, x, p, q, r, s, d);
+      if (eight) {
+        const int32_t next = ShadeInteriorEight(row, above, below, x, to, constants, d);
+        d += size_t(next - x) * 4;
+        x = next;
+      }
+      const int32_t next = ShadeInteriorFour(row, above, below, x, to, constants, d);
+      d += size_t(next - x) * 4;
+      x = next;
     }
     for (; x < right; ++x, d += 4) one(x, d);
   }
