@@ -128,9 +128,13 @@ void THeightMapViewer::Paint() {
 void THeightMapViewer::PaintRect(const QRect& r) {
   if (!GetBitmap()) return;
   RenderBackBufferRect(r);
-  // The frame and the marker are drawn over with the copy pen, so drawing them whole again
-  // changes only the part just rendered.
+  // The frame and the marker are drawn with the copy pen: drawn again within the part just
+  // rendered, they put back its pixels of them, and the walk costs the part's size, not the
+  // frame's.
+  TPixelCanvas& back = *GetBackBufferCanvas();
+  back.SetClip(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
   DrawOverlays();
+  back.ResetClip();
   PresentBackBufferRect(r);
   DrawAnts();
 }

@@ -3,7 +3,8 @@
 // surface of the views' overlays and cursors. The pen either sets pixels (copy) or flips them with
 // exclusive-or, so that drawing the same figure twice in that mode leaves the picture as it was.
 // Lines follow the window system's rule: a line from a to b covers a but not b, so a closed figure
-// drawn as lines touches each pixel once. Pixels outside the picture are skipped.
+// drawn as lines touches each pixel once. Pixels outside the picture, or outside the clip rectangle
+// while one is set, are skipped, and a figure costs in proportion to its part inside them.
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -28,12 +29,19 @@ public:
   TPixelCanvas(const TPixelCanvas&) = delete;
   TPixelCanvas& operator=(const TPixelCanvas&) = delete;
 
-  // The picture drawn on: `stride` words per line. Without one (null) nothing is drawn.
+  // The picture drawn on: `stride` words per line. Without one (null) nothing is drawn. The clip
+  // becomes the whole picture.
   void Attach(uint32_t* pixels, int32_t stride, int32_t width, int32_t height);
   void Detach() { Attach(nullptr, 0, 0, 0); }
   bool HasSurface() const { return FPixels != nullptr; }
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
+
+  // Drawing touches only left <= x < right, top <= y < bottom of the picture until ResetClip: a
+  // part of the picture drawn again gets its figures' pixels in that part, as drawing them whole
+  // would put them there, without walking the rest of them.
+  void SetClip(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void ResetClip() { SetClip(0, 0, FWidth, FHeight); }
 
   TPenMode GetPenMode() const { return FPenMode; }
   void SetPenMode(TPenMode mode) { FPenMode = mode; }
@@ -57,7 +65,7 @@ public:
 
 private:
   void Plot(int32_t x, int32_t y) {
-    if (uint32_t(x) >= uint32_t(FWidth) || uint32_t(y) >= uint32_t(FHeight)) return;
+    if (x < FClipLeft || x >= FClipRight || y < FClipTop || y >= FClipBottom) return;
     uint32_t& p = FPixels[size_t(y) * size_t(FStride) + size_t(x)];
     p = FPenMode == TPenMode::pmXor ? p ^ ColourToPixel(FPenColour) : ColourToPixel(FPenColour);
   }
@@ -71,9 +79,10 @@ private:
   uint32_t FPenColour = clBlack;
   int32_t FPenX = 0;
   int32_t FPenY = 0;
-  std::vector<uint64_t> FScratch;
-  // The ring of the last ellipse's box size, as offsets from its top-left corner in drawing
-  // order: a cursor moved around redraws the same ring without sampling it again.
+  int32_t FClipLeft = 0, FClipTop = 0, FClipRight = 0, FClipBottom = 0;
+  // The ring of the last ellipse's box size, as (row, column) offsets from its top-left corner in
+  // drawing order, each pixel once: a cursor moved around redraws the same ring without sampling
+  // it again.
   std::vector<std::pair<int32_t, int32_t>> FRing;
   int32_t FRingWidth = -1, FRingHeight = -1;
 };

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -146,6 +147,34 @@ TEST(HeightMapViewer, YellowFrameRunsAroundTheMapFromTheRowAboveIt) {
     EXPECT_TRUE(Differences(bare, PlainImage(v)).empty());
     ExpectOverlay(framed, bare, Coloured(RectangleOutline(c.X0, c.Y0, c.X1, c.Y1), kYellow, 40, 30));
   }
+}
+
+// A few cells drawn anew under the frame's left line, the marker with its line and the brush
+// circle: the view's pixels over them painted again show exactly what painting the whole view
+// shows, and only they are painted.
+TEST(HeightMapViewer, APartPaintedAgainShowsWhatTheWholeShows) {
+  TView v(17, 11, 40, 30);
+  SetView(*v.View, 2, -4, -6);  // the picture's cell (u, v) at the client's (2u + 4, 2v + 6)
+  v.View->SetMarker(TVector2d(3, 3), TVector2d(1, 0.5f));
+  v.View->SetMarkerShown(true);
+  TCircleCursor circle(v.View->GetCanvas());
+  circle.SetRadius(3);
+  v.View->SetGUICursor(&circle);
+  const QImage before = Shown(*v.View);
+  circle.MoveTo(12, 12);
+  Shown(*v.View);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) std::memset(v.Picture.ScanLine(y) + x * 4, 0x30 + x + 7 * y, 4);
+  v.View->InvalidateBitmapRect(0, 0, 6, 5);
+  EXPECT_EQ(v.View->MarkedRect(), QRect(3, 5, 14, 12));
+  const QImage part = Shown(*v.View);
+  EXPECT_EQ(At(part, 6, 8), 0x383838u);  // cell (1, 1), away from every overlay
+  EXPECT_EQ(At(part, 4, 10), kYellow);   // the frame's left line
+  EXPECT_EQ(At(part, 10, 12), kRed);     // the marker
+  v.View->Invalidate();
+  const QImage whole = Shown(*v.View);
+  EXPECT_TRUE(Differences(part, whole).empty());
+  EXPECT_FALSE(Differences(part, before).empty());
 }
 
 TEST(HeightMapViewer, MarkerOffsetIsLengthTimesDirectionTruncatedTowardZero) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -63,6 +65,54 @@ TEST(PixelCanvas, LinesLeaveOutTheirEndAndClipFarEnds) {
     s.Canvas.LineTo(l.X1, l.Y1);
     EXPECT_EQ(s.Lit(), PlainLine(l.X0, l.Y0, l.X1, l.Y1, 16, 16)) << l.X0 << "," << l.Y0 << " " << l.X1 << "," << l.Y1;
     EXPECT_FALSE(s.Lit().count({l.X1, l.Y1}));
+  }
+}
+
+// With a clip set, every figure changes exactly the pixels within the clip that it changes drawn
+// whole, and nothing outside; each clip is taken within the picture.
+TEST(PixelCanvas, ClippedFiguresAreTheWholeFiguresWithinTheClip) {
+  struct TClip {
+    int Left, Top, Right, Bottom;
+  };
+  const TClip clips[] = {{3, 2, 11, 9}, {0, 0, 16, 16}, {5, 5, 5, 9}, {-4, -4, 7, 30}, {9, 0, 10, 16}, {0, 12, 16, 40}};
+  auto draw = [](TPixelCanvas& c) {
+    c.SetPenMode(TPenMode::pmXor);
+    c.SetPenColour(clWhite);
+    c.MoveTo(-3, 1);
+    c.LineTo(19, 13);  // shallow, both ends off
+    c.LineTo(2, -6);   // steep, back up
+    c.LineTo(2, 14);
+    c.LineTo(15, 14);
+    c.Ellipse(1, 3, 14, 12);
+    c.Ellipse(-6, 8, 9, 25);  // partly off
+    c.FillRect(7, 6, 12, 8, clRed);
+  };
+  TSurface whole(16, 16);
+  draw(whole.Canvas);
+  for (const TClip& k : clips) {
+    TSurface part(16, 16);
+    std::vector<std::array<int, 4>> changes;
+    part.Canvas.OnChanged = [&](int l, int t, int r, int b) { changes.push_back({l, t, r, b}); };
+    part.Canvas.SetClip(k.Left, k.Top, k.Right, k.Bottom);
+    draw(part.Canvas);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const bool inside = x >= k.Left && x < k.Right && y >= k.Top && y < k.Bottom;
+        EXPECT_EQ(part.Pixels[size_t(y) * 16 + x], inside ? whole.Pixels[size_t(y) * 16 + x] : 0u)
+            << x << "," << y << " clip " << k.Left << "," << k.Top << " " << k.Right << "," << k.Bottom;
+      }
+    // The changes told lie within the clip.
+    for (const auto& c : changes) {
+      EXPECT_GE(c[0], std::max(k.Left, 0));
+      EXPECT_GE(c[1], std::max(k.Top, 0));
+      EXPECT_LE(c[2], std::min(k.Right, 16));
+      EXPECT_LE(c[3], std::min(k.Bottom, 16));
+    }
+    // Back to the whole picture.
+    part.Canvas.ResetClip();
+    part.Canvas.FillRect(-1, -1, 20, 20, clBlack);
+    draw(part.Canvas);
+    EXPECT_EQ(part.Pixels, whole.Pixels);
   }
 }
 
