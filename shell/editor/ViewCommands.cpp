@@ -192,9 +192,9 @@ void THeightMapEditorForm::ShowPositionText() {
 void THeightMapEditorForm::MoveViewCursor(int32_t x, int32_t y) {
   if (!FHeightMapView) return;
   if (TGUICursor* cursor = FHeightMapView->GetGUICursor()) {
-    cursor->Erase();
-    cursor->Draw(x, y);
-    cursor->MarkDrawn();
+    // The old place and the new one go to the window system as one region.
+    const TViewerChanges changes(FHeightMapView);
+    cursor->MoveTo(x, y);
   }
 }
 
