@@ -387,6 +387,7 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
       b.Release();
       b.Create(renderer);
     }
+    for (auto& bytes : FBufferBytes) bytes = 0;
     MarkAllDue();
     FIndicesDue = true;
   }
@@ -402,6 +403,18 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
     return 0;
   }
   constexpr GLsizeiptr item = sizeof(TVector3d);
+  // Sizes a buffer for `bytes`, sending `data` when given. A buffer at least as large is kept:
+  // sizing one anew costs a moment of its own on a large grid (about 0.1 s for 9 MB on a software
+  // driver), against about a millisecond to send its data.
+  auto size = [&](uint32_t target, TArray array, GLsizeiptr bytes, const void* data, uint32_t usage) {
+    gl.BindBuffer(target, FBuffers[array].GetId());
+    if (bytes > FBufferBytes[array]) {
+      gl.BufferData(target, bytes, data, usage);
+      FBufferBytes[array] = bytes;
+    } else if (data && bytes > 0) {
+      gl.BufferSubData(target, 0, bytes, data);
+    }
+  };
   auto sendRows = [&](int32_t firstRow, int32_t lastRow, int32_t left, int32_t width) {
     for (TArray array : {ArrayVertex, ArrayNormal}) {
       const TVector3d* data = (array == ArrayVertex ? Vertices : Normals).GetItem(0);
@@ -423,18 +436,11 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
       switch (piece) {
         case 0: FillDetailCoordinates(); break;
         case 1:
-        case 2:
-          gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[piece == 1 ? ArrayVertex : ArrayNormal].GetId());
-          gl.BufferData(GL_ARRAY_BUFFER, item * count, nullptr, GL_DYNAMIC_DRAW);
-          break;
-        case 3:
-          gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayTexture].GetId());
-          gl.BufferData(GL_ARRAY_BUFFER, item * count, TexCoords.GetItem(0), GL_STATIC_DRAW);
-          break;
+        case 2: size(GL_ARRAY_BUFFER, piece == 1 ? ArrayVertex : ArrayNormal, item * count, nullptr, GL_DYNAMIC_DRAW); break;
+        case 3: size(GL_ARRAY_BUFFER, ArrayTexture, item * count, TexCoords.GetItem(0), GL_STATIC_DRAW); break;
         default:
-          gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayDetail].GetId());
-          gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(FDetail.size() * sizeof(float)),
-                        FDetail.empty() ? nullptr : FDetail.data(), GL_STATIC_DRAW);
+          size(GL_ARRAY_BUFFER, ArrayDetail, GLsizeiptr(FDetail.size() * sizeof(float)),
+               FDetail.empty() ? nullptr : FDetail.data(), GL_STATIC_DRAW);
           FIndicesDue = true;
           FAllocated = true;
           FAllocationDone = 0;
@@ -469,9 +475,8 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
   }
   gl.BindBuffer(GL_ARRAY_BUFFER, 0);
   if (FIndicesDue && !FAllDue) {
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, FBuffers[ArrayIndex].GetId());
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(FIndices.size() * sizeof(uint32_t)),
-                  FIndices.empty() ? nullptr : FIndices.data(), GL_STATIC_DRAW);
+    size(GL_ELEMENT_ARRAY_BUFFER, ArrayIndex, GLsizeiptr(FIndices.size() * sizeof(uint32_t)),
+         FIndices.empty() ? nullptr : FIndices.data(), GL_STATIC_DRAW);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     FIndicesDue = false;
   }

@@ -7,6 +7,7 @@
 // the square root of cells / 600 000), and the grid can be drawn at every 1st, 2nd, 4th or 8th
 // vertex in each direction without rebuilding the vertices.
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -116,6 +117,8 @@ private:
   // Unit 1's coordinates of the detail texture: the vertex's x and z times the repeat.
   std::vector<float> FDetail;
   TBufferHandle FBuffers[ArrayCount];
+  // The bytes each buffer was last sized for (none in a new context).
+  std::ptrdiff_t FBufferBytes[ArrayCount] = {};
   bool FBuffered = false;
   // Everything is sent at the next upload (after a rebuild, a new index set or new coordinates).
   bool FAllDue = true;

@@ -3,10 +3,12 @@
 // by Undo. Each case reports the command's whole time and the longest stretch in which the
 // program handled no events (a timer asks every 10 ms; a stretch without its tick is a frozen
 // window), beside the command's time, and the time until the next 3D frame. Also the Mask
-// Editor's opening on that map, and Erosion with the longest gap between its progress steps.
+// Editor's opening on that map, and Erosion (with and without Smooth) with the longest gap between
+// its progress steps.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QRadioButton>
@@ -20,6 +22,7 @@
 
 #include "EditorBench.h"
 #include "components/ConvertEdit.h"
+#include "components/NumberEdit.h"
 #include "foundation/UndoList.h"
 #include "platform/Dialogs.h"
 #include "shell/HeightmapResizeForm.h"
@@ -130,17 +133,20 @@ void BM_ResizeCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_ResizeCommand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
-// Erosion with the dialog's defaults (fluvial, 4 passes, new erosion and deposit layers) on the
-// 4097 x 4097 map, and back by Undo: the command's whole time and the longest stretch without
+// Erosion (fluvial, new erosion and deposit layers) on the 4097 x 4097 map with the passes and
+// Smooth given, and back by Undo: the command's whole time and the longest stretch without
 // handled events, which is the longest gap between two steps of its progress window.
-void BM_ErosionCommand(benchmark::State& state) {
+void RunErosion(benchmark::State& state, int passes, bool smooth) {
   ProjectFixture();
   auto form = OpenProject(state);
   double command = 0, gap = 0, frame = 0, undo = 0;
   for (auto _ : state) {
     TScopedScriptedDialogs dialogs;
-    dialogs.ModalAnswers.push_back([](QObject& window) {
-      static_cast<TErosionForm&>(window).OkButtonClick();
+    dialogs.ModalAnswers.push_back([passes, smooth](QObject& window) {
+      auto& dialog = static_cast<TErosionForm&>(window);
+      dialog.Iterations->SetIntValue(passes);
+      dialog.Smooth->setChecked(smooth);
+      dialog.OkButtonClick();
       return TModalResult::OK;
     });
     const int32_t layers = form->GetProjectSettings().Layers.Count();
@@ -158,7 +164,14 @@ void BM_ErosionCommand(benchmark::State& state) {
   state.counters["then_frame_s"] = frame / n;
   state.counters["undo_s"] = undo / n;
 }
+
+// The dialog's defaults: 4 passes without Smooth.
+void BM_ErosionCommand(benchmark::State& state) { RunErosion(state, 4, false); }
 BENCHMARK(BM_ErosionCommand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// One pass with Smooth: the deposit and erosion maps are filtered whole after the pass.
+void BM_ErosionSmoothCommand(benchmark::State& state) { RunErosion(state, 1, true); }
+BENCHMARK(BM_ErosionSmoothCommand)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The Mask Editor opened on the 4097 x 4097 map as the new mask layer command opens it (a map of
 // zero cells of the layer's size to draw into), until its first paint; beside a plain copy of

@@ -101,13 +101,24 @@ TEST_F(ViewFixture, ABrushChangeSendsOnlyTheGridItemsOfItsRectangle) {
 
 // A whole upload is sent a piece at a time, each buffer's sizing a piece of its own and then bands
 // of sixteen grid rows, so a long command can report between them; the frame drawn afterwards
-// sends nothing more and is the frame of a mesh sent whole at its draw.
+// sends nothing more and is the frame of a mesh sent whole at its draw. Buffers large enough are
+// kept for a smaller grid, which shows as it did in buffers of its own size.
 TEST_F(ViewFixture, AWholeUploadGoesOneBufferOrOneBandOfRowsAPiece) {
+  // Bands of colour down the texture, so the texture coordinates show.
+  for (int y = 0; y < Texture.Height(); ++y)
+    for (int x = 0; x < Texture.Width(); ++x) Texture.SetPixelWord(x, y, 0xFF000000u | uint32_t(y * 4) << 8 | uint32_t(255 - y * 4));
+  TTerrainHeightMap small(Cells, 40);
+  small.SetExtents(Extent, Extent, 1.0f);
+  Raise(small, 5, 5, 20, 7);
+  Terrain->SetHeightMap(&small, &Texture);
+  Terrain->SetDetail(true);
+  DrawFrame();
+  const std::vector<uint32_t> smallFrame = Window.ReadFrame();
+
   TTerrainHeightMap map(Cells, 100);
   map.SetExtents(Extent, Extent, 1.0f);
   Raise(map, 10, 20, 30, 9);
   Terrain->SetHeightMap(&map, &Texture);
-  Terrain->SetDetail(true);
   THeightMapSubMesh& sub = *Terrain->GetSubMesh();
   ASSERT_TRUE(Window.MakeCurrent());
   const int32_t pieces = sub.CompilePending(*Renderer, 0);
@@ -130,6 +141,10 @@ TEST_F(ViewFixture, AWholeUploadGoesOneBufferOrOneBandOfRowsAPiece) {
   DrawFrame();
   EXPECT_EQ(sub.GetFullUploadCount(), uploads + 2);
   EXPECT_EQ(Window.ReadFrame(), inPieces);
+
+  Terrain->SetHeightMap(&small, &Texture);
+  DrawFrame();
+  EXPECT_EQ(Window.ReadFrame(), smallFrame);
 }
 
 TEST_F(ViewFixture, ABrushChangeAltersThePictureOnlyAroundItsRectangle) {
