@@ -448,6 +448,7 @@ class Session:
             time.sleep(0.1)
         if self.proc.poll() is None:
             windows = self.window_names()
+            self.save_hang_evidence("close")
             self.proc.kill()
             self.proc.wait()
             raise JourneyFailure("the program did not end within %d s of Alt+F4 (its windows: %s)" % (timeout, windows))
@@ -669,6 +670,20 @@ class Session:
             return fresh[-1] if fresh else None
         return wait_until("a window to open", new, timeout)
 
+    def save_hang_evidence(self, when):
+        """What a program that does not answer shows and where each of its threads stands, kept
+        before it is killed (the stacks only where gdb is installed and may attach)."""
+        os.makedirs(self.evidence_dir, exist_ok=True)
+        try:
+            self.save_screenshot(os.path.join(self.evidence_dir, "screen-%s.png" % when))
+        except Exception as e:
+            print("no screenshot: %s" % e)
+        if shutil.which("gdb"):
+            r = subprocess.run(["gdb", "-batch", "-p", str(self.proc.pid), "-ex", "thread apply all bt"],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+            with open(os.path.join(self.evidence_dir, "stacks-%s.txt" % when), "wb") as f:
+                f.write(r.stdout)
+
     def save_evidence(self, why):
         os.makedirs(self.evidence_dir, exist_ok=True)
         with open(os.path.join(self.evidence_dir, "failure.txt"), "w") as f:
@@ -681,6 +696,10 @@ class Session:
             src = os.path.join(self.tmp, "output-%d.txt" % i)
             if os.path.exists(src):
                 shutil.copy(src, os.path.join(self.evidence_dir, "output-%d.txt" % i))
+        for name in ("openbox.log",):
+            src = os.path.join(self.tmp, name)
+            if os.path.exists(src):
+                shutil.copy(src, os.path.join(self.evidence_dir, name))
         if os.path.exists(self.settings):
             shutil.copy(self.settings, os.path.join(self.evidence_dir, "settings.ini"))
         print("evidence kept in %s" % self.evidence_dir)
