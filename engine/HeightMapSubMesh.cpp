@@ -10,6 +10,7 @@
 #include "engine/GLExtensions.h"
 #include "engine/Mesh.h"
 #include "engine/RendererGL.h"
+#include "foundation/heightmap/CellGradient.h"
 #include "foundation/heightmap/CellRect.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 
@@ -140,6 +141,8 @@ void THeightMapSubMesh::Rebuild() {
     float dv = (FTexEndV - FTexStartV) / static_cast<float>(FGridRows);
     float z = 0, v = FTexStartV;
     const bool int16Map = FHeightMap->ElementType() == etInt16;
+    const TNormalFactors factors = FHeightMap->NormalFactors();
+    const float scale = FHeightMap->HeightScale;
     for (int32_t i = 0; i < FGridRows; ++i) {
       int32_t cellRow = i * FRowStride;
       float x = 0, u = FTexStartU;
@@ -147,31 +150,17 @@ void THeightMapSubMesh::Rebuild() {
       TVector3d* normal = Normals.GetItem(i * FGridColumns);
       TVector3d* tex = TexCoords.GetItem(i * FGridColumns);
       if (int16Map) {
-        // The int16 map read by rows: the same heights and central differences as GetScaledValue
-        // and GetNormal, without a call and a type test per cell. The border rows and columns are
-        // addressable, as the differences at the edges read them.
+        // The int16 map read by rows: the same heights and normals as GetScaledValue and
+        // GetNormal, without a call and a type test per cell.
         const int16_t* here = FHeightMap->Int16Row(cellRow);
         const int16_t* above = FHeightMap->Int16Row(cellRow - 1);
         const int16_t* below = FHeightMap->Int16Row(cellRow + 1);
-        const float scale = FHeightMap->HeightScale;
         for (int32_t j = 0; j < FGridColumns; ++j) {
           const int32_t cx = j * FColumnStride;
-          const float h = float(here[cx]);
           float dx, dy;
-          if (cx > 0 && cx < columns - 1)
-            dx = float(here[cx - 1]) - float(here[cx + 1]);
-          else if (cx <= 0)
-            dx = 2 * h - 2 * float(here[cx + 1]);
-          else
-            dx = 2 * float(here[cx - 1]) - 2 * h;
-          if (cellRow > 0 && cellRow < rows - 1)
-            dy = float(above[cx]) - float(below[cx]);
-          else if (cellRow <= 0)
-            dy = 2 * h - 2 * float(below[cx]);
-          else
-            dy = 2 * float(above[cx]) - 2 * h;
-          vertex[j] = TVector3d(x, h * scale, z);
-          normal[j] = FHeightMap->NormalFromGradient(dx, dy);
+          Int16CellGradient(above, here, below, cx, cellRow, columns, rows, dx, dy);
+          vertex[j] = TVector3d(x, float(here[cx]) * scale, z);
+          normal[j] = factors.Normal(dx, dy);
           tex[j] = TVector3d(u, v, 0);
           x += spacing;
           u += du;
@@ -254,28 +243,43 @@ void THeightMapSubMesh::UpdateRegion(const TCellRect& rect) {
     area.Right = (area.Right + stride - 1) / stride * stride;
     area.Top = (area.Top + stride - 1) / stride * stride;
   }
-  int32_t width = FHeightMap->GetWidth(), height = FHeightMap->GetHeight();
-  int32_t endColumn = area.Right, endRow = area.Top;
-  if (endColumn >= width) endColumn = width - 1;
-  if (endRow >= height) endRow = height - 1;
+  const int32_t width = FHeightMap->GetWidth(), height = FHeightMap->GetHeight();
+  // The last cells recomputed (inclusive): within the map, and within the grid (a map whose size
+  // is not a multiple of the stride has cells beyond the last grid item).
+  const int32_t endColumn = std::min({area.Right, width - 1, (FGridColumns - 1) * FColumnStride});
+  const int32_t endRow = std::min({area.Top, height - 1, (FGridRows - 1) * FRowStride});
+  MarkOwner();
+  if (area.Left > endColumn || area.Bottom > endRow) return;
+  const bool int16Map = FHeightMap->ElementType() == etInt16;
+  const TNormalFactors factors = FHeightMap->NormalFactors();
+  const float scale = FHeightMap->HeightScale;
   for (int32_t row = area.Bottom; row <= endRow; row += FRowStride) {
-    int32_t gridRow = row / FRowStride;
-    // A map whose size is not a multiple of the stride has cells beyond the last grid item.
-    if (gridRow >= FGridRows) break;
-    for (int32_t column = area.Left; column <= endColumn; column += FColumnStride) {
-      int32_t gridColumn = column / FColumnStride;
-      if (gridColumn >= FGridColumns) break;
-      int32_t item = gridRow * FGridColumns + gridColumn;
-      Vertices[item].y = FHeightMap->GetScaledValue(column, row);
-      Normals[item] = FHeightMap->GetNormal(column, row);
+    const int32_t first = row / FRowStride * FGridColumns + area.Left / FColumnStride;
+    TVector3d* vertex = Vertices.GetItem(first);
+    TVector3d* normal = Normals.GetItem(first);
+    if (int16Map) {
+      // Read by rows, as Rebuild does: the heights and normals of GetScaledValue and GetNormal.
+      const int16_t* here = FHeightMap->Int16Row(row);
+      const int16_t* above = FHeightMap->Int16Row(row - 1);
+      const int16_t* below = FHeightMap->Int16Row(row + 1);
+      for (int32_t column = area.Left; column <= endColumn; column += FColumnStride, ++vertex, ++normal) {
+        float dx, dy;
+        Int16CellGradient(above, here, below, column, row, width, height, dx, dy);
+        vertex->y = float(here[column]) * scale;
+        *normal = factors.Normal(dx, dy);
+      }
+    } else {
+      for (int32_t column = area.Left; column <= endColumn; column += FColumnStride, ++vertex, ++normal) {
+        vertex->y = FHeightMap->GetScaledValue(column, row);
+        *normal = FHeightMap->GetNormal(column, row);
+      }
     }
   }
-  MarkOwner();
   // The grid items recomputed above (inclusive), to be sent at the next upload.
-  TCellRect grid(area.Left / FColumnStride, std::min(endRow / FRowStride, FGridRows - 1),
-                 std::min(endColumn / FColumnStride, FGridColumns - 1), area.Bottom / FRowStride);
+  const TCellRect grid(area.Left / FColumnStride, endRow / FRowStride, endColumn / FColumnStride,
+                       area.Bottom / FRowStride);
   // During a whole upload in pieces, the rows already sent are sent again afterwards.
-  if (grid.Left > grid.Right || grid.Bottom > grid.Top || (FAllDue && !FAllocated)) return;
+  if (FAllDue && !FAllocated) return;
   if (!FDueSet) {
     FDue = grid;
     FDueSet = true;

@@ -60,17 +60,6 @@ void TTerrainHeightMap::ResizeFrom(const TTerrainHeightMap& source, int32_t newW
   UpdateSpacings();
 }
 
-TVector3d TTerrainHeightMap::GetNormal(int32_t x, int32_t y) const {
-  float dx, dy;
-  CellGradient(x, y, dx, dy);
-  return NormalFromGradient(dx, dy);
-}
-
-TVector3d TTerrainHeightMap::NormalFromGradient(float dx, float dy) const {
-  const float a = dx * HeightScale, b = dy * HeightScale;
-  return TVector3d(a * SpacingY, SpacingX * SpacingY, b * SpacingX).Normalised();
-}
-
 void TTerrainHeightMap::GradientFactors(float& p, float& q, float& r, float& s) const {
   p = HeightScale;
   q = SpacingY;

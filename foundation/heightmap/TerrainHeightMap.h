@@ -29,9 +29,7 @@ public:
   // The source's extents and scale with its cells resampled (Assign then Resize, without the copy).
   void ResizeFrom(const TTerrainHeightMap& source, int32_t newWidth, int32_t newHeight, TResampleMethod method,
                   TResizeCallback callback = nullptr, void* argument = nullptr);
-  // The normal from central differences with the map's own spacings and height scale.
-  TVector3d GetNormal(int32_t x, int32_t y) const override;
-  TVector3d NormalFromGradient(float dx, float dy) const override;
+  // The normals take the map's own spacings and height scale.
   void GradientFactors(float& p, float& q, float& r, float& s) const override;
 
   // The cell times the height scale; 0 for a float map.

@@ -338,35 +338,14 @@ void TTileHeightMap::PutSubMap(const TTileHeightMap& source, int32_t x0, int32_t
 }
 
 void TTileHeightMap::CellGradient(int32_t x, int32_t y, float& dx, float& dy) const {
-  const int32_t w = GetWidth(), h = GetHeight();
-  auto at = [this](int32_t i, int32_t j) { return float(GetValue(i, j)); };
-  if (x > 0 && x < w - 1)
-    dx = at(x - 1, y) - at(x + 1, y);
-  else if (x <= 0)
-    dx = 2 * at(x, y) - 2 * at(x + 1, y);
-  else
-    dx = 2 * at(x - 1, y) - 2 * at(x, y);
-  if (y > 0 && y < h - 1)
-    dy = at(x, y - 1) - at(x, y + 1);
-  else if (y <= 0)
-    dy = 2 * at(x, y) - 2 * at(x, y + 1);
-  else
-    dy = 2 * at(x, y - 1) - 2 * at(x, y);
+  dx = CellDifference(x, GetWidth(), [this, y](int32_t i) { return float(GetValue(i, y)); });
+  dy = CellDifference(y, GetHeight(), [this, x](int32_t j) { return float(GetValue(x, j)); });
 }
 
 TVector3d TTileHeightMap::GetNormal(int32_t x, int32_t y) const {
   float dx, dy;
   CellGradient(x, y, dx, dy);
   return NormalFromGradient(dx, dy);
-}
-
-TVector3d TTileHeightMap::NormalFromGradient(float dx, float dy) const {
-  dx *= 0.01f;
-  dy *= 0.01f;
-  const float sx = 1000.0f / float(FWidth);
-  const float sy = 1000.0f / float(FHeight);
-  TVector3d n(dx * sy, sx * sy, dy * sx);
-  return n.Normalised();
 }
 
 void TTileHeightMap::GradientFactors(float& p, float& q, float& r, float& s) const {

@@ -9,6 +9,7 @@
 
 #include "foundation/AreaRect.h"
 #include "foundation/geometry/Vector.h"
+#include "foundation/heightmap/CellGradient.h"
 #include "foundation/heightmap/CellRect.h"
 #include "foundation/heightmap/MemoryBlock.h"
 
@@ -56,14 +57,21 @@ public:
   // cells of Assign(source) followed by Resize, without the copy in between.
   void ResizeFrom(const TTileHeightMap& source, int32_t newWidth, int32_t newHeight, TResampleMethod method,
                   TResizeCallback callback = nullptr, void* argument = nullptr);
-  // The plain surface normal of a 1000-unit square map.
-  virtual TVector3d GetNormal(int32_t x, int32_t y) const;
-  // The normal of a cell from its height differences (CellGradient): GetNormal is this of the
-  // cell's gradient, so a caller holding the gradient gets the same normal.
-  virtual TVector3d NormalFromGradient(float dx, float dy) const;
+  // The normal of a cell from its height differences (CellGradient) and the map's factors
+  // (foundation/heightmap/CellGradient.h): the plain surface normal of a 1000-unit square map
+  // here, the map's own spacings and height scale in a terrain map.
+  TVector3d GetNormal(int32_t x, int32_t y) const;
+  // The normal of a cell from its height differences: GetNormal is this of the cell's
+  // gradient, so a caller holding the gradient gets the same normal.
+  TVector3d NormalFromGradient(float dx, float dy) const { return NormalFactors().Normal(dx, dy); }
   // The factors of that normal before it is normalised: (dx * p * q, r, dy * p * s), each
   // product taken in that order, so a caller computing many normals gets the very same floats.
   virtual void GradientFactors(float& p, float& q, float& r, float& s) const;
+  TNormalFactors NormalFactors() const {
+    TNormalFactors f;
+    GradientFactors(f.p, f.q, f.r, f.s);
+    return f;
+  }
 
   // Interior cell coordinates; not checked.
   int32_t GetValue(int32_t x, int32_t y) const;

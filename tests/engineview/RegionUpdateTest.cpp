@@ -190,7 +190,9 @@ TEST_F(ViewFixture, ABrushChangeAltersThePictureOnlyAroundItsRectangle) {
 }
 
 // The grid's heights and normals are the map's own (GetScaledValue and GetNormal at the sampled
-// cells), at the edges and corners too, on maps one cell wide or high and on a reduced grid.
+// cells), at the edges and corners too, on maps one cell wide or high and on a reduced grid: as
+// built, and after every cell changed and the grid was brought up to date by region updates of
+// its four quarters.
 TEST(HeightMapSubMeshLists, TheGridHoldsTheMapsHeightsAndNormals) {
   struct TSize {
     int W, H;
@@ -205,11 +207,22 @@ TEST(HeightMapSubMeshLists, TheGridHoldsTheMapsHeightsAndNormals) {
     sub->SetHeightMap(&map);
     const int stride = sub->GetStride();
     ASSERT_EQ(sub->Vertices.Count(), sub->GetGridColumns() * sub->GetGridRows());
-    for (int i = 0; i < sub->GetGridRows(); ++i)
-      for (int j = 0; j < sub->GetGridColumns(); ++j) {
-        const int item = i * sub->GetGridColumns() + j;
-        ASSERT_EQ(sub->Vertices[item].y, map.GetScaledValue(j * stride, i * stride)) << size.W << " " << j << "," << i;
-        ASSERT_EQ(sub->Normals[item], map.GetNormal(j * stride, i * stride)) << size.W << " " << j << "," << i;
-      }
+    auto expectMapsOwn = [&](const char* when) {
+      for (int i = 0; i < sub->GetGridRows(); ++i)
+        for (int j = 0; j < sub->GetGridColumns(); ++j) {
+          const int item = i * sub->GetGridColumns() + j;
+          ASSERT_EQ(sub->Vertices[item].y, map.GetScaledValue(j * stride, i * stride))
+              << when << " " << size.W << " " << j << "," << i;
+          ASSERT_EQ(sub->Normals[item], map.GetNormal(j * stride, i * stride)) << when << " " << size.W << " " << j << "," << i;
+        }
+    };
+    expectMapsOwn("built");
+    for (int y = 0; y < size.H; ++y)
+      for (int x = 0; x < size.W; ++x) map.SetValue(x, y, map.GetValue(x, y) + (x * x + 3 * y) % 13 - 6);
+    const int midX = size.W / 2, midY = size.H / 2;
+    for (const TCellRect& r : {TCellRect(0, midY, midX, 0), TCellRect(midX, midY, size.W, 0), TCellRect(0, size.H, midX, midY),
+                               TCellRect(midX, size.H, size.W, midY)})
+      sub->UpdateRegion(r);
+    expectMapsOwn("updated");
   }
 }

@@ -4,6 +4,7 @@
 
 #include "HeightMapTestSupport.h"
 #include "foundation/Random.h"
+#include "foundation/heightmap/CellGradient.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 
 namespace {
@@ -70,6 +71,52 @@ TEST(TerrainHeightMap, NormalsAndInterpolation) {
   EXPECT_FLOAT_EQ(bumpy.InterpolateHeight(0, 0), 0);
   EXPECT_FLOAT_EQ(bumpy.InterpolateHeight(1, 1), 8);
   EXPECT_FLOAT_EQ(bumpy.InterpolateHeight(0.5f, 0.25f), (0.5f * 5 + 0.5f * 2) * 2);
+}
+
+// Every normal comes from one formula: the differences across the cell (central inside, one-sided
+// and doubled on the edges and corners) through the map's factors. GetNormal, the gradient read
+// from int16 rows and the hand-computed differences agree exactly, for the plain map and the
+// terrain map with its spacings and height scale.
+TEST(TerrainHeightMap, NormalsAtCornersEdgesAndInteriorShareOneFormula) {
+  TTerrainHeightMap terrain;
+  SetRows(terrain, {{1, 4, 9, 16}, {2, 7, 3, 11}, {5, 0, 8, 6}});
+  terrain.SetExtents(8, 6, 0.5f);  // spacings 2 and 2: the normal is (dx, 4, dy) normalised
+  TTileHeightMap plain;
+  SetRows(plain, {{1, 4, 9, 16}, {2, 7, 3, 11}, {5, 0, 8, 6}});
+  TTerrainHeightMap line;  // one cell wide: no difference across
+  SetRows(line, {{3}, {8}, {1}});
+  line.SetExtents(2, 6, 0.5f);
+  struct TCase {
+    const char* Where;
+    const TTileHeightMap* Map;
+    int X, Y;
+    float Dx, Dy;
+  } cases[] = {
+      {"top left", &terrain, 0, 0, 2 - 8, 2 - 4},      {"top edge", &terrain, 1, 0, 1 - 9, 8 - 14},
+      {"top right", &terrain, 3, 0, 18 - 32, 32 - 22}, {"left edge", &terrain, 0, 1, 4 - 14, 1 - 5},
+      {"interior", &terrain, 1, 1, 2 - 3, 4 - 0},      {"interior", &terrain, 2, 1, 7 - 11, 9 - 8},
+      {"right edge", &terrain, 3, 1, 6 - 22, 16 - 6},  {"bottom left", &terrain, 0, 2, 10 - 0, 4 - 10},
+      {"bottom edge", &terrain, 2, 2, 0 - 6, 6 - 16},  {"bottom right", &terrain, 3, 2, 16 - 12, 22 - 12},
+      {"plain corner", &plain, 3, 0, 18 - 32, 32 - 22}, {"plain interior", &plain, 1, 1, 2 - 3, 4 - 0},
+      {"one wide, top", &line, 0, 0, 0, 6 - 16},       {"one wide, middle", &line, 0, 1, 0, 3 - 1},
+      {"one wide, bottom", &line, 0, 2, 0, 16 - 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Where);
+    const TTileHeightMap& map = *c.Map;
+    const int w = map.GetWidth(), h = map.GetHeight();
+    float dx = 0, dy = 0;
+    Int16CellGradient(map.Int16Row(c.Y - 1), map.Int16Row(c.Y), map.Int16Row(c.Y + 1), c.X, c.Y, w, h, dx, dy);
+    EXPECT_EQ(dx, c.Dx);
+    EXPECT_EQ(dy, c.Dy);
+    const TVector3d n = map.GetNormal(c.X, c.Y);
+    EXPECT_EQ(n, map.NormalFactors().Normal(c.Dx, c.Dy));
+    EXPECT_EQ(n, map.NormalFromGradient(c.Dx, c.Dy));
+    if (&map != &plain) {
+      const float length = std::sqrt(c.Dx * c.Dx + 16 + c.Dy * c.Dy);
+      ExpectNear(n, TVector3d(c.Dx / length, 4 / length, c.Dy / length));
+    }
+  }
 }
 
 TEST(TerrainHeightMap, NormalMap) {
