@@ -105,19 +105,24 @@ void TBitmapViewer::InvalidateBitmapRect(int32_t left, int32_t top, int32_t righ
 }
 
 void TBitmapViewer::MarkForPainting(const QRect& r) {
-  if (FGathering > 0) {
+  if (FGathering > 0)
     FGathered = FGathered.united(r);
-  } else {
-    FMarked = FMarked.united(r);
-    update(r);
-  }
+  else
+    HandOver(r);
 }
 
 void TBitmapViewer::EndChanges() {
   if (FGathering <= 0 || --FGathering > 0) return;
   if (FGathered.isEmpty()) return;
-  FMarked = FMarked.united(FGathered);
-  update(std::exchange(FGathered, QRect()));
+  HandOver(std::exchange(FGathered, QRect()));
+}
+
+void TBitmapViewer::HandOver(const QRect& r) {
+  // Pixels within what was handed over since the last paint are painted by the paint already
+  // asked for (every paint starts by forgetting the marks): asking again would only cost.
+  if (FMarked.contains(r)) return;
+  FMarked = FMarked.united(r);
+  update(r);
 }
 
 bool TBitmapViewer::RenderBackBuffer() {

@@ -133,6 +133,8 @@ protected:
 private:
   void CanvasChanged(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void MarkForPainting(const QRect& r);
+  // Marks the rectangle and hands it to the window system for painting.
+  void HandOver(const QRect& r);
   void ResizeScreen();
 
   TDibBitmap* FBitmap;
