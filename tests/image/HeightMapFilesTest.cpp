@@ -280,39 +280,41 @@ TEST(HeightMapFiles, ShadedRowsEqualTheGreyOfEachCellsNormal) {
 // the degenerate (no height, no world extent, extents whose squares leave the float range), over
 // rough, gentle and stepped terrain: thousands of cells land close to a grey's boundary.
 TEST(HeightMapFiles, ShadedRowsEqualTheGreyOfEachCellsNormalAtEveryScale) {
-  constexpr int W = 203, H = 37;
+  constexpr int H = 37;
   struct TScale {
     float World, HeightScale;
   };
-  const TScale scales[] = {{8.0f * W, 0.25f}, {8.0f * W, 0.0f}, {8.0f * W, 1e-7f}, {8.0f * W, 1e7f},
-                           {0.0f, 0.25f},     {1e-20f, 1.0f},   {1e20f, 1.0f},     {3.0f, 40.0f}};
+  const TScale scales[] = {{1600.0f, 0.25f}, {1600.0f, 0.0f}, {1600.0f, 1e-7f}, {1600.0f, 1e7f},
+                           {0.0f, 0.25f},    {1e-20f, 1.0f},  {1e20f, 1.0f},    {3.0f, 40.0f}};
   std::mt19937 random(11);
   std::uniform_int_distribution<int> rough(-32767, 32767), gentle(-40, 40), step(0, 30);
-  for (int kind = 0; kind < 3; ++kind) {
-    TTerrainHeightMap terrain(W, H);
-    int v = 0;
-    for (int y = 0; y < H; ++y)
-      for (int x = 0; x < W; ++x) {
-        if (kind == 0) v = rough(random);
-        else if (kind == 1) v = std::clamp(v + gentle(random), -32767, 32767);
-        else v = step(random) == 0 ? rough(random) : v;
-        terrain.SetValue(x, y, v);
-      }
-    for (const TScale& scale : scales) {
-      terrain.SetExtents(scale.World, scale.World * 0.75f, scale.HeightScale);
-      TDibBitmap picture;
-      ASSERT_TRUE(terrain.RenderShaded(picture));
-      int wrong = 0;
+  // Rows of 29 interior cells are drawn sixteen, eight, four and one at a time.
+  for (const int W : {203, 31})
+    for (int kind = 0; kind < 3; ++kind) {
+      TTerrainHeightMap terrain(W, H);
+      int v = 0;
       for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-          static const float l = 1.0f / std::sqrt(3.0f);
-          const TVector3d n = terrain.GetNormal(x, y);
-          const uint8_t grey = uint8_t(std::clamp(((n.x * l + n.y * l + n.z * l + 1.0f) * 0.5f * 255.0f) + 0.1f, 0.0f, 255.0f));
-          if (picture.ScanLine(y)[x * 4] != grey && ++wrong <= 3)
-            ADD_FAILURE() << "kind " << kind << " world " << scale.World << " height scale " << scale.HeightScale << " at " << x
-                          << "," << y << ": " << int(picture.ScanLine(y)[x * 4]) << " instead of " << int(grey);
+          if (kind == 0) v = rough(random);
+          else if (kind == 1) v = std::clamp(v + gentle(random), -32767, 32767);
+          else v = step(random) == 0 ? rough(random) : v;
+          terrain.SetValue(x, y, v);
         }
-      EXPECT_EQ(wrong, 0) << "kind " << kind << " world " << scale.World << " height scale " << scale.HeightScale;
+      for (const TScale& scale : scales) {
+        terrain.SetExtents(scale.World, scale.World * 0.75f, scale.HeightScale);
+        TDibBitmap picture;
+        ASSERT_TRUE(terrain.RenderShaded(picture));
+        int wrong = 0;
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W; ++x) {
+            static const float l = 1.0f / std::sqrt(3.0f);
+            const TVector3d n = terrain.GetNormal(x, y);
+            const uint8_t grey = uint8_t(std::clamp(((n.x * l + n.y * l + n.z * l + 1.0f) * 0.5f * 255.0f) + 0.1f, 0.0f, 255.0f));
+            if (picture.ScanLine(y)[x * 4] != grey && ++wrong <= 3)
+              ADD_FAILURE() << W << " wide, kind " << kind << " world " << scale.World << " height scale " << scale.HeightScale
+                            << " at " << x << "," << y << ": " << int(picture.ScanLine(y)[x * 4]) << " instead of " << int(grey);
+          }
+        EXPECT_EQ(wrong, 0) << W << " wide, kind " << kind << " world " << scale.World << " height scale " << scale.HeightScale;
+      }
     }
-  }
 }
