@@ -1,6 +1,7 @@
 // The main window's view commands and view services: redraws of the 2D bitmap and the 3D view,
 // render modes, stored viewpoints, status texts and the conversions between scene and terrain.
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -388,4 +389,8 @@ void THeightMapEditorForm::EndLongCommand(TLongCommand* command) {
       // The result is shown while the progress window is still up.
       if (view->isVisible()) view->repaint();
     }
+  // A paint the window system left for later (the 3D view's frame is composed into the window)
+  // is made here too, while the bar still stands short of its end: the box never reads finished
+  // over a frame still being drawn.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <cstring>
@@ -132,6 +133,39 @@ TEST_F(HeightMapCommands, ResizeShowsProgressUntilTheNewMapIsInstalledAndShown) 
   EXPECT_EQ(std::memcmp(Form->GetShadowHeightMap()->Data(), Form->GetHeightMap()->Data(),
                         size_t(Form->GetHeightMap()->ByteCount())),
             0);
+}
+
+// Undo of a resize on a large map runs as a long command of its own: the views' first frame of the
+// map it brings back is drawn while the bar still stands short of its end.
+TEST_F(HeightMapCommands, UndoOfALargeResizeDrawsItsFrameBeforeTheBarEnds) {
+  Show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > 1; }, 10000));
+  AnswerNewWithCustomSize(2100, 2100, true);
+  Form->Action("NewAction")->trigger();
+  ASSERT_EQ(Form->GetHeightMap()->GetWidth(), 2100);
+  Dialogs.ModalAnswers.push_back([](QObject& window) {
+    auto& form = static_cast<THeightmapResizeForm&>(window);
+    form.UseCustomSize->click();
+    form.CustomX->SetValue(300);
+    form.CustomY->SetValue(300);
+    form.OkButtonClick();
+    return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+  });
+  Form->Action("ResizeAction")->trigger();
+  ASSERT_EQ(Form->GetHeightMap()->GetWidth(), 300);
+  QTest::qWait(50);
+  const int32_t frames = Form->FramesPainted();
+  int32_t framesAtEnd = -1;
+  QTimer::singleShot(0, Form.get(), [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = qobject_cast<TProgressForm*>(w); progress && progress->isVisible())
+        QObject::connect(progress->ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+          if (value == 100 && framesAtEnd < 0) framesAtEnd = Form->FramesPainted();
+        });
+  });
+  Form->Action("UndoAction")->trigger();
+  ASSERT_EQ(Form->GetHeightMap()->GetWidth(), 2100);
+  EXPECT_GT(framesAtEnd, frames) << "the frame was drawn before the bar read finished";
 }
 
 TEST_F(HeightMapCommands, ImportReadsARawFileFromTheRepository) {
