@@ -348,62 +348,6 @@ __attribute__((target("avx2"))) int32_t ShadeInteriorEight(const int16_t* row, c
   return x;
 }
 
-// GCC 12's AVX-512 intrinsics start their results from a deliberately undefined register, which
-// its uninitialised-use check reports inside its own header.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-__attribute__((target("avx512f"))) __m512 LoadSixteen(const int16_t* v) {
-  return _mm512_cvtepi32_ps(_mm512_cvtepi16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v))));
-}
-
-// The same sixteen cells at a time with AVX-512, for processors that have it (its reciprocal
-// square root estimate is closer than the others', the reckoning above holds for it too).
-__attribute__((target("avx512f"))) int32_t ShadeInteriorSixteen(const int16_t* row, const int16_t* above,
-                                                                const int16_t* below, int32_t x, int32_t to,
-                                                                const TShadeConstants& c, uint8_t* d) {
-  const __m512 p = _mm512_set1_ps(c.P), q = _mm512_set1_ps(c.Q), s = _mm512_set1_ps(c.S), ny = _mm512_set1_ps(c.R);
-  const __m512 ny2 = _mm512_mul_ps(ny, ny);
-  const __m512 light = _mm512_set1_ps(c.Light127), middle = _mm512_set1_ps(c.Middle);
-  const __m512 margin = _mm512_set1_ps(kShadeMargin), top = _mm512_set1_ps(255.0f), zero = _mm512_setzero_ps();
-  const __m512 smallest = _mm512_set1_ps(kShadeSmallest), largest = _mm512_set1_ps(kShadeLargest);
-  const __m512 half = _mm512_set1_ps(0.5f), threeHalves = _mm512_set1_ps(1.5f);
-  for (; x + 16 <= to; x += 16, d += 64) {
-    const __m512 dx = _mm512_sub_ps(LoadSixteen(row + x - 1), LoadSixteen(row + x + 1));
-    const __m512 dy = _mm512_sub_ps(LoadSixteen(above + x), LoadSixteen(below + x));
-    const __m512 nx = _mm512_mul_ps(_mm512_mul_ps(dx, p), q);
-    const __m512 nz = _mm512_mul_ps(_mm512_mul_ps(dy, p), s);
-    const __m512 len2 = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(nx, nx), ny2), _mm512_mul_ps(nz, nz));
-    __m512 inv = _mm512_rsqrt14_ps(len2);
-    inv = _mm512_mul_ps(inv, _mm512_sub_ps(threeHalves, _mm512_mul_ps(_mm512_mul_ps(half, len2), _mm512_mul_ps(inv, inv))));
-    const __m512 sum = _mm512_add_ps(_mm512_add_ps(nx, ny), nz);
-    const __m512 g = _mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(sum, inv), light), middle);
-    const __m512i lo = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(_mm512_sub_ps(g, margin), zero), top));
-    const __m512i hi = _mm512_cvttps_epi32(_mm512_min_ps(_mm512_max_ps(_mm512_add_ps(g, margin), zero), top));
-    const __mmask16 sure = _mm512_cmpeq_epi32_mask(lo, hi) & _mm512_cmp_ps_mask(len2, smallest, _CMP_GE_OQ) &
-                           _mm512_cmp_ps_mask(len2, largest, _CMP_LE_OQ);
-    if (sure != 0xFFFF) {
-      for (int32_t k = 0; k < 16; k += 4) ShadeFour(row, above, below, x + k, c.P, c.Q, c.R, c.S, d + 4 * k);
-      continue;
-    }
-    const __m512i word = _mm512_or_si512(_mm512_or_si512(lo, _mm512_slli_epi32(lo, 8)), _mm512_slli_epi32(lo, 16));
-    _mm512_storeu_si512(d, word);
-  }
-  return x;
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
-bool HasAvx512() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") != 0;
-  }();
-  return has;
-}
-
 bool HasAvx2() {
   static const bool has = [] {
     __builtin_cpu_init();
@@ -419,7 +363,7 @@ void TTileHeightMap::ShadeRows(int32_t left, int32_t top, int32_t right, int32_t
   float p = 0, q = 0, r = 0, s = 0;
   GradientFactors(p, q, r, s);
   const TShadeConstants constants = ShadeConstants(p, q, r, s);
-  const bool sixteen = HasAvx512(), eight = HasAvx2();
+  const bool eight = HasAvx2();
   for (int32_t y = bottom; y < top; ++y) {
     uint8_t* d = bitmap.ScanLine(y) + size_t(left) * 4;
     if (FElementType != etInt16) {
@@ -449,15 +393,9 @@ void TTileHeightMap::ShadeRows(int32_t left, int32_t top, int32_t right, int32_t
     };
     int32_t x = left;
     if (y > 0 && y < h - 1) {
-      // The interior sixteen, eight or four cells at a time; the edge columns and the rest one by
-      // one.
+      // The interior eight or four cells at a time; the edge columns and the rest one by one.
       const int32_t from = std::max(left, 1), to = std::min(right, w - 1);
       for (; x < from; ++x, d += 4) one(x, d);
-      if (sixteen) {
-        const int32_t next = ShadeInteriorSixteen(row, above, below, x, to, constants, d);
-        d += size_t(next - x) * 4;
-        x = next;
-      }
       if (eight) {
         const int32_t next = ShadeInteriorEight(row, above, below, x, to, constants, d);
         d += size_t(next - x) * 4;

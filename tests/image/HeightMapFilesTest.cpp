@@ -288,7 +288,7 @@ TEST(HeightMapFiles, ShadedRowsEqualTheGreyOfEachCellsNormalAtEveryScale) {
                            {0.0f, 0.25f},    {1e-20f, 1.0f},  {1e20f, 1.0f},    {3.0f, 40.0f}};
   std::mt19937 random(11);
   std::uniform_int_distribution<int> rough(-32767, 32767), gentle(-40, 40), step(0, 30);
-  // Rows of 29 interior cells are drawn sixteen, eight, four and one at a time.
+  // Rows of 29 interior cells are drawn eight, four and one at a time.
   for (const int W : {203, 31})
     for (int kind = 0; kind < 3; ++kind) {
       TTerrainHeightMap terrain(W, H);
