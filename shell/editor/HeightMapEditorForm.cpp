@@ -1,5 +1,6 @@
 // Construction, set-up and tear-down of the main window, its layout and its small handlers.
 #include "shell/editor/HeightMapEditorForm.h"
+#include "shell/editor/StatusTextPanel.h"
 #include "shell/editor/AutoTerrainHost.h"
 
 #include <QAction>
@@ -311,13 +312,16 @@ void THeightMapEditorForm::BuildLayout() {
   StatusBar1->setSizeGripEnabled(false);
   main->addWidget(StatusBar1);
   const int widths[4] = {180, 80, 20, 50};
-  for (int i = 0; i < 4; ++i) {
+  // Panel 0, the cursor position, changes at every mouse move: a panel that only repaints itself.
+  FPositionPanel = new TStatusTextPanel(StatusBar1, "{-00000.0, -00000.0, -00000.0}", widths[0]);
+  FPositionPanel->setObjectName("StatusPanel0");
+  for (int i = 1; i < 4; ++i) {
     if (i == 2) continue;
     StatusPanels[i] = new QLabel(StatusBar1);
     StatusPanels[i]->setMinimumWidth(widths[i]);
     StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
   }
-  StatusBar1->addWidget(StatusPanels[0]);
+  StatusBar1->addWidget(FPositionPanel);
   StatusBar1->addWidget(StatusPanels[1]);
   auto* savePanel = new TSaveStatePanel(StatusBar1, [this] { return !FTerrainSaved || !FObjectsSaved; });
   savePanel->setObjectName("SaveImage");
@@ -826,9 +830,11 @@ void THeightMapEditorForm::ShowStatusHint(const std::string& text) {
 }
 
 QString THeightMapEditorForm::StatusText(int panel) const {
+  if (panel == 0) {
+    if (FPositionDue) return QString::fromStdString(FormatPositionText(FPositionX, FPositionHeight, FPositionZ));
+    return FPositionPanel ? FPositionPanel->text() : QString();
+  }
   if (panel < 0 || panel > 3 || !StatusPanels[panel]) return QString();
-  if (panel == 0 && FPositionDue)
-    return QString::fromStdString(FormatPositionText(FPositionX, FPositionHeight, FPositionZ));
   return StatusPanels[panel]->text();
 }
 

@@ -42,6 +42,7 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QStatusBar;
+class TStatusTextPanel;
 class QToolBar;
 class QMouseEvent;
 class QWheelEvent;
@@ -462,7 +463,9 @@ private:
   QToolButton* EditPointGroups = nullptr;
   QSplitter* BottomSplitter = nullptr;
   QStatusBar* StatusBar1 = nullptr;
+  // Panels 1 and 3 (2 is the save picture, 0 the position panel).
   QLabel* StatusPanels[4] = {};
+  TStatusTextPanel* FPositionPanel = nullptr;
   QLabel* SaveImage = nullptr;
   TDragFromShell* DragFromShell1 = nullptr;
   std::vector<QAction*> FActions;

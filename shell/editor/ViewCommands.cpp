@@ -22,6 +22,7 @@
 #include "platform/WidgetDialogs.h"
 #include "shell/HeightMapEditorSettingsForm.h"
 #include "shell/editor/HeightMapEditorForm.h"
+#include "shell/editor/StatusTextPanel.h"
 #include "shell/editor/LongCommand.h"
 #include "tools/TerrainTool.h"
 #include "foundation/UndoList.h"
@@ -185,9 +186,10 @@ void THeightMapEditorForm::UpdateCursorPosition(const TVector2d& point, bool rep
 
 void THeightMapEditorForm::ShowPositionText() {
   FPositionDue = false;
-  // The label is only touched when its text changes: each change lays out the status bar.
-  const QString text = QString::fromStdString(FormatPositionText(FPositionX, FPositionHeight, FPositionZ));
-  if (StatusPanels[0]->text() != text) StatusPanels[0]->setText(text);
+  if (!FPositionPanel) return;
+  char text[kPositionTextSize];
+  const int length = FormatPositionText(text, FPositionX, FPositionHeight, FPositionZ);
+  FPositionPanel->setText(QString::fromLatin1(text, length));
 }
 
 void THeightMapEditorForm::MoveViewCursor(int32_t x, int32_t y) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 
-#include "foundation/SimpleString.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 
 int32_t SampleStepCode(int32_t n) {
@@ -32,7 +32,26 @@ TTerrainArea CellRectToWorldArea(const TTerrainHeightMap& map, const TCellRect& 
   return area;
 }
 
+int FormatPositionText(char (&text)[kPositionTextSize], double x, double y, double z) {
+  // Each number as printf's "%g" gives it (std::to_chars with a precision is defined so), written
+  // without printf's format parsing and locale: the text follows every mouse move.
+  char* at = text;
+  char* const end = text + kPositionTextSize;
+  auto put = [&](const char* s) {
+    while (*s) *at++ = *s++;
+  };
+  auto number = [&](double v) { at = std::to_chars(at, end, v, std::chars_format::general, 6).ptr; };
+  put("{");
+  number(x);
+  put(", ");
+  number(y);
+  put(", ");
+  number(z);
+  put("}");
+  return int(at - text);
+}
+
 std::string FormatPositionText(double x, double y, double z) {
-  return std::string("{") + TSimpleString(x).c_str() + ", " + TSimpleString(y).c_str() + ", " +
-         TSimpleString(z).c_str() + "}";
+  char text[kPositionTextSize];
+  return std::string(text, size_t(FormatPositionText(text, x, y, z)));
 }

@@ -16,5 +16,9 @@ int32_t SampleStepCount(int64_t vertexCount);
 // The world rectangle of a cell rectangle, each value truncated; x from the map's x spacing and z
 // from its row spacing, so maps need not be square.
 TTerrainArea CellRectToWorldArea(const TTerrainHeightMap& map, const TCellRect& r);
-// "{x, y, z}" with each number as the strings print a double.
+// "{x, y, z}" with each number as the strings print a double ("%g").
 std::string FormatPositionText(double x, double y, double z);
+// The same text into a buffer of kPositionTextSize characters (always enough), without the
+// terminating zero; returns its length.
+constexpr int kPositionTextSize = 128;
+int FormatPositionText(char (&text)[kPositionTextSize], double x, double y, double z);

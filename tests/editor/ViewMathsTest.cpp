@@ -2,7 +2,9 @@
 // position text.
 #include <gtest/gtest.h>
 
+#include <string>
 
+#include "foundation/SimpleString.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "shell/editor/ViewMaths.h"
 #include "support/TestSupport.h"
@@ -31,4 +33,12 @@ TEST(ViewMaths, CellRectanglesBecomeWorldRectanglesPerAxis) {
   EXPECT_EQ(area.MaxZ, 500);
 }
 
-TEST(ViewMaths, PositionText) { EXPECT_EQ(FormatPositionText(1, 2.5, 3), "{1, 2.5, 3}"); }
+// Each number as the strings print a double: up to six significant digits, exponents beyond.
+TEST(ViewMaths, PositionText) {
+  EXPECT_EQ(FormatPositionText(1, 2.5, 3), "{1, 2.5, 3}");
+  EXPECT_EQ(FormatPositionText(-0.25, -32767, 16383.5), "{-0.25, -32767, 16383.5}");
+  EXPECT_EQ(FormatPositionText(2048.123456, 1234567, 0.0001), "{2048.12, 1.23457e+06, 0.0001}");
+  for (double v : {0.1, -7.0 / 3, 1e-7, 1e-5, 0.0001, 65535.75, 123456.5, 999999.5, -0.0, 1e300})
+    EXPECT_EQ(FormatPositionText(v, v, v), std::string("{") + TSimpleString(v).c_str() + ", " + TSimpleString(v).c_str() + ", " +
+                                               TSimpleString(v).c_str() + "}");
+}
