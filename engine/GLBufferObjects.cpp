@@ -21,7 +21,12 @@ TGLBufferFunctions Lookup() {
   f.BindBuffer = reinterpret_cast<PFNGLBINDBUFFERPROC>(get("glBindBuffer", "glBindBufferARB"));
   f.BufferData = reinterpret_cast<PFNGLBUFFERDATAPROC>(get("glBufferData", "glBufferDataARB"));
   f.BufferSubData = reinterpret_cast<PFNGLBUFFERSUBDATAPROC>(get("glBufferSubData", "glBufferSubDataARB"));
-  if (!f.Usable()) f = {};
+  if (!f.Usable()) return {};
+  if (format.majorVersion() >= 3 || context->hasExtension("GL_ARB_map_buffer_range")) {
+    f.MapBufferRange = reinterpret_cast<PFNGLMAPBUFFERRANGEPROC>(context->getProcAddress("glMapBufferRange"));
+    f.UnmapBuffer = reinterpret_cast<PFNGLUNMAPBUFFERPROC>(get("glUnmapBuffer", "glUnmapBufferARB"));
+    if (!f.MapBufferRange || !f.UnmapBuffer) f.MapBufferRange = nullptr;
+  }
   return f;
 }
 }  // namespace

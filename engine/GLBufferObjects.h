@@ -11,6 +11,10 @@ struct TGLBufferFunctions {
   PFNGLBINDBUFFERPROC BindBuffer = nullptr;
   PFNGLBUFFERDATAPROC BufferData = nullptr;
   PFNGLBUFFERSUBDATAPROC BufferSubData = nullptr;
+  // A range of a buffer mapped for writing (OpenGL 3.0, GL_ARB_map_buffer_range): MapBufferRange
+  // is null where the driver has none.
+  PFNGLMAPBUFFERRANGEPROC MapBufferRange = nullptr;
+  PFNGLUNMAPBUFFERPROC UnmapBuffer = nullptr;
   bool Usable() const { return GenBuffers && DeleteBuffers && BindBuffer && BufferData && BufferSubData; }
 };
 

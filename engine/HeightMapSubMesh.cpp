@@ -428,6 +428,22 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
         gl.BufferSubData(GL_ARRAY_BUFFER, item * first, item * (lastRow - firstRow + 1) * FGridColumns, data + first);
         continue;
       }
+      // The rows' changed columns written through one mapping of the span they lie in: a few
+      // calls into the driver, not two per row (each costs about a microsecond on a software
+      // driver once a frame has gone through its caches).
+      const int32_t spanFirst = firstRow * FGridColumns + left, spanLast = lastRow * FGridColumns + left + width;
+      if (gl.MapBufferRange) {
+        if (auto* span = static_cast<TVector3d*>(gl.MapBufferRange(GL_ARRAY_BUFFER, item * spanFirst,
+                                                                    item * (spanLast - spanFirst), GL_MAP_WRITE_BIT))) {
+          for (int32_t row = firstRow; row <= lastRow; ++row) {
+            const int32_t first = row * FGridColumns + left;
+            std::copy_n(data + first, width, span + (first - spanFirst));
+          }
+          // A store lost while mapped (a mode switch) is sent whole again.
+          if (!gl.UnmapBuffer(GL_ARRAY_BUFFER)) MarkAllDue();
+          continue;
+        }
+      }
       for (int32_t row = firstRow; row <= lastRow; ++row) {
         const int32_t first = row * FGridColumns + left;
         gl.BufferSubData(GL_ARRAY_BUFFER, item * first, item * width, data + first);
