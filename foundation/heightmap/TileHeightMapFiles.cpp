@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/LargePages.h"
+#include "foundation/heightmap/CellGradient.h"
 #include "foundation/heightmap/TileHeightMap.h"
 #include "foundation/image/DibBitmap.h"
 #include "foundation/image/ImageFileIO.h"
@@ -377,18 +378,7 @@ void TTileHeightMap::ShadeRows(int32_t left, int32_t top, int32_t right, int32_t
     const int16_t* below = Int16Row(y + 1);
     auto one = [&](int32_t x, uint8_t* at) {
       float dx, dy;
-      if (x > 0 && x < w - 1)
-        dx = float(row[x - 1]) - float(row[x + 1]);
-      else if (x <= 0)
-        dx = 2 * float(row[x]) - 2 * float(row[x + 1]);
-      else
-        dx = 2 * float(row[x - 1]) - 2 * float(row[x]);
-      if (y > 0 && y < h - 1)
-        dy = float(above[x]) - float(below[x]);
-      else if (y <= 0)
-        dy = 2 * float(row[x]) - 2 * float(below[x]);
-      else
-        dy = 2 * float(above[x]) - 2 * float(row[x]);
+      Int16CellGradient(above, row, below, x, y, w, h, dx, dy);
       PutWord(at, Grey(ShadeOfNormal(NormalFromGradient(dx, dy))));
     };
     int32_t x = left;
