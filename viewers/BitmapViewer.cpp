@@ -146,6 +146,8 @@ bool TBitmapViewer::RenderBackBuffer() {
   return true;
 }
 
+TScaledBitmapStep TBitmapViewer::GetScaledBitmapStep() const { return MakeScaledBitmapStep(FOffsetX, FOffsetY, FScale); }
+
 void TBitmapViewer::DrawScaledBitmap() {
   if (!FBitmap || FBackBuffer.isNull()) return;
   DrawScaledBitmapPixels(*FBitmap, Words(FBackBuffer), StrideWords(FBackBuffer),
@@ -220,7 +222,7 @@ void TBitmapViewer::ResizeScreen() {
 
 void TBitmapViewer::paintEvent(QPaintEvent* event) {
   FMarked = QRect();
-  BringBitmapUpToDate();
+  BringShownUpToDate();
   if (FNeedsRender) {
     FNeedsRender = false;
     FDirty = QRect();

@@ -20,6 +20,7 @@
 #include "components/ComponentEvents.h"
 #include "foundation/geometry/Vector.h"
 #include "viewers/PixelCanvas.h"
+#include "viewers/ScaledBitmap.h"
 
 class TDibBitmap;
 class TGUICursor;
@@ -102,6 +103,20 @@ public:
   void BringBitmapUpToDate() {
     if (OnBitmapDue) OnBitmapDue(this);
   }
+  // What a paint needs of those changes: the bitmap pixels the control shows (ShownBitmapCells of
+  // its client area and scaled step). Every paint starts with it; without a handler of its own
+  // the whole bitmap is brought up to date.
+  TNotifyEvent OnShownDue;
+  void BringShownUpToDate() {
+    if (OnShownDue)
+      OnShownDue(this);
+    else
+      BringBitmapUpToDate();
+  }
+  // The step of the scaled drawing (MakeScaledBitmapStep of the offset and the scale) and the
+  // client area it fills.
+  TScaledBitmapStep GetScaledBitmapStep() const;
+  QSize GetClientSize() const { return FScreen.size(); }
 
   TNotifyEvent OnBeginPaint;
   TNotifyEvent OnEndPaint;

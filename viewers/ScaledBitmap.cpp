@@ -99,3 +99,26 @@ void DrawScaledBitmapRect(const TDibBitmap& bitmap, uint32_t* dest, int32_t dest
     }
   }
 }
+
+void ShownBitmapCells(int32_t bitmapWidth, int32_t bitmapHeight, int32_t clientWidth, int32_t clientHeight,
+                      const TScaledBitmapStep& s, std::vector<int32_t>& columns, std::vector<int32_t>& rows) {
+  columns.clear();
+  rows.clear();
+  if (bitmapWidth <= 0 || bitmapHeight <= 0 || clientWidth <= 0 || clientHeight <= 0 || s.Step <= 0 || !(s.Scale > 0))
+    return;
+  // The same positions as DrawScaledBitmapRect takes, client column by column and row by row.
+  for (int32_t c = 0; c < clientWidth; ++c) {
+    const int64_t pos = s.Start + int64_t(c) * s.Step;
+    if (pos < 0) continue;
+    const int64_t column = pos >> 16;
+    if (column >= bitmapWidth) break;
+    if (columns.empty() || columns.back() != column) columns.push_back(int32_t(column));
+  }
+  for (int32_t r = 0; r < clientHeight; ++r) {
+    const int64_t sr = s.RowOffset + r;
+    if (sr < 0) continue;
+    const double row = std::trunc(double(sr) / s.Scale);
+    if (row >= bitmapHeight) break;
+    if (rows.empty() || rows.back() != int32_t(row)) rows.push_back(int32_t(row));
+  }
+}

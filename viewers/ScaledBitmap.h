@@ -2,6 +2,7 @@
 // Nearest-neighbour drawing of a window-system bitmap into a 32-bit picture, scaled and shifted, in
 // 16.16 fixed point: the inner loop of the 2D views' painting. No division per pixel, no allocation.
 #include <cstdint>
+#include <vector>
 
 class TDibBitmap;
 
@@ -37,3 +38,9 @@ void DrawScaledBitmapPixels(const TDibBitmap& bitmap, uint32_t* dest, int32_t de
 void DrawScaledBitmapRect(const TDibBitmap& bitmap, uint32_t* dest, int32_t destStride, int32_t clientWidth,
                           int32_t clientHeight, const TScaledBitmapStep& step, int32_t left, int32_t top, int32_t right,
                           int32_t bottom);
+
+// The bitmap columns and rows that the drawing of the whole clientWidth x clientHeight area
+// shows, each once and in increasing order (empty when it shows nothing): where one client pixel
+// shows one bitmap pixel of many, a picture brought up to date at these alone looks the same.
+void ShownBitmapCells(int32_t bitmapWidth, int32_t bitmapHeight, int32_t clientWidth, int32_t clientHeight,
+                      const TScaledBitmapStep& step, std::vector<int32_t>& columns, std::vector<int32_t>& rows);

@@ -156,7 +156,7 @@ struct TStrokeWindow {
   // Returns the time of the parts together.
   double PaintCaused() {
     auto t0 = TBenchClock::now();
-    View->BringBitmapUpToDate();
+    View->BringShownUpToDate();
     auto t1 = TBenchClock::now();
     const QRect marked = View->MarkedRect();
     MarkedPixels.Add(double(marked.width()) * marked.height());

@@ -4,6 +4,7 @@
 // the map's edge go without tests. Keeps the minimum and maximum of its cells, widened by the
 // per-cell setters and recomputed by RecalcMinMax.
 #include <cstdint>
+#include <span>
 #include <memory>
 #include <string>
 
@@ -183,6 +184,11 @@ public:
   bool RenderShadedRect(const TCellRect& rect, TDibBitmap& bitmap) const {
     return RenderShadedRect(rect.Left, rect.Top, rect.Right, rect.Bottom, bitmap);
   }
+  // The cells at the given columns of the given rows alone (all inside the map), each the very
+  // pixel the whole drawing gives it, shaded or in grey levels, into a 32-bit picture that has the
+  // map's size already: a view showing one cell of many draws those alone.
+  void RenderShadedCells(std::span<const int32_t> columns, std::span<const int32_t> rows, TDibBitmap& bitmap) const;
+  void SaveCellsToBitmap(std::span<const int32_t> columns, std::span<const int32_t> rows, TDibBitmap& bitmap) const;
   // Lit by a directional light of a colour (red in the low byte) into a 24-bit picture.
   void RenderLighting(TDibBitmap& bitmap, const TVector3d& lightDirection, uint32_t colour) const;
   // An int16 map's cells from a float grid indexed grid[x][y]: minimum..maximum onto 0..32767
@@ -227,4 +233,6 @@ protected:
   // The shaded relief of rows bottom..top-1, columns left..right-1 (already clipped), reading int16
   // rows directly: the same grey as ShadeOf, cell by cell.
   void ShadeRows(int32_t left, int32_t top, int32_t right, int32_t bottom, TDibBitmap& bitmap) const;
+  // The grey of the int16 cell x of `row` (the rows above and below it given).
+  uint8_t ShadeOfInt16(const int16_t* above, const int16_t* row, const int16_t* below, int32_t x, int32_t y) const;
 };

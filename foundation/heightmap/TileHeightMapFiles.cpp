@@ -376,11 +376,7 @@ void TTileHeightMap::ShadeRows(int32_t left, int32_t top, int32_t right, int32_t
     const int16_t* row = Int16Row(y);
     const int16_t* above = Int16Row(y - 1);
     const int16_t* below = Int16Row(y + 1);
-    auto one = [&](int32_t x, uint8_t* at) {
-      float dx, dy;
-      Int16CellGradient(above, row, below, x, y, w, h, dx, dy);
-      PutWord(at, Grey(ShadeOfNormal(NormalFromGradient(dx, dy))));
-    };
+    auto one = [&](int32_t x, uint8_t* at) { PutWord(at, Grey(ShadeOfInt16(above, row, below, x, y))); };
     int32_t x = left;
     if (y > 0 && y < h - 1) {
       // The interior eight or four cells at a time; the edge columns and the rest one by one.
@@ -396,6 +392,38 @@ void TTileHeightMap::ShadeRows(int32_t left, int32_t top, int32_t right, int32_t
       x = next;
     }
     for (; x < right; ++x, d += 4) one(x, d);
+  }
+}
+
+uint8_t TTileHeightMap::ShadeOfInt16(const int16_t* above, const int16_t* row, const int16_t* below, int32_t x,
+                                     int32_t y) const {
+  float dx, dy;
+  Int16CellGradient(above, row, below, x, y, GetWidth(), GetHeight(), dx, dy);
+  return ShadeOfNormal(NormalFromGradient(dx, dy));
+}
+
+void TTileHeightMap::RenderShadedCells(std::span<const int32_t> columns, std::span<const int32_t> rows,
+                                       TDibBitmap& bitmap) const {
+  if (IsEmptyMap() || bitmap.PixelFormat() != TPixelFormat::pf32Bit) return;
+  for (const int32_t y : rows) {
+    uint8_t* line = bitmap.ScanLine(y);
+    if (FElementType != etInt16) {
+      for (const int32_t x : columns) PutWord(line + size_t(x) * 4, Grey(ShadeOf(x, y)));
+      continue;
+    }
+    const int16_t* row = Int16Row(y);
+    const int16_t* above = Int16Row(y - 1);
+    const int16_t* below = Int16Row(y + 1);
+    for (const int32_t x : columns) PutWord(line + size_t(x) * 4, Grey(ShadeOfInt16(above, row, below, x, y)));
+  }
+}
+
+void TTileHeightMap::SaveCellsToBitmap(std::span<const int32_t> columns, std::span<const int32_t> rows,
+                                       TDibBitmap& bitmap) const {
+  if (IsEmptyMap() || bitmap.PixelFormat() != TPixelFormat::pf32Bit) return;
+  for (const int32_t y : rows) {
+    uint8_t* line = bitmap.ScanLine(y);
+    for (const int32_t x : columns) PutWord(line + size_t(x) * 4, MapColour(GetValue(x, y)));
   }
 }
 

@@ -101,7 +101,7 @@ void THeightMapEditorForm::UpdateTerrainRegion(const TCellRect& r) {
   // the cells are marked now.
   if (FTerrain) FPending3d.Add(r);
   if (FHeightMapBitmap) {
-    FPending2d.Add(r);
+    FPicture2d.Add(r);
     if (FHeightMapView) FHeightMapView->InvalidateBitmapRect(r.Left - 1, r.Bottom - 1, r.Right + 1, r.Top + 1);
   }
   Repaint3DView();

@@ -557,6 +557,7 @@ void THeightMapEditorForm::InitialiseEditor() {
     HeightMapViewMouseMove(shift, x, y);
   };
   FHeightMapView->OnBitmapDue = [this](QObject*) { FlushPending2d(); };
+  FHeightMapView->OnShownDue = [this](QObject*) { FlushShown2d(); };
   FHeightMapView->OnMouseWheel = [this](QObject*, Qt::KeyboardModifiers, int delta, int, int, bool& handled) {
     HeightMapViewMouseWheel(delta);
     handled = true;

@@ -30,6 +30,7 @@
 #include "foundation/geometry/Vector.h"
 #include "foundation/heightmap/CellRect.h"
 #include "ui/BasicForm.h"
+#include "viewers/HeightMapPicture.h"
 #include "project/MRUList.h"
 #include "services/EditorServices.h"
 
@@ -417,20 +418,25 @@ private:
   TVector2d FLastWheelCentre{0, 0};
 
   // What a stroke's mouse moves leave to the views' next paint, so that a move costs in step with
-  // its brush alone and the moves between two frames share one update: the cells changed since
-  // the 2D picture and the 3D mesh were last brought up to date (their union), and the position
-  // text of the status bar.
+  // its brush alone and the moves between two frames share one update: the cells the 2D picture
+  // owes (drawn where the 2D view shows them at its paint, whole when the picture is needed
+  // whole), the cells changed since the 3D mesh was last brought up to date (their union), and
+  // the position text of the status bar.
   struct TPendingCells {
     bool Set = false;
     TCellRect Rect;
     void Add(const TCellRect& r);
   };
-  TPendingCells FPending2d;
+  THeightMapPicture FPicture2d;
   TPendingCells FPending3d;
   QTimer* FPositionTimer = nullptr;  // owned by the window
   bool FPositionDue = false;
   double FPositionX = 0, FPositionHeight = 0, FPositionZ = 0;
+  // The whole 2D picture brought up to date, or only what the 2D view shows of it.
   void FlushPending2d();
+  void FlushShown2d();
+  // False (with the picture drawn anew) when the 2D picture no longer has the map's size.
+  bool PictureFitsMap();
   void FlushPending3d();
   // Compiles what the 3D view's next frame would compile of the terrain's mesh, stepping the
   // progress as it goes, so that frame only draws.

@@ -67,16 +67,20 @@ void THeightMapEditorForm::RedrawHeightMapBitmap() { RedrawHeightMapBitmap(nullp
 void THeightMapEditorForm::RedrawHeightMapBitmap(TProgress* progress) {
   if (!FHeightMapBitmap) return;
   // The whole picture is drawn: nothing left for later stays due.
-  FPending2d = {};
+  FPicture2d.Clear();
   DrawMap(*FHeightMap, *FHeightMapBitmap, FLight, progress);
   if (FHeightMapView) FHeightMapView->Invalidate();
 }
 
+bool THeightMapEditorForm::PictureFitsMap() {
+  if (FHeightMapBitmap->Width() == FHeightMap->GetWidth() && FHeightMapBitmap->Height() == FHeightMap->GetHeight())
+    return true;
+  RedrawHeightMapBitmap();
+  return false;
+}
+
 void THeightMapEditorForm::RenderHeightMapRect(const TCellRect& r) {
-  if (FHeightMapBitmap->Width() != FHeightMap->GetWidth() || FHeightMapBitmap->Height() != FHeightMap->GetHeight()) {
-    RedrawHeightMapBitmap();
-    return;
-  }
+  if (!PictureFitsMap()) return;
   if (FLight)
     FHeightMap->RenderShadedRect(r, *FHeightMapBitmap);
   else
@@ -106,12 +110,21 @@ void THeightMapEditorForm::TPendingCells::Add(const TCellRect& r) {
   Rect.Top = std::max(Rect.Top, r.Top);
 }
 
+// The view's pixels over the owed cells were marked when the changes were left here.
 void THeightMapEditorForm::FlushPending2d() {
-  if (!FPending2d.Set) return;
-  const TCellRect r = FPending2d.Rect;
-  FPending2d = {};
-  // The view's pixels over the cells were marked when the change was left here.
-  if (FHeightMapBitmap) RenderHeightMapRect(r);
+  if (!FHeightMapBitmap || !FPicture2d.Owes() || !PictureFitsMap()) return;
+  FPicture2d.BringUpToDate(*FHeightMap, *FHeightMapBitmap, FLight);
+}
+
+void THeightMapEditorForm::FlushShown2d() {
+  if (!FHeightMapView) {
+    FlushPending2d();
+    return;
+  }
+  if (!FHeightMapBitmap || !FPicture2d.Owes() || !PictureFitsMap()) return;
+  const QSize client = FHeightMapView->GetClientSize();
+  FPicture2d.BringShownUpToDate(*FHeightMap, *FHeightMapBitmap, FLight, FHeightMapView->GetScaledBitmapStep(),
+                                client.width(), client.height());
 }
 
 void THeightMapEditorForm::FlushPending3d() {
@@ -139,7 +152,7 @@ void THeightMapEditorForm::CompileTerrainMesh(TProgress* progress) {
 }
 
 void THeightMapEditorForm::BringViewsUpToDate() {
-  FlushPending2d();
+  FlushShown2d();
   FlushPending3d();
   if (FPositionDue) ShowPositionText();
 }
