@@ -33,7 +33,7 @@ TTerrainBrushTool::TTerrainBrushTool(TToolId id, TEditorServices* editor, bool r
   if (repeats) {
     FTimer = std::make_unique<QTimer>();
     FTimer->setInterval(FirstRepeat);
-    QObject::connect(FTimer.get(), &QTimer::timeout, [this] { RepeatTimerTick(); });
+    QObject::connect(FTimer.get(), &QTimer::timeout, [this] { RepeatTimerFired(); });
   }
 }
 
@@ -89,6 +89,23 @@ void TTerrainBrushTool::Restart(int interval) {
   FTimer->stop();
   FTimer->setInterval(interval);
   FTimer->start();
+  FWaitingForStill = interval == FirstRepeat;
+  FStillSince = std::chrono::steady_clock::now();
+}
+
+void TTerrainBrushTool::RepeatTimerFired() {
+  if (FWaitingForStill && FMouseDown) {
+    const auto still = std::chrono::steady_clock::now() - FStillSince;
+    const int64_t left = FirstRepeat - std::chrono::duration_cast<std::chrono::milliseconds>(still).count();
+    if (left > 0) {
+      // Moved since the wait began: the first repeat comes the full wait after the last move.
+      FTimer->stop();
+      FTimer->setInterval(int(left));
+      FTimer->start();
+      return;
+    }
+  }
+  RepeatTimerTick();
 }
 
 void TTerrainBrushTool::MouseDown(int32_t x, int32_t y) {
@@ -113,7 +130,12 @@ void TTerrainBrushTool::MouseMove(int32_t x, int32_t y, Qt::KeyboardModifiers sh
     if (changed.Set) FEditor->UpdateTerrainRegion(changed.ToCellRect());
     FLastX = x;
     FLastY = y;
-    Restart(FirstRepeat);
+    // The first repeat waits for the mouse to stay still; a timer already waiting counts the wait
+    // from this move when it fires.
+    if (FTimer && FWaitingForStill && FTimer->isActive())
+      FStillSince = std::chrono::steady_clock::now();
+    else
+      Restart(FirstRepeat);
   } else {
     FEditor->UpdateCursorPosition(p, true);
   }

@@ -7,6 +7,7 @@
 // A tool is created with its defaults; its option bar restores the saved settings through the
 // setters below, and the brush is rebuilt at the next stroke after any setting it depends on
 // changed.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -84,10 +85,18 @@ private:
   // The press step: brush ready, the position shown, one stamp, the 3D terrain refreshed.
   void StampAtView(int32_t x, int32_t y);
   void Restart(int interval);
+  // The timer's timeout: a wait for stillness that a later move cut short waits out the rest of
+  // its time from that move; otherwise the repeat.
+  void RepeatTimerFired();
 
   std::unique_ptr<TBrushBitmap> FBrush;
   std::unique_ptr<TCircleCursor> FCursor;
   std::unique_ptr<QTimer> FTimer;
+  // The timer is waiting for the mouse to stay still (not repeating yet), and since when the mouse
+  // has been still: a move while it waits only notes the time, as restarting a timer at every
+  // move costs more than the rest of the move's bookkeeping.
+  bool FWaitingForStill = false;
+  std::chrono::steady_clock::time_point FStillSince;
   bool FRecordsUpPoint;
 };
 

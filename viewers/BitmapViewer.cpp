@@ -188,12 +188,12 @@ void TBitmapViewer::PresentBackBufferRect(const QRect& r) {
   const int32_t cw = std::min(FScreen.width(), FBackBuffer.width()), ch = std::min(FScreen.height(), FBackBuffer.height());
   const QRect part = r.intersected(QRect(0, 0, cw, ch));
   if (part.isEmpty()) return;
-  // The cursor is taken off and put back, so its exclusive-or pixels stay right around the part.
-  if (FCursor) FCursor->Erase();
   for (int32_t y = part.top(); y <= part.bottom(); ++y)
     std::memcpy(reinterpret_cast<uint32_t*>(FScreen.scanLine(y)) + part.left(),
                 reinterpret_cast<const uint32_t*>(FBackBuffer.constScanLine(y)) + part.left(), size_t(part.width()) * 4);
-  if (FCursor) FCursor->Redraw();
+  // The copy wiped the cursor within the part only: it is drawn again there, and its exclusive-or
+  // pixels around the part stay as they are.
+  if (FCursor) FCursor->RedrawWithin(part.left(), part.top(), part.right() + 1, part.bottom() + 1);
 }
 
 void TBitmapViewer::PaintRect(const QRect& r) {

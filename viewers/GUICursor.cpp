@@ -39,6 +39,16 @@ void TGUICursor::Redraw() {
   FDrawn = true;
 }
 
+void TGUICursor::RedrawWithin(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (!FDrawn || !FCanvas) {
+    Redraw();
+    return;
+  }
+  FCanvas->SetClip(left, top, right, bottom);
+  Draw(FLastX, FLastY);
+  FCanvas->ResetClip();
+}
+
 void TGUICursor::MoveTo(int32_t x, int32_t y) {
   Erase();
   Draw(x, y);

@@ -35,6 +35,11 @@ public:
   void ForgetDrawn() { FDrawn = false; }
   // Draws at the last position and sets the drawn flag.
   void Redraw();
+  // After the picture was put back within left..right - 1, top..bottom - 1 (wiping the image
+  // there and nowhere else): when drawn, draws the image again within that part only; when not,
+  // Redraw. Either way the whole image is on the screen afterwards, as after an erase and a
+  // redraw, without walking the image twice.
+  void RedrawWithin(int32_t left, int32_t top, int32_t right, int32_t bottom);
   // What the main window does on every mouse move over the view: erase, draw at the new point,
   // mark drawn.
   void MoveTo(int32_t x, int32_t y);

@@ -66,6 +66,35 @@ TEST(GUICursor, CircleIsAnExclusiveOrRingThatErasesWithoutTrace) {
   f.Viewer->SetGUICursor(nullptr);
 }
 
+// A part of the picture painted again through the ring (the ring drawn, or taken off before)
+// leaves the whole ring on the screen, exactly where painting the whole view puts it.
+TEST(GUICursor, APartPaintedAgainThroughTheRingLeavesTheWholeRing) {
+  for (const bool erased : {false, true}) {
+    SCOPED_TRACE(erased);
+    TViewerFixture f;
+    const QImage plain = Shown(*f.Viewer);
+    TCircleCursor cursor(f.Viewer->GetCanvas());
+    cursor.SetRadius(5);
+    f.Viewer->SetGUICursor(&cursor);
+    cursor.MoveTo(14, 8);  // the ring's box (9, 3)..(19, 13), right and bottom excluded
+    (void)Shown(*f.Viewer);
+    if (erased) cursor.Erase();
+    // The picture's pixels (10, 6)..(16, 10) at scale 1: the part painted again cuts the ring.
+    f.Viewer->InvalidateBitmapRect(10, 6, 17, 11);
+    // (The erase marks its ring's box too.)
+    if (!erased) {
+      ASSERT_EQ(f.Viewer->MarkedRect(), QRect(9, 5, 9, 7));
+    }
+    const QImage part = Shown(*f.Viewer);
+    EXPECT_EQ(Differences(part, plain), RingAt(40, 30, 5, 14, 8));
+    ExpectInverted(part, plain, RingAt(40, 30, 5, 14, 8));
+    EXPECT_TRUE(cursor.IsDrawn());
+    f.Viewer->Invalidate();
+    EXPECT_TRUE(Differences(Shown(*f.Viewer), part).empty());
+    f.Viewer->SetGUICursor(nullptr);
+  }
+}
+
 TEST(GUICursor, RadiusAndScaleRedrawOnlyWhenTheyChange) {
   std::vector<uint32_t> pixels(32 * 32, 0);
   TPixelCanvas canvas;
