@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include "EditorFixture.h"
 #include "engine/Camera.h"
@@ -321,6 +322,40 @@ TEST_F(ToolRouting, AClickThatChangesNoCellIsNoStep) {
     EXPECT_EQ(Form->GetUndoList().UndoCount(), 0) << r.Action;
     EXPECT_TRUE(Form->TerrainSaved()) << r.Action;
     EXPECT_EQ(Cells(*Form->GetHeightMap()), before) << r.Action;
+  }
+}
+
+// Zoomed out, a stroke's paints draw only the cells the view shows; zoomed in afterwards, and at
+// every step, the view shows what a whole redraw of the picture shows.
+TEST_F(ToolRouting, AStrokeZoomedOutShowsWhatARedrawShowsAtAnyZoom) {
+  Form->Action("BuildAction")->trigger();
+  auto shown = [&] {
+    View().grab();
+    return View().GetScreenImage();
+  };
+  auto redrawn = [&] {
+    Form->RedrawHeightMapBitmap();
+    return shown();
+  };
+  View().SetScale(0.25, false);
+  View().SetOffset(0, 0);
+  shown();
+  Press(&View(), Qt::LeftButton, PixelOf(60, 80));
+  shown();
+  Move(&View(), PixelOf(100, 80), Qt::LeftButton);
+  const QImage zoomedOut = shown();
+  Release(&View(), Qt::LeftButton, PixelOf(100, 80));
+  EXPECT_EQ(zoomedOut, redrawn());
+  // Another stroke, its moves painted zoomed out: the cells the view did not show stay owed.
+  Press(&View(), Qt::LeftButton, PixelOf(140, 60));
+  Move(&View(), PixelOf(170, 40), Qt::LeftButton);
+  shown();
+  Release(&View(), Qt::LeftButton, PixelOf(170, 40));
+  for (const auto& [scale, x, y] : {std::tuple{1.0 / 3, 5.0, 2.0}, std::tuple{2.0, 100.0, 120.0}}) {
+    View().SetScale(scale, false);
+    View().SetOffset(x, y);
+    const QImage zoomed = shown();
+    EXPECT_EQ(zoomed, redrawn()) << scale;
   }
 }
 
