@@ -97,7 +97,9 @@ void TTerrainBrushTool::RepeatTimerFired() {
   if (FWaitingForStill && FMouseDown) {
     const auto still = std::chrono::steady_clock::now() - FStillSince;
     const int64_t left = FirstRepeat - std::chrono::duration_cast<std::chrono::milliseconds>(still).count();
-    if (left > 0) {
+    // A coarse timer may fire up to 5 % early: a wait that short of its end is over, as it was
+    // when every move restarted the timer.
+    if (left > FirstRepeat / 20) {
       // Moved since the wait began: the first repeat comes the full wait after the last move.
       FTimer->stop();
       FTimer->setInterval(int(left));
