@@ -86,5 +86,6 @@ bool TTerrainXFileExporter::WriteB3dFile(const std::string& fileName, const TBit
   });
   root.Write(stream);
   if (!stream.Commit()) return false;
+  NoteWritten(fileName);
   return SaveTileTexture(fileName, texture);
 }

@@ -102,5 +102,7 @@ bool TTerrainXFileExporter::WriteMdlFile(const std::string& fileName, const TBit
   out.append(name, 16);
   for (int32_t i = 0; i < nv; ++i)
     putPacked(out, vertices[i], i < normals.Count() ? NearestMdlNormal(ModelDirection(normals[i])) : 0);
-  return WriteExportFile(fileName, out);
+  if (!WriteExportFile(fileName, out)) return false;
+  NoteWritten(fileName);
+  return true;
 }

@@ -368,14 +368,20 @@ TTileLodSubMesh* TTerrainXFileExporter::CreateTileLodSubMesh(TSubMeshList* owner
                              order, order, PreviewDiagonal());
 }
 
-void TTerrainXFileExporter::BuildTileTexture(int32_t tx, int32_t ty, TBitmap32& tile) const {
+bool TTerrainXFileExporter::BuildTileTexture(int32_t tx, int32_t ty, TBitmap32& tile, TProgress* progress) const {
   tile.SetSize(FTextureWidth, FTextureHeight);
   if (!FTexture || FTexture->IsEmpty()) {
-    tile.Fill(0xFFFFFFFFu);
-    return;
+    // White, a band of rows at a time: the largest picture takes a gigabyte.
+    const int32_t band = TBitmap32::ProgressBandRows(tile.Width()), height = tile.Height();
+    for (int32_t y = 0; y < height; y += band) {
+      const int32_t end = std::min(height, y + band);
+      std::fill(tile.GetRow(y), tile.GetRow(y) + size_t(end - y) * size_t(tile.Width()) * 4, uint8_t(0xFF));
+      if (progress && end < height && !progress->Step(end, height)) return false;
+    }
+    return true;
   }
-  FTexture->ResampleRegionTo(tile, float(tx) / float(FTilesX), float(ty) / float(FTilesY), 1.0f / float(FTilesX),
-                             1.0f / float(FTilesY));
+  return FTexture->ResampleRegionTo(tile, float(tx) / float(FTilesX), float(ty) / float(FTilesY),
+                                    1.0f / float(FTilesX), 1.0f / float(FTilesY), progress);
 }
 
 const char* TTerrainXFileExporter::MeshExtension() const {
@@ -408,9 +414,30 @@ std::string TTerrainXFileExporter::TileTexturePath(const std::string& meshFileNa
   return folder.empty() ? bare : JoinPath(folder, bare);
 }
 
-bool TTerrainXFileExporter::SaveTileTexture(const std::string& meshFileName, const TBitmap32& texture) const {
-  const std::string path = TileTexturePath(meshFileName);
-  return FTextureType == ettJpeg ? texture.SaveJPEG(path, 100) : texture.SaveBMP(path);
+bool TTerrainXFileExporter::SaveTileTexture(const std::string& meshFileName, const TBitmap32& texture) {
+  return SaveTexturePicture(TileTexturePath(meshFileName), texture);
+}
+
+bool TTerrainXFileExporter::SaveTexturePicture(const std::string& path, const TBitmap32& texture) {
+  if (FCancelled) return false;
+  // Tells a refusal of the bar (the user's Abort) from a failed write.
+  struct TWatch : TProgress {
+    TProgress* Whole;
+    bool Refused = false;
+    explicit TWatch(TProgress* whole) : Whole(whole) {}
+    bool Step(int64_t count, int64_t maximum) override {
+      Refused = !Whole->Step(count, maximum);
+      return !Refused;
+    }
+  } watch(FPictureProgress);
+  TProgress* progress = FPictureProgress ? &watch : nullptr;
+  const bool ok = FTextureType == ettJpeg ? texture.SaveJPEG(path, 100, progress) : texture.SaveBMP(path, progress);
+  if (watch.Refused) {
+    FCancelled = true;
+    return false;
+  }
+  if (ok) NoteWritten(path);
+  return ok;
 }
 
 std::string TTerrainXFileExporter::TileLimitProblem(uint8_t meshType, int32_t samplesX, int32_t samplesY) {
@@ -465,19 +492,37 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
   TTemplateArray<int> indices;
   TBitmap32 tile;
   // Every file written so far, so that a cancelled export leaves none of them behind.
-  std::vector<std::string> written;
-  // Each tile takes an equal share of the bar: its lists a fifth of it, its texture a tenth, its
-  // file the rest (steps inside the writer).
+  FWritten.clear();
+  // Each tile takes an equal share of the bar, cut between its parts by the time each is expected
+  // to take (nanoseconds a vertex or a pixel, measured on a 4097 x 4097 map): the lists and the
+  // mesh file two to seven, as the vertices go; the texture's resampling and its picture file as
+  // the pixels go, which on the largest textures take longer than the mesh.
   const int64_t tiles = int64_t(FTilesX) * FTilesY;
+  const double tileVertices =
+      full ? double(FSamplesX + 1) * double(FSamplesY + 1) : std::max(1.0, double(vertexCount) / double(tiles));
+  const double perVertex =
+      FMeshType == emtXFile ? (FOutputNormals ? 2000 : 1200) : (FMeshType == emtMdl ? 300 : 550);
+  const double pixels = double(FTextureWidth) * double(FTextureHeight);
+  const double mesh = tileVertices * perVertex, resample = pixels * 9;
+  const double save = FMeshType == emtMdl ? 0 : pixels * (FTextureType == ettJpeg ? 6 : 11);
+  const double whole = mesh + resample + save;
+  const double listsEnd = mesh * 2 / 9 / whole, resampleEnd = listsEnd + resample / whole;
+  // A .3ds file names its texture inside, and writes it before the mesh; the others after.
+  const bool pictureFirst = FMeshType == emt3ds;
+  const double fileFrom = pictureFirst ? resampleEnd + save / whole : resampleEnd;
+  const double fileTo = pictureFirst ? 1.0 : fileFrom + mesh * 7 / 9 / whole;
+  const double pictureFrom = pictureFirst ? resampleEnd : fileTo;
+  const double pictureTo = pictureFirst ? fileFrom : 1.0;
   int64_t tileIndex = 0;
   auto share = [&](double from, double to) {
     return TProgressPart(progress, (double(tileIndex) + from) / double(tiles), (double(tileIndex) + to) / double(tiles));
   };
   auto cancel = [&] {
     FCancelled = true;
-    FWriteProgress = nullptr;
+    FWriteProgress = FPictureProgress = nullptr;
     std::error_code ignored;
-    for (const std::string& file : written) std::filesystem::remove(NativePath(file), ignored);
+    for (const std::string& file : FWritten) std::filesystem::remove(NativePath(file), ignored);
+    FWritten.clear();
     FFailed.clear();
     return false;
   };
@@ -485,7 +530,7 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
   for (int32_t ty = 0; ty < FTilesY; ++ty)
     for (int32_t tx = 0; tx < FTilesX; ++tx, ++counter, ++tileIndex) {
       {
-        TProgressPart lists = share(0, 0.2);
+        TProgressPart lists = share(0, listsEnd);
         if (full) {
           if (!BuildFullTile(tx, ty, vertices, normals, texCoords, indices, progress ? &lists : nullptr))
             return cancel();
@@ -495,11 +540,12 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
         if (progress && !lists.Step(1, 1)) return cancel();
       }
       {
-        TProgressPart picture = share(0.2, 0.3);
-        BuildTileTexture(tx, ty, tile);
+        TProgressPart picture = share(listsEnd, resampleEnd);
+        if (!BuildTileTexture(tx, ty, tile, progress ? &picture : nullptr)) return cancel();
         if (progress && !picture.Step(1, 1)) return cancel();
       }
-      TProgressPart file = share(0.3, 1.0);
+      TProgressPart file = share(fileFrom, fileTo), picture = share(pictureFrom, pictureTo), end = share(1, 1);
+      FPictureProgress = progress ? &picture : nullptr;
       // Every vertex, normal, texture coordinate and face the writer goes through.
       const int64_t items = int64_t(vertices.Count()) + normals.Count() + texCoords.Count() + 3 * (indices.Count() / 3);
       // A .b3d file is written out after it is made, which takes as long again; a text file goes
@@ -513,12 +559,10 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
         case emt3ds: ok = Write3dsFile(fileName, tile, vertices, normals, texCoords, indices); break;
         default: ok = WriteMdlFile(fileName, tile, vertices, normals, texCoords, indices); break;
       }
-      if (ok) written.push_back(fileName);
-      if (ok && FMeshType != emtMdl) written.push_back(TileTexturePath(fileName));
       if (FCancelled) return cancel();
       if (!ok) FFailed.push_back(fileName);
-      if (progress && !file.Step(1, 1)) return cancel();
-      FWriteProgress = nullptr;
+      if (progress && !end.Step(1, 1)) return cancel();
+      FWriteProgress = FPictureProgress = nullptr;
     }
   return FFailed.empty();
 }

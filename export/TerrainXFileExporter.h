@@ -119,8 +119,10 @@ public:
   // progressive order, otherwise cut from the progressive order at that vertex count. True when
   // every tile's mesh and texture were written; the files that failed are in FailedFiles.
   // progress (may be null) is stepped through each tile's parts (its lists, a row at a time; its
-  // texture; its file, every few thousand vertices or faces); when it answers false the export
-  // stops, removes every file it had written and returns false with Cancelled set.
+  // texture's resampling and its picture file, a band of rows at a time; its mesh file, every few
+  // thousand vertices or faces), each part taking the share of the bar its work is expected to
+  // take; when it answers false the export stops, removes every file it had written and returns
+  // false with Cancelled set.
   bool Export(int32_t vertexCount = -1, TProgress* progress = nullptr);
   const std::vector<std::string>& FailedFiles() const { return FFailed; }
   bool Cancelled() const { return FCancelled; }
@@ -150,8 +152,9 @@ public:
                      TTemplateArray<int>& indices, TProgress* progress = nullptr) const;
   void BuildProgressiveTile(int32_t tx, int32_t ty, int32_t vertexCount, TVertexArray& vertices,
                             TVertexArray& normals, TVertexArray& texCoords, TTemplateArray<int>& indices) const;
-  // The tile's texture, resampled from its region of the terrain texture.
-  void BuildTileTexture(int32_t tx, int32_t ty, TBitmap32& tile) const;
+  // The tile's texture, resampled from its region of the terrain texture. progress (may be null)
+  // is stepped every band of rows; false, with the picture unfinished, once it answered false.
+  bool BuildTileTexture(int32_t tx, int32_t ty, TBitmap32& tile, TProgress* progress = nullptr) const;
 
   const TVertexArray& GetVertices() const { return FVertices; }
   const TVertexArray& GetNormals() const { return FNormals; }
@@ -170,7 +173,12 @@ public:
 
 private:
   // Writes the tile texture beside the mesh file; false when it could not be written.
-  bool SaveTileTexture(const std::string& meshFileName, const TBitmap32& texture) const;
+  bool SaveTileTexture(const std::string& meshFileName, const TBitmap32& texture);
+  // Writes a tile picture at path in the texture type, stepping the export's picture share of
+  // the bar; false when it failed or the export was cancelled (Cancelled is then set).
+  bool SaveTexturePicture(const std::string& path, const TBitmap32& texture);
+  // A file of the running export reached its place: a cancelled export removes it again.
+  void NoteWritten(const std::string& path) { FWritten.push_back(path); }
   // Where the tile picture of a mesh file goes.
   std::string TileTexturePath(const std::string& meshFileName) const;
   const char* MeshExtension() const;
@@ -209,6 +217,8 @@ private:
   bool FCancelled = false;
   bool FSamplingStopped = false;
   TProgress* FWriteProgress = nullptr;
+  TProgress* FPictureProgress = nullptr;
+  std::vector<std::string> FWritten;
   int64_t FWriteTotal = 0;
   int64_t FWriteDone = 0;
   int64_t FWriteReported = 0;

@@ -51,6 +51,11 @@ bool TTerrainXFileExporter::Write3dsFile(const std::string& fileName, const TBit
     InitDatabase3ds(db);
     CreateMeshDatabase3ds(db, MeshFile3ds);
 
+    // The picture first: an export cancelled while it is written stops before the mesh is made.
+    const std::string texturePath = folder.empty() ? mapName : JoinPath(folder, mapName);
+    textureWritten = SaveTexturePicture(texturePath, texture);
+    if (FCancelled) return false;
+
     material3ds* mat = nullptr;
     InitMaterial3ds(mat);
     mat->name = "tileMaterial";
@@ -64,9 +69,6 @@ bool TTerrainXFileExporter::Write3dsFile(const std::string& fileName, const TBit
     mat->usereflectblur = true;
     mat->twosided = true;
     mat->selfillumflag = false;
-
-    const std::string texturePath = folder.empty() ? mapName : JoinPath(folder, mapName);
-    textureWritten = FTextureType == ettJpeg ? texture.SaveJPEG(texturePath, 100) : texture.SaveBMP(texturePath);
 
     mat->texture.name = mapName;
     mat->texture.percent = 1.0f;
@@ -114,5 +116,7 @@ bool TTerrainXFileExporter::Write3dsFile(const std::string& fileName, const TBit
     PutDatabase3ds(file, db);
     written = !ErrorPending3ds();
   }
-  return written && safe.Commit() && textureWritten;
+  if (!written || !safe.Commit()) return false;
+  NoteWritten(fileName);
+  return textureWritten;
 }

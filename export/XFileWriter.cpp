@@ -117,5 +117,6 @@ bool TTerrainXFileExporter::WriteXFile(const std::string& fileName, const TBitma
   line("}");
   line("}");
   if (!out.Commit()) return false;
+  NoteWritten(fileName);
   return SaveTileTexture(fileName, texture);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -125,6 +126,78 @@ void BM_ExportLargeMapAsOffered(benchmark::State& state) {
                  " tiles");
 }
 BENCHMARK(BM_ExportLargeMapAsOffered)->DenseRange(0, 3)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same 4097 x 4097 map as a single .x tile with the largest tile texture the exporter takes
+// (MaxTextureSide a side), resampled from a 4096 x 4096 terrain texture with detail in it and
+// written as the dialog writes it (JPEG at quality 100, or BMP): the longest stretch between two
+// steps of the progress and where on the bar it ended, as above.
+void BM_ExportLargeTexture(benchmark::State& state) {
+  auto map = MakeMap(4097);
+  TBitmap32 texture;
+  texture.SetSize(4096, 4096);
+  std::mt19937 random(11);
+  for (int32_t y = 0; y < texture.Height(); ++y) {
+    uint8_t* p = texture.GetRow(y);
+    for (int32_t x = 0; x < texture.Width(); ++x, p += 4) {
+      const uint32_t noise = random();
+      p[0] = uint8_t(x / 16 + (noise & 31));
+      p[1] = uint8_t(y / 16 + ((noise >> 8) & 31));
+      p[2] = uint8_t((x + y) / 32 + ((noise >> 16) & 31));
+      p[3] = 255;
+    }
+  }
+  TBenchFolder folder;
+  const uint8_t textureType = uint8_t(state.range(0));
+  const int32_t side = TTerrainXFileExporter::MaxTextureSide;
+  struct TGaps : TProgress {
+    std::chrono::steady_clock::time_point Last = std::chrono::steady_clock::now();
+    double Longest = 0, At = 0;
+    int64_t Steps = 0;
+    std::string Over;  // every stretch over 0.25 s, with where it ended
+    bool Step(int64_t count, int64_t maximum) override {
+      const auto now = std::chrono::steady_clock::now();
+      const double gap = std::chrono::duration<double>(now - Last).count();
+      if (gap > 0.25) {
+        char text[48];
+        std::snprintf(text, sizeof text, " %.2fs@%.3f", gap, maximum > 0 ? double(count) / double(maximum) : 1.0);
+        Over += text;
+      }
+      if (gap > Longest) {
+        Longest = gap;
+        At = maximum > 0 ? double(count) / double(maximum) : 1.0;
+      }
+      Last = now;
+      ++Steps;
+      return true;
+    }
+  };
+  double longest = 0, at = 0, exporting = 0;
+  int64_t steps = 0;
+  std::string over;
+  for (auto _ : state) {
+    TGaps gaps;
+    TTerrainXFileExporter e(map.get(), &texture, "b", folder.Path.string(), 1, 1, 2048, 2048, side, side,
+                            textureType, emtXFile, 1.0f, true, false, false, false, 1, 1, &gaps);
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(e.Export(-1, &gaps));
+    exporting += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    gaps.Step(1, 1);
+    if (gaps.Longest > longest) {
+      longest = gaps.Longest;
+      at = gaps.At;
+    }
+    steps += gaps.Steps;
+    over = gaps.Over;
+  }
+  state.counters["export_s"] = exporting / double(state.iterations());
+  state.counters["longest_step_gap_s"] = longest;
+  state.counters["longest_gap_ends_at"] = at;
+  state.counters["steps"] = double(steps) / double(state.iterations());
+  state.SetLabel(std::string(textureType == ettJpeg ? "JPEG" : "BMP") + " " + std::to_string(side) + " x " +
+                 std::to_string(side) +
+                 (over.empty() ? std::string() : ", over 0.25 s:" + over));
+}
+BENCHMARK(BM_ExportLargeTexture)->Arg(ettJpeg)->Arg(ettBmp)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_ChunkAppendFloats(benchmark::State& state) {
   const int n = int(state.range(0));

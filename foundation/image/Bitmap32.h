@@ -14,6 +14,7 @@
 
 class TDibBitmap;
 class TIStreamBase;
+class TProgress;
 class TOStreamBase;
 class TSelectionMask;
 struct jpeg_decompress_struct;
@@ -108,10 +109,17 @@ public:
   uint32_t SampleBilinear(float u, float v) const;
   // Fills the other buffer (at its own size) with this picture, or with the region starting at
   // the fractions (originU, originV) and spanning (extentU, extentV). A target size of 1 takes
-  // the sample at the region's start.
+  // the sample at the region's start. The region's resampling steps progress (may be null) after
+  // every band of rows inside the picture (none on a small one); when it answers false the work
+  // stops there with the rows below undefined, and the result is false.
   void ResampleTo(TBitmap32& other) const;
   void ResampleToWithGreyAlpha(TBitmap32& other) const;
-  void ResampleRegionTo(TBitmap32& other, float originU, float originV, float extentU, float extentV) const;
+  bool ResampleRegionTo(TBitmap32& other, float originU, float originV, float extentU, float extentV,
+                        TProgress* progress = nullptr) const;
+  // Rows in a band between two steps of a long pass over pixels this wide: about a million pixels,
+  // a few milliseconds of the slowest pass (a JPEG at quality 100), so a step comes often enough
+  // for the window to stay live and seldom enough to cost nothing.
+  static int32_t ProgressBandRows(int32_t width);
   // Draws the whole source into the region of this buffer given in fractions; the part of the
   // region outside the buffer is left out.
   void StretchDraw(const TBitmap32& source, float originU, float originV, float extentU, float extentV);
@@ -167,9 +175,12 @@ public:
   // Writers put the file in place only when every write succeeded; false otherwise. A BMP is
   // 24-bit with the buffer's row 0 at the top; a Targa is 24- or 32-bit, top-left origin, and
   // takes sizes up to 65535; a JPEG is 24-bit baseline at the given quality (1..100).
-  bool SaveBMP(const std::string& path) const;
+  // The BMP and JPEG writers step progress (may be null) after every band of rows inside the
+  // picture; when it answers false they stop, leave no file (an earlier one stays as it was) and
+  // return false. The bytes written do not depend on the progress.
+  bool SaveBMP(const std::string& path, TProgress* progress = nullptr) const;
   bool SaveTGA(const std::string& path, int depth) const;
-  bool SaveJPEG(const std::string& path, int quality = JpegQuality) const;
+  bool SaveJPEG(const std::string& path, int quality = JpegQuality, TProgress* progress = nullptr) const;
   bool SaveJPEGToMemory(std::vector<uint8_t>& out) const;
 
   static constexpr int JpegQuality = 90;
@@ -202,7 +213,8 @@ private:
   // Decodes into this buffer; rows is scratch owned by the caller's frame, since a decoder
   // error jumps out of this one.
   bool ReadJPEG(jpeg_decompress_struct& codec, std::vector<uint8_t*>& rows, std::optional<TBlockPrefault>& prefault);
-  bool EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out, int quality = JpegQuality) const;
+  bool EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out, int quality = JpegQuality,
+                  TProgress* progress = nullptr) const;
   void ExtrapolatedChannels(int32_t x, int32_t y, float out[4]) const;
   void SampleChannels(float u, float v, float out[4]) const;
   // The sample between pixel columns ix, ix + 1 (weight s on the second) and rows iy, iy + 1.

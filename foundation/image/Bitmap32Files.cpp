@@ -14,6 +14,7 @@
 
 #include "foundation/CheckedSize.h"
 #include "foundation/LargePages.h"
+#include "foundation/Progress.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/ImageFileIO.h"
 #include "foundation/image/PngReader.h"
@@ -562,13 +563,15 @@ bool TBitmap32::LoadBMP(const std::string& path) {
   return true;
 }
 
-bool TBitmap32::SaveBMP(const std::string& path) const {
+bool TBitmap32::SaveBMP(const std::string& path, TProgress* progress) const {
   const size_t rowSize = Bmp24RowSize(FWidth);
   if (Bmp24FileSize(FWidth, FHeight) > UINT32_MAX) return false;
   TImageFileWriter w(path);
   if (!w.Ok()) return false;
   WriteBmp24Header(w, FWidth, FHeight);
   std::vector<uint8_t> row(rowSize, 0);
+  const int32_t band = ProgressBandRows(FWidth);
+  TImageWriteProgress stepping(w, progress);
   for (int32_t y = FHeight - 1; y >= 0 && w.Ok(); --y) {
     const uint8_t* s = GetRow(y);
     uint8_t* d = row.data();
@@ -578,8 +581,11 @@ bool TBitmap32::SaveBMP(const std::string& path) const {
       d[2] = s[0];
     }
     w.Write(row.data(), rowSize);
+    // Stopped: the temporary file is dropped with the writer.
+    const int32_t done = FHeight - y;
+    if (progress && done % band == 0 && done < FHeight && !stepping.Step(done, FHeight)) return false;
   }
-  return w.Commit();
+  return progress ? stepping.Commit() : w.Commit();
 }
 
 // ---- PNG ----------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "foundation/CheckedSize.h"
 #include "foundation/LargePages.h"
+#include "foundation/Progress.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/ImageFileIO.h"
 
@@ -144,7 +145,7 @@ bool TBitmap32::LoadJPEGFromMemory(const uint8_t* data, size_t size) {
   return data && size > 0 && DecodeJPEG(nullptr, data, size);
 }
 
-bool TBitmap32::EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out, int quality) const {
+bool TBitmap32::EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out, int quality, TProgress* progress) const {
   if (IsEmpty()) return false;
   jpeg_compress_struct codec{};
   TJpegError error;
@@ -171,9 +172,16 @@ bool TBitmap32::EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out, int quali
   jpeg_set_quality(&codec, quality < 1 ? 1 : (quality > 100 ? 100 : quality), TRUE);
   codec.dct_method = JDCT_ISLOW;
   jpeg_start_compress(&codec, TRUE);
+  const int32_t band = ProgressBandRows(FWidth);
   while (codec.next_scanline < codec.image_height) {
     JSAMPROW row = const_cast<uint8_t*>(GetRow(static_cast<int32_t>(codec.next_scanline)));
     jpeg_write_scanlines(&codec, &row, 1);
+    const int32_t done = static_cast<int32_t>(codec.next_scanline);
+    // Stopped: the guard drops the codec, and the memory destination's block goes too.
+    if (progress && done % band == 0 && done < FHeight && !progress->Step(done, FHeight)) {
+      std::free(memory);
+      return false;
+    }
   }
   jpeg_finish_compress(&codec);
   if (out) out->assign(memory, memory + memorySize);
@@ -181,11 +189,12 @@ bool TBitmap32::EncodeJPEG(std::FILE* file, std::vector<uint8_t>* out, int quali
   return true;
 }
 
-bool TBitmap32::SaveJPEG(const std::string& path, int quality) const {
+bool TBitmap32::SaveJPEG(const std::string& path, int quality, TProgress* progress) const {
   if (IsEmpty()) return false;
   TImageFileWriter writer(path);
-  if (!writer.Ok() || !EncodeJPEG(writer.File(), nullptr, quality)) return false;
-  return writer.Commit();
+  TImageWriteProgress stepping(writer, progress);
+  if (!writer.Ok() || !EncodeJPEG(writer.File(), nullptr, quality, progress ? &stepping : nullptr)) return false;
+  return progress ? stepping.Commit() : writer.Commit();
 }
 
 bool TBitmap32::SaveJPEGToMemory(std::vector<uint8_t>& out) const { return EncodeJPEG(nullptr, &out); }

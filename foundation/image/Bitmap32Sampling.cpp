@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "foundation/Progress.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "foundation/image/Bitmap32.h"
 
@@ -174,8 +175,12 @@ uint32_t TBitmap32::SampleBilinear(float u, float v) const {
   return Word(c);
 }
 
-void TBitmap32::ResampleRegionTo(TBitmap32& other, float originU, float originV, float extentU, float extentV) const {
-  if (IsEmpty() || other.IsEmpty()) return;
+int32_t TBitmap32::ProgressBandRows(int32_t width) { return std::max<int32_t>(1, (int32_t(1) << 20) / std::max<int32_t>(width, 1)); }
+
+bool TBitmap32::ResampleRegionTo(TBitmap32& other, float originU, float originV, float extentU, float extentV,
+                                 TProgress* progress) const {
+  if (IsEmpty() || other.IsEmpty()) return true;
+  const int32_t band = ProgressBandRows(other.FWidth);
   // Each target column samples at the same source columns on every row: worked out once.
   std::vector<TTap> columns(static_cast<size_t>(other.FWidth));
   for (int32_t j = 0; j < other.FWidth; ++j) columns[j] = TapOf(originU + Step(j, other.FWidth) * extentU, FWidth);
@@ -196,7 +201,10 @@ void TBitmap32::ResampleRegionTo(TBitmap32& other, float originU, float originV,
         for (int k = 0; k < 4; ++k) d[k] = ToByte(c[k]);
       }
     }
+    if (progress && (i + 1) % band == 0 && i + 1 < other.FHeight && !progress->Step(i + 1, other.FHeight))
+      return false;
   }
+  return true;
 }
 
 void TBitmap32::ResampleTo(TBitmap32& other) const { ResampleRegionTo(other, 0, 0, 1, 1); }

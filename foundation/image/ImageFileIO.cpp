@@ -1,6 +1,11 @@
 #include "foundation/image/ImageFileIO.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "foundation/Paths.h"
 
@@ -49,9 +54,41 @@ void TImageFileWriter::U32(uint32_t v) {
   Write(b, 4);
 }
 
-bool TImageFileWriter::Commit() {
+namespace {
+// What a flush to the disk may take a while over: several megabytes.
+constexpr int64_t kSendBytes = int64_t(8) << 20;
+}  // namespace
+
+void TImageFileWriter::SendToDisk() {
+  if (!Ok()) return;
+  const long at = std::ftell(FFile);
+  if (at < 0 || at - FSent < kSendBytes) return;
+  if (std::fflush(FFile) != 0) {
+    FFailed = true;
+    return;
+  }
+  const int fd = ::fileno(FFile);
+  ::sync_file_range(fd, FSent, at - FSent, SYNC_FILE_RANGE_WRITE);
+  if (FSent > FWaited)
+    ::sync_file_range(fd, FWaited, FSent - FWaited,
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  FWaited = FSent;
+  FSent = at;
+}
+
+bool TImageFileWriter::Commit(const std::function<bool()>& waiting) {
   if (!FFile) return false;
   if (std::fflush(FFile) != 0 || std::ferror(FFile)) FFailed = true;
+  if (waiting && !FFailed && std::ftell(FFile) >= kSendBytes) {
+    // The last bytes of a large picture can take a while to reach a busy disk: the flush runs
+    // aside while the steps go on, and the one that puts the file in place finds nothing left.
+    const int fd = ::fileno(FFile);
+    auto flushed = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0; });
+    bool stopped = false;
+    while (flushed.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+      if (!stopped && !waiting()) stopped = true;
+    if (!flushed.get() || stopped) FFailed = true;
+  }
   if (std::fclose(FFile) != 0) FFailed = true;
   FFile = nullptr;
   return !FFailed && FSafe.Commit();

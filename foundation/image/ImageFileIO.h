@@ -2,10 +2,12 @@
 // Small file helpers shared by the image readers and writers.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/Progress.h"
 #include "foundation/SafeFile.h"
 
 struct TFileCloser {
@@ -40,13 +42,43 @@ public:
   void U16(uint16_t v);
   void U32(uint32_t v);
   void Fail() { FFailed = true; }
-  // Flushes, closes and puts the file in place; false when anything failed.
-  bool Commit();
+  // Once some megabytes were written since the last time, starts them for the disk and waits for
+  // those started the time before (mostly there by then): the flush before a large picture is
+  // put in place then finds little left to do. Only a head start; Commit still checks it all.
+  void SendToDisk();
+  // Flushes, closes and puts the file in place; false when anything failed. With waiting given,
+  // the flush to the disk runs aside and waiting is called every few tens of milliseconds until
+  // it is done; once waiting answered false the file is dropped and the result is false.
+  bool Commit(const std::function<bool()>& waiting = nullptr);
 
 private:
   TSafeFileWriter FSafe;
   std::FILE* FFile = nullptr;
   bool FFailed = false;
+  int64_t FSent = 0;
+  int64_t FWaited = 0;
+};
+
+// A picture writer's steps: each also sends the bytes written so far on to the disk.
+class TImageWriteProgress : public TProgress {
+public:
+  TImageWriteProgress(TImageFileWriter& writer, TProgress* whole) : FWriter(writer), FWhole(whole) {}
+  bool Step(int64_t count, int64_t maximum) override {
+    FWriter.SendToDisk();
+    FCount = count;
+    FMaximum = maximum;
+    return FWhole->Step(count, maximum);
+  }
+  // Puts the file in place, stepping again at the last count while the disk catches up.
+  bool Commit() {
+    return FWriter.Commit([this] { return FWhole->Step(FCount, FMaximum); });
+  }
+
+private:
+  TImageFileWriter& FWriter;
+  TProgress* FWhole;
+  int64_t FCount = 0;
+  int64_t FMaximum = 1;
 };
 
 // A bottom-up 24-bit BMP: each row padded to four bytes, behind a 54-byte header.

@@ -447,6 +447,82 @@ TEST(Exporter, AbortWhileTheFileIsWrittenLeavesNoFileAndKeepsTheEarlierOne) {
   }
 }
 
+// A large tile texture: the bar moves while it is resampled and while its picture file is
+// written (a band of rows a step), the files are the same as those of an export without the bar,
+// and Abort inside either part leaves no file of the export, also the tile's mesh file that was
+// already in place.
+TEST(Exporter, ALargeTileTextureStepsWhileMadeAndWrittenAndCanBeStoppedThere) {
+  struct TRecorder : TProgress {
+    fs::path Folder;
+    std::vector<double> Seen;
+    int64_t PictureSteps = 0;  // while a picture file is being written
+    bool (*Stop)(const TRecorder&) = nullptr;
+    bool Stopped = false;
+    explicit TRecorder(fs::path folder) : Folder(std::move(folder)) {}
+    bool Step(int64_t count, int64_t maximum) override {
+      // A step at the same place (while the disk catches up) only lets the window repaint.
+      const double at = double(count) / double(maximum);
+      if (!Seen.empty() && Seen.back() == at) return true;
+      Seen.push_back(at);
+      for (const auto& entry : fs::directory_iterator(Folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".~lw") != std::string::npos &&
+            (name.find(".jpg") != std::string::npos || name.find(".bmp") != std::string::npos))
+          ++PictureSteps;
+      }
+      Stopped = Stop && Stop(*this);
+      return !Stopped;
+    }
+  };
+  auto map = MakeRampMap(9, 9, 20, 20);
+  auto texture = MakeTexture(64, 64);
+  const int32_t width = 2048, height = 3 * TBitmap32::ProgressBandRows(width) + 7;
+  const struct {
+    uint8_t Mesh, Texture;
+    const char* Name;
+  } cases[] = {{emtXFile, ettJpeg, ".x"}, {emtB3d, ettBmp, ".b3d"}, {emt3ds, ettJpeg, ".3ds"}, {emtMdl, ettBmp, ".mdl"}};
+  for (const auto& c : cases) {
+    TExportSettings s;
+    s.MeshType = c.Mesh;
+    s.TextureType = c.Texture;
+    s.TextureWidth = width;
+    s.TextureHeight = height;
+    TTempDir plain, stepped;
+    ASSERT_TRUE(MakeExporter(*map, texture.get(), plain.Path().string(), "t", s)->Export()) << c.Name;
+    auto e = MakeExporter(*map, texture.get(), stepped.Path().string(), "t", s);
+    TRecorder whole(stepped.Path());
+    ASSERT_TRUE(e->Export(-1, &whole)) << c.Name;
+    // The lists' end, three bands of the resampling and its end, three bands of the picture file
+    // (an MDL5 tile keeps its picture inside), the tile's end.
+    const bool picture = c.Mesh != emtMdl;
+    EXPECT_EQ(whole.Seen.size(), picture ? 9u : 6u) << c.Name;
+    EXPECT_EQ(whole.PictureSteps, picture ? 3 : 0) << c.Name;
+    for (size_t i = 1; i < whole.Seen.size(); ++i) EXPECT_GE(whole.Seen[i], whole.Seen[i - 1]) << c.Name;
+    EXPECT_DOUBLE_EQ(whole.Seen.back(), 1.0) << c.Name;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(plain.Path())) {
+      const std::string name = entry.path().filename().string();
+      names.push_back(name);
+      EXPECT_EQ(ReadText((stepped.Path() / name).string()), ReadText(entry.path().string())) << name;
+    }
+    EXPECT_EQ(names.size(), picture ? 2u : 1u) << c.Name;
+
+    // Abort in the resampling (its second band) and in the picture file (its first band).
+    for (bool (*stop)(const TRecorder&) :
+         {+[](const TRecorder& r) { return r.Seen.size() == 3; }, +[](const TRecorder& r) { return r.PictureSteps == 1; }}) {
+      TTempDir folder;
+      e->SetFolder(folder.Path().string());
+      TRecorder stopping(folder.Path());
+      stopping.Stop = stop;
+      const bool written = e->Export(-1, &stopping);
+      if (!picture && !stopping.Stopped) continue;  // no picture file to stop in
+      EXPECT_FALSE(written) << c.Name;
+      EXPECT_TRUE(e->Cancelled()) << c.Name;
+      EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 0) << c.Name;
+    }
+  }
+}
+
 TEST(Exporter, ProgressiveMeshesGiveEveryVertexCountAndCanBeStopped) {
   auto map = MakeRampMap(9, 9, 40, 40);
   for (int y = 0; y < 9; ++y)

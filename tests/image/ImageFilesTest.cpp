@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Progress.h"
 #include "foundation/Random.h"
 #include "foundation/heightmap/TileHeightMap.h"
 #include "foundation/image/Bitmap32.h"
@@ -597,4 +598,77 @@ TEST(ImageFileWrites, WritesFailingPartWayAreReported) {
   EXPECT_EQ(entries, std::size(cases));
   // Without the limit the same saves succeed.
   for (const Case& c : cases) EXPECT_TRUE(c.save(dir.File(c.file))) << c.file;
+}
+
+// A large picture's writers and its resampling step the progress a band of rows at a time and
+// write the same bytes with it as without; refused at a step, a writer stops, leaves no file and
+// keeps the earlier one, and the resampling stops with a false result.
+TEST(ImageFileWrites, LongPassesStepAndStopOnRequest) {
+  struct TRecorder : TProgress {
+    std::vector<int64_t> Counts;
+    int64_t Maximum = 0;
+    size_t StopAt;
+    explicit TRecorder(size_t stopAt = 0) : StopAt(stopAt) {}
+    bool Step(int64_t count, int64_t maximum) override {
+      // A step at the same count (while the disk catches up) only lets the window repaint.
+      if (!Counts.empty() && Counts.back() == count) return true;
+      Counts.push_back(count);
+      Maximum = maximum;
+      return Counts.size() != StopAt;
+    }
+  };
+  // Three bands of rows and a part of one more.
+  const int32_t width = 2048, band = TBitmap32::ProgressBandRows(width), height = 3 * band + 7;
+  TBitmap32 picture;
+  picture.SetSize(width, height);
+  TRandom random(3);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      picture.SetPixelWord(x, y, uint32_t(x + y) * 0x010203u ^ (uint32_t(random.Next()) & 0x0F0F0Fu));
+  const std::vector<int64_t> bands = {band, 2 * band, 3 * band};
+
+  TTempDir dir;
+  struct Case {
+    const char* File;
+    std::function<bool(const std::string&, TProgress*)> Save;
+  } cases[] = {
+      {"p.bmp", [&](const std::string& p, TProgress* progress) { return picture.SaveBMP(p, progress); }},
+      {"p.jpg", [&](const std::string& p, TProgress* progress) { return picture.SaveJPEG(p, 100, progress); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.Save(dir.File(std::string("plain-") + c.File), nullptr)) << c.File;
+    TRecorder steps;
+    ASSERT_TRUE(c.Save(dir.File(c.File), &steps)) << c.File;
+    EXPECT_EQ(steps.Counts, bands) << c.File;
+    EXPECT_EQ(steps.Maximum, height) << c.File;
+    EXPECT_EQ(ReadFileBytes(dir.File(c.File)), ReadFileBytes(dir.File(std::string("plain-") + c.File))) << c.File;
+
+    TTempDir other;
+    const std::vector<unsigned char> previous = {1, 2, 3};
+    WriteFileBytes(other.File(c.File), previous);
+    TRecorder stop(2);
+    EXPECT_FALSE(c.Save(other.File(c.File), &stop)) << c.File;
+    EXPECT_EQ(stop.Counts.size(), 2u) << c.File;
+    EXPECT_EQ(ReadFileBytes(other.File(c.File)), previous) << c.File;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other.Path()), {}), 1) << c.File;
+  }
+
+  // The resampling of a region: the same pixels with the steps as without.
+  TBitmap32 plain, stepped, stopped;
+  for (TBitmap32* b : {&plain, &stepped, &stopped}) b->SetSize(width, height);
+  EXPECT_TRUE(picture.ResampleRegionTo(plain, 0.25f, 0.1f, 0.5f, 0.7f));
+  TRecorder steps;
+  EXPECT_TRUE(picture.ResampleRegionTo(stepped, 0.25f, 0.1f, 0.5f, 0.7f, &steps));
+  EXPECT_EQ(steps.Counts, bands);
+  EXPECT_EQ(std::memcmp(plain.Pixels(), stepped.Pixels(), size_t(plain.Size())), 0);
+  TRecorder stop(1);
+  EXPECT_FALSE(picture.ResampleRegionTo(stopped, 0.25f, 0.1f, 0.5f, 0.7f, &stop));
+  EXPECT_EQ(stop.Counts.size(), 1u);
+  // A picture of one band steps nothing.
+  TBitmap32 small;
+  small.SetSize(64, 64);
+  TRecorder none;
+  EXPECT_TRUE(picture.ResampleRegionTo(small, 0, 0, 1, 1, &none));
+  EXPECT_TRUE(small.SaveJPEG(dir.File("small.jpg"), 100, &none));
+  EXPECT_TRUE(none.Counts.empty());
 }
