@@ -15,13 +15,25 @@ uint16_t PackMdlCoordinate(float value) {
   return uint16_t(value);
 }
 
-void WriteMdlSkinLevel(std::string& out, const TBitmap32& bitmap, int32_t step) {
+bool WriteMdlSkinLevel(std::string& out, const TBitmap32& bitmap, int32_t step,
+                       const std::function<bool(int64_t pixels)>& progress) {
   if (step < 1) step = 1;
-  for (int32_t y = 0; y < bitmap.Height(); y += step)
-    for (int32_t x = 0; x < bitmap.Width(); x += step) {
-      const uint8_t* p = bitmap.GetPixel(x, y);
-      out += char(p[2]);
-      out += char(p[1]);
-      out += char(p[0]);
+  const int32_t across = (bitmap.Width() + step - 1) / step;
+  const int32_t band = TBitmap32::ProgressBandRows(across);
+  int32_t rows = 0;
+  for (int32_t y = 0; y < bitmap.Height(); y += step) {
+    // A row at a time into its place, rather than a byte at a time onto the end.
+    const size_t at = out.size();
+    out.resize(at + size_t(across) * 3);
+    char* d = out.data() + at;
+    const uint8_t* row = bitmap.GetRow(y);
+    for (int32_t i = 0; i < across; ++i, d += 3) {
+      const uint8_t* p = row + size_t(i) * size_t(step) * 4;
+      d[0] = char(p[2]);
+      d[1] = char(p[1]);
+      d[2] = char(p[0]);
     }
+    if (progress && ++rows % band == 0 && !progress(int64_t(band) * across)) return false;
+  }
+  return true;
 }

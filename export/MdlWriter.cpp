@@ -83,7 +83,9 @@ bool TTerrainXFileExporter::WriteMdlFile(const std::string& fileName, const TBit
   PutInt32(out, 12);  // 24-bit skin with mip levels
   PutInt32(out, width);
   PutInt32(out, height);
-  for (int32_t step : {1, 2, 4, 8}) WriteMdlSkinLevel(out, texture, step);
+  // A cancelled export stops here and writes nothing of this file.
+  for (int32_t step : {1, 2, 4, 8})
+    if (!WriteMdlSkinLevel(out, texture, step, [this](int64_t pixels) { return WriteStep(pixels); })) return false;
 
   for (int32_t i = 0; i < nv; ++i) {
     const TVector3d t = i < texCoords.Count() ? texCoords[i] : TVector3d();
@@ -102,7 +104,17 @@ bool TTerrainXFileExporter::WriteMdlFile(const std::string& fileName, const TBit
   out.append(name, 16);
   for (int32_t i = 0; i < nv; ++i)
     putPacked(out, vertices[i], i < normals.Count() ? NearestMdlNormal(ModelDirection(normals[i])) : 0);
-  if (!WriteExportFile(fileName, out)) return false;
+  // Writing the file takes about as long as making it: its bytes count as as many items again.
+  const int64_t made = FWriteDone, bytes = int64_t(out.size());
+  int64_t reported = 0;
+  TExportFileStream stream(fileName, [&](int64_t written) {
+    const int64_t items = bytes > 0 ? made * written / bytes : 0;
+    const bool go = WriteStep(items - reported);
+    reported = items;
+    return go;
+  });
+  stream.Append(out);
+  if (!stream.Commit()) return false;
   NoteWritten(fileName);
   return true;
 }

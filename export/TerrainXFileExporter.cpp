@@ -17,6 +17,10 @@ bool ExportFlipV = false;
 
 namespace {
 
+// Nanoseconds an MDL5 skin pixel takes to make and write (a 16384 x 16384 tile texture, on a
+// busy disk).
+constexpr double kSkinNs = 80;
+
 void CheckTextureSize(int32_t width, int32_t height) {
   if (width < 1 || height < 1) throw std::invalid_argument("tile texture size below 1");
   if (width > TTerrainXFileExporter::MaxTextureSide || height > TTerrainXFileExporter::MaxTextureSide)
@@ -496,21 +500,26 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
   // Each tile takes an equal share of the bar, cut between its parts by the time each is expected
   // to take (nanoseconds a vertex or a pixel, measured on a 4097 x 4097 map): the lists and the
   // mesh file two to seven, as the vertices go; the texture's resampling and its picture file as
-  // the pixels go, which on the largest textures take longer than the mesh.
+  // the pixels go, which on the largest textures take longer than the mesh (an MDL5 tile holds its
+  // picture inside, as four levels of its skin).
   const int64_t tiles = int64_t(FTilesX) * FTilesY;
   const double tileVertices =
       full ? double(FSamplesX + 1) * double(FSamplesY + 1) : std::max(1.0, double(vertexCount) / double(tiles));
   const double perVertex =
       FMeshType == emtXFile ? (FOutputNormals ? 2000 : 1200) : (FMeshType == emtMdl ? 300 : 550);
   const double pixels = double(FTextureWidth) * double(FTextureHeight);
-  const double mesh = tileVertices * perVertex, resample = pixels * 9;
+  int64_t skinPixels = 0;
+  if (FMeshType == emtMdl)
+    for (int64_t step : {1, 2, 4, 8})
+      skinPixels += (FTextureWidth + step - 1) / step * ((FTextureHeight + step - 1) / step);
+  const double mesh = tileVertices * perVertex, resample = pixels * 9, skin = double(skinPixels) * kSkinNs;
   const double save = FMeshType == emtMdl ? 0 : pixels * (FTextureType == ettJpeg ? 6 : 11);
-  const double whole = mesh + resample + save;
+  const double whole = mesh + resample + skin + save;
   const double listsEnd = mesh * 2 / 9 / whole, resampleEnd = listsEnd + resample / whole;
   // A .3ds file names its texture inside, and writes it before the mesh; the others after.
   const bool pictureFirst = FMeshType == emt3ds;
   const double fileFrom = pictureFirst ? resampleEnd + save / whole : resampleEnd;
-  const double fileTo = pictureFirst ? 1.0 : fileFrom + mesh * 7 / 9 / whole;
+  const double fileTo = pictureFirst ? 1.0 : fileFrom + (mesh * 7 / 9 + skin) / whole;
   const double pictureFrom = pictureFirst ? resampleEnd : fileTo;
   const double pictureTo = pictureFirst ? fileFrom : 1.0;
   int64_t tileIndex = 0;
@@ -549,8 +558,9 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
       // Every vertex, normal, texture coordinate and face the writer goes through.
       const int64_t items = int64_t(vertices.Count()) + normals.Count() + texCoords.Count() + 3 * (indices.Count() / 3);
       // A .b3d file is written out after it is made, which takes as long again; a text file goes
-      // out as it is made.
-      BeginWriteSteps(progress ? &file : nullptr, FMeshType == emtB3d ? 2 * items : items);
+      // out as it is made. An MDL5 file steps through its skin's pixels as it is made and written.
+      BeginWriteSteps(progress ? &file : nullptr,
+                      FMeshType == emtB3d ? 2 * items : (FMeshType == emtMdl ? 2 * skinPixels : items));
       const std::string fileName = TileBaseName(counter) + MeshExtension();
       bool ok = false;
       switch (FMeshType) {

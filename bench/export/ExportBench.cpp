@@ -127,10 +127,12 @@ void BM_ExportLargeMapAsOffered(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportLargeMapAsOffered)->DenseRange(0, 3)->Unit(benchmark::kSecond)->Iterations(1);
 
-// The same 4097 x 4097 map as a single .x tile with the largest tile texture the exporter takes
+// The same 4097 x 4097 map in a single tile with the largest tile texture the exporter takes
 // (MaxTextureSide a side), resampled from a 4096 x 4096 terrain texture with detail in it and
-// written as the dialog writes it (JPEG at quality 100, or BMP): the longest stretch between two
-// steps of the progress and where on the bar it ended, as above.
+// written as the dialog writes it (JPEG at quality 100, or BMP; inside the file for MDL5): the
+// longest stretch between two steps of the progress and where on the bar it ended, as above. The
+// .x tile has the dialog's 2048 samples a side; the .3ds and MDL5 tiles 128, which their counts
+// hold.
 void BM_ExportLargeTexture(benchmark::State& state) {
   auto map = MakeMap(4097);
   TBitmap32 texture;
@@ -147,7 +149,8 @@ void BM_ExportLargeTexture(benchmark::State& state) {
     }
   }
   TBenchFolder folder;
-  const uint8_t textureType = uint8_t(state.range(0));
+  const uint8_t meshType = uint8_t(state.range(0)), textureType = uint8_t(state.range(1));
+  const int32_t samples = meshType == emtXFile ? 2048 : 128;
   const int32_t side = TTerrainXFileExporter::MaxTextureSide;
   struct TGaps : TProgress {
     std::chrono::steady_clock::time_point Last = std::chrono::steady_clock::now();
@@ -176,8 +179,8 @@ void BM_ExportLargeTexture(benchmark::State& state) {
   std::string over;
   for (auto _ : state) {
     TGaps gaps;
-    TTerrainXFileExporter e(map.get(), &texture, "b", folder.Path.string(), 1, 1, 2048, 2048, side, side,
-                            textureType, emtXFile, 1.0f, true, false, false, false, 1, 1, &gaps);
+    TTerrainXFileExporter e(map.get(), &texture, "b", folder.Path.string(), 1, 1, samples, samples, side, side,
+                            textureType, meshType, 1.0f, true, false, false, false, 1, 1, &gaps);
     const auto t0 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(e.Export(-1, &gaps));
     exporting += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -193,11 +196,20 @@ void BM_ExportLargeTexture(benchmark::State& state) {
   state.counters["longest_step_gap_s"] = longest;
   state.counters["longest_gap_ends_at"] = at;
   state.counters["steps"] = double(steps) / double(state.iterations());
-  state.SetLabel(std::string(textureType == ettJpeg ? "JPEG" : "BMP") + " " + std::to_string(side) + " x " +
+  static const char* const kTypes[4] = {".x", ".b3d", ".3ds", ".mdl"};
+  state.SetLabel(std::string(kTypes[meshType & 3]) + " " +
+                 (meshType == emtMdl ? "skin" : textureType == ettJpeg ? "JPEG" : "BMP") + " " +
+                 std::to_string(side) + " x " +
                  std::to_string(side) +
                  (over.empty() ? std::string() : ", over 0.25 s:" + over));
 }
-BENCHMARK(BM_ExportLargeTexture)->Arg(ettJpeg)->Arg(ettBmp)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_ExportLargeTexture)
+    ->Args({emtXFile, ettJpeg})
+    ->Args({emtXFile, ettBmp})
+    ->Args({emt3ds, ettJpeg})
+    ->Args({emtMdl, ettBmp})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 void BM_ChunkAppendFloats(benchmark::State& state) {
   const int n = int(state.range(0));

@@ -448,15 +448,16 @@ TEST(Exporter, AbortWhileTheFileIsWrittenLeavesNoFileAndKeepsTheEarlierOne) {
 }
 
 // A large tile texture: the bar moves while it is resampled and while its picture file is
-// written (a band of rows a step), the files are the same as those of an export without the bar,
-// and Abort inside either part leaves no file of the export, also the tile's mesh file that was
-// already in place.
+// written (a band of rows a step; an MDL5 file's skin inside it as it is made and written), the
+// files are the same as those of an export without the bar, and Abort inside either part leaves
+// no file of the export, also the tile's mesh file that was already in place.
 TEST(Exporter, ALargeTileTextureStepsWhileMadeAndWrittenAndCanBeStoppedThere) {
   struct TRecorder : TProgress {
     fs::path Folder;
     std::vector<double> Seen;
     int64_t PictureSteps = 0;  // while a picture file is being written
-    bool (*Stop)(const TRecorder&) = nullptr;
+    size_t StopAtStep = 0;
+    bool StopInPicture = false;
     bool Stopped = false;
     explicit TRecorder(fs::path folder) : Folder(std::move(folder)) {}
     bool Step(int64_t count, int64_t maximum) override {
@@ -470,7 +471,7 @@ TEST(Exporter, ALargeTileTextureStepsWhileMadeAndWrittenAndCanBeStoppedThere) {
             (name.find(".jpg") != std::string::npos || name.find(".bmp") != std::string::npos))
           ++PictureSteps;
       }
-      Stopped = Stop && Stop(*this);
+      Stopped = Seen.size() == StopAtStep || (StopInPicture && PictureSteps == 1);
       return !Stopped;
     }
   };
@@ -492,10 +493,14 @@ TEST(Exporter, ALargeTileTextureStepsWhileMadeAndWrittenAndCanBeStoppedThere) {
     auto e = MakeExporter(*map, texture.get(), stepped.Path().string(), "t", s);
     TRecorder whole(stepped.Path());
     ASSERT_TRUE(e->Export(-1, &whole)) << c.Name;
-    // The lists' end, three bands of the resampling and its end, three bands of the picture file
-    // (an MDL5 tile keeps its picture inside), the tile's end.
+    // The lists' end, three bands of the resampling and its end, three bands of the picture file,
+    // the tile's end. An MDL5 tile keeps its picture inside: three bands of its skin's first
+    // level, then a step a megabyte of its file.
     const bool picture = c.Mesh != emtMdl;
-    EXPECT_EQ(whole.Seen.size(), picture ? 9u : 6u) << c.Name;
+    if (picture)
+      EXPECT_EQ(whole.Seen.size(), 9u) << c.Name;
+    else
+      EXPECT_GE(whole.Seen.size(), 6u + 3u + 12u) << c.Name;
     EXPECT_EQ(whole.PictureSteps, picture ? 3 : 0) << c.Name;
     for (size_t i = 1; i < whole.Seen.size(); ++i) EXPECT_GE(whole.Seen[i], whole.Seen[i - 1]) << c.Name;
     EXPECT_DOUBLE_EQ(whole.Seen.back(), 1.0) << c.Name;
@@ -507,15 +512,19 @@ TEST(Exporter, ALargeTileTextureStepsWhileMadeAndWrittenAndCanBeStoppedThere) {
     }
     EXPECT_EQ(names.size(), picture ? 2u : 1u) << c.Name;
 
-    // Abort in the resampling (its second band) and in the picture file (its first band).
-    for (bool (*stop)(const TRecorder&) :
-         {+[](const TRecorder& r) { return r.Seen.size() == 3; }, +[](const TRecorder& r) { return r.PictureSteps == 1; }}) {
+    // Abort in the resampling (its second band) and in the picture file (its first band; in an
+    // MDL5 file, while its skin is made and while the file is written).
+    const std::vector<std::pair<size_t, bool>> stops =
+        picture ? std::vector<std::pair<size_t, bool>>{{3, false}, {0, true}}
+                : std::vector<std::pair<size_t, bool>>{{3, false}, {7, false}, {whole.Seen.size() - 2, false}};
+    for (const auto& [step, inPicture] : stops) {
       TTempDir folder;
       e->SetFolder(folder.Path().string());
       TRecorder stopping(folder.Path());
-      stopping.Stop = stop;
+      stopping.StopAtStep = step;
+      stopping.StopInPicture = inPicture;
       const bool written = e->Export(-1, &stopping);
-      if (!picture && !stopping.Stopped) continue;  // no picture file to stop in
+      EXPECT_TRUE(stopping.Stopped) << c.Name << " " << step;
       EXPECT_FALSE(written) << c.Name;
       EXPECT_TRUE(e->Cancelled()) << c.Name;
       EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 0) << c.Name;
