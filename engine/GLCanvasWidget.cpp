@@ -1,5 +1,8 @@
 #include "engine/GLCanvasWidget.h"
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <QOpenGLContext>
 
 #include "engine/RendererBase.h"
@@ -33,9 +36,22 @@ void TGLCanvasWidget::GetClientSize(int32_t& width, int32_t& height) const {
 }
 
 bool TGLCanvasWidget::MakeCurrent() {
-  if (!context() || !context()->isValid()) return false;
+  QOpenGLContext* own = context();
+  if (!own || !own->isValid()) return false;
+  if (FSurface && QOpenGLContext::currentContext() == own && own->surface() == FSurface && FramebufferBound()) return true;
   makeCurrent();
-  return IsCurrent();
+  if (!IsCurrent()) return false;
+  FSurface = own->surface();
+  return true;
+}
+
+bool TGLCanvasWidget::FramebufferBound() const {
+  // A driver that does not know the queries leaves the values, which match no framebuffer.
+  GLint draw = -1, read = -1;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  const GLint own = GLint(defaultFramebufferObject());
+  return draw == own && read == own;
 }
 
 bool TGLCanvasWidget::IsCurrent() const {
@@ -49,7 +65,9 @@ void TGLCanvasWidget::SwapBuffers() {
 void TGLCanvasWidget::initializeGL() {
   // The context is replaced when the widget moves to another top-level window: whatever was made
   // in the old one goes with it.
+  FSurface = nullptr;
   connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+    FSurface = nullptr;
     if (OnContextLost) {
       makeCurrent();
       OnContextLost();

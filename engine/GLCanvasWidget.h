@@ -9,6 +9,7 @@
 #include "engine/GLWindow.h"
 
 class TOGLCanvas;
+class QSurface;
 
 class TGLCanvasWidget : public QOpenGLWidget, public TGLWindow {
 public:
@@ -33,6 +34,9 @@ public:
 
   // Window of the renderer: device pixels, the widget's context.
   void GetClientSize(int32_t& width, int32_t& height) const override;
+  // Makes the widget's context current on its surface with its framebuffer bound; a call while
+  // it already is returns at once (the driver's switch costs some microseconds, at every brush
+  // move), one while another context, surface or framebuffer is current switches.
   bool MakeCurrent() override;
   bool IsCurrent() const override;
   // Inside a paint Qt shows the frame when paintGL returns; outside one, asks for a repaint.
@@ -43,6 +47,12 @@ protected:
   void paintGL() override;
 
 private:
+  // Whether the widget's framebuffer is the bound one for drawing and reading (its context current).
+  bool FramebufferBound() const;
+
   TOGLCanvas* FCanvas = nullptr;
   bool FPainting = false;
+  // The surface the context was last made current on by MakeCurrent (the widget's own); none
+  // before and once the context goes.
+  const QSurface* FSurface = nullptr;
 };

@@ -2,9 +2,16 @@
 // profile, the renderer made when the context is ready draws each paint, and the frame shows.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <QCoreApplication>
 #include <QImage>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <functional>
 #include <memory>
 
 #include "engine/GLCanvasWidget.h"
@@ -67,5 +74,60 @@ TEST(GLCanvasWidget, RendererMadeBeforeTheContextTakesItAtItsFirstFrame) {
   EXPECT_TRUE(renderer->HasContext());
   EXPECT_TRUE(renderer->GetFont().IsMade());
   EXPECT_EQ(frame.pixelColor(20, 15), QColor(255, 0, 0));
+  widget.hide();
+}
+
+// MakeCurrent leaves the widget's context current on the widget's own surface with its
+// framebuffer bound, whatever was current before: nothing else, another context (a dialog's GL
+// widget), the same context on another surface, another framebuffer of the same context, or
+// nothing at all. A call while all of it already holds changes nothing.
+TEST(GLCanvasWidget, MakeCurrentSwitchesBackFromWhateverWasCurrent) {
+  TScopedScriptedDialogs dialogs;
+  TGLCanvasWidget widget;
+  widget.resize(40, 30);
+  widget.show();
+  for (int i = 0; i < 50 && !widget.context(); ++i) QCoreApplication::processEvents();
+  ASSERT_TRUE(widget.context());
+  ASSERT_TRUE(widget.MakeCurrent());
+  QSurface* const own = widget.context()->surface();
+  ASSERT_TRUE(own);
+  QOffscreenSurface otherSurface;
+  otherSurface.setFormat(TGLCanvasWidget::SurfaceFormat());
+  otherSurface.create();
+  QOpenGLContext otherContext;
+  otherContext.setFormat(TGLCanvasWidget::SurfaceFormat());
+  ASSERT_TRUE(otherContext.create());
+  std::unique_ptr<QOpenGLFramebufferObject> otherFramebuffer;
+  const struct {
+    const char* Name;
+    std::function<void()> Disturb;
+  } cases[] = {
+      {"already current", [] {}},
+      {"another context", [&] { ASSERT_TRUE(otherContext.makeCurrent(&otherSurface)); }},
+      {"own context on another surface", [&] { ASSERT_TRUE(widget.context()->makeCurrent(&otherSurface)); }},
+      {"another framebuffer",
+       [&] {
+         otherFramebuffer = std::make_unique<QOpenGLFramebufferObject>(8, 8);
+         ASSERT_TRUE(otherFramebuffer->bind());
+       }},
+      {"nothing current", [&] { widget.context()->doneCurrent(); }},
+      {"only the read framebuffer another",
+       [&] { QOpenGLContext::currentContext()->functions()->glBindFramebuffer(GL_READ_FRAMEBUFFER, otherFramebuffer->handle()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Disturb();
+    ASSERT_TRUE(widget.MakeCurrent());
+    EXPECT_EQ(QOpenGLContext::currentContext(), widget.context());
+    EXPECT_EQ(widget.context()->surface(), own);
+    GLint draw = -1, read = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    EXPECT_EQ(GLuint(draw), widget.defaultFramebufferObject());
+    EXPECT_EQ(GLuint(read), widget.defaultFramebufferObject());
+    EXPECT_NE(widget.defaultFramebufferObject(), 0u);
+  }
+  otherFramebuffer.reset();
+  EXPECT_TRUE(dialogs.Messages.empty());
   widget.hide();
 }
