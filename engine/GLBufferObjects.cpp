@@ -31,7 +31,8 @@ TGLBufferFunctions Lookup() {
 }
 }  // namespace
 
-const TGLBufferFunctions& GLBuffers() {
+namespace {
+TGLBufferFunctions& Functions() {
   static bool looked = false;
   static TGLBufferFunctions functions;
   // Asked before any context was current, the lookup is tried again later.
@@ -41,3 +42,12 @@ const TGLBufferFunctions& GLBuffers() {
   }
   return functions;
 }
+}  // namespace
+
+const TGLBufferFunctions& GLBuffers() { return Functions(); }
+
+TScopedNoBufferMapping::TScopedNoBufferMapping() : FMapBufferRange(Functions().MapBufferRange) {
+  Functions().MapBufferRange = nullptr;
+}
+
+TScopedNoBufferMapping::~TScopedNoBufferMapping() { Functions().MapBufferRange = FMapBufferRange; }

@@ -21,3 +21,16 @@ struct TGLBufferFunctions {
 // The entry points of the current context's driver; none of them when it has no buffer objects
 // or no context is current. Looked up once: every context of the program has the same driver.
 const TGLBufferFunctions& GLBuffers();
+
+// While one lives, GLBuffers() offers no buffer mapping, as on a driver without it (for the tests
+// of the paths that serve such drivers; made while a context is current).
+class TScopedNoBufferMapping {
+public:
+  TScopedNoBufferMapping();
+  ~TScopedNoBufferMapping();
+  TScopedNoBufferMapping(const TScopedNoBufferMapping&) = delete;
+  TScopedNoBufferMapping& operator=(const TScopedNoBufferMapping&) = delete;
+
+private:
+  PFNGLMAPBUFFERRANGEPROC FMapBufferRange;
+};

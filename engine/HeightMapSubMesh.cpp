@@ -306,12 +306,16 @@ void THeightMapSubMesh::Draw(TRendererBase& base) {
   auto bind = [&](TArray array) {
     if (FBuffered) gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[array].GetId());
   };
-  bind(ArrayVertex);
+  bind(ArrayGrid);
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, sizeof(TVector3d), ArrayStart(Vertices.GetItem(0)));
-  bind(ArrayNormal);
   glEnableClientState(GL_NORMAL_ARRAY);
-  glNormalPointer(GL_FLOAT, sizeof(TVector3d), ArrayStart(Normals.GetItem(0)));
+  if (FBuffered) {
+    glVertexPointer(3, GL_FLOAT, sizeof(TGridItem), reinterpret_cast<const void*>(offsetof(TGridItem, Position)));
+    glNormalPointer(GL_FLOAT, sizeof(TGridItem), reinterpret_cast<const void*>(offsetof(TGridItem, Normal)));
+  } else {
+    glVertexPointer(3, GL_FLOAT, sizeof(TVector3d), Vertices.GetItem(0));
+    glNormalPointer(GL_FLOAT, sizeof(TVector3d), Normals.GetItem(0));
+  }
   if (textured) {
     bind(ArrayTexture);
     renderer->EnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -343,8 +347,10 @@ void THeightMapSubMesh::Draw(TRendererBase& base) {
 const void* THeightMapSubMesh::ArrayStart(const void* memory) const { return FBuffered ? nullptr : memory; }
 
 bool THeightMapSubMesh::BuffersLive(const TRendererGL& renderer) const {
+  // The buffers are made together in one renderer's context: the first one's renderer is theirs.
+  if (FBuffers[0].GetContext() != &renderer) return false;
   for (const TBufferHandle& b : FBuffers)
-    if (!b.IsLive() || b.GetContext() != &renderer) return false;
+    if (b.GetId() == 0) return false;
   return true;
 }
 
@@ -366,10 +372,56 @@ namespace {
 // The grid rows of one piece of a whole upload.
 constexpr int32_t kRowsPerPiece = 16;
 // The pieces before a whole upload's rows: the detail coordinates made, then the buffer of each
-// of the four arrays sized (the coordinates' with their data), one a piece, as each takes a
+// of the three arrays sized (the coordinates' with their data), one a piece, as each takes a
 // moment of its own on a large grid.
-constexpr int32_t kAllocationPieces = 5;
+constexpr int32_t kAllocationPieces = 4;
+// The grid items of one call into a driver that cannot map buffers.
+constexpr int32_t kStagingItems = 4096;
 }  // namespace
+
+void THeightMapSubMesh::WriteGridItems(TGridItem* to, int32_t first, int32_t count) const {
+  const TVector3d* vertex = Vertices.GetItem(first);
+  const TVector3d* normal = Normals.GetItem(first);
+  for (int32_t i = 0; i < count; ++i) {
+    to[i].Position = vertex[i];
+    to[i].Normal = normal[i];
+  }
+}
+
+void THeightMapSubMesh::SendGridRows(int32_t firstRow, int32_t lastRow, int32_t left, int32_t width) {
+  const TGLBufferFunctions& gl = GLBuffers();
+  constexpr GLsizeiptr item = sizeof(TGridItem);
+  // Whole rows lie in one run.
+  const bool whole = left == 0 && width == FGridColumns;
+  if (whole) {
+    width *= lastRow - firstRow + 1;
+    lastRow = firstRow;
+  }
+  // The rows' columns written through one mapping of the span they lie in: a few calls into the
+  // driver, not one per row (each costs about a microsecond on a software driver once a frame has
+  // gone through its caches).
+  const int32_t spanFirst = firstRow * FGridColumns + left, spanEnd = lastRow * FGridColumns + left + width;
+  if (gl.MapBufferRange) {
+    const GLbitfield access = GL_MAP_WRITE_BIT | (whole ? GL_MAP_INVALIDATE_RANGE_BIT : 0);
+    if (auto* span = static_cast<TGridItem*>(
+            gl.MapBufferRange(GL_ARRAY_BUFFER, item * spanFirst, item * (spanEnd - spanFirst), access))) {
+      for (int32_t row = firstRow; row <= lastRow; ++row) {
+        const int32_t first = row * FGridColumns + left;
+        WriteGridItems(span + (first - spanFirst), first, width);
+      }
+      // A store lost while mapped (a mode switch) is sent whole again.
+      if (!gl.UnmapBuffer(GL_ARRAY_BUFFER)) MarkAllDue();
+      return;
+    }
+  }
+  if (FStaging.empty()) FStaging.resize(kStagingItems);
+  for (int32_t row = firstRow; row <= lastRow; ++row)
+    for (int32_t first = row * FGridColumns + left, end = first + width; first < end; first += kStagingItems) {
+      const int32_t count = std::min(end - first, kStagingItems);
+      WriteGridItems(FStaging.data(), first, count);
+      gl.BufferSubData(GL_ARRAY_BUFFER, item * first, item * count, FStaging.data());
+    }
+}
 
 int32_t THeightMapSubMesh::GetPendingPieceCount() const {
   if (FAllDue)
@@ -395,7 +447,7 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
     MarkAllDue();
     FIndicesDue = true;
   }
-  FBuffered = gl.Usable() && FBuffers[ArrayVertex].GetId() != 0;
+  FBuffered = gl.Usable() && FBuffers[ArrayGrid].GetId() != 0;
   const int32_t count = Vertices.Count();
   if (!FBuffered || count == 0) {
     // Drawn from the arrays in memory: nothing to send.
@@ -406,7 +458,6 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
     FRowsSent = 0;
     return 0;
   }
-  constexpr GLsizeiptr item = sizeof(TVector3d);
   // Sizes a buffer for `bytes`, sending `data` when given. A buffer at least as large is kept:
   // sizing one anew costs a moment of its own on a large grid (about 0.1 s for 9 MB on a software
   // driver), against about a millisecond to send its data.
@@ -419,45 +470,13 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
       gl.BufferSubData(target, 0, bytes, data);
     }
   };
-  auto sendRows = [&](int32_t firstRow, int32_t lastRow, int32_t left, int32_t width) {
-    for (TArray array : {ArrayVertex, ArrayNormal}) {
-      const TVector3d* data = (array == ArrayVertex ? Vertices : Normals).GetItem(0);
-      gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[array].GetId());
-      if (left == 0 && width == FGridColumns) {
-        const int32_t first = firstRow * FGridColumns;
-        gl.BufferSubData(GL_ARRAY_BUFFER, item * first, item * (lastRow - firstRow + 1) * FGridColumns, data + first);
-        continue;
-      }
-      // The rows' changed columns written through one mapping of the span they lie in: a few
-      // calls into the driver, not two per row (each costs about a microsecond on a software
-      // driver once a frame has gone through its caches).
-      const int32_t spanFirst = firstRow * FGridColumns + left, spanLast = lastRow * FGridColumns + left + width;
-      if (gl.MapBufferRange) {
-        if (auto* span = static_cast<TVector3d*>(gl.MapBufferRange(GL_ARRAY_BUFFER, item * spanFirst,
-                                                                    item * (spanLast - spanFirst), GL_MAP_WRITE_BIT))) {
-          for (int32_t row = firstRow; row <= lastRow; ++row) {
-            const int32_t first = row * FGridColumns + left;
-            std::copy_n(data + first, width, span + (first - spanFirst));
-          }
-          // A store lost while mapped (a mode switch) is sent whole again.
-          if (!gl.UnmapBuffer(GL_ARRAY_BUFFER)) MarkAllDue();
-          continue;
-        }
-      }
-      for (int32_t row = firstRow; row <= lastRow; ++row) {
-        const int32_t first = row * FGridColumns + left;
-        gl.BufferSubData(GL_ARRAY_BUFFER, item * first, item * width, data + first);
-      }
-    }
-  };
   if (FAllDue) {
     for (; !FAllocated && limit > 0; --limit) {
       const int32_t piece = FAllocationDone++;
       switch (piece) {
         case 0: FillDetailCoordinates(); break;
-        case 1:
-        case 2: size(GL_ARRAY_BUFFER, piece == 1 ? ArrayVertex : ArrayNormal, item * count, nullptr, GL_DYNAMIC_DRAW); break;
-        case 3: size(GL_ARRAY_BUFFER, ArrayTexture, item * count, TexCoords.GetItem(0), GL_STATIC_DRAW); break;
+        case 1: size(GL_ARRAY_BUFFER, ArrayGrid, GLsizeiptr(sizeof(TGridItem)) * count, nullptr, GL_DYNAMIC_DRAW); break;
+        case 2: size(GL_ARRAY_BUFFER, ArrayTexture, GLsizeiptr(sizeof(TVector3d)) * count, TexCoords.GetItem(0), GL_STATIC_DRAW); break;
         default:
           size(GL_ARRAY_BUFFER, ArrayDetail, GLsizeiptr(FDetail.size() * sizeof(float)),
                FDetail.empty() ? nullptr : FDetail.data(), GL_STATIC_DRAW);
@@ -471,10 +490,11 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
       gl.BindBuffer(GL_ARRAY_BUFFER, 0);
       return GetPendingPieceCount();
     }
+    if (FRowsSent < FGridRows && limit > 0) gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayGrid].GetId());
     while (FRowsSent < FGridRows && limit > 0) {
       --limit;
       const int32_t last = std::min(FRowsSent + kRowsPerPiece, FGridRows) - 1;
-      sendRows(FRowsSent, last, 0, FGridColumns);
+      SendGridRows(FRowsSent, last, 0, FGridColumns);
       FRowsSent = last + 1;
     }
     if (FRowsSent >= FGridRows) {
@@ -487,9 +507,10 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
   }
   if (!FAllDue && FDueSet) {
     if (limit <= 0) return GetPendingPieceCount();
-    // Row by row, the changed columns only.
+    // The changed columns of the changed rows only.
     const int32_t width = FDue.Right - FDue.Left + 1;
-    sendRows(FDue.Bottom, FDue.Top, FDue.Left, width);
+    gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayGrid].GetId());
+    SendGridRows(FDue.Bottom, FDue.Top, FDue.Left, width);
     FUploadedItems += int64_t(width) * (FDue.Top - FDue.Bottom + 1);
     FDueSet = false;
   }

@@ -1,9 +1,10 @@
 #pragma once
 // The terrain's grid mesh: the edited heightmap as a regular grid of vertices, normals and
-// texture coordinates, kept in OpenGL buffer objects and drawn as runs of indices, one per strip
-// of grid rows (or per line or row of points). A brush stroke sends again only the vertices and
-// normals of its rectangle, row by row, so its cost follows the brush, not the map (without
-// buffer objects the same runs are drawn from the arrays in memory). Maps of more than 600 000 cells are sampled at every s-th cell (s the whole part of
+// texture coordinates, kept in OpenGL buffer objects (each vertex beside its normal in one buffer)
+// and drawn as runs of indices, one per strip of grid rows (or per line or row of points). A brush
+// stroke sends again only the vertices and normals of its rectangle, through one mapping of the
+// rows it spans, so its cost follows the brush, not the map (without buffer objects the same runs
+// are drawn from the arrays in memory). Maps of more than 600 000 cells are sampled at every s-th cell (s the whole part of
 // the square root of cells / 600 000), and the grid can be drawn at every 1st, 2nd, 4th or 8th
 // vertex in each direction without rebuilding the vertices.
 #include <climits>
@@ -89,7 +90,11 @@ private:
     int32_t First;
     int32_t Count;
   };
-  enum TArray { ArrayVertex, ArrayNormal, ArrayTexture, ArrayDetail, ArrayIndex, ArrayCount };
+  // The grid buffer holds each vertex followed by its normal.
+  enum TArray { ArrayGrid, ArrayTexture, ArrayDetail, ArrayIndex, ArrayCount };
+  struct TGridItem {
+    TVector3d Position, Normal;
+  };
 
   void MarkOwner();
   void MarkAllDue();
@@ -97,6 +102,10 @@ private:
   bool BuffersLive(const TRendererGL& renderer) const;
   // The start of an array as a draw call takes it: an offset into its buffer, or the memory.
   const void* ArrayStart(const void* memory) const;
+  // The vertices and normals of grid items first .. first + count - 1 written side by side.
+  void WriteGridItems(TGridItem* to, int32_t first, int32_t count) const;
+  // Sends columns left .. left + width - 1 of grid rows firstRow .. lastRow to the bound grid buffer.
+  void SendGridRows(int32_t firstRow, int32_t lastRow, int32_t left, int32_t width);
 
   TTerrainHeightMap* FHeightMap = nullptr;
   float FWidthExtent = 0;
@@ -117,6 +126,9 @@ private:
   // Unit 1's coordinates of the detail texture: the vertex's x and z times the repeat.
   std::vector<float> FDetail;
   TBufferHandle FBuffers[ArrayCount];
+  // Where the driver cannot map a buffer: the items of one call, side by side (made when first
+  // needed, then kept).
+  std::vector<TGridItem> FStaging;
   // The bytes each buffer was last sized for (none in a new context).
   std::ptrdiff_t FBufferBytes[ArrayCount] = {};
   bool FBuffered = false;

@@ -2,9 +2,12 @@
 // the grid exactly as a full rebuild would, and changes the picture only there.
 #include <GL/gl.h>
 
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "ViewFixture.h"
+#include "engine/GLBufferObjects.h"
 #include "engine/LightSource.h"
 #include "engine/Mesh.h"
 #include "foundation/heightmap/CellRect.h"
@@ -122,8 +125,9 @@ TEST_F(ViewFixture, AWholeUploadGoesOneBufferOrOneBandOfRowsAPiece) {
   THeightMapSubMesh& sub = *Terrain->GetSubMesh();
   ASSERT_TRUE(Window.MakeCurrent());
   const int32_t pieces = sub.CompilePending(*Renderer, 0);
-  // The detail coordinates, four buffers, then 100 rows in bands of 16.
-  EXPECT_EQ(pieces, 5 + 7);
+  // The detail coordinates, three buffers (the grid's vertices with their normals, the texture
+  // and the detail coordinates), then 100 rows in bands of 16.
+  EXPECT_EQ(pieces, 4 + 7);
   const int64_t uploads = sub.GetFullUploadCount();
   int32_t calls = 0;
   for (int32_t left = pieces; left > 0; ++calls) {
@@ -187,6 +191,53 @@ TEST_F(ViewFixture, ABrushChangeAltersThePictureOnlyAroundItsRectangle) {
   Terrain->RebuildMesh();
   DrawFrame();
   EXPECT_EQ(Window.ReadFrame(), after);
+}
+
+// A driver that cannot map buffers gets the same grid through plain copies: the whole upload (its
+// bands of rows longer than one copy's items) and a brush change show the frames that mapping
+// shows, and the frame of a grid rebuilt whole.
+TEST_F(ViewFixture, WithoutBufferMappingTheSameFramesShow) {
+  // Hills lit from the side, so that every height and normal shows.
+  TTerrainHeightMap map(300, 300);
+  map.SetExtents(Extent, Extent, 1.0f);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 300; ++x) map.SetValue(x, y, int(40 * std::sin(x * 0.21) + 40 * std::cos(y * 0.17)));
+  Terrain->SetDrawMode(HeightMapDrawShaded);
+  Terrain->LightingStyle = TKorTerrain::LightingShaded;
+  auto* light = new TLightSource(&World);
+  light->SetDiffuse({1, 1, 1, 1});
+  light->MoveTo(TVector3d(1, 1, 0.3f));
+  // The whole terrain in view.
+  LookDown(800);
+  THeightMapSubMesh& sub = *Terrain->GetSubMesh();
+  std::vector<uint32_t> frames[2][2];
+  for (const bool mapping : {true, false}) {
+    SCOPED_TRACE(mapping ? "mapped" : "copied");
+    ASSERT_TRUE(Window.MakeCurrent());
+    std::optional<TScopedNoBufferMapping> noMapping;
+    if (!mapping) noMapping.emplace();
+    TTerrainHeightMap copy(300, 300);
+    copy.SetExtents(Extent, Extent, 1.0f);
+    copy.Assign(map);
+    Terrain->SetHeightMap(&copy, &Texture);
+    DrawFrame();
+    const int64_t uploads = sub.GetFullUploadCount(), items = sub.GetUploadedItemCount();
+    frames[mapping][0] = Window.ReadFrame();
+    Raise(copy, 140, 150, 12, 30);
+    Terrain->UpdateMeshRegion(TCellRect(140, 162, 152, 150));
+    DrawFrame();
+    EXPECT_EQ(sub.GetFullUploadCount(), uploads);
+    EXPECT_EQ(sub.GetUploadedItemCount() - items, 14 * 14);
+    frames[mapping][1] = Window.ReadFrame();
+    EXPECT_NE(frames[mapping][1], frames[mapping][0]);
+    Terrain->RebuildMesh();
+    DrawFrame();
+    EXPECT_EQ(Window.ReadFrame(), frames[mapping][1]);
+    ExpectSameGrid(sub, copy);
+    Terrain->SetHeightMap(&Map, &Texture);
+  }
+  EXPECT_EQ(frames[false][0], frames[true][0]);
+  EXPECT_EQ(frames[false][1], frames[true][1]);
 }
 
 // The grid's heights and normals are the map's own (GetScaledValue and GetNormal at the sampled
