@@ -16,15 +16,8 @@ std::span<const int32_t> Within(const std::vector<int32_t>& sorted, int32_t from
 }  // namespace
 
 void THeightMapPicture::Add(const TCellRect& c) {
-  if (!FChanged) {
-    FChangedCells = c;
-    FChanged = true;
-    return;
-  }
-  FChangedCells.Left = std::min(FChangedCells.Left, c.Left);
-  FChangedCells.Bottom = std::min(FChangedCells.Bottom, c.Bottom);
-  FChangedCells.Right = std::max(FChangedCells.Right, c.Right);
-  FChangedCells.Top = std::max(FChangedCells.Top, c.Top);
+  FChangedCells = FChanged ? United(FChangedCells, c) : c;
+  FChanged = true;
 }
 
 void THeightMapPicture::Clear() {

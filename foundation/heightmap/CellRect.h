@@ -17,3 +17,9 @@ struct TCellRect {
     return Left == o.Left && Top == o.Top && Right == o.Right && Bottom == o.Bottom;
   }
 };
+
+// The smallest rectangle holding both: a union of changed cells.
+inline TCellRect United(const TCellRect& a, const TCellRect& b) {
+  return TCellRect(a.Left < b.Left ? a.Left : b.Left, a.Top > b.Top ? a.Top : b.Top, a.Right > b.Right ? a.Right : b.Right,
+                   a.Bottom < b.Bottom ? a.Bottom : b.Bottom);
+}

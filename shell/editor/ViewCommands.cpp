@@ -99,15 +99,8 @@ void THeightMapEditorForm::RedrawHeightMapRect(const TCellRect& r) {
 }
 
 void THeightMapEditorForm::TPendingCells::Add(const TCellRect& r) {
-  if (!Set) {
-    Rect = r;
-    Set = true;
-    return;
-  }
-  Rect.Left = std::min(Rect.Left, r.Left);
-  Rect.Bottom = std::min(Rect.Bottom, r.Bottom);
-  Rect.Right = std::max(Rect.Right, r.Right);
-  Rect.Top = std::max(Rect.Top, r.Top);
+  Rect = Set ? United(Rect, r) : r;
+  Set = true;
 }
 
 // The view's pixels over the owed cells were marked when the changes were left here.
