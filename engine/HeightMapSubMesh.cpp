@@ -280,15 +280,8 @@ void THeightMapSubMesh::UpdateRegion(const TCellRect& rect) {
                        area.Bottom / FRowStride);
   // During a whole upload in pieces, the rows already sent are sent again afterwards.
   if (FAllDue && !FAllocated) return;
-  if (!FDueSet) {
-    FDue = grid;
-    FDueSet = true;
-  } else {
-    FDue.Left = std::min(FDue.Left, grid.Left);
-    FDue.Bottom = std::min(FDue.Bottom, grid.Bottom);
-    FDue.Right = std::max(FDue.Right, grid.Right);
-    FDue.Top = std::max(FDue.Top, grid.Top);
-  }
+  FDue = FDueSet ? United(FDue, grid) : grid;
+  FDueSet = true;
 }
 
 void THeightMapSubMesh::Draw(TRendererBase& base) {
