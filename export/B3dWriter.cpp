@@ -73,17 +73,7 @@ bool TTerrainXFileExporter::WriteB3dFile(const std::string& fileName, const TBit
     tris->AddInt(indices[f]);
     if (!WriteStep(3)) return false;
   }
-  const int64_t bytes = int64_t(root.ComputeSize(true));
-
-  // Writing the file takes about as long as making it: its bytes count as as many items again.
-  const int64_t made = FWriteDone;
-  int64_t reported = 0;
-  TExportFileStream stream(fileName, [&](int64_t written) {
-    const int64_t items = bytes > 0 ? made * written / bytes : 0;
-    const bool go = WriteStep(items - reported);
-    reported = items;
-    return go;
-  });
+  TExportFileStream stream(fileName, WrittenBytesStep(int64_t(root.ComputeSize(true))));
   root.Write(stream);
   if (!stream.Commit()) return false;
   NoteWritten(fileName);

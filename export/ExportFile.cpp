@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <future>
 
 TExportFileStream::TExportFileStream(const std::string& path, TStep step)
     : FSafe(path), FFile(std::fopen(FSafe.TempPath(), "wb")), FStep(std::move(step)) {
@@ -39,7 +37,7 @@ void TExportFileStream::Put(const char* data, size_t n) {
     FWritten += int64_t(part);
     if (FWritten - FSliceStart >= kSliceBytes) {
       FSliceStart = FWritten;
-      if (FWritten - FSynced >= kSyncBytes) SyncWritten();
+      if (FWritten - FWriteBack.Started() >= kSyncBytes) SyncWritten();
       if (FStep && !FStep(FWritten)) FFailed = FStopped = true;
     }
   }
@@ -50,16 +48,7 @@ void TExportFileStream::SyncWritten() {
     FFailed = true;
     return;
   }
-  // The new bytes start for the disk at once; the wait is for those started a round earlier,
-  // which are mostly there by now. Only a head start for the final flush, which still checks
-  // everything, so a failure here is left to it.
-  const int fd = ::fileno(FFile.get());
-  ::sync_file_range(fd, FSynced, FWritten - FSynced, SYNC_FILE_RANGE_WRITE);
-  if (FSynced > FWaited)
-    ::sync_file_range(fd, FWaited, FSynced - FWaited,
-                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-  FWaited = FSynced;
-  FSynced = FWritten;
+  FWriteBack.Advance(::fileno(FFile.get()), FWritten);
 }
 
 bool TExportFileStream::Commit() {
@@ -71,11 +60,10 @@ bool TExportFileStream::Commit() {
   if (FStep && FWritten >= kSliceBytes) {
     // The final flush of a large file can take a while on a busy disk: it runs aside while the
     // steps go on, and the flush that puts the file in place then finds nothing left to do.
-    const int fd = ::fileno(FFile.get());
-    auto flushed = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0; });
-    while (flushed.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+    FFailed = !FlushAside(::fileno(FFile.get()), [this] {
       if (!FStopped && !FStep(FWritten)) FStopped = true;
-    FFailed = !flushed.get() || FStopped;
+      return !FStopped;
+    });
     if (FFailed) return false;
   }
   const bool ok = !std::ferror(FFile.get()) && std::fclose(FFile.release()) == 0;

@@ -46,8 +46,7 @@ private:
   TStep FStep;
   int64_t FWritten = 0;
   int64_t FSliceStart = 0;
-  int64_t FSynced = 0;
-  int64_t FWaited = 0;
+  TWriteBack FWriteBack;
   bool FFailed = false;
   bool FStopped = false;
 };

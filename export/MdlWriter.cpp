@@ -104,15 +104,7 @@ bool TTerrainXFileExporter::WriteMdlFile(const std::string& fileName, const TBit
   out.append(name, 16);
   for (int32_t i = 0; i < nv; ++i)
     putPacked(out, vertices[i], i < normals.Count() ? NearestMdlNormal(ModelDirection(normals[i])) : 0);
-  // Writing the file takes about as long as making it: its bytes count as as many items again.
-  const int64_t made = FWriteDone, bytes = int64_t(out.size());
-  int64_t reported = 0;
-  TExportFileStream stream(fileName, [&](int64_t written) {
-    const int64_t items = bytes > 0 ? made * written / bytes : 0;
-    const bool go = WriteStep(items - reported);
-    reported = items;
-    return go;
-  });
+  TExportFileStream stream(fileName, WrittenBytesStep(int64_t(out.size())));
   stream.Append(out);
   if (!stream.Commit()) return false;
   NoteWritten(fileName);

@@ -470,6 +470,15 @@ void TTerrainXFileExporter::BeginWriteSteps(TProgress* progress, int64_t total) 
   FWriteDone = FWriteReported = 0;
 }
 
+std::function<bool(int64_t)> TTerrainXFileExporter::WrittenBytesStep(int64_t bytes) {
+  return [this, made = FWriteDone, bytes, reported = int64_t(0)](int64_t written) mutable {
+    const int64_t items = bytes > 0 ? made * written / bytes : 0;
+    const bool go = WriteStep(items - reported);
+    reported = items;
+    return go;
+  };
+}
+
 bool TTerrainXFileExporter::WriteStep(int64_t items) {
   if (FCancelled) return false;
   FWriteDone += items;

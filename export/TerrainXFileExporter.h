@@ -7,6 +7,7 @@
 // Every file goes through a temporary file that replaces the target only once every write
 // succeeded; a tile that could not be written is skipped, and Export reports it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +190,9 @@ private:
   // Reports the items done so far at once (the file's last bytes reached the disk).
   bool ReportWriteStep();
   void BeginWriteSteps(TProgress* progress, int64_t total);
+  // The step of a file stream of `bytes` bytes made after the items done so far: writing it takes
+  // about as long as making it, so its bytes count as as many items again.
+  std::function<bool(int64_t written)> WrittenBytesStep(int64_t bytes);
 
   TTerrainHeightMap* FHeightMap;
   std::string FName;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <cstdio>
 
 TSafeFileWriter::TSafeFileWriter(std::string targetPath) : FTargetPath(std::move(targetPath)) {
@@ -28,4 +30,21 @@ bool TSafeFileWriter::Commit() {
   if (std::rename(FTempPath.c_str(), FTargetPath.c_str()) != 0) return false;
   FCommitted = true;
   return true;
+}
+
+void TWriteBack::Advance(int fd, int64_t written) {
+  ::sync_file_range(fd, FStarted, written - FStarted, SYNC_FILE_RANGE_WRITE);
+  if (FStarted > FWaited)
+    ::sync_file_range(fd, FWaited, FStarted - FWaited,
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  FWaited = FStarted;
+  FStarted = written;
+}
+
+bool FlushAside(int fd, const std::function<bool()>& waiting) {
+  auto flushed = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0; });
+  bool stopped = false;
+  while (flushed.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+    if (!stopped && !waiting()) stopped = true;
+  return flushed.get() && !stopped;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Saving that never destroys the previous file: everything is written to a temporary file in the
 // same folder, which replaces the target only once every write succeeded.
+#include <cstdint>
+#include <functional>
 #include <string>
 
 class TSafeFileWriter {
@@ -20,3 +22,22 @@ private:
   std::string FTempPath;
   bool FCommitted = false;
 };
+
+// The head start a large file's writer gives the disk: each call starts the bytes written since
+// the last one for the disk and waits for those started the call before (mostly there by then),
+// so the flush before the file is put in place finds little left. Only a head start: the final
+// flush still checks everything. The caller has flushed its own buffer up to `written`.
+class TWriteBack {
+public:
+  void Advance(int fd, int64_t written);
+  int64_t Started() const { return FStarted; }
+
+private:
+  int64_t FStarted = 0;
+  int64_t FWaited = 0;
+};
+
+// Flushes the file to the disk aside while `waiting` is called every 50 ms, so a long flush never
+// stops a progress bar; once waiting answers false it is not called again. False when the flush
+// failed or waiting answered false.
+bool FlushAside(int fd, const std::function<bool()>& waiting);

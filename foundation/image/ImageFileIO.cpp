@@ -4,9 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <future>
-
 #include "foundation/Paths.h"
 
 TFilePtr OpenImageFile(const std::string& path) {
@@ -62,18 +59,12 @@ constexpr int64_t kSendBytes = int64_t(8) << 20;
 void TImageFileWriter::SendToDisk() {
   if (!Ok()) return;
   const long at = std::ftell(FFile);
-  if (at < 0 || at - FSent < kSendBytes) return;
+  if (at < 0 || at - FWriteBack.Started() < kSendBytes) return;
   if (std::fflush(FFile) != 0) {
     FFailed = true;
     return;
   }
-  const int fd = ::fileno(FFile);
-  ::sync_file_range(fd, FSent, at - FSent, SYNC_FILE_RANGE_WRITE);
-  if (FSent > FWaited)
-    ::sync_file_range(fd, FWaited, FSent - FWaited,
-                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-  FWaited = FSent;
-  FSent = at;
+  FWriteBack.Advance(::fileno(FFile), at);
 }
 
 bool TImageFileWriter::Commit(const std::function<bool()>& waiting) {
@@ -82,12 +73,7 @@ bool TImageFileWriter::Commit(const std::function<bool()>& waiting) {
   if (waiting && !FFailed && std::ftell(FFile) >= kSendBytes) {
     // The last bytes of a large picture can take a while to reach a busy disk: the flush runs
     // aside while the steps go on, and the one that puts the file in place finds nothing left.
-    const int fd = ::fileno(FFile);
-    auto flushed = std::async(std::launch::async, [fd] { return ::fsync(fd) == 0; });
-    bool stopped = false;
-    while (flushed.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-      if (!stopped && !waiting()) stopped = true;
-    if (!flushed.get() || stopped) FFailed = true;
+    if (!FlushAside(::fileno(FFile), waiting)) FFailed = true;
   }
   if (std::fclose(FFile) != 0) FFailed = true;
   FFile = nullptr;

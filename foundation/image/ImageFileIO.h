@@ -55,8 +55,7 @@ private:
   TSafeFileWriter FSafe;
   std::FILE* FFile = nullptr;
   bool FFailed = false;
-  int64_t FSent = 0;
-  int64_t FWaited = 0;
+  TWriteBack FWriteBack;
 };
 
 // A picture writer's steps: each also sends the bytes written so far on to the disk.
