@@ -435,9 +435,19 @@ class Session:
         a question fails the journey. Kills the program when it does not end within timeout."""
         self.activate(self.main_window)
         self.key("alt+F4")
-        end = time.monotonic() + timeout
+        start = time.monotonic()
+        end = start + timeout
         answered = False
+        pressed_again = False
         while self.proc.poll() is None and time.monotonic() < end:
+            if not answered and not pressed_again and time.monotonic() - start > 10:
+                # Now and then, on a loaded machine, a close never reaches the program: it stands
+                # idle with no question open. What the window system shows is kept, and the close is
+                # asked again, as a person would press the keys again.
+                pressed_again = True
+                self.note_unanswered_close()
+                self.activate(self.main_window)
+                self.key("alt+F4")
             active = self.xdotool("getactivewindow", check_rc=False).strip()
             name = self.active_name() if active and active != self.main_window else None
             if name and not answered and active in self.windows():
@@ -669,6 +679,18 @@ class Session:
             fresh = [w for w in self.windows() if w not in known]
             return fresh[-1] if fresh else None
         return wait_until("a window to open", new, timeout)
+
+    def note_unanswered_close(self):
+        """Keeps the screen, the stacks and the window system's focus when Alt+F4 had no effect."""
+        print("Alt+F4 had no effect within 10 s: pressed again (evidence in %s)" % self.evidence_dir)
+        self.save_hang_evidence("unanswered-close")
+        lines = []
+        for args in (["getwindowfocus"], ["getactivewindow"]):
+            lines.append("xdotool %s: %s" % (" ".join(args), self.xdotool(*args, check_rc=False).strip()))
+        lines.append("main window: %s" % self.main_window)
+        lines.append("windows: %s" % self.window_names())
+        with open(os.path.join(self.evidence_dir, "unanswered-close.txt"), "w") as f:
+            f.write("\n".join(lines) + "\n")
 
     def save_hang_evidence(self, when):
         """What a program that does not answer shows and where each of its threads stands, kept
