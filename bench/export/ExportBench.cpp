@@ -18,6 +18,32 @@
 
 namespace {
 
+// The stretches between two steps of an export's progress (the window's waits for events): the
+// longest with where on the bar it ended, and every one over 0.25 s.
+struct TGaps : TProgress {
+  std::chrono::steady_clock::time_point Last = std::chrono::steady_clock::now();
+  double Longest = 0, At = 0;
+  int64_t Steps = 0;
+  std::string Over;
+  bool Step(int64_t count, int64_t maximum) override {
+    const auto now = std::chrono::steady_clock::now();
+    const double gap = std::chrono::duration<double>(now - Last).count();
+    const double where = maximum > 0 ? double(count) / double(maximum) : 1.0;
+    if (gap > 0.25) {
+      char text[48];
+      std::snprintf(text, sizeof text, " %.2fs@%.3f", gap, where);
+      Over += text;
+    }
+    if (gap > Longest) {
+      Longest = gap;
+      At = where;
+    }
+    Last = now;
+    ++Steps;
+    return true;
+  }
+};
+
 std::unique_ptr<TTerrainHeightMap> MakeMap(int size) {
   auto map = std::make_unique<TTerrainHeightMap>(size, size);
   std::mt19937 random(7);
@@ -83,22 +109,6 @@ void BM_ExportLargeMapAsOffered(benchmark::State& state) {
     else
       ++tilesY;
   }
-  struct TGaps : TProgress {
-    std::chrono::steady_clock::time_point Last = std::chrono::steady_clock::now();
-    double Longest = 0, At = 0;
-    int64_t Steps = 0;
-    bool Step(int64_t count, int64_t maximum) override {
-      const auto now = std::chrono::steady_clock::now();
-      const double gap = std::chrono::duration<double>(now - Last).count();
-      if (gap > Longest) {
-        Longest = gap;
-        At = maximum > 0 ? double(count) / double(maximum) : 1.0;
-      }
-      Last = now;
-      ++Steps;
-      return true;
-    }
-  };
   double sampling = 0, longest = 0, at = 0;
   int64_t steps = 0;
   for (auto _ : state) {
@@ -152,28 +162,6 @@ void BM_ExportLargeTexture(benchmark::State& state) {
   const uint8_t meshType = uint8_t(state.range(0)), textureType = uint8_t(state.range(1));
   const int32_t samples = meshType == emtXFile ? 2048 : 128;
   const int32_t side = TTerrainXFileExporter::MaxTextureSide;
-  struct TGaps : TProgress {
-    std::chrono::steady_clock::time_point Last = std::chrono::steady_clock::now();
-    double Longest = 0, At = 0;
-    int64_t Steps = 0;
-    std::string Over;  // every stretch over 0.25 s, with where it ended
-    bool Step(int64_t count, int64_t maximum) override {
-      const auto now = std::chrono::steady_clock::now();
-      const double gap = std::chrono::duration<double>(now - Last).count();
-      if (gap > 0.25) {
-        char text[48];
-        std::snprintf(text, sizeof text, " %.2fs@%.3f", gap, maximum > 0 ? double(count) / double(maximum) : 1.0);
-        Over += text;
-      }
-      if (gap > Longest) {
-        Longest = gap;
-        At = maximum > 0 ? double(count) / double(maximum) : 1.0;
-      }
-      Last = now;
-      ++Steps;
-      return true;
-    }
-  };
   double longest = 0, at = 0, exporting = 0;
   int64_t steps = 0;
   std::string over;
