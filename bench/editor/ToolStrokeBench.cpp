@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QRegion>
 #include <GL/gl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,6 +54,34 @@ int64_t Iterations(int64_t n) {
   if (const char* cap = std::getenv("LW_STROKE_ITERATIONS"))
     if (int64_t c = std::atoll(cap); c > 0) return std::min(n, c);
   return n;
+}
+
+// LW_PERF_CONTROL=fifo: the timed part of each move is sampled alone by a profiler listening there
+// (perf record --control=fifo:that -D -1), so the untimed frames between moves stay out of it.
+struct TProfilerSwitch {
+  int Fd = -1, Ack = -1;
+  bool On = false;
+  TProfilerSwitch() {
+    if (const char* path = std::getenv("LW_PERF_CONTROL")) Fd = ::open(path, O_WRONLY);
+    if (const char* path = std::getenv("LW_PERF_ACK")) Ack = ::open(path, O_RDONLY);
+  }
+  ~TProfilerSwitch() {
+    if (Fd >= 0) ::close(Fd);
+    if (Ack >= 0) ::close(Ack);
+  }
+  // Waits for the profiler's answer, so that nothing before or after is sampled.
+  void Set(bool on) {
+    On = on;
+    if (Fd < 0) return;
+    const char* text = on ? "enable\n" : "disable\n";
+    if (::write(Fd, text, std::strlen(text)) < 0) Fd = -1;
+    char answer[8];
+    if (Ack >= 0 && ::read(Ack, answer, 5) < 0) Ack = -1;
+  }
+};
+TProfilerSwitch& Profiler() {
+  static TProfilerSwitch s;
+  return s;
 }
 
 double Seconds(TBenchClock::time_point a, TBenchClock::time_point b) {
@@ -164,7 +194,10 @@ struct TStrokeWindow {
     // QWidget::render's set-up of the window first (made by rendering one pixel of a label of
     // the same window), then the paint itself.
     if (!SetUpWidget) SetUpWidget = Form->findChild<QLabel*>();
+    const bool sampled = Profiler().On;
+    if (sampled) Profiler().Set(false);
     if (SetUpWidget) SetUpWidget->render(&Offscreen, QPoint(), QRegion(0, 0, 1, 1), QWidget::RenderFlags());
+    if (sampled) Profiler().Set(true);
     auto t2 = TBenchClock::now();
     if (!marked.isEmpty()) View->render(&Offscreen, marked.topLeft(), QRegion(marked), QWidget::RenderFlags());
     auto t3 = TBenchClock::now();
@@ -243,6 +276,7 @@ void BM_ToolStrokeMove(benchmark::State& state) {
     int32_t cx = 0, cy = 0;
     w.CellAt(x, w.Y, cx, cy);
     double tMove = 0, tBare = 0, tAlone = 0;
+    Profiler().Set(true);
     if (k & 2) {
       auto t0 = TBenchClock::now();
       w.Map->AddBrush(brush, mask, cx, cy);
@@ -265,6 +299,7 @@ void BM_ToolStrokeMove(benchmark::State& state) {
       tMove = tAlone + paints;
       tBare = Seconds(t2, t3);
     }
+    Profiler().Set(false);
     ours.Add(tMove);
     bare.Add(tBare);
     alone.Add(tAlone);
