@@ -328,12 +328,8 @@ void THeightMapEditorForm::BuildLayout() {
   SaveImage = nullptr;
   StatusBar1->addWidget(savePanel);
   StatusBar1->addWidget(StatusPanels[3], 1);
-  // The position text follows the mouse once the events waiting have been handled, not at each
-  // move: setting a label's text lays out the status bar again.
-  FPositionTimer = new QTimer(this);
-  FPositionTimer->setSingleShot(true);
-  FPositionTimer->setInterval(0);
-  connect(FPositionTimer, &QTimer::timeout, this, [this] { ShowPositionText(); });
+  // The position text is made when the panel paints, once for the mouse moves made in between.
+  FPositionPanel->SetTextSource([this] { return PositionText(); });
 
   DragFromShell1 = new TDragFromShell(this);
   DragFromShell1->SetOnShellDragDrop([this](QObject*, const std::string& name) { DragFromShell1ShellDragDrop(name); });
@@ -832,7 +828,6 @@ void THeightMapEditorForm::ShowStatusHint(const std::string& text) {
 
 QString THeightMapEditorForm::StatusText(int panel) const {
   if (panel == 0) {
-    if (FPositionDue) return QString::fromStdString(FormatPositionText(FPositionX, FPositionHeight, FPositionZ));
     return FPositionPanel ? FPositionPanel->text() : QString();
   }
   if (panel < 0 || panel > 3 || !StatusPanels[panel]) return QString();

@@ -429,8 +429,6 @@ private:
   };
   THeightMapPicture FPicture2d;
   TPendingCells FPending3d;
-  QTimer* FPositionTimer = nullptr;  // owned by the window
-  bool FPositionDue = false;
   double FPositionX = 0, FPositionHeight = 0, FPositionZ = 0;
   // The whole 2D picture brought up to date, or only what the 2D view shows of it.
   void FlushPending2d();
@@ -441,7 +439,8 @@ private:
   // Compiles what the 3D view's next frame would compile of the terrain's mesh, stepping the
   // progress as it goes, so that frame only draws.
   void CompileTerrainMesh(TProgress* progress);
-  void ShowPositionText();
+  // The cursor position as the status bar shows it.
+  QString PositionText() const;
   // The shading or the grey levels of the rectangle's cells into the 2D picture.
   void RenderHeightMapRect(const TCellRect& r);
 

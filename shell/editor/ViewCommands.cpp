@@ -147,7 +147,7 @@ void THeightMapEditorForm::CompileTerrainMesh(TProgress* progress) {
 void THeightMapEditorForm::BringViewsUpToDate() {
   FlushShown2d();
   FlushPending3d();
-  if (FPositionDue) ShowPositionText();
+  if (FPositionPanel) FPositionPanel->text();
 }
 
 void THeightMapEditorForm::RedrawOverview() {
@@ -186,16 +186,13 @@ void THeightMapEditorForm::UpdateCursorPosition(const TVector2d& point, bool rep
   FPositionX = point.x;
   FPositionHeight = scale != 0 ? world.y / scale : world.y;
   FPositionZ = point.y;
-  FPositionDue = true;
-  if (FPositionTimer && !FPositionTimer->isActive()) FPositionTimer->start();
+  if (FPositionPanel) FPositionPanel->MarkDue();
 }
 
-void THeightMapEditorForm::ShowPositionText() {
-  FPositionDue = false;
-  if (!FPositionPanel) return;
+QString THeightMapEditorForm::PositionText() const {
   char text[kPositionTextSize];
   const int length = FormatPositionText(text, FPositionX, FPositionHeight, FPositionZ);
-  FPositionPanel->setText(QString::fromLatin1(text, length));
+  return QString::fromLatin1(text, length);
 }
 
 void THeightMapEditorForm::MoveViewCursor(int32_t x, int32_t y) {

@@ -1,6 +1,7 @@
 // The main window as a user starts it: its empty document, its commands, its command line and
 // links file, undo and redo from the keyboard, the 3D view's first frame.
 #include <QMenu>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "objects/KorvalenWorld.h"
 #include "objects/ObjectFile.h"
 #include "project/HeightMapEditorSettings.h"
+#include "shell/editor/ViewMaths.h"
+#include "tools/HeightMapViewer.h"
 #include "texture/HeightMapLayer.h"
 
 namespace {
@@ -124,6 +127,26 @@ TEST_F(MainWindow, TheThreeDViewPaintsTheTerrain) {
   EXPECT_GT(middle.red(), 150) << middle.name().toStdString();
   EXPECT_GT(middle.green(), 150);
   EXPECT_GT(middle.blue(), 150);
+}
+
+// The status bar's position text follows the mouse over the 2D view: made when the panel paints,
+// it shows the last of the moves made before the paint.
+TEST_F(MainWindow, PositionTextFollowsTheMouse) {
+  Show();
+  THeightMapViewer* view = Form->HeightMapView();
+  QWidget* panel = Form->findChild<QWidget*>("StatusPanel0");
+  ASSERT_TRUE(view && panel);
+  const QImage before = panel->grab().toImage();
+  const QPoint a = view->BitmapToScreen(TVector2d(10.5, 20.5)), b = view->BitmapToScreen(TVector2d(100.5, 40.5));
+  QTest::mouseMove(view, a);
+  QTest::mouseMove(view, b);
+  const QImage after = panel->grab().toImage();
+  const TVector2d cell = view->ScreenToBitmap(b.x(), b.y());
+  EXPECT_EQ(Form->StatusText(0).toStdString(), FormatPositionText(cell.x, 0.0, cell.y));
+  EXPECT_NE(before, after) << "the panel paints the new text";
+  QTest::mouseMove(view, a);
+  const TVector2d first = view->ScreenToBitmap(a.x(), a.y());
+  EXPECT_EQ(Form->StatusText(0).toStdString(), FormatPositionText(first.x, 0.0, first.y));
 }
 
 TEST_F(MainWindow, KlinksWithoutSupportLeavesTheAddressEmpty) {
