@@ -1,7 +1,5 @@
 #include "export/ExportFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 

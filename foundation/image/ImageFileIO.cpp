@@ -1,8 +1,6 @@
 #include "foundation/image/ImageFileIO.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "foundation/Paths.h"
 
