@@ -405,6 +405,22 @@ uint8_t TTileHeightMap::ShadeOfInt16(const int16_t* above, const int16_t* row, c
 void TTileHeightMap::RenderShadedCells(std::span<const int32_t> columns, std::span<const int32_t> rows,
                                        TDibBitmap& bitmap) const {
   if (IsEmptyMap() || bitmap.PixelFormat() != TPixelFormat::pf32Bit) return;
+  if (FElementType == etInt16 && !columns.empty()) {
+    // The cells lie a row of the map apart or more, each row's on pages of their own, and are
+    // mostly out of the caches when a stroke's move comes: all of them are asked for first, so
+    // that the memory fetches them side by side instead of one after the other.
+    const size_t from = size_t(columns.front()), to = size_t(columns.back());
+    for (const int32_t y : rows) {
+      for (int32_t dy = -1; dy <= 1; ++dy) {
+        const char* r = reinterpret_cast<const char*>(Int16Row(y + dy));
+        for (size_t b = from * 2; b < to * 2; b += 64) __builtin_prefetch(r + b);
+        __builtin_prefetch(r + to * 2);
+      }
+      const uint8_t* line = bitmap.ScanLine(y);
+      for (size_t b = from * 4; b < to * 4; b += 64) __builtin_prefetch(line + b, 1);
+      __builtin_prefetch(line + to * 4, 1);
+    }
+  }
   for (const int32_t y : rows) {
     uint8_t* line = bitmap.ScanLine(y);
     if (FElementType != etInt16) {
