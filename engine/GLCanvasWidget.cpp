@@ -7,7 +7,11 @@
 
 #include "engine/RendererBase.h"
 
-TGLCanvasWidget::TGLCanvasWidget(QWidget* parent) : QOpenGLWidget(parent) { setFormat(SurfaceFormat()); }
+TGLCanvasWidget::TGLCanvasWidget(QWidget* parent) : QOpenGLWidget(parent) {
+  setFormat(SurfaceFormat());
+  // The framebuffer is made anew (a new size or pixel ratio): the one remembered may be gone.
+  connect(this, &QOpenGLWidget::resized, this, [this] { Forget(); });
+}
 
 TGLCanvasWidget::~TGLCanvasWidget() {
   // The base destructor destroys the context after this part is gone: say goodbye now.
@@ -36,22 +40,27 @@ void TGLCanvasWidget::GetClientSize(int32_t& width, int32_t& height) const {
 }
 
 bool TGLCanvasWidget::MakeCurrent() {
+  // Already current: the context, surface and framebuffer this call last made current, checked
+  // against what is current now without asking the widget again (a current context is valid).
+  if (FSurface && QOpenGLContext::currentContext() == FContext && FContext->surface() == FSurface &&
+      FramebufferBound(FFramebuffer))
+    return true;
   QOpenGLContext* own = context();
   if (!own || !own->isValid()) return false;
-  if (FSurface && QOpenGLContext::currentContext() == own && own->surface() == FSurface && FramebufferBound()) return true;
   makeCurrent();
   if (!IsCurrent()) return false;
+  FContext = own;
   FSurface = own->surface();
+  FFramebuffer = defaultFramebufferObject();
   return true;
 }
 
-bool TGLCanvasWidget::FramebufferBound() const {
+bool TGLCanvasWidget::FramebufferBound(GLuint framebuffer) {
   // A driver that does not know the queries leaves the values, which match no framebuffer.
   GLint draw = -1, read = -1;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-  const GLint own = GLint(defaultFramebufferObject());
-  return draw == own && read == own;
+  return draw == GLint(framebuffer) && read == GLint(framebuffer);
 }
 
 bool TGLCanvasWidget::IsCurrent() const {
@@ -65,9 +74,9 @@ void TGLCanvasWidget::SwapBuffers() {
 void TGLCanvasWidget::initializeGL() {
   // The context is replaced when the widget moves to another top-level window: whatever was made
   // in the old one goes with it.
-  FSurface = nullptr;
+  Forget();
   connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
-    FSurface = nullptr;
+    Forget();
     if (OnContextLost) {
       makeCurrent();
       OnContextLost();
@@ -75,6 +84,12 @@ void TGLCanvasWidget::initializeGL() {
     }
   });
   if (OnContextReady) OnContextReady();
+}
+
+void TGLCanvasWidget::Forget() {
+  FContext = nullptr;
+  FSurface = nullptr;
+  FFramebuffer = 0;
 }
 
 void TGLCanvasWidget::paintGL() {

@@ -9,6 +9,7 @@
 #include "engine/GLWindow.h"
 
 class TOGLCanvas;
+class QOpenGLContext;
 class QSurface;
 
 class TGLCanvasWidget : public QOpenGLWidget, public TGLWindow {
@@ -47,12 +48,16 @@ protected:
   void paintGL() override;
 
 private:
-  // Whether the widget's framebuffer is the bound one for drawing and reading (its context current).
-  bool FramebufferBound() const;
+  // Whether `framebuffer` is the bound one for drawing and reading (in the current context).
+  static bool FramebufferBound(GLuint framebuffer);
+  // Nothing made current by MakeCurrent any more (a new context or framebuffer).
+  void Forget();
 
   TOGLCanvas* FCanvas = nullptr;
   bool FPainting = false;
-  // The surface the context was last made current on by MakeCurrent (the widget's own); none
-  // before and once the context goes.
+  // What MakeCurrent last made current: the widget's context, its surface and its framebuffer;
+  // none before, once the context goes and once the framebuffer is made anew.
+  const QOpenGLContext* FContext = nullptr;
   const QSurface* FSurface = nullptr;
+  GLuint FFramebuffer = 0;
 };

@@ -80,7 +80,7 @@ TEST(GLCanvasWidget, RendererMadeBeforeTheContextTakesItAtItsFirstFrame) {
 // MakeCurrent leaves the widget's context current on the widget's own surface with its
 // framebuffer bound, whatever was current before: nothing else, another context (a dialog's GL
 // widget), the same context on another surface, another framebuffer of the same context, or
-// nothing at all. A call while all of it already holds changes nothing.
+// nothing at all, also once a resize made the widget's framebuffer anew. A call while all of it already holds changes nothing.
 TEST(GLCanvasWidget, MakeCurrentSwitchesBackFromWhateverWasCurrent) {
   TScopedScriptedDialogs dialogs;
   TGLCanvasWidget widget;
@@ -113,6 +113,11 @@ TEST(GLCanvasWidget, MakeCurrentSwitchesBackFromWhateverWasCurrent) {
       {"nothing current", [&] { widget.context()->doneCurrent(); }},
       {"only the read framebuffer another",
        [&] { QOpenGLContext::currentContext()->functions()->glBindFramebuffer(GL_READ_FRAMEBUFFER, otherFramebuffer->handle()); }},
+      {"the widget's framebuffer made anew at a resize, another bound",
+       [&] {
+         widget.resize(60, 45);
+         ASSERT_TRUE(otherFramebuffer->bind());
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
