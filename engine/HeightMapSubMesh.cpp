@@ -398,6 +398,16 @@ void THeightMapSubMesh::SendGridRows(int32_t firstRow, int32_t lastRow, int32_t 
     const GLbitfield access = GL_MAP_WRITE_BIT | (whole ? GL_MAP_INVALIDATE_RANGE_BIT : 0);
     if (auto* span = static_cast<TGridItem*>(
             gl.MapBufferRange(GL_ARRAY_BUFFER, item * spanFirst, item * (spanEnd - spanFirst), access))) {
+      // The rows lie a page or more apart in the driver's memory, cold after a frame: all of them
+      // are asked for first, so that their misses overlap.
+      if (!whole) {
+        const size_t bytes = size_t(width) * sizeof(TGridItem);
+        for (int32_t row = firstRow; row <= lastRow; ++row) {
+          const char* to = reinterpret_cast<const char*>(span + (row * FGridColumns + left - spanFirst));
+          for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(to + b, 1);
+          __builtin_prefetch(to + bytes - 1, 1);
+        }
+      }
       for (int32_t row = firstRow; row <= lastRow; ++row) {
         const int32_t first = row * FGridColumns + left;
         WriteGridItems(span + (first - spanFirst), first, width);
