@@ -120,42 +120,41 @@ void THeightMapViewer::AntsTick() {
 
 void THeightMapViewer::Paint() {
   if (!RenderBackBuffer()) return;
-  DrawOverlays();
+  DrawOverlays(*GetBackBufferCanvas());
   PresentBackBuffer();
   DrawAnts();
 }
 
 void THeightMapViewer::PaintRect(const QRect& r) {
-  if (!GetBitmap()) return;
-  RenderBackBufferRect(r);
+  const QRect part = RenderScreenRect(r);
+  if (part.isEmpty()) return;
   // The frame and the marker are drawn with the copy pen: drawn again within the part just
-  // rendered, they put back its pixels of them, and the walk costs the part's size, not the
-  // frame's.
-  TPixelCanvas& back = *GetBackBufferCanvas();
-  back.SetClip(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
-  DrawOverlays();
-  back.ResetClip();
-  PresentBackBufferRect(r);
+  // rendered, they put back its pixels of them, as the whole paint's back buffer has them under
+  // the cursor and the ants, and the walk costs the part's size, not the frame's.
+  TPixelCanvas& canvas = *GetCanvas();
+  canvas.SetClip(part.left(), part.top(), part.right() + 1, part.bottom() + 1);
+  DrawOverlays(canvas);
+  canvas.ResetClip();
+  RedrawCursorWithin(part);
   DrawAnts();
 }
 
-void THeightMapViewer::DrawOverlays() {
-  TPixelCanvas& back = *GetBackBufferCanvas();
+void THeightMapViewer::DrawOverlays(TPixelCanvas& canvas) {
   if (FFrameShown) {
     // The top line lies one row above the map: the frame has always been drawn so.
-    TPenScope pen(back, TPenMode::pmCopy, clYellow);
-    DrawOutline(back, BitmapToScreen(TVector2d(0, -1)),
+    TPenScope pen(canvas, TPenMode::pmCopy, clYellow);
+    DrawOutline(canvas, BitmapToScreen(TVector2d(0, -1)),
                 BitmapToScreen(TVector2d(float(GetBitmapWidth()), float(GetBitmapHeight()))));
   }
   if (FMarkerShown) {
     const QPoint c = BitmapToScreen(FMarkerPosition);
     const int64_t cx = c.x(), cy = c.y();
-    back.FillRect(Saturate(cx - kMarkerHalfSize), Saturate(cy - kMarkerHalfSize), Saturate(cx + kMarkerHalfSize),
-                  Saturate(cy + kMarkerHalfSize), clRed);
+    canvas.FillRect(Saturate(cx - kMarkerHalfSize), Saturate(cy - kMarkerHalfSize), Saturate(cx + kMarkerHalfSize),
+                    Saturate(cy + kMarkerHalfSize), clRed);
     const QPoint o = GetMarkerOffset(kMarkerLineLength);
-    TPenScope pen(back, TPenMode::pmCopy, clRed);
-    back.MoveTo(c.x(), c.y());
-    back.LineTo(Saturate(cx + o.x()), Saturate(cy + o.y()));
+    TPenScope pen(canvas, TPenMode::pmCopy, clRed);
+    canvas.MoveTo(c.x(), c.y());
+    canvas.LineTo(Saturate(cx + o.x()), Saturate(cy + o.y()));
   }
 }
 

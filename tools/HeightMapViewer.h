@@ -63,8 +63,8 @@ protected:
   void PaintRect(const QRect& r) override;
 
 private:
-  // The frame and the marker, on the back buffer.
-  void DrawOverlays();
+  // The frame and the marker, on the back buffer (a whole paint) or on the screen (a part).
+  void DrawOverlays(TPixelCanvas& canvas);
   TVector2d FMarkerPosition;
   TVector2d FMarkerDirection;
   bool FMarkerShown = false;

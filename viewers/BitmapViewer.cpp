@@ -15,6 +15,9 @@
 
 namespace {
 
+// What shows where the bitmap does not reach.
+constexpr uint32_t kBackground = 0xFF000000u;
+
 uint32_t* Words(QImage& image) { return reinterpret_cast<uint32_t*>(image.bits()); }
 int32_t StrideWords(const QImage& image) { return int32_t(image.bytesPerLine() / 4); }
 
@@ -139,21 +142,12 @@ bool TBitmapViewer::RenderBackBuffer() {
     FBackBuffer = QImage(std::max(FBackBuffer.width(), cw), std::max(FBackBuffer.height(), ch), QImage::Format_RGB32);
     FBackCanvas.Attach(Words(FBackBuffer), StrideWords(FBackBuffer), FBackBuffer.width(), FBackBuffer.height());
   }
-  uint32_t* back = Words(FBackBuffer);
-  const int32_t stride = StrideWords(FBackBuffer);
-  for (int32_t y = 0; y < ch; ++y) std::fill_n(back + size_t(y) * size_t(stride), cw, 0xFF000000u);
-  DrawScaledBitmap();
+  FillScaledBitmapRect(*FBitmap, Words(FBackBuffer), StrideWords(FBackBuffer), cw, ch, GetScaledBitmapStep(), 0, 0, cw,
+                       ch, kBackground);
   return true;
 }
 
 TScaledBitmapStep TBitmapViewer::GetScaledBitmapStep() const { return MakeScaledBitmapStep(FOffsetX, FOffsetY, FScale); }
-
-void TBitmapViewer::DrawScaledBitmap() {
-  if (!FBitmap || FBackBuffer.isNull()) return;
-  DrawScaledBitmapPixels(*FBitmap, Words(FBackBuffer), StrideWords(FBackBuffer),
-                         std::min(FScreen.width(), FBackBuffer.width()), std::min(FScreen.height(), FBackBuffer.height()),
-                         MakeScaledBitmapStep(FOffsetX, FOffsetY, FScale));
-}
 
 void TBitmapViewer::PresentBackBuffer() {
   if (OnEndPaint) OnEndPaint(this);
@@ -171,37 +165,28 @@ void TBitmapViewer::Paint() {
   if (RenderBackBuffer()) PresentBackBuffer();
 }
 
-void TBitmapViewer::RenderBackBufferRect(const QRect& r) {
-  if (!FBitmap || FBackBuffer.isNull()) return;
-  const int32_t cw = std::min(FScreen.width(), FBackBuffer.width()), ch = std::min(FScreen.height(), FBackBuffer.height());
-  const QRect part = r.intersected(QRect(0, 0, cw, ch));
-  if (part.isEmpty()) return;
-  uint32_t* back = Words(FBackBuffer);
-  const int32_t stride = StrideWords(FBackBuffer);
-  for (int32_t y = part.top(); y <= part.bottom(); ++y)
-    std::fill_n(back + size_t(y) * size_t(stride) + part.left(), part.width(), 0xFF000000u);
-  DrawScaledBitmapRect(*FBitmap, back, stride, cw, ch, MakeScaledBitmapStep(FOffsetX, FOffsetY, FScale), part.left(),
-                       part.top(), part.right() + 1, part.bottom() + 1);
+QRect TBitmapViewer::RenderScreenRect(const QRect& r) {
+  const QRect part = r.intersected(QRect(QPoint(0, 0), FScreen.size()));
+  if (!FBitmap || part.isEmpty()) return QRect();
+  FillScaledBitmapRect(*FBitmap, Words(FScreen), StrideWords(FScreen), FScreen.width(), FScreen.height(),
+                       GetScaledBitmapStep(), part.left(), part.top(), part.right() + 1, part.bottom() + 1, kBackground);
+  return part;
 }
 
-void TBitmapViewer::PresentBackBufferRect(const QRect& r) {
-  const int32_t cw = std::min(FScreen.width(), FBackBuffer.width()), ch = std::min(FScreen.height(), FBackBuffer.height());
-  const QRect part = r.intersected(QRect(0, 0, cw, ch));
-  if (part.isEmpty()) return;
-  for (int32_t y = part.top(); y <= part.bottom(); ++y)
-    std::memcpy(reinterpret_cast<uint32_t*>(FScreen.scanLine(y)) + part.left(),
-                reinterpret_cast<const uint32_t*>(FBackBuffer.constScanLine(y)) + part.left(), size_t(part.width()) * 4);
-  // The copy wiped the cursor within the part only: it is drawn again there, and its exclusive-or
-  // pixels around the part stay as they are.
-  if (FCursor) FCursor->RedrawWithin(part.left(), part.top(), part.right() + 1, part.bottom() + 1);
+void TBitmapViewer::RedrawCursorWithin(const QRect& part) {
+  // The picture put back wiped the cursor within the part only: it is drawn again there, and its
+  // exclusive-or pixels around the part stay as they are.
+  if (FCursor && !part.isEmpty()) FCursor->RedrawWithin(part.left(), part.top(), part.right() + 1, part.bottom() + 1);
 }
 
-void TBitmapViewer::PaintRect(const QRect& r) {
-  RenderBackBufferRect(r);
-  PresentBackBufferRect(r);
-}
+void TBitmapViewer::PaintRect(const QRect& r) { RedrawCursorWithin(RenderScreenRect(r)); }
 
 void TBitmapViewer::WMSize() { Invalidate(); }
+
+// The paint only copies the picture on the screen: the painter needs none of the widget's pen,
+// brush and font, whose look-up (palette, style, screen resolution) would cost more than the copy
+// of a few pixels.
+void TBitmapViewer::initPainter(QPainter*) const {}
 
 void TBitmapViewer::CanvasChanged(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (!FPainting) MarkForPainting(QRect(left, top, right - left, bottom - top));

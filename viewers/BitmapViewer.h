@@ -8,7 +8,8 @@
 // (u * scale - offset x, v * scale - offset y), truncated toward zero.
 //
 // What is on the screen is kept in a picture of the client's size (the control's canvas). Painting
-// renders the bitmap into the back buffer and copies it there; a cursor draws on the canvas straight
+// the whole renders the bitmap into the back buffer and copies it there, a part is drawn there
+// straight (its overlays clipped to it); a cursor draws on the canvas straight
 // away (mostly in exclusive-or), and only the pixels it touched are shown again, so moving a cursor
 // never repaints the picture.
 #include <QImage>
@@ -71,7 +72,7 @@ public:
 
   // The control's canvas: what is on the screen. Cursors draw here.
   TPixelCanvas* GetCanvas() { return &FCanvas; }
-  // The back buffer's canvas, for a subclass's overlays between the two halves of painting.
+  // The back buffer's canvas, for a subclass's overlays between the two halves of a whole paint.
   TPixelCanvas* GetBackBufferCanvas() { return &FBackCanvas; }
   QSize GetBackBufferSize() const { return FBackBuffer.size(); }
   // A copy of what the control shows now.
@@ -130,15 +131,21 @@ protected:
   // draws its overlays on the back buffer's canvas in between.
   virtual void Paint();
   // The painting of a part of the client area (the rectangle marked by InvalidateBitmapRect):
-  // RenderBackBufferRect, then PresentBackBufferRect. A subclass puts its overlays back between.
+  // RenderScreenRect, then RedrawCursorWithin. A subclass puts its overlays back between, on the
+  // control's canvas clipped to the part: a few pixels are drawn once, straight where they show,
+  // without the back buffer's fill and copy.
   virtual void PaintRect(const QRect& r);
-  void RenderBackBufferRect(const QRect& r);
-  void PresentBackBufferRect(const QRect& r);
+  // Draws the scaled bitmap (black where it shows none) straight onto the screen within the
+  // rectangle, and returns the part drawn: the rectangle within the client area, empty without a
+  // bitmap.
+  QRect RenderScreenRect(const QRect& r);
+  // Puts the cursor back within a part that RenderScreenRect drew.
+  void RedrawCursorWithin(const QRect& part);
   // The reaction to a size change: the viewer repaints.
   virtual void WMSize();
-  void DrawScaledBitmap();
 
   void paintEvent(QPaintEvent* event) override;
+  void initPainter(QPainter* painter) const override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

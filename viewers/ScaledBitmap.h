@@ -38,6 +38,12 @@ void DrawScaledBitmapPixels(const TDibBitmap& bitmap, uint32_t* dest, int32_t de
 void DrawScaledBitmapRect(const TDibBitmap& bitmap, uint32_t* dest, int32_t destStride, int32_t clientWidth,
                           int32_t clientHeight, const TScaledBitmapStep& step, int32_t left, int32_t top, int32_t right,
                           int32_t bottom);
+// The same, with every pixel of the part written: those that show no bitmap pixel (margins, an
+// empty bitmap) get the background. A part drawn straight into the picture on the screen so needs
+// no fill before it.
+void FillScaledBitmapRect(const TDibBitmap& bitmap, uint32_t* dest, int32_t destStride, int32_t clientWidth,
+                          int32_t clientHeight, const TScaledBitmapStep& step, int32_t left, int32_t top, int32_t right,
+                          int32_t bottom, uint32_t background);
 
 // The bitmap columns and rows that the drawing of the whole clientWidth x clientHeight area
 // shows, each once and in increasing order (empty when it shows nothing): where one client pixel

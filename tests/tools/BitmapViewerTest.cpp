@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/heightmap/TileHeightMap.h"
 #include "viewers/GUICursor.h"
@@ -78,6 +80,40 @@ TEST(BitmapViewer, ShowsEachClientPixelAsTheCellItMapsTo) {
       EXPECT_EQ(mismatches, 0);
       EXPECT_EQ(cellMismatches, 0);
     }
+  }
+}
+
+// A part drawn with its margins filled writes every pixel of the part (within the client) as the
+// background fill followed by the plain drawing would, and nothing outside it: for every view, both
+// pixel formats, parts inside, across the margins, past the client's edges and empty, and a
+// picture without pixels.
+TEST(BitmapViewer, FilledPartIsTheFillThenTheDrawing) {
+  constexpr int kW = 40, kH = 30, kStride = 44;
+  constexpr uint32_t kUntouched = 0x13572468, kBackground = 0xFF000000;
+  struct TPart {
+    int Left, Top, Right, Bottom;
+  };
+  const TPart parts[] = {{0, 0, kW, kH},    {5, 3, 19, 12},   {-6, -4, 9, 7},  {33, 20, 90, 70},
+                         {12, 0, 13, kH},   {0, 29, kW, 30},  {7, 7, 7, 15},   {20, 15, 10, 9},
+                         {-50, -50, -1, 5}, {kW, 0, kW + 5, 9}};
+  for (TPixelFormat format : {TPixelFormat::pf32Bit, TPixelFormat::pf24Bit}) {
+    TDibBitmap picture(17, 11, format), empty(0, 0, format);
+    FillPicture(picture);
+    for (const TDibBitmap* bitmap : {&picture, &empty})
+      for (const TViewCase& v : kViews)
+        for (const TPart& p : parts) {
+          SCOPED_TRACE(testing::Message() << v.Name << " part " << p.Left << "," << p.Top << " " << p.Right << ","
+                                          << p.Bottom << " width " << bitmap->Width());
+          const TScaledBitmapStep step = MakeScaledBitmapStep(v.OffsetX, v.OffsetY, v.Scale);
+          std::vector<uint32_t> expected(size_t(kStride) * kH, kUntouched), filled = expected;
+          const int from = std::clamp(p.Left, 0, kW), to = std::clamp(p.Right, from, kW);
+          for (int r = std::max(p.Top, 0); r < std::min(p.Bottom, kH); ++r)
+            std::fill(expected.begin() + r * kStride + from, expected.begin() + r * kStride + to, kBackground);
+          DrawScaledBitmapRect(*bitmap, expected.data(), kStride, kW, kH, step, p.Left, p.Top, p.Right, p.Bottom);
+          FillScaledBitmapRect(*bitmap, filled.data(), kStride, kW, kH, step, p.Left, p.Top, p.Right, p.Bottom,
+                               kBackground);
+          ASSERT_EQ(filled, expected);
+        }
   }
 }
 
