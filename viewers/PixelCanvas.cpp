@@ -72,40 +72,62 @@ void TPixelCanvas::LineTo(int32_t x, int32_t y) {
 
 void TPixelCanvas::Ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (!FPixels || right <= left || bottom <= top) return;
-  // One quarter is sampled and mirrored, so the ring is symmetric about both axes of the box.
   const double w = double(right) - left, h = double(bottom) - top;
   const double a = (w - 1) * 0.5, b = (h - 1) * 0.5;
   // A ring this large is only ever partly on the picture; none of the views come near it.
   if (std::max(a, b) > 1e6) return;
-  if (int32_t(w) != FRingWidth || int32_t(h) != FRingHeight) {
-    // The ring's pixels relative to the box, each once, in the order of rows then columns.
-    const int64_t steps = int64_t(2 * M_PI * std::max(a, b)) + 4;
-    FRing.clear();
-    const auto add = [&](double px, double py) { FRing.emplace_back(int32_t(py), int32_t(px)); };
-    for (int64_t k = 0; k <= steps; ++k) {
-      const double t = M_PI * 0.5 * double(k) / double(steps);
-      const double i = std::floor(a + a * std::cos(t) + 0.5), j = std::floor(b + b * std::sin(t) + 0.5);
-      add(i, j);
-      add(w - 1 - i, j);
-      add(i, h - 1 - j);
-      add(w - 1 - i, h - 1 - j);
-    }
-    std::sort(FRing.begin(), FRing.end());
-    FRing.erase(std::unique(FRing.begin(), FRing.end()), FRing.end());
-    FRingWidth = int32_t(w);
-    FRingHeight = int32_t(h);
-  }
-  // Only the rows of the ring within the clip are walked.
-  const int64_t firstRow = std::max<int64_t>(0, int64_t(FClipTop) - top);
-  const int64_t endRow = std::min<int64_t>(int64_t(h), int64_t(FClipBottom) - top);
-  if (firstRow < endRow) {
-    auto p = std::lower_bound(FRing.begin(), FRing.end(), std::make_pair(int32_t(firstRow), INT32_MIN));
-    for (; p != FRing.end() && p->first < endRow; ++p) {
-      const int64_t x = int64_t(left) + p->second, y = int64_t(top) + p->first;
-      if (x >= FClipLeft && x < FClipRight) Plot(int32_t(x), int32_t(y));
-    }
+  if (int32_t(w) != FRingWidth || int32_t(h) != FRingHeight) MakeRing(int32_t(w), int32_t(h));
+  // Only the rows of the ring within the clip are walked, and within a row only its columns
+  // within the clip: a ring wholly inside (the usual case) is drawn without a test per pixel.
+  const int32_t firstRow = int32_t(std::max<int64_t>(0, int64_t(FClipTop) - top));
+  const int32_t endRow = int32_t(std::min<int64_t>(FRingHeight, int64_t(FClipBottom) - top));
+  const int64_t colLo = int64_t(FClipLeft) - left, colHi = int64_t(FClipRight) - left;
+  const uint32_t pen = ColourToPixel(FPenColour);
+  const bool xorPen = FPenMode == TPenMode::pmXor;
+  for (int32_t row = firstRow; row < endRow; ++row) {
+    const int32_t* from = FRingColumns.data() + FRingRowStart[size_t(row)];
+    const int32_t* to = FRingColumns.data() + FRingRowStart[size_t(row) + 1];
+    // The columns of a row are increasing: the clip cuts off a run at either end.
+    while (from < to && from[0] < colLo) ++from;
+    while (from < to && to[-1] >= colHi) --to;
+    // What is left lies within the clip: left + column is a column of the picture.
+    uint32_t* line = FPixels + size_t(int64_t(top) + row) * size_t(FStride);
+    if (xorPen)
+      for (; from < to; ++from) line[left + *from] ^= pen;
+    else
+      for (; from < to; ++from) line[left + *from] = pen;
   }
   Changed(left, top, right, bottom);
+}
+
+void TPixelCanvas::MakeRing(int32_t width, int32_t height) {
+  // One quarter is sampled and mirrored, so the ring is symmetric about both axes of the box.
+  const double w = width, h = height;
+  const double a = (w - 1) * 0.5, b = (h - 1) * 0.5;
+  // The ring's pixels relative to the box, each once, in the order of rows then columns.
+  const int64_t steps = int64_t(2 * M_PI * std::max(a, b)) + 4;
+  std::vector<std::pair<int32_t, int32_t>> ring;
+  ring.reserve(size_t(steps + 1) * 4);
+  const auto add = [&](double px, double py) { ring.emplace_back(int32_t(py), int32_t(px)); };
+  for (int64_t k = 0; k <= steps; ++k) {
+    const double t = M_PI * 0.5 * double(k) / double(steps);
+    const double i = std::floor(a + a * std::cos(t) + 0.5), j = std::floor(b + b * std::sin(t) + 0.5);
+    add(i, j);
+    add(w - 1 - i, j);
+    add(i, h - 1 - j);
+    add(w - 1 - i, h - 1 - j);
+  }
+  std::sort(ring.begin(), ring.end());
+  ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
+  FRingColumns.clear();
+  FRingRowStart.assign(size_t(height) + 1, 0);
+  for (const auto& [row, column] : ring) {
+    FRingColumns.push_back(column);
+    ++FRingRowStart[size_t(row) + 1];
+  }
+  for (size_t row = 0; row < size_t(height); ++row) FRingRowStart[row + 1] += FRingRowStart[row];
+  FRingWidth = width;
+  FRingHeight = height;
 }
 
 void TPixelCanvas::FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour) {

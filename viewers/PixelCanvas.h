@@ -80,9 +80,12 @@ private:
   int32_t FPenX = 0;
   int32_t FPenY = 0;
   int32_t FClipLeft = 0, FClipTop = 0, FClipRight = 0, FClipBottom = 0;
-  // The ring of the last ellipse's box size, as (row, column) offsets from its top-left corner in
-  // drawing order, each pixel once: a cursor moved around redraws the same ring without sampling
-  // it again.
-  std::vector<std::pair<int32_t, int32_t>> FRing;
+  // Samples the ring of an ellipse box of that size.
+  void MakeRing(int32_t width, int32_t height);
+  // The ring of the last ellipse's box size, each pixel once: the columns of row r (offsets from
+  // the box's left, increasing) are FRingColumns[FRingRowStart[r] .. FRingRowStart[r + 1] - 1].
+  // A cursor moved around redraws the same ring without sampling it again.
+  std::vector<int32_t> FRingColumns;
+  std::vector<int32_t> FRingRowStart;
   int32_t FRingWidth = -1, FRingHeight = -1;
 };

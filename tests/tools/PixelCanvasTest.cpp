@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -138,6 +139,64 @@ TEST(PixelCanvas, ExclusiveOrFiguresDrawnTwiceLeaveNothing) {
     }
   }
   EXPECT_EQ(s.Pixels, before);
+}
+
+// The ellipse as sampled point by point: a quarter of the inscribed ellipse at 2 pi max(a, b) + 4
+// steps, each point rounded and mirrored into the other quarters, each pixel once.
+TPixelSet PlainEllipse(int left, int top, int right, int bottom) {
+  const double w = double(right) - left, h = double(bottom) - top;
+  const double a = (w - 1) * 0.5, b = (h - 1) * 0.5;
+  const long steps = long(2 * M_PI * std::max(a, b)) + 4;
+  TPixelSet out;
+  for (long k = 0; k <= steps; ++k) {
+    const double t = M_PI * 0.5 * double(k) / double(steps);
+    const int i = int(std::floor(a + a * std::cos(t) + 0.5)), j = int(std::floor(b + b * std::sin(t) + 0.5));
+    for (int x : {i, int(w) - 1 - i})
+      for (int y : {j, int(h) - 1 - j}) out.insert({left + x, top + y});
+  }
+  return out;
+}
+
+// Ellipses of many sizes and places, on a patterned picture with either pen, whole and clipped:
+// each pixel of the plain ellipse within the picture and the clip is set or flipped once, nothing
+// else changes, and boxes of different sizes in turn never mix up their rings.
+TEST(PixelCanvas, EllipsesAreThePlainEllipseWithinPictureAndClip) {
+  constexpr int kW = 48, kH = 36;
+  struct TBox {
+    int Left, Top, Right, Bottom;
+  };
+  const TBox boxes[] = {
+      {10, 10, 11, 11},  {10, 10, 12, 11}, {5, 6, 8, 9},      {12, 4, 25, 17},   {12, 4, 26, 18},   {3, 2, 40, 9},
+      {20, 1, 23, 35},   {-4, 10, 9, 23},  {40, 12, 53, 25},  {15, -6, 28, 7},   {15, 30, 28, 43},  {-7, -7, 6, 6},
+      {42, 30, 55, 43},  {-20, -15, 70, 50}, {-30, 5, -2, 20}, {60, 5, 70, 20}, {0, 0, kW, kH},    {1, 1, 31, 31},
+  };
+  struct TClip {
+    int Left, Top, Right, Bottom;
+  };
+  const TClip clips[] = {{0, 0, kW, kH}, {14, 6, 22, 30}, {0, 11, kW, 12}, {30, 0, 31, kH}, {-5, -5, 9, 8}};
+  for (const TPenMode mode : {TPenMode::pmXor, TPenMode::pmCopy})
+    for (const TClip& k : clips) {
+      TSurface s(kW, kH);
+      for (size_t i = 0; i < s.Pixels.size(); ++i) s.Pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+      s.Canvas.SetPenMode(mode);
+      s.Canvas.SetPenColour(clYellow);
+      s.Canvas.SetClip(k.Left, k.Top, k.Right, k.Bottom);
+      for (int pass = 0; pass < 2; ++pass)  // the second pass finds each ring made by the first
+        for (const TBox& b : boxes) {
+          SCOPED_TRACE(testing::Message() << "box " << b.Left << "," << b.Top << " " << b.Right << "," << b.Bottom
+                                          << " clip " << k.Left << "," << k.Top << " pen " << int(mode));
+          std::vector<uint32_t> expected = s.Pixels;
+          for (auto [x, y] : PlainEllipse(b.Left, b.Top, b.Right, b.Bottom)) {
+            if (x < std::max(k.Left, 0) || x >= std::min(k.Right, kW) || y < std::max(k.Top, 0) ||
+                y >= std::min(k.Bottom, kH))
+              continue;
+            uint32_t& p = expected[size_t(y) * kW + x];
+            p = mode == TPenMode::pmXor ? p ^ ColourToPixel(clYellow) : ColourToPixel(clYellow);
+          }
+          s.Canvas.Ellipse(b.Left, b.Top, b.Right, b.Bottom);
+          ASSERT_EQ(s.Pixels, expected);
+        }
+    }
 }
 
 TEST(PixelCanvas, ColoursAndFills) {
