@@ -27,6 +27,12 @@ TGLBufferFunctions Lookup() {
     f.UnmapBuffer = reinterpret_cast<PFNGLUNMAPBUFFERPROC>(get("glUnmapBuffer", "glUnmapBufferARB"));
     if (!f.MapBufferRange || !f.UnmapBuffer) f.MapBufferRange = nullptr;
   }
+  const bool core45 = format.majorVersion() > 4 || (format.majorVersion() == 4 && format.minorVersion() >= 5);
+  if (f.MapBufferRange && (core45 || context->hasExtension("GL_ARB_direct_state_access"))) {
+    f.MapNamedBufferRange = reinterpret_cast<PFNGLMAPNAMEDBUFFERRANGEPROC>(context->getProcAddress("glMapNamedBufferRange"));
+    f.UnmapNamedBuffer = reinterpret_cast<PFNGLUNMAPNAMEDBUFFERPROC>(context->getProcAddress("glUnmapNamedBuffer"));
+    if (!f.MapNamedBufferRange || !f.UnmapNamedBuffer) f.MapNamedBufferRange = nullptr;
+  }
   return f;
 }
 }  // namespace
@@ -46,8 +52,13 @@ TGLBufferFunctions& Functions() {
 
 const TGLBufferFunctions& GLBuffers() { return Functions(); }
 
-TScopedNoBufferMapping::TScopedNoBufferMapping() : FMapBufferRange(Functions().MapBufferRange) {
-  Functions().MapBufferRange = nullptr;
+TScopedNoBufferMapping::TScopedNoBufferMapping(bool boundOnly)
+    : FMapBufferRange(Functions().MapBufferRange), FMapNamedBufferRange(Functions().MapNamedBufferRange) {
+  if (!boundOnly) Functions().MapBufferRange = nullptr;
+  Functions().MapNamedBufferRange = nullptr;
 }
 
-TScopedNoBufferMapping::~TScopedNoBufferMapping() { Functions().MapBufferRange = FMapBufferRange; }
+TScopedNoBufferMapping::~TScopedNoBufferMapping() {
+  Functions().MapBufferRange = FMapBufferRange;
+  Functions().MapNamedBufferRange = FMapNamedBufferRange;
+}

@@ -15,6 +15,10 @@ struct TGLBufferFunctions {
   // is null where the driver has none.
   PFNGLMAPBUFFERRANGEPROC MapBufferRange = nullptr;
   PFNGLUNMAPBUFFERPROC UnmapBuffer = nullptr;
+  // The same for a buffer named, not bound (OpenGL 4.5, GL_ARB_direct_state_access): no binding
+  // to make and undo around a write. Null where the driver has none, or no MapBufferRange.
+  PFNGLMAPNAMEDBUFFERRANGEPROC MapNamedBufferRange = nullptr;
+  PFNGLUNMAPNAMEDBUFFERPROC UnmapNamedBuffer = nullptr;
   bool Usable() const { return GenBuffers && DeleteBuffers && BindBuffer && BufferData && BufferSubData; }
 };
 
@@ -22,15 +26,17 @@ struct TGLBufferFunctions {
 // or no context is current. Looked up once: every context of the program has the same driver.
 const TGLBufferFunctions& GLBuffers();
 
-// While one lives, GLBuffers() offers no buffer mapping, as on a driver without it (for the tests
-// of the paths that serve such drivers; made while a context is current).
+// While one lives, GLBuffers() offers no buffer mapping, as on a driver without it, or with
+// `boundOnly` no mapping by name, as on a driver older than OpenGL 4.5 (for the tests of the
+// paths that serve such drivers; made while a context is current).
 class TScopedNoBufferMapping {
 public:
-  TScopedNoBufferMapping();
+  explicit TScopedNoBufferMapping(bool boundOnly = false);
   ~TScopedNoBufferMapping();
   TScopedNoBufferMapping(const TScopedNoBufferMapping&) = delete;
   TScopedNoBufferMapping& operator=(const TScopedNoBufferMapping&) = delete;
 
 private:
   PFNGLMAPBUFFERRANGEPROC FMapBufferRange;
+  PFNGLMAPNAMEDBUFFERRANGEPROC FMapNamedBufferRange;
 };

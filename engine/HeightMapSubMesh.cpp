@@ -394,10 +394,16 @@ void THeightMapSubMesh::SendGridRows(int32_t firstRow, int32_t lastRow, int32_t 
   // driver, not one per row (each costs about a microsecond on a software driver once a frame has
   // gone through its caches).
   const int32_t spanFirst = firstRow * FGridColumns + left, spanEnd = lastRow * FGridColumns + left + width;
+  const GLuint id = FBuffers[ArrayGrid].GetId();
+  // Bound only for as long as needed: client arrays drawn afterwards need none bound.
+  const bool named = gl.MapNamedBufferRange != nullptr;
+  if (!named) gl.BindBuffer(GL_ARRAY_BUFFER, id);
   if (gl.MapBufferRange) {
     const GLbitfield access = GL_MAP_WRITE_BIT | (whole ? GL_MAP_INVALIDATE_RANGE_BIT : 0);
-    if (auto* span = static_cast<TGridItem*>(
-            gl.MapBufferRange(GL_ARRAY_BUFFER, item * spanFirst, item * (spanEnd - spanFirst), access))) {
+    const GLintptr offset = item * spanFirst;
+    const GLsizeiptr length = item * (spanEnd - spanFirst);
+    if (auto* span = static_cast<TGridItem*>(named ? gl.MapNamedBufferRange(id, offset, length, access)
+                                                   : gl.MapBufferRange(GL_ARRAY_BUFFER, offset, length, access))) {
       // The rows lie a page or more apart in the driver's memory, cold after a frame: all of them
       // are asked for first, so that their misses overlap.
       if (!whole) {
@@ -413,17 +419,20 @@ void THeightMapSubMesh::SendGridRows(int32_t firstRow, int32_t lastRow, int32_t 
         WriteGridItems(span + (first - spanFirst), first, width);
       }
       // A store lost while mapped (a mode switch) is sent whole again.
-      if (!gl.UnmapBuffer(GL_ARRAY_BUFFER)) MarkAllDue();
+      if (!(named ? gl.UnmapNamedBuffer(id) : gl.UnmapBuffer(GL_ARRAY_BUFFER))) MarkAllDue();
+      if (!named) gl.BindBuffer(GL_ARRAY_BUFFER, 0);
       return;
     }
   }
   if (FStaging.empty()) FStaging.resize(kStagingItems);
+  if (named) gl.BindBuffer(GL_ARRAY_BUFFER, id);
   for (int32_t row = firstRow; row <= lastRow; ++row)
     for (int32_t first = row * FGridColumns + left, end = first + width; first < end; first += kStagingItems) {
       const int32_t count = std::min(end - first, kStagingItems);
       WriteGridItems(FStaging.data(), first, count);
       gl.BufferSubData(GL_ARRAY_BUFFER, item * first, item * count, FStaging.data());
     }
+  gl.BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 int32_t THeightMapSubMesh::GetPendingPieceCount() const {
@@ -464,8 +473,11 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
   // Sizes a buffer for `bytes`, sending `data` when given. A buffer at least as large is kept:
   // sizing one anew costs a moment of its own on a large grid (about 0.1 s for 9 MB on a software
   // driver), against about a millisecond to send its data.
+  // Whether GL_ARRAY_BUFFER is bound here, to be unbound before returning.
+  bool arrayBound = false;
   auto size = [&](uint32_t target, TArray array, GLsizeiptr bytes, const void* data, uint32_t usage) {
     gl.BindBuffer(target, FBuffers[array].GetId());
+    arrayBound = arrayBound || target == GL_ARRAY_BUFFER;
     if (bytes > FBufferBytes[array]) {
       gl.BufferData(target, bytes, data, usage);
       FBufferBytes[array] = bytes;
@@ -493,7 +505,6 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
       gl.BindBuffer(GL_ARRAY_BUFFER, 0);
       return GetPendingPieceCount();
     }
-    if (FRowsSent < FGridRows && limit > 0) gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayGrid].GetId());
     while (FRowsSent < FGridRows && limit > 0) {
       --limit;
       const int32_t last = std::min(FRowsSent + kRowsPerPiece, FGridRows) - 1;
@@ -509,15 +520,17 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
     }
   }
   if (!FAllDue && FDueSet) {
-    if (limit <= 0) return GetPendingPieceCount();
+    if (limit <= 0) {
+      if (arrayBound) gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+      return GetPendingPieceCount();
+    }
     // The changed columns of the changed rows only.
     const int32_t width = FDue.Right - FDue.Left + 1;
-    gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayGrid].GetId());
     SendGridRows(FDue.Bottom, FDue.Top, FDue.Left, width);
     FUploadedItems += int64_t(width) * (FDue.Top - FDue.Bottom + 1);
     FDueSet = false;
   }
-  gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+  if (arrayBound) gl.BindBuffer(GL_ARRAY_BUFFER, 0);
   if (FIndicesDue && !FAllDue) {
     size(GL_ELEMENT_ARRAY_BUFFER, ArrayIndex, GLsizeiptr(FIndices.size() * sizeof(uint32_t)),
          FIndices.empty() ? nullptr : FIndices.data(), GL_STATIC_DRAW);

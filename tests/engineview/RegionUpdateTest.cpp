@@ -193,9 +193,10 @@ TEST_F(ViewFixture, ABrushChangeAltersThePictureOnlyAroundItsRectangle) {
   EXPECT_EQ(Window.ReadFrame(), after);
 }
 
-// A driver that cannot map buffers gets the same grid through plain copies: the whole upload (its
-// bands of rows longer than one copy's items) and a brush change show the frames that mapping
-// shows, and the frame of a grid rebuilt whole.
+// A driver that cannot map buffers gets the same grid through plain copies, and one that maps
+// only a bound buffer through that: the whole upload (its bands of rows longer than one copy's
+// items) and a brush change show the frames that mapping by name shows, and the frame of a grid
+// rebuilt whole; no buffer stays bound for the arrays drawn afterwards.
 TEST_F(ViewFixture, WithoutBufferMappingTheSameFramesShow) {
   // Hills lit from the side, so that every height and normal shows.
   TTerrainHeightMap map(300, 300);
@@ -210,34 +211,41 @@ TEST_F(ViewFixture, WithoutBufferMappingTheSameFramesShow) {
   // The whole terrain in view.
   LookDown(800);
   THeightMapSubMesh& sub = *Terrain->GetSubMesh();
-  std::vector<uint32_t> frames[2][2];
-  for (const bool mapping : {true, false}) {
-    SCOPED_TRACE(mapping ? "mapped" : "copied");
+  enum { Named, Bound, Copied, Ways };
+  static const char* const names[Ways] = {"mapped by name", "mapped bound", "copied"};
+  std::vector<uint32_t> frames[Ways][2];
+  for (int way = Named; way < Ways; ++way) {
+    SCOPED_TRACE(names[way]);
     ASSERT_TRUE(Window.MakeCurrent());
     std::optional<TScopedNoBufferMapping> noMapping;
-    if (!mapping) noMapping.emplace();
+    if (way != Named) noMapping.emplace(way == Bound);
     TTerrainHeightMap copy(300, 300);
     copy.SetExtents(Extent, Extent, 1.0f);
     copy.Assign(map);
     Terrain->SetHeightMap(&copy, &Texture);
     DrawFrame();
     const int64_t uploads = sub.GetFullUploadCount(), items = sub.GetUploadedItemCount();
-    frames[mapping][0] = Window.ReadFrame();
+    frames[way][0] = Window.ReadFrame();
     Raise(copy, 140, 150, 12, 30);
     Terrain->UpdateMeshRegion(TCellRect(140, 162, 152, 150));
     DrawFrame();
     EXPECT_EQ(sub.GetFullUploadCount(), uploads);
     EXPECT_EQ(sub.GetUploadedItemCount() - items, 14 * 14);
-    frames[mapping][1] = Window.ReadFrame();
-    EXPECT_NE(frames[mapping][1], frames[mapping][0]);
+    GLint bound = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    frames[way][1] = Window.ReadFrame();
+    EXPECT_NE(frames[way][1], frames[way][0]);
     Terrain->RebuildMesh();
     DrawFrame();
-    EXPECT_EQ(Window.ReadFrame(), frames[mapping][1]);
+    EXPECT_EQ(Window.ReadFrame(), frames[way][1]);
     ExpectSameGrid(sub, copy);
     Terrain->SetHeightMap(&Map, &Texture);
   }
-  EXPECT_EQ(frames[false][0], frames[true][0]);
-  EXPECT_EQ(frames[false][1], frames[true][1]);
+  for (int way = Bound; way < Ways; ++way) {
+    EXPECT_EQ(frames[way][0], frames[Named][0]) << names[way];
+    EXPECT_EQ(frames[way][1], frames[Named][1]) << names[way];
+  }
 }
 
 // The grid's heights and normals are the map's own (GetScaledValue and GetNormal at the sampled
