@@ -181,8 +181,11 @@ struct TStrokeWindow {
   // which the same view draws whatever changed, is left out (see PaintNow). The 2D paint is
   // drawn off the screen through QWidget::render, whose own set-up (polishing, pending moves and
   // resizes over the window's widgets) is no part of a paint: it is made first on another
-  // widget, and timed apart. Each part is sampled apart.
-  TSamples Picture, Paint2d, RenderSetUp, Cells, Upload, MarkedPixels;
+  // widget, and timed apart. Each part is sampled apart. QWidget::render still walks every object
+  // of the window (pending moves and resizes) at each call, the view's own included, which a
+  // paint of the window system does not do: that walk is timed once more after the parts, on a
+  // blank widget of the window ("render_walk", untimed, a part of paint2d's time).
+  TSamples Picture, Paint2d, RenderSetUp, RenderWalk, Cells, Upload, MarkedPixels;
   // Returns the time of the parts together.
   double PaintCaused() {
     auto t0 = TBenchClock::now();
@@ -210,6 +213,16 @@ struct TStrokeWindow {
       glFinish();
     }
     auto t5 = TBenchClock::now();
+    if (!Blank) {
+      Blank = new QWidget(Form.get());
+      Blank->setGeometry(0, 0, 1, 1);
+      Blank->show();
+    }
+    if (sampled) Profiler().Set(false);
+    auto w0 = TBenchClock::now();
+    Blank->render(&Offscreen, QPoint(), QRegion(0, 0, 1, 1), QWidget::RenderFlags());
+    RenderWalk.Add(Seconds(w0, TBenchClock::now()));
+    if (sampled) Profiler().Set(true);
     const double setUp = Seconds(t1, t2);
     const double paint = Seconds(t2, t3);
     Picture.Add(Seconds(t0, t1));
@@ -221,10 +234,12 @@ struct TStrokeWindow {
   }
   QImage Offscreen;
   QWidget* SetUpWidget = nullptr;
+  QWidget* Blank = nullptr;  // the window's
   void SetPaintCounters(benchmark::State& state, double unit, const std::string& suffix) const {
     state.counters["picture" + suffix] = unit * Picture.Median();
     state.counters["paint2d" + suffix] = unit * Paint2d.Median();
     state.counters["render_set_up" + suffix] = unit * RenderSetUp.Median();
+    state.counters["render_walk" + suffix] = unit * RenderWalk.Median();
     state.counters["views" + suffix] = unit * Cells.Median();
     state.counters["upload3d" + suffix] = unit * Upload.Median();
     state.counters["marked_pixels"] = MarkedPixels.Median();
