@@ -32,15 +32,66 @@ TTerrainArea CellRectToWorldArea(const TTerrainHeightMap& map, const TCellRect& 
   return area;
 }
 
+namespace {
+
+// One number as "%g" writes it (six significant digits). The positions a person points at lie
+// between 1e-4 and 1e6, where "%g" writes fixed notation: those are rounded here on the value
+// scaled to six whole digits, which a long double holds to within 1e-13, so the rounding is the
+// exact value's unless the scaled value lies within 1e-9 of a tie. Those few, and every other
+// number, go to the library's exact conversion, whose large tables make it slow when cold (it
+// ran at every mouse move).
+char* PutNumber(char* at, char* end, double v) {
+  const double m = std::fabs(v);
+  if (m >= 1e-4 && m < 1e6) {
+    static constexpr long double kPowers[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L};
+    int k = 0;
+    long double scaled = m;
+    while (scaled < 1e5L && k < 9) scaled = (long double)m * kPowers[++k];
+    const long double whole = std::floor(scaled), fraction = scaled - whole;
+    if (scaled >= 1e5L && std::fabs(fraction - 0.5L) > 1e-9L) {
+      int64_t n = int64_t(whole) + (fraction > 0.5L ? 1 : 0);
+      if (n == 1000000) {
+        n = 100000;
+        --k;
+      }
+      // n has six digits; the value is n / 10^k, its first digit at 10^(5 - k).
+      if (k >= 0) {
+        char digits[6];
+        for (int i = 5; i >= 0; --i, n /= 10) digits[i] = char('0' + n % 10);
+        int last = 5;
+        while (last >= 0 && last >= 6 - k && digits[last] == '0') --last;
+        if (v < 0) *at++ = '-';
+        const int integerDigits = 6 - k;
+        if (integerDigits > 0) {
+          for (int i = 0; i < integerDigits; ++i) *at++ = digits[i];
+          if (last >= integerDigits) {
+            *at++ = '.';
+            for (int i = integerDigits; i <= last; ++i) *at++ = digits[i];
+          }
+        } else {
+          *at++ = '0';
+          *at++ = '.';
+          for (int i = integerDigits; i < 0; ++i) *at++ = '0';
+          for (int i = 0; i <= last; ++i) *at++ = digits[i];
+        }
+        return at;
+      }
+    }
+  }
+  return std::to_chars(at, end, v, std::chars_format::general, 6).ptr;
+}
+
+}  // namespace
+
 int FormatPositionText(char (&text)[kPositionTextSize], double x, double y, double z) {
   // Each number as printf's "%g" gives it (std::to_chars with a precision is defined so), written
-  // without printf's format parsing and locale: the text follows every mouse move.
+  // without printf's format parsing and locale.
   char* at = text;
   char* const end = text + kPositionTextSize;
   auto put = [&](const char* s) {
     while (*s) *at++ = *s++;
   };
-  auto number = [&](double v) { at = std::to_chars(at, end, v, std::chars_format::general, 6).ptr; };
+  auto number = [&](double v) { at = PutNumber(at, end, v); };
   put("{");
   number(x);
   put(", ");
