@@ -651,14 +651,57 @@ class Session:
 
     def wait_idle(self, timeout=60):
         """Waits until the program answers input again (after long work the screen can look still
-        while input waits in a queue): opens the Help menu by a click and closes it."""
-        known = set(self.windows())
+        while input waits in a queue): opens the Help menu by a click and closes it. A progress
+        window or another dialog of the program that stands over the main window refuses the click,
+        as it refuses a person's: the click is made again once the program has stood idle for two
+        seconds with no menu open, and a dialog that opens meanwhile is never taken for the menu (which
+        opens just below its title)."""
+        end = time.monotonic() + timeout
         x, y, w, h = self.menu_bar_items()[MENU_TITLES.index("Help")]
-        self.click(x + w // 2, y + h // 2)
-        self.wait_popup(known, timeout)
+        while True:
+            known = set(self.windows())
+            self.click(x + w // 2, y + h // 2)
+            idle = self._idle_watch()
+            menu = None
+            while menu is None:
+                menu = next((v for v in self.windows() if v not in known and self.is_dropped_menu(v, (x, y, w, h))), None)
+                if menu is not None or idle(2.0):
+                    break
+                if time.monotonic() > end:
+                    raise JourneyFailure("timed out after %.0f s waiting for the Help menu to open below %s "
+                                         "(windows %s, known %s)" % (timeout, (x, y, w, h), [
+                                             (v, self.geometry(v)) for v in self.windows()], sorted(known)))
+                time.sleep(0.1)
+            if menu is not None:
+                break
         self.key("Escape")
-        wait_until("the Help menu to close", lambda: not [w for w in self.windows() if w not in known], 10)
+        wait_until("the Help menu to close", lambda: menu not in self.windows(), 10)
         self.key("Escape")  # leaves the menu bar
+
+    def _idle_watch(self):
+        """A test of whether the program has used no processor time for the last `seconds` (reads its
+        times from /proc)."""
+        def cpu():
+            with open("/proc/%d/stat" % self.proc.pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])
+        state = {"cpu": cpu(), "since": time.monotonic()}
+
+        def idle(seconds):
+            now, used = time.monotonic(), cpu()
+            if used - state["cpu"] > 1:  # more than a clock tick: busy
+                state["cpu"], state["since"] = used, now
+            return now - state["since"] >= seconds
+        return idle
+
+    def is_dropped_menu(self, window, title):
+        """Whether a new window is the menu dropped from the menu bar title at `title` (x, y, w, h):
+        it opens just below the title, where no dialog or progress window stands."""
+        try:
+            x, y, _, _ = self.geometry(window)
+        except (JourneyFailure, KeyError, ValueError, subprocess.CalledProcessError):
+            return False
+        return abs(x - title[0]) <= 40 and abs(y - (title[1] + title[3])) <= 40
 
     def menu_items(self, menu):
         items = MENUS.get(menu)
