@@ -193,9 +193,14 @@ constexpr int64_t kMostInflatedPerByte = 1032;
 // left could still give, which bounds every count and size a record reads as before.
 class TInflateStream final : public TIStreamBase {
 public:
-  // progress, when given, is stepped by the packed bytes taken of all the file had left.
-  TInflateStream(TIStreamBase& packed, uint32_t storedCrc, TProgress* progress = nullptr)
-      : FPacked(packed), FStoredCrc(storedCrc), FProgress(progress), FPackedTotal(packed.Remaining()) {}
+  // progress, when given, is stepped by the packed bytes taken of all the file had left; a body
+  // of more than limit bytes is too large.
+  TInflateStream(TIStreamBase& packed, uint32_t storedCrc, int64_t limit, TProgress* progress = nullptr)
+      : FPacked(packed),
+        FStoredCrc(storedCrc),
+        FProgress(progress),
+        FPackedTotal(packed.Remaining()),
+        FLimit(limit) {}
   ~TInflateStream() override {
     if (FStarted) inflateEnd(&FZ);
   }
@@ -237,7 +242,7 @@ public:
     if (FConfirmed) return FRest.Size - FRestOffset;
     if (Stopped()) return 0;
     const int64_t packed = FPacked.Remaining() + FZ.avail_in;
-    const int64_t most = MaxInflatedBody - FProduced;
+    const int64_t most = FLimit - FProduced;
     // One more packed byte's worth covers output that zlib holds back between calls.
     return packed + 1 < most / kMostInflatedPerByte ? (packed + 1) * kMostInflatedPerByte : most;
   }
@@ -300,7 +305,7 @@ private:
     while (done < n && !Stopped()) {
       if (FZ.avail_in == 0) Refill();
       // One byte past the largest body shows a body that is too large.
-      const int64_t room = std::min<int64_t>(n - done, MaxInflatedBody - FProduced + 1);
+      const int64_t room = std::min<int64_t>(n - done, FLimit - FProduced + 1);
       FZ.next_out = out + done;
       FZ.avail_out = static_cast<uInt>(room);
       const uInt inBefore = FZ.avail_in;
@@ -309,10 +314,10 @@ private:
       if (produced > 0) FCrc = static_cast<uint32_t>(crc32(FCrc, out + done, static_cast<uInt>(produced)));
       done += produced;
       FProduced += produced;
-      if (FProduced > MaxInflatedBody) {
+      if (FProduced > FLimit) {
         FTooLarge = true;
-        done -= static_cast<int32_t>(FProduced - MaxInflatedBody);
-        FProduced = MaxInflatedBody;
+        done -= static_cast<int32_t>(FProduced - FLimit);
+        FProduced = FLimit;
         break;
       }
       if (r == Z_STREAM_END) {
@@ -330,6 +335,7 @@ private:
   const uint32_t FStoredCrc;
   TProgress* FProgress;
   const int64_t FPackedTotal;
+  const int64_t FLimit;
   z_stream FZ{};
   bool FStarted = false;
   std::vector<uint8_t> FIn;
@@ -520,8 +526,10 @@ bool LoadCompressedFile(const char* path, TFileHeader& header, const TBodyReader
     uint8_t form = 0;
     file >> storedCrc >> form;
     if (file.ShortRead()) return fail("the file is cut short");
-    if (file.Remaining() > MaxInflatedBody) return fail("the file is too large");
-    TInflateStream body(file, storedCrc, progress);
+    // A body checked before it is read is held whole in one array; one read as it inflates is not.
+    const int64_t limit = reading == TBodyReading::AfterCheck ? MaxInflatedBody : MaxStreamedBody;
+    if (file.Remaining() > limit) return fail("the file is too large");
+    TInflateStream body(file, storedCrc, limit, progress);
     if (!body.Start()) return fail("out of memory");
     std::string readerFailure;
     try {

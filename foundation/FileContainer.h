@@ -36,10 +36,15 @@ public:
   void Write(TOStreamBase& s) const override;
 };
 
-// Largest body the loaders inflate; anything bigger is not one of our files. A project of the
-// largest map holds two 16384 x 16384 blocks (the live map and its layer's copy, over 1 GiB
-// together) besides its texture; the body is held in one byte array, whose size is an int32.
+// Largest body the loaders inflate into one byte array (whose size is an int32); anything bigger
+// is not one of our files.
 constexpr int64_t MaxInflatedBody = INT32_MAX;
+// Largest body inflated as its reader reads it (TBodyReading::AsRead). Such a body goes straight
+// into its records' own blocks, each checked against what the packed bytes left can still give,
+// so no array holds it whole: a project of the largest map holds a 16384 x 16384 block for the
+// live map and one for each layer (an eroded map with its "Erosion" and "Deposit" layers alone
+// passes 2 GiB). The bound only keeps the sums of bytes in range.
+constexpr int64_t MaxStreamedBody = int64_t(1) << 40;
 
 // Deflates all of the input into the output in 32 KB chunks, each ended with a sync flush and
 // never finished. Returns Z_OK, or the zlib error of a failed deflate call.

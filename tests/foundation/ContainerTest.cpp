@@ -465,3 +465,33 @@ TEST(FileContainer, InflationStopsAtItsBound) {
   EXPECT_NE(DecompressStream(out, in, nullptr, 1000), 0);
   EXPECT_LE(unpacked.Size, 1000);
 }
+
+// A body read as it inflates goes into its reader's own blocks, so it may pass what one array
+// holds (an int32 size): the project of an eroded largest map, with its layers, does.
+TEST(FileContainer, ABodyReadAsItInflatesMayPassTwoGiB) {
+  TTempDir dir;
+  const std::string path = dir.File("large.kpj");
+  const int64_t size = int64_t(INT32_MAX) + (int64_t(3) << 20);
+  constexpr int32_t kPiece = 16 << 20;
+  std::vector<uint8_t> piece(kPiece, 0);
+  for (int32_t i = 0; i < kPiece; i += 4096) piece[size_t(i)] = uint8_t(i >> 12);
+  TDataFileHeader header(TSimpleString("TerrainProjectFile"), 1);
+  ASSERT_TRUE(SaveCompressedFile(path.c_str(), header, [&](TOStreamBase& s) {
+    for (int64_t at = 0; at < size; at += kPiece) s.WriteData(piece.data(), int32_t(std::min<int64_t>(kPiece, size - at)));
+  }));
+  int64_t read = 0;
+  bool same = true;
+  std::vector<uint8_t> back(kPiece);
+  std::string failure;
+  EXPECT_TRUE(LoadCompressedFile(path.c_str(), header, [&](TIStreamBase& s) {
+    while (read < size) {
+      const int32_t n = int32_t(std::min<int64_t>(kPiece, size - read));
+      s.ReadData(back.data(), n);
+      if (s.ShortRead()) return;
+      same = same && std::memcmp(back.data(), piece.data(), size_t(n)) == 0;
+      read += n;
+    }
+  }, &failure, TBodyReading::AsRead)) << failure;
+  EXPECT_EQ(read, size);
+  EXPECT_TRUE(same);
+}

@@ -1,9 +1,11 @@
 # The largest map: New 16384 x 16384; Build, Smooth and Level strokes in the 2D view and in the 3D
-# view; Ctrl+Z, Ctrl+R; Save As with a typed name; reopen: the
+# view; Ctrl+Z, Ctrl+R; Tools > Erosion accepted with its default values (fluvial, 4 passes, new
+# "Erosion" and "Deposit" layers), its progress window repainting as the passes run; Save As with
+# a typed name; reopen: the saved project holds the eroded map and the two new layers, and the
 # reopened project holds the cells saved. Each step's time and the program's resident bytes per
-# cell after it are printed, and the resident memory stays within 48 bytes a cell. It needs about
-# 12 GB and several minutes, so it runs only when LW_JOURNEY_LARGEST=1 asks; without it the journey
-# says so and passes.
+# cell after it (and at their highest so far) are printed; the resident memory stays within 48
+# bytes a cell all the way. It needs about 12 GB and several minutes, so it runs only when
+# LW_JOURNEY_LARGEST=1 asks; without it the journey says so and passes.
 import os
 import sys
 import time
@@ -18,10 +20,11 @@ SIDE = 16384
 MOST_BYTES_PER_CELL = 48
 
 
-def resident_bytes(pid):
+def resident_bytes(pid, field="VmRSS"):
+    """The program's resident bytes now (VmRSS) or at their highest so far (VmHWM)."""
     with open("/proc/%d/status" % pid) as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1]) * 1024
     return 0
 
@@ -46,8 +49,11 @@ def main(s):
         result = what()
         times[name] = time.monotonic() - t
         per_cell = resident_bytes(s.proc.pid) / float(SIDE * SIDE)
-        most[0] = max(most[0], per_cell)
-        print("%s: %.1f s, %.1f resident bytes a cell" % (name, times[name], per_cell), flush=True)
+        # The highest mark covers the working maps that a step holds only while it runs.
+        peak = resident_bytes(s.proc.pid, "VmHWM") / float(SIDE * SIDE)
+        most[0] = max(most[0], per_cell, peak)
+        print("%s: %.1f s, %.1f resident bytes a cell (highest so far %.1f)" % (name, times[name], per_cell, peak),
+              flush=True)
         return result
 
     def stroke(key, points, button=1):
@@ -80,10 +86,46 @@ def main(s):
     step("undo", lambda: (s.key("ctrl+z"), s.wait_idle(timeout=300)))
     step("redo", lambda: (s.key("ctrl+r"), s.wait_idle(timeout=300)))
 
+    def erode():
+        s.menu("Tools", "Erosion")
+        dialog, _ = s.wait_dialog("Erosion")
+        s.key("Return")  # Ok, the dialog's default button: the default values
+        s.wait_closed(dialog, timeout=30)
+        # The progress window stands over the main window while the passes run: its bar moves.
+        progress, _ = s.wait_dialog("Progress", timeout=120)
+        rect = s.geometry(progress)
+        shown, changes = None, 0
+        while progress in s.windows():
+            img = s.screenshot(rect)
+            if progress not in s.windows():
+                break
+            if shown is not None and journey.difference(shown, img, rect, threshold=10) > 0:
+                changes += 1
+            shown = img
+            time.sleep(1.0)
+        check(changes >= 2, "the progress window repainted %d times while the erosion ran" % changes)
+        s.wait_idle(timeout=300)
+        return changes
+
+    repaints = step("erosion", erode)
+    print("the erosion's progress window was seen repainted %d times" % repaints, flush=True)
+
     path = step("save", lambda: s.save_as("largest", timeout=600))
     w, h, saved = project_check.heightmap_cells(path)
     check((w, h) == (SIDE, SIDE), "the saved map is %d x %d" % (w, h))
     check(saved.count(0) < len(saved), "the strokes changed no cell")
+    del saved
+    # The erosion added its two layers, each a map of the project's size that holds the material
+    # moved: some cells, where the strokes made slopes, are not zero.
+    body, layers = project_check.layer_cell_spans(path)
+    names = [layer[0] for layer in layers]
+    for name in ("Erosion", "Deposit"):
+        check(name in names, "the saved project has no layer %s (layers %s)" % (name, names))
+        _, lw, lh, start, end = layers[names.index(name)]
+        check((lw, lh) == (SIDE, SIDE), "the layer %s holds a map of %d x %d" % (name, lw, lh))
+        check(body.count(0, start, end) < end - start, "the layer %s holds only zero cells" % name)
+    del body
+    _, _, saved = project_check.heightmap_cells(path)
 
     def reopen():
         s.key("ctrl+o")

@@ -396,3 +396,38 @@ def heightmap_cells(path):
     r.version(0)
     size, _, width, height = r.take("ihii")
     return width - 2, height - 2, bytes(body[r.at:r.at + width * height * size])
+
+
+def layer_cell_spans(path):
+    """The layers of a saved project file with their embedded maps: (body, [(name, width, height,
+    start, end)]), where body[start:end] holds the map's cells with their border (width and height
+    without it; 0, 0, start, start for a layer without a map)."""
+    import zlib
+    data = open(path, "rb").read()
+    if data[0:20].split(b"\0", 1)[0] != b"TerrainProjectFile":
+        raise ValueError("%s is not a project" % path)
+    body = zlib.decompressobj().decompress(data[57:])
+    del data
+    r = Reader(body)
+    r.version(6)
+    r.take("3f")
+    r.take("h")
+    r.int32()
+    r.version(0)
+    layers = []
+    for _ in range(r.int32()):
+        at = r.at
+        v = r.version(6)
+        name = r.text()
+        r.take("hh")
+        r.text()
+        (embed,) = r.take("B")
+        span = (0, 0, r.at, r.at)
+        if embed and (v < 5 or r.take("B")[0]):
+            r.version(0)
+            size, _, width, height = r.take("ihii")
+            span = (width - 2, height - 2, r.at, r.at + width * height * size)
+        r.at = at
+        layer(r)  # the whole record, checked as the project reader reads it
+        layers.append((name,) + span)
+    return body, layers
