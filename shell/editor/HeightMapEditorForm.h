@@ -18,8 +18,9 @@
 //   MeshExportCommand.cpp    Export Mesh
 #include <QPointer>
 
-#include <memory>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -430,6 +431,10 @@ private:
   THeightMapPicture FPicture2d;
   TPendingCells FPending3d;
   double FPositionX = 0, FPositionHeight = 0, FPositionZ = 0;
+  // During the routing of a 2D view's mouse move, the point its cursor was placed at: the tool
+  // places it again at the same point (its own call serves the 3D view's route), which then only
+  // asks for the 3D repaint it wants.
+  std::optional<TVector2d> FCursorPlacedAt;
   // The whole 2D picture brought up to date, or only what the 2D view shows of it.
   void FlushPending2d();
   void FlushShown2d();

@@ -271,8 +271,16 @@ void THeightMapEditorForm::HeightMapViewMouseUp(Qt::MouseButton button, int x, i
 
 void THeightMapEditorForm::HeightMapViewMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
   const TViewerChanges changes(FHeightMapView);
-  UpdateCursorPosition(FHeightMapView->ScreenToBitmap(x, y), false);
-  if (FTool) FTool->MouseMove(x, y, shift);
+  const TVector2d point = FHeightMapView->ScreenToBitmap(x, y);
+  UpdateCursorPosition(point, false);
+  if (FTool) {
+    FCursorPlacedAt = point;
+    struct TForget {
+      std::optional<TVector2d>& At;
+      ~TForget() { At.reset(); }
+    } forget{FCursorPlacedAt};
+    FTool->MouseMove(x, y, shift);
+  }
   MoveViewCursor(x, y);
 }
 

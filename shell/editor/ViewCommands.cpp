@@ -177,6 +177,11 @@ void THeightMapEditorForm::SetBrushWidth(float width) {
 }
 
 void THeightMapEditorForm::UpdateCursorPosition(const TVector2d& point, bool repaint) {
+  if (FCursorPlacedAt && *FCursorPlacedAt == point) {
+    // Placed there already by this move's routing (the height under it, the marker, the text).
+    if (repaint) Repaint3DView();
+    return;
+  }
   const float spacing = FHeightMap->SpacingX, rowSpacing = FHeightMap->SpacingY;
   TVector3d world(point.x * spacing, 0, point.y * rowSpacing);
   world.y = FTerrain ? FTerrain->GetHeightMapHeight(world) : 0.0f;

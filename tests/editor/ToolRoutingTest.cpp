@@ -64,6 +64,33 @@ protected:
   }
 };
 
+// A brush tool places the cursor too (for moves routed from the 3D view): over the 2D view the
+// routing has placed it already, and the tool's hover still brings the 3D marker and a frame.
+TEST_F(ToolRouting, TheBrushCursorFollowsTheMouseInTheTwoDView) {
+  Form->Action("BuildAction")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > 0; }, 5000));
+  ASSERT_NE(Form->Renderer(), nullptr);
+  auto markerAt = [&](const QPoint& p) {
+    const TVector2d cell = View().ScreenToBitmap(p.x(), p.y());
+    const TTerrainHeightMap* map = Form->GetHeightMap();
+    TVector3d world(cell.x * map->SpacingX, 0, cell.y * map->SpacingY);
+    world.y = Form->GetTerrain()->GetHeightMapHeight(world);
+    return Form->TerrainToSceneCoords(world);
+  };
+  const QPoint a = PixelOf(30, 30), b = PixelOf(60, 50);
+  QTest::qWait(50);
+  const int32_t frames = Form->FramesPainted();
+  Move(&View(), a, Qt::NoButton);
+  EXPECT_EQ(Form->Renderer()->MarkerPosition, markerAt(a));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > frames; }, 5000)) << "the hover repaints the 3D view";
+  Press(&View(), Qt::LeftButton, a);
+  // The height under the cursor is the one before the move's stamp: only its place is compared.
+  const TVector3d before = markerAt(b);
+  Move(&View(), b, Qt::LeftButton);
+  EXPECT_EQ(Form->Renderer()->MarkerPosition, before);
+  Release(&View(), Qt::LeftButton, b);
+}
+
 TEST_F(ToolRouting, BuildStrokeInTheTwoDViewIsOneUndoStep) {
   Form->Action("BuildAction")->trigger();
   ASSERT_EQ(Form->CurrentToolId(), 2);
