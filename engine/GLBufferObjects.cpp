@@ -33,6 +33,16 @@ TGLBufferFunctions Lookup() {
     f.UnmapNamedBuffer = reinterpret_cast<PFNGLUNMAPNAMEDBUFFERPROC>(context->getProcAddress("glUnmapNamedBuffer"));
     if (!f.MapNamedBufferRange || !f.UnmapNamedBuffer) f.MapNamedBufferRange = nullptr;
   }
+  const bool core44 = format.majorVersion() > 4 || (format.majorVersion() == 4 && format.minorVersion() >= 4);
+  const bool core32 = format.majorVersion() > 3 || (format.majorVersion() == 3 && format.minorVersion() >= 2);
+  if (f.MapBufferRange && (core44 || context->hasExtension("GL_ARB_buffer_storage")) &&
+      (core32 || context->hasExtension("GL_ARB_sync"))) {
+    f.BufferStorage = reinterpret_cast<PFNGLBUFFERSTORAGEPROC>(context->getProcAddress("glBufferStorage"));
+    f.FenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(context->getProcAddress("glFenceSync"));
+    f.ClientWaitSync = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(context->getProcAddress("glClientWaitSync"));
+    f.DeleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(context->getProcAddress("glDeleteSync"));
+    if (!f.FenceSync || !f.ClientWaitSync || !f.DeleteSync) f.BufferStorage = nullptr;
+  }
   return f;
 }
 }  // namespace
@@ -52,13 +62,17 @@ TGLBufferFunctions& Functions() {
 
 const TGLBufferFunctions& GLBuffers() { return Functions(); }
 
-TScopedNoBufferMapping::TScopedNoBufferMapping(bool boundOnly)
-    : FMapBufferRange(Functions().MapBufferRange), FMapNamedBufferRange(Functions().MapNamedBufferRange) {
-  if (!boundOnly) Functions().MapBufferRange = nullptr;
-  Functions().MapNamedBufferRange = nullptr;
+TScopedNoBufferMapping::TScopedNoBufferMapping(TBufferMappingLimit limit)
+    : FMapBufferRange(Functions().MapBufferRange),
+      FMapNamedBufferRange(Functions().MapNamedBufferRange),
+      FBufferStorage(Functions().BufferStorage) {
+  Functions().BufferStorage = nullptr;
+  if (limit != TBufferMappingLimit::NotPersistent) Functions().MapNamedBufferRange = nullptr;
+  if (limit == TBufferMappingLimit::NoMapping) Functions().MapBufferRange = nullptr;
 }
 
 TScopedNoBufferMapping::~TScopedNoBufferMapping() {
   Functions().MapBufferRange = FMapBufferRange;
   Functions().MapNamedBufferRange = FMapNamedBufferRange;
+  Functions().BufferStorage = FBufferStorage;
 }

@@ -19,6 +19,13 @@ struct TGLBufferFunctions {
   // to make and undo around a write. Null where the driver has none, or no MapBufferRange.
   PFNGLMAPNAMEDBUFFERRANGEPROC MapNamedBufferRange = nullptr;
   PFNGLUNMAPNAMEDBUFFERPROC UnmapNamedBuffer = nullptr;
+  // Storage mapped once and written while drawn from (OpenGL 4.4, GL_ARB_buffer_storage), with the
+  // fences that tell when the draws before one are done (OpenGL 3.2, GL_ARB_sync). Null where the
+  // driver lacks either, or MapBufferRange.
+  PFNGLBUFFERSTORAGEPROC BufferStorage = nullptr;
+  PFNGLFENCESYNCPROC FenceSync = nullptr;
+  PFNGLCLIENTWAITSYNCPROC ClientWaitSync = nullptr;
+  PFNGLDELETESYNCPROC DeleteSync = nullptr;
   bool Usable() const { return GenBuffers && DeleteBuffers && BindBuffer && BufferData && BufferSubData; }
 };
 
@@ -26,12 +33,15 @@ struct TGLBufferFunctions {
 // or no context is current. Looked up once: every context of the program has the same driver.
 const TGLBufferFunctions& GLBuffers();
 
-// While one lives, GLBuffers() offers no buffer mapping, as on a driver without it, or with
-// `boundOnly` no mapping by name, as on a driver older than OpenGL 4.5 (for the tests of the
-// paths that serve such drivers; made while a context is current).
+// What a TScopedNoBufferMapping takes away: persistent mapping (as on a driver older than OpenGL
+// 4.4), also mapping by name (older than 4.5), or every mapping.
+enum class TBufferMappingLimit { NotPersistent, BoundOnly, NoMapping };
+
+// While one lives, GLBuffers() offers less buffer mapping than the driver has, as `limit` says
+// (for the tests of the paths that serve older drivers; made while a context is current).
 class TScopedNoBufferMapping {
 public:
-  explicit TScopedNoBufferMapping(bool boundOnly = false);
+  explicit TScopedNoBufferMapping(TBufferMappingLimit limit = TBufferMappingLimit::NoMapping);
   ~TScopedNoBufferMapping();
   TScopedNoBufferMapping(const TScopedNoBufferMapping&) = delete;
   TScopedNoBufferMapping& operator=(const TScopedNoBufferMapping&) = delete;
@@ -39,4 +49,5 @@ public:
 private:
   PFNGLMAPBUFFERRANGEPROC FMapBufferRange;
   PFNGLMAPNAMEDBUFFERRANGEPROC FMapNamedBufferRange;
+  PFNGLBUFFERSTORAGEPROC FBufferStorage;
 };

@@ -27,7 +27,7 @@ int32_t SampleStepOfCode(uint8_t code) {
 
 THeightMapSubMesh::THeightMapSubMesh(TSubMeshList* owner) : TSubMesh(owner) { Kind = SubMeshIndexed; }
 
-THeightMapSubMesh::~THeightMapSubMesh() = default;
+THeightMapSubMesh::~THeightMapSubMesh() { ReleaseGridMemory(); }
 
 std::unique_ptr<TSubMeshBase> THeightMapSubMesh::Clone() const {
   auto copy = std::make_unique<THeightMapSubMesh>(nullptr);
@@ -326,6 +326,8 @@ void THeightMapSubMesh::Draw(TRendererBase& base) {
   const char* indices = static_cast<const char*>(ArrayStart(FIndices.data()));
   for (const TRun& run : FRuns)
     glDrawElements(run.Primitive, run.Count, GL_UNSIGNED_INT, indices + size_t(run.First) * sizeof(uint32_t));
+  // The storage stays mapped while these draws read it: the next write waits for them.
+  if (FGridMemory) renderer->DrewFromMappedStorage();
   if (FBuffered) gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   if (textured) renderer->DisableClientState(GL_TEXTURE_COORD_ARRAY);
   if (detail) {
@@ -381,6 +383,71 @@ void THeightMapSubMesh::WriteGridItems(TGridItem* to, int32_t first, int32_t cou
   }
 }
 
+void THeightMapSubMesh::WriteGridRows(TGridItem* span, int32_t spanFirst, int32_t firstRow, int32_t lastRow,
+                                      int32_t left, int32_t width) const {
+  // The rows lie a page or more apart in the driver's memory, cold after a frame: all of them
+  // are asked for first, so that their misses overlap.
+  if (firstRow < lastRow) {
+    const size_t bytes = size_t(width) * sizeof(TGridItem);
+    for (int32_t row = firstRow; row <= lastRow; ++row) {
+      const char* to = reinterpret_cast<const char*>(span + (row * FGridColumns + left - spanFirst));
+      for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(to + b, 1);
+      __builtin_prefetch(to + bytes - 1, 1);
+    }
+  }
+  for (int32_t row = firstRow; row <= lastRow; ++row) {
+    const int32_t first = row * FGridColumns + left;
+    WriteGridItems(span + (first - spanFirst), first, width);
+  }
+}
+
+void THeightMapSubMesh::ReleaseGridMemory() {
+  TRendererGL* renderer = FBuffers[ArrayGrid].GetContext();
+  if (FGridMemory && renderer && renderer->GetGLWindow()->IsCurrent()) {
+    const TGLBufferFunctions& gl = GLBuffers();
+    const GLuint id = FBuffers[ArrayGrid].GetId();
+    if (gl.UnmapNamedBuffer) {
+      gl.UnmapNamedBuffer(id);
+    } else {
+      gl.BindBuffer(GL_ARRAY_BUFFER, id);
+      gl.UnmapBuffer(GL_ARRAY_BUFFER);
+      gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+  }
+  FGridMemory = nullptr;
+}
+
+void THeightMapSubMesh::SizeGridBuffer(TRendererGL& renderer, std::ptrdiff_t bytes) {
+  const TGLBufferFunctions& gl = GLBuffers();
+  const bool persistent = gl.BufferStorage != nullptr;
+  // A buffer at least as large, of the kind wanted, is kept: sizing one anew costs a moment of its
+  // own on a large grid (about 0.1 s for 9 MB on a software driver).
+  if (persistent == (FGridMemory != nullptr) && bytes <= FBufferBytes[ArrayGrid]) return;
+  if (FBufferBytes[ArrayGrid] > 0 && (FGridMemory || persistent)) {
+    // Storage mapped for good cannot be sized again: a new buffer takes it.
+    ReleaseGridMemory();
+    FBuffers[ArrayGrid].Release();
+    FBuffers[ArrayGrid].Create(renderer);
+  }
+  gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayGrid].GetId());
+  if (persistent) {
+    constexpr GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    gl.BufferStorage(GL_ARRAY_BUFFER, bytes, nullptr, access);
+    FGridMemory = static_cast<TGridItem*>(gl.MapBufferRange(GL_ARRAY_BUFFER, 0, bytes, access));
+  }
+  // Without storage of its own (or when the driver refused it), the usual buffer.
+  if (!FGridMemory) {
+    if (persistent) {
+      FBuffers[ArrayGrid].Release();
+      FBuffers[ArrayGrid].Create(renderer);
+      gl.BindBuffer(GL_ARRAY_BUFFER, FBuffers[ArrayGrid].GetId());
+    }
+    gl.BufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+  }
+  gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+  FBufferBytes[ArrayGrid] = bytes;
+}
+
 void THeightMapSubMesh::SendGridRows(int32_t firstRow, int32_t lastRow, int32_t left, int32_t width) {
   const TGLBufferFunctions& gl = GLBuffers();
   constexpr GLsizeiptr item = sizeof(TGridItem);
@@ -389,6 +456,12 @@ void THeightMapSubMesh::SendGridRows(int32_t firstRow, int32_t lastRow, int32_t 
   if (whole) {
     width *= lastRow - firstRow + 1;
     lastRow = firstRow;
+  }
+  if (FGridMemory) {
+    // Written in place, once the draws that read the items are done.
+    FBuffers[ArrayGrid].GetContext()->WaitForMappedStorageDraws();
+    WriteGridRows(FGridMemory, 0, firstRow, lastRow, left, width);
+    return;
   }
   // The rows' columns written through one mapping of the span they lie in: a few calls into the
   // driver, not one per row (each costs about a microsecond on a software driver once a frame has
@@ -404,20 +477,7 @@ void THeightMapSubMesh::SendGridRows(int32_t firstRow, int32_t lastRow, int32_t 
     const GLsizeiptr length = item * (spanEnd - spanFirst);
     if (auto* span = static_cast<TGridItem*>(named ? gl.MapNamedBufferRange(id, offset, length, access)
                                                    : gl.MapBufferRange(GL_ARRAY_BUFFER, offset, length, access))) {
-      // The rows lie a page or more apart in the driver's memory, cold after a frame: all of them
-      // are asked for first, so that their misses overlap.
-      if (!whole) {
-        const size_t bytes = size_t(width) * sizeof(TGridItem);
-        for (int32_t row = firstRow; row <= lastRow; ++row) {
-          const char* to = reinterpret_cast<const char*>(span + (row * FGridColumns + left - spanFirst));
-          for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(to + b, 1);
-          __builtin_prefetch(to + bytes - 1, 1);
-        }
-      }
-      for (int32_t row = firstRow; row <= lastRow; ++row) {
-        const int32_t first = row * FGridColumns + left;
-        WriteGridItems(span + (first - spanFirst), first, width);
-      }
+      WriteGridRows(span, spanFirst, firstRow, lastRow, left, width);
       // A store lost while mapped (a mode switch) is sent whole again.
       if (!(named ? gl.UnmapNamedBuffer(id) : gl.UnmapBuffer(GL_ARRAY_BUFFER))) MarkAllDue();
       if (!named) gl.BindBuffer(GL_ARRAY_BUFFER, 0);
@@ -451,6 +511,7 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
   const TGLBufferFunctions& gl = GLBuffers();
   if (gl.Usable() && !BuffersLive(renderer)) {
     // A first draw, or a new context: the old names went with the old one.
+    ReleaseGridMemory();
     for (TBufferHandle& b : FBuffers) {
       b.Release();
       b.Create(renderer);
@@ -490,7 +551,7 @@ int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) 
       const int32_t piece = FAllocationDone++;
       switch (piece) {
         case 0: FillDetailCoordinates(); break;
-        case 1: size(GL_ARRAY_BUFFER, ArrayGrid, GLsizeiptr(sizeof(TGridItem)) * count, nullptr, GL_DYNAMIC_DRAW); break;
+        case 1: SizeGridBuffer(renderer, GLsizeiptr(sizeof(TGridItem)) * count); break;
         case 2: size(GL_ARRAY_BUFFER, ArrayTexture, GLsizeiptr(sizeof(TVector3d)) * count, TexCoords.GetItem(0), GL_STATIC_DRAW); break;
         default:
           size(GL_ARRAY_BUFFER, ArrayDetail, GLsizeiptr(FDetail.size() * sizeof(float)),

@@ -2,11 +2,12 @@
 // The terrain's grid mesh: the edited heightmap as a regular grid of vertices, normals and
 // texture coordinates, kept in OpenGL buffer objects (each vertex beside its normal in one buffer)
 // and drawn as runs of indices, one per strip of grid rows (or per line or row of points). A brush
-// stroke sends again only the vertices and normals of its rectangle, through one mapping of the
-// rows it spans, so its cost follows the brush, not the map (without buffer objects the same runs
-// are drawn from the arrays in memory). Maps of more than 600 000 cells are sampled at every s-th cell (s the whole part of
-// the square root of cells / 600 000), and the grid can be drawn at every 1st, 2nd, 4th or 8th
-// vertex in each direction without rebuilding the vertices.
+// stroke sends again only the vertices and normals of its rectangle, written straight into the
+// grid buffer's storage where the driver keeps it mapped for good, else through one mapping of
+// the rows it spans, so its cost follows the brush, not the map (without buffer objects the same
+// runs are drawn from the arrays in memory). Maps of more than 600 000 cells are sampled at every
+// s-th cell (s the whole part of the square root of cells / 600 000), and the grid can be drawn at
+// every 1st, 2nd, 4th or 8th vertex in each direction without rebuilding the vertices.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -81,6 +82,8 @@ public:
   // that show what a brush stroke costs).
   int64_t GetFullUploadCount() const { return FFullUploads; }
   int64_t GetUploadedItemCount() const { return FUploadedItems; }
+  // Whether the grid buffer is kept mapped for good (written with no call into the driver).
+  bool IsGridMappedPersistently() const { return FGridMemory != nullptr; }
   // Bytes held by the vertex, normal and texture-coordinate arrays.
   size_t GetArrayBytes() const;
 
@@ -104,8 +107,17 @@ private:
   const void* ArrayStart(const void* memory) const;
   // The vertices and normals of grid items first .. first + count - 1 written side by side.
   void WriteGridItems(TGridItem* to, int32_t first, int32_t count) const;
-  // Sends columns left .. left + width - 1 of grid rows firstRow .. lastRow to the bound grid buffer.
+  // Sends columns left .. left + width - 1 of grid rows firstRow .. lastRow to the grid buffer.
   void SendGridRows(int32_t firstRow, int32_t lastRow, int32_t left, int32_t width);
+  // Writes those columns of those rows into `span`, the buffer's items from spanFirst on.
+  void WriteGridRows(TGridItem* span, int32_t spanFirst, int32_t firstRow, int32_t lastRow, int32_t left,
+                     int32_t width) const;
+  // Sizes the grid buffer for `bytes` (a new one when it must grow or change its kind), with
+  // storage mapped for good where the driver has it.
+  void SizeGridBuffer(TRendererGL& renderer, std::ptrdiff_t bytes);
+  // Unmaps the persistent mapping (while its context is current; else the buffer's deletion
+  // ends it).
+  void ReleaseGridMemory();
 
   TTerrainHeightMap* FHeightMap = nullptr;
   float FWidthExtent = 0;
@@ -126,6 +138,10 @@ private:
   // Unit 1's coordinates of the detail texture: the vertex's x and z times the repeat.
   std::vector<float> FDetail;
   TBufferHandle FBuffers[ArrayCount];
+  // The grid buffer's storage, mapped for good (persistent and coherent: the draws after a write
+  // see it) where the driver has buffer storage; null where the buffer is sent to by mapping a
+  // range or copying. Written only once the renderer's draws from it are done.
+  TGridItem* FGridMemory = nullptr;
   // Where the driver cannot map a buffer: the items of one call, side by side (made when first
   // needed, then kept).
   std::vector<TGridItem> FStaging;

@@ -55,6 +55,7 @@ TRendererGL::~TRendererGL() {
   if (FHasContext && FGLWindow && FGLWindow->MakeCurrent()) {
     FFont.Destroy();
     FlushTextureDeletes();
+    if (FStorageFence) GLBuffers().DeleteSync(FStorageFence);
   }
   FFont.Forget();
   DeleteContext();
@@ -139,6 +140,7 @@ void TRendererGL::BeginFrame() {
 
 void TRendererGL::EndFrame() {
   FinishPrimitive();
+  if (FStorageFenceDue && FHasContext) FenceMappedStorageDraws();
   SwapBuffers();
 }
 
@@ -404,6 +406,29 @@ void TRendererGL::DeleteBuffer(uint32_t buffer) {
   } else {
     FPendingBufferDeletes.Add(buffer);
   }
+}
+
+void TRendererGL::FenceMappedStorageDraws() {
+  FStorageFenceDue = false;
+  // Only drivers with buffer storage map it for good, and those have fences.
+  const TGLBufferFunctions& gl = GLBuffers();
+  if (!gl.FenceSync) return;
+  if (FStorageFence) gl.DeleteSync(FStorageFence);
+  FStorageFence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  FStorageFenceDone = false;
+}
+
+void TRendererGL::WaitForMappedStorageDraws() {
+  // Draws of a frame not ended yet are fenced now.
+  if (FStorageFenceDue) FenceMappedStorageDraws();
+  if (!FStorageFence || FStorageFenceDone) return;
+  const TGLBufferFunctions& gl = GLBuffers();
+  // Usually long done (a frame went by since); else the draws are sent on and waited for.
+  GLenum state = gl.ClientWaitSync(FStorageFence, 0, 0);
+  while (state == GL_TIMEOUT_EXPIRED) state = gl.ClientWaitSync(FStorageFence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000);
+  // A fence the driver could not wait for: everything sent is finished instead.
+  if (state == GL_WAIT_FAILED) glFinish();
+  FStorageFenceDone = true;
 }
 
 // Picking.

@@ -9,6 +9,7 @@
 // Create the renderer while its window's context exists (for a widget: in or after
 // initializeGL), or it takes the context at its first frame; delete it before the window.
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <array>
 #include <cstdint>
@@ -146,6 +147,14 @@ public:
   // A buffer object of this renderer's context: deleted as a display list is.
   void DeleteBuffer(uint32_t buffer);
 
+  // Buffer storage kept mapped while drawn from is written only once the draws that read it are
+  // done. A drawable that drew from such storage says so; the frame's end then sets a fence (at
+  // the end, so that the frame goes to the driver in one piece, not split at the fence).
+  // WaitForMappedStorageDraws returns once every such draw made so far is done (while this
+  // renderer's context is current).
+  void DrewFromMappedStorage() { FStorageFenceDue = true; }
+  void WaitForMappedStorageDraws();
+
   // Context: the window's. CreateContext is false when a context was already taken or the window
   // has none.
   bool CreateContext();
@@ -193,6 +202,8 @@ private:
   // starts with on (dithering) really reaches OpenGL.
   void SeedStateCache();
   static int32_t StateIndex(int32_t id) { return id >= 0 && id < RenderStateCount ? id : 0; }
+  // Sets the fence after the draws from mapped storage made so far (replacing the last one).
+  void FenceMappedStorageDraws();
 
   TGLWindow* FGLWindow;
   bool FHasContext = false;
@@ -209,4 +220,9 @@ private:
   TTemplateArray<uint32_t> FPendingBufferDeletes;
   TGLCallCounts FCalls;
   std::shared_ptr<TRendererLink> FLink;
+  // Draws from mapped storage made since the last fence; the last fence, and whether it was
+  // waited for (kept until the next replaces it).
+  bool FStorageFenceDue = false;
+  GLsync FStorageFence = nullptr;
+  bool FStorageFenceDone = false;
 };

@@ -193,10 +193,11 @@ TEST_F(ViewFixture, ABrushChangeAltersThePictureOnlyAroundItsRectangle) {
   EXPECT_EQ(Window.ReadFrame(), after);
 }
 
-// A driver that cannot map buffers gets the same grid through plain copies, and one that maps
-// only a bound buffer through that: the whole upload (its bands of rows longer than one copy's
-// items) and a brush change show the frames that mapping by name shows, and the frame of a grid
-// rebuilt whole; no buffer stays bound for the arrays drawn afterwards.
+// A driver that cannot keep a buffer mapped for good gets the same grid by mapping a range of it
+// by name, one that maps only a bound buffer through that, and one that cannot map buffers
+// through plain copies: the whole upload (its bands of rows longer than one copy's items) and a
+// brush change show the frames of the storage mapped for good, and the frame of a grid rebuilt
+// whole; no buffer stays bound for the arrays drawn afterwards.
 TEST_F(ViewFixture, WithoutBufferMappingTheSameFramesShow) {
   // Hills lit from the side, so that every height and normal shows.
   TTerrainHeightMap map(300, 300);
@@ -211,19 +212,25 @@ TEST_F(ViewFixture, WithoutBufferMappingTheSameFramesShow) {
   // The whole terrain in view.
   LookDown(800);
   THeightMapSubMesh& sub = *Terrain->GetSubMesh();
-  enum { Named, Bound, Copied, Ways };
-  static const char* const names[Ways] = {"mapped by name", "mapped bound", "copied"};
+  enum { Persistent, Named, Bound, Copied, Ways };
+  static const char* const names[Ways] = {"mapped for good", "mapped by name", "mapped bound", "copied"};
+  static const TBufferMappingLimit limits[Ways] = {TBufferMappingLimit::NotPersistent, TBufferMappingLimit::NotPersistent,
+                                                   TBufferMappingLimit::BoundOnly, TBufferMappingLimit::NoMapping};
+  ASSERT_TRUE(Window.MakeCurrent());
+  // The driver of the tests (llvmpipe) has buffer storage.
+  ASSERT_NE(GLBuffers().BufferStorage, nullptr);
   std::vector<uint32_t> frames[Ways][2];
-  for (int way = Named; way < Ways; ++way) {
+  for (int way = Persistent; way < Ways; ++way) {
     SCOPED_TRACE(names[way]);
     ASSERT_TRUE(Window.MakeCurrent());
     std::optional<TScopedNoBufferMapping> noMapping;
-    if (way != Named) noMapping.emplace(way == Bound);
+    if (way != Persistent) noMapping.emplace(limits[way]);
     TTerrainHeightMap copy(300, 300);
     copy.SetExtents(Extent, Extent, 1.0f);
     copy.Assign(map);
     Terrain->SetHeightMap(&copy, &Texture);
     DrawFrame();
+    EXPECT_EQ(sub.IsGridMappedPersistently(), way == Persistent);
     const int64_t uploads = sub.GetFullUploadCount(), items = sub.GetUploadedItemCount();
     frames[way][0] = Window.ReadFrame();
     Raise(copy, 140, 150, 12, 30);
@@ -242,9 +249,9 @@ TEST_F(ViewFixture, WithoutBufferMappingTheSameFramesShow) {
     ExpectSameGrid(sub, copy);
     Terrain->SetHeightMap(&Map, &Texture);
   }
-  for (int way = Bound; way < Ways; ++way) {
-    EXPECT_EQ(frames[way][0], frames[Named][0]) << names[way];
-    EXPECT_EQ(frames[way][1], frames[Named][1]) << names[way];
+  for (int way = Named; way < Ways; ++way) {
+    EXPECT_EQ(frames[way][0], frames[Persistent][0]) << names[way];
+    EXPECT_EQ(frames[way][1], frames[Persistent][1]) << names[way];
   }
 }
 
