@@ -621,6 +621,9 @@ public:
     if (Empty()) return false;
     const bool randomise = Randomise();
     FMaxSteps = int64_t(FWidth) * FHeight;
+    // Effective heights lie within three times the 16-bit range (cells, E and D each within it),
+    // so no drop is larger than this; the angles of the drops are looked up as the path meets them.
+    for (std::vector<float>& angles : FAngles) angles.assign(static_cast<size_t>(6 * 32768) + 1, -1.0f);
     return Run([&](int32_t pass) {
       return SequentialPass(pass, [&](int32_t x, int32_t y) {
         if (FMask && FLimitStarts && !FMask->IsSelected(x, y)) return;
@@ -635,14 +638,33 @@ public:
 private:
   bool Books(int32_t x, int32_t y) const { return !FMask || FLimitStarts || FMask->IsSelected(x, y); }
 
+  // atan of the slope of a drop in direction k, worked out once per drop and kind of direction
+  // (most paths meet the same few drops again and again); the same value that atan gives.
+  float Angle(int32_t drop, int32_t k) {
+    std::vector<float>& angles = FAngles[Diagonal[k] ? 0 : 1];
+    if (static_cast<size_t>(drop) >= angles.size()) return std::atan(Slope(drop, k));
+    float& angle = angles[static_cast<size_t>(drop)];
+    if (angle < 0.0f) angle = std::atan(Slope(drop, k));
+    return angle;
+  }
+
   // The directions, in table order, of the neighbours inside the map that lie lower.
   int32_t FindLowerNeighbours(int32_t x, int32_t y, int32_t* lower) const {
     const int32_t i = Index(x, y);
     const int32_t h = FEff[i];
     const bool interior = Interior(x, y);
     int32_t count = 0;
+    if (interior) {
+      // Without a branch per neighbour: each direction is written at the next place and kept
+      // only when its neighbour lies lower.
+      for (int32_t k = 0; k < 8; ++k) {
+        lower[count] = k;
+        count += FEff[i + FOffset[k]] < h ? 1 : 0;
+      }
+      return count;
+    }
     for (int32_t k = 0; k < 8; ++k) {
-      if (!interior && !Inside(x + DirX[k], y + DirY[k])) continue;
+      if (!Inside(x + DirX[k], y + DirY[k])) continue;
       if (FEff[i + FOffset[k]] < h) lower[count++] = k;
     }
     return count;
@@ -672,7 +694,7 @@ private:
       if (!Inside(nx, ny)) return;
       ++FSteps;
       const int32_t drop = FEff[i] - FEff[i + FOffset[k]];
-      const float angle = std::atan(Slope(drop, k));
+      const float angle = Angle(drop, k);
       const float steepness = angle * 2.0f / 3.14159265f;
       const bool books = Books(x, y);
       if (angle < FDepositAngle) {
@@ -690,6 +712,8 @@ private:
 
   bool FLimitStarts;
   float FDepositAngle;
+  // The angles of drops met so far (-1 where none yet), diagonal and straight.
+  std::vector<float> FAngles[2];
   int64_t FMaxSteps = 0;
   int64_t FSteps = 0;
 };

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
 
 #include "foundation/Progress.h"
 #include "foundation/Random.h"
+#include "foundation/brush/Filter.h"
 #include "foundation/erosion/Erosion.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
@@ -374,3 +376,148 @@ TEST(Erosion, RandomChanceScalesTheFifteenBitDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both kinds of erosion written plainly from their per-cell formulas: every height read and
+// written through GetValue and SetValue, the effective height cell - E + D worked out afresh at
+// each look, the slope's angle from atan each time.
+struct TPlainErosion {
+  TTerrainHeightMap& Map;
+  TTileHeightMap &Erosion, &Deposit;
+  const TSelectionMask* Mask;
+  float Probability, Factor, Angle;
+  TTerrainHeightMap E, D;
+
+  static constexpr int DX[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
+  static constexpr int DY[8] = {1, 1, 1, 0, -1, -1, -1, 0};
+
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < Map.GetWidth() && y < Map.GetHeight(); }
+  int Effective(int x, int y) const { return Map.GetValue(x, y) - E.GetValue(x, y) + D.GetValue(x, y); }
+  float Slope(int drop, int k) const {
+    return float(drop) * Map.HeightScale / (k % 2 == 0 ? Map.SpacingX * 1.414f : Map.SpacingX);
+  }
+  static bool Chance(float p) { return float(Rand()) * (1.0f / 32767.0f) < p; }
+  static void Add(TTileHeightMap& m, int x, int y, float value) { m.SetValue(x, y, ClampToInt16(float(m.GetValue(x, y)) + value)); }
+
+  void Thermal(int x, int y) {
+    const int h = Effective(x, y);
+    int drops[8] = {}, total = 0, lowest = h;
+    for (int k = 0; k < 8; ++k) {
+      const int nx = x + DX[k], ny = y + DY[k];
+      if (!Inside(nx, ny)) continue;
+      const int g = Effective(nx, ny);
+      if (g < h && std::atan(Slope(h - g, k)) * 57.29578f > Angle) {
+        drops[k] = h - g;
+        total += h - g;
+        lowest = std::min(lowest, g);
+      }
+    }
+    if (total == 0) return;
+    const float share = float(h - lowest) * 0.5f * Factor;
+    for (int k = 0; k < 8; ++k)
+      if (drops[k] > 0) Add(D, x + DX[k], y + DY[k], float(drops[k]) / float(total) * share);
+    Add(E, x, y, share);
+  }
+
+  void Fluvial(int x, int y, bool limitStarts) {
+    auto books = [&](int cx, int cy) { return !Mask || limitStarts || Mask->IsSelected(cx, cy); };
+    int sediment = 0;
+    for (int64_t step = 0; step < int64_t(Map.GetWidth()) * Map.GetHeight(); ++step) {
+      int lower[8], count = 0;
+      for (int k = 0; k < 8; ++k)
+        if (Inside(x + DX[k], y + DY[k]) && Effective(x + DX[k], y + DY[k]) < Effective(x, y)) lower[count++] = k;
+      if (count == 0) {
+        if (books(x, y)) Add(D, x, y, float(sediment));
+        return;
+      }
+      int choice = 0;
+      if (count > 1) choice = std::min(int(float(count) * (float(Rand()) * (1.0f / 32767.0f))), count - 1);
+      const int k = lower[choice], nx = x + DX[k], ny = y + DY[k];
+      if (!Inside(nx, ny)) return;
+      const int drop = Effective(x, y) - Effective(nx, ny);
+      const float angle = std::atan(Slope(drop, k));
+      const float steepness = angle * 2.0f / 3.14159265f;
+      if (angle < Angle * 0.0174532924f) {
+        const int d = int(float(sediment) * (1.0f - steepness) * Factor);
+        if (books(x, y)) Add(D, x, y, float(d));
+        sediment -= d;
+      }
+      const int e = int(float(drop) * 0.5f * steepness * Factor);
+      if (books(x, y)) Add(E, x, y, float(e));
+      sediment += e;
+      x = nx;
+      y = ny;
+    }
+  }
+
+  void Run(bool thermal, bool limitStarts, int passes) {
+    const int w = Map.GetWidth(), h = Map.GetHeight();
+    for (int pass = 0; pass < passes; ++pass) {
+      E.SetSize(w, h);
+      D.SetSize(w, h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          if (thermal) {
+            if (Probability < 1.0f && !Chance(Probability)) continue;
+            if (!Mask || Mask->IsSelected(x, y)) Thermal(x, y);
+          } else {
+            if (Mask && limitStarts && !Mask->IsSelected(x, y)) continue;
+            if (Probability < 1.0f && !Chance(Probability)) continue;
+            Fluvial(x, y, limitStarts);
+          }
+        }
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          Deposit.SetValue(x, y, Deposit.GetValue(x, y) + D.GetValue(x, y));
+          Erosion.SetValue(x, y, Erosion.GetValue(x, y) + E.GetValue(x, y));
+          Map.SetValue(x, y, Map.GetValue(x, y) + D.GetValue(x, y) - E.GetValue(x, y));
+        }
+    }
+  }
+};
+
+}  // namespace
+
+TEST(Erosion, CellsMatchThePlainPerCellFormulas) {
+  TSelectionMask mask(61, 43);
+  TRandom pick(9);
+  for (int y = 0; y < 43; ++y)
+    for (int x = 0; x < 61; ++x)
+      if (pick.Next() % 3 != 0) mask.SelectCell(x, y);
+  const struct {
+    const char* Name;
+    bool Thermal;
+    const TSelectionMask* Mask;
+    bool LimitStarts;
+    float Probability, Factor, Angle, HeightScale;
+  } cases[] = {
+      {"thermal_no_mask_p1", true, nullptr, true, 1.0f, 0.3f, 45.0f, 1.0f},
+      {"thermal_mask_p0.5", true, &mask, true, 0.5f, 0.7f, 20.0f, 0.05f},
+      {"fluvial_no_mask_p1", false, nullptr, true, 1.0f, 0.3f, 45.0f, 1.0f},
+      {"fluvial_mask_limit_starts_p0.25", false, &mask, true, 0.25f, 0.3f, 45.0f, 0.05f},
+      {"fluvial_mask_books_inside_p0.6", false, &mask, false, 0.6f, 0.8f, 30.0f, 0.2f},
+      {"fluvial_no_mask_p0.25_strong", false, nullptr, true, 0.25f, 1.9f, 60.0f, 3.0f},
+  };
+  for (const auto& c : cases) {
+    TTerrainHeightMap map, erosion, deposit, plainMap, plainErosion, plainDeposit;
+    for (TTerrainHeightMap* m : {&map, &plainMap}) {
+      RoughHills(*m, 61, 43, 21);
+      m->SetExtents(61 * 2.0f, 43 * 2.0f, c.HeightScale);
+    }
+    for (TTerrainHeightMap* m : {&erosion, &deposit, &plainErosion, &plainDeposit}) m->SetSize(61, 43);
+    SRand(13);
+    if (c.Thermal)
+      map.ErodeThermal(erosion, deposit, c.Mask, 3, c.Probability, c.Factor, c.Angle, false, 0.1f, nullptr);
+    else
+      map.ErodeFluvial(erosion, deposit, c.Mask, c.LimitStarts, 3, c.Probability, c.Factor, c.Angle, false, 0.1f,
+                       nullptr);
+    SRand(13);
+    TPlainErosion plain{plainMap, plainErosion, plainDeposit, c.Mask, c.Probability, c.Factor, c.Angle, {}, {}};
+    plain.Run(c.Thermal, c.LimitStarts, 3);
+    EXPECT_EQ(Grid(map), Grid(plainMap)) << c.Name;
+    EXPECT_EQ(Grid(erosion), Grid(plainErosion)) << c.Name;
+    EXPECT_EQ(Grid(deposit), Grid(plainDeposit)) << c.Name;
+    EXPECT_NE(Grid(erosion), Grid(TTerrainHeightMap(61, 43))) << c.Name;  // material did move
+  }
+}
