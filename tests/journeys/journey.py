@@ -320,7 +320,7 @@ class Session:
         """The main window: a visible window of the program titled as the main window is, larger
         than the splash window that shows the same title before it."""
         self._running()
-        for w in self.xdotool("search", "--onlyvisible", "--pid", self.proc.pid, "--name",
+        for w in self.xdotool("search", "--all", "--onlyvisible", "--pid", self.proc.pid, "--name",
                               "^(%s|.* - %s)$" % (MAIN_TITLE, MAIN_TITLE), check_rc=False).split():
             try:
                 if self.geometry(w)[2] >= 800:
@@ -335,15 +335,15 @@ class Session:
 
     def find_window(self, title_regex):
         """The id of a visible window of the program whose whole title matches the regular expression,
-        or None."""
-        out = self.xdotool("search", "--onlyvisible", "--pid", self.proc.pid, "--name",
+        or None. (xdotool's search matches any one of its conditions unless told --all.)"""
+        out = self.xdotool("search", "--all", "--onlyvisible", "--pid", self.proc.pid, "--name",
                            "^(%s)$" % title_regex, check_rc=False).split()
         return out[0] if out else None
 
     def window_names(self):
         """The titles of the program's visible windows."""
         names = []
-        for w in self.xdotool("search", "--onlyvisible", "--pid", self.proc.pid, "--name", "",
+        for w in self.xdotool("search", "--all", "--onlyvisible", "--pid", self.proc.pid, "--name", "",
                               check_rc=False).split():
             name = self.xdotool("getwindowname", w, check_rc=False).strip()
             if name:
