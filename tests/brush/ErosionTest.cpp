@@ -15,6 +15,16 @@
 
 namespace {
 
+// A mask of width x height with all but about one cell in `oneIn` selected, drawn from `seed`.
+TSelectionMask ScatteredMask(int width, int height, uint32_t seed, int oneIn) {
+  TSelectionMask mask(width, height);
+  TRandom pick(seed);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (pick.Next() % oneIn != 0) mask.SelectCell(x, y);
+  return mask;
+}
+
 void Load(TTileHeightMap& map, const TRows& rows) {
   map.SetSize(int(rows[0].size()), int(rows.size()));
   for (size_t y = 0; y < rows.size(); ++y)
@@ -240,11 +250,7 @@ void RoughHills(TTileHeightMap& map, int width, int height, uint32_t seed) {
 }
 
 TEST(Erosion, ThermalPassOverThreadsGivesTheSingleThreadedMap) {
-  TSelectionMask mask(97, 71);
-  TRandom pick(5);
-  for (int y = 0; y < 71; ++y)
-    for (int x = 0; x < 97; ++x)
-      if (pick.Next() % 4 != 0) mask.SelectCell(x, y);
+  const TSelectionMask mask = ScatteredMask(97, 71, 5, 4);
   const struct {
     const char* Name;
     const TSelectionMask* Mask;
@@ -480,11 +486,7 @@ struct TPlainErosion {
 }  // namespace
 
 TEST(Erosion, CellsMatchThePlainPerCellFormulas) {
-  TSelectionMask mask(61, 43);
-  TRandom pick(9);
-  for (int y = 0; y < 43; ++y)
-    for (int x = 0; x < 61; ++x)
-      if (pick.Next() % 3 != 0) mask.SelectCell(x, y);
+  const TSelectionMask mask = ScatteredMask(61, 43, 9, 3);
   const struct {
     const char* Name;
     bool Thermal;

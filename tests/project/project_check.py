@@ -378,30 +378,8 @@ if __name__ == "__main__":
     main()
 
 
-def heightmap_cells(path):
-    """The heightmap block of a saved project file: (width, height, cell bytes)."""
-    import zlib
-    data = open(path, "rb").read()
-    if data[0:20].split(b"\0", 1)[0] != b"TerrainProjectFile":
-        raise ValueError("%s is not a project" % path)
-    body = zlib.decompressobj().decompress(data[57:])
-    r = Reader(body)
-    r.version(6)
-    r.take("3f")
-    r.take("h")
-    r.int32()
-    r.version(0)
-    for _ in range(r.int32()):
-        layer(r)
-    r.version(0)
-    size, _, width, height = r.take("ihii")
-    return width - 2, height - 2, bytes(body[r.at:r.at + width * height * size])
-
-
-def layer_cell_spans(path):
-    """The layers of a saved project file with their embedded maps: (body, [(name, width, height,
-    start, end)]), where body[start:end] holds the map's cells with their border (width and height
-    without it; 0, 0, start, start for a layer without a map)."""
+def _project_body(path):
+    """The inflated body of a saved project file, and a reader of it at its layers' count."""
     import zlib
     data = open(path, "rb").read()
     if data[0:20].split(b"\0", 1)[0] != b"TerrainProjectFile":
@@ -414,6 +392,24 @@ def layer_cell_spans(path):
     r.take("h")
     r.int32()
     r.version(0)
+    return body, r
+
+
+def heightmap_cells(path):
+    """The heightmap block of a saved project file: (width, height, cell bytes)."""
+    body, r = _project_body(path)
+    for _ in range(r.int32()):
+        layer(r)
+    r.version(0)
+    size, _, width, height = r.take("ihii")
+    return width - 2, height - 2, bytes(body[r.at:r.at + width * height * size])
+
+
+def layer_cell_spans(path):
+    """The layers of a saved project file with their embedded maps: (body, [(name, width, height,
+    start, end)]), where body[start:end] holds the map's cells with their border (width and height
+    without it; 0, 0, start, start for a layer without a map)."""
+    body, r = _project_body(path)
     layers = []
     for _ in range(r.int32()):
         at = r.at
