@@ -186,13 +186,13 @@ struct TStrokeWindow {
   // paint of the window system does not do: that walk is timed once more after the parts, on a
   // blank widget of the window ("render_walk", untimed, a part of paint2d's time).
   TSamples Picture, Paint2d, RenderSetUp, RenderWalk, Cells, Upload, MarkedPixels;
-  // Returns the time of the parts together.
-  double PaintCaused() {
+  // Returns the time of the parts together; `record` false leaves the parts' samples as they are.
+  double PaintCaused(bool record = true) {
     auto t0 = TBenchClock::now();
     View->BringShownUpToDate();
     auto t1 = TBenchClock::now();
     const QRect marked = View->MarkedRect();
-    MarkedPixels.Add(double(marked.width()) * marked.height());
+    if (record) MarkedPixels.Add(double(marked.width()) * marked.height());
     if (Offscreen.size() != View->size()) Offscreen = QImage(View->size(), QImage::Format_RGB32);
     // QWidget::render's set-up of the window first (made by rendering one pixel of a label of
     // the same window), then the paint itself.
@@ -213,6 +213,7 @@ struct TStrokeWindow {
       glFinish();
     }
     auto t5 = TBenchClock::now();
+    if (!record) return Seconds(t0, t1) + Seconds(t2, t3) + Seconds(t3, t5);
     if (!Blank) {
       Blank = new QWidget(Form.get());
       Blank->setGeometry(0, 0, 1, 1);
@@ -274,8 +275,13 @@ struct TStrokeWindow {
 // do because of it: the 2D view's pixels under the brush and the cursor, the 3D mesh region with
 // its display lists, finished on the GL side. The drawing of a 3D frame, the same whatever the
 // brush did (with a software GL driver a large part of a second for the whole terrain), is timed
-// apart on a frame with nothing changed ("frame"), and so is the move alone. The order of ours and the reference changes from one iteration to the next, so that
-// neither always finds the other's cells in the cache.
+// apart on a frame with nothing changed ("frame"), and so is the move alone. The order of ours
+// and the reference changes from one iteration to the next, so that neither always finds the
+// other's cells in the cache.
+// Each move is followed at once by the move back, with its own bare stamp
+// ("warm", untimed for the ratio): on a software GL driver the frame drawn between two moves
+// leaves little of their memory and code in the caches, and the warm pair shows what the same
+// work costs without that.
 void BM_ToolStrokeMove(benchmark::State& state) {
   TStrokeWindow w;
   if (!w.Open(state)) return;
@@ -284,10 +290,11 @@ void BM_ToolStrokeMove(benchmark::State& state) {
   w.Down(w.X, w.Y);
   w.Settle();
   int64_t k = 0;
-  TSamples ours, bare, alone, frame;
+  TSamples ours, bare, alone, frame, warmOurs, warmBare;
   const int32_t frames = w.Form->FramesPainted();
   for (auto _ : state) {
-    const int32_t x = (k & 1) ? w.X : w.X + MoveStep;
+    // Out to the neighbour timed, back to the middle warm.
+    const int32_t x = w.X + MoveStep;
     int32_t cx = 0, cy = 0;
     w.CellAt(x, w.Y, cx, cy);
     double tMove = 0, tBare = 0, tAlone = 0;
@@ -320,6 +327,31 @@ void BM_ToolStrokeMove(benchmark::State& state) {
     alone.Add(tAlone);
     state.SetIterationTime(tMove);
     state.PauseTiming();
+    // The warm pair, in the same order as the timed one.
+    {
+      const int32_t wx = w.X;
+      int32_t wcx = 0, wcy = 0;
+      w.CellAt(wx, w.Y, wcx, wcy);
+      auto move = [&] {
+        auto t0 = TBenchClock::now();
+        w.Move(wx, w.Y);
+        auto t1 = TBenchClock::now();
+        warmOurs.Add(Seconds(t0, t1) + w.PaintCaused(false));
+      };
+      auto stamp = [&] {
+        auto t0 = TBenchClock::now();
+        w.Map->AddBrush(brush, mask, wcx, wcy);
+        warmBare.Add(Seconds(t0, TBenchClock::now()));
+      };
+      if (k & 2) {
+        stamp();
+        move();
+      } else {
+        move();
+        stamp();
+      }
+      w.Form->UpdateTerrainRegion(brush.GetRect(wcx, wcy));
+    }
     // The reference stamp's change shown and the frames drawn (untimed); now and then a frame
     // with nothing changed.
     w.Form->UpdateTerrainRegion(brush.GetRect(cx, cy));
@@ -347,6 +379,9 @@ void BM_ToolStrokeMove(benchmark::State& state) {
   state.counters["AddBrush_median_us"] = 1e6 * bare.Median();
   state.counters["ratio_median"] = ours.Median() / bare.Median();
   state.counters["move_alone_median_us"] = 1e6 * alone.Median();
+  state.counters["move_warm_median_us"] = 1e6 * warmOurs.Median();
+  state.counters["AddBrush_warm_median_us"] = 1e6 * warmBare.Median();
+  state.counters["ratio_warm_median"] = warmOurs.Median() / warmBare.Median();
   state.counters["frame_median_us"] = 1e6 * frame.Median();
   w.SetPaintCounters(state, 1e6, "_median_us");
   state.counters["frames"] = double(w.Form->FramesPainted() - frames);
