@@ -111,13 +111,13 @@ def main(s):
     print("the erosion's progress window was seen repainted %d times" % repaints, flush=True)
 
     path = step("save", lambda: s.save_as("largest", timeout=600))
-    w, h, saved = project_check.heightmap_cells(path)
+    # The saved file's body (over 2 GiB) is inflated once for the map and the layers.
+    body, layers, (w, h, start, end) = project_check.cell_spans(path)
     check((w, h) == (SIDE, SIDE), "the saved map is %d x %d" % (w, h))
+    saved = body[start:end]
     check(saved.count(0) < len(saved), "the strokes changed no cell")
-    del saved
     # The erosion added its two layers, each a map of the project's size that holds the material
     # moved: some cells, where the strokes made slopes, are not zero.
-    body, layers = project_check.layer_cell_spans(path)
     names = [layer[0] for layer in layers]
     for name in ("Erosion", "Deposit"):
         check(name in names, "the saved project has no layer %s (layers %s)" % (name, names))
@@ -125,7 +125,6 @@ def main(s):
         check((lw, lh) == (SIDE, SIDE), "the layer %s holds a map of %d x %d" % (name, lw, lh))
         check(body.count(0, start, end) < end - start, "the layer %s holds only zero cells" % name)
     del body
-    _, _, saved = project_check.heightmap_cells(path)
 
     def reopen():
         s.key("ctrl+o")

@@ -395,20 +395,28 @@ def _project_body(path):
     return body, r
 
 
+def _heightmap_span(r):
+    """With the reader just past the layers: (width, height, start, end) of the heightmap block,
+    whose cells with their border lie at body[start:end] (width and height without it)."""
+    r.version(0)
+    size, _, width, height = r.take("ihii")
+    return width - 2, height - 2, r.at, r.at + width * height * size
+
+
 def heightmap_cells(path):
     """The heightmap block of a saved project file: (width, height, cell bytes)."""
     body, r = _project_body(path)
     for _ in range(r.int32()):
         layer(r)
-    r.version(0)
-    size, _, width, height = r.take("ihii")
-    return width - 2, height - 2, bytes(body[r.at:r.at + width * height * size])
+    width, height, start, end = _heightmap_span(r)
+    return width, height, bytes(body[start:end])
 
 
-def layer_cell_spans(path):
-    """The layers of a saved project file with their embedded maps: (body, [(name, width, height,
-    start, end)]), where body[start:end] holds the map's cells with their border (width and height
-    without it; 0, 0, start, start for a layer without a map)."""
+def cell_spans(path):
+    """The layers of a saved project file with their embedded maps, and its heightmap block, from
+    one reading of its body: (body, [(name, width, height, start, end)], (width, height, start,
+    end)), where body[start:end] holds a map's cells with their border (width and height without
+    it; 0, 0, start, start for a layer without a map)."""
     body, r = _project_body(path)
     layers = []
     for _ in range(r.int32()):
@@ -426,4 +434,4 @@ def layer_cell_spans(path):
         r.at = at
         layer(r)  # the whole record, checked as the project reader reads it
         layers.append((name,) + span)
-    return body, layers
+    return body, layers, _heightmap_span(r)
