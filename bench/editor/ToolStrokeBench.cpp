@@ -282,16 +282,21 @@ struct TStrokeWindow {
 // ("warm", untimed for the ratio): on a software GL driver the frame drawn between two moves
 // leaves little of their memory and code in the caches, and the warm pair shows what the same
 // work costs without that.
-void BM_ToolStrokeMove(benchmark::State& state) {
+// `frames` false: the 3D view is hidden, and between two moves the window paints its 2D view and
+// then waits about as long as a frame takes, on the clock alone (no memory touched, no system
+// call): what the caches keep of a move then is what this machine keeps across any such gap,
+// whatever the program draws in it.
+void StrokeMove(benchmark::State& state, bool frames) {
   TStrokeWindow w;
   if (!w.Open(state)) return;
+  if (!frames) w.Form->Canvas3d()->hide();
   const TBrushBitmap& brush = *w.Tool->GetBrush();
   const TSelectionMask* mask = w.Form->GetSelectionMask();
   w.Down(w.X, w.Y);
   w.Settle();
   int64_t k = 0;
   TSamples ours, bare, alone, frame, warmOurs, warmBare;
-  const int32_t frames = w.Form->FramesPainted();
+  const int32_t framesBefore = w.Form->FramesPainted();
   for (auto _ : state) {
     // Out to the neighbour timed, back to the middle warm.
     const int32_t x = w.X + MoveStep;
@@ -356,7 +361,11 @@ void BM_ToolStrokeMove(benchmark::State& state) {
     // with nothing changed.
     w.Form->UpdateTerrainRegion(brush.GetRect(cx, cy));
     w.Settle();
-    if (k % 8 == 0) {
+    if (!frames) {
+      const auto end = TBenchClock::now() + std::chrono::milliseconds(60);
+      while (TBenchClock::now() < end) {
+      }
+    } else if (k % 8 == 0) {
       auto f0 = TBenchClock::now();
       w.Form->Repaint3DView();
       w.PaintNow();
@@ -384,10 +393,13 @@ void BM_ToolStrokeMove(benchmark::State& state) {
   state.counters["ratio_warm_median"] = warmOurs.Median() / warmBare.Median();
   state.counters["frame_median_us"] = 1e6 * frame.Median();
   w.SetPaintCounters(state, 1e6, "_median_us");
-  state.counters["frames"] = double(w.Form->FramesPainted() - frames);
+  state.counters["frames"] = double(w.Form->FramesPainted() - framesBefore);
   w.SetViewCounters(state);
 }
+void BM_ToolStrokeMove(benchmark::State& state) { StrokeMove(state, true); }
 BENCHMARK(BM_ToolStrokeMove)->Arg(ProjectCells)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(Iterations(512));
+void BM_ToolStrokeMoveWithoutFrames(benchmark::State& state) { StrokeMove(state, false); }
+BENCHMARK(BM_ToolStrokeMoveWithoutFrames)->Arg(ProjectCells)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(Iterations(512));
 
 // The steps of one move, each timed alone on the brush's rectangle at the move's cell, in the
 // order of a move: the cursor position with its status text, the stamp, the 3D mesh region
