@@ -213,7 +213,9 @@ struct TStrokeWindow {
       glFinish();
     }
     auto t5 = TBenchClock::now();
-    if (!record) return Seconds(t0, t1) + Seconds(t2, t3) + Seconds(t3, t5);
+    // The window's set-up for QWidget::render (t1 to t2) is no part of a paint.
+    const double total = Seconds(t0, t1) + Seconds(t2, t5);
+    if (!record) return total;
     if (!Blank) {
       Blank = new QWidget(Form.get());
       Blank->setGeometry(0, 0, 1, 1);
@@ -224,14 +226,12 @@ struct TStrokeWindow {
     Blank->render(&Offscreen, QPoint(), QRegion(0, 0, 1, 1), QWidget::RenderFlags());
     RenderWalk.Add(Seconds(w0, TBenchClock::now()));
     if (sampled) Profiler().Set(true);
-    const double setUp = Seconds(t1, t2);
-    const double paint = Seconds(t2, t3);
     Picture.Add(Seconds(t0, t1));
-    Paint2d.Add(paint);
-    RenderSetUp.Add(setUp);
+    Paint2d.Add(Seconds(t2, t3));
+    RenderSetUp.Add(Seconds(t1, t2));
     Cells.Add(Seconds(t3, t4));
     Upload.Add(Seconds(t4, t5));
-    return Seconds(t0, t1) + paint + Seconds(t3, t5);
+    return total;
   }
   QImage Offscreen;
   QWidget* SetUpWidget = nullptr;
@@ -289,7 +289,10 @@ struct TStrokeWindow {
 void StrokeMove(benchmark::State& state, bool frames) {
   TStrokeWindow w;
   if (!w.Open(state)) return;
-  if (!frames) w.Form->Canvas3d()->hide();
+  if (!frames) {
+    if (!w.Form->Canvas3d()) return state.SkipWithError("no 3D view to hide");
+    w.Form->Canvas3d()->hide();
+  }
   const TBrushBitmap& brush = *w.Tool->GetBrush();
   const TSelectionMask* mask = w.Form->GetSelectionMask();
   w.Down(w.X, w.Y);
