@@ -62,8 +62,12 @@ bool TTerrainXFileExporter::WriteMdlFile(const std::string& fileName, const TBit
     out += char(0);
   };
 
+  // The file goes out as it is made: the skin of the largest tile texture is about a gigabyte,
+  // which held whole in memory would cost as much again and take a long moment to give back.
+  // Every band of skin rows is written at once, and each counts twice in the steps (made and
+  // written); the stream steps the bar again while its last bytes reach the disk.
+  TExportFileStream stream(fileName, [this](int64_t) { return ReportWriteStep(); });
   std::string out;
-  out.reserve(84 + 12 + size_t(width) * size_t(height) * 4 + size_t(nv) * 12 + size_t(nf) * 12 + 64);
   out += "MDL5";
   PutInt32(out, 0);
   for (float f : scale) PutFloat(out, f);
@@ -83,9 +87,14 @@ bool TTerrainXFileExporter::WriteMdlFile(const std::string& fileName, const TBit
   PutInt32(out, 12);  // 24-bit skin with mip levels
   PutInt32(out, width);
   PutInt32(out, height);
-  // A cancelled export stops here and writes nothing of this file.
+  // A cancelled export stops here and leaves nothing of this file.
+  auto band = [&](int64_t pixels) {
+    stream.Append(out);
+    out.clear();
+    return !stream.Fail() && WriteStep(2 * pixels);
+  };
   for (int32_t step : {1, 2, 4, 8})
-    if (!WriteMdlSkinLevel(out, texture, step, [this](int64_t pixels) { return WriteStep(pixels); })) return false;
+    if (!WriteMdlSkinLevel(out, texture, step, band)) return false;
 
   for (int32_t i = 0; i < nv; ++i) {
     const TVector3d t = i < texCoords.Count() ? texCoords[i] : TVector3d();
@@ -104,7 +113,6 @@ bool TTerrainXFileExporter::WriteMdlFile(const std::string& fileName, const TBit
   out.append(name, 16);
   for (int32_t i = 0; i < nv; ++i)
     putPacked(out, vertices[i], i < normals.Count() ? NearestMdlNormal(ModelDirection(normals[i])) : 0);
-  TExportFileStream stream(fileName, WrittenBytesStep(int64_t(out.size())));
   stream.Append(out);
   if (!stream.Commit()) return false;
   NoteWritten(fileName);

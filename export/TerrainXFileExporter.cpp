@@ -19,7 +19,7 @@ namespace {
 
 // Nanoseconds an MDL5 skin pixel takes to make and write (a 16384 x 16384 tile texture, on a
 // busy disk).
-constexpr double kSkinNs = 80;
+constexpr double kSkinNs = 12;
 
 void CheckTextureSize(int32_t width, int32_t height) {
   if (width < 1 || height < 1) throw std::invalid_argument("tile texture size below 1");

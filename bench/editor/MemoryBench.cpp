@@ -76,8 +76,8 @@ int RunMemoryProbe(const std::string& projectPath) {
   if (!form->LoadProject(projectPath)) return 3;
   const int64_t loadPeak = PeakResidentBytes();
   const TSample loaded;
-  // The terrain's display lists compiled ahead of the frame (the frame would compile them), so
-  // that what the GL driver keeps for them is seen apart from what drawing adds.
+  // The terrain's display lists compiled, when the first frame left any to compile, so that what
+  // the GL driver keeps for them is seen apart from what drawing adds.
   if (THeightMapSubMesh* mesh = form->GetTerrain() ? form->GetTerrain()->GetSubMesh() : nullptr;
       mesh && form->Renderer() && form->Canvas3d()->MakeCurrent()) {
     mesh->CompilePending(*form->Renderer());
@@ -85,7 +85,10 @@ int RunMemoryProbe(const std::string& projectPath) {
   }
   const TSample compiled;
   ResetPeak();
+  // LoadProject paints its first frame itself, under its progress window, so no frame comes
+  // unasked: a repaint is asked for, as a user turning the view asks for one.
   const int32_t frames = form->FramesPainted();
+  form->Repaint3DView();
   if (!WaitUntil([&] { return form->FramesPainted() > frames; })) return 4;
   // A few more frames, as a user turning the view would cause (the GL driver's working memory
   // for drawing the mesh settles after the first ones), and whatever the 2D views paint.
@@ -218,14 +221,14 @@ void BM_ResidentBytesPerCell(benchmark::State& state) {
   perCell("mesh_arrays", v["mesh_arrays"]);
   perCell("named", v["named_total"]);
   perCell("unnamed", grown - v["named_total"]);
-  state.counters["target_per_cell"] = 48;
+  state.counters["target_per_cell"] = 24;
 
   auto mb = [](double bytes) { return bytes / 1048576.0; };
   std::fprintf(stderr, "memory with a %.0f-cell map open (MiB; bytes per cell in brackets)\n", cells);
   std::fprintf(stderr, "  %-34s %9s %9s %9s %9s\n", "step", "rss", "anon", "code", "heap");
   const char* steps[] = {"before", "built", "shown", "loaded", "compiled", "after"};
   const char* names[] = {"before the window",    "window built (256 map)",        "shown, first frame",
-                         "LoadProject returned", "terrain display lists compiled", "frames painted after load"};
+                         "LoadProject returned (1st frame)", "terrain display lists compiled", "frames painted after load"};
   for (int i = 0; i < 6; ++i)
     std::fprintf(stderr, "  %-34s %9.1f %9.1f %9.1f %9.1f\n", names[i], mb(v[std::string("rss_") + steps[i]]),
                  mb(v[std::string("anon_") + steps[i]]), mb(v[std::string("file_") + steps[i]]),

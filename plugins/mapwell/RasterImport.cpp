@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -17,25 +18,64 @@ struct TDatasetCloser {
 };
 using TDataset = std::unique_ptr<GDALDataset, TDatasetCloser>;
 
-constexpr double kLowestSample = -32767.0, kHighestSample = 32767.0;
+constexpr int32_t kLowestSample = -32767, kHighestSample = 32767;
+constexpr int64_t kSampleSteps = int64_t(kHighestSample) - kLowestSample;  // 65534 steps, 65535 samples
 
-// How raster values become samples: sample = (value - Base) / Step. Values that fit the map's
-// range are kept as they are; a wider range is moved onto the map's centre and, only when its
-// span exceeds the map's, spread over the whole range, so a metre stays a metre wherever it can.
+// How raster values become samples. A value is first truncated toward zero, as ever; values that
+// fit the map's range are kept as they are. A span that fits the map's 65535 samples is moved onto
+// the map's centre by a whole number, so every value keeps a sample of its own and a metre stays a
+// metre; only a wider span is spread over the whole range, its ends on the range's ends.
 struct TSampleMapping {
-  double Base = 0, Step = 1;
+  double Lowest = 0;  // the lowest truncated value (when Spread)
+  double Shift = 0;   // a whole number: sample = value - Shift
+  double Step = 1;     // values a sample stands for (when Spread)
+  bool Spread = false;
   int32_t operator()(double v) const {
     if (std::isnan(v)) return 0;
-    return static_cast<int32_t>(std::clamp(std::trunc((v - Base) / Step), kLowestSample, kHighestSample));
+    const double t = std::trunc(v);
+    const double sample = Spread ? kLowestSample + std::round((t - Lowest) / Step) : t - Shift;
+    return static_cast<int32_t>(std::clamp(sample, double(kLowestSample), double(kHighestSample)));
   }
+  bool Identity() const { return !Spread && Shift == 0; }
 };
 
 TSampleMapping MappingFor(double lowest, double highest) {
   TSampleMapping m;
-  if (!(lowest <= highest) || (lowest >= kLowestSample && highest <= kHighestSample)) return m;
-  m.Step = std::max(1.0, (highest - lowest) / (kHighestSample - kLowestSample));
-  m.Base = (lowest + highest) / 2;
+  if (!(lowest <= highest)) return m;
+  const double low = std::trunc(lowest), high = std::trunc(highest);
+  if (low >= kLowestSample && high <= kHighestSample) return m;
+  const double span = high - low;
+  // Whole numbers stay exact in a double up to 2^53; farther out only spreading is exact enough.
+  if (span <= double(kSampleSteps) && std::abs(low) < 0x1p52) {
+    m.Shift = low + std::floor(span / 2);
+    return m;
+  }
+  m.Spread = true;
+  m.Lowest = low;
+  m.Step = span / double(kSampleSteps);
   return m;
+}
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", v);
+  return text;
+}
+
+// One line telling what the import did to the heights, shown only when it moved or spread them.
+std::string MappingMessage(const TSampleMapping& m, double lowest, double highest, bool anyMissing,
+                           int32_t missingSample) {
+  std::string text;
+  if (m.Spread) {
+    text = "The heights " + Number(std::trunc(lowest)) + " to " + Number(std::trunc(highest)) +
+           " were spread over the heightmap's range of -32767 to 32767, one step for every " + Number(m.Step) +
+           "; the height scale was multiplied by " + Number(m.Step) + " to match.";
+  } else {
+    text = std::string("The heights were ") + (m.Shift > 0 ? "lowered" : "raised") + " by " +
+           Number(std::abs(m.Shift)) + " to fit the heightmap's range of -32767 to 32767.";
+  }
+  if (anyMissing) text += " Cells without data were set to " + std::to_string(missingSample) + ".";
+  return text;
 }
 
 }  // namespace
@@ -93,6 +133,7 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   }
   auto missing = [&](int32_t raw) { return hasNoData && double(raw) == noData; };
   double lowest = INFINITY, highest = -INFINITY;
+  bool anyMissing = false;
   for (int64_t r = 0; r < rows; ++r) {
     int32_t* row = raster.data() + size_t(r) * size_t(cols);
     if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row, int(cols), 1, GDT_Int32, 0, 0) != CE_None) {
@@ -100,7 +141,10 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
       return;
     }
     for (int64_t c = 0; c < cols; ++c) {
-      if (missing(row[c])) continue;
+      if (missing(row[c])) {
+        anyMissing = true;
+        continue;
+      }
       const double v = row[c] * scale + offset;
       lowest = std::min(lowest, v);
       highest = std::max(highest, v);
@@ -122,8 +166,10 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   // The height scale goes with the step, so a sample times the height scale stays what the band's
   // scale makes of the raster's values.
   host.SetHeightScale(static_cast<float>(scale * mapping.Step));
-  // A missing value is the lowest height where the values had to be moved, else 0 as ever.
-  const int32_t missingSample = mapping.Step == 1 && mapping.Base == 0 ? 0 : mapping(lowest);
+  // A missing value is 0 where the values keep their heights; where they were moved or spread,
+  // 0 may stand for no height of the file, so it takes the lowest height the values were given
+  // (sea and voids are most often what a raster leaves without data).
+  const int32_t missingSample = mapping.Identity() ? 0 : mapping(lowest);
   for (int64_t r = 0; r < rows && r + startY < h; ++r) {
     const int32_t* row = raster.data() + size_t(r) * size_t(cols);
     for (int64_t c = 0; c < cols && c + startX < w; ++c)
@@ -134,4 +180,7 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   double transform[6] = {0, 1, 0, 0, 0, 1};
   if (data->GetGeoTransform(transform) == CE_None && std::isfinite(transform[1]) && transform[1] > 0)
     host.SetTileSize(static_cast<float>(double(needW) * transform[1]));
+  if (!mapping.Identity())
+    MessageDlg(MappingMessage(mapping, lowest, highest, anyMissing, missingSample), TMsgDlgType::Information, mbOK,
+               "Import");
 }

@@ -494,13 +494,10 @@ TEST(Exporter, ALargeTileTextureStepsWhileMadeAndWrittenAndCanBeStoppedThere) {
     TRecorder whole(stepped.Path());
     ASSERT_TRUE(e->Export(-1, &whole)) << c.Name;
     // The lists' end, three bands of the resampling and its end, three bands of the picture file,
-    // the tile's end. An MDL5 tile keeps its picture inside: three bands of its skin's first
-    // level, then a step a megabyte of its file.
+    // the tile's end. An MDL5 tile keeps its picture inside, written as it is made: three bands
+    // of its skin's first level in place of the picture file's.
     const bool picture = c.Mesh != emtMdl;
-    if (picture)
-      EXPECT_EQ(whole.Seen.size(), 9u) << c.Name;
-    else
-      EXPECT_GE(whole.Seen.size(), 6u + 3u + 12u) << c.Name;
+    EXPECT_EQ(whole.Seen.size(), 9u) << c.Name;
     EXPECT_EQ(whole.PictureSteps, picture ? 3 : 0) << c.Name;
     for (size_t i = 1; i < whole.Seen.size(); ++i) EXPECT_GE(whole.Seen[i], whole.Seen[i - 1]) << c.Name;
     EXPECT_DOUBLE_EQ(whole.Seen.back(), 1.0) << c.Name;
@@ -513,10 +510,10 @@ TEST(Exporter, ALargeTileTextureStepsWhileMadeAndWrittenAndCanBeStoppedThere) {
     EXPECT_EQ(names.size(), picture ? 2u : 1u) << c.Name;
 
     // Abort in the resampling (its second band) and in the picture file (its first band; in an
-    // MDL5 file, while its skin is made and while the file is written).
+    // MDL5 file, after the first and after the last band of its skin made and written).
     const std::vector<std::pair<size_t, bool>> stops =
         picture ? std::vector<std::pair<size_t, bool>>{{3, false}, {0, true}}
-                : std::vector<std::pair<size_t, bool>>{{3, false}, {7, false}, {whole.Seen.size() - 2, false}};
+                : std::vector<std::pair<size_t, bool>>{{3, false}, {6, false}, {8, false}};
     for (const auto& [step, inPicture] : stops) {
       TTempDir folder;
       e->SetFolder(folder.Path().string());

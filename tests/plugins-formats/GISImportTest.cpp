@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
@@ -129,39 +130,115 @@ TEST_F(TGISImport, FloatRasterWithScaleAndOffsetWithinTheMapsRange) {
   EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SetHeightScale 2", "SetTileSize 7.5"}));
 }
 
-// Values the map's range -32767..32767 cannot hold are moved onto it, and spread only as far as
-// their span needs, never clipped: a 16-bit unsigned raster keeps its upper half and its order.
-TEST_F(TGISImport, ValuesBeyondTheMapsRangeAreMappedOntoItNeverClipped) {
+// Every value from the lowest to the highest of a raster, 256 to a row, the last row filled up
+// with no-data cells (the raster's no-data value) or else with the highest value.
+struct TValueSweep {
+  int64_t Lowest, Highest;
+  std::optional<int64_t> NoData;
+  std::vector<int64_t> Cells;  // row-major, 256 to a row
+  std::vector<std::string> Rows;
+  TValueSweep(int64_t lowest, int64_t highest, std::optional<int64_t> noData)
+      : Lowest(lowest), Highest(highest), NoData(noData) {
+    for (int64_t v = lowest; v <= highest; ++v) Cells.push_back(v);
+    do Cells.push_back(noData ? *noData : highest);
+    while (Cells.size() % 256 != 0);
+    for (size_t r = 0; r < Cells.size() / 256; ++r) {
+      std::string row;
+      for (size_t c = 0; c < 256; ++c) row += std::to_string(Cells[r * 256 + c]) + " ";
+      Rows.push_back(row);
+    }
+  }
+};
+
+// How the import fits a raster's values into the map's range -32767..32767 (65535 samples): a
+// span that fits is moved by a whole number onto the map's centre, every value keeping a sample
+// of its own; only a wider span is spread over the range, its ends on the range's ends, and its
+// order kept. Moved or spread, the import says so in one line, with the height it gave the cells
+// without data (the lowest height given). Values that fit stay as they are and nothing is said.
+TEST_F(TGISImport, RasterValuesAreFittedIntoTheMapsRangeAndTheUserIsTold) {
   struct TCase {
     const char* What;
-    std::vector<std::string> Rows;
+    int64_t Lowest, Highest;
     std::string Options;
-    std::vector<int16_t> Row0, Row1;
+    std::optional<int64_t> NoData;
+    std::optional<int64_t> Shift;  // none: spread over the range
+    std::string Message;           // empty: no message
     std::string Scale;
   };
   const TCase cases[] = {
-      // A span of 40000 fits at a step of one: moved onto the centre, metres stay metres.
-      {"shifted", {"0 40000 100", "20000 -9999 39999"}, "-ot Int32", {-20000, 20000, -19900, 103, 104, 105},
-       {0, -20000, 19999, 109, 110, 111}, "SetHeightScale 1"},
-      // The whole 16-bit unsigned range: spread a hair beyond a step of one, the ends at the map's.
-      {"unsigned 16-bit", {"0 65535 40000", "32768 1 2"}, "-ot UInt16 -a_nodata none",
-       {-32767, 32767, 7232, 103, 104, 105}, {0, -32766, -32765, 109, 110, 111}, "SetHeightScale 1.00001526"},
-      // Scale and offset apply first: 40005 .. -39995 spread over the map's range.
-      {"scaled", {"20000 -20000 0", "10 -9999 -10"}, "-ot Int32 -a_scale 2 -a_offset 5", {32767, -32767, 0, 103, 104, 105},
-       {16, -32767, -16, 109, 110, 111}, "SetHeightScale 2.44148088"},
+      {"unsigned 16-bit, the whole range", 0, 65535, "-ot UInt16 -a_nodata none", std::nullopt, std::nullopt,
+       "The heights 0 to 65535 were spread over the heightmap's range of -32767 to 32767, one step for every "
+       "1.000015259; the height scale was multiplied by 1.000015259 to match.",
+       "SetHeightScale 1.00001526"},
+      // The odd sum of the ends once gave a centre of 47767.5, which merged 47767 and 47768.
+      {"unsigned 16-bit, the upper half", 30000, 65535, "-ot UInt16 -a_nodata none", std::nullopt, 47767,
+       "The heights were lowered by 47767 to fit the heightmap's range of -32767 to 32767.", "SetHeightScale 1"},
+      {"unsigned 16-bit, one beyond the range", 0, 32768, "-ot UInt16 -a_nodata none", std::nullopt, 16384,
+       "The heights were lowered by 16384 to fit the heightmap's range of -32767 to 32767.", "SetHeightScale 1"},
+      {"signed, below the range", -50000, 10000, "-ot Int32 -a_nodata none", std::nullopt, -20000,
+       "The heights were raised by 20000 to fit the heightmap's range of -32767 to 32767.", "SetHeightScale 1"},
+      {"signed 16-bit, its no-data value below the range", -32767, 32767, "-ot Int16 -a_nodata -32768", -32768, 0, "",
+       "SetHeightScale 1"},
+      {"unsigned 16-bit with no-data cells", 30000, 65535, "-ot UInt16 -a_nodata 0", 0, 47767,
+       "The heights were lowered by 47767 to fit the heightmap's range of -32767 to 32767. Cells without data were "
+       "set to -17767.",
+       "SetHeightScale 1"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
-    for (size_t i = 0; i < Doc.Heights.size(); ++i) Doc.Heights[i] = int16_t(100 + i);
-    Doc.Log.clear();
-    Choose(MakeRaster(Dir, c.What, c.Rows, 3, c.Options), 0, 0);
-    Run(&Doc.Table, 0);
-    ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
-    EXPECT_EQ(Row(0), c.Row0);
-    EXPECT_EQ(Row(1), c.Row1);
-    ASSERT_FALSE(Doc.Log.empty());
-    EXPECT_EQ(Doc.Log[0], c.Scale);
+    const TValueSweep sweep(c.Lowest, c.Highest, c.NoData);
+    // A document of its own, which the raster grows to its size.
+    TFakeHost doc{6, 5};
+    doc.RegistryKey = Doc.RegistryKey;
+    Dialogs.Messages.clear();
+    Choose(MakeRaster(Dir, "sweep", sweep.Rows, 256, c.Options), 0, 0);
+    Run(&doc.Table, 0);
+    if (c.Message.empty()) {
+      EXPECT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
+    } else {
+      ASSERT_EQ(Dialogs.Messages.size(), 1u);
+      EXPECT_EQ(Dialogs.Messages[0].Text, c.Message);
+      EXPECT_EQ(Dialogs.Messages[0].Caption, "Import");
+    }
+    ASSERT_EQ(doc.Width, 256);
+    ASSERT_EQ(doc.Height, int32_t(sweep.Cells.size() / 256));
+    ASSERT_GE(doc.Log.size(), 2u);
+    EXPECT_EQ(doc.Log[1], c.Scale);
+    // Value by value, in order: the sample each was given.
+    std::vector<int16_t> samples;
+    for (size_t i = 0; i < sweep.Cells.size(); ++i) {
+      const int16_t sample = doc.Heights[i];
+      if (c.NoData && sweep.Cells[i] == *c.NoData) {
+        // 0 as ever where the values kept their heights, else the lowest height given.
+        EXPECT_EQ(sample, !c.Shift ? -32767 : *c.Shift == 0 ? 0 : c.Lowest - *c.Shift) << "no-data cell " << i;
+        continue;
+      }
+      if (int64_t(i) <= c.Highest - c.Lowest) samples.push_back(sample);
+      if (c.Shift) ASSERT_EQ(sample, sweep.Cells[i] - *c.Shift) << "value " << sweep.Cells[i];
+    }
+    ASSERT_EQ(int64_t(samples.size()), c.Highest - c.Lowest + 1);
+    EXPECT_EQ(samples.front(), c.Shift ? c.Lowest - *c.Shift : -32767);
+    EXPECT_EQ(samples.back(), c.Shift ? c.Highest - *c.Shift : 32767);
+    EXPECT_TRUE(std::is_sorted(samples.begin(), samples.end())) << "the order is kept";
+    // Spread, 65536 values share the 65535 samples: exactly one pair meets.
+    const size_t distinct = size_t(std::unique(samples.begin(), samples.end()) - samples.begin());
+    EXPECT_EQ(distinct, c.Shift ? size_t(c.Highest - c.Lowest + 1) : 65535u);
   }
+}
+
+// Scale and offset apply before the fit: 40005 .. -39995 spread over the map's range.
+TEST_F(TGISImport, ScaleAndOffsetApplyBeforeTheFit) {
+  Choose(MakeRaster(Dir, "scaled", {"20000 -20000 0", "10 -9999 -10"}, 3, "-ot Int32 -a_scale 2 -a_offset 5"), 0,
+         0);
+  Run(&Doc.Table, 0);
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Messages[0].Text,
+            "The heights -39995 to 40005 were spread over the heightmap's range of -32767 to 32767, one step for "
+            "every 1.220740379; the height scale was multiplied by 1.220740379 to match. Cells without data were "
+            "set to -32767.");
+  EXPECT_EQ(Row(0), (std::vector<int16_t>{32767, -32767, 0, 103, 104, 105}));
+  EXPECT_EQ(Row(1), (std::vector<int16_t>{16, -32767, -16, 109, 110, 111}));
+  EXPECT_EQ(Doc.Log[0], "SetHeightScale 2.44148088");
 }
 
 TEST_F(TGISImport, RasterBeyondTheMapSizesItToWhatTheRasterNeedsBothWays) {
