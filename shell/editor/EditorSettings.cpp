@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Camera.h"
+#include "engine/Frustum.h"
 #include "engine/KorTerrain.h"
 #include "engine/WorldRenderer.h"
 #include "engine/views/WorldCanvasComponent.h"
@@ -272,6 +273,33 @@ void THeightMapEditorForm::KeepTerrainInView() {
   for (float x : {box.Min.x, box.Max.x})
     for (float z : {box.Min.z, box.Max.z}) farthest = std::max(farthest, (TVector3d(x, 0, z) - eye).Length());
   if (farthest * 1.05f > camera->GetFarPlane()) camera->SetFarPlane(farthest * 1.05f);
+}
+
+void THeightMapEditorForm::AimCameraAtLoadedMap() {
+  // The camera stays where the previous map left it, which on a map of another shape can be far
+  // off its ground or facing away from it: a camera above the map and seeing some of it is kept.
+  TCamera* camera = FWorld->GetCamera();
+  if (!FTerrain || !camera) return;
+  const TBoundingBox box = FTerrain->GetBounds();
+  const TVector3d eye = camera->GetPosition();
+  // Reset View itself stands on the map's edge.
+  const float slackX = 0.001f * box.SizeX(), slackZ = 0.001f * box.SizeZ();
+  const bool overMap = eye.x >= box.Min.x - slackX && eye.x <= box.Max.x + slackX && eye.z >= box.Min.z - slackZ &&
+                       eye.z <= box.Max.z + slackZ;
+  // Seeing the map: some point of a grid over its surface lies inside the view. (A whole box is
+  // too coarse a test for a map much larger than the view: it passes every plane of the view
+  // with one corner or another while the camera looks at the sky.)
+  TFrustum view;
+  view.SetFromCamera(*camera);
+  constexpr int kSamples = 33;
+  bool seen = false;
+  for (int i = 0; i < kSamples && overMap && !seen; ++i)
+    for (int j = 0; j < kSamples && !seen; ++j) {
+      TVector3d p(box.Min.x + box.SizeX() * (i + 0.5f) / kSamples, 0, box.Min.z + box.SizeZ() * (j + 0.5f) / kSamples);
+      p.y = FTerrain->GetHeightAt(p);
+      seen = view.TestSphere(p, 0) != 2;
+    }
+  if (!seen) ResetViewActionExecute();
 }
 
 void THeightMapEditorForm::ResetViewActionExecute() {

@@ -212,6 +212,9 @@ public:
   void LookAtMapFrom(const TVector3d& position);
   // Moves the camera's far plane out to the terrain's farthest corner when it falls short.
   void KeepTerrainInView();
+  // After a project load: Reset View when the camera stands outside the loaded map's ground or
+  // its view holds no part of the map.
+  void AimCameraAtLoadedMap();
   void UpdateViewAction(QAction* action, int index);
   static int32_t GetTextureSize(int32_t index);
   // The long command running now (its progress window is up), or none. Begin holds the map

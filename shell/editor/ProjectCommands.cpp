@@ -230,6 +230,7 @@ void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorS
   PlaceMainLight();
   UpdateSampleSteps();
   if (TCamera* camera = FWorld->GetCamera()) camera->SetFarPlane(2 * FRecord->TileSize);
+  AimCameraAtLoadedMap();
   Repaint3DView();
   RedrawHeightMapBitmap(&picture);
   ReplaceSelectionMask(nullptr);

@@ -318,7 +318,9 @@ void THeightMapEditorForm::SetCameraView(const TVector3d& position, const TVecto
 
 void THeightMapEditorForm::ZoomView(double factor) {
   if (!FHeightMapView || !FHeightMapBitmap) return;
-  FHeightMapView->ZoomAt(FHeightMapBitmap->Width() / 2, FHeightMapBitmap->Height() / 2, factor);
+  // About the middle of what the view shows: the bitmap's own middle, taken as a client point,
+  // lies outside the view on a map larger than it and would zoom away from the picture.
+  FHeightMapView->ZoomAt(FHeightMapView->width() / 2, FHeightMapView->height() / 2, factor);
 }
 
 void THeightMapEditorForm::ExtentsActionExecute() {

@@ -135,4 +135,55 @@ TEST_F(CameraPresets, EveryPresetAndStoredViewpointShowsTheTerrain) {
   }
 }
 
+// Opening a project aims the camera at the loaded map when the previous map's view would miss it:
+// a camera standing beyond the map's ground, or one above it looking at the sky, is given Reset
+// View; a camera above the map that sees it stays as it was. The project's stored viewpoints come
+// back as they were saved.
+TEST_F(CameraPresets, AnOpenedProjectShowsItsMap) {
+  const float scale = Form->GetHeightMap()->HeightScale;
+  TCamera& camera = *Form->GetWorld()->GetCamera();
+  UseMap(Hills(300, 129, scale));
+  Form->Action("EastAction")->trigger();
+  Form->Action("SetView2Action")->trigger();
+  const TVector3d storedAt = Form->GetProjectSettings().Viewports[1]->Position;
+  const std::string longMap = Dir.File("hills.kpj");
+  ASSERT_TRUE(Form->SaveProject(longMap));
+  auto square = std::make_unique<TTerrainHeightMap>(257, 257);
+  square->SetExtents(4000, 4000, scale);
+  UseMap(std::move(square));
+  const std::string squareMap = Dir.File("square.kpj");
+  ASSERT_TRUE(Form->SaveProject(squareMap));
+  // The share of terrain pixels in the lower half of the frame.
+  auto lowerHalf = [&] {
+    const QImage frame = Frame();
+    int terrain = 0, all = 0;
+    for (int y = frame.height() / 2; y < frame.height(); y += 2)
+      for (int x = 0; x < frame.width(); x += 2, ++all) terrain += IsTerrain(frame.pixelColor(x, y), true);
+    return double(terrain) / all;
+  };
+
+  // From the square map's Reset View place the long map lies far ahead: the camera moves.
+  Form->Action("ResetViewAction")->trigger();
+  ASSERT_TRUE(Form->LoadProject(longMap));
+  EXPECT_LE(camera.GetPosition().z, Form->GetTerrain()->GetSizeZ() * 1.001f);
+  EXPECT_GE(lowerHalf(), 0.8);
+  EXPECT_NEAR(Form->GetProjectSettings().Viewports[1]->Position.x, storedAt.x, 1e-3f);
+  EXPECT_NEAR(Form->GetProjectSettings().Viewports[1]->Position.z, storedAt.z, 1e-3f);
+  EXPECT_TRUE(Form->Action("View2Action")->isEnabled());
+
+  // Above the square map and seeing it: kept.
+  Form->Action("NorthAction")->trigger();
+  const TVector3d north = camera.GetPosition();
+  ASSERT_TRUE(Form->LoadProject(squareMap));
+  EXPECT_EQ(camera.GetPosition().x, north.x);
+  EXPECT_EQ(camera.GetPosition().z, north.z);
+
+  // Above the map looking up at the sky: Reset View.
+  camera.SetPosition(TVector3d(2000, 400, 2000));
+  camera.SetRotation(TVector3d(0, -1.2f, 0));
+  ASSERT_TRUE(Form->LoadProject(squareMap));
+  EXPECT_NEAR(camera.GetPosition().z, Form->GetTerrain()->GetSizeZ(), 1.0f);
+  EXPECT_GE(lowerHalf(), 0.8);
+}
+
 }  // namespace

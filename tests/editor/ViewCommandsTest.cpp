@@ -107,6 +107,26 @@ TEST_F(ViewCommands, LightShadesTheTwoDPictureAndZoomScalesIt) {
   EXPECT_NEAR(view.GetScale(), fitted, 1e-9);
 }
 
+// Zoom In and Zoom Out keep the cell under the middle of the view where it is, also on a map
+// larger than the view, whose own middle lies outside it as a view point.
+TEST_F(ViewCommands, ZoomKeepsTheCellUnderTheViewsMiddle) {
+  AnswerNewWithCustomSize(1024, 1024, true);
+  Form->Action("NewAction")->trigger();
+  ASSERT_EQ(Form->GetHeightMap()->GetWidth(), 1024);
+  THeightMapViewer& view = *Form->HeightMapView();
+  ASSERT_LT(view.width(), 1024);
+  const int cx = view.width() / 2, cy = view.height() / 2;
+  const TVector2d middle = view.ScreenToBitmap(cx, cy);
+  for (const char* action : {"ZoomInAction", "ZoomInAction", "ZoomOutAction", "ZoomOutAction", "ZoomOutAction"}) {
+    const double scale = view.GetScale();
+    Form->Action(action)->trigger();
+    EXPECT_NE(view.GetScale(), scale) << action;
+    const TVector2d now = view.ScreenToBitmap(cx, cy);
+    EXPECT_NEAR(now.x, middle.x, 1e-6) << action;
+    EXPECT_NEAR(now.y, middle.y, 1e-6) << action;
+  }
+}
+
 // An insert's text label, seen from above, in the colour the settings dialog's "Text Colour:" gives
 // it; Show Object Text takes it away and brings it back, and the choice is stored.
 TEST_F(ViewCommands, ObjectTextDrawsTheLabelsInTheChosenColour) {

@@ -3,7 +3,11 @@
 // display lists, and the renderer without multitexture.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/ContextHandle.h"
@@ -173,6 +177,53 @@ TEST_F(RendererGL, ReleasedDisplayListIsDeletedOnItsOwnContext) {
   EXPECT_EQ(list.GetId(), 0u);
   Renderer->BeginFrame();
   EXPECT_FALSE(glIsList(id));
+}
+
+// Text is drawn glyph by glyph from the advances that GetTextExtent sums: a space moves the pen by
+// its advance in every driver (an empty bitmap's move is lost by some), so each glyph stands where
+// the extent of the text before it says.
+TEST(RendererGLText, EveryGlyphStandsAtTheExtentOfTheTextBeforeIt) {
+  TScopedScriptedDialogs dialogs;
+  constexpr int W = 240, H = 40;
+  TOffscreenGLWindow window(W, H);
+  ASSERT_TRUE(window.Ok());
+  TRendererGL renderer(&window);
+  ASSERT_TRUE(renderer.GetFont().IsMade());
+  // The runs of columns holding the text's white pixels, left to right, as [first, last].
+  auto inkRuns = [&](const char* text) {
+    renderer.BeginFrame();
+    renderer.Clear(0, 0, 1);
+    renderer.SetColour(1, 1, 1, 1);
+    renderer.DrawText(TVector3d(10, 30, 0), text, false);
+    renderer.Flush();
+    const std::vector<uint32_t> frame = window.ReadFrame();
+    renderer.EndFrame();
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < W; ++x) {
+      bool ink = false;
+      for (int y = 0; y < H; ++y) ink = ink || frame[static_cast<size_t>(y) * W + x] == White;
+      if (!ink) continue;
+      if (!runs.empty() && runs.back().second == x - 1)
+        runs.back().second = x;
+      else
+        runs.emplace_back(x, x);
+    }
+    return runs;
+  };
+  const float space = renderer.GetTextExtent(" ").x, letter = renderer.GetTextExtent("I").x;
+  ASSERT_GE(space, 3);
+  EXPECT_EQ(renderer.GetTextExtent("I  I").x, 2 * letter + 2 * space);
+  const auto alone = inkRuns("I");
+  ASSERT_EQ(alone.size(), 1u);
+  // Each text ends in an "I" after a space: its last run is that "I", where the rest puts it.
+  for (const char* text : {"  I", "I I", "I  I", "I   I", "AB  CD I"}) {
+    const std::string before(text, std::strlen(text) - 1);
+    const auto runs = inkRuns(text);
+    ASSERT_FALSE(runs.empty()) << text;
+    EXPECT_NEAR(runs.back().first, alone[0].first + renderer.GetTextExtent(before.c_str()).x, 1.0) << text;
+    EXPECT_EQ(runs.back().second - runs.back().first, alone[0].second - alone[0].first) << text;
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST(RendererGLExtensions, SplitAndMatchExactNames) {
