@@ -108,7 +108,8 @@ std::optional<std::string> RunFileDialog(const TFileRequest& request, QFileDialo
 }  // namespace
 
 std::optional<std::string> TWidgetDialogs::AskOpenFile(const TFileRequest& request) {
-  return RunFileDialog(request, QFileDialog::AcceptOpen, QFileDialog::ExistingFile);
+  return RunFileDialog(request, QFileDialog::AcceptOpen,
+                       request.MustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
 }
 
 std::optional<std::string> TWidgetDialogs::AskSaveFile(const TFileRequest& request) {

@@ -103,7 +103,8 @@ void THeightMapEditorForm::SetEditWindow(const TAreaRect& rect, bool windowed, s
   if (rect.Set) FWindowSize = rect.Width();
   if (THeightMapLayer* layer = GetCurrentHeightMapLayer()) {
     layer->EditWindow.Windowed = FWindowed;
-    layer->EditWindow.Rect = rect;
+    // Leaving keeps the window's last place in the layer, so entering again comes back to it.
+    if (rect.Set) layer->EditWindow.Rect = rect;
     layer->EditWindow.Size = FWindowSize;
   }
   if (WindowMode) WindowMode->setChecked(FWindowed);
@@ -141,8 +142,8 @@ void THeightMapEditorForm::ApplyTerrainScales() {
     layer->SetHeightScale(FRecord->HeightScale);
     layer->SetTileSize(FRecord->TileSize);
   }
-  FHeightMap->SetExtents(FRecord->TileSize, FRecord->TileSize, FRecord->HeightScale);
-  if (FTerrain) FTerrain->SetSize(FRecord->TileSize);
+  // In windowed editing the live map keeps the window's share of the new tile.
+  ApplyLiveExtents();
   if (TCamera* camera = FWorld->GetCamera()) camera->SetFarPlane(2 * FRecord->TileSize);
 }
 

@@ -563,7 +563,7 @@ void THeightMapEditorForm::InitialiseEditor() {
   FHeightMap->SaveToBitmap(*FOverviewBitmap);
   FOverview = new THeightMapOverview(OverviewPanel, FOverviewBitmap.get());
   FOverview->setObjectName("Overview");
-  OverviewPanel->layout()->addWidget(FOverview);
+  static_cast<QVBoxLayout*>(OverviewPanel->layout())->addWidget(FOverview, 1);
   FOverview->OnMouseDown = [this](QObject*, Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
     OverviewMouseDown(b, x, y);
   };

@@ -294,6 +294,11 @@ private:
   // own sizes.
   void ApplyPanelSizes(int rightWidth, int bottomHeight);
   void ApplyEditWindow(TProgress* progress = nullptr);
+  // The live map's and the terrain's world extents for the window state in force (the tile, or
+  // the window's share of it); the tile size and height scale come from the project.
+  void ApplyLiveExtents();
+  // Windowed editing is on and its window lies inside the current layer.
+  bool WindowInForce();
   void LeaveWindowDisplay();
   void InitialiseEditor();
   void InitialiseWorld();

@@ -161,7 +161,8 @@ void THeightMapEditorForm::MakeHeightMapLayerCurrent(THeightMapLayer* layer, std
     StoreLiveHeightMap();
     StoreLayerTexture();
     old->EditWindow.Windowed = FWindowed;
-    old->EditWindow.Rect = FEditWindowRect;
+    // Outside windowed editing the layer keeps the place its window was left at.
+    if (FEditWindowRect.Set) old->EditWindow.Rect = FEditWindowRect;
     old->EditWindow.Size = FWindowSize;
   }
   const int32_t oldWidth = FHeightMap->GetWidth(), oldHeight = FHeightMap->GetHeight();
@@ -172,9 +173,10 @@ void THeightMapEditorForm::MakeHeightMapLayerCurrent(THeightMapLayer* layer, std
   FRecord->HeightScale = layer->HeightScale;
   FRecord->TileSize = layer->TileSize;
   FRecord->WaterHeight = layer->WaterHeight;
-  FEditWindowRect = layer->EditWindow.Rect;
   FWindowSize = layer->EditWindow.Size;
-  FWindowed = layer->EditWindow.Windowed && layer->Mask && EditWindowFits(FEditWindowRect, *layer->Mask);
+  FWindowed = layer->EditWindow.Windowed && layer->Mask && EditWindowFits(layer->EditWindow.Rect, *layer->Mask);
+  // The window in force; a layer not windowed keeps its last one for the next entering.
+  FEditWindowRect = FWindowed ? layer->EditWindow.Rect : TAreaRect();
   if (WindowMode) WindowMode->setChecked(FWindowed);
   if (QAction* resize = Action("ResizeAction")) resize->setEnabled(!FWindowed);
   LoadLayerTexture();

@@ -212,6 +212,8 @@ public:
     request.Filter = filter;
     request.FileName = last;
     request.DefaultExtension = extension;
+    // Modules ask the open dialog for files they are about to write as well: it takes a new name.
+    if (!save) request.MustExist = false;
     auto chosen = save ? Dialogs().AskSaveFile(request) : Dialogs().AskOpenFile(request);
     if (chosen) last = *chosen;
     return chosen;

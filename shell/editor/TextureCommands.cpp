@@ -112,8 +112,8 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
       FRecord->TileSize = layer->TileSize;
     }
     if (FTerrain) FTerrain->SetWaterHeight(FRecord->WaterHeight);
-    FHeightMap->SetExtents(FRecord->TileSize, FRecord->TileSize, FRecord->HeightScale);
-    if (FTerrain) FTerrain->SetSize(FRecord->TileSize);
+    // In windowed editing the live map keeps the window's share of the tile.
+    ApplyLiveExtents();
     PlaceMainLight();
     if (FTerrain) FTerrain->RebuildMesh();
     RefreshTerrainTexture();

@@ -52,6 +52,8 @@ void THeightMapEditorForm::BuildOverviewBar() {
   bar->addWidget(WindowSize);
   bar->addWidget(Snap);
   bar->addStretch(1);
+  // The caption row keeps its own height; the overview below it takes the rest of the panel.
+  Panel3->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   static_cast<QVBoxLayout*>(OverviewPanel->layout())->insertWidget(0, Panel3);
   connect(WindowMode, &QToolButton::clicked, this, [this] { WindowModeClick(); });
   connect(WindowSize, &QComboBox::activated, this, [this] { WindowSizeChange(); });
@@ -174,56 +176,74 @@ void THeightMapEditorForm::WindowSizeChange() {
   PushUndo(step.release());
 }
 
-// The live map, the terrain's display transform and texture window for the window state in force.
-void THeightMapEditorForm::ApplyEditWindow(TProgress* progress) {
-  THeightMapLayer* layer = GetCurrentHeightMapLayer();
+bool THeightMapEditorForm::WindowInForce() {
+  const THeightMapLayer* layer = GetCurrentHeightMapLayer();
+  return FWindowed && layer && layer->Mask && EditWindowFits(FEditWindowRect, *layer->Mask);
+}
+
+// The live map's world extents and the terrain's size, display transform and window box, for the
+// window state in force: the whole tile, or in windowed editing the window's share of it shown
+// magnified over the terrain region.
+void THeightMapEditorForm::ApplyLiveExtents() {
   const float tile = FRecord->TileSize;
-  // Handing the terrain its heightmap rebuilds the mesh, so the texture window the mesh takes its
-  // coordinates from is set first, and the mesh is built once rather than twice.
-  const bool hadMesh = FTerrain && FTerrain->GetMeshVertexCount() > 0;
-  if (FWindowed && layer && layer->Mask && EditWindowFits(FEditWindowRect, *layer->Mask)) {
-    const int32_t W = layer->Mask->GetWidth(), H = layer->Mask->GetHeight();
-    const TAreaRect& r = FEditWindowRect;
-    FHeightMap->SetSize(r.Width(), r.Height());
-    layer->Mask->GetSubMap(*FHeightMap, r);
-    const float c = tile / float(W);
-    const float extent = tile * float(r.Width()) / float(W);
-    FHeightMap->SetExtents(extent, extent, FRecord->HeightScale);
-    if (FTerrain) {
-      FTerrain->SetTextureWindow(TVector2d(float(r.Left) / float(W), float(r.Top) / float(H)),
-                                 TVector2d(float(r.Right) / float(W), float(r.Bottom) / float(H)));
-      FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
-      FTerrain->SetSize(extent);
-      FTerrain->DisplayTransformed = true;
-      FTerrain->DisplayScale = float(W) / float(r.Width());
-      FTerrain->DisplayOffset = TVector3d(-float(r.Left) * c, 0, -float(r.Top) * c);
-      FTerrain->InsertClipArea.MinX = float(r.Left) * c;
-      FTerrain->InsertClipArea.MinZ = float(r.Top) * c;
-      FTerrain->InsertClipArea.MaxX = float(r.Left) * c + extent;
-      FTerrain->InsertClipArea.MaxZ = float(r.Top) * c + extent;
-      FTerrain->InsertClipArea.Set = true;
-    }
-  } else {
-    if (layer && layer->Mask) FHeightMap->TTileHeightMap::Assign(*layer->Mask, progress);
+  if (!WindowInForce()) {
     FHeightMap->SetExtents(tile, tile, FRecord->HeightScale);
     if (FTerrain) {
-      FTerrain->SetTextureWindow(TVector2d(0, 0), TVector2d(1, 1));
-      FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
       FTerrain->SetSize(tile);
       FTerrain->DisplayTransformed = false;
       FTerrain->DisplayScale = 1.0f;
       FTerrain->DisplayOffset = TVector3d(0, 0, 0);
       FTerrain->InsertClipArea = TTerrainArea();
     }
+    return;
   }
+  const int32_t W = GetCurrentHeightMapLayer()->Mask->GetWidth();
+  const TAreaRect& r = FEditWindowRect;
+  const float c = tile / float(W);
+  const float extent = tile * float(r.Width()) / float(W);
+  FHeightMap->SetExtents(extent, extent, FRecord->HeightScale);
+  if (!FTerrain) return;
+  FTerrain->SetSize(extent);
+  FTerrain->DisplayTransformed = true;
+  FTerrain->DisplayScale = float(W) / float(r.Width());
+  FTerrain->DisplayOffset = TVector3d(-float(r.Left) * c, 0, -float(r.Top) * c);
+  FTerrain->InsertClipArea.MinX = float(r.Left) * c;
+  FTerrain->InsertClipArea.MinZ = float(r.Top) * c;
+  FTerrain->InsertClipArea.MaxX = float(r.Left) * c + extent;
+  FTerrain->InsertClipArea.MaxZ = float(r.Top) * c + extent;
+  FTerrain->InsertClipArea.Set = true;
+}
+
+// The live map, the terrain's display transform and texture window for the window state in force.
+void THeightMapEditorForm::ApplyEditWindow(TProgress* progress) {
+  THeightMapLayer* layer = GetCurrentHeightMapLayer();
+  const bool windowed = WindowInForce();
+  if (windowed) {
+    FHeightMap->SetSize(FEditWindowRect.Width(), FEditWindowRect.Height());
+    layer->Mask->GetSubMap(*FHeightMap, FEditWindowRect);
+  } else if (layer && layer->Mask) {
+    FHeightMap->TTileHeightMap::Assign(*layer->Mask, progress);
+  }
+  // The mesh takes its extents from the map when it is handed over: they are set first.
+  ApplyLiveExtents();
+  if (!FTerrain) return;
+  TVector2d start(0, 0), end(1, 1);
+  if (windowed) {
+    const float W = float(layer->Mask->GetWidth()), H = float(layer->Mask->GetHeight());
+    const TAreaRect& r = FEditWindowRect;
+    start = TVector2d(float(r.Left) / W, float(r.Top) / H);
+    end = TVector2d(float(r.Right) / W, float(r.Bottom) / H);
+  }
+  // Handing the terrain its heightmap rebuilds the mesh, so the texture window the mesh takes its
+  // coordinates from is set first, and the mesh is built once rather than twice.
+  const bool hadMesh = FTerrain->GetMeshVertexCount() > 0;
+  FTerrain->SetTextureWindow(start, end);
+  FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
+  // The terrain's depth follows the shape of the map it was just handed.
+  FTerrain->SetSize(FHeightMap->WorldWidth);
   // A terrain that had no mesh made it just now, after the texture window was given: once more.
-  if (FTerrain && !hadMesh) {
-    if (FWindowed && layer && layer->Mask && EditWindowFits(FEditWindowRect, *layer->Mask))
-      FTerrain->SetTextureWindow(
-          TVector2d(float(FEditWindowRect.Left) / float(layer->Mask->GetWidth()),
-                    float(FEditWindowRect.Top) / float(layer->Mask->GetHeight())),
-          TVector2d(float(FEditWindowRect.Right) / float(layer->Mask->GetWidth()),
-                    float(FEditWindowRect.Bottom) / float(layer->Mask->GetHeight())));
+  if (!hadMesh) {
+    FTerrain->SetTextureWindow(start, end);
     FTerrain->RebuildMesh();
   }
 }

@@ -290,4 +290,105 @@ TEST_F(WindowedEditing, ErosionUsesTheSelectionAtTheWindowsPlace) {
   EXPECT_EQ(outside, 0) << "cells away from the window's place (the window's own cells in the layer's corner)";
 }
 
+// Leaving windowed editing and entering it again brings the window back where it was left: right
+// away, after undoing the entering, and after a visit to another layer while not windowed.
+TEST_F(WindowedEditing, EnteringAgainComesBackWhereTheWindowWasLeft) {
+  Form->GetUndoList().SetLimit(100);
+  WindowSize()->setCurrentIndex(2);  // 128x128
+  emit WindowSize()->activated(2);
+  WindowMode()->click();
+  const TAreaRect middle(192, 160, 320, 288);
+  auto move = std::make_unique<TChangeWindowUndo>(Form.get(), Form->GetEditWindowRect(), true, middle, true);
+  move->Redo();
+  Form->PushUndo(move.release());
+  ASSERT_EQ(Form->GetEditWindowRect(), middle);
+
+  WindowMode()->click();
+  ASSERT_FALSE(Form->IsWindowed());
+  WindowMode()->click();
+  ASSERT_TRUE(Form->IsWindowed());
+  EXPECT_EQ(Form->GetEditWindowRect(), middle) << "left and entered again";
+  EXPECT_EQ(Form->GetHeightMap()->GetValue(0, 0), (192 + 3 * 160) % 1000);
+
+  Form->Action("UndoAction")->trigger();
+  ASSERT_FALSE(Form->IsWindowed());
+  WindowMode()->click();
+  EXPECT_EQ(Form->GetEditWindowRect(), middle) << "the entering undone, and entered again";
+
+  WindowMode()->click();
+  ASSERT_FALSE(Form->IsWindowed());
+  THeightMapLayer* main = Form->GetCurrentHeightMapLayer();
+  Form->AddEmptyMaskLayer();
+  ASSERT_NE(Form->GetCurrentHeightMapLayer(), main);
+  EXPECT_FALSE(Form->IsWindowed());
+  Form->SwitchToHeightMapLayer(main);
+  EXPECT_FALSE(Form->IsWindowed()) << "the layer was left outside windowed editing";
+  WindowMode()->click();
+  EXPECT_EQ(Form->GetEditWindowRect(), middle) << "after a visit to another layer";
+}
+
+// The scales applied while windowed (Settings > Ok, and a module's tile size through its undo
+// operation) keep the window's share of the tile: the live map's extent, the terrain's display
+// scale and offset and its window box are those that entering the window with the same tile gives.
+TEST_F(WindowedEditing, NewScalesWhileWindowedKeepTheWindowsShareOfTheTile) {
+  WindowSize()->setCurrentIndex(2);  // 128x128
+  emit WindowSize()->activated(2);
+  WindowMode()->click();
+  auto move = std::make_unique<TChangeWindowUndo>(Form.get(), Form->GetEditWindowRect(), true,
+                                                  TAreaRect(256, 128, 384, 256), true);
+  move->Redo();
+  Form->PushUndo(move.release());
+  TKorTerrain& terrain = *Form->GetTerrain();
+  const float tile = Form->GetProjectSettings().TileSize;
+
+  struct Case {
+    const char* what;
+    float tileSize;  // 0: the scales as they are (Settings > Ok with nothing changed)
+  };
+  for (const Case& c : {Case{"unchanged", 0.0f}, Case{"a module's new tile size", 2.0f * tile}}) {
+    SCOPED_TRACE(c.what);
+    if (c.tileSize > 0) {
+      TChangeTerrainScalesUndo scales(Form.get(), c.tileSize, Form->GetProjectSettings().HeightScale);
+      scales.Redo();
+    } else {
+      Form->ApplyTerrainScales();
+    }
+    const float t = Form->GetProjectSettings().TileSize;
+    const float share = t * 128.0f / 512.0f, c4 = t / 512.0f;
+    EXPECT_FLOAT_EQ(Form->GetHeightMap()->WorldWidth, share);
+    EXPECT_FLOAT_EQ(Form->GetHeightMap()->WorldDepth, share);
+    EXPECT_FLOAT_EQ(terrain.DisplayScale, 4.0f);
+    EXPECT_FLOAT_EQ(terrain.DisplayOffset.x, -256.0f * c4);
+    EXPECT_FLOAT_EQ(terrain.DisplayOffset.z, -128.0f * c4);
+    EXPECT_TRUE(terrain.InsertClipArea.Set);
+    EXPECT_FLOAT_EQ(terrain.InsertClipArea.MinX, 256.0f * c4);
+    EXPECT_FLOAT_EQ(terrain.InsertClipArea.MaxX, 256.0f * c4 + share);
+    EXPECT_FLOAT_EQ(terrain.InsertClipArea.MaxZ, 128.0f * c4 + share);
+  }
+  // Left, the whole layer has the whole (new) tile.
+  WindowMode()->click();
+  EXPECT_FLOAT_EQ(Form->GetHeightMap()->WorldWidth, 2.0f * tile);
+  EXPECT_FALSE(terrain.DisplayTransformed);
+}
+
+// The overview's caption row keeps its height however high the panel is made; the picture takes
+// the rest.
+TEST_F(WindowedEditing, TheOverviewFillsItsPanelBelowItsCaptionRow) {
+  QWidget* panel = Form->findChild<QWidget*>("OverviewPanel");
+  QWidget* caption = Form->findChild<QWidget*>("Panel3");
+  auto* splitter = Form->findChild<QSplitter*>("TreeSplitter");
+  WindowMode()->click();
+  QApplication::processEvents();
+  const int captionHeight = caption->height();
+  EXPECT_LT(captionHeight, 40);
+  for (int height : {100, 140}) {
+    const QList<int> sizes = splitter->sizes();
+    splitter->setSizes({height, sizes[0] + sizes[1] - height});
+    QApplication::processEvents();
+    ASSERT_EQ(panel->height(), height);
+    EXPECT_EQ(caption->height(), captionHeight);
+    EXPECT_GE(Form->Overview()->height(), height - captionHeight - 8);
+  }
+}
+
 }  // namespace
