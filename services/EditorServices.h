@@ -80,7 +80,8 @@ public:
   virtual void RegisterConvertEdit(TConvertEdit* e) = 0;
   virtual void UnregisterConvertEdit(TConvertEdit* e) = 0;
   virtual void RefreshConvertEdits() = 0;
-  // Metres per heightmap cell (tile size / grid size) and metres per height unit.
+  // Metres per heightmap cell (the live map's world width / its width in cells) and metres per
+  // height unit.
   virtual double GetCellSizeFactor() const = 0;
   virtual double GetHeightScaleFactor() const = 0;
   virtual void OfferTexturedMode() = 0;

@@ -244,14 +244,17 @@ void CopySettingsDialogFields(const THeightMapEditorSettings& from, THeightMapEd
   to.ViewDistanceFogging = from.ViewDistanceFogging;
 }
 
-THeightMapEditorSettingsForm::THeightMapEditorSettingsForm(QWidget* owner, THeightMapEditorSettings& record)
+THeightMapEditorSettingsForm::THeightMapEditorSettingsForm(QWidget* owner, THeightMapEditorSettings& record,
+                                                           int32_t cellsAcross)
     : TTextureBasicForm(QStringLiteral("HeightMapEditorSettingsForm"), owner),
       FRecord(record),
       FCopy(std::make_unique<THeightMapEditorSettings>()) {
   // Only the fields the dialog shows are copied: the heightmap layers can be large and the
   // dialog never touches them.
   CopySettingsDialogFields(record, *FCopy);
-  FCopy->GridSize = record.GridSize;
+  // The copy's grid size only divides the pixel width shown, and is never written back: the
+  // map's own width when the caller knows it.
+  FCopy->GridSize = cellsAcross > 0 ? cellsAcross : record.GridSize;
 
   setWindowTitle(QString::fromUtf8(ProductName) + QStringLiteral(" Settings"));
   SetHelpKeyword(this, "settings.htm");

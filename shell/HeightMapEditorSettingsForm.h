@@ -29,7 +29,9 @@ class THeightMapEditorSettingsForm : public TTextureBasicForm {
   Q_OBJECT
 public:
   // record: the caller's; it must outlive the dialog and is written only by OkButtonClick.
-  THeightMapEditorSettingsForm(QWidget* owner, THeightMapEditorSettings& record);
+  // cellsAcross: the map's width in cells, which the pixel width divides the tile size by (0:
+  // the record's grid size).
+  THeightMapEditorSettingsForm(QWidget* owner, THeightMapEditorSettings& record, int32_t cellsAcross = 0);
   ~THeightMapEditorSettingsForm() override;
 
   // The order of the texture-size list: index n is a square texture of side 32 << n.

@@ -32,6 +32,17 @@ public:
   // The normals take the map's own spacings and height scale.
   void GradientFactors(float& p, float& q, float& r, float& s) const override;
 
+  // The terrain is laid out and drawn in square cells of WorldWidth / W, whatever the depth
+  // extent holds (New and Load give a map of any shape the tile size both ways): CellSize() is a
+  // cell's side, DrawnWidth() x DrawnDepth() the ground the terrain covers. Whatever converts
+  // cells to world units, or asks whether a point is on the terrain, goes by these. A map of no
+  // columns has cells of size 0.
+  float CellSize() const { return GetWidth() > 0 ? WorldWidth / float(GetWidth()) : 0.0f; }
+  float DrawnWidth() const { return WorldWidth; }
+  float DrawnDepth() const {
+    return GetWidth() > 0 ? float(double(WorldWidth) * double(GetHeight()) / double(GetWidth())) : 0.0f;
+  }
+
   // The cell times the height scale; 0 for a float map.
   float GetScaledValue(int32_t x, int32_t y) const { return float(GetValue(x, y)) * HeightScale; }
   // u and v in 0..1 across the map: the bilinear height times the height scale.

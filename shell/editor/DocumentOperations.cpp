@@ -149,8 +149,11 @@ void THeightMapEditorForm::RefreshConvertEdits() {
   for (TConvertEdit* e : FConvertEdits) e->SetValue(e->GetValue());
 }
 
+// The map's own cell, not the record's grid size: that stays as the project file stores it,
+// while the map may have any width.
 double THeightMapEditorForm::GetCellSizeFactor() const {
-  return FRecord->GridSize != 0 ? double(FRecord->TileSize) / FRecord->GridSize : 0.0;
+  if (!FHeightMap || FHeightMap->GetWidth() <= 0) return 0.0;
+  return double(FHeightMap->DrawnWidth()) / double(FHeightMap->GetWidth());
 }
 
 double THeightMapEditorForm::GetHeightScaleFactor() const { return FRecord->HeightScale; }

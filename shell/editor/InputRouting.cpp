@@ -63,9 +63,10 @@ void THeightMapEditorForm::ShowCameraIn2DView(const TVector3d& pos, const TVecto
   if (!FHeightMapView) return;
   const float scale = TerrainToSceneScale(1.0f);
   const float x = pos.x / scale, z = pos.z / scale;
-  const float cellsX = FHeightMap->WorldWidth != 0 ? float(FHeightMap->GetWidth()) / FHeightMap->WorldWidth : 0.0f;
-  const float cellsZ = FHeightMap->WorldDepth != 0 ? float(FHeightMap->GetHeight()) / FHeightMap->WorldDepth : 0.0f;
-  FHeightMapView->SetMarker(TVector2d(x * cellsX, z * cellsZ), TVector2d(-dir.x, -dir.z));
+  // Cells are square as the terrain is drawn: one size for both axes.
+  const float cell = FHeightMap->CellSize();
+  const float cells = cell != 0 ? 1.0f / cell : 0.0f;
+  FHeightMapView->SetMarker(TVector2d(x * cells, z * cells), TVector2d(-dir.x, -dir.z));
 }
 
 std::unique_ptr<TTerrainTool> THeightMapEditorForm::CreateTool(int32_t id) {
@@ -140,12 +141,14 @@ bool THeightMapEditorForm::PickHeightMap(int32_t x, int32_t y, TVector2d& cell) 
   const float scale = TerrainToSceneScale(1.0f);
   ray.Origin = ray.Origin * (1.0f / scale);
   if (FHeightMap->IntersectRay(ray, cell)) return true;
-  // A ray that misses the terrain is met with the ground plane; each axis has its own spacing.
+  // A ray that misses the terrain is met with the ground plane, in the square cells the terrain
+  // is drawn with.
   if (ray.Direction.y == 0) return false;
   const float t = -ray.Origin.y / ray.Direction.y;
-  if (t < 0) return false;
+  const float size = FHeightMap->CellSize();
+  if (t < 0 || size == 0) return false;
   const TVector3d hit = ray.Origin + ray.Direction * t;
-  cell = TVector2d(hit.x / FHeightMap->SpacingX, hit.z / FHeightMap->SpacingY);
+  cell = TVector2d(hit.x / size, hit.z / size);
   return true;
 }
 
@@ -163,7 +166,8 @@ TVector3d THeightMapEditorForm::ScreenToWorld(int32_t x, int32_t y) {
   TVector2d cell;
   if (FHeightMap->IntersectRay(ray, cell)) {
     const float h = float(FHeightMap->GetValue(int32_t(cell.x), int32_t(cell.y)));
-    return TVector3d(cell.x * FHeightMap->SpacingX, h * FHeightMap->HeightScale, cell.y * FHeightMap->SpacingY);
+    const float size = FHeightMap->CellSize();
+    return TVector3d(cell.x * size, h * FHeightMap->HeightScale, cell.y * size);
   }
   if (ray.Direction.y != 0) {
     const float t = -ray.Origin.y / ray.Direction.y;

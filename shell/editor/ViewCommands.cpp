@@ -172,7 +172,7 @@ void THeightMapEditorForm::Repaint3DView() {
 void THeightMapEditorForm::SetBrushWidth(float width) {
   FBrushWidth = width;
   if (!FRenderer) return;
-  float radius = width * FHeightMap->SpacingX * 0.5f;
+  float radius = width * FHeightMap->CellSize() * 0.5f;
   FRenderer->CircleRadius = TerrainToSceneScale(radius);
 }
 
@@ -182,8 +182,8 @@ void THeightMapEditorForm::UpdateCursorPosition(const TVector2d& point, bool rep
     if (repaint) Repaint3DView();
     return;
   }
-  const float spacing = FHeightMap->SpacingX, rowSpacing = FHeightMap->SpacingY;
-  TVector3d world(point.x * spacing, 0, point.y * rowSpacing);
+  const float spacing = FHeightMap->CellSize();
+  TVector3d world(point.x * spacing, 0, point.y * spacing);
   world.y = FTerrain ? FTerrain->GetHeightMapHeight(world) : 0.0f;
   if (FRenderer) FRenderer->SetMarkerPosition(TerrainToSceneCoords(world));
   if (repaint) Repaint3DView();
@@ -230,7 +230,7 @@ void THeightMapEditorForm::UpdateSelection3d() {
     FRenderer->SetSelectionMask3d(nullptr);
     return;
   }
-  const float spacing = FHeightMap->GetWidth() > 0 ? FHeightMap->WorldWidth / float(FHeightMap->GetWidth()) : 1.0f;
+  const float spacing = FHeightMap->GetWidth() > 0 ? FHeightMap->CellSize() : 1.0f;
   const TSettingsColour& c = FRecord->SelectAreaMarkerColour;
   FRenderer->SetSelectionMask3d(std::make_unique<TSelectionMask3d>(FWorld.get(), FSelection.get(), spacing,
                                                                    DisplayScaleOf(FTerrain), TRenderColour{c[0], c[1], c[2], c[3]},
@@ -342,7 +342,10 @@ int32_t THeightMapEditorForm::GetTextureSize(int32_t index) {
 void THeightMapEditorForm::SettingsActionExecute() {
   // The dialog shows the map's current height details.
   FHeightMap->RecalcMinMax();
-  THeightMapEditorSettingsForm dialog(this, *FRecord);
+  // Its pixel width is the whole map's cell, also while a window of it is edited.
+  const THeightMapLayer* layer = GetCurrentHeightMapLayer();
+  const int32_t across = FWindowed && layer && layer->Mask ? layer->Mask->GetWidth() : FHeightMap->GetWidth();
+  THeightMapEditorSettingsForm dialog(this, *FRecord, across);
   if (ExecModal(dialog) != TModalResult::OK) return;
   const THeightMapEditorSettings& r = *FRecord;
   if (FTerrain) {

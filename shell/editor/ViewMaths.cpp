@@ -20,7 +20,8 @@ int32_t SampleStepCount(int64_t vertexCount) {
 }
 
 TTerrainArea CellRectToWorldArea(const TTerrainHeightMap& map, const TCellRect& r) {
-  const float sx = map.SpacingX, sz = map.SpacingY;
+  // The same square cell for both axes, as the terrain is drawn.
+  const float sx = map.CellSize(), sz = sx;
   const float x0 = float(int32_t(float(r.Left) * sx)), z0 = float(int32_t(float(r.Bottom) * sz));
   const float x1 = float(int32_t(float(r.Right) * sx)), z1 = float(int32_t(float(r.Top) * sz));
   TTerrainArea area;

@@ -73,7 +73,7 @@ TEST_F(ToolRouting, TheBrushCursorFollowsTheMouseInTheTwoDView) {
   auto markerAt = [&](const QPoint& p) {
     const TVector2d cell = View().ScreenToBitmap(p.x(), p.y());
     const TTerrainHeightMap* map = Form->GetHeightMap();
-    TVector3d world(cell.x * map->SpacingX, 0, cell.y * map->SpacingY);
+    TVector3d world(cell.x * map->CellSize(), 0, cell.y * map->CellSize());
     world.y = Form->GetTerrain()->GetHeightMapHeight(world);
     return Form->TerrainToSceneCoords(world);
   };
@@ -89,6 +89,50 @@ TEST_F(ToolRouting, TheBrushCursorFollowsTheMouseInTheTwoDView) {
   Move(&View(), b, Qt::LeftButton);
   EXPECT_EQ(Form->Renderer()->MarkerPosition, before);
   Release(&View(), Qt::LeftButton, b);
+}
+
+// On a map longer than it is deep the terrain is drawn in square cells of tile size / width: the
+// brush marker, the camera's mark in the 2D view and a point picked on the terrain land where
+// those cells are, not where the depth extent (the tile size again) would stretch the rows.
+TEST_F(ToolRouting, OnALongMapCellsAndWorldPointsMeetInSquareCells) {
+  AnswerNewWithCustomSize(300, 129, true);
+  Form->Action("NewAction")->trigger();
+  TTerrainHeightMap& map = *Form->GetHeightMap();
+  ASSERT_EQ(map.GetHeight(), 129);
+  for (int y = 0; y < 129; ++y)
+    for (int x = 0; x < 300; ++x) map.SetValue(x, y, int16_t(100 + y));
+  Form->CommitHeightMap();
+  const float cell = 4000.0f / 300;
+  ASSERT_FLOAT_EQ(map.CellSize(), cell);
+  ASSERT_FLOAT_EQ(map.DrawnDepth(), 1720.0f);
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr; }, 5000));
+  // The brush marker over cell (150, 120) stands on the ground there, well inside the far edge.
+  Form->UpdateCursorPosition(TVector2d(150, 120), false);
+  const TVector3d marker = Form->Renderer()->MarkerPosition;
+  EXPECT_FLOAT_EQ(marker.x, 150 * cell);
+  EXPECT_FLOAT_EQ(marker.z, 120 * cell);
+  EXPECT_GT(marker.y, 200 * map.HeightScale) << "the marker is off the terrain";
+
+  // The camera at a world point shows in the 2D view at that point's cell.
+  Form->ShowCameraIn2DView(TVector3d(150 * cell, 50, 100 * cell), TVector3d(0, 0, 1));
+  EXPECT_NEAR(View().GetMarkerPosition().x, 150, 1e-3);
+  EXPECT_NEAR(View().GetMarkerPosition().y, 100, 1e-3);
+
+  // A pick straight down onto cell (40, 110) of the 3D view gives that cell and its world point.
+  TWorldCanvasComponent* canvas = Form->Canvas3d();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > 0; }, 5000));
+  TCamera& camera = *Form->GetWorld()->GetCamera();
+  camera.SetPosition(TVector3d(40.5f * cell, 3000, 110.5f * cell));
+  camera.SetRotation(TVector3d(0, 1.5707963f, 0));  // straight down
+  canvas->grabFramebuffer();
+  const QPoint middle(canvas->width() / 2, canvas->height() / 2);
+  const TVector2d picked = Form->ScreenToHeightMap(middle.x(), middle.y());
+  EXPECT_NEAR(picked.x, 40.5f, 1.0f);
+  EXPECT_NEAR(picked.y, 110.5f, 1.0f);
+  const TVector3d world = Form->ScreenToWorld(middle.x(), middle.y());
+  EXPECT_NEAR(world.x, 40.5f * cell, cell);
+  EXPECT_NEAR(world.z, 110.5f * cell, cell);
 }
 
 TEST_F(ToolRouting, BuildStrokeInTheTwoDViewIsOneUndoStep) {

@@ -20,7 +20,7 @@ TEST(ViewMaths, SampleStepsFollowTheMeshSize) {
   for (auto [vertices, code] : meshes) EXPECT_EQ(SampleStepCode(SampleStepCount(vertices)), code) << vertices;
 }
 
-TEST(ViewMaths, CellRectanglesBecomeWorldRectanglesPerAxis) {
+TEST(ViewMaths, CellRectanglesBecomeWorldRectanglesInSquareCells) {
   TTerrainHeightMap map(512, 512);
   map.SetExtents(4000, 4000, 1);
   TTerrainArea area = CellRectToWorldArea(map, TCellRect(10, 30, 15, 20));
@@ -28,13 +28,14 @@ TEST(ViewMaths, CellRectanglesBecomeWorldRectanglesPerAxis) {
   EXPECT_EQ(area.MaxX, 117);
   EXPECT_EQ(area.MinZ, 156);
   EXPECT_EQ(area.MaxZ, 234);
-  // A map that is not square: rows have their own spacing.
+  // A map that is not square: its cells are as square as the terrain draws them, whatever the
+  // depth extent holds (New gives every map the tile size both ways).
   TTerrainHeightMap wide(300, 200);
-  wide.SetExtents(3000, 1000, 1);
+  wide.SetExtents(3000, 3000, 1);
   area = CellRectToWorldArea(wide, TCellRect(0, 100, 300, 50));
   EXPECT_EQ(area.MaxX, 3000);
-  EXPECT_EQ(area.MinZ, 250);
-  EXPECT_EQ(area.MaxZ, 500);
+  EXPECT_EQ(area.MinZ, 500);
+  EXPECT_EQ(area.MaxZ, 1000);
 }
 
 // Each number as the strings print a double: up to six significant digits, exponents beyond.

@@ -27,14 +27,14 @@ TMultiMeshTool::TMultiMeshTool(TEditorServices* editor) : FEditor(editor) {
 int64_t TMultiMeshTool::Columns() const {
   const TTerrainHeightMap* map = FEditor ? FEditor->GetHeightMap() : nullptr;
   if (!map || !(Data.SpacingX > 0)) return 0;
-  const double n = std::trunc(double(map->WorldWidth) / double(Data.SpacingX));
+  const double n = std::trunc(double(map->DrawnWidth()) / double(Data.SpacingX));
   return n > 0 ? static_cast<int64_t>(std::min(n, 9.0e15)) : 0;
 }
 
 int64_t TMultiMeshTool::Rows() const {
   const TTerrainHeightMap* map = FEditor ? FEditor->GetHeightMap() : nullptr;
   if (!map || !(Data.SpacingZ > 0)) return 0;
-  const double n = std::trunc(double(map->WorldDepth) / double(Data.SpacingZ));
+  const double n = std::trunc(double(map->DrawnDepth()) / double(Data.SpacingZ));
   return n > 0 ? static_cast<int64_t>(std::min(n, 9.0e15)) : 0;
 }
 
@@ -162,7 +162,8 @@ bool TMultiMeshTool::Scatter(TInsert* parent, TProgress* progress) {
   const int64_t columns = Columns();
   const int64_t rows = Rows();
   const int64_t total = columns * rows;  // each below 9e15 and bounded by the float extents
-  const float width = FMap->WorldWidth, depth = FMap->WorldDepth;
+  // The ground as drawn: on a map longer than it is deep the depth extent reaches past it.
+  const float width = FMap->DrawnWidth(), depth = FMap->DrawnDepth();
   bool aborted = false;
   int32_t counter = 1;
 

@@ -1,0 +1,134 @@
+# Multiple Object Placement on a map longer than it is deep: File New of 300 x 129 cells over the
+# default 4000 metres, Auto Terrain for hills, a marker, Add Multiple Inserts with the default
+# 40-metre spacing, Export Objects. Every insert stands on the terrain as it is drawn, in square
+# cells of 4000 / 300 metres: x in [0, 4000), z in [0, 129 x 4000 / 300 = 1720), and on the ground
+# there (its height follows the terrain's by the same offset everywhere), read back from the saved
+# project's heightmap.
+import os
+import re
+import sys
+import zlib
+
+import journey
+from journey import check
+
+sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
+import project_check  # noqa: E402  (the tests' own reader of project and object records)
+
+WIDTH, DEPTH = 300, 129
+SPACING = 40.0  # the dialog's default
+
+
+def new_long_map(s):
+    """File New with a custom size of WIDTH x DEPTH and no automatic generation; the dialog's
+    fields are clicked where its fixed layout puts them (as Session.new_project does)."""
+    s.key("ctrl+n")
+    dialog, _ = s.wait_dialog("New File")
+    x, y, w, h = s.geometry(dialog)
+    s.click(x + 18, y + 73)  # Custom size
+    for field_y, value in ((101, WIDTH), (135, DEPTH)):
+        s.click(x + 159, y + field_y)
+        s.key("ctrl+a")
+        s.type(str(value))
+    s.click(x + 30, y + 405)  # Auto Generation: None
+    s.key("Return")
+    s.wait_closed(dialog, timeout=60)
+    s.wait_main_active(timeout=60)
+    s.wait_idle()
+
+
+def inserts_in(path):
+    """(x, y, z) of every insert of an object file ("KVObjects" container), read by the tests'
+    reader."""
+    data = open(path, "rb").read()
+    check(data[0:20].split(b"\0", 1)[0] == b"KVObjects", "%s is not an object file" % path)
+    body = zlib.decompressobj().decompress(data[57:]) if data[56] == 1 else data[53:]
+    out = []
+    project_check.world(project_check.Reader(body), out)
+    places = []
+    for line in out:
+        if line.startswith("insert"):
+            at = re.search(r" at (\S+) label ", line).group(1)
+            places.append(tuple(float(v) for v in at.split(",")))
+    return places
+
+
+def ground(cells, scale, tile, x, z):
+    """The terrain's height under (x, z) as the program measures it: square cells of tile / WIDTH,
+    bilinear over the cells (u x (W - 1), v x (H - 1)), times the height scale."""
+    width, height, data = cells
+    stored = width + 2  # the block keeps a one-cell border
+
+    def h(i, j):
+        i = min(max(i, 0), width - 1)
+        j = min(max(j, 0), height - 1)
+        at = 2 * ((j + 1) * stored + i + 1)
+        return int.from_bytes(data[at:at + 2], "little", signed=True)
+    cell = tile / width
+    fx = (x / cell) / width * (width - 1)
+    fz = (z / cell) / height * (height - 1)
+    ix, iz = int(fx), int(fz)
+    tx, tz = fx - ix, fz - iz
+    return ((1 - tz) * ((1 - tx) * h(ix, iz) + tx * h(ix + 1, iz)) +
+            tz * ((1 - tx) * h(ix, iz + 1) + tx * h(ix + 1, iz + 1))) * scale
+
+
+def main(s):
+    s.start()
+    new_long_map(s)
+    # Hills, so that a height tells where an insert stands.
+    s.menu("Tools", "Auto Terrain")
+    dialog, _ = s.wait_dialog("Auto Terrain")
+    x, y, w, h = s.geometry(dialog)
+    s.click(x + w // 2 - 65, y + h - 27)  # OK, left of the centre on the bottom row
+    s.wait_closed(dialog, timeout=60)
+    s.wait_main_active(timeout=60)
+    s.wait_idle()
+
+    # Project, Height maps, Main Heightmap, Objects, Markers, Object Inserts.
+    s.context_menu(*journey.tree_row(s, 4), "tree/Markers", "Add Marker")
+    dialog, _ = s.wait_dialog("Korvalen3d Marker")
+    s.type("beacon")
+    s.key("Return")
+    s.wait_closed(dialog)
+    s.context_menu(*journey.tree_row(s, 6), "tree/Object Inserts", "Add Multiple Inserts")
+    dialog, _ = s.wait_dialog("Multiple Object Placement")
+    s.key("Tab", "Down", "Return")  # the object list's first entry, the marker; OK
+    s.wait_closed(dialog, timeout=60)
+    s.wait_main_active()
+
+    s.menu("File", "Objects", "Export Objects...")
+    s.file_dialog(os.path.join(s.work, "scatter"))
+    path = os.path.join(s.work, "scatter.kof")
+    journey.wait_until("scatter.kof", lambda: os.path.exists(path) and not any(
+        ".~" in name for name in os.listdir(s.work)), 30)
+    places = inserts_in(path)
+    project = s.save_as("long")
+
+    # The tile size and height scale the project holds (its first item), by the tests' reader.
+    with open(project, "rb") as f:
+        header = project_check.read_body(zlib.decompressobj().decompress(f.read()[57:]))[0].split()
+    tile, scale = float(header[header.index("tile") + 1]), float(header[header.index("scale") + 1])
+    cells = project_check.heightmap_cells(project)
+    check(cells[:2] == (WIDTH, DEPTH), "the saved map is %d x %d, not %d x %d" % (cells[0], cells[1], WIDTH, DEPTH))
+
+    cell = tile / WIDTH
+    far_x, far_z = WIDTH * cell, DEPTH * cell
+    columns, rows = int(far_x // SPACING), int(far_z // SPACING)
+    off = [p for p in places if not (0 <= p[0] < far_x and 0 <= p[2] < far_z)]
+    check(not off, "%d of %d inserts stand off the terrain drawn over x 0..%g, z 0..%g, e.g. at %s" %
+          (len(off), len(places), far_x, far_z, off[:3]))
+    check(len(places) == columns * rows, "%d inserts, not one per %g-metre cell of the terrain (%d x %d)" %
+          (len(places), SPACING, columns, rows))
+    # Each insert rests on the ground under it: the same marker, so the same offset from it.
+    offsets = [p[1] - ground(cells, scale, tile, p[0], p[2]) for p in places]
+    heights = [ground(cells, scale, tile, p[0], p[2]) for p in places]
+    check(max(heights) - min(heights) > 1.0, "Auto Terrain left the ground flat (%g..%g)" % (min(heights), max(heights)))
+    spread = max(offsets) - min(offsets)
+    check(spread < 0.05, "the inserts' heights differ from the ground under them by %g..%g" % (min(offsets), max(offsets)))
+    print("%d inserts on the terrain, ground %g..%g m, each %g m above it" %
+          (len(places), min(heights), max(heights), offsets[0]))
+    s.close_program(answer="n", timeout=60)
+
+
+journey.run(main)
