@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QWidget>
+
 #include "engine/Insert.h"
 #include "engine/KorTerrain.h"
 #include "foundation/geometry/PointGroup.h"
