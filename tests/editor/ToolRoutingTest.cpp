@@ -2,6 +2,7 @@
 // terrain pick, the selection, undo and redo, and the routing of buttons, wheel and keys.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -297,6 +298,19 @@ TEST_F(ToolRouting, ArrowsGoToTheViewUnderTheMouseNotToTheFocusedBox) {
   QTest::keyClick(box, Qt::Key_Up);
   EXPECT_EQ(box->currentIndex(), item - 1) << "away from the views the box takes its arrows";
   EXPECT_EQ(camera.GetPosition(), position + moved);
+
+  // Typing into a field goes on over a view.
+  Form->Action("SelectRectangleAction")->trigger();
+  auto* dragRotate = Form->findChild<TConvertEdit*>("DragRotate");
+  ASSERT_NE(dragRotate, nullptr);
+  auto* field = dragRotate->findChild<QLineEdit*>();
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+  field->selectAll();
+  QCursor::setPos(Form->Canvas3d()->mapToGlobal(Form->Canvas3d()->rect().center()));
+  QTest::keyClicks(field, "12");
+  EXPECT_EQ(field->text(), "12");
 }
 
 // A tool switched while the mouse rests over the 2D view draws its circle at the mouse at once, in
