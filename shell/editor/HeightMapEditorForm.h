@@ -275,6 +275,9 @@ protected:
   // True when the key goes to a widget of another active dialog and is one of this window's
   // shortcuts: the dialog gets it, this window does not.
   bool IsKeyOfActiveDialog(QObject* watched, const class QKeyEvent* key) const;
+  // True for an arrow key on its way to a control of this window while the mouse stands over the
+  // 2D or the 3D view: the view steers by it, not the control.
+  bool IsViewKeyUnderMouse(QObject* watched, const class QKeyEvent* key) const;
   // A dialog base would close on Escape; the main window does not.
   void reject() override {}
 
@@ -372,6 +375,8 @@ private:
   void HandleHeightMapViewKey(int& key);
   void HandleCameraKey(int& key, Qt::KeyboardModifiers shift);
   void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
+  // The new tool's overlay in the 2D view starts where the mouse stands.
+  void PlaceViewCursorAtMouse();
   void OnContextReady();
   void OnContextLost();
 

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QTimer>
 #include <QMouseEvent>
 
@@ -39,6 +41,13 @@ uint32_t ShiftBits(Qt::KeyboardModifiers m) {
   if (m & Qt::AltModifier) bits |= 2;
   if (m & Qt::ControlModifier) bits |= 4;
   return bits;
+}
+
+bool IsArrowKey(int key) { return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down; }
+
+// Whether the mouse, at a screen position, stands inside a panel that is on the screen.
+bool MouseIn(const QWidget* panel, const QPoint& global) {
+  return panel && panel->isVisible() && panel->rect().contains(panel->mapFromGlobal(global));
 }
 }  // namespace
 
@@ -117,6 +126,23 @@ void THeightMapEditorForm::SetToolMode(int32_t id) {
   FTool = CreateTool(id);
   FHeightMapView->setCursor(id == tiPan ? Qt::PointingHandCursor : Qt::CrossCursor);
   StatusPanels[3]->setText(id == tiPan ? "Hold and drag the mouse to pan" : "");
+  PlaceViewCursorAtMouse();
+}
+
+void THeightMapEditorForm::PlaceViewCursorAtMouse() {
+  if (!FHeightMapView || !FHeightMapView->GetGUICursor()) return;
+  // A switch by key leaves the mouse where it was: the overlay goes there at once instead of
+  // waiting at the view's corner for the next move. Over the 3D view it stands where a move there
+  // puts it, on the terrain point under the mouse. The new tool's option bar may have pushed the
+  // views down, so they take their places first.
+  if (isVisible() && layout()) layout()->activate();
+  const QPoint global = QCursor::pos();
+  QPoint p = FHeightMapView->mapFromGlobal(global);
+  if (MouseIn(FCanvas3d, global)) {
+    const QPoint q = FCanvas3d->mapFromGlobal(global);
+    if (TVector2d cell; PickHeightMap(q.x(), q.y(), cell)) p = FHeightMapView->BitmapToScreen(cell);
+  }
+  MoveViewCursor(p.x(), p.y());
 }
 
 void THeightMapEditorForm::SetCameraTool(int kind) {
@@ -379,9 +405,9 @@ void THeightMapEditorForm::FormKeyDown(int& key, Qt::KeyboardModifiers shift) {
       return;
     }
   const QPoint global = QCursor::pos();
-  if (Panel2d && Panel2d->rect().contains(Panel2d->mapFromGlobal(global)))
+  if (MouseIn(Panel2d, global))
     HandleHeightMapViewKey(key);
-  else if (Panel3d && Panel3d->rect().contains(Panel3d->mapFromGlobal(global)))
+  else if (MouseIn(Panel3d, global))
     HandleCameraKey(key, shift);
 }
 
@@ -404,6 +430,16 @@ bool THeightMapEditorForm::IsKeyOfActiveDialog(QObject* watched, const QKeyEvent
   for (const QAction* action : FActions)
     if (!action->shortcut().isEmpty() && action->shortcut() == pressed) return true;
   return false;
+}
+
+bool THeightMapEditorForm::IsViewKeyUnderMouse(QObject* watched, const QKeyEvent* key) const {
+  if (!IsArrowKey(key->key())) return false;
+  // A dialog's keys, an open menu's or drop-down list's stay theirs, and so do the menu bar's while
+  // a person walks it with the keyboard.
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this || qobject_cast<QMenuBar*>(widget)) return false;
+  const QPoint global = QCursor::pos();
+  return MouseIn(Panel2d, global) || MouseIn(Panel3d, global);
 }
 
 bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
@@ -435,6 +471,21 @@ bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
       default:
         break;
     }
+  }
+  // Over a view the arrows steer that view whatever control of this window holds the focus: a
+  // drop-down, a field or the project tree never sees them, so a key meant for the camera cannot
+  // change a setting or the document. Away from the views they stay with the control; every other
+  // key, typing among them, goes to the control as always.
+  if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+      IsViewKeyUnderMouse(watched, static_cast<QKeyEvent*>(event))) {
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->accept();
+      return true;
+    }
+    auto* pressed = static_cast<QKeyEvent*>(event);
+    int key = pressed->key();
+    FormKeyDown(key, pressed->modifiers());
+    if (key == 0) return true;
   }
   if (event->type() == QEvent::WindowActivate && watched == this)
     QTimer::singleShot(0, this, [this] {

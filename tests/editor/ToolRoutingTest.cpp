@@ -2,6 +2,7 @@
 // terrain pick, the selection, undo and redo, and the routing of buttons, wheel and keys.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -26,6 +27,7 @@
 #include "tools/BrushTools.h"
 #include "tools/SelectTools.h"
 #include "tools/HeightMapViewer.h"
+#include "viewers/GUICursor.h"
 
 namespace {
 
@@ -307,6 +309,65 @@ TEST_F(ToolRouting, KeysGoToTheThreeDViewWhileItHasTheFocus) {
   QTest::keyClick(Form->Canvas3d(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 0) << "Ctrl+Z undoes while the 3D view has the keyboard";
   EXPECT_TRUE(Form->Canvas3d()->hasFocus());
+}
+
+// Whatever control holds the focus, the arrows steer the view under the mouse and never reach the
+// control there; away from the views the control keeps them.
+TEST_F(ToolRouting, ArrowsGoToTheViewUnderTheMouseNotToTheFocusedBox) {
+  auto* box = Form->findChild<QComboBox*>("WindowSize");
+  ASSERT_NE(box, nullptr);
+  box->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 2000));
+  const int item = box->currentIndex();
+  ASSERT_GT(item, 0);
+
+  TCamera& camera = *Form->GetWorld()->GetCamera();
+  const TVector3d position = camera.GetPosition();
+  QCursor::setPos(Form->Canvas3d()->mapToGlobal(Form->Canvas3d()->rect().center()));
+  QTest::keyClick(box, Qt::Key_Down, Qt::ShiftModifier);
+  const TVector3d moved = camera.GetPosition() - position;
+  EXPECT_NEAR(std::sqrt(moved.Dot(moved)), 200.0f, 0.01f) << "Shift+Down over the 3D view moves the camera 200 units";
+  EXPECT_EQ(box->currentIndex(), item);
+
+  double x = 0, y = 0, scrolledX = 0, scrolledY = 0;
+  View().GetOffset(x, y);
+  QCursor::setPos(View().mapToGlobal(View().rect().center()));
+  QTest::keyClick(box, Qt::Key_Right);
+  View().GetOffset(scrolledX, scrolledY);
+  EXPECT_EQ(scrolledX, x + 5) << "Right over the 2D view scrolls it";
+  EXPECT_EQ(scrolledY, y);
+  EXPECT_EQ(box->currentIndex(), item);
+
+  QCursor::setPos(box->mapToGlobal(box->rect().center()));
+  QTest::keyClick(box, Qt::Key_Up);
+  EXPECT_EQ(box->currentIndex(), item - 1) << "away from the views the box takes its arrows";
+  EXPECT_EQ(camera.GetPosition(), position + moved);
+
+  // Typing into a field goes on over a view.
+  Form->Action("SelectRectangleAction")->trigger();
+  auto* dragRotate = Form->findChild<TConvertEdit*>("DragRotate");
+  ASSERT_NE(dragRotate, nullptr);
+  auto* field = dragRotate->findChild<QLineEdit*>();
+  ASSERT_NE(field, nullptr);
+  field->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+  field->selectAll();
+  QCursor::setPos(Form->Canvas3d()->mapToGlobal(Form->Canvas3d()->rect().center()));
+  QTest::keyClicks(field, "12");
+  EXPECT_EQ(field->text(), "12");
+}
+
+// A tool switched while the mouse rests over the 2D view draws its circle at the mouse at once, in
+// the view's place after the tool's option bar has pushed it down.
+TEST_F(ToolRouting, ASwitchedToolsCircleStartsAtTheMouse) {
+  QCursor::setPos(View().mapToGlobal(PixelOf(40, 30)));
+  Form->Action("BuildAction")->trigger();
+  const TGUICursor* cursor = View().GetGUICursor();
+  ASSERT_NE(cursor, nullptr);
+  const QPoint placed(cursor->GetLastX(), cursor->GetLastY());
+  EXPECT_TRUE(cursor->IsDrawn());
+  QTest::qWait(50);
+  EXPECT_EQ(placed, View().mapFromGlobal(QCursor::pos()));
 }
 
 TEST_F(ToolRouting, ARecordedStrokePlaysBackAtAnotherZoomAsOneUndoStep) {
