@@ -88,7 +88,8 @@ namespace {
 std::optional<std::string> RunFileDialog(const TFileRequest& request, QFileDialog::AcceptMode mode,
                                          QFileDialog::FileMode fileMode) {
   QStringList filters = Q(FilterToQt(request.Filter)).split(";;");
-  QFileDialog dialog(QApplication::activeWindow(), Q(request.Caption));
+  QWidget* owner = QApplication::activeWindow();
+  QFileDialog dialog(owner, Q(request.Caption));
   dialog.setAcceptMode(mode);
   dialog.setFileMode(fileMode);
   dialog.setNameFilters(filters);
@@ -98,7 +99,11 @@ std::optional<std::string> RunFileDialog(const TFileRequest& request, QFileDialo
   dialog.setDefaultSuffix(Q(extension));
   if (!request.InitialFolder.empty()) dialog.setDirectory(Q(request.InitialFolder));
   if (!request.FileName.empty()) dialog.selectFile(Q(request.FileName));
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const int result = dialog.exec();
+  // The dialog's own question (replace a file?) and the dialog close one right after the other; a
+  // window manager may then leave no window with the focus. The window that asked takes it back.
+  if (owner) owner->activateWindow();
+  if (result != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
   StoreFilterIndex(filters, dialog.selectedNameFilter(), request);

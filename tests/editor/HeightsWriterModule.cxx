@@ -29,19 +29,21 @@ void WriteHeights(TPluginHostTable* host, const char* path) {
 extern "C" LW_PLUGIN_EXPORT int32_t GetInterfaceVersion(void) { return LW_PLUGIN_INTERFACE_VERSION; }
 
 extern "C" LW_PLUGIN_EXPORT TPluginDLLInfo* GetPluginDLLInfo(TPluginHostTable* host) {
-  TPluginDLLInfo* info = LwPluginNewDLLInfo(host, 2);
+  TPluginDLLInfo* info = LwPluginNewDLLInfo(host, 3);
   if (!info) return nullptr;
-  const char* names[2] = {"Open Dialog Heights...", "Save Dialog Heights..."};
-  for (int32_t i = 0; i < 2; ++i) {
+  // The third entry does nothing: it keeps the Plugins menu enabled when this is the only module.
+  const char* names[3] = {"Open Dialog Heights...", "Save Dialog Heights...", "Heights Writer Idle"};
+  for (int32_t i = 0; i < 3; ++i) {
     LwPluginSetFixedString(info->Entries[i].Name, LW_PLUGIN_NAME_WIDTH, names[i]);
     LwPluginSetFixedString(info->Entries[i].Author, LW_PLUGIN_AUTHOR_WIDTH, "Landweaver tests");
     LwPluginSetFixedString(info->Entries[i].Description, LW_PLUGIN_DESCRIPTION_WIDTH, "");
-    info->Entries[i].Kind = pkExporter;
+    info->Entries[i].Kind = i < 2 ? pkExporter : pkHeightMapTool;
   }
   return info;
 }
 
 extern "C" LW_PLUGIN_EXPORT void RunPlugin(TPluginHostTable* host, int32_t index) {
+  if (index > 1) return;
   char* name = nullptr;
   const int32_t chosen = index == 0 ? host->OpenFileDialog(&name, kFilter) : host->SaveFileDialog(&name, kFilter);
   if (chosen && name) WriteHeights(host, name);

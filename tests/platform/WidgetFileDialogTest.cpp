@@ -116,3 +116,17 @@ TEST(WidgetFileDialogs, OpenTakesOnlyAFileThatExists) {
   EXPECT_FALSE(dialogs.AskOpenFile(request));
   EXPECT_TRUE(refused);
 }
+
+// An open question that need not name an existing file (a module asking where to write) takes a
+// new name with the default extension, and an existing one as before.
+TEST(WidgetFileDialogs, OpenForANewFileTakesANewName) {
+  TTempDir dir;
+  Touch(dir.File("here.ter"));
+  TWidgetDialogs dialogs;
+  TFileRequest request{"Open", "Terragen .ter files(*.ter)|*.ter", dir.Path().string(), "", "ter"};
+  request.MustExist = false;
+  TypeName("brandnew");
+  EXPECT_EQ(dialogs.AskOpenFile(request).value_or("cancelled"), dir.File("brandnew.ter"));
+  TypeName("here");
+  EXPECT_EQ(dialogs.AskOpenFile(request).value_or("cancelled"), dir.File("here.ter"));
+}
