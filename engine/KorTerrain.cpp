@@ -119,8 +119,9 @@ TBoundingBox TKorTerrain::GetBounds() const {
 }
 
 bool TKorTerrain::MapCell(const TVector3d& p, float& cx, float& cz) const {
-  if (!FHeightMap || FMapWidth <= 0 || FMapHeight <= 0 || FHeightMap->WorldWidth == 0) return false;
-  float w = FHeightMap->WorldWidth;
+  if (!FHeightMap || FMapWidth <= 0 || FMapHeight <= 0 || FHeightMap->DrawnWidth() == 0) return false;
+  // Square cells, as the mesh is drawn: a point is on the terrain inside its drawn width and depth.
+  float w = FHeightMap->DrawnWidth();
   cx = static_cast<float>(FMapWidth) * p.x / w;
   cz = static_cast<float>(FMapWidth) * p.z / w;
   return !(cx < 0 || cx >= FMapWidth || cz < 0 || cz >= FMapHeight);

@@ -217,7 +217,7 @@ void TKorTerrain::GetInsertMapArea(TInsert* insert, TTerrainArea& area, int32_t&
   float scale = FHeightMap && FHeightMap->HeightScale != 0 ? FHeightMap->HeightScale : 1.0f;
   height = static_cast<int32_t>(GetHeightMapHeight(c) / scale);
   float W = static_cast<float>(FMapWidth), H = static_cast<float>(FMapHeight);
-  float w = FHeightMap && FHeightMap->WorldWidth != 0 ? FHeightMap->WorldWidth : 1.0f;
+  float w = FHeightMap && FHeightMap->DrawnWidth() != 0 ? FHeightMap->DrawnWidth() : 1.0f;
   centreX = static_cast<int32_t>(W * c.x / w);
   centreZ = static_cast<int32_t>(W * c.z / w);
   for (const TVector3d& corner : {box.Min, box.Max}) {
