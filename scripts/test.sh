@@ -9,8 +9,24 @@ shift || true
 "$root/scripts/setup.sh" --tests
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_BUILD_TESTS=ON "$@"
 cmake --build "$build"
+build="$(cd "$build" && pwd)"
+# The program's folder as the build made it (every file with its size and time), taken once the
+# build is whole: no test may add, change or remove a file there, so that every later start from it
+# (a journey, a benchmark, a person's first start) is a first start.
+program_files() { (cd "$build/bin" && find . \( -type f -o -type l \) -printf '%p %s %T@\n' | LC_ALL=C sort); }
+as_built="$(mktemp)"
+trap 'rm -f "$as_built"' EXIT
+program_files > "$as_built"
 cd "$build"
 jobs=$(nproc)
 # Each test process starts a virtual display (Xvfb) of its own: no test sees another's windows,
 # focus or activation, so a failure is a failure and is not run again.
-ctest --output-on-failure -j "$jobs" --timeout 600
+status=0
+ctest --output-on-failure -j "$jobs" --timeout 600 || status=$?
+touched="$(program_files | LC_ALL=C comm -3 "$as_built" - | awk '{print $1}' | LC_ALL=C sort -u)"
+if [ -n "$touched" ]; then
+  echo "The tests wrote into the program's folder $build/bin (files new, changed or gone since the build):"
+  echo "$touched"
+  status=1
+fi
+exit "$status"

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -78,12 +79,15 @@ TEST(Program, StartsOnItsMainWindowAndClosesFromTheWindowSystem) {
   const char* runtime = std::getenv("LW_RUNTIME_DIR");
   ASSERT_NE(runtime, nullptr);
   TTempDir dir;
+  // The program runs from a folder of its own: whatever it keeps beside itself stays out of the build.
+  const std::filesystem::path folder = dir.Path() / "program";
+  CopyProgramFolder(runtime, folder);
   QProcess program;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("LANDWEAVER_SETTINGS", QString::fromStdString(dir.File("settings.ini")));
   program.setProcessEnvironment(env);
   program.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
-  program.start(QString(runtime) + "/landweaver", {});
+  program.start(QString::fromStdString((folder / "landweaver").string()), {});
   ASSERT_TRUE(program.waitForStarted(10000));
 
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);

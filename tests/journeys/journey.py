@@ -196,6 +196,8 @@ class Session:
         check(os.path.isfile(os.path.join(self.runtime_dir, "landweaver")),
               "no landweaver in %s" % self.runtime_dir)
         shutil.copytree(self.runtime_dir, self.program_dir, copy_function=copy, symlinks=True)
+        # A linked executable would take the build's folder for its own and write its data files there.
+        self.own_program_copy()
 
     def save_as(self, name, timeout=60):
         """File > Save As... with name typed into the real dialog; returns the project's path once the

@@ -223,3 +223,16 @@ TFilePermissionsHold::TFilePermissionsHold() { FDropped = geteuid() == 0 && SetE
 TFilePermissionsHold::~TFilePermissionsHold() {
   if (FDropped) SetEffectiveOverride(true);
 }
+
+void CopyProgramFolder(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+    const fs::path target = to / fs::relative(entry.path(), from);
+    if (entry.is_directory())
+      fs::create_directories(target);
+    else if (entry.path() == from / "landweaver")
+      fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+    else
+      fs::create_symlink(entry.path(), target);
+  }
+}

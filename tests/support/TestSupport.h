@@ -83,6 +83,11 @@ std::string TestSourceDir();
 // Runs a command through the shell; returns its exit status.
 int RunCommand(const std::string& command);
 
+// A program folder of a test's own made from the build's (LW_RUNTIME_DIR): the program itself is
+// copied, so that it takes the new folder for its own and writes its data files there; folders
+// are made anew and every other file is linked. The build's folder stays a fresh install.
+void CopyProgramFolder(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // While it lives, the file permissions hold for this thread even when the tests run as root:
 // the capabilities that override them are taken out of the thread's effective set (and put back
 // at the end), so an unreadable file or an unwritable folder fails as it would for a user.
