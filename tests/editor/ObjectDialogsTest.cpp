@@ -619,17 +619,20 @@ float Radians(float degrees) { return degrees * 3.14159265f / 180.0f; }
 class Scatter : public ObjectDialogs {
 protected:
   // A hilly 129 x 129 map; a selection of its left three quarters with a hole in it.
+  // The terrain is drawn with square cells: a map of worldDepth / worldWidth as many rows as
+  // columns covers the depth given.
   void MakeMap(float worldWidth, float worldDepth, bool withMask) {
-    auto map = std::make_unique<TTerrainHeightMap>(129, 129);
+    const int rows = int(129 * worldDepth / worldWidth + 0.5f);
+    auto map = std::make_unique<TTerrainHeightMap>(129, rows);
     map->SetExtents(worldWidth, worldDepth, 0.01f);
-    for (int y = 0; y < 129; ++y)
+    for (int y = 0; y < rows; ++y)
       for (int x = 0; x < 129; ++x)
         map->SetValue(x, y, int16_t(3000.0 * std::sin(x * 0.07) * std::cos(y * 0.05) + 800.0 * std::sin(y * 0.21)));
     map->RecalcMinMax();
     std::unique_ptr<TSelectionMask> mask;
     if (withMask) {
-      mask = std::make_unique<TSelectionMask>(129, 129);
-      mask->SelectRect(0, 0, 96, 129, true);
+      mask = std::make_unique<TSelectionMask>(129, rows);
+      mask->SelectRect(0, 0, 96, rows, true);
       for (int y = 40; y < 60; ++y)
         for (int x = 30; x < 50; ++x) mask->DeselectCell(x, y);
     }

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -169,7 +170,12 @@ protected:
     return item ? View()->visualItemRect(item).center() : QPoint();
   }
   void Click(const std::string& path) { QTest::mouseClick(View()->viewport(), Qt::LeftButton, {}, At(path)); }
-  void Key(Qt::Key key) { QTest::keyClick(View(), key); }
+  // The arrows follow the mouse to a view under it: the mouse rests on the tree, where a person
+  // pressing keys for the tree has it.
+  void Key(Qt::Key key) {
+    QCursor::setPos(View()->mapToGlobal(View()->rect().center()));
+    QTest::keyClick(View(), key);
+  }
   // A right click as the window system gives it: the press and release, then the context-menu
   // request. Returns the menu that opened, or none.
   QMenu* RightClick(QPoint at) {
