@@ -37,10 +37,13 @@ void TTextureBasicForm::LoadLayout() {
   RegistryFormSaver.Load();
 }
 
-void TTextureBasicForm::showEvent(QShowEvent* event) {
-  // The dialog places itself first (centred on its parent); a stored position then wins.
-  TBasicForm::showEvent(event);
-  if (!FLayoutRestored) LoadLayout();
+void TTextureBasicForm::setVisible(bool visible) {
+  // Before the window exists: a place given then is the frame's place, whereas one given once the
+  // window exists but before the window manager has framed it would be the inside's, and the window
+  // would come back a title bar higher each time. A window with no stored place is centred on its
+  // parent as it shows.
+  if (visible && !FLayoutRestored) LoadLayout();
+  TBasicForm::setVisible(visible);
 }
 
 void CentreButtonPair(const QWidget* panel, QWidget* left, QWidget* right, int gap) {

@@ -25,7 +25,8 @@ protected:
 
 // The base of the program's windows: their settings live under the product's key, and the stored
 // layout is applied before the window first shows (or earlier, through LoadLayout, for a window
-// that reads it while it is being built).
+// that reads it while it is being built). Either way it is applied before the window system has a
+// window for it, so that the stored place is taken as the frame's place, as it was stored.
 class TTextureBasicForm : public TBasicForm {
   Q_OBJECT
 public:
@@ -34,8 +35,7 @@ public:
   void LoadLayout();
   bool LayoutLoaded() const { return FLayoutRestored; }
 
-protected:
-  void showEvent(QShowEvent* event) override;
+  void setVisible(bool visible) override;
 };
 
 // The two buttons of a bottom panel (OK and Cancel, or the like) either side of the panel's middle,
