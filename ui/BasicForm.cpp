@@ -1,5 +1,9 @@
 #include "ui/BasicForm.h"
 
+#include <QPushButton>
+
+#include <algorithm>
+
 #include "ui/Product.h"
 
 TBasicForm::TBasicForm(const QString& name, QWidget* parent) : QDialog(parent) {
@@ -13,6 +17,20 @@ TBasicForm::TBasicForm(const QString& name, QWidget* parent) : QDialog(parent) {
 }
 
 TBasicForm::~TBasicForm() { BeforeDestruction(); }
+
+void TBasicForm::showEvent(QShowEvent* event) {
+  const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+  const bool hasDefault = std::any_of(buttons.begin(), buttons.end(), [this](const QPushButton* b) {
+    return b->isDefault() && b->window() == this;
+  });
+  if (!hasDefault)
+    for (QPushButton* b : buttons)
+      if (b->window() == this && b->text().remove('&').compare(QStringLiteral("ok"), Qt::CaseInsensitive) == 0) {
+        b->setDefault(true);
+        break;
+      }
+  QDialog::showEvent(event);
+}
 
 void TBasicForm::BeforeDestruction() {
   if (!FLayoutRestored) return;

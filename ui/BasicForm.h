@@ -17,6 +17,9 @@ public:
   TRegistryFormSaver RegistryFormSaver{this};
 
 protected:
+  // A dialog that names no default button gets its "Ok" button as one, so that Return presses it
+  // whichever field holds the focus (Escape already cancels every dialog).
+  void showEvent(QShowEvent* event) override;
   // Stores the layout; runs as the window is destroyed.
   void BeforeDestruction();
   // A layout is written back only once the stored one has been applied.
