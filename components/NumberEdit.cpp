@@ -282,6 +282,12 @@ void TNumberEdit::UpDownStep(bool up) {
   }
 }
 
+QSize TNumberEdit::sizeHint() const { return {121, FEdit->y() + FEdit->height()}; }
+
+QSize TNumberEdit::minimumSizeHint() const {
+  return {FUpDown && FShowButtons ? kButtonWidth + 20 : 20, FEdit->y() + FEdit->height()};
+}
+
 void TNumberEdit::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Layout();
