@@ -61,6 +61,15 @@ void TTextureBasicForm::setVisible(bool visible) {
   // would come back a title bar higher each time. A window with no stored place is centred on its
   // parent as it shows.
   if (visible && !FLayoutRestored) LoadLayout();
+  if (!visible && isVisible()) {
+    FHiddenFramePlace = frameGeometry().topLeft();
+    FHiddenWithPlace = true;
+  } else if (visible && !isVisible() && FHiddenWithPlace) {
+    // A window kept while hidden is made anew as it shows again, its place given before it exists:
+    // given to the window that exists, the frame's place would be taken for the inside's.
+    destroy();
+    move(FHiddenFramePlace);
+  }
   TBasicForm::setVisible(visible);
 }
 

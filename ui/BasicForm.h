@@ -39,6 +39,12 @@ public:
   bool LayoutLoaded() const { return FLayoutRestored; }
 
   void setVisible(bool visible) override;
+
+private:
+  // Where the frame of a window that is hidden and shown again (rather than made anew) stood when
+  // it was hidden: the window system is given it back as the frame's place.
+  QPoint FHiddenFramePlace;
+  bool FHiddenWithPlace = false;
 };
 
 // The two buttons of a bottom panel (OK and Cancel, or the like) either side of the panel's middle,
