@@ -248,7 +248,14 @@ bool TNumberEdit::eventFilter(QObject* watched, QEvent* event) {
   if (watched == FEdit) {
     if (event->type() == QEvent::KeyPress) {
       // Escape belongs to the dialog around the field (its Cancel), never to the number.
-      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return QWidget::eventFilter(watched, event);
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Escape) return QWidget::eventFilter(watched, event);
+      // Return confirms the text as leaving the field does; the key then goes on to the dialog's
+      // default button, if it has one.
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        DoExit();
+        return QWidget::eventFilter(watched, event);
+      }
       const QString text = static_cast<QKeyEvent*>(event)->text();
       for (QChar c : text)
         if (!EditKeyPress(c)) return true;  // discarded
@@ -273,6 +280,12 @@ void TNumberEdit::UpDownStep(bool up) {
     FSteppingDown = true;
     if (!FRangeCheck || FValue - FIncrement >= FMin) SetInternalValue(FValue - FIncrement, true);
   }
+}
+
+QSize TNumberEdit::sizeHint() const { return {121, FEdit->y() + FEdit->height()}; }
+
+QSize TNumberEdit::minimumSizeHint() const {
+  return {FUpDown && FShowButtons ? kButtonWidth + 20 : 20, FEdit->y() + FEdit->height()};
 }
 
 void TNumberEdit::resizeEvent(QResizeEvent* event) {

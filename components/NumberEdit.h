@@ -61,6 +61,10 @@ public:
 
   TNotifyEvent OnChange;
 
+  // In a layout the field is never lower than its edit, which would cut the edit's text.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
 protected:
   enum class TDisplayMode : uint8_t { Float = 0, Integer = 1 };
 

@@ -8,11 +8,22 @@
 
 #include "foundation/Paths.h"
 #include "platform/Dialogs.h"
+#include "ui/Product.h"
 
 namespace {
 constexpr char kViewerName[] = "HTMLHelpSystem";
 constexpr char kPrefix[] = "HTMLHelpSystem: ";
 constexpr char kContentsPage[] = "index.htm";
+
+// The help pages are not part of every installation: a request for one that is not there says
+// so, naming what is missing, instead of handing the browser a file that does not exist.
+void ReportMissing(const std::string& text) {
+  TMessageRequest request;
+  request.Text = text;
+  request.Caption = ProductName;
+  request.Type = TMsgDlgType::Information;
+  Dialogs().ShowMessage(request);
+}
 
 void OpenPage(const std::string& helpFile, const std::string& page) {
   std::string name = page;
@@ -23,7 +34,16 @@ void OpenPage(const std::string& helpFile, const std::string& page) {
   }
   if (name.empty()) name = kContentsPage;
   const std::string folder = TDesktopHtmlHelp::PagesFolder(helpFile);
-  QUrl url = QUrl::fromLocalFile(QString::fromStdString(NativePath(JoinPath(folder, name))));
+  const std::string file = NativePath(JoinPath(folder, name));
+  if (!QFileInfo(QString::fromStdString(NativePath(folder))).isDir()) {
+    ReportMissing("The help pages are not installed: the help folder " + NativePath(folder) + " is missing.");
+    return;
+  }
+  if (!FileExists(file)) {
+    ReportMissing("The help page \"" + name + "\" is not installed: " + file + " is missing.");
+    return;
+  }
+  QUrl url = QUrl::fromLocalFile(QString::fromStdString(file));
   if (!fragment.empty()) url.setFragment(QString::fromStdString(fragment));
   QDesktopServices::openUrl(url);
 }

@@ -1,5 +1,7 @@
 #include "tools/MeshTools.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 

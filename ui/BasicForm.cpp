@@ -1,5 +1,9 @@
 #include "ui/BasicForm.h"
 
+#include <QPushButton>
+
+#include <algorithm>
+
 #include "ui/Product.h"
 
 TBasicForm::TBasicForm(const QString& name, QWidget* parent) : QDialog(parent) {
@@ -13,6 +17,20 @@ TBasicForm::TBasicForm(const QString& name, QWidget* parent) : QDialog(parent) {
 }
 
 TBasicForm::~TBasicForm() { BeforeDestruction(); }
+
+void TBasicForm::showEvent(QShowEvent* event) {
+  const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+  const bool hasDefault = std::any_of(buttons.begin(), buttons.end(), [this](const QPushButton* b) {
+    return b->isDefault() && b->window() == this;
+  });
+  if (!hasDefault)
+    for (QPushButton* b : buttons)
+      if (b->window() == this && b->text().remove('&').compare(QStringLiteral("ok"), Qt::CaseInsensitive) == 0) {
+        b->setDefault(true);
+        break;
+      }
+  QDialog::showEvent(event);
+}
 
 void TBasicForm::BeforeDestruction() {
   if (!FLayoutRestored) return;
@@ -37,10 +55,22 @@ void TTextureBasicForm::LoadLayout() {
   RegistryFormSaver.Load();
 }
 
-void TTextureBasicForm::showEvent(QShowEvent* event) {
-  // The dialog places itself first (centred on its parent); a stored position then wins.
-  TBasicForm::showEvent(event);
-  if (!FLayoutRestored) LoadLayout();
+void TTextureBasicForm::setVisible(bool visible) {
+  // Before the window exists: a place given then is the frame's place, whereas one given once the
+  // window exists but before the window manager has framed it would be the inside's, and the window
+  // would come back a title bar higher each time. A window with no stored place is centred on its
+  // parent as it shows.
+  if (visible && !FLayoutRestored) LoadLayout();
+  if (!visible && isVisible()) {
+    FHiddenFramePlace = frameGeometry().topLeft();
+    FHiddenWithPlace = true;
+  } else if (visible && !isVisible() && FHiddenWithPlace) {
+    // A window kept while hidden is made anew as it shows again, its place given before it exists:
+    // given to the window that exists, the frame's place would be taken for the inside's.
+    destroy();
+    move(FHiddenFramePlace);
+  }
+  TBasicForm::setVisible(visible);
 }
 
 void CentreButtonPair(const QWidget* panel, QWidget* left, QWidget* right, int gap) {

@@ -17,6 +17,9 @@ public:
   TRegistryFormSaver RegistryFormSaver{this};
 
 protected:
+  // A dialog that names no default button gets its "Ok" button as one, so that Return presses it
+  // whichever field holds the focus (Escape already cancels every dialog).
+  void showEvent(QShowEvent* event) override;
   // Stores the layout; runs as the window is destroyed.
   void BeforeDestruction();
   // A layout is written back only once the stored one has been applied.
@@ -25,7 +28,8 @@ protected:
 
 // The base of the program's windows: their settings live under the product's key, and the stored
 // layout is applied before the window first shows (or earlier, through LoadLayout, for a window
-// that reads it while it is being built).
+// that reads it while it is being built). Either way it is applied before the window system has a
+// window for it, so that the stored place is taken as the frame's place, as it was stored.
 class TTextureBasicForm : public TBasicForm {
   Q_OBJECT
 public:
@@ -34,8 +38,13 @@ public:
   void LoadLayout();
   bool LayoutLoaded() const { return FLayoutRestored; }
 
-protected:
-  void showEvent(QShowEvent* event) override;
+  void setVisible(bool visible) override;
+
+private:
+  // Where the frame of a window that is hidden and shown again (rather than made anew) stood when
+  // it was hidden: the window system is given it back as the frame's place.
+  QPoint FHiddenFramePlace;
+  bool FHiddenWithPlace = false;
 };
 
 // The two buttons of a bottom panel (OK and Cancel, or the like) either side of the panel's middle,

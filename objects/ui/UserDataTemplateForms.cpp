@@ -43,6 +43,7 @@ QWidget* MakePanel(QWidget* parent, QPushButton*& ok, QPushButton*& cancel) {
   panel->setObjectName("Panel1");
   panel->setFixedHeight(36);
   ok = MakeButton(panel, "Ok", "OkButton");
+  ok->setDefault(true);  // Return presses Ok from any field
   cancel = MakeButton(panel, "Cancel", "CancelButton");
   ok->resize(75, 25);
   cancel->resize(75, 25);

@@ -39,11 +39,12 @@ int AddHeightSpan(QWidget* parent, const TPluginHostTable* host, int top) {
   host->GetMinMaxHeight(&lo, &hi);
   const float scale = host->GetHeightScale();
   auto field = [&](const char* name, const char* caption, int x, int y, const std::string& text) {
-    AddCaption(parent, caption, x, y + 3, 90);
+    // The captions' room is that of the longest, "Highest metres:".
+    AddCaption(parent, caption, x, y + 3, 98);
     auto* edit = new QLineEdit(QText(text), parent);
     edit->setObjectName(name);
     edit->setReadOnly(true);
-    edit->setGeometry(x + 92, y, 90, 21);
+    edit->setGeometry(x + 100, y, 84, 21);
   };
   field("Lowest", "Lowest height:", 8, top, std::to_string(lo));
   field("Highest", "Highest height:", 200, top, std::to_string(hi));

@@ -35,7 +35,7 @@ TBitmapExporterForm::TBitmapExporterForm(const TPluginHostTable* host, std::stri
 
   Seamless = new QCheckBox(QStringLiteral("Make seamless (adds an identical row/column) "), this);
   Seamless->setObjectName("Seamless");
-  Seamless->setGeometry(8, 72, 309, 17);
+  Seamless->setGeometry(8, 72, 313, 17);
 
   AddButtonRow("OK", "OKBtn", 124, OKBtn, CancelBtn);
 

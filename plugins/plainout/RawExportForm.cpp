@@ -38,7 +38,7 @@ TRawExportForm::TRawExportForm(const TPluginHostTable* host, std::string& fileNa
   ChangeDirectory->setGeometry(259, 38, 26, 21);
 
   auto* formatLabel = new QLabel(QStringLiteral("Raw Format"), this);
-  formatLabel->setGeometry(8, 72, 70, 16);
+  formatLabel->setGeometry(8, 72, 74, 16);
   RawFormat = new QComboBox(this);
   RawFormat->setObjectName("RawFormat");
   RawFormat->addItems({"Byte", "Unsigned Byte", "Short", "Unsigned Short", "Long", "Unsigned Long", "Float"});

@@ -413,6 +413,12 @@ void THeightMapEditorForm::FormKeyDown(int& key, Qt::KeyboardModifiers shift) {
 
 void THeightMapEditorForm::keyPressEvent(QKeyEvent* event) {
   int key = event->key();
+  // The main window has no default button: Return in a tool bar's field has confirmed the field's
+  // value and does nothing more (the dialog base would press the bar's first button).
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
   FormKeyDown(key, event->modifiers());
   if (key == 0) {
     event->accept();

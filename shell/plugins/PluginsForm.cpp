@@ -42,6 +42,9 @@ TPluginsForm::TPluginsForm(QWidget* owner, const TPluginList& plugins, const std
   main->addLayout(top, 1);
   PageControl = new QTabWidget(this);
   PageControl->setObjectName("PageControl");
+  // Every page's tab shows whole, without scroll arrows: the window widens for a fourth page.
+  PageControl->setUsesScrollButtons(false);
+  PageControl->setElideMode(Qt::ElideNone);
   top->addWidget(PageControl, 1);
   struct TPage {
     const char* Sheet;

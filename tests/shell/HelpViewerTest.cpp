@@ -4,11 +4,13 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "UrlCatcher.h"
+#include "support/TestSupport.h"
 #include "foundation/Paths.h"
 #include "platform/Dialogs.h"
 #include "ui/Application.h"
@@ -209,11 +211,17 @@ TEST(HtmlHelpViewer, DisconnectLeavesTheHelpSystemAndUnloadsTheLibrary) {
 }
 
 TEST(HtmlHelpViewer, TheDesktopOpensTheTopicsPageBesideTheProgram) {
+  TTempDir folder;
+  auto keepFolder = TRestoreAtEnd([] { SetProgramFolder(""); });
+  SetProgramFolder(folder.Path().string());
+  const std::string pages = JoinPath(ProgramFolder(), "Korvalen3d");
+  std::filesystem::create_directory(pages);
+  for (const char* page : {"dig.htm", "settings.htm", "index.htm"}) WriteFileBytes(JoinPath(pages, page), {'x'});
+  TScopedScriptedDialogs dialogs;
   TUrlCatcher opened;
   auto system = std::make_shared<THelpSystem>();
   system->SetCurrentHelpFile("Korvalen3d.chm");
   auto viewer = THtmlHelpViewer::Create(system);
-  const std::string pages = JoinPath(ProgramFolder(), "Korvalen3d");
   system->ShowHelp("dig.htm", "");
   system->ShowTopicHelp("settings.htm#mouse", "");
   system->ShowTableOfContents();
@@ -223,6 +231,21 @@ TEST(HtmlHelpViewer, TheDesktopOpensTheTopicsPageBesideTheProgram) {
   withFragment.setFragment("mouse");
   EXPECT_EQ(opened.Urls[1], withFragment);
   EXPECT_EQ(opened.Urls[2], QUrl::fromLocalFile(QString::fromStdString(JoinPath(pages, "index.htm"))));
+  EXPECT_TRUE(dialogs.Messages.empty());
+
+  // A page that is not there is named in one message, and nothing is opened.
+  system->ShowHelp("paint.htm", "");
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text,
+            "The help page \"paint.htm\" is not installed: " + JoinPath(pages, "paint.htm") + " is missing.");
+  // Without the help folder, Contents and F1 both name the folder.
+  std::filesystem::remove_all(pages);
+  system->ShowTableOfContents();
+  system->ShowHelp("dig.htm", "");
+  ASSERT_EQ(dialogs.Messages.size(), 3u);
+  for (size_t i : {1u, 2u})
+    EXPECT_EQ(dialogs.Messages[i].Text, "The help pages are not installed: the help folder " + pages + " is missing.");
+  EXPECT_EQ(opened.Urls.size(), 3u);
   viewer->Disconnect();
 }
 

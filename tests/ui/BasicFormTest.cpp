@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <string>
 
@@ -76,4 +78,31 @@ TEST(BasicForm, ThePlainBaseStoresUnderItsOwnKeyWithoutRestoring) {
   again.setGeometry(10, 10, 50, 50);
   again.show();
   EXPECT_EQ(again.pos(), QPoint(10, 10));
+}
+
+TEST(BasicForm, ReturnPressesOkUnlessTheDialogNamesAnotherDefault) {
+  struct TCase {
+    const char* Name;
+    bool OtherIsDefault;
+  };
+  for (const TCase& c : {TCase{"NoDefault", false}, TCase{"OtherDefault", true}}) {
+    SCOPED_TRACE(c.Name);
+    TBasicForm form(c.Name);
+    auto* edit = new QLineEdit(&form);
+    auto* other = new QPushButton("Browse...", &form);
+    auto* ok = new QPushButton("&Ok", &form);
+    auto* layout = new QVBoxLayout(&form);
+    for (QWidget* w : {static_cast<QWidget*>(edit), static_cast<QWidget*>(other), static_cast<QWidget*>(ok)})
+      layout->addWidget(w);
+    other->setDefault(c.OtherIsDefault);
+    int okClicks = 0, otherClicks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++okClicks; });
+    QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(okClicks, c.OtherIsDefault ? 0 : 1);
+    EXPECT_EQ(otherClicks, c.OtherIsDefault ? 1 : 0);
+  }
 }

@@ -78,6 +78,9 @@ TTextureGeneratorForm::TTextureGeneratorForm(QWidget* owner)
   leftLayout->setContentsMargins(0, 0, 0, 0);
   PageControl = new QTabWidget(left);
   PageControl->setObjectName("PageControl");
+  // Every page's tab shows whole: the pane is as wide as its tabs, never hiding one behind arrows.
+  PageControl->setUsesScrollButtons(false);
+  PageControl->setElideMode(Qt::ElideNone);
   leftLayout->addWidget(PageControl, 1);
   GenerateButton = new QPushButton(QStringLiteral("Generate"), left);
   GenerateButton->setObjectName("GenerateButton");
