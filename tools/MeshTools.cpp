@@ -1,7 +1,5 @@
 #include "tools/MeshTools.h"
 
-#include <QWidget>
-
 #include <algorithm>
 #include <cmath>
 
