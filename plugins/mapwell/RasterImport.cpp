@@ -52,7 +52,8 @@ TSampleMapping MappingFor(double lowest, double highest) {
   }
   m.Spread = true;
   m.Lowest = low;
-  m.Step = span / double(kSampleSteps);
+  // Never below one: values so far out that they are no longer whole numbers are not spread apart.
+  m.Step = std::max(1.0, span / double(kSampleSteps));
   return m;
 }
 
