@@ -38,11 +38,11 @@ struct TFileRequest {
   std::string FileName;
   std::string DefaultExtension;
   int FilterIndex = 1;  // the filter shown first, counted from 1
+  // Where the service writes the index of the filter the user ended on (left alone on cancel).
+  int* ChosenFilterIndex = nullptr;
   // An open question takes only a file that exists, unless this is cleared (a module that asks
   // where to write through the open dialog).
   bool MustExist = true;
-  // Where the service writes the index of the filter the user ended on (left alone on cancel).
-  int* ChosenFilterIndex = nullptr;
 };
 
 class TDialogService {
