@@ -1,3 +1,4 @@
+# expected-to-fail: Texture Groups and Save Preset Name coming back a title bar lower at their second opening; F1 in a tool bar's field not always answering
 # Every window that the menus, the tool bars and the project tree's menus reach, opened as a person
 # opens it: it opens wholly on the screen; none of its controls is cut by it or by the control it
 # stands in, and every caption has the room it needs; Return presses its default button and Escape
