@@ -1,4 +1,3 @@
-# expected-to-fail: Texture Groups and Save Preset Name coming back a title bar lower at their second opening; F1 in a tool bar's field not always answering
 # Every window that the menus, the tool bars and the project tree's menus reach, opened as a person
 # opens it: it opens wholly on the screen; none of its controls is cut by it or by the control it
 # stands in, and every caption has the room it needs; Return presses its default button and Escape
@@ -101,10 +100,7 @@ def new_file(s):
 def f1_in_bar(s):
     """F1 in the Paint bar's brush size field, whose help page is paint.htm."""
     menu("Tools", "Paint")(s)
-    c = wait_until("the Paint bar's brush size field", lambda: named_control(s, s.main_window, "BrushWidth"), 10)
-    mx, my, _, _ = s.geometry(s.main_window)
-    x, y, w, h = c["shown"]
-    s.click(mx + x + min(12, w // 2), my + y + h // 2)
+    s.click(*wait_until("the Paint bar's brush size field", lambda: field_point(s, "BrushWidth"), 10))
     s.key("F1")
 
 
@@ -431,6 +427,22 @@ BAR_FIELDS = [("Paint", "BrushWidth"), ("Build", "BrushWidth"), ("Lines", "LineW
               ("Scale", "Delta"), ("Level Under", "ExtraArea")]
 
 
+def field_point(s, name):
+    """The screen point of the text field inside the main window's control named name (a number
+    field of a tool bar, whose unit buttons stand left of its text)."""
+    r = record(s, s.main_window)
+    outer = named_control(s, s.main_window, name)
+    if not r or not outer:
+        return None
+    ox, oy, ow, oh = outer["shown"]
+    for c in r["controls"]:
+        x, y, w, h = c["shown"]
+        if c["class"] == "QLineEdit" and ox <= x and x + w <= ox + ow and oy <= y and y + h <= oy + oh:
+            mx, my, _, _ = s.geometry(s.main_window)
+            return mx + x + w // 2, my + y + h // 2
+    return None
+
+
 def named_control(s, window, name):
     r = record(s, window)
     found = [c for c in r["controls"] if c["name"] == name] if r else []
@@ -441,10 +453,7 @@ def check_bar_fields(s):
     faults = []
     for tool, field in BAR_FIELDS:
         menu("Tools", tool)(s)
-        c = wait_until("the %s bar's field %s" % (tool, field), lambda: named_control(s, s.main_window, field), 10)
-        mx, my, _, _ = s.geometry(s.main_window)
-        x, y, w, h = c["shown"]
-        s.click(mx + x + min(12, w // 2), my + y + h // 2)
+        s.click(*wait_until("the %s bar's field %s" % (tool, field), lambda: field_point(s, field), 10))
         known = set(s.windows())
         s.key("ctrl+a")
         s.type("7")
