@@ -4,8 +4,9 @@
 
 #include "platform/Dialogs.h"
 #include "ui/Product.h"
+#include "ui/WidgetGeometryLog.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) { InstallWidgetGeometryLog(*this); }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {

@@ -1,0 +1,561 @@
+# Every window that the menus, the tool bars and the project tree's menus reach, opened as a person
+# opens it: it opens wholly on the screen; none of its controls is cut by it or by the control it
+# stands in, and every caption has the room it needs; Return presses its default button and Escape
+# closes it; and opened three times it stands at the same place each time.
+#
+# The program describes each window it shows (its controls' places, the room their captions need,
+# its default button) in the file that LANDWEAVER_WIDGET_GEOMETRY names; everything else is read
+# from the X server.
+import json
+import os
+import shutil
+import struct
+import time
+
+import journey
+from journey import check, wait_until
+
+journey.MENUS.update({
+    "tree/Height maps": ["Add Mask Layer", "Edit Texture Settings...", "Create texture"],
+    "tree/Layer": ["Make Current", "Create Mask", "Erosion...", "Merge...", "Resize...", "Copy", "Delete",
+                   "Options...", "View Paint..."],
+})
+
+# Project tree rows once a layer is copied and a marker added (see set_up): Project, Height maps, Main
+# Heightmap, its copy, Objects, Markers, the marker, Object Inserts. Only a layer other than the main
+# one has Options.
+ROW_HEIGHT_MAPS, ROW_LAYER, ROW_COPY, ROW_MARKERS, ROW_MARKER, ROW_INSERTS = 1, 2, 3, 5, 6, 7
+
+
+# The rows of each menu as first read from the screen, by the menu's place: a menu opening again at
+# the same place is clicked at once (reading its rows takes seconds, and every window opens thrice).
+MENU_ROWS = {}
+
+
+def choose(s, menu_name, path, known, timeout=10):
+    for item in path:
+        popup = wait_until("the menu %s to open" % menu_name, lambda: next(
+            (w for w in s.windows() if w not in known and s.is_menu(w)), None), timeout)
+        known.add(popup)
+        rect = s.geometry(popup)
+        rows = MENU_ROWS.get((menu_name, rect))
+        if rows is None:
+            seen = []
+
+            def painted():
+                seen.append(journey.menu_rows(s.screenshot(), rect))
+                return len(seen) > 1 and seen[-1] and seen[-1] == seen[-2]
+            wait_until("the menu %s to show its items" % menu_name, painted, timeout, interval=0.15)
+            rows = MENU_ROWS[(menu_name, rect)] = seen[-1]
+        items = s.menu_items(menu_name)
+        index = journey._row_index(items, item, len(rows))
+        check(index is not None, "the menu %s shows %d rows for the items %s" % (menu_name, len(rows), items))
+        y0, y1 = rows[index]
+        s.click(rect[0] + min(rect[2] // 3, 80), (y0 + y1) // 2)
+        menu_name = menu_name + "/" + item
+
+
+def menu(*path):
+    def open_(s):
+        titles = s.menu_bar_items()
+        tx, ty, tw, th = titles[journey.MENU_TITLES.index(path[0])]
+        known = set(s.windows())
+        s.click(tx + tw // 2, ty + th // 2)
+        choose(s, path[0], path[1:], known)
+    return open_
+
+
+def key(*keys):
+    return lambda s: s.key(*keys)
+
+
+TREE_ROWS = {}
+
+
+def tree(row, menu_name, item):
+    def open_(s):
+        if row not in TREE_ROWS:
+            TREE_ROWS[row] = journey.tree_row(s, row)
+        known = set(s.windows())
+        s.click(*TREE_ROWS[row], button=3)
+        choose(s, menu_name, [item], known)
+    return open_
+
+
+def new_file(s):
+    """Ctrl+N; a changed map is first offered for saving, which No declines."""
+    s.key("ctrl+n")
+
+    def shown():
+        active = s.xdotool("getactivewindow", check_rc=False).strip()
+        name = s.active_name()
+        if active and active != s.main_window and name == "Korvalen3d":
+            s.key("n")
+            s.wait_closed(active)
+            return False
+        return name == "New File"
+    wait_until("the New File dialog", shown, 20)
+
+
+def f1_in_bar(s):
+    """F1 in the Paint bar's brush size field, whose help page is paint.htm."""
+    menu("Tools", "Paint")(s)
+    s.click(*wait_until("the Paint bar's brush size field", lambda: field_point(s, "BrushWidth"), 10))
+    s.key("F1")
+
+
+def tool_bar(tool, caption):
+    """Chooses a tool (Tools menu) and clicks the button of its bar captioned caption."""
+    def open_(s):
+        menu("Tools", tool)(s)
+        x, y = wait_until("the %s bar's \"%s\" button" % (tool, caption),
+                          lambda: control_centre(s, s.main_window, caption), 10)
+        s.click(x, y)
+    return open_
+
+
+def button(caption):
+    """Clicks the button captioned (or named) caption in the window the entry's parent opened."""
+    def open_(s, parent):
+        x, y = wait_until("the button \"%s\"" % caption, lambda: control_centre(s, parent, caption), 10)
+        s.click(x, y)
+    return open_
+
+
+def page_button(tab, caption):
+    """Turns the parent window to the page tab, then clicks the button named caption on it."""
+    def open_(s, parent):
+        def tab_centre():
+            r = record(s, parent)
+            for c in (r["controls"] if r else []):
+                for t in c.get("tabs", []):
+                    if t[0] == tab:
+                        cx, cy, _, _ = s.geometry(parent)
+                        return cx + t[1] + t[3] // 2, cy + t[2] + t[4] // 2
+            return None
+        s.click(*wait_until("the page \"%s\"" % tab, tab_centre, 10))
+        button(caption)(s, parent)
+    return open_
+
+
+# What Return does in a window, beyond closing it: CLOSES closes it; FILE is the file dialog, whose
+# Open button needs a name typed first; NONE: the window has no default button (a view, not a
+# question). A function answers what follows the Return (a second window, a message).
+CLOSES, FILE, NONE = "closes", "file", "none"
+
+
+def answer(title, keys):
+    """What follows a Return that may ask or tell something in a window titled title (Save changes?,
+    the export's report): keys answer it; the main window active again ends the wait."""
+    def follow(s, window):
+        def done():
+            active = s.xdotool("getactivewindow", check_rc=False).strip()
+            if active == s.main_window:
+                return "main"
+            if active and active != window and s.find_window(title) == active:
+                return active
+            return None
+        got = wait_until("the main window or \"%s\" after Return" % title, done, 120)
+        if got != "main":
+            s.key(keys)
+            s.wait_closed(got)
+    return follow
+
+
+def refused(title):
+    """Ok refuses what the window holds in one message titled title (Return closes it); the window
+    stays open, and Escape then closes it."""
+    def follow(s, window):
+        message, _ = s.wait_dialog(title)
+        s.key("Return")
+        s.wait_closed(message)
+        wait_until("the window to be active again",
+                   lambda: s.xdotool("getactivewindow", check_rc=False).strip() == window, 20)
+        s.key("Escape")
+    return follow
+
+
+def stays(s, window):
+    """The default button acts within the window (Auto Terrain's Update Preview): once the program is
+    idle again the window is still open, and Escape closes it."""
+    idle = s._idle_watch()
+    wait_until("the program to be idle after Return", lambda: idle(1.0), 60)
+    check(window in s.windows(), "Return closed the window, whose default button keeps it open")
+    s.key("Escape")
+
+
+def picture(s):
+    """A small 24-bit BMP picture in the work folder, for the windows that start from one."""
+    path = os.path.join(s.work, "picture.bmp")
+    if not os.path.exists(path):
+        side = 16
+        pixels = b"".join(bytes((x * 16 % 256, y * 16 % 256, 128)) for y in range(side) for x in range(side))
+        header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+        info = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+        with open(path, "wb") as f:
+            f.write(header + info + pixels)
+    return path
+
+
+def seamless(s):
+    """Make Seamless Bitmap asks for a picture first (the file dialog), then shows the window."""
+    menu("Texture", "Make Seamless Bitmap")(s)
+    s.file_dialog(picture(s), "Make Seamless Bitmap")
+
+
+# Each window once: (name, how to open it, its title, what Return does, the window it opens from).
+# A window opened from another (a button of it) names that parent; the parent stays open meanwhile.
+# The three controls that another change mends (the Paint Brush dialog's Ok, the noise presets'
+# name prompt, the Mesh Exporter's "Total mesh width:" field) may fail here until it lands.
+WINDOWS = [
+    # The project tree's menus first, bottom row first, while Ok adds rows only below the rows still
+    # to come (the windows after these add layers and may clear the objects).
+    # OK with no mesh chosen says one must be.
+    ("Add Insert", tree(ROW_INSERTS, "tree/Object Inserts", "Add Insert"), "Insert Object", refused("Korvalen3d"),
+     None),
+    ("Add Group", tree(ROW_INSERTS, "tree/Object Inserts", "Add Group"), "Add Group", CLOSES, None),
+    ("Add Multiple Inserts", tree(ROW_INSERTS, "tree/Object Inserts", "Add Multiple Inserts"),
+     "Multiple Object Placement", CLOSES, None),
+    ("Marker Properties", tree(ROW_MARKER, "tree/Marker", "Properties..."), "Marker Properties", CLOSES, None),
+    ("Add Marker", tree(ROW_MARKERS, "tree/Markers", "Add Marker"), "Korvalen3d Marker", CLOSES, None),
+    # Merge is offered for the current layer only (the copy, since it was made), and Options for a
+    # layer other than the main one.
+    ("Layer Merge", tree(ROW_COPY, "tree/Layer", "Merge..."), "Merge Heightmaps", CLOSES, None),
+    ("Layer Options", tree(ROW_COPY, "tree/Layer", "Options..."), "Edit Height Map Layer", CLOSES, None),
+    # Ok adds a mask layer after the others.
+    ("Mask Editor", tree(ROW_COPY, "tree/Layer", "Create Mask"), "Mask Editor", CLOSES, None),
+    # The paint settings, also reached by Texture > Paint Brush Setup....
+    ("Paint bar settings", tool_bar("Paint", "..."), "Paint Tool Setttings", CLOSES, None),
+    # Ok makes a new map (a changed map is offered for saving first).
+    ("New File", new_file, "New File", CLOSES, None),
+    # The file dialog, the same window for every Open, Save As, Import and Export that asks for a file.
+    ("File dialog", menu("File", "Open..."), ".*", FILE, None),
+    ("Import GIS", menu("File", "Import", "Import GIS File..."), "Select GIS File", CLOSES, None),
+    # OK exports the meshes into the current folder and says so.
+    ("Mesh Exporter", menu("File", "Export", "Export Mesh..."), "Mesh Exporter", answer("Korvalen3d", "Return"),
+     None),
+    ("Normal Map Export", menu("File", "Export", "Export Normal Map"), "Normal Map Export", CLOSES, None),
+    ("Hmp5 Exporter", menu("File", "Export", "HMP5 Exporter"), "Hmp5 Exporter", CLOSES, None),
+    # OK without a file name: the exporter says it could not write the file.
+    ("Bitmap Exporter", menu("File", "Export", "Export Terrain as Bitmap..."), "Terrain to Bitmap Exporter",
+     answer("Korvalen3d", "Return"), None),
+    ("Raw Exporter", menu("File", "Export", "Raw Exporter"), "Raw Exporter", CLOSES, None),
+    ("DarkBasic Exporter", menu("File", "Export", "Save As DarkBasic Matrix..."), "Export as Dark Basic Matrix",
+     CLOSES, None),
+    # Ok offers to generate the texture not generated yet, which No declines.
+    ("Texture Settings", menu("Texture", "Edit Texture Settings..."), "Korvalen3d Texture Settings",
+     answer("Korvalen3d", "n"), None),
+    ("Create Bitmap", menu("Texture", "Create Bitmap"), "Texture Creator", CLOSES, None),
+    ("Seamless Bitmap", seamless, "Seamless Bitmap", CLOSES, None),
+    ("Preset Terrain Textures", menu("Texture", "Preset Terrain Textures"), "Preset Terrain Textures", CLOSES,
+     None),
+    # Its default button is Update Preview, which keeps it open.
+    ("Auto Terrain", menu("Tools", "Auto Terrain"), "Auto Terrain", stays, None),
+    # Erosion and Resize, also reached by the layer's menu in the project tree.
+    ("Erosion", menu("Tools", "Erosion"), "Erosion", CLOSES, None),
+    ("Resize", menu("Tools", "Resize..."), "Resize", CLOSES, None),
+    ("User Data Templates", menu("Tools", "User Data Templates..."), "User Data Templates", CLOSES, None),
+    ("Settings", menu("Tools", "Settings..."), "Korvalen3d Settings", CLOSES, None),
+    ("Plugin Manager", menu("Tools", "Plugins..."), "Plugin Manager", CLOSES, None),
+    ("Raise / Lower", menu("Plugins", "Raise / Lower Heightmap..."), "Raise/Lower", CLOSES, None),
+    # Its default button, Set, sets the point and keeps it open.
+    ("Edit Single Point", menu("Plugins", "Edit Single Point..."), "Edit Single Point", stays, None),
+    ("Scale", menu("Plugins", "Scale Heightmap..."), "Scale", CLOSES, None),
+    ("Select Height Range", menu("Plugins", "Select Height Range"), "Select Height Range", CLOSES, None),
+    ("Tester", menu("Plugins", "View terrain in Tester..."), "Set Tester Path", CLOSES, None),
+    ("About", menu("Help", "About..."), "About Korvalen3d", CLOSES, None),
+    # No help pages are installed: Contents and F1 say so.
+    ("Help Contents", menu("Help", "Contents"), "Korvalen3d", CLOSES, None),
+    ("F1", f1_in_bar, "Korvalen3d", CLOSES, None),
+    # Windows opened from a button of another.
+    ("Paint Brush", button("AddBrushButton"), "Paint Brush", CLOSES, "Paint bar settings"),
+    ("Paint Texture", button("AddTextureButton"), "Paint Texture", CLOSES, "Paint bar settings"),
+    ("Brush Groups", button("ChangeBrushGroupButton"), "Brush Groups", CLOSES, "Paint bar settings"),
+    ("Texture Groups", button("ChangeTextureGroupButton"), "Texture Groups", CLOSES, "Paint bar settings"),
+    # The noise presets' name prompt (the same window from Auto Terrain's Save).
+    ("Save Preset Name", page_button("Parameters", "SaveCurrentSettings"), "Save Preset Name", CLOSES,
+     "Create Bitmap"),
+    ("User Data Template", button("AddButton"), "User Data Template", CLOSES, "User Data Templates"),
+]
+
+
+# Windows with a control cut at their size that another change mends: their cut controls are
+# reported without failing the journey until that change is merged, after which an entry whose
+# window shows nothing cut fails the journey until it is taken out of here.
+AWAITING = {
+    "Paint Brush": "the Ok button",
+    "Save Preset Name": "the prompt's caption",
+}
+
+
+def is_cut(fault):
+    return any(words in fault for words in ("is cut to", "lies outside", "its caption needs"))
+
+
+# ---------------------------------------------------------------------------------------------
+# What the program says of its windows
+
+
+def records(s):
+    try:
+        with open(s.geometry_log, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.strip()]
+    except OSError:
+        return []
+
+
+def record(s, window):
+    """The latest description of a window (its X id as xdotool gives it)."""
+    found = [r for r in records(s) if r["window"] == str(window)]
+    return found[-1] if found else None
+
+
+def control_centre(s, window, caption):
+    r = record(s, window)
+    if not r:
+        return None
+    for c in r["controls"]:
+        if caption in (c["text"], c["name"]) and c["class"] in ("QPushButton", "QToolButton"):
+            x, y, w, h = c["shown"]
+            cx, cy, _, _ = s.geometry(window)
+            return cx + x + w // 2, cy + y + h // 2
+    return None
+
+
+def faults_of(r):
+    """What is cut or has no room in a window's description."""
+    faults = []
+    _, _, cw, ch = r["client"]
+    for c in r["controls"]:
+        x, y, w, h = c["rect"]
+        what = "%s %s%s" % (c["class"], c["name"] or "", " \"%s\"" % c["text"] if c["text"] else "")
+        if x < 0 or y < 0 or x + w > cw or y + h > ch:
+            faults.append("%s at %s lies outside the window's %dx%d" % (what, c["rect"], cw, ch))
+        elif c["shown"] != c["rect"]:
+            faults.append("%s at %s is cut to %s by its parent" % (what, c["rect"], c["shown"]))
+        need = c["need"]
+        if need and w > 0 and h > 0 and (need[0] > w or need[1] > h):
+            faults.append("%s is %dx%d, its caption needs %dx%d" % (what, w, h, need[0], need[1]))
+    return faults
+
+
+def frame(s, window):
+    """The window's frame on the screen: its inside and the frame extents the window manager gave."""
+    x, y, w, h = s.geometry(window)
+    out = s._run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check_rc=False)
+    left = right = top = bottom = 0
+    if "=" in out:
+        left, right, top, bottom = (int(v) for v in out.split("=")[1].split(","))
+    return x - left, y - top, w + left + right, h + top + bottom
+
+
+# ---------------------------------------------------------------------------------------------
+
+
+def open_window(s, entry, parent):
+    name, how, title, _, _ = entry
+    known = set(s.windows())
+    if parent:
+        how(s, parent)
+    else:
+        how(s)
+
+    def opened():
+        w, t = s.wait_dialog(title, timeout=0.5)
+        return (w, t) if w not in known and w != parent else None
+    try:
+        return wait_until("the window %s (\"%s\")" % (name, title), opened, 20)
+    except journey.JourneyFailure:
+        raise journey.JourneyFailure("%s did not open (the active window is \"%s\")" % (name, s.active_name()))
+
+
+def close_by(s, window, keys, follow=None):
+    s.key(keys)
+    if follow:
+        follow(s, window)
+    s.wait_closed(window)
+
+
+def back_to(s, parent):
+    if parent:
+        wait_until("the parent window to be active again",
+                   lambda: s.xdotool("getactivewindow", check_rc=False).strip() == parent, 20)
+    else:
+        s.wait_main_active()
+
+
+def check_window(s, entry, parent):
+    """Opens the window three times; returns its faults."""
+    name, _, _, on_return, _ = entry
+    faults = []
+    places = []
+    for opening in range(3):
+        w, title = open_window(s, entry, parent)
+        place = frame(s, w)
+        places.append(place)
+        if opening == 0:
+            x, y, fw, fh = place
+            if x < 0 or y < 0 or x + fw > journey.SCREEN_W or y + fh > journey.SCREEN_H:
+                faults.append("stands at %s, not wholly on the %dx%d screen" % (place, journey.SCREEN_W,
+                                                                                 journey.SCREEN_H))
+            r = wait_until("the program's description of %s" % name, lambda: record(s, w), 10)
+            faults += faults_of(r)
+            default = r["default"]
+            if on_return in (CLOSES,) or callable(on_return):
+                if default is None:
+                    faults.append("has no default button for Return")
+                    close_by(s, w, "Escape")
+                elif not r["defaultEnabled"]:  # "Ok" waits for something to be chosen first
+                    close_by(s, w, "Escape")
+                else:
+                    close_by(s, w, "Return", on_return if callable(on_return) else None)
+                    if not parent:
+                        s.wait_idle()  # Ok may start work (a new map, erosion) that takes a moment
+                back_to(s, parent)
+                continue
+            if on_return == NONE and default is not None:
+                faults.append("has the default button \"%s\", which the table does not expect" % default)
+        close_by(s, w, "Escape")
+        back_to(s, parent)
+    if len(set(places)) != 1:
+        faults.append("opened at %s" % ", ".join("%d,%d" % p[:2] for p in places))
+    return faults
+
+
+# A field of each tool bar that has a button: Return there confirms the value and opens nothing.
+BAR_FIELDS = [("Paint", "BrushWidth"), ("Build", "BrushWidth"), ("Lines", "LineWidth"), ("Move", "Delta"),
+              ("Scale", "Delta"), ("Level Under", "ExtraArea")]
+
+
+def field_point(s, name):
+    """The screen point of the text field inside the main window's control named name (a number
+    field of a tool bar, whose unit buttons stand left of its text)."""
+    r = record(s, s.main_window)
+    outer = named_control(s, s.main_window, name)
+    if not r or not outer:
+        return None
+    ox, oy, ow, oh = outer["shown"]
+    for c in r["controls"]:
+        x, y, w, h = c["shown"]
+        if c["class"] == "QLineEdit" and ox <= x and x + w <= ox + ow and oy <= y and y + h <= oy + oh:
+            mx, my, _, _ = s.geometry(s.main_window)
+            return mx + x + w // 2, my + y + h // 2
+    return None
+
+
+def named_control(s, window, name):
+    r = record(s, window)
+    found = [c for c in r["controls"] if c["name"] == name] if r else []
+    return found[-1] if found else None
+
+
+def check_bar_fields(s):
+    faults = []
+    for tool, field in BAR_FIELDS:
+        menu("Tools", tool)(s)
+        s.click(*wait_until("the %s bar's field %s" % (tool, field), lambda: field_point(s, field), 10))
+        known = set(s.windows())
+        s.key("ctrl+a")
+        s.type("7")
+        s.key("Return")
+        s.wait_idle()
+        opened = [s.xdotool("getwindowname", v, check_rc=False).strip() for v in s.windows() if v not in known]
+        if opened:
+            faults.append("Return in the %s bar's %s opened %s" % (tool, field, opened))
+            for _ in opened:
+                s.key("Escape")
+            s.wait_main_active()
+    s.menu("Tools", "Pan")
+    return faults
+
+
+def set_up(s):
+    """A copy of the main layer (whose Options the main layer lacks) and a marker (for the marker's
+    menu)."""
+    known = set(s.windows())
+    s.click(*journey.tree_row(s, ROW_LAYER), button=3)
+    choose(s, "tree/Layer", ["Copy"], known)
+    s.wait_idle()
+    known = set(s.windows())
+    s.click(*journey.tree_row(s, ROW_MARKERS), button=3)
+    choose(s, "tree/Markers", ["Add Marker"], known)
+    dialog, _ = s.wait_dialog("Korvalen3d Marker")
+    s.type("cube")
+    s.key("Return")
+    s.wait_closed(dialog)
+    s.wait_main_active()
+
+
+def main(s):
+    s.geometry_log = os.path.join(s.tmp, "geometry.jsonl")
+    try:
+        windows(s)
+    finally:  # the program's descriptions are part of the evidence
+        if os.path.exists(s.geometry_log):
+            os.makedirs(s.evidence_dir, exist_ok=True)
+            shutil.copy(s.geometry_log, os.path.join(s.evidence_dir, "geometry.jsonl"))
+
+
+def windows(s):
+    s.geometry_log = os.path.join(s.tmp, "geometry.jsonl")
+    plain_env = s.env
+    s.env = lambda: dict(plain_env(), LANDWEAVER_WIDGET_GEOMETRY=s.geometry_log)
+    # A module that does not load, so that the Plugin Manager has its "Not Loaded" page.
+    s.own_program_copy()
+    with open(os.path.join(s.program_dir, "Plugins", "broken.kpi"), "wb") as f:
+        f.write(b"not a module")
+    s.start()
+    box, _ = s.wait_dialog("Plugins Not Loaded")
+    s.key("Return")
+    s.wait_closed(box)
+    s.wait_main_active()
+    s.new_project(64)
+    set_up(s)
+
+    bar_faults = check_bar_fields(s)
+    print("tool bar fields: %s" % ("; ".join(bar_faults) or "ok"))
+
+    names = [e[0] for e in WINDOWS]
+    check(len(names) == len(set(names)), "the table names a window twice")
+    report = {}
+    started = time.monotonic()
+    for entry in WINDOWS:
+        name, _, _, _, parent_name = entry
+        t = time.monotonic()
+        parent = None
+        if parent_name:
+            parent, _ = open_window(s, next(e for e in WINDOWS if e[0] == parent_name), None)
+        try:
+            report[name] = check_window(s, entry, parent)
+        except journey.JourneyFailure as e:
+            report[name] = ["could not be reached: %s" % e]
+            # Whatever stands open (a window, a menu whose item did nothing) is closed, so that the
+            # next window starts from the main window.
+            for _ in range(4):
+                others = [v for v in s.windows() if v != s.main_window and s.is_menu(v)]
+                if not others and s.xdotool("getactivewindow", check_rc=False).strip() == s.main_window:
+                    break
+                s.key("Escape")
+                time.sleep(0.5)
+        if parent:
+            if parent in s.windows():
+                s.activate(parent)
+                close_by(s, parent, "Escape")
+        s.wait_main_active()
+        print("%-24s %4.1f s  %s" % (name, time.monotonic() - t, "; ".join(report[name]) or "ok"))
+    print("%d windows in %.0f s" % (len(WINDOWS), time.monotonic() - started))
+    for name, what in AWAITING.items():
+        cut = [f for f in report[name] if is_cut(f)]
+        if cut:
+            print("%s: %s, awaiting its mend: %s" % (name, what, "; ".join(cut)))
+            report[name] = [f for f in report[name] if not is_cut(f)]
+        else:
+            report[name].append("shows nothing cut now: take it out of AWAITING")
+    failed = {n: f for n, f in report.items() if f}
+    if bar_faults:
+        failed["tool bars"] = bar_faults
+    check(not failed, "\n".join("%s: %s" % (n, "; ".join(f)) for n, f in failed.items()))
+    s.close_program(answer="n")
+
+
+journey.run(main)

@@ -1,0 +1,176 @@
+#include "ui/WidgetGeometryLog.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <vector>
+
+namespace {
+
+QJsonArray RectArray(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+QString Caption(const QString& text) {
+  QString plain = text;
+  plain.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  plain.remove(QLatin1Char('&'));
+  plain.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+  return plain;
+}
+
+// The room a control's caption needs, or an invalid size for a control without one.
+QSize CaptionNeed(const QWidget* w) {
+  const QFontMetrics fm = w->fontMetrics();
+  if (auto* label = qobject_cast<const QLabel*>(w)) {
+    if (label->text().isEmpty() || label->wordWrap()) return {};
+    return {label->sizeHint().width(), fm.height()};
+  }
+  if (auto* tabs = qobject_cast<const QTabBar*>(w)) {
+    int width = 0;
+    for (int i = 0; i < tabs->count(); ++i) width += tabs->tabRect(i).width();
+    return {width, 0};
+  }
+  if (auto* box = qobject_cast<const QGroupBox*>(w)) {
+    if (box->title().isEmpty()) return {};
+    return {fm.horizontalAdvance(Caption(box->title())) + 12, fm.height()};
+  }
+  if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+    if (static_cast<const QAbstractButton*>(w)->text().isEmpty()) return {};
+    return {w->sizeHint().width(), fm.height()};
+  }
+  if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+    if (button->text().isEmpty()) return {};
+    if (auto* tool = qobject_cast<const QToolButton*>(w); tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+      return {};
+    return {fm.horizontalAdvance(Caption(button->text())) + 2, fm.height()};
+  }
+  if (qobject_cast<const QLineEdit*>(w)) return {0, fm.height()};
+  return {};
+}
+
+class TWidgetGeometryLog : public QObject {
+public:
+  explicit TWidgetGeometryLog(QString path, QObject* parent) : QObject(parent), FPath(std::move(path)) {
+    FTimer.setSingleShot(true);
+    FTimer.setInterval(20);
+    connect(&FTimer, &QTimer::timeout, this, [this] { Flush(); });
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A window as it shows or changes size, and again when a control of it shows (a tool bar that
+    // docks, a page that turns).
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+      if (auto* w = qobject_cast<QWidget*>(watched); w && (w->isWindow() || event->type() == QEvent::Show))
+        if (QWidget* window = w->window(); !IsPopup(window)) Schedule(window);
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  static bool IsPopup(const QWidget* w) {
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen;
+  }
+
+  // Written once the window's own show and layout work (posted events) is done.
+  void Schedule(QWidget* window) {
+    for (const QPointer<QWidget>& p : FPending)
+      if (p == window) return;
+    FPending.emplace_back(window);
+    if (!FTimer.isActive()) FTimer.start();
+  }
+
+  void Flush() {
+    std::vector<QPointer<QWidget>> windows;
+    windows.swap(FPending);
+    QFile file(FPath);
+    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
+    for (const QPointer<QWidget>& w : windows)
+      if (w && w->isVisible()) file.write(QJsonDocument(Describe(w)).toJson(QJsonDocument::Compact) + '\n');
+  }
+
+  static QJsonObject Describe(QWidget* window) {
+    QJsonObject o;
+    o["window"] = QString::number(window->winId());
+    o["title"] = window->windowTitle();
+    o["name"] = window->objectName();
+    o["class"] = QString::fromLatin1(window->metaObject()->className());
+    o["frame"] = RectArray(window->frameGeometry());
+    o["client"] = RectArray(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    QJsonValue defaultButton = QJsonValue::Null;
+    bool defaultEnabled = false;
+    QJsonArray controls;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (!w->isVisible() || w->window() != window) continue;
+      if (auto* push = qobject_cast<QPushButton*>(w); push && push->isDefault()) {
+        defaultButton = Caption(push->text());
+        defaultEnabled = push->isEnabled();
+      }
+      QRect rect(w->mapTo(window, QPoint(0, 0)), w->size());
+      QJsonValue shown = RectArray(rect);
+      QRect visible = rect & window->rect();
+      bool scrolled = false;
+      for (QWidget* a = w->parentWidget(); a && a != window; a = a->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(a->parentWidget()); area && area->viewport() == a) {
+          scrolled = true;
+          break;
+        }
+        visible &= QRect(a->mapTo(window, QPoint(0, 0)), a->size());
+      }
+      if (scrolled) continue;  // inside a scrolling list or area: out of sight by design
+      shown = RectArray(visible.isValid() ? visible : QRect(rect.topLeft(), QSize(0, 0)));
+      QJsonObject c;
+      c["class"] = QString::fromLatin1(w->metaObject()->className());
+      c["name"] = w->objectName();
+      QString text;
+      if (auto* b = qobject_cast<QAbstractButton*>(w)) text = Caption(b->text());
+      else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+      else if (auto* g = qobject_cast<QGroupBox*>(w)) text = Caption(g->title());
+      c["text"] = text;
+      if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+        QJsonArray list;
+        for (int i = 0; i < tabs->count(); ++i) {
+          const QRect r = tabs->tabRect(i).translated(rect.topLeft());
+          list.append(QJsonArray{Caption(tabs->tabText(i)), r.x(), r.y(), r.width(), r.height()});
+        }
+        c["tabs"] = list;
+      }
+      c["rect"] = RectArray(rect);
+      c["shown"] = shown;
+      const QSize need = CaptionNeed(w);
+      c["need"] = need.isValid() ? QJsonValue(QJsonArray{need.width(), need.height()}) : QJsonValue(QJsonValue::Null);
+      controls.append(c);
+    }
+    o["default"] = defaultButton;
+    o["defaultEnabled"] = defaultEnabled;
+    o["controls"] = controls;
+    return o;
+  }
+
+  QString FPath;
+  QTimer FTimer;
+  std::vector<QPointer<QWidget>> FPending;
+};
+
+}  // namespace
+
+void InstallWidgetGeometryLog(QApplication& app) {
+  const QString path = qEnvironmentVariable("LANDWEAVER_WIDGET_GEOMETRY");
+  if (path.isEmpty()) return;
+  app.installEventFilter(new TWidgetGeometryLog(path, &app));
+}

@@ -1,0 +1,17 @@
+#pragma once
+// For the program's own window tests: when the environment variable LANDWEAVER_WIDGET_GEOMETRY
+// names a file, every window that shows (and again after a resize, or when a control of it shows)
+// appends one line to it describing the window and each of its visible controls, so that a test
+// driving the program from outside can tell a control cut off by its window, or a caption its
+// control has no room for.
+// Without the variable nothing is watched.
+//
+// One line a window, JSON: {"window": X id, "title", "name", "class", "frame": [x, y, w, h],
+// "client": [x, y, w, h], "default": caption of the default button or null, "defaultEnabled",
+// "controls": [...]},
+// each control {"class", "name", "text", "rect": [x, y, w, h] in the window's inside, "shown":
+// the part of rect inside every parent (null where a scrolling parent may hide it), "need": [w, h]
+// the room its caption needs, or null; a tab bar adds "tabs": [[caption, x, y, w, h], ...]}.
+class QApplication;
+
+void InstallWidgetGeometryLog(QApplication& app);
