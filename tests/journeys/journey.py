@@ -632,19 +632,29 @@ class Session:
             self.click(rect[0] + min(rect[2] // 3, 80), (y0 + y1) // 2)
             menu = menu + "/" + item
 
-    def new_project(self, side=None):
+    def add_marker(self, name):
+        """Markers > Add Marker from the project tree's menu, named name, the dialog's other fields
+        left as they are."""
+        # Project, Height maps, Main Heightmap, Objects, Markers: the fifth row of a new project.
+        self.context_menu(*tree_row(self, 4), "tree/Markers", "Add Marker")
+        dialog, _ = self.wait_dialog("Korvalen3d Marker")
+        self.type(name)
+        self.key("Return")
+        self.wait_closed(dialog)
+
+    def new_project(self, side=None, depth=None):
         """File New (Ctrl+N) with Auto Generation None: a flat map of the size side x side when side
-        is given (typed into the Custom size fields), of the dialog's size otherwise. The dialog's
-        fields are clicked where its fixed layout puts them."""
+        is given (side x depth when depth is given too; typed into the Custom size fields), of the
+        dialog's size otherwise. The dialog's fields are clicked where its fixed layout puts them."""
         self.key("ctrl+n")
         dialog, _ = self.wait_dialog("New File")
         x, y, w, h = self.geometry(dialog)
         if side:
             self.click(x + 18, y + 73)  # Custom size
-            for field_y in (101, 135):  # X and Y
+            for field_y, value in ((101, side), (135, depth or side)):  # X and Y
                 self.click(x + 159, y + field_y)
                 self.key("ctrl+a")
-                self.type(str(side))
+                self.type(str(value))
         self.click(x + 30, y + 405)  # Auto Generation: None
         self.key("Return")
         self.wait_closed(dialog, timeout=120)

@@ -31,11 +31,7 @@ def main(s):
     s.start()
     s.new_project()
     # A marker, and one insert of it in the middle of the map (spacing 3000 on 4000 metres).
-    s.context_menu(*journey.tree_row(s, 4), "tree/Markers", "Add Marker")
-    dialog, _ = s.wait_dialog("Korvalen3d Marker")
-    s.type("cube")
-    s.key("Return")
-    s.wait_closed(dialog)
+    s.add_marker("cube")
     s.context_menu(*journey.tree_row(s, 6), "tree/Object Inserts", "Add Multiple Inserts")
     dialog, _ = s.wait_dialog("Multiple Object Placement")
     x, y, _, _ = s.geometry(dialog)

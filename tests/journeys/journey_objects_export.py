@@ -25,11 +25,7 @@ def objects_in(path):
 def main(s):
     s.start()
     # Project, Height maps, Main Heightmap, Objects, Markers, Object Inserts.
-    s.context_menu(*journey.tree_row(s, 4), "tree/Markers", "Add Marker")
-    dialog, _ = s.wait_dialog("Korvalen3d Marker")
-    s.type("beacon")
-    s.key("Return")
-    s.wait_closed(dialog)
+    s.add_marker("beacon")
     # The marker's row now sits under Markers.
     s.context_menu(*journey.tree_row(s, 6), "tree/Object Inserts", "Add Multiple Inserts")
     dialog, _ = s.wait_dialog("Multiple Object Placement")

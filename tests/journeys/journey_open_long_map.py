@@ -8,23 +8,6 @@ import journey
 from journey import check
 
 
-def new_map(s, width, height):
-    """File New with a custom width x height and Auto Generation None (the dialog's fixed layout)."""
-    s.key("ctrl+n")
-    dialog, _ = s.wait_dialog("New File")
-    x, y, _, _ = s.geometry(dialog)
-    s.click(x + 18, y + 73)  # Custom size
-    for field_y, value in ((101, width), (135, height)):
-        s.click(x + 159, y + field_y)
-        s.key("ctrl+a")
-        s.type(str(value))
-    s.click(x + 30, y + 405)  # Auto Generation: None
-    s.key("Return")
-    s.wait_closed(dialog, timeout=120)
-    s.wait_main_active(timeout=120)
-    s.wait_idle()
-
-
 def terrain_below(s, view):
     """The share of the lower half of the 3D view that shows terrain (neither background nor sky)."""
     x, y, w, h = view
@@ -35,7 +18,7 @@ def terrain_below(s, view):
 
 def main(s):
     s.start()
-    new_map(s, 300, 129)
+    s.new_project(300, 129)
     path = s.save_as("hills")
     s.close_program(answer="n")
 

@@ -19,24 +19,6 @@ WIDTH, DEPTH = 300, 129
 SPACING = 40.0  # the dialog's default
 
 
-def new_long_map(s):
-    """File New with a custom size of WIDTH x DEPTH and no automatic generation; the dialog's
-    fields are clicked where its fixed layout puts them (as Session.new_project does)."""
-    s.key("ctrl+n")
-    dialog, _ = s.wait_dialog("New File")
-    x, y, w, h = s.geometry(dialog)
-    s.click(x + 18, y + 73)  # Custom size
-    for field_y, value in ((101, WIDTH), (135, DEPTH)):
-        s.click(x + 159, y + field_y)
-        s.key("ctrl+a")
-        s.type(str(value))
-    s.click(x + 30, y + 405)  # Auto Generation: None
-    s.key("Return")
-    s.wait_closed(dialog, timeout=60)
-    s.wait_main_active(timeout=60)
-    s.wait_idle()
-
-
 def inserts_in(path):
     """(x, y, z) of every insert of an object file ("KVObjects" container), read by the tests'
     reader."""
@@ -75,7 +57,7 @@ def ground(cells, scale, tile, x, z):
 
 def main(s):
     s.start()
-    new_long_map(s)
+    s.new_project(WIDTH, DEPTH)
     # Hills, so that a height tells where an insert stands.
     s.menu("Tools", "Auto Terrain")
     dialog, _ = s.wait_dialog("Auto Terrain")
@@ -86,11 +68,7 @@ def main(s):
     s.wait_idle()
 
     # Project, Height maps, Main Heightmap, Objects, Markers, Object Inserts.
-    s.context_menu(*journey.tree_row(s, 4), "tree/Markers", "Add Marker")
-    dialog, _ = s.wait_dialog("Korvalen3d Marker")
-    s.type("beacon")
-    s.key("Return")
-    s.wait_closed(dialog)
+    s.add_marker("beacon")
     s.context_menu(*journey.tree_row(s, 6), "tree/Object Inserts", "Add Multiple Inserts")
     dialog, _ = s.wait_dialog("Multiple Object Placement")
     s.key("Tab", "Down", "Return")  # the object list's first entry, the marker; OK
