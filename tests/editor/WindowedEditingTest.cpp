@@ -39,6 +39,16 @@ protected:
   }
   QToolButton* WindowMode() { return Form->findChild<QToolButton*>("WindowMode"); }
   QComboBox* WindowSize() { return Form->findChild<QComboBox*>("WindowSize"); }
+  // Windowed editing with a 128 x 128 window, moved to rect as a drag in the overview does (one
+  // undo step).
+  void EnterWindowAt(const TAreaRect& rect) {
+    WindowSize()->setCurrentIndex(2);  // 128x128
+    emit WindowSize()->activated(2);
+    WindowMode()->click();
+    auto move = std::make_unique<TChangeWindowUndo>(Form.get(), Form->GetEditWindowRect(), true, rect, true);
+    move->Redo();
+    Form->PushUndo(move.release());
+  }
 };
 
 TEST_F(WindowedEditing, TheWindowIsTheLiveMapAndStrokesLandInTheLayer) {
@@ -254,13 +264,7 @@ TEST_F(WindowedEditing, ImportGoesIntoTheWindow) {
 // Erosion of the windowed layer uses the selection at the window's place in the layer: a thermal
 // erosion of everything selected in a window in the middle changes no cell away from it.
 TEST_F(WindowedEditing, ErosionUsesTheSelectionAtTheWindowsPlace) {
-  WindowSize()->setCurrentIndex(2);  // 128x128
-  emit WindowSize()->activated(2);
-  WindowMode()->click();
-  auto move = std::make_unique<TChangeWindowUndo>(Form.get(), Form->GetEditWindowRect(), true,
-                                                  TAreaRect(200, 200, 328, 328), true);
-  move->Redo();
-  Form->PushUndo(move.release());
+  EnterWindowAt(TAreaRect(200, 200, 328, 328));
   ASSERT_EQ(Form->GetEditWindowRect(), TAreaRect(200, 200, 328, 328));
   Form->Action("SelectAllAction")->trigger();
   ASSERT_NE(Form->GetSelectionMask(), nullptr);
@@ -294,13 +298,8 @@ TEST_F(WindowedEditing, ErosionUsesTheSelectionAtTheWindowsPlace) {
 // away, after undoing the entering, and after a visit to another layer while not windowed.
 TEST_F(WindowedEditing, EnteringAgainComesBackWhereTheWindowWasLeft) {
   Form->GetUndoList().SetLimit(100);
-  WindowSize()->setCurrentIndex(2);  // 128x128
-  emit WindowSize()->activated(2);
-  WindowMode()->click();
   const TAreaRect middle(192, 160, 320, 288);
-  auto move = std::make_unique<TChangeWindowUndo>(Form.get(), Form->GetEditWindowRect(), true, middle, true);
-  move->Redo();
-  Form->PushUndo(move.release());
+  EnterWindowAt(middle);
   ASSERT_EQ(Form->GetEditWindowRect(), middle);
 
   WindowMode()->click();
@@ -331,13 +330,7 @@ TEST_F(WindowedEditing, EnteringAgainComesBackWhereTheWindowWasLeft) {
 // operation) keep the window's share of the tile: the live map's extent, the terrain's display
 // scale and offset and its window box are those that entering the window with the same tile gives.
 TEST_F(WindowedEditing, NewScalesWhileWindowedKeepTheWindowsShareOfTheTile) {
-  WindowSize()->setCurrentIndex(2);  // 128x128
-  emit WindowSize()->activated(2);
-  WindowMode()->click();
-  auto move = std::make_unique<TChangeWindowUndo>(Form.get(), Form->GetEditWindowRect(), true,
-                                                  TAreaRect(256, 128, 384, 256), true);
-  move->Redo();
-  Form->PushUndo(move.release());
+  EnterWindowAt(TAreaRect(256, 128, 384, 256));
   TKorTerrain& terrain = *Form->GetTerrain();
   const float tile = Form->GetProjectSettings().TileSize;
 
