@@ -21,8 +21,7 @@ bool HasDialogBorder(const QWidget* form) { return form->minimumSize() == form->
 QRect NormalRect(const QWidget* form) {
   QRect normal = form->normalGeometry();
   if (!normal.isValid()) normal = form->geometry();
-  const QPoint frameOffset = form->geometry().topLeft() - form->frameGeometry().topLeft();
-  return QRect(normal.topLeft() - frameOffset, normal.size());
+  return QRect(normal.topLeft() - FrameOffset(form), normal.size());
 }
 
 int StateCode(const QWidget* form) {
@@ -40,6 +39,19 @@ QHeaderView* ListViewHeader(QAbstractItemView* list) {
   if (auto* tree = qobject_cast<QTreeView*>(list)) return tree->header();
   if (auto* table = qobject_cast<QTableView*>(list)) return table->horizontalHeader();
   return nullptr;
+}
+
+QPoint FrameOffset(const QWidget* form) {
+  const auto framed = [](const QWidget* w) {
+    const Qt::WindowType type = w->windowType();
+    return !(w->windowFlags() & Qt::FramelessWindowHint) && type != Qt::Popup && type != Qt::ToolTip &&
+           type != Qt::SplashScreen;
+  };
+  const QPoint offset = form->geometry().topLeft() - form->frameGeometry().topLeft();
+  if (!offset.isNull() || !form->isWindow() || !framed(form)) return offset;
+  const QWidget* over = form->parentWidget() ? form->parentWidget()->window() : nullptr;
+  if (!over || !framed(over)) return offset;
+  return over->geometry().topLeft() - over->frameGeometry().topLeft();
 }
 
 // ---------------------------------------------------------------------------------------------
