@@ -1,6 +1,7 @@
 #include "components/FormSaver.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -8,6 +9,8 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QWidget>
+
+#include <vector>
 
 #include "platform/Settings.h"
 
@@ -47,11 +50,18 @@ QPoint FrameOffset(const QWidget* form) {
     return !(w->windowFlags() & Qt::FramelessWindowHint) && type != Qt::Popup && type != Qt::ToolTip &&
            type != Qt::SplashScreen;
   };
-  const QPoint offset = form->geometry().topLeft() - form->frameGeometry().topLeft();
+  const auto offsetOf = [](const QWidget* w) { return w->geometry().topLeft() - w->frameGeometry().topLeft(); };
+  const QPoint offset = offsetOf(form);
   if (!offset.isNull() || !form->isWindow() || !framed(form)) return offset;
-  const QWidget* over = form->parentWidget() ? form->parentWidget()->window() : nullptr;
-  if (!over || !framed(over)) return offset;
-  return over->geometry().topLeft() - over->frameGeometry().topLeft();
+  // The window it was opened over (its parent, or the active one for a window without a parent),
+  // then any other framed window on the screen: the window manager frames them all alike.
+  std::vector<const QWidget*> others;
+  if (form->parentWidget()) others.push_back(form->parentWidget()->window());
+  others.push_back(QApplication::activeWindow());
+  for (const QWidget* w : QApplication::topLevelWidgets()) others.push_back(w);
+  for (const QWidget* w : others)
+    if (w && w != form && w->isVisible() && framed(w) && !offsetOf(w).isNull()) return offsetOf(w);
+  return offset;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -109,5 +109,6 @@ QHeaderView* ListViewHeader(QAbstractItemView* list);
 
 // How far a window's inside stands from its frame's top-left corner (nothing without a window
 // manager). A window closed before the window manager told Qt of its frame still has one: it is
-// taken as the frame of the window it was opened over, as Qt's own centring of a dialog does.
+// taken as the frame of the window it was opened over (or of another framed window), as Qt's own
+// centring of a dialog does.
 QPoint FrameOffset(const QWidget* form);
