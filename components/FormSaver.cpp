@@ -1,6 +1,7 @@
 #include "components/FormSaver.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -8,6 +9,8 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QWidget>
+
+#include <vector>
 
 #include "platform/Settings.h"
 
@@ -21,8 +24,7 @@ bool HasDialogBorder(const QWidget* form) { return form->minimumSize() == form->
 QRect NormalRect(const QWidget* form) {
   QRect normal = form->normalGeometry();
   if (!normal.isValid()) normal = form->geometry();
-  const QPoint frameOffset = form->geometry().topLeft() - form->frameGeometry().topLeft();
-  return QRect(normal.topLeft() - frameOffset, normal.size());
+  return QRect(normal.topLeft() - FrameOffset(form), normal.size());
 }
 
 int StateCode(const QWidget* form) {
@@ -40,6 +42,26 @@ QHeaderView* ListViewHeader(QAbstractItemView* list) {
   if (auto* tree = qobject_cast<QTreeView*>(list)) return tree->header();
   if (auto* table = qobject_cast<QTableView*>(list)) return table->horizontalHeader();
   return nullptr;
+}
+
+QPoint FrameOffset(const QWidget* form) {
+  const auto framed = [](const QWidget* w) {
+    const Qt::WindowType type = w->windowType();
+    return !(w->windowFlags() & Qt::FramelessWindowHint) && type != Qt::Popup && type != Qt::ToolTip &&
+           type != Qt::SplashScreen;
+  };
+  const auto offsetOf = [](const QWidget* w) { return w->geometry().topLeft() - w->frameGeometry().topLeft(); };
+  const QPoint offset = offsetOf(form);
+  if (!offset.isNull() || !form->isWindow() || !framed(form)) return offset;
+  // The window it was opened over (its parent, or the active one for a window without a parent),
+  // then any other framed window on the screen: the window manager frames them all alike.
+  std::vector<const QWidget*> others;
+  if (form->parentWidget()) others.push_back(form->parentWidget()->window());
+  others.push_back(QApplication::activeWindow());
+  for (const QWidget* w : QApplication::topLevelWidgets()) others.push_back(w);
+  for (const QWidget* w : others)
+    if (w && w != form && w->isVisible() && framed(w) && !offsetOf(w).isNull()) return offsetOf(w);
+  return offset;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // The store for a window lives at RegistryKey + "\Forms\" + the window's object name. A saver whose
 // owner is not a widget, or whose key is empty, is switched off: nothing is read or written.
 #include <QObject>
+#include <QPoint>
 
 #include <memory>
 #include <string>
@@ -105,3 +106,9 @@ private:
 
 // The column header of a tree or table view, or null for other views.
 QHeaderView* ListViewHeader(QAbstractItemView* list);
+
+// How far a window's inside stands from its frame's top-left corner (nothing without a window
+// manager). A window closed before the window manager told Qt of its frame still has one: it is
+// taken as the frame of the window it was opened over (or of another framed window), as Qt's own
+// centring of a dialog does.
+QPoint FrameOffset(const QWidget* form);

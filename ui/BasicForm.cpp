@@ -62,7 +62,7 @@ void TTextureBasicForm::setVisible(bool visible) {
   // parent as it shows.
   if (visible && !FLayoutRestored) LoadLayout();
   if (!visible && isVisible()) {
-    FHiddenFramePlace = frameGeometry().topLeft();
+    FHiddenFramePlace = geometry().topLeft() - FrameOffset(this);
     FHiddenWithPlace = true;
   } else if (visible && !isVisible() && FHiddenWithPlace) {
     // A window kept while hidden is made anew as it shows again, its place given before it exists:
