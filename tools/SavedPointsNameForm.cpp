@@ -13,6 +13,7 @@ TSavedPointsNameForm::TSavedPointsNameForm(QWidget* owner) : TTextureBasicForm("
   Name = new QLineEdit;
   Name->setObjectName("Name");
   label->setBuddy(Name);
+  OpenWithNameSelected(Name);
   OkButton = new QPushButton("Ok");
   OkButton->setObjectName("OkButton");
   OkButton->setDefault(true);

@@ -1,5 +1,6 @@
 #include "ui/BasicForm.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <algorithm>
@@ -30,7 +31,15 @@ void TBasicForm::showEvent(QShowEvent* event) {
         break;
       }
   QDialog::showEvent(event);
+  if (FNameEdit) {
+    // The window is not active yet: the field becomes the one that takes the focus as it activates,
+    // and activation keeps the selection.
+    FNameEdit->setFocus(Qt::OtherFocusReason);
+    FNameEdit->selectAll();
+  }
 }
+
+void TBasicForm::OpenWithNameSelected(QLineEdit* edit) { FNameEdit = edit; }
 
 void TBasicForm::BeforeDestruction() {
   if (!FLayoutRestored) return;

@@ -4,8 +4,11 @@
 // when the window is destroyed, however it was closed, and read back by the next window of that
 // name.
 #include <QDialog>
+#include <QPointer>
 
 #include "components/FormSaver.h"
+
+class QLineEdit;
 
 class TBasicForm : public QDialog {
   Q_OBJECT
@@ -16,6 +19,10 @@ public:
 
   TRegistryFormSaver RegistryFormSaver{this};
 
+  // A window that asks for a name opens on that field, its text selected, every time it shows: what
+  // is typed replaces the name offered.
+  void OpenWithNameSelected(QLineEdit* edit);
+
 protected:
   // A dialog that names no default button gets its "Ok" button as one, so that Return presses it
   // whichever field holds the focus (Escape already cancels every dialog).
@@ -24,6 +31,9 @@ protected:
   void BeforeDestruction();
   // A layout is written back only once the stored one has been applied.
   bool FLayoutRestored = true;
+
+private:
+  QPointer<QLineEdit> FNameEdit;
 };
 
 // The base of the program's windows: their settings live under the product's key, and the stored

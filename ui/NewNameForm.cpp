@@ -42,9 +42,7 @@ TNewNameForm::TNewNameForm(QWidget* owner, TSimpleString& description, TSimpleSt
   DescriptionLabel->setGeometry(8, 36, 68, 13);
   Description = MakeEdit("Description", description, 32, this);
   DescriptionLabel->setBuddy(Description);
-  // The dialog opens on the name with its text selected, so what is typed replaces it.
-  Name->setFocus();
-  Name->selectAll();
+  OpenWithNameSelected(Name);
 
   Panel1 = new QWidget(this);
   Panel1->setObjectName("Panel1");

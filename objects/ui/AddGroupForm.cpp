@@ -26,6 +26,7 @@ TKorAddGroupForm::TKorAddGroupForm(QWidget* owner, const TUserDataTemplateList& 
   auto* header = new QFormLayout();
   NameEdit = new QLineEdit(ToQt(name), this);
   NameEdit->setObjectName("NameEdit");
+  OpenWithNameSelected(NameEdit);
   TemplateCombo = new QComboBox(this);
   TemplateCombo->setObjectName("TemplateCombo");
   MoveSelectedInserts = new QCheckBox("Move selected inserts to this group", this);

@@ -74,6 +74,7 @@ TKorMarkerForm::TKorMarkerForm(QWidget* owner, const std::string& repositoryFold
     RegistryFormSaver.CloseRegistry();
   }
   NameEdit->setText(QString::fromStdString(name));
+  OpenWithNameSelected(NameEdit);
   Filename->setText(QString::fromStdString(file));
   FilenameChange();
   FillTemplateCombo(TemplateCombo, FTemplates, TSimpleString(templateName));

@@ -37,7 +37,7 @@ TSavePresetNameForm::TSavePresetNameForm(QWidget* owner, const QString& name)
   Panel1->installEventFilter(this);
   Panel1->setGeometry(0, kClientHeight - kPanelHeight, kClientWidth, kPanelHeight);
   Panel1Resize();
-  SettingsName->setFocus();
+  OpenWithNameSelected(SettingsName);
 
   connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
