@@ -39,11 +39,13 @@ int32_t TBitmapViewer::GetBitmapHeight() const { return FBitmap ? FBitmap->Heigh
 
 void TBitmapViewer::SetScale(double scale, bool invalidate) {
   if (scale == FScale || !IsValidViewScale(scale)) return;
+  FKeepFitted = false;
   FScale = scale;
   if (invalidate) Invalidate();
 }
 
 void TBitmapViewer::SetOffset(double x, double y) {
+  FKeepFitted = false;
   FOffsetX = x;
   FOffsetY = y;
   Invalidate();
@@ -61,6 +63,7 @@ void TBitmapViewer::ZoomAt(double x, double y, double factor) {
   const double b1x = (x + FOffsetX) / FScale, b1y = (y + FOffsetY) / FScale;
   const double scale = factor * FScale;
   if (!(scale > 0) || !IsValidViewScale(scale)) return;
+  FKeepFitted = false;
   const double b2x = (x + FOffsetX) / scale, b2y = (y + FOffsetY) / scale;
   FScale = scale;
   SetOffset(FOffsetX - scale * (b2x - b1x), FOffsetY - scale * (b2y - b1y));
@@ -76,7 +79,19 @@ void TBitmapViewer::ZoomToFit() {
   FScale = scale;
   FOffsetX = -(cw - w * scale) / 2;
   FOffsetY = -(ch - h * scale) / 2;
+  FFittedClient = QSize(int(cw), int(ch));
+  FFittedBitmap = QSize(int(w), int(h));
   Invalidate();
+}
+
+void TBitmapViewer::KeepFitted() {
+  FKeepFitted = true;
+  ZoomToFit();
+}
+
+void TBitmapViewer::FitIfDue() {
+  if (FKeepFitted && (size() != FFittedClient || QSize(GetBitmapWidth(), GetBitmapHeight()) != FFittedBitmap))
+    ZoomToFit();
 }
 
 void TBitmapViewer::SetGUICursor(TGUICursor* cursor) {
@@ -208,6 +223,7 @@ void TBitmapViewer::ResizeScreen() {
 void TBitmapViewer::paintEvent(QPaintEvent* event) {
   FMarked = QRect();
   BringShownUpToDate();
+  FitIfDue();
   if (FNeedsRender) {
     FNeedsRender = false;
     FDirty = QRect();
@@ -227,6 +243,7 @@ void TBitmapViewer::paintEvent(QPaintEvent* event) {
 
 void TBitmapViewer::resizeEvent(QResizeEvent*) {
   ResizeScreen();
+  FitIfDue();
   WMSize();
 }
 

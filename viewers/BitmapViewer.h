@@ -65,6 +65,10 @@ public:
   // Shows the whole bitmap as large as it fits, centred. Nothing happens without a bitmap or when
   // the control or the bitmap has no pixels.
   void ZoomToFit();
+  // Fits now, and again whenever the control or the bitmap changes size (the window showing at its
+  // real size, a picture generated at another size), until the view is zoomed or panned.
+  void KeepFitted();
+  bool KeptFitted() const { return FKeepFitted; }
 
   TGUICursor* GetGUICursor() const { return FCursor; }
   // Stores the cursor (not owned) and repaints, only when it differs from the current one.
@@ -158,6 +162,8 @@ private:
   // Marks the rectangle and hands it to the window system for painting.
   void HandOver(const QRect& r);
   void ResizeScreen();
+  // Fits again when kept fitted and the control's or the bitmap's size is not the one last fitted.
+  void FitIfDue();
 
   TDibBitmap* FBitmap;
   double FOffsetX = 0;
@@ -174,6 +180,8 @@ private:
   int32_t FGathering = 0;
   QRect FGathered;
   QRect FMarked;
+  bool FKeepFitted = false;
+  QSize FFittedClient, FFittedBitmap;
 };
 
 // BeginChanges and EndChanges of a viewer (none: nothing) over a scope.

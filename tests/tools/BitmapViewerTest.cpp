@@ -324,6 +324,46 @@ TEST(BitmapViewer, ZoomToFitCentresTheWholePicture) {
   EXPECT_EQ(hidden.GetScale(), 1.0);
 }
 
+TEST(BitmapViewer, KeptFittedFollowsItsSizeAndThePictureUntilZoomedOrPanned) {
+  // Asked to fit while still small (as a window being built is), then given its real size.
+  TViewerFixture f(80, 20, 10, 10);
+  f.Viewer->KeepFitted();
+  f.Viewer->resize(40, 30);
+  (void)Shown(*f.Viewer);
+  double ox, oy;
+  f.Viewer->GetOffset(ox, oy);
+  EXPECT_DOUBLE_EQ(f.Viewer->GetScale(), 0.5);
+  EXPECT_DOUBLE_EQ(oy, -10);
+
+  // A picture made anew at another size (a Generate) is fitted as it is shown.
+  TDibBitmap tall(10, 60, TPixelFormat::pf32Bit);
+  FillPicture(tall);
+  f.Viewer->SetBitmap(&tall);
+  f.Viewer->Invalidate();
+  const QImage shown = Shown(*f.Viewer);
+  f.Viewer->GetOffset(ox, oy);
+  EXPECT_DOUBLE_EQ(f.Viewer->GetScale(), 0.5);
+  EXPECT_DOUBLE_EQ(ox, -17.5);
+  EXPECT_EQ(At(shown, 16, 15), 0u);
+  EXPECT_EQ(At(shown, 20, 0), PictureWord(5, 0));
+
+  // Zoomed by the person: the view stays as they left it, whatever happens to the size.
+  for (const bool pan : {false, true}) {
+    SCOPED_TRACE(pan ? "panned" : "zoomed");
+    f.Viewer->KeepFitted();
+    if (pan)
+      f.Viewer->SetOffset(3, 4);
+    else
+      f.Viewer->ZoomAt(20, 15, 2.0);
+    EXPECT_FALSE(f.Viewer->KeptFitted());
+    const double scale = f.Viewer->GetScale();
+    f.Viewer->resize(50, 36);
+    (void)Shown(*f.Viewer);
+    EXPECT_DOUBLE_EQ(f.Viewer->GetScale(), scale);
+    f.Viewer->resize(40, 30);
+  }
+}
+
 TEST(BitmapViewer, BackBufferOnlyGrows) {
   TViewerFixture f(64, 48, 40, 30);
   (void)Shown(*f.Viewer);

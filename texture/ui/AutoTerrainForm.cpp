@@ -225,7 +225,7 @@ TAutoTerrainForm::TAutoTerrainForm(QWidget* owner, TNoiseToHeightmap* tool, TTex
   connect(PreviewTexture, &QCheckBox::clicked, this, [this] { PreviewTextureClick(); });
   connect(PresetCategories, &QComboBox::activated, this, [this] { FillTexturePresets(""); });
   connect(PresetTexSettingsListView, &QTreeWidget::itemSelectionChanged, this, [this] { PresetTexSettingsChanged(); });
-  connect(ExtentsButton, &QToolButton::clicked, this, [this] { Viewer->ZoomToFit(); });
+  connect(ExtentsButton, &QToolButton::clicked, this, [this] { Viewer->KeepFitted(); });
   connect(LightButton, &QToolButton::toggled, this, [this](bool on) {
     FLight = on;
     RedrawPreviewBitmap();
@@ -269,7 +269,7 @@ TAutoTerrainForm::TAutoTerrainForm(QWidget* owner, TNoiseToHeightmap* tool, TTex
   panel->addWidget(Viewer);
   LetMouseMoveAboutPreview(Viewer);
   Viewer->resize(PreviewSize, PreviewSize);
-  Viewer->ZoomToFit();
+  Viewer->KeepFitted();
   LoadBtn->setEnabled(!PresetsList->selectedItems().isEmpty());
 }
 

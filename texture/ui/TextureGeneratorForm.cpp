@@ -315,7 +315,7 @@ TTextureGeneratorForm::TTextureGeneratorForm(QWidget* owner)
           [this](int position) { FPresets.Current.LightInfluence = float(position); });
   connect(ChangeColour, &QPushButton::clicked, this, [this] { ChangeColourClick(); });
   LightColour->installEventFilter(this);
-  connect(ZoomResetButton, &QToolButton::clicked, this, [this] { Viewer->ZoomToFit(); });
+  connect(ZoomResetButton, &QToolButton::clicked, this, [this] { Viewer->KeepFitted(); });
   connect(ExportButton, &QToolButton::clicked, this, [this] { ExportClick(); });
   connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -335,7 +335,7 @@ TTextureGeneratorForm::TTextureGeneratorForm(QWidget* owner)
   FillColourList();
   LightPosImage->Picture().SetSize(LightPosImage->width(), LightPosImage->height());
   GenerateNoise(HeldSize(BitmapWidth), HeldSize(BitmapHeight));
-  Viewer->ZoomToFit();
+  Viewer->KeepFitted();
   LoadBtn->setEnabled(PresetsList->currentItem() != nullptr);
   LightCheckClick();
   DrawLightPosition();
