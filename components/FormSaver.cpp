@@ -2,14 +2,17 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
+#include <QVariant>
 #include <QWidget>
 
+#include <utility>
 #include <vector>
 
 #include "platform/Settings.h"
@@ -19,12 +22,8 @@ namespace {
 // A window that cannot be resized has the dialog border: its size is its own, never the store's.
 bool HasDialogBorder(const QWidget* form) { return form->minimumSize() == form->maximumSize(); }
 
-// The restored rectangle of a window, whatever its state: the frame's top-left and the client size,
-// which move() and resize() take back.
-QRect NormalRect(const QWidget* form) {
-  QRect normal = form->normalGeometry();
-  if (!normal.isValid()) normal = form->geometry();
-  return QRect(normal.topLeft() - FrameOffset(form), normal.size());
+bool IsMaximizedOrMinimized(const QWidget* form) {
+  return form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
 }
 
 int StateCode(const QWidget* form) {
@@ -78,7 +77,60 @@ void TFormSaver::Loaded() {
 
 // ---------------------------------------------------------------------------------------------
 
-TRegistryFormSaver::TRegistryFormSaver(QObject* owner) : TFormSaver(owner) {}
+TRegistryFormSaver::TRegistryFormSaver(QObject* owner) : TFormSaver(owner) {
+  if (owner) owner->installEventFilter(this);
+}
+
+namespace {
+
+// The stored state of a window loaded before it was made, kept on the window until it shows.
+constexpr char kPendingState[] = "lwPendingFormState";
+
+void ApplyState(QWidget* form, int state) {
+  switch (state) {
+    case 0: form->setWindowState(form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); break;
+    case 1: form->setWindowState((form->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized); break;
+    case 2: form->setWindowState((form->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized); break;
+    default: break;  // not a state: keep the window's own
+  }
+}
+
+}  // namespace
+
+bool TRegistryFormSaver::eventFilter(QObject* watched, QEvent* event) {
+  // The show event comes before the window is mapped: the state still reaches the window manager
+  // with the window.
+  if (watched == parent() && event->type() == QEvent::Show) {
+    QWidget* form = OwnerForm();
+    if (const QVariant pending = form ? form->property(kPendingState) : QVariant(); pending.isValid()) {
+      form->setProperty(kPendingState, QVariant());
+      ApplyState(form, pending.toInt());
+    }
+  }
+  // Any event will do: the window manager tells the frame's size some time after the window shows,
+  // and nothing is sent to the window then.
+  if (watched == parent() && event->type() != QEvent::WindowStateChange) {
+    const QWidget* form = OwnerForm();
+    if (form && form->isWindow() && form->isVisible() && !IsMaximizedOrMinimized(form)) {
+      const QPoint offset = FrameOffset(form);
+      if (!offset.isNull()) {
+        FNormalFrameOffset = offset;
+        FNormalFrameSeen = true;
+      }
+    }
+  }
+  return TFormSaver::eventFilter(watched, event);
+}
+
+QRect TRegistryFormSaver::NormalRect(const QWidget* form) const {
+  QRect normal = form->normalGeometry();
+  if (!normal.isValid()) normal = form->geometry();
+  if (!IsMaximizedOrMinimized(form)) return QRect(normal.topLeft() - FrameOffset(form), normal.size());
+  // The normal rectangle of a maximized window is its inside's as it last stood in its normal frame;
+  // a window that has not stood normal since it was given its stored place still holds that place,
+  // which is the frame's already.
+  return QRect(normal.topLeft() - (FNormalFrameSeen ? FNormalFrameOffset : QPoint()), normal.size());
+}
 
 TRegistryFormSaver::~TRegistryFormSaver() { CloseRegistry(); }
 
@@ -150,13 +202,14 @@ void TRegistryFormSaver::Load() {
       if (SavePosition) {
         if (ReadInteger("Top", v)) form->move(form->x(), v);
         if (ReadInteger("Left", v)) form->move(v, form->y());
-        if (ReadInteger("FormState", v)) {
-          switch (v) {
-            case 0: form->setWindowState(form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)); break;
-            case 1: form->setWindowState((form->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized); break;
-            case 2: form->setWindowState((form->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized); break;
-            default: break;  // not a state: keep the window's own
-          }
+        if (ReadInteger("FormState", v) && v >= 0 && v <= 2) {
+          // Setting a state makes the window system's window; one made before the window is
+          // complete is made again (a 3D view added to it changes its kind), and forgets the
+          // state. A window not made yet takes its state as it shows.
+          if (form->testAttribute(Qt::WA_WState_Created))
+            ApplyState(form, v);
+          else
+            form->setProperty(kPendingState, v);
         }
       }
     }

@@ -92,7 +92,15 @@ public:
   // Moves the window so that its title bar is on the screen it is on.
   void PullFormOnScreen();
 
+protected:
+  // Watches the window for the frame it has while it is neither maximized nor minimized, and gives
+  // a window loaded before it was made its stored state as it shows.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+  // The restored rectangle of the window, whatever its state: the frame's top-left and the client
+  // size, which move() and resize() take back.
+  QRect NormalRect(const QWidget* form) const;
   void SaveChildLayouts(QObject* component);
   void LoadChildLayouts(QObject* component);
   // Runs work with the subkey "<FormKey>\<sub>" open, then reopens the form key; opens and closes a
@@ -102,6 +110,10 @@ private:
 
   std::unique_ptr<TRegistry> FRegistry;
   std::string FRegistryKey;
+  // How far the inside stood from the frame the last time the window was shown in its normal
+  // state: a maximized window has a frame of another size, which would shift the normal place.
+  QPoint FNormalFrameOffset;
+  bool FNormalFrameSeen = false;
 };
 
 // The column header of a tree or table view, or null for other views.

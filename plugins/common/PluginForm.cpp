@@ -18,7 +18,21 @@ TPluginForm::TPluginForm(const TPluginHostTable* host, const QString& formName, 
   RegistryFormSaver.setObjectName("RegistryFormSaver");
   RegistryFormSaver.SaveSize = false;
   RegistryFormSaver.SetRegistryKey(lwplugin::SettingsKey(host, keySuffix));
+}
+
+void TPluginForm::RestorePlace() {
+  if (FPlaceRestored) return;
+  FPlaceRestored = true;
   RegistryFormSaver.Load();
+}
+
+void TPluginForm::setVisible(bool visible) {
+  // The stored place is given as the dialog first shows: by then it has its own size, which keeps a
+  // dialog left at the screen's right or bottom edge there (the size a dialog has while it is being
+  // built is a default one), and the window does not exist yet, so the place is taken as the
+  // frame's, as it was stored.
+  if (visible) RestorePlace();
+  QDialog::setVisible(visible);
 }
 
 TModalResult TPluginForm::ShowModal() { return ExecModal(*this); }
@@ -26,6 +40,8 @@ TModalResult TPluginForm::ShowModal() { return ExecModal(*this); }
 void TPluginForm::done(int result) {
   FormClose();
   if (FStorePositionOnClose) {
+    // A dialog closed without being shown keeps the place it had.
+    RestorePlace();
     try {
       RegistryFormSaver.Save();
     } catch (...) {

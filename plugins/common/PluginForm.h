@@ -1,7 +1,7 @@
 #pragma once
 // The base of every plug-in dialog: a fixed-border window named after its form, whose settings live
 // under the editor's key + "Plugins\<name>" + "\Forms\<form name>". The stored position is
-// restored when the dialog is built; a dialog that keeps its position writes it back however it
+// restored as the dialog first shows; a dialog that keeps its position writes it back however it
 // closes. The dialog is shown through the dialog service, so tests answer it with a script.
 #include <QDialog>
 
@@ -29,6 +29,7 @@ public:
   // Closes with a modal result (OK 1, Cancel 2).
   void Close(TModalResult result) { done(static_cast<int>(result)); }
   void done(int result) override;
+  void setVisible(bool visible) override;
 
 protected:
   // Runs work(saver) with the form's key open; does nothing when it cannot be opened.
@@ -55,6 +56,8 @@ protected:
 private:
   const TPluginHostTable* FHost;
   bool FStorePositionOnClose;
+  bool FPlaceRestored = false;
+  void RestorePlace();
 };
 
 // Opens the help page at relativePath (backslashes allowed) under the running program's folder with

@@ -170,6 +170,8 @@ TEST(FormSaver, MaximizedWindowStoresItsRestoredRectangle) {
 
   TTestForm again("BigForm");
   again.Saver.Load();
+  // The state is taken as the window shows, so that the window system's window is made with it.
+  again.Form.show();
   EXPECT_TRUE(again.Form.windowState() & Qt::WindowMaximized);
   EXPECT_EQ(again.Form.normalGeometry().size(), QSize(320, 240));
   again.Form.showNormal();
