@@ -19,9 +19,9 @@
 #include "plugins/mapwell/RasterImport.h"
 
 // GDAL's drivers reserve buffers from a header's claims while they open a file, before the importer
-// can look at it (a raw raster's line of 300 million samples), and leave them untouched: in the
-// shipped build that costs address space alone, but the address sanitizer poisons the shadow of
-// every byte, which takes seconds. Allocations beyond 512 MB fail here instead, as GDAL expects
+// can look at it (a raw raster's line of 300 million samples, a netCDF attribute's claimed length),
+// and leave them untouched: in the shipped build that costs address space alone, but the address
+// sanitizer poisons the shadow of every byte, which takes seconds. Allocations beyond 512 MB fail here instead, as GDAL expects
 // any allocation may, so what a run measures is what the importer itself spends.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=512"; }
 

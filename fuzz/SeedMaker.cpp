@@ -439,9 +439,7 @@ void GisPacked(const std::string& name, const std::string& raster, const std::ve
 
 // Every format the GIS import offers (USGS DEM, BT, JPEG) and the others GDAL writes here, among
 // them GeoTIFF with scale and offset, an ASCII grid whose scale and offset lie in an .aux.xml, and
-// pictures placed by world files. netCDF is left out: while GDAL opens such a file, before the
-// importer sees it, the netCDF library allocates what an attribute's length claims, which the
-// address sanitizer then zeroes for seconds (the shipped build refuses the same file at once).
+// pictures placed by world files.
 void GisSeeds() {
   GDALAllRegister();
   CPLPushErrorHandler(CPLQuietErrorHandler);
@@ -474,6 +472,7 @@ void GisSeeds() {
   GisSeed("hf2.hf2", "HF2", ".hf2", GDT_Float32, {}, false);
   GisSeed("sigdem.sigdem", "SIGDEM", ".sigdem", GDT_Float64, {}, false);
   GisSeed("zmap.dat", "ZMap", ".dat", GDT_Float64, {}, false);
+  GisSeed("netcdf.nc", "netCDF", ".nc", GDT_Int16, {}, false);
   GisSeed("pcraster.map", "PCRaster", ".map", GDT_Float32, {}, false);
   GisSeed("rmf.rsw", "RMF", ".rsw", GDT_Int16, {}, false);
   GisSeed("mff.hdr", "MFF", ".hdr", GDT_Int16, {}, false);
