@@ -86,6 +86,11 @@ void BM_RefusedDemClaimingBillions(benchmark::State& state) {
 void BM_RefusedBtClaimingBillions(benchmark::State& state) {
   Refusal(state, Write("claims.bt", lwgis::ClaimingBt()));
 }
+// A vertical datum grid header of 40 bytes claiming 303,174,162 x 303,174,162 Float32 samples, a
+// row a block, whose row buffer GDAL reserves as it opens the file.
+void BM_RefusedGtxClaimingBillions(benchmark::State& state) {
+  Refusal(state, Write("claims.gtx", lwgis::ClaimingGtx()));
+}
 // An ASCII grid whose .aux.xml gives an offset of infinity: refused once its rows are read.
 void BM_RefusedInfiniteOffset(benchmark::State& state) {
   const std::string grid = Write("grid.asc", Text("ncols 9\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 3 4 5 6 7 8 9\n"));
@@ -102,6 +107,7 @@ void BM_RefusedWorldFilePixelSize(benchmark::State& state) {
 // The claims first: the process's peak only grows, so a costly refusal shows in its own line.
 BENCHMARK(BM_RefusedDemClaimingBillions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedBtClaimingBillions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedGtxClaimingBillions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedInfiniteOffset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedWorldFilePixelSize)->Unit(benchmark::kMillisecond);
 

@@ -43,4 +43,18 @@ inline std::vector<uint8_t> ClaimingBt() {
   return b;
 }
 
+// A vertical datum grid (.gtx) header of 40 bytes and no samples, big-endian, claiming 303,174,162
+// rows of as many Float32 samples; GDAL reserves a whole row's buffer (1.2 GB) as it opens it.
+inline std::vector<uint8_t> ClaimingGtx() {
+  std::vector<uint8_t> g;
+  auto put = [&](auto v) {
+    uint8_t bytes[sizeof v];
+    std::memcpy(bytes, &v, sizeof v);
+    for (size_t i = sizeof v; i-- > 0;) g.push_back(bytes[i]);
+  };
+  put(4000015.0), put(500015.0), put(30.0), put(30.0);  // south-west corner, spacings
+  put(int32_t(303174162)), put(int32_t(303174162));      // rows, columns
+  return g;
+}
+
 }  // namespace lwgis

@@ -433,8 +433,9 @@ TEST_F(TGISImport, TheExportNeverWritesPastTheCallersBuffer) {
 // A raster claiming far more samples than its bytes can hold is refused before the map changes and
 // before any read: a 160-byte grid-shift header naming 16384 x 16384 and a sparse GeoTIFF of the same
 // size with no block written (which would be read as invented zeros into a map of that size), and a
-// USGS DEM and a BT of about a kilobyte or less claiming billions of samples, whose native blocks
-// (the whole raster, a whole column) GDAL would read for the first row. How long a refusal takes
+// USGS DEM, a BT and a vertical datum grid of about a kilobyte or less claiming billions of samples,
+// whose native blocks (the whole raster, a whole column, a whole row) GDAL would read for the first
+// row. How long a refusal takes
 // and what memory it costs is measured by the plug-in formats benchmark.
 TEST_F(TGISImport, ARasterLargerThanItsBytesCanHoldIsRefused) {
   const std::vector<int16_t> before = Doc.Heights;
@@ -454,7 +455,9 @@ TEST_F(TGISImport, ARasterLargerThanItsBytesCanHoldIsRefused) {
   WriteFile(dem, lwgis::ClaimingDem());
   const std::string bt = Dir.File("claims.bt");
   WriteFile(bt, lwgis::ClaimingBt());
-  for (const std::string& file : {shift, sparse, dem, bt}) {
+  const std::string gtx = Dir.File("claims.gtx");
+  WriteFile(gtx, lwgis::ClaimingGtx());
+  for (const std::string& file : {shift, sparse, dem, bt, gtx}) {
     SCOPED_TRACE(file);
     ASSERT_TRUE(fs::exists(file));
     Choose(file, 0, 0);
