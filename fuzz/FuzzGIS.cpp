@@ -1,17 +1,109 @@
 // The GIS raster importer of the mapwell module (through GDAL), on a 64 x 64 map whose resizes are
 // refused, so that what it reads is bounded by the importer's own limit and not by the map. The
-// input is given the ".tif" extension; GDAL recognises every format by content first.
+// input is a raster with its side-car files (.aux.xml, world files, headers), unpacked into files
+// beside it as FuzzSupport.h describes; the raster is a ".tif" unless the input names another
+// extension, and GDAL recognises most formats by content first.
+#include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "fuzz/FuzzHost.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/RasterImport.h"
 
+#include <cpl_string.h>
+#include <gdal.h>
+#include <ogr_srs_api.h>
+
+// GDAL's drivers reserve buffers from a header's claims while they open a file, before the importer
+// can look at it (a raw raster's line of 300 million samples, a netCDF attribute's claimed length),
+// and leave them untouched: in the shipped build that costs address space alone, but the address
+// sanitizer poisons the shadow of every byte, which takes seconds. Allocations beyond 512 MB fail here instead, as GDAL expects
+// any allocation may, so what a run measures is what the importer itself spends.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=512"; }
+
+// GDAL's drivers and the projection database open once a process, which takes seconds under the
+// sanitizers on a loaded machine: done here, before the first input, it is charged to none.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  GDALAllRegister();
+  OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+  OSRImportFromEPSG(srs, 32610);
+  char** esri = CSLAddString(nullptr, "PROJCS[\"WGS_1984_UTM_Zone_10N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\","
+                                      "SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],"
+                                      "UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
+                                      "PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"Central_Meridian\",-123.0],"
+                                      "PARAMETER[\"Scale_Factor\",0.9996],UNIT[\"Meter\",1.0]]");
+  OSRImportFromESRI(srs, esri);
+  CSLDestroy(esri);
+  OSRDestroySpatialReference(srs);
+  return 0;
+}
+
+namespace {
+
+struct TSideCar {
+  std::string Name;
+  std::string_view Bytes;
+};
+
+// A name that stays a file beside the raster: a suffix of letters, digits, dots and underscores.
+bool SafeName(std::string_view name) {
+  if (name == "-") return true;
+  if (name.size() < 2 || name.size() > 24) return false;
+  for (char c : name.substr(1))
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_') return false;
+  return name.find("..") == std::string_view::npos;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TScopedScriptedDialogs dialogs;
   static lwfuzz::TFuzzHost host(64, 64);
   dialogs.Messages.clear();
-  ImportRaster(host.Table, lwfuzz::WriteInput(data, size, ".tif"), 0, 0);
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string_view mark(lwfuzz::kSideCarMark);
+  size_t at = input.find(mark);
+  const std::string_view raster = input.substr(0, at);
+  std::string extension = ".tif";
+  std::vector<TSideCar> sideCars;
+  while (at != std::string_view::npos) {
+    const size_t nameStart = at + mark.size();
+    const size_t lineEnd = input.find('\n', nameStart);
+    if (lineEnd == std::string_view::npos) break;
+    at = input.find(mark, lineEnd);
+    const std::string_view name = input.substr(nameStart, lineEnd - nameStart);
+    const std::string_view bytes = input.substr(lineEnd + 1, at == std::string_view::npos ? std::string_view::npos : at - lineEnd - 1);
+    if (!SafeName(name)) continue;
+    if (name[0] == '=' && name[1] == '.') extension = std::string(name.substr(1));
+    else if (name == "-" || name[0] == '.' || (name[0] == '+' && name[1] == '.')) sideCars.push_back({std::string(name), bytes});
+  }
+  const std::string path = lwfuzz::WriteInput(reinterpret_cast<const uint8_t*>(raster.data()), raster.size(), extension);
+  const std::string base = path.substr(0, path.size() - extension.size());
+  std::vector<std::string> written;
+  for (const TSideCar& s : sideCars) {
+    const std::string file = s.Name == "-" ? base : s.Name[0] == '+' ? path + s.Name.substr(1) : base + s.Name;
+    if (file == path) continue;
+    if (FILE* f = std::fopen(file.c_str(), "wb")) {
+      std::fwrite(s.Bytes.data(), 1, s.Bytes.size(), f);
+      std::fclose(f);
+      written.push_back(file);
+    }
+  }
+  ImportRaster(host.Table, path, 0, 0);
+  // Whatever the file, the map's height scale and width stay finite and positive.
+  const float scale = host.Table.GetHeightScale(), width = host.TileSize();
+  if (!(std::isfinite(scale) && scale > 0 && std::isfinite(width) && width > 0)) std::abort();
+  // The next input starts from its own files alone.
+  std::error_code ignored;
+  for (const std::string& file : written) std::filesystem::remove(file, ignored);
+  std::filesystem::remove(path, ignored);
   return 0;
 }

@@ -13,12 +13,12 @@ class TFuzzHost {
 public:
   // A w x h map at height scale 1; resizes refused unless allowed.
   TFuzzHost(int32_t w, int32_t h, bool allowResize = false) {
-    State() = {w, h, 1.0f, allowResize, std::vector<int16_t>(size_t(w) * size_t(h))};
+    State() = {w, h, 1.0f, 1.0f, allowResize, std::vector<int16_t>(size_t(w) * size_t(h))};
     Table.GetHeightMapWidth = [] { return State().W; };
     Table.GetHeightMapHeight = [] { return State().H; };
     Table.GetHeightScale = [] { return State().Scale; };
     Table.SetHeightScale = [](float s) { State().Scale = s; };
-    Table.SetTileSize = [](float) {};
+    Table.SetTileSize = [](float width) { State().TileSize = width; };
     Table.SetHeight = [](int32_t x, int32_t y, int32_t v) {
       TState& s = State();
       if (x >= 0 && y >= 0 && x < s.W && y < s.H) s.Heights[size_t(y) * size_t(s.W) + size_t(x)] = int16_t(v);
@@ -37,11 +37,13 @@ public:
   }
 
   TPluginHostTable Table{};
+  // The terrain width last set (1 until then).
+  float TileSize() const { return State().TileSize; }
 
 private:
   struct TState {
     int32_t W, H;
-    float Scale;
+    float Scale, TileSize;
     bool AllowResize;
     std::vector<int16_t> Heights;
   };

@@ -14,6 +14,13 @@ namespace lwfuzz {
 // share a file, so the name holds the process id.
 std::string WriteInput(const uint8_t* data, size_t size, const std::string& extension);
 
+// The GIS target's input is a raster and the files GDAL reads beside it, packed one after the other:
+// the raster's bytes, then for each side-car kSideCarMark, its name and a line feed, then its bytes.
+// A name "+.aux.xml" is the raster's name followed by ".aux.xml"; a name ".wld" or ".hdr" replaces
+// the raster's extension, "-" drops it (a data file beside an ER Mapper header); a name "=.sdat" (with no bytes) gives the raster that extension instead of
+// ".tif", for the formats GDAL knows by their extension.
+inline constexpr char kSideCarMark[] = "\n#LW-SIDECAR ";
+
 // The object tests' world, whose terrain owns every insert it is given, so that the world
 // stream's inserts have somewhere to go.
 using TFuzzWorld = TTestWorld;

@@ -2,6 +2,12 @@
 // starts from valid files of each format and no binary file needs to live in the repository:
 // fuzz_seed_maker <folder> makes <folder>/<target>/<name> for each target.
 #include <png.h>
+#ifdef LW_SEED_GDAL
+#include <cpl_conv.h>
+#include <cpl_string.h>
+#include <gdal.h>
+#include <ogr_srs_api.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -360,6 +366,130 @@ void Modules() {
   fs::copy_file(Seed("png", "grey16.png"), Seed("gis", "grey16.png"), fs::copy_options::overwrite_existing);
 }
 
+#ifdef LW_SEED_GDAL
+// A GIS seed: a small raster that GDAL's own driver writes (4 x 3 values of a slope, placed in UTM
+// zone 10 in cells of 30 m, with a band scale and offset), packed with every side-car file the
+// driver wrote beside it (.aux.xml, world file, header, projection) as the GIS target reads them.
+// Drivers that need what this raster lacks are skipped unless the seed is required.
+void GisSeed(const std::string& name, const char* driverName, const std::string& extension, GDALDataType type,
+             std::vector<std::string> options, bool required, double scale = 2, double offset = 5) {
+  const fs::path folder = Root / "gis-writing";
+  fs::create_directories(folder);
+  const std::string file = (folder / ("seed" + extension)).string();
+  GDALDriverH driver = GDALGetDriverByName(driverName);
+  GDALDatasetH mem = GDALCreate(GDALGetDriverByName("MEM"), "", 4, 3, 1, type, nullptr);
+  double transform[6] = {500000, 30, 0, 4000090, 0, -30};
+  GDALSetGeoTransform(mem, transform);
+  OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
+  OSRImportFromEPSG(srs, 32610);
+  GDALSetSpatialRef(mem, srs);
+  OSRDestroySpatialReference(srs);
+  GDALRasterBandH band = GDALGetRasterBand(mem, 1);
+  GDALSetRasterScale(band, scale);
+  GDALSetRasterOffset(band, offset);
+  double values[12];
+  for (int i = 0; i < 12; ++i) values[i] = i * 7 + 20;
+  CPLErr written = GDALRasterIO(band, GF_Write, 0, 0, 4, 3, values, 4, 3, GDT_Float64, 0, 0);
+  std::vector<char*> opts;
+  for (std::string& o : options) opts.push_back(o.data());
+  opts.push_back(nullptr);
+  GDALDatasetH copy = driver && written == CE_None ? GDALCreateCopy(driver, file.c_str(), mem, FALSE, opts.data(), nullptr, nullptr) : nullptr;
+  GDALClose(mem);
+  std::vector<std::string> files;
+  if (copy) {
+    GDALClose(copy);
+    if (GDALDatasetH back = GDALOpen(file.c_str(), GA_ReadOnly)) {
+      char** list = GDALGetFileList(back);
+      for (char** f = list; f && *f; ++f) files.push_back(*f);
+      CSLDestroy(list);
+      GDALClose(back);
+    }
+  }
+  if (files.empty() || files[0] != file) {
+    if (required) Fail("GDAL could not write the " + std::string(driverName) + " seed");
+    std::fprintf(stderr, "fuzz_seed_maker: no %s seed: GDAL could not write or read it here\n", driverName);
+    fs::remove_all(folder);
+    return;
+  }
+  std::vector<uint8_t> input = ReadBytes(file);
+  const std::string mark = lwfuzz::kSideCarMark;
+  auto add = [&](const std::string& header, const std::vector<uint8_t>& bytes) {
+    const std::string line = mark + header + "\n";
+    input.insert(input.end(), line.begin(), line.end());
+    input.insert(input.end(), bytes.begin(), bytes.end());
+  };
+  if (extension != ".tif") add("=" + extension, {});
+  const std::string stem = (folder / "seed").string();
+  for (size_t i = 1; i < files.size(); ++i) {
+    const std::string& f = files[i];
+    if (f.rfind(file, 0) == 0) add("+" + f.substr(file.size()), ReadBytes(f));
+    else if (f == stem) add("-", ReadBytes(f));
+    else if (f.rfind(stem, 0) == 0) add(f.substr(stem.size()), ReadBytes(f));
+  }
+  WriteBytes(Seed("gis", name), input);
+  fs::remove_all(folder);
+}
+
+// A seed packed by hand: a raster's bytes and side-cars written as text here.
+void GisPacked(const std::string& name, const std::string& raster, const std::vector<std::pair<std::string, std::string>>& sideCars) {
+  std::string input = raster;
+  for (const auto& [header, bytes] : sideCars) input += lwfuzz::kSideCarMark + header + "\n" + bytes;
+  WriteBytes(Seed("gis", name), std::vector<uint8_t>(input.begin(), input.end()));
+}
+
+// Every format the GIS import offers (USGS DEM, BT, JPEG) and the others GDAL writes here, among
+// them GeoTIFF with scale and offset, an ASCII grid whose scale and offset lie in an .aux.xml, and
+// pictures placed by world files.
+void GisSeeds() {
+  GDALAllRegister();
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  GisSeed("scaled.tif", "GTiff", ".tif", GDT_Int16, {}, true);
+  GisSeed("tiled-deflate.tif", "GTiff", ".tif", GDT_Float32, {"TILED=YES", "BLOCKXSIZE=16", "BLOCKYSIZE=16", "COMPRESS=DEFLATE", "PREDICTOR=2"}, true);
+  GisSeed("worldfile.tif", "GTiff", ".tif", GDT_Byte, {"PROFILE=BASELINE", "TFW=YES"}, true, 1, 0);
+  GisSeed("grid.asc", "AAIGrid", ".asc", GDT_Int32, {}, true);
+  GisSeed("utm.dem", "USGSDEM", ".dem", GDT_Int16, {}, true, 1, 0);
+  GisSeed("terrain.bt", "BT", ".bt", GDT_Int16, {}, true);
+  GisSeed("terrain-float.bt", "BT", ".bt", GDT_Float32, {}, true);
+  GisSeed("picture.jpg", "JPEG", ".jpg", GDT_Byte, {"WORLDFILE=YES"}, true, 1, 0);
+  GisSeed("picture.png", "PNG", ".png", GDT_UInt16, {"WORLDFILE=YES"}, true, 1, 0);
+  GisSeed("picture.bmp", "BMP", ".bmp", GDT_Byte, {"WORLDFILE=YES"}, false, 1, 0);
+  GisSeed("picture.pgm", "PNM", ".pgm", GDT_Byte, {}, false);
+  GisSeed("picture.gif", "GIF", ".gif", GDT_Byte, {"WORLDFILE=YES"}, false, 1, 0);
+  GisSeed("envi.img", "ENVI", ".img", GDT_Int16, {}, false);
+  GisSeed("ehdr.bil", "EHdr", ".bil", GDT_Int16, {}, false);
+  GisSeed("ehdr.flt", "EHdr", ".flt", GDT_Float32, {}, false);
+  GisSeed("surfer7.grd", "GS7BG", ".grd", GDT_Float64, {}, false);
+  GisSeed("surfer-ascii.grd", "GSAG", ".grd", GDT_Float32, {}, false);
+  GisSeed("surfer6.grd", "GSBG", ".grd", GDT_Float32, {}, false);
+  GisSeed("points.xyz", "XYZ", ".xyz", GDT_Int16, {}, false);
+  GisSeed("terragen.ter", "Terragen", ".ter", GDT_Float32, {}, false);
+  GisSeed("leveller.ter", "Leveller", ".ter", GDT_Float32, {}, false);
+  GisSeed("erdas.img", "HFA", ".img", GDT_Int16, {}, false);
+  GisSeed("saga.sdat", "SAGA", ".sdat", GDT_Float32, {}, false);
+  GisSeed("ermapper.ers", "ERS", ".ers", GDT_Int16, {}, false);
+  GisSeed("idrisi.rst", "RST", ".rst", GDT_Int16, {}, false);
+  GisSeed("kro.kro", "KRO", ".kro", GDT_UInt16, {}, false);
+  GisSeed("hf2.hf2", "HF2", ".hf2", GDT_Float32, {}, false);
+  GisSeed("sigdem.sigdem", "SIGDEM", ".sigdem", GDT_Float64, {}, false);
+  GisSeed("zmap.dat", "ZMap", ".dat", GDT_Float64, {}, false);
+  GisSeed("netcdf.nc", "netCDF", ".nc", GDT_Int16, {}, false);
+  GisSeed("pcraster.map", "PCRaster", ".map", GDT_Float32, {}, false);
+  GisSeed("rmf.rsw", "RMF", ".rsw", GDT_Int16, {}, false);
+  GisSeed("mff.hdr", "MFF", ".hdr", GDT_Int16, {}, false);
+  GisSeed("rraster.grd", "RRASTER", ".grd", GDT_Int16, {}, false);
+  GisSeed("gtx.gtx", "GTX", ".gtx", GDT_Float32, {}, false);
+  CPLPopErrorHandler();
+  // The scale and offset of an ASCII grid come from the .aux.xml beside it.
+  const std::string grid = "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 30\n1 2 3\n4 5 6\n";
+  GisPacked("grid-aux.asc", grid,
+            {{"=.asc", ""},
+             {"+.aux.xml", "<PAMDataset><PAMRasterBand band=\"1\"><Offset>-3.5</Offset><Scale>0.25</Scale>"
+                           "<NoDataValue>5</NoDataValue></PAMRasterBand></PAMDataset>"}});
+  // A picture placed by a world file alone.
+  GisPacked("placed.pgm", std::string("P5\n4 1\n255\n") + "\x01\x02\x03\x04", {{"=.pgm", ""}, {".wld", "30\n0\n0\n-30\n500000\n4000000\n"}});
+}
+#endif
+
 // The paint settings file: a brush group with a brush, a texture group with a texture (each with
 // a small picture) and an empty group of each kind.
 void PaintSettings() {
@@ -394,6 +524,9 @@ int main(int argc, char** argv) {
   Project();
   Toolkit();
   Modules();
+#ifdef LW_SEED_GDAL
+  GisSeeds();
+#endif
   PaintSettings();
   return 0;
 }

@@ -4,9 +4,11 @@
 #include <gdal_priv.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/Dialogs.h"
@@ -21,6 +23,15 @@ using TDataset = std::unique_ptr<GDALDataset, TDatasetCloser>;
 constexpr int32_t kLowestSample = -32767, kHighestSample = 32767;
 constexpr int64_t kSampleSteps = int64_t(kHighestSample) - kLowestSample;  // 65534 steps, 65535 samples
 
+// No format GDAL reads keeps a real raster in less than a byte per 4096 samples: a file claiming
+// more is a sparse or cut-short file whose missing blocks the reader would invent.
+constexpr double kMaxSamplesPerByte = 4096;
+// GDAL reads whole native blocks and keeps them in its cache, so one block is what reading a single
+// row costs, however small the window read: a whole raster for a USGS DEM, a whole column for a BT.
+constexpr double kMaxBlockBytes = 64.0 * 1024 * 1024;
+// GDAL's block cache is the process's; left alone it may grow to a twentieth of the machine.
+constexpr int64_t kBlockCacheBytes = 64 * 1024 * 1024;
+
 // How raster values become samples. A value is first truncated toward zero, as ever; values that
 // fit the map's range are kept as they are. A span that fits the map's 65535 samples is moved onto
 // the map's centre by a whole number, so every value keeps a sample of its own and a metre stays a
@@ -34,6 +45,7 @@ struct TSampleMapping {
     if (std::isnan(v)) return 0;
     const double t = std::trunc(v);
     const double sample = Spread ? kLowestSample + std::round((t - Lowest) / Step) : t - Shift;
+    if (std::isnan(sample)) return 0;
     return static_cast<int32_t>(std::clamp(sample, double(kLowestSample), double(kHighestSample)));
   }
   bool Identity() const { return !Spread && Shift == 0; }
@@ -79,10 +91,43 @@ std::string MappingMessage(const TSampleMapping& m, double lowest, double highes
   return text;
 }
 
+// The bytes the dataset's files hold together (the raster and the side-cars GDAL read with it).
+double DatasetBytes(GDALDataset& data, const std::string& fileName) {
+  double bytes = 0;
+  VSIStatBufL stat;
+  char** files = data.GetFileList();
+  for (char** f = files; f && *f; ++f)
+    if (VSIStatL(*f, &stat) == 0) bytes += double(stat.st_size);
+  CSLDestroy(files);
+  if (bytes == 0 && VSIStatL(fileName.c_str(), &stat) == 0) bytes = double(stat.st_size);
+  return bytes;
+}
+
+// Whether what the file claims fits what its bytes can hold: the samples the import reads, the whole
+// raster, and the native block GDAL reads for any row of the band (with every band, where the bands
+// share their blocks), which is held to a fixed size as well.
+bool ClaimsFitTheFile(GDALDataset& data, GDALRasterBand& band, const std::string& fileName, double windowSamples) {
+  const double bytes = DatasetBytes(data, fileName);
+  const double samples = double(data.GetRasterXSize()) * double(data.GetRasterYSize());
+  int bx = 0, by = 0;
+  band.GetBlockSize(&bx, &by);
+  const double blockSamples = double(std::max(bx, 1)) * double(std::max(by, 1));
+  const double blockBytes =
+      blockSamples * std::max(1, GDALGetDataTypeSizeBytes(band.GetRasterDataType())) * data.GetRasterCount();
+  return windowSamples <= kMaxSamplesPerByte * bytes && samples <= kMaxSamplesPerByte * bytes &&
+         blockSamples <= kMaxSamplesPerByte * bytes &&
+         blockBytes <= kMaxBlockBytes;
+}
+
+// A height the editor can hold: its heights and world are single floats.
+bool FiniteHeight(double v) { return std::abs(v) <= double(FLT_MAX); }
+
 }  // namespace
 
 void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY) {
   GDALAllRegister();
+  static std::once_flag cacheBounded;
+  std::call_once(cacheBounded, [] { GDALSetCacheMax64(kBlockCacheBytes); });
   CPLPushErrorHandler(CPLQuietErrorHandler);
   struct TPop {
     ~TPop() { CPLPopErrorHandler(); }
@@ -113,13 +158,32 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   const double noData = band->GetNoDataValue(&hasNoData);
   const int64_t cols = std::min(rx, std::max<int64_t>(0, std::max(w, std::min(needW, kMaxImportSide)) - startX));
   const int64_t rows = cols == 0 ? 0 : std::min(ry, std::max<int64_t>(0, std::max(h, std::min(needH, kMaxImportSide)) - startY));
-  // Every sample read comes from the file's bytes: no format GDAL reads keeps a real raster in less
-  // than a byte per 4096 samples, so a raster claiming more is a sparse or cut-short file whose
-  // missing blocks the reader would invent (a 160-byte grid-shift header names 16384 x 16384
-  // samples), and reading it would cost time and a map far beyond what the file holds.
-  VSIStatBufL stat;
-  if (VSIStatL(fileName.c_str(), &stat) != 0 || double(cols) * double(rows) > 4096.0 * double(stat.st_size)) {
-    MessageDlg("The file could not be read: " + fileName, TMsgDlgType::Error, mbOK);
+  // Every sample read comes from the file's bytes: a claim beyond them is refused before any read,
+  // which would cost time and memory far beyond what the file holds.
+  const auto unreadable = [&] { MessageDlg("The file could not be read: " + fileName, TMsgDlgType::Error, mbOK); };
+  if (!ClaimsFitTheFile(*data, *band, fileName, double(cols) * double(rows))) {
+    unreadable();
+    return;
+  }
+  // The heights are value x scale + offset and the height scale is the scale's: each must be a
+  // finite number, the scale a positive one. The map is left as it was otherwise.
+  const auto badHeights = [&] {
+    MessageDlg("The heights of " + fileName + " cannot be imported: its scale " + Number(scale) + " and offset " +
+                   Number(offset) + " do not give finite heights and a positive height scale.",
+               TMsgDlgType::Error, mbOK);
+  };
+  if (!(std::isfinite(scale) && scale > 0 && FiniteHeight(offset))) {
+    badHeights();
+    return;
+  }
+  // The extent the pixel size gives must be a finite, positive width.
+  double transform[6] = {0, 1, 0, 0, 0, 1};
+  const bool placed = data->GetGeoTransform(transform) == CE_None;
+  const float tileSize = static_cast<float>(double(needW) * transform[1]);
+  if (placed && !(std::isfinite(transform[1]) && std::isfinite(tileSize) && tileSize > 0)) {
+    MessageDlg("The extent of " + fileName + " cannot be imported: its pixel size " + Number(transform[1]) +
+                   " does not give a finite, positive terrain width.",
+               TMsgDlgType::Error, mbOK);
     return;
   }
   // Rows are read as 32-bit integers, so a raster of fractional heights is cut toward zero before
@@ -138,7 +202,7 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   for (int64_t r = 0; r < rows; ++r) {
     int32_t* row = raster.data() + size_t(r) * size_t(cols);
     if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row, int(cols), 1, GDT_Int32, 0, 0) != CE_None) {
-      MessageDlg("The file could not be read: " + fileName, TMsgDlgType::Error, mbOK);
+      unreadable();
       return;
     }
     for (int64_t c = 0; c < cols; ++c) {
@@ -147,11 +211,22 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
         continue;
       }
       const double v = row[c] * scale + offset;
+      if (!FiniteHeight(v)) {
+        badHeights();
+        return;
+      }
       lowest = std::min(lowest, v);
       highest = std::max(highest, v);
     }
   }
   const TSampleMapping mapping = MappingFor(lowest, highest);
+  // The height scale goes with the step, so a sample times the height scale stays what the band's
+  // scale makes of the raster's values.
+  const float heightScale = static_cast<float>(scale * mapping.Step);
+  if (!(std::isfinite(heightScale) && heightScale > 0)) {
+    badHeights();
+    return;
+  }
 
   if (needW > w || needH > h) {
     // The map takes the size the raster needs in both directions, even where that is smaller
@@ -164,9 +239,7 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
     }
   }
 
-  // The height scale goes with the step, so a sample times the height scale stays what the band's
-  // scale makes of the raster's values.
-  host.SetHeightScale(static_cast<float>(scale * mapping.Step));
+  host.SetHeightScale(heightScale);
   // A missing value is 0 where the values keep their heights; where they were moved or spread,
   // 0 may stand for no height of the file, so it takes the lowest height the values were given
   // (sea and voids are most often what a raster leaves without data).
@@ -178,9 +251,7 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
                      missing(row[c]) ? missingSample : mapping(row[c] * scale + offset));
   }
 
-  double transform[6] = {0, 1, 0, 0, 0, 1};
-  if (data->GetGeoTransform(transform) == CE_None && std::isfinite(transform[1]) && transform[1] > 0)
-    host.SetTileSize(static_cast<float>(double(needW) * transform[1]));
+  if (placed) host.SetTileSize(tileSize);
   if (!mapping.Identity())
     MessageDlg(MappingMessage(mapping, lowest, highest, anyMissing, missingSample), TMsgDlgType::Information, mbOK,
                "Import");

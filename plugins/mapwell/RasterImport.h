@@ -10,5 +10,7 @@
 // resize, so a size read from a file never drives an unbounded allocation.
 inline constexpr int64_t kMaxImportSide = 16384;
 
-// Shows its own messages; the heightmap is changed only once the raster has been read whole.
+// Shows its own messages. The heightmap, its height scale and its extent change only once the raster
+// has been read whole and its heights, height scale and extent are finite (the scale and extent
+// positive); a file whose size, or native block, is out of proportion with its bytes is never read.
 void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY);

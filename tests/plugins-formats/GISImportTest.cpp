@@ -15,6 +15,7 @@
 
 #include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
+#include "GISClaimFixtures.h"
 #include "components/ConvertEdit.h"
 #include "foundation/Paths.h"
 #include "platform/Dialogs.h"
@@ -214,7 +215,9 @@ TEST_F(TGISImport, RasterValuesAreFittedIntoTheMapsRangeAndTheUserIsTold) {
         continue;
       }
       if (int64_t(i) <= c.Highest - c.Lowest) samples.push_back(sample);
-      if (c.Shift) ASSERT_EQ(sample, sweep.Cells[i] - *c.Shift) << "value " << sweep.Cells[i];
+      if (c.Shift) {
+        ASSERT_EQ(sample, sweep.Cells[i] - *c.Shift) << "value " << sweep.Cells[i];
+      }
     }
     ASSERT_EQ(int64_t(samples.size()), c.Highest - c.Lowest + 1);
     EXPECT_EQ(samples.front(), c.Shift ? c.Lowest - *c.Shift : -32767);
@@ -427,9 +430,13 @@ TEST_F(TGISImport, TheExportNeverWritesPastTheCallersBuffer) {
 
 }  // namespace
 
-// A raster claiming far more samples than its bytes can hold (a 160-byte grid-shift header naming
-// 16384 x 16384, a sparse GeoTIFF of the same size with no block written) is refused before the
-// map changes, instead of being read as invented zeros into a map of that size.
+// A raster claiming far more samples than its bytes can hold is refused before the map changes and
+// before any read: a 160-byte grid-shift header naming 16384 x 16384 and a sparse GeoTIFF of the same
+// size with no block written (which would be read as invented zeros into a map of that size), and a
+// USGS DEM, a BT and a vertical datum grid of about a kilobyte or less claiming billions of samples,
+// whose native blocks (the whole raster, a whole column, a whole row) GDAL would read for the first
+// row. How long a refusal takes
+// and what memory it costs is measured by the plug-in formats benchmark.
 TEST_F(TGISImport, ARasterLargerThanItsBytesCanHoldIsRefused) {
   const std::vector<int16_t> before = Doc.Heights;
   std::vector<uint8_t> header(160, 0);
@@ -444,7 +451,13 @@ TEST_F(TGISImport, ARasterLargerThanItsBytesCanHoldIsRefused) {
   const std::string sparse = Dir.File("sparse.tif");
   ShellOutput("gdal_create -q -outsize 16384 16384 -ot Int16 -co SPARSE_OK=TRUE -co TILED=YES " + Quote(sparse) +
               " 2>&1");
-  for (const std::string& file : {shift, sparse}) {
+  const std::string dem = Dir.File("claims.dem");
+  WriteFile(dem, lwgis::ClaimingDem());
+  const std::string bt = Dir.File("claims.bt");
+  WriteFile(bt, lwgis::ClaimingBt());
+  const std::string gtx = Dir.File("claims.gtx");
+  WriteFile(gtx, lwgis::ClaimingGtx());
+  for (const std::string& file : {shift, sparse, dem, bt, gtx}) {
     SCOPED_TRACE(file);
     ASSERT_TRUE(fs::exists(file));
     Choose(file, 0, 0);
@@ -454,5 +467,77 @@ TEST_F(TGISImport, ARasterLargerThanItsBytesCanHoldIsRefused) {
     EXPECT_EQ(Doc.Heights, before);
     EXPECT_TRUE(Doc.Log.empty());
     Dialogs.Messages.clear();
+  }
+}
+
+// A scale, offset or pixel size that gives a height, the height scale or the terrain's width that
+// is not a finite number (as the editor's floats hold it), or a scale or width that is not
+// positive, is refused with a message naming the file: the map, its height scale and its extent
+// stay as they were. The ASCII grid takes its scale and offset from an .aux.xml beside it, the
+// GeoTIFF from its own tags, the PGM picture its pixel size from a world file (four pixels of 1e38
+// are wider than a float holds).
+TEST_F(TGISImport, NonFiniteScaleOffsetOrPixelSizeIsRefused) {
+  const std::string grid = Dir.File("grid.asc");
+  {
+    std::ofstream out(grid);
+    out << "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 30\n1 2 3\n4 5 6\n";
+  }
+  const std::string picture = Dir.File("picture.pgm");
+  const std::string pgm = "P5\n4 1\n255\n\x01\x02\x03\x04";
+  WriteFile(picture, std::vector<uint8_t>(pgm.begin(), pgm.end()));
+  auto heights = [](const std::string& file, const std::string& scale, const std::string& offset) {
+    return "The heights of " + file + " cannot be imported: its scale " + scale + " and offset " + offset +
+           " do not give finite heights and a positive height scale.";
+  };
+  auto extent = [](const std::string& file, const std::string& pixel) {
+    return "The extent of " + file + " cannot be imported: its pixel size " + pixel +
+           " does not give a finite, positive terrain width.";
+  };
+  struct TCase {
+    std::string What, File, Scale, Offset, Pixel, Message;
+  };
+  const TCase cases[] = {
+      {"offset inf", grid, "1", "inf", "", heights(grid, "1", "inf")},
+      {"offset -inf", grid, "1", "-inf", "", heights(grid, "1", "-inf")},
+      {"offset nan", grid, "1", "nan", "", heights(grid, "1", "nan")},
+      {"offset 1e308", grid, "1", "1e308", "", heights(grid, "1", "1e+308")},
+      {"scale inf", grid, "inf", "0", "", heights(grid, "inf", "0")},
+      {"scale -inf", grid, "-inf", "0", "", heights(grid, "-inf", "0")},
+      {"scale nan", grid, "nan", "0", "", heights(grid, "nan", "0")},
+      {"scale 1e308", grid, "1e308", "0", "", heights(grid, "1e+308", "0")},
+      {"scale 0", grid, "0", "0", "", heights(grid, "0", "0")},
+      {"scale -1", grid, "-1", "0", "", heights(grid, "-1", "0")},
+      {"scale 1e-50, a height scale of 0 as a float", grid, "1e-50", "0", "", heights(grid, "1e-50", "0")},
+      {"GeoTIFF scale 1e308", "", "1e308", "0", "", ""},
+      {"GeoTIFF offset inf", "", "1", "inf", "", ""},
+      {"world file pixel size 1e38", picture, "", "", "1e38", extent(picture, "1e+38")},
+      {"world file pixel size nan", picture, "", "", "nan", extent(picture, "nan")},
+      {"world file pixel size -5", picture, "", "", "-5", extent(picture, "-5")},
+  };
+  Doc.HeightScale = 0.5f;
+  const std::vector<int16_t> before = Doc.Heights;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::string file = c.File, message = c.Message;
+    fs::remove(grid + ".aux.xml");
+    fs::remove(Dir.File("picture.wld"));
+    if (file.empty()) {
+      file = MakeRaster(Dir, "tagged", {"1 2 3", "4 5 6"}, 3, "-ot Int16 -a_scale " + c.Scale + " -a_offset " + c.Offset);
+      message = heights(file, c.Scale == "1e308" ? "1e+308" : c.Scale, c.Offset);
+    } else if (c.Pixel.empty()) {
+      std::ofstream(grid + ".aux.xml") << "<PAMDataset><PAMRasterBand band=\"1\"><Offset>" << c.Offset
+                                       << "</Offset><Scale>" << c.Scale << "</Scale></PAMRasterBand></PAMDataset>";
+    } else {
+      std::ofstream(Dir.File("picture.wld")) << c.Pixel << "\n0\n0\n-1\n0\n0\n";
+    }
+    Dialogs.Messages.clear();
+    Choose(file, 0, 0);
+    Run(&Doc.Table, 0);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Dialogs.Messages[0].Text, message);
+    EXPECT_EQ(Doc.Heights, before);
+    EXPECT_TRUE(Doc.Log.empty()) << Doc.Log[0];
+    EXPECT_EQ(Doc.HeightScale, 0.5f);
+    EXPECT_EQ(Doc.TerrainWidth, 100.0f);
   }
 }

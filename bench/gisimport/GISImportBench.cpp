@@ -1,0 +1,114 @@
+// What the GIS import spends on a file it refuses: the wall time of each import (the benchmark's
+// own time) and how far the process's peak memory grew over all of them (peak_rss_growth_MB).
+// Every file is under 1 MB; the target for each is at most 1 s and 100 MB.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/Dialogs.h"
+#include "plugins/mapwell/RasterImport.h"
+#include "tests/plugins-formats/GISClaimFixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 64 x 64 map that takes any size asked, so nothing but the importer's own checks stands
+// between a file's claims and the memory they would cost.
+struct TBenchHost {
+  TPluginHostTable Table{};
+  TBenchHost() {
+    Table.GetHeightMapWidth = [] { return int32_t(64); };
+    Table.GetHeightMapHeight = [] { return int32_t(64); };
+    Table.SetHeightScale = [](float) {};
+    Table.SetTileSize = [](float) {};
+    Table.SetHeight = [](int32_t, int32_t, int32_t) {};
+    Table.ResizeHeightMap = [](int32_t, int32_t, int32_t) { return int32_t(1); };
+  }
+};
+
+// The files' folder, removed when the program ends.
+struct TFolder {
+  fs::path Path = fs::temp_directory_path() / ("lw-gis-bench-" + std::to_string(getpid()));
+  TFolder() { fs::create_directories(Path); }
+  ~TFolder() {
+    std::error_code ignored;
+    fs::remove_all(Path, ignored);
+  }
+};
+
+const fs::path& Folder() {
+  static const TFolder folder;
+  return folder.Path;
+}
+
+std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+  const std::string path = (Folder() / name).string();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+long PeakRssKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+void Refusal(benchmark::State& state, const std::string& file) {
+  TScopedScriptedDialogs dialogs;
+  TBenchHost host;
+  const long before = PeakRssKb();
+  for (auto _ : state) {
+    dialogs.Messages.clear();
+    ImportRaster(host.Table, file, 0, 0);
+    if (dialogs.Messages.size() != 1 || dialogs.Messages[0].Type != TMsgDlgType::Error) {
+      state.SkipWithError("the file was not refused");
+      break;
+    }
+  }
+  state.counters["peak_rss_growth_MB"] = double(PeakRssKb() - before) / 1024.0;
+  state.counters["file_bytes"] = double(fs::file_size(file));
+}
+
+// A USGS DEM of 1036 bytes claiming 21 x 100,000,002 Float32 samples in a single block.
+void BM_RefusedDemClaimingBillions(benchmark::State& state) {
+  Refusal(state, Write("claims.dem", lwgis::ClaimingDem()));
+}
+// A BT header of 256 bytes claiming 6 columns of 1,291,855,104 Int16 samples, a column a block.
+void BM_RefusedBtClaimingBillions(benchmark::State& state) {
+  Refusal(state, Write("claims.bt", lwgis::ClaimingBt()));
+}
+// A vertical datum grid header of 40 bytes claiming 303,174,162 x 303,174,162 Float32 samples, a
+// row a block, whose row buffer GDAL reserves as it opens the file.
+void BM_RefusedGtxClaimingBillions(benchmark::State& state) {
+  Refusal(state, Write("claims.gtx", lwgis::ClaimingGtx()));
+}
+// An ASCII grid whose .aux.xml gives an offset of infinity: refused once its rows are read.
+void BM_RefusedInfiniteOffset(benchmark::State& state) {
+  const std::string grid = Write("grid.asc", Text("ncols 9\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2 3 4 5 6 7 8 9\n"));
+  Write("grid.asc.aux.xml", Text("<PAMDataset><PAMRasterBand band=\"1\"><Offset>inf</Offset></PAMRasterBand></PAMDataset>"));
+  Refusal(state, grid);
+}
+// A picture whose world file gives pixels of 1e38.
+void BM_RefusedWorldFilePixelSize(benchmark::State& state) {
+  const std::string picture = Write("picture.pgm", Text(std::string("P5\n4 1\n255\n") + "\x01\x02\x03\x04"));
+  Write("picture.wld", Text("1e38\n0\n0\n-1e38\n0\n0\n"));
+  Refusal(state, picture);
+}
+
+// The claims first: the process's peak only grows, so a costly refusal shows in its own line.
+BENCHMARK(BM_RefusedDemClaimingBillions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedBtClaimingBillions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedGtxClaimingBillions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedInfiniteOffset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedWorldFilePixelSize)->Unit(benchmark::kMillisecond);
+
+}  // namespace
