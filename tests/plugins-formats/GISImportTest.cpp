@@ -214,7 +214,9 @@ TEST_F(TGISImport, RasterValuesAreFittedIntoTheMapsRangeAndTheUserIsTold) {
         continue;
       }
       if (int64_t(i) <= c.Highest - c.Lowest) samples.push_back(sample);
-      if (c.Shift) ASSERT_EQ(sample, sweep.Cells[i] - *c.Shift) << "value " << sweep.Cells[i];
+      if (c.Shift) {
+        ASSERT_EQ(sample, sweep.Cells[i] - *c.Shift) << "value " << sweep.Cells[i];
+      }
     }
     ASSERT_EQ(int64_t(samples.size()), c.Highest - c.Lowest + 1);
     EXPECT_EQ(samples.front(), c.Shift ? c.Lowest - *c.Shift : -32767);
