@@ -310,6 +310,9 @@ class Session:
             return None
         x, y, w, h = c["shown"]
         cx, cy, _, _ = self.geometry(window)
+        if c["class"] in ("QRadioButton", "QCheckBox"):
+            # Only the mark and the caption take a click, not the room right of them: the mark.
+            return cx + x + min(w // 2, 7), cy + y + h // 2
         return cx + x + w // 2, cy + y + h // 2
 
     def wait_control(self, window, key, since=0, classes=None, timeout=20):

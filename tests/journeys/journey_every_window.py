@@ -98,10 +98,19 @@ def new_file(s):
     wait_until("the New File dialog", shown, 20)
 
 
+def choose_tool(s, tool):
+    """Chooses a tool by the Tools menu; returns a mark taken before its bar showed. Pan is chosen
+    first, so that the tool's bar shows anew, and the main window's description after the mark is
+    the one with that bar (a description from before would show another bar's controls)."""
+    menu("Tools", "Pan")(s)
+    since = s.mark()
+    menu("Tools", tool)(s)
+    return since
+
+
 def f1_in_bar(s):
     """F1 in the Paint bar's brush size field, whose help page is paint.htm."""
-    since = s.mark()
-    menu("Tools", "Paint")(s)
+    since = choose_tool(s, "Paint")
     s.click(*wait_until("the Paint bar's brush size field", lambda: field_point(s, "BrushWidth", since), 10))
     s.key("F1")
 
@@ -113,8 +122,7 @@ def tool_bar(tool, name):
     """Chooses a tool (Tools menu) and clicks the button of its bar named name, as the main window's
     description shows it once the bar is up."""
     def open_(s):
-        since = s.mark()
-        menu("Tools", tool)(s)
+        since = choose_tool(s, tool)
         s.click_control(s.main_window, name, since, BUTTONS, timeout=10)
     return open_
 
@@ -127,8 +135,9 @@ def button(name):
 
 
 def page_button(tab, name):
-    """Turns the parent window to the page tab, then clicks the button named name on it, as the
-    description written once the page shows has it."""
+    """Turns the parent window to the page tab, then clicks the button named name on it. A page not
+    shown has no controls in the description: the button is found in the latest one written since
+    the window opened that holds it (the window may open on that page already)."""
     def open_(s, parent):
         def tab_centre():
             r = s.description(parent, OPENED.get(parent, 0))
@@ -139,10 +148,8 @@ def page_button(tab, name):
             cx, cy, _, _ = s.geometry(parent)
             t = found[0]
             return cx + t[1] + t[3] // 2, cy + t[2] + t[4] // 2
-        point = wait_until("the page \"%s\"" % tab, tab_centre, 10)
-        since = s.mark()
-        s.click(*point)
-        s.click_control(parent, name, since, BUTTONS, timeout=10)
+        s.click(*wait_until("the page \"%s\"" % tab, tab_centre, 10))
+        s.click_control(parent, name, OPENED.get(parent, 0), BUTTONS, timeout=10)
     return open_
 
 
@@ -410,8 +417,7 @@ def field_point(s, name, since):
 def check_bar_fields(s):
     faults = []
     for tool, field in BAR_FIELDS:
-        since = s.mark()
-        menu("Tools", tool)(s)
+        since = choose_tool(s, tool)
         s.click(*wait_until("the %s bar's field %s" % (tool, field), lambda: field_point(s, field, since), 10))
         known = set(s.windows())
         s.key("ctrl+a")

@@ -5,6 +5,9 @@ in, or overlaps a sibling (two controls of one parent; a container and what it h
 siblings)."""
 
 
+FURNITURE = ("QSizeGrip", "QSplitterHandle")
+
+
 def describe(c):
     return "%s %s%s" % (c["class"], c["name"] or "", " \"%s\"" % c["text"] if c["text"] else "")
 
@@ -35,7 +38,10 @@ def faults_of(r):
                 if font else ""))
     by_parent = {}
     for c in controls:
-        by_parent.setdefault(c.get("parent"), []).append(c)
+        # Qt's own furniture is left out: a size grip floats over the window's corner, and a splitter
+        # handle's grab area reaches a pixel into the panes it divides.
+        if c["class"] not in FURNITURE:
+            by_parent.setdefault(c.get("parent"), []).append(c)
     for parent, siblings in by_parent.items():
         if parent is None or parent == -2:  # an older description, or a parent not described
             continue

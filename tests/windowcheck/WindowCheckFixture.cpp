@@ -1,6 +1,7 @@
 // Small windows each made to break one rule of the window check (and one that breaks none), shown
 // with the program's window description on, so that the check can be seen to fail on each.
 // Usage: window_check_fixture (LANDWEAVER_WIDGET_GEOMETRY names the description file).
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,11 +60,13 @@ int main(int argc, char** argv) {
   font.setBold(true);
   bold->setFont(font);
 
-  // A group box as wide as its title in the plain font, whose title the style draws in its own.
+  // A group box given the room its title needs in a smaller font than the one it is drawn in.
   windows.push_back(Window("group title"));
   auto* titled = new QGroupBox(QStringLiteral("A Rather Long Group Title"), windows.back().get());
   titled->setObjectName("Titled");
-  titled->setGeometry(4, 4, titled->fontMetrics().horizontalAdvance(titled->title()) + 12, 60);
+  QFont small = titled->font();
+  small.setPointSizeF(small.pointSizeF() * 0.7);
+  titled->setGeometry(4, 4, QFontMetrics(small).horizontalAdvance(titled->title()) + 12, 60);
 
   int x = 0;
   for (auto& w : windows) {
