@@ -56,13 +56,12 @@ def main(s):
     s.click_control(creator, "SettingsName", since)
     s.key("ctrl+a")
     s.type("Journey Moss")
-    known = set(s.windows())
     s.click_control(creator, "SaveCurrentSettings", since)
     # Save adds the name to the presets' list (a name already there would be asked about; none is):
-    # once the program is idle again it has.
+    # once the program is idle again it has, and the window still holds the focus.
     idle = s._idle_watch()
     journey.wait_until("the program to be idle after Save", lambda: idle(1.0), 60)
-    check(set(s.windows()) <= known, "Save opened a window: %s" % s.window_names())
+    s.wait_active("Texture Creator")
     s.key("Escape")
     s.wait_closed(creator)
     s.wait_main_active()
