@@ -1,5 +1,6 @@
 # Every menu item that opens a window: the window opens, one Escape closes it, and the main window
 # takes input again (a click on a menu title opens that menu).
+# timeout: 1500
 import time
 
 import journey

@@ -7,6 +7,7 @@
 # The program describes each window it shows (its controls' places, the room their captions need,
 # its default button) in the file that LANDWEAVER_WIDGET_GEOMETRY names; everything else is read
 # from the X server.
+# timeout: 2400
 import json
 import os
 import struct
