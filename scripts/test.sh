@@ -7,7 +7,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 shift || true
 "$root/scripts/setup.sh" --tests
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_BUILD_TESTS=ON "$@"
+# A warning fails this build (precompiled headers on, as everywhere); the options given after the
+# build folder come last, so a sanitizer build can still name its own.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_BUILD_TESTS=ON -DLW_WERROR=ON "$@"
 cmake --build "$build"
 build="$(cd "$build" && pwd)"
 # The program's folder as the build made it (every file with its size and time), taken once the

@@ -15,10 +15,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -47,7 +50,17 @@ QSize CaptionNeed(const QWidget* w) {
   }
   if (auto* box = qobject_cast<const QGroupBox*>(w)) {
     if (box->title().isEmpty()) return {};
-    return {fm.horizontalAdvance(Caption(box->title())) + 12, fm.height()};
+    // The style may draw the title in a font of its own (bold, in the Fusion style): the room is the
+    // one the style lays the title out in, measured as it measures it.
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (box->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    option.textAlignment = box->alignment();
+    const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    return {label.right() + 1, label.height()};
   }
   if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
     if (static_cast<const QAbstractButton*>(w)->text().isEmpty()) return {};
@@ -115,6 +128,9 @@ private:
     QJsonValue defaultButton = QJsonValue::Null;
     bool defaultEnabled = false;
     QJsonArray controls;
+    // Each control's place in the list, so that a control names its parent: controls of one parent
+    // are siblings, which must not overlap.
+    std::unordered_map<const QWidget*, int> index;
     for (QWidget* w : window->findChildren<QWidget*>()) {
       if (!w->isVisible() || w->window() != window) continue;
       if (auto* push = qobject_cast<QPushButton*>(w); push && push->isDefault()) {
@@ -150,10 +166,16 @@ private:
         }
         c["tabs"] = list;
       }
+      const QWidget* parent = w->parentWidget();
+      const auto p = index.find(parent);
+      c["parent"] = parent == window ? -1 : p != index.end() ? p->second : -2;
+      const QFont font = w->font();
+      c["font"] = QJsonArray{font.family(), font.pointSizeF(), font.bold()};
       c["rect"] = RectArray(rect);
       c["shown"] = shown;
       const QSize need = CaptionNeed(w);
       c["need"] = need.isValid() ? QJsonValue(QJsonArray{need.width(), need.height()}) : QJsonValue(QJsonValue::Null);
+      index[w] = static_cast<int>(controls.size());
       controls.append(c);
     }
     o["default"] = defaultButton;

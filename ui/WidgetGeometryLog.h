@@ -11,7 +11,9 @@
 // "controls": [...]},
 // each control {"class", "name", "text", "rect": [x, y, w, h] in the window's inside, "shown":
 // the part of rect inside every parent (null where a scrolling parent may hide it), "need": [w, h]
-// the room its caption needs, or null; a tab bar adds "tabs": [[caption, x, y, w, h], ...]}.
+// the room its caption needs in the font it is drawn in, or null; "parent": the index in controls of
+// its parent, -1 for the window itself (-2 for a parent not listed); "font": [family, point size,
+// bold] of the control's font; a tab bar adds "tabs": [[caption, x, y, w, h], ...]}.
 class QApplication;
 
 void InstallWidgetGeometryLog(QApplication& app);

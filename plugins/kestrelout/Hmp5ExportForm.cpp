@@ -18,9 +18,10 @@ namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
+// A caption left of the field that stands at x 120 of its parent: it ends where the field begins.
 QLabel* Caption(QWidget* parent, const char* text, int x, int y) {
   auto* label = new QLabel(QString::fromLatin1(text), parent);
-  label->setGeometry(x, y, 130, 16);
+  label->setGeometry(x, y, 120 - x, 16);
   return label;
 }
 }  // namespace
@@ -61,13 +62,17 @@ THmp5ExportForm::THmp5ExportForm(const TPluginHostTable* host, THmp5ExportSettin
   bold.setBold(true);
   group->setFont(bold);
   group->setGeometry(8, 126, 314, 100);
-  Caption(group, "Number in X Axis:", 8, 24)->setFont(font());
-  Caption(group, "Number in Y Axis:", 8, 50)->setFont(font());
+  // Only the title is bold: what the box holds would inherit its font, so it is given a plain one
+  // (the weight set explicitly, which the dialog's own font leaves unset).
+  QFont plain = group->font();
+  plain.setBold(false);
+  Caption(group, "Number in X Axis:", 8, 24)->setFont(plain);
+  Caption(group, "Number in Y Axis:", 8, 50)->setFont(plain);
   // A tile needs two samples along each axis: at most one tile per gap between samples.
   auto makeCount = [&](const char* name, int y, int32_t samples) {
     auto* edit = new TIntegerEdit(group);
     edit->setObjectName(name);
-    edit->setFont(font());
+    edit->setFont(plain);
     edit->SetShowButtons(true);
     edit->SetIntMin(1);
     edit->SetIntMax(std::clamp(samples - 1, 1, 100));
@@ -79,7 +84,7 @@ THmp5ExportForm::THmp5ExportForm(const TPluginHostTable* host, THmp5ExportSettin
   My = makeCount("My", 46, FH);
   MipMaps = new QCheckBox(QStringLiteral("Mip Maps"), group);
   MipMaps->setObjectName("MipMaps");
-  MipMaps->setFont(font());
+  MipMaps->setFont(plain);
   MipMaps->setGeometry(8, 74, 120, 20);
 
   Caption(this, "Texture bit depth", 8, 236);

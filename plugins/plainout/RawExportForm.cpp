@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "components/BrowseFolderDlg.h"
 
 namespace {
@@ -57,6 +59,8 @@ TRawExportForm::TRawExportForm(const TPluginHostTable* host, std::string& fileNa
   // A stored index that names no sample type shows the first.
   if (FFormat < 0 || FFormat >= kRawFormatCount) FFormat = rfByte;
   Filename->setText(Q(FFileName));
+  // Folders are shown with "/", however an older setting stored them.
+  std::replace(FDirectory.begin(), FDirectory.end(), '\\', '/');
   Directory->setText(Q(FDirectory));
   RawFormat->setCurrentIndex(FFormat);
 }
@@ -76,5 +80,9 @@ void TRawExportForm::OKBtnClick() {
 void TRawExportForm::ChangeDirectoryClick() {
   TBrowseFolderDlg browser(this);
   browser.FolderName = S(Directory->text());
-  if (browser.Execute()) Directory->setText(Q(browser.FolderName + "\\"));
+  if (!browser.Execute()) return;
+  std::string folder = browser.FolderName;
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  Directory->setText(Q(folder));
 }

@@ -39,11 +39,13 @@ TDBExportForm::TDBExportForm(const TPluginHostTable* host)
   QFont bold = heading->font();
   bold.setBold(true);
   heading->setFont(bold);
-  heading->setGeometry(8, 6, 60, 16);
+  heading->setGeometry(8, 6, heading->sizeHint().width(), 16);
+  // The rule runs from just right of the heading to the window's right margin.
   auto* line = new QFrame(this);
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
-  line->setGeometry(64, 13, 273, 2);
+  const int lineLeft = heading->geometry().right() + 5;
+  line->setGeometry(lineLeft, 13, 337 - lineLeft, 2);
 
   auto* folderLabel = new QLabel(QStringLiteral("Output Folder:"), this);
   folderLabel->setGeometry(8, 34, 90, 16);

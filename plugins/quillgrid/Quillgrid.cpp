@@ -55,7 +55,7 @@ void ExportDarkBasic(TPluginHostTable* host) {
   if (form.ShowModal() != TModalResult::OK) return;
 
   std::string folder = form.Folder();
-  if (folder.empty() || folder.back() != '\\') folder += "\\";
+  if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
   const std::string prefix = form.Prefix();
   const float terrainWidth = host->GetTerrainWidth();
   const float terrainDepth = host->GetTerrainDepth();

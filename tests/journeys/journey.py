@@ -20,6 +20,7 @@ program's output and the settings file in the evidence folder and exits non-zero
 Nothing here calls into the program: every action is a key, a click or typed text that a person could
 give, and every check reads pixels, window titles or files with readers written for the tests.
 """
+import json
 import os
 import shutil
 import signal
@@ -179,6 +180,10 @@ class Session:
         self.xvfb = self.wm = self.proc = None
         self.display = None
         self.runs = 0
+        # The program describes each window it shows here (ui/WidgetGeometryLog.h): the journeys
+        # find controls in it by object name, or by a caption unique in the window.
+        self.geometry_log = os.path.join(self.tmp, "geometry.jsonl")
+        self._described, self._described_at = [], 0
         self.main_window = None
         self._copy_program()
         self._start_display()
@@ -250,8 +255,74 @@ class Session:
             "LANDWEAVER_SETTINGS": self.settings,
             "QT_QPA_PLATFORM": "xcb",
             "LC_ALL": "C.UTF-8",
+            "LANDWEAVER_WIDGET_GEOMETRY": self.geometry_log,
         })
         return e
+
+    # -- the program's descriptions of its windows
+
+    def descriptions(self):
+        """Every window description the program has written so far, oldest first (read on from where
+        the last call stopped; a line still being written waits for the next call)."""
+        try:
+            with open(self.geometry_log, "rb") as f:
+                f.seek(self._described_at)
+                data = f.read()
+        except OSError:
+            return self._described
+        end = data.rfind(b"\n") + 1
+        for line in data[:end].splitlines():
+            if line.strip():
+                self._described.append(json.loads(line))
+        self._described_at += end
+        return self._described
+
+    def mark(self):
+        """A mark in the descriptions: description(window, since=mark) looks only at what the program
+        wrote after it (take it before the step that shows what is looked for)."""
+        return len(self.descriptions())
+
+    def description(self, window, since=0):
+        """The latest description of a window (its X id) written after the mark since, or None."""
+        for r in reversed(self.descriptions()[since:]):
+            if r["window"] == str(window):
+                return r
+        return None
+
+    def control(self, window, key, since=0, classes=None):
+        """The control of a window's latest description (after the mark since) whose object name is
+        key or, when no control has that name, whose caption is key; None while no description holds
+        it, and a failure (which wait_until counts as not yet) when two controls share it: a lookup
+        never takes the first of several."""
+        r = self.description(window, since)
+        if not r:
+            return None
+        controls = [c for c in r["controls"] if classes is None or c["class"] in classes]
+        found = [c for c in controls if c["name"] == key] or [c for c in controls if c["text"] == key]
+        check(len(found) <= 1, "%d controls of the window \"%s\" are named or captioned \"%s\": %s" % (
+            len(found), r["title"], key, [(c["class"], c["name"], c["text"]) for c in found]))
+        return found[0] if found else None
+
+    def control_point(self, window, key, since=0, classes=None):
+        """The screen point at the middle of a control found as control() finds it, or None."""
+        c = self.control(window, key, since, classes)
+        if not c or not c["shown"] or c["shown"][2] <= 0 or c["shown"][3] <= 0:
+            return None
+        x, y, w, h = c["shown"]
+        cx, cy, _, _ = self.geometry(window)
+        if c["class"] in ("QRadioButton", "QCheckBox"):
+            # Only the mark and the caption take a click, not the room right of them: the mark.
+            return cx + x + min(w // 2, 7), cy + y + h // 2
+        return cx + x + w // 2, cy + y + h // 2
+
+    def wait_control(self, window, key, since=0, classes=None, timeout=20):
+        """Waits until a description written after the mark since shows the control; returns the
+        screen point at its middle."""
+        return wait_until("the control \"%s\" in a description of the window %s" % (key, window),
+                          lambda: self.control_point(window, key, since, classes), timeout)
+
+    def click_control(self, window, key, since=0, classes=None, timeout=20):
+        self.click(*self.wait_control(window, key, since, classes, timeout))
 
     def _start_display(self):
         read_end, write_end = os.pipe()
@@ -645,17 +716,17 @@ class Session:
     def new_project(self, side=None, depth=None):
         """File New (Ctrl+N) with Auto Generation None: a flat map of the size side x side when side
         is given (side x depth when depth is given too; typed into the Custom size fields), of the
-        dialog's size otherwise. The dialog's fields are clicked where its fixed layout puts them."""
+        dialog's size otherwise. The dialog's fields are found by name in its description."""
+        since = self.mark()
         self.key("ctrl+n")
         dialog, _ = self.wait_dialog("New File")
-        x, y, w, h = self.geometry(dialog)
         if side:
-            self.click(x + 18, y + 73)  # Custom size
-            for field_y, value in ((101, side), (135, depth or side)):  # X and Y
-                self.click(x + 159, y + field_y)
+            self.click_control(dialog, "UseCustomSize", since)
+            for name, value in (("CustomX", side), ("CustomY", depth or side)):
+                self.click_control(dialog, name, since)
                 self.key("ctrl+a")
                 self.type(str(value))
-        self.click(x + 30, y + 405)  # Auto Generation: None
+        self.click_control(dialog, "NoAutoCB", since)
         self.key("Return")
         self.wait_closed(dialog, timeout=120)
         self.wait_main_active(timeout=120)
@@ -773,7 +844,7 @@ class Session:
             src = os.path.join(self.tmp, "output-%d.txt" % i)
             if os.path.exists(src):
                 shutil.copy(src, os.path.join(self.evidence_dir, "output-%d.txt" % i))
-        for name in ("openbox.log",):
+        for name in ("openbox.log", "geometry.jsonl"):
             src = os.path.join(self.tmp, name)
             if os.path.exists(src):
                 shutil.copy(src, os.path.join(self.evidence_dir, name))

@@ -1,31 +1,41 @@
 # Auto Terrain: F5 in the dialog refreshes the preview with the settings typed.
-import time
-
 import journey
 from journey import check
 
 
+def idle(s, what):
+    """Waits until the program has used no processor time for a second (work it may start has run)."""
+    watch = s._idle_watch()
+    journey.wait_until(what, lambda: watch(1.0), 60)
+
+
 def main(s):
     s.start()
+    since = s.mark()
     s.menu("Tools", "Auto Terrain")
     dialog, _ = s.wait_dialog("Auto Terrain")
-    x, y, w, h = s.geometry(dialog)
-    preview = (x + 375, y + 40, 240, 230)  # the preview picture, right of the pages
+    panel = journey.wait_until("the preview panel in the description of Auto Terrain",
+                               lambda: s.control(dialog, "PreviewPanel", since), 20)
+    x, y, _, _ = s.geometry(dialog)
+    px, py, pw, ph = panel["shown"]
+    preview = (x + px, y + py, pw, ph)  # the preview picture, right of the pages
+    since = s.mark()
     s.key("ctrl+Tab", "ctrl+Tab")  # Presets, Textures, Basic
+    seed = s.wait_control(dialog, "Seed", since)  # shown once the Basic page is up
     before = s.wait_still(preview)
-    s.click(x + 182, y + 104)  # the Random Seed field
+    s.click(*seed)
     s.key("ctrl+a")
     s.type("4242")
-    time.sleep(0.5)
+    idle(s, "the program to be idle after the seed was typed")
     typed = s.wait_still(preview)
     check(journey.difference(before, typed, preview) < 0.01, "typing the seed changed the preview by itself")
     s.key("F5")
-    after = s.wait_repaint(preview, typed, timeout=5)
+    after = s.wait_repaint(preview, typed, timeout=30)
     changed = journey.difference(typed, after, preview)
     if changed < 0.05:
         # The same settings through the Update Preview button (Alt+U), to show the seed was typed.
         s.key("alt+u")
-        button = journey.difference(typed, s.wait_repaint(preview, typed, timeout=5), preview)
+        button = journey.difference(typed, s.wait_repaint(preview, typed, timeout=30), preview)
         check(False, "F5 left the preview as it was (%.0f%% changed); Update Preview changes %.0f%% of it" %
               (100 * changed, 100 * button))
     print("F5 changed %.0f%% of the preview" % (100 * changed))

@@ -46,18 +46,22 @@ def main(s):
 
     # A preset of the Texture Creator: its Parameters page, a click into the name field, the name
     # typed, a click on Save beside it; the window writes its presets when it closes. The fields
-    # sit where the window's default layout puts them.
+    # are found by name in the window's description once the page shows.
+    since = s.mark()
     s.menu("Texture", "Create Bitmap")
     creator, _ = s.wait_dialog("Texture Creator")
-    x, y, _, _ = s.geometry(creator)
-    s.settle(0.5)
+    s.wait_control(creator, "PageControl", since)  # the window is laid out and takes keys
+    since = s.mark()
     s.key("ctrl+Tab")       # the Parameters page
-    s.settle(0.5)
-    s.click(x + 179, y + 76)
+    s.click_control(creator, "SettingsName", since)
     s.key("ctrl+a")
     s.type("Journey Moss")
-    s.click(x + 317, y + 76)
-    s.settle(0.5)
+    s.click_control(creator, "SaveCurrentSettings", since)
+    # Save adds the name to the presets' list (a name already there would be asked about; none is):
+    # once the program is idle again it has, and the window still holds the focus.
+    idle = s._idle_watch()
+    journey.wait_until("the program to be idle after Save", lambda: idle(1.0), 60)
+    s.wait_active("Texture Creator")
     s.key("Escape")
     s.wait_closed(creator)
     s.wait_main_active()
@@ -72,7 +76,7 @@ def main(s):
 
     # The next start says nothing and keeps everything as it was.
     s.start()
-    s.settle(1.0)
+    s.wait_main_active()
     check(s.active_name().endswith(journey.MAIN_TITLE), "the second start showed \"%s\"" % s.active_name())
     check("damaged" not in s.output(), "the second start reported:\n%s" % s.output())
     for name in FILES:

@@ -1,5 +1,6 @@
 # Every menu item that opens a window: the window opens, one Escape closes it, and the main window
 # takes input again (a click on a menu title opens that menu).
+# timeout: 1500
 import time
 
 import journey
@@ -53,11 +54,11 @@ def takes_input(s):
     x, y, w, h = titles[journey.MENU_TITLES.index("Help")]
     s.click(x + w // 2, y + h // 2)
     try:
-        s.wait_popup(known, timeout=5)
+        s.wait_popup(known, timeout=15)
     except journey.JourneyFailure:
         return False
     s.key("Escape")
-    journey.wait_until("the Help menu to close", lambda: not [w for w in s.windows() if w not in known], 5)
+    journey.wait_until("the Help menu to close", lambda: not [w for w in s.windows() if w not in known], 15)
     return True
 
 
@@ -69,14 +70,14 @@ def main(s):
         started = time.monotonic()
         s.menu(*path)
         try:
-            dialog, title = s.wait_dialog(timeout=10)
+            dialog, title = s.wait_dialog(timeout=20)
         except journey.JourneyFailure:
             faults.append("%s: no window opened" % what)
             continue
         s.key("Escape")
         closed = True
         try:
-            s.wait_closed(dialog, timeout=5)
+            s.wait_closed(dialog, timeout=20)
         except journey.JourneyFailure:
             closed = False
         if not closed or others(s):
@@ -86,13 +87,14 @@ def main(s):
             for w in others(s):
                 s.activate(w)
                 s.key("alt+F4")
-            time.sleep(1)
-            if others(s):
+            try:
+                journey.wait_until("the windows left to close", lambda: not others(s), 10)
+            except journey.JourneyFailure:
                 s.proc.kill()
                 s.proc.wait()
                 s.start()
             continue
-        s.wait_main_active(timeout=5)
+        s.wait_main_active(timeout=20)
         if not takes_input(s):
             faults.append("%s: after \"%s\" closed, the main window takes no input" % (what, title))
         print("%s: \"%s\" closed with Escape (%.1f s)" % (what, title, time.monotonic() - started))

@@ -1,19 +1,21 @@
 # Every window that the menus, the tool bars and the project tree's menus reach, opened as a person
 # opens it: it opens wholly on the screen; none of its controls is cut by it or by the control it
-# stands in, and every caption has the room it needs; Return presses its default button and Escape
+# stands in or overlaps another of the same parent, and every caption has the room it needs in the
+# font it is drawn in (tests/support/window_check.py); Return presses its default button and Escape
 # closes it; and opened three times it stands at the same place each time.
 #
 # The program describes each window it shows (its controls' places, the room their captions need,
 # its default button) in the file that LANDWEAVER_WIDGET_GEOMETRY names; everything else is read
 # from the X server.
+# timeout: 2400
 import json
 import os
-import shutil
 import struct
 import time
 
 import journey
 from journey import check, wait_until
+from window_check import faults_of
 
 journey.MENUS.update({
     "tree/Height maps": ["Add Mask Layer", "Edit Texture Settings...", "Create texture"],
@@ -97,44 +99,58 @@ def new_file(s):
     wait_until("the New File dialog", shown, 20)
 
 
+def choose_tool(s, tool):
+    """Chooses a tool by the Tools menu; returns a mark taken before its bar showed. Pan is chosen
+    first, so that the tool's bar shows anew, and the main window's description after the mark is
+    the one with that bar (a description from before would show another bar's controls)."""
+    menu("Tools", "Pan")(s)
+    since = s.mark()
+    menu("Tools", tool)(s)
+    return since
+
+
 def f1_in_bar(s):
     """F1 in the Paint bar's brush size field, whose help page is paint.htm."""
-    menu("Tools", "Paint")(s)
-    s.click(*wait_until("the Paint bar's brush size field", lambda: field_point(s, "BrushWidth"), 10))
+    since = choose_tool(s, "Paint")
+    s.click(*wait_until("the Paint bar's brush size field", lambda: field_point(s, "BrushWidth", since), 10))
     s.key("F1")
 
 
-def tool_bar(tool, caption):
-    """Chooses a tool (Tools menu) and clicks the button of its bar captioned caption."""
+BUTTONS = ("QPushButton", "QToolButton")
+
+
+def tool_bar(tool, name):
+    """Chooses a tool (Tools menu) and clicks the button of its bar named name, as the main window's
+    description shows it once the bar is up."""
     def open_(s):
-        menu("Tools", tool)(s)
-        x, y = wait_until("the %s bar's \"%s\" button" % (tool, caption),
-                          lambda: control_centre(s, s.main_window, caption), 10)
-        s.click(x, y)
+        since = choose_tool(s, tool)
+        s.click_control(s.main_window, name, since, BUTTONS, timeout=10)
     return open_
 
 
-def button(caption):
-    """Clicks the button captioned (or named) caption in the window the entry's parent opened."""
+def button(name):
+    """Clicks the button named name in the window the entry's parent opened."""
     def open_(s, parent):
-        x, y = wait_until("the button \"%s\"" % caption, lambda: control_centre(s, parent, caption), 10)
-        s.click(x, y)
+        s.click_control(parent, name, OPENED.get(parent, 0), BUTTONS, timeout=10)
     return open_
 
 
-def page_button(tab, caption):
-    """Turns the parent window to the page tab, then clicks the button named caption on it."""
+def page_button(tab, name):
+    """Turns the parent window to the page tab, then clicks the button named name on it. A page not
+    shown has no controls in the description: the button is found in the latest one written since
+    the window opened that holds it (the window may open on that page already)."""
     def open_(s, parent):
         def tab_centre():
-            r = record(s, parent)
-            for c in (r["controls"] if r else []):
-                for t in c.get("tabs", []):
-                    if t[0] == tab:
-                        cx, cy, _, _ = s.geometry(parent)
-                        return cx + t[1] + t[3] // 2, cy + t[2] + t[4] // 2
-            return None
+            r = s.description(parent, OPENED.get(parent, 0))
+            found = [t for c in (r["controls"] if r else []) for t in c.get("tabs", []) if t[0] == tab]
+            check(len(found) <= 1, "%d pages are captioned \"%s\"" % (len(found), tab))
+            if not found:
+                return None
+            cx, cy, _, _ = s.geometry(parent)
+            t = found[0]
+            return cx + t[1] + t[3] // 2, cy + t[2] + t[4] // 2
         s.click(*wait_until("the page \"%s\"" % tab, tab_centre, 10))
-        button(caption)(s, parent)
+        s.click_control(parent, name, OPENED.get(parent, 0), BUTTONS, timeout=10)
     return open_
 
 
@@ -205,8 +221,6 @@ def seamless(s):
 
 # Each window once: (name, how to open it, its title, what Return does, the window it opens from).
 # A window opened from another (a button of it) names that parent; the parent stays open meanwhile.
-# The three controls that another change mends (the Paint Brush dialog's Ok, the noise presets'
-# name prompt, the Mesh Exporter's "Total mesh width:" field) may fail here until it lands.
 WINDOWS = [
     # The project tree's menus first, bottom row first, while Ok adds rows only below the rows still
     # to come (the windows after these add layers and may clear the objects).
@@ -225,7 +239,7 @@ WINDOWS = [
     # Ok adds a mask layer after the others.
     ("Mask Editor", tree(ROW_COPY, "tree/Layer", "Create Mask"), "Mask Editor", CLOSES, None),
     # The paint settings, also reached by Texture > Paint Brush Setup....
-    ("Paint bar settings", tool_bar("Paint", "..."), "Paint Tool Setttings", CLOSES, None),
+    ("Paint bar settings", tool_bar("Paint", "Button1"), "Paint Tool Setttings", CLOSES, None),
     # Ok makes a new map (a changed map is offered for saving first).
     ("New File", new_file, "New File", CLOSES, None),
     # The file dialog, the same window for every Open, Save As, Import and Export that asks for a file.
@@ -279,64 +293,18 @@ WINDOWS = [
 ]
 
 
-# Windows with a control cut at their size that another change mends: their cut controls are
-# reported without failing the journey until that change is merged, after which an entry whose
-# window shows nothing cut fails the journey until it is taken out of here.
-AWAITING = {
-    "Paint Brush": "the Ok button",
-    "Save Preset Name": "the prompt's caption",
-}
-
-
-def is_cut(fault):
-    return any(words in fault for words in ("is cut to", "lies outside", "its caption needs"))
+# Where the descriptions stood before each open window was opened (its X id): a control of it is
+# looked up only in descriptions written since.
+OPENED = {}
 
 
 # ---------------------------------------------------------------------------------------------
 # What the program says of its windows
 
 
-def records(s):
-    try:
-        with open(s.geometry_log, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
-    except OSError:
-        return []
-
-
-def record(s, window):
+def record(s, window, since=0):
     """The latest description of a window (its X id as xdotool gives it)."""
-    found = [r for r in records(s) if r["window"] == str(window)]
-    return found[-1] if found else None
-
-
-def control_centre(s, window, caption):
-    r = record(s, window)
-    if not r:
-        return None
-    for c in r["controls"]:
-        if caption in (c["text"], c["name"]) and c["class"] in ("QPushButton", "QToolButton"):
-            x, y, w, h = c["shown"]
-            cx, cy, _, _ = s.geometry(window)
-            return cx + x + w // 2, cy + y + h // 2
-    return None
-
-
-def faults_of(r):
-    """What is cut or has no room in a window's description."""
-    faults = []
-    _, _, cw, ch = r["client"]
-    for c in r["controls"]:
-        x, y, w, h = c["rect"]
-        what = "%s %s%s" % (c["class"], c["name"] or "", " \"%s\"" % c["text"] if c["text"] else "")
-        if x < 0 or y < 0 or x + w > cw or y + h > ch:
-            faults.append("%s at %s lies outside the window's %dx%d" % (what, c["rect"], cw, ch))
-        elif c["shown"] != c["rect"]:
-            faults.append("%s at %s is cut to %s by its parent" % (what, c["rect"], c["shown"]))
-        need = c["need"]
-        if need and w > 0 and h > 0 and (need[0] > w or need[1] > h):
-            faults.append("%s is %dx%d, its caption needs %dx%d" % (what, w, h, need[0], need[1]))
-    return faults
+    return s.description(window, since)
 
 
 def frame(s, window):
@@ -355,6 +323,7 @@ def frame(s, window):
 def open_window(s, entry, parent):
     name, how, title, _, _ = entry
     known = set(s.windows())
+    since = s.mark()
     if parent:
         how(s, parent)
     else:
@@ -364,9 +333,11 @@ def open_window(s, entry, parent):
         w, t = s.wait_dialog(title, timeout=0.5)
         return (w, t) if w not in known and w != parent else None
     try:
-        return wait_until("the window %s (\"%s\")" % (name, title), opened, 20)
+        w, t = wait_until("the window %s (\"%s\")" % (name, title), opened, 20)
     except journey.JourneyFailure:
         raise journey.JourneyFailure("%s did not open (the active window is \"%s\")" % (name, s.active_name()))
+    OPENED[w] = since
+    return w, t
 
 
 def close_by(s, window, keys, follow=None):
@@ -398,7 +369,7 @@ def check_window(s, entry, parent):
             if x < 0 or y < 0 or x + fw > journey.SCREEN_W or y + fh > journey.SCREEN_H:
                 faults.append("stands at %s, not wholly on the %dx%d screen" % (place, journey.SCREEN_W,
                                                                                  journey.SCREEN_H))
-            r = wait_until("the program's description of %s" % name, lambda: record(s, w), 10)
+            r = wait_until("the program's description of %s" % name, lambda: record(s, w, OPENED[w]), 10)
             faults += faults_of(r)
             default = r["default"]
             if on_return in (CLOSES,) or callable(on_return):
@@ -427,11 +398,12 @@ BAR_FIELDS = [("Paint", "BrushWidth"), ("Build", "BrushWidth"), ("Lines", "LineW
               ("Scale", "Delta"), ("Level Under", "ExtraArea")]
 
 
-def field_point(s, name):
+def field_point(s, name, since):
     """The screen point of the text field inside the main window's control named name (a number
-    field of a tool bar, whose unit buttons stand left of its text)."""
-    r = record(s, s.main_window)
-    outer = named_control(s, s.main_window, name)
+    field of a tool bar, whose unit buttons stand left of its text), in a description written after
+    the mark since."""
+    r = record(s, s.main_window, since)
+    outer = s.control(s.main_window, name, since)
     if not r or not outer:
         return None
     ox, oy, ow, oh = outer["shown"]
@@ -443,17 +415,11 @@ def field_point(s, name):
     return None
 
 
-def named_control(s, window, name):
-    r = record(s, window)
-    found = [c for c in r["controls"] if c["name"] == name] if r else []
-    return found[-1] if found else None
-
-
 def check_bar_fields(s):
     faults = []
     for tool, field in BAR_FIELDS:
-        menu("Tools", tool)(s)
-        s.click(*wait_until("the %s bar's field %s" % (tool, field), lambda: field_point(s, field), 10))
+        since = choose_tool(s, tool)
+        s.click(*wait_until("the %s bar's field %s" % (tool, field), lambda: field_point(s, field, since), 10))
         known = set(s.windows())
         s.key("ctrl+a")
         s.type("7")
@@ -487,19 +453,6 @@ def set_up(s):
 
 
 def main(s):
-    s.geometry_log = os.path.join(s.tmp, "geometry.jsonl")
-    try:
-        windows(s)
-    finally:  # the program's descriptions are part of the evidence
-        if os.path.exists(s.geometry_log):
-            os.makedirs(s.evidence_dir, exist_ok=True)
-            shutil.copy(s.geometry_log, os.path.join(s.evidence_dir, "geometry.jsonl"))
-
-
-def windows(s):
-    s.geometry_log = os.path.join(s.tmp, "geometry.jsonl")
-    plain_env = s.env
-    s.env = lambda: dict(plain_env(), LANDWEAVER_WIDGET_GEOMETRY=s.geometry_log)
     # A module that does not load, so that the Plugin Manager has its "Not Loaded" page.
     s.own_program_copy()
     with open(os.path.join(s.program_dir, "Plugins", "broken.kpi"), "wb") as f:
@@ -544,13 +497,6 @@ def windows(s):
         s.wait_main_active()
         print("%-24s %4.1f s  %s" % (name, time.monotonic() - t, "; ".join(report[name]) or "ok"))
     print("%d windows in %.0f s" % (len(WINDOWS), time.monotonic() - started))
-    for name, what in AWAITING.items():
-        cut = [f for f in report[name] if is_cut(f)]
-        if cut:
-            print("%s: %s, awaiting its mend: %s" % (name, what, "; ".join(cut)))
-            report[name] = [f for f in report[name] if not is_cut(f)]
-        else:
-            report[name].append("shows nothing cut now: take it out of AWAITING")
     failed = {n: f for n, f in report.items() if f}
     if bar_faults:
         failed["tool bars"] = bar_faults

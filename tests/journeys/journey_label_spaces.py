@@ -9,10 +9,10 @@ from journey import check
 SPACE = 4
 
 
-def type_into(s, dialog, dx, dy, text):
-    """Clicks the field at (dx, dy) in the dialog's fixed layout and replaces its text."""
-    x, y, _, _ = s.geometry(dialog)
-    s.click(x + dx, y + dy)
+def type_into(s, dialog, name, since, text):
+    """Clicks the dialog's field named name (in a description written after the mark since) and
+    replaces its text."""
+    s.click_control(dialog, name, since)
     s.key("ctrl+a")
     s.type(text)
 
@@ -29,21 +29,25 @@ def is_ink(p):
 def main(s):
     s.start()
     # Project, Height maps, Main Heightmap, Objects, Markers, Object Inserts.
+    since = s.mark()
     s.context_menu(*journey.tree_row(s, 4), "tree/Markers", "Add Marker")
     dialog, _ = s.wait_dialog("Korvalen3d Marker")
+    s.wait_control(dialog, "Size", since)  # laid out, the name field holding the focus
     s.type("beacon")
-    type_into(s, dialog, 254, 198, "100")  # Size: a cube some 40 pixels across from Reset View
+    type_into(s, dialog, "Size", since, "100")  # Size: a cube some 40 pixels across from Reset View
     s.key("Return")
     s.wait_closed(dialog)
     # The marker's row now sits under Markers.
+    since = s.mark()
     s.context_menu(*journey.tree_row(s, 6), "tree/Object Inserts", "Add Insert")
     dialog, _ = s.wait_dialog("Insert Object")
+    s.wait_control(dialog, "XEdit", since)  # laid out
     s.key("Tab", "Down")  # Object: the marker
-    type_into(s, dialog, 311, 106, "AB  CD")  # Text label
+    type_into(s, dialog, "TextLabel", since, "AB  CD")
     # Position: the middle of the 4000-metre map, on the ground.
-    type_into(s, dialog, 214, 254, "2000")
-    type_into(s, dialog, 214, 293, "0")
-    type_into(s, dialog, 214, 332, "2000")
+    type_into(s, dialog, "XEdit", since, "2000")
+    type_into(s, dialog, "YEdit", since, "0")
+    type_into(s, dialog, "ZEdit", since, "2000")
     s.key("Return")
     s.wait_closed(dialog)
     s.key("shift+ctrl+w")  # no water: the label stands over the pale ground

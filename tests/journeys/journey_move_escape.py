@@ -32,12 +32,13 @@ def main(s):
     s.new_project()
     # A marker, and one insert of it in the middle of the map (spacing 3000 on 4000 metres).
     s.add_marker("cube")
+    since = s.mark()
     s.context_menu(*journey.tree_row(s, 6), "tree/Object Inserts", "Add Multiple Inserts")
     dialog, _ = s.wait_dialog("Multiple Object Placement")
-    x, y, _, _ = s.geometry(dialog)
+    s.wait_control(dialog, "SpacingX", since)  # laid out
     s.key("Tab", "Down")  # the object: the marker
-    for field_x in (245, 436):  # Spacing X and Z
-        s.click(x + field_x, y + 194)
+    for name in ("SpacingX", "SpacingZ"):
+        s.click_control(dialog, name, since)
         s.key("ctrl+a")
         s.type("3000")
     s.key("Tab")  # leaves the field, so it takes the value typed

@@ -91,8 +91,7 @@ def main(s):
     s.key("Tab", "Tab", "space")
     s.file_dialog(s.work)
     s.wait_active("Raw Exporter")
-    x, y, w, h = s.geometry(dialog)
-    s.click(x + w // 2 - 40, y + 136)  # OK, left of the centre on the bottom row
+    s.click_control(dialog, "OKBtn")
     s.wait_closed(dialog)
     raw = made(s, "heights.raw")
     check(os.path.getsize(raw) == 256 * 256, "heights.raw holds %d bytes, not one a sample" % os.path.getsize(raw))

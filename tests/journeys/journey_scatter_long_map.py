@@ -59,10 +59,10 @@ def main(s):
     s.start()
     s.new_project(WIDTH, DEPTH)
     # Hills, so that a height tells where an insert stands.
+    since = s.mark()
     s.menu("Tools", "Auto Terrain")
     dialog, _ = s.wait_dialog("Auto Terrain")
-    x, y, w, h = s.geometry(dialog)
-    s.click(x + w // 2 - 65, y + h - 27)  # OK, left of the centre on the bottom row
+    s.click_control(dialog, "OkButton", since)
     s.wait_closed(dialog, timeout=60)
     s.wait_main_active(timeout=60)
     s.wait_idle()

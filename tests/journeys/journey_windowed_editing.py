@@ -97,10 +97,10 @@ def main(s):
     before = s.wait_still(view)
 
     # Settings > Ok, nothing changed: the 3D view stays as it was.
+    since = s.mark()
     s.menu("Tools", "Settings...")
     dialog, _ = s.wait_dialog(".*Settings")
-    x, y, w, h = s.geometry(dialog)
-    s.click(x + w // 2 - 45, y + h - 21)  # Ok, left of the middle of the bottom row
+    s.click_control(dialog, "OkButton", since)
     s.wait_closed(dialog)
     s.wait_main_active()
     s.wait_idle()

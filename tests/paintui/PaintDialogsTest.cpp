@@ -14,9 +14,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
@@ -689,6 +694,47 @@ TEST_F(PaintSettingsFileRule, AFailedWriteAtCloseIsNamedAndKeepsThePreviousFile)
   EXPECT_EQ(Mentions("paintSettings.kbs"), 1);
   EXPECT_EQ(ReadFileBytes(Dir.File("paintSettings.kbs")), original);
   EXPECT_FALSE(std::filesystem::exists(Dir.File("paintSettings.old")));
+}
+
+}  // namespace
+
+namespace {
+
+// Ok and Cancel of the paint dialogs show whole, side by side inside the window, at their first
+// show and after the window is made as narrow as it lets itself be, however narrow it was when
+// first resized (a window not yet polished is 100 pixels wide).
+TEST_F(PaintSettingsFixture, OkAndCancelShowWholeAtAnyWidth) {
+  TPaintBrushBitmap brush;
+  TPaintTexture texture;
+  std::vector<std::pair<const char*, std::function<std::unique_ptr<QDialog>()>>> dialogs = {
+      {"Paint Brush", [&] { return std::make_unique<TPaintBrushForm>(Form.get(), brush); }},
+      {"Paint Texture", [&] { return std::make_unique<TPaintTextureForm>(Form.get(), texture); }},
+      {"Hand paint view", [&] { return std::make_unique<THandPaintTextureViewForm>(Form.get()); }},
+  };
+  for (auto& [what, make] : dialogs) {
+    SCOPED_TRACE(what);
+    std::unique_ptr<QDialog> dialog = make();
+    dialog->resize(100, dialog->height());
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    for (int width : {dialog->width(), 1}) {
+      dialog->resize(width, dialog->height());
+      QCoreApplication::processEvents();
+      auto* ok = dialog->findChild<QPushButton*>("OkButton");
+      auto* cancel = dialog->findChild<QPushButton*>("CancelButton");
+      ASSERT_TRUE(ok && cancel);
+      const QRect window = dialog->rect();
+      const QRect okAt(ok->mapTo(dialog.get(), QPoint(0, 0)), ok->size());
+      const QRect cancelAt(cancel->mapTo(dialog.get(), QPoint(0, 0)), cancel->size());
+      EXPECT_TRUE(window.contains(okAt)) << "Ok at " << okAt.x() << "," << okAt.y() << " in a window "
+                                         << window.width() << " wide";
+      EXPECT_TRUE(window.contains(cancelAt)) << "Cancel at " << cancelAt.x() << " in a window " << window.width()
+                                             << " wide";
+      EXPECT_FALSE(okAt.intersects(cancelAt));
+      EXPECT_LT(okAt.right(), cancelAt.left());
+      EXPECT_GE(ok->width(), ok->sizeHint().width());
+    }
+  }
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST_F(PlainoutTest, DialogStartsWithDefaultsStoresOnOkAndShowsThemNextTime) {
   Module.RunPlugin(&host.Table, 0);
   EXPECT_EQ(Dialogs.FolderStarts.back(), "");  // the browser starts at the Directory text
   EXPECT_EQ(StoredString(formKey, "FileName"), "terrain");
-  EXPECT_EQ(StoredString(formKey, "Directory"), Dir.Path().string() + "\\");
+  EXPECT_EQ(StoredString(formKey, "Directory"), Dir.Path().string() + "/");
   EXPECT_EQ(StoredInteger(formKey, "RawFormat"), 3);
   EXPECT_TRUE(std::filesystem::exists(Dir.File("terrain.raw")));
 
@@ -190,7 +190,7 @@ TEST_F(PlainoutTest, DialogStartsWithDefaultsStoresOnOkAndShowsThemNextTime) {
   });
   Module.RunPlugin(&host.Table, 0);
   EXPECT_EQ(shownName, "terrain");
-  EXPECT_EQ(shownDir, Dir.Path().string() + "\\");
+  EXPECT_EQ(shownDir, Dir.Path().string() + "/");
   EXPECT_EQ(shownFormat, 3);
   EXPECT_TRUE(host.AllHandedOutFreed());
 }

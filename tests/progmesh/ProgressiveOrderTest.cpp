@@ -121,7 +121,9 @@ TEST(ProgressiveOrder, FreeBoundaryVerticesBetweenRetainedOnesGoFirstAlongTheirS
     const int32_t g = r.inverseOrder[p], t = TargetOf(r, p);
     ASSERT_EQ(r.mesher->Vertex(g)->free, 1) << "position " << p;
     const int32_t j = g / r.cols, k = g % r.cols, tj = t / r.cols, tk = t % r.cols;
-    if (j == 0 || j == r.rows - 1) EXPECT_EQ(tj, j) << "position " << p;
+    if (j == 0 || j == r.rows - 1) {
+      EXPECT_EQ(tj, j) << "position " << p;
+    }
     else EXPECT_EQ(tk, k) << "position " << p;
   }
   // Retained vertices are kind 2 at multiples of the spacing only.

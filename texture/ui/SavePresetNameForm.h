@@ -16,7 +16,6 @@ public:
   TSavePresetNameForm(QWidget* owner, const QString& name);
 
   QString GetName() const;
-  void Panel1Resize();
 
   QLabel* NameLabel = nullptr;
   QLineEdit* SettingsName = nullptr;
@@ -26,7 +25,4 @@ public:
   QPushButton* CancelButton = nullptr;
 
   void done(int result) override;
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 };

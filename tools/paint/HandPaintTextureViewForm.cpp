@@ -39,15 +39,6 @@ THandPaintTextureViewForm::THandPaintTextureViewForm(QWidget* owner)
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void THandPaintTextureViewForm::resizeEvent(QResizeEvent* event) {
-  TTextureBasicForm::resizeEvent(event);
-  Panel6Resize();
-}
-
-void THandPaintTextureViewForm::Panel6Resize() {
-  CentreButtonPairAt(Panel6, OkButton, CancelButton, 4);
-}
-
 void THandPaintTextureViewForm::SetTexture(const TBitmap32& paint) {
   FShown.Assign(paint);
   FShown.SetConstantAlpha(255);

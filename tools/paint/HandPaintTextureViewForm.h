@@ -17,7 +17,6 @@ public:
   void SetTexture(const TBitmap32& paint);
   bool WasCleared() const { return Cleared; }
   void ClearClick();
-  void Panel6Resize();
   // What the preview shows.
   const TBitmap32& Shown() const { return FShown; }
 
@@ -26,9 +25,6 @@ public:
   QWidget* Panel6 = nullptr;
   QPushButton* OkButton = nullptr;
   QPushButton* CancelButton = nullptr;
-
-protected:
-  void resizeEvent(QResizeEvent* event) override;
 
 private:
   void ShowPreview();

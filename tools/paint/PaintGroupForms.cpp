@@ -86,15 +86,6 @@ TPaintGroupsFormBase::TPaintGroupsFormBase(const QString& name, QWidget* owner) 
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TPaintGroupsFormBase::resizeEvent(QResizeEvent* event) {
-  TTextureBasicForm::resizeEvent(event);
-  Panel1Resize();
-}
-
-void TPaintGroupsFormBase::Panel1Resize() {
-  CentreButtonPairAt(Panel1, OkButton, CancelButton, 4);
-}
-
 void TPaintGroupsFormBase::Fill(int32_t selected) {
   List->clear();
   for (int32_t i = 0; i < GroupCount(); ++i) new QTreeWidgetItem(List, QStringList{GroupName(i)});

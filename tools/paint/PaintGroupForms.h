@@ -20,7 +20,6 @@ public:
   void ChangeBrushButtonClick();
   void DeleteBrushButtonClick();
   void OkButtonClick();
-  void Panel1Resize();
   // Delete with more than one group and one selected; Change with one selected.
   void UpdateButtons();
 
@@ -43,7 +42,6 @@ protected:
   virtual void WriteBack() = 0;
   void Fill(int32_t selected);
   int32_t Selected() const;
-  void resizeEvent(QResizeEvent* event) override;
 };
 
 // The steps on one kind of group list (GroupList of Group): a deep copy of the target is edited and

@@ -94,15 +94,6 @@ TPaintItemFormBase::TPaintItemFormBase(const QString& name, QWidget* owner) : TT
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TPaintItemFormBase::resizeEvent(QResizeEvent* event) {
-  TTextureBasicForm::resizeEvent(event);
-  Panel1Resize();
-}
-
-void TPaintItemFormBase::Panel1Resize() {
-  CentreButtonPairAt(Panel1, OkButton, CancelButton, 4);
-}
-
 void TPaintItemFormBase::ShowPicture() {
   Preview->setPixmap(Pixmap(FPicture));
   Preview->show();

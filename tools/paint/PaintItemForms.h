@@ -25,7 +25,6 @@ public:
   // The open dialog; a confirmed file is decoded (JPEG by its extension, in any case, else the
   // picture reader of its kind), its title proposed as the name, the preview shown and OK offered.
   void LoadButtonClick();
-  void Panel1Resize();
   // The picture the dialog holds (empty until the item had one or one was loaded).
   const TBitmap32& Picture() const { return FPicture; }
   // The file title of the last file chosen in the open dialog.
@@ -45,7 +44,6 @@ protected:
   void ShowPicture();
   // Called when a picture arrived (loaded or made), after the preview shows it.
   virtual void PictureReady() {}
-  void resizeEvent(QResizeEvent* event) override;
   TBitmap32 FPicture;
   QString FLastTitle;
   class QVBoxLayout* FColumn = nullptr;

@@ -1,5 +1,6 @@
 #include "tools/paint/PaintOkCancelPanel.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QWidget>
 
@@ -13,5 +14,14 @@ TPaintOkCancelPanel MakePaintOkCancelPanel(QWidget* owner, const char* name) {
   bottom.Ok->setDefault(true);
   bottom.Cancel = new QPushButton(QStringLiteral("Cancel"), bottom.Panel);
   bottom.Cancel->setObjectName("CancelButton");
+  // A layout rather than placing the buttons at each resize: the panel then asks for the room both
+  // buttons need, so the dialog can never be narrower than they are, even before it is polished.
+  auto* row = new QHBoxLayout(bottom.Panel);
+  row->setContentsMargins(0, 4, 0, 4);
+  row->setSpacing(8);
+  row->addStretch(1);
+  row->addWidget(bottom.Ok);
+  row->addWidget(bottom.Cancel);
+  row->addStretch(1);
   return bottom;
 }

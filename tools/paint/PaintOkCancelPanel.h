@@ -10,6 +10,6 @@ struct TPaintOkCancelPanel {
 };
 
 // The panel (at least 36 pixels high, of the name) holding "Ok" ("OkButton", the dialog's default)
-// and "Cancel" ("CancelButton"). The panel is in no layout yet; the dialog centres the buttons in
-// it with CentreButtonPairAt(panel, ok, cancel, 4) whenever it resizes.
+// and "Cancel" ("CancelButton") centred side by side; its layout asks for the room both need. The
+// dialog adds the panel to its own layout.
 TPaintOkCancelPanel MakePaintOkCancelPanel(QWidget* owner, const char* name);

@@ -243,15 +243,6 @@ bool TPaintToolSettingsForm::eventFilter(QObject* watched, QEvent* event) {
   return TTextureBasicForm::eventFilter(watched, event);
 }
 
-void TPaintToolSettingsForm::resizeEvent(QResizeEvent* event) {
-  TTextureBasicForm::resizeEvent(event);
-  Panel1Resize();
-}
-
-void TPaintToolSettingsForm::Panel1Resize() {
-  CentreButtonPairAt(Panel1, OkButton, CancelButton, 4);
-}
-
 bool TPaintToolSettingsForm::ShowsTextures() const { return Notebook1->currentIndex() == 1; }
 
 // ---- lists ----------------------------------------------------------------------------------

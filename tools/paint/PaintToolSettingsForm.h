@@ -53,7 +53,6 @@ public:
   // Why OK is refused now; empty when it is not.
   std::string RefusalReason() const;
   bool KeptWithoutChoice() const { return FKeptWithoutChoice; }
-  void Panel1Resize();
 
   const TPaintToolSettings& WorkingCopy() const { return Settings; }
   const float* GetColour() const { return Colour; }
@@ -81,7 +80,6 @@ public:
   QPushButton* CancelButton = nullptr;
 
 protected:
-  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,0 +1,56 @@
+"""The window check on small windows made to break each of its rules, and on one that breaks none:
+each fault is found, and only where it was made."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from window_check import faults_of  # noqa: E402
+
+FIXTURE = sys.argv.pop(1) if len(sys.argv) > 1 else None
+
+# Each window's title and the words every one of its faults holds (none: it must show no fault).
+CASES = [
+    ("sound", []),
+    ("overlap", ["QLabel Caption \"Number in X Axis:\" at [8, ", "overlaps QLineEdit Field"]),
+    ("bold caption", ["QLabel Caption \"Number in X Axis:\" is ", "its caption needs", " bold"]),
+    ("group title", ["QGroupBox Titled \"A Rather Long Group Title\" is ", "its caption needs"]),
+]
+
+
+class WindowCheck(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        log = os.path.join(cls.tmp.name, "geometry.jsonl")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LANDWEAVER_WIDGET_GEOMETRY=log,
+                   LANDWEAVER_SETTINGS=os.path.join(cls.tmp.name, "settings.ini"), HOME=cls.tmp.name)
+        subprocess.run([FIXTURE], env=env, check=True, timeout=60)
+        cls.latest = {}
+        with open(log, encoding="utf-8") as f:
+            for line in f:
+                r = json.loads(line)
+                cls.latest[r["title"]] = r
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def test_each_rule(self):
+        for title, words in CASES:
+            with self.subTest(window=title):
+                self.assertIn(title, self.latest)
+                faults = faults_of(self.latest[title])
+                if not words:
+                    self.assertEqual(faults, [])
+                else:
+                    self.assertEqual(len(faults), 1, faults)
+                    for w in words:
+                        self.assertIn(w, faults[0])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
