@@ -109,9 +109,9 @@ TKorAddInsertForm::TKorAddInsertForm(QWidget* owner, const TUserDataTemplateList
   YawRotationAngle->SetRadians(euler.x);
   PitchRotationAngle->SetRadians(euler.y);
   RollRotationAngle->SetRadians(euler.z);
-  SetClamped(YawAngleEdit, YawRotationAngle->GetDegrees());
-  SetClamped(PitchAngleEdit, PitchRotationAngle->GetDegrees());
-  SetClamped(RollAngleEdit, RollRotationAngle->GetDegrees());
+  SetClamped(YawAngleEdit, AngleAsShown(YawRotationAngle->GetDegrees()));
+  SetClamped(PitchAngleEdit, AngleAsShown(PitchRotationAngle->GetDegrees()));
+  SetClamped(RollAngleEdit, AngleAsShown(RollRotationAngle->GetDegrees()));
   FixToTerrain->setChecked(FInfo.FixToTerrain);
   CastsShadows->setChecked(FInfo.CastsShadows);
   Scale->SetValue(1);
