@@ -1123,6 +1123,7 @@ TEST_F(ObjectDialogs, AGroupUnderAnInsertTakesNeitherItNorItsAncestors) {
   EXPECT_EQ(other->GetParent(), group);
 }
 
+// Insert Properties comes back on the page last shown; Insert Object always opens on General.
 TEST_F(ObjectDialogs, TheInsertDialogReopensOnThePageLastShown) {
   TKorMesh* box = AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
   auto* insert = AddInsert(new TKorMeshInsert(&World(), box), "Box1", Placed(5, 0, 5));
@@ -1141,6 +1142,18 @@ TEST_F(ObjectDialogs, TheInsertDialogReopensOnThePageLastShown) {
   });
   Form->EditInsertProperties(insert);
   EXPECT_EQ(Stored("KorInsertPropertiesForm").at("PageIndex"), "int:2");
+
+  for (int opening = 0; opening < 2; ++opening) {
+    Answer([&](QObject& w) {
+      Open(w);
+      auto* pages = Named<QTabWidget>(w, "PageControl1");
+      EXPECT_EQ(pages->currentIndex(), 0) << "General, opening " << opening;
+      pages->setCurrentIndex(2);
+      Click(Named<QPushButton>(w, "CancelButton"));
+      return Result(w);
+    });
+    Form->AddInsert(nullptr);
+  }
 }
 
 TEST_F(ObjectDialogs, TheInsertDialogReadsTheTerrainHeightUnderItsPosition) {
