@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 void TQuaternion::SetFromRotation(const float* elements, int kind) {
   float e[16];
@@ -110,11 +111,35 @@ void TQuaternion::GetAxisAngle(TVector3d& axis, float& angle) const {
 
 TVector3d TQuaternion::GetEulerAngles() const {
   double dx = x, dy = y, dz = z, dw = w;
-  double a = dx * dx - dy * dy - dz * dz + dw * dw;
-  double b = dw * dw + dz * dz - dx * dx - dy * dy;
-  if (a == 0) a = 0.00001;
-  if (b == 0) b = 0.00001;
-  double s = std::clamp(-2 * (dx * dz - dy * dw), -1.0, 1.0);
-  return TVector3d(static_cast<float>(-std::asin(s)), static_cast<float>(-std::atan2(2 * (dy * dz + dx * dw), b)),
-                   static_cast<float>(-std::atan2(2 * (dx * dy + dz * dw), a)));
+  const double n2 = dx * dx + dy * dy + dz * dz + dw * dw;
+  if (n2 == 0) return TVector3d(0, 0, 0);
+  // The rotation matrix of the normalised quaternion.
+  const double k = 2 / n2;
+  double e[16] = {};
+  e[0] = 1 - k * (dy * dy + dz * dz);
+  e[1] = k * (dx * dy - dw * dz);
+  e[2] = k * (dx * dz + dw * dy);
+  e[4] = k * (dx * dy + dw * dz);
+  e[5] = 1 - k * (dz * dz + dx * dx);
+  e[6] = k * (dy * dz - dw * dx);
+  e[8] = k * (dx * dz - dw * dy);
+  e[9] = k * (dy * dz + dw * dx);
+  e[10] = 1 - k * (dx * dx + dy * dy);
+  return EulerAnglesOfRotation(e);
+}
+
+TVector3d EulerAnglesOfRotation(const double* e) {
+  // cos(yaw) from both the first column and the last row: at a quarter turn both vanish together.
+  const double cosYaw = std::sqrt((e[0] * e[0] + e[4] * e[4] + e[9] * e[9] + e[10] * e[10]) / 2);
+  // Below this (a few float roundings of a quarter turn, about 0.0006 degrees) the yaw is taken as
+  // a quarter turn: whole-degree angles written in float land within it.
+  constexpr double kQuarterTurn = 1e-5;
+  if (cosYaw < kQuarterTurn) {
+    const double yaw = e[8] > 0 ? std::numbers::pi / 2 : -std::numbers::pi / 2;
+    return TVector3d(static_cast<float>(yaw), static_cast<float>(std::atan2(e[6], e[5])), 0.0f);
+  }
+  // From the sine and the cosine both: an arcsine alone loses the angle near a quarter turn.
+  const double yaw = std::atan2(e[8], cosYaw);
+  return TVector3d(static_cast<float>(yaw), static_cast<float>(-std::atan2(e[9], e[10])),
+                   static_cast<float>(-std::atan2(e[4], e[0])));
 }

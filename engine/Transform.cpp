@@ -38,7 +38,11 @@ void TObjectRotation::Rotate(const TMatrix& matrix) {
 
 const TVector3d& TObjectRotation::GetEulerAngles() {
   if (!FAnglesValid) {
-    FEulerAngles = FQuaternion.GetEulerAngles();
+    // From the matrix, not the float quaternion: its elements carry the rotation more closely.
+    const TMatrix& m = GetMatrix();
+    double e[16];
+    for (int i = 0; i < 16; ++i) e[i] = m.m[i];
+    FEulerAngles = EulerAnglesOfRotation(e);
     FAnglesValid = true;
   }
   return FEulerAngles;

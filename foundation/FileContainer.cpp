@@ -43,6 +43,8 @@ void TFileHeader::Write(TOStreamBase& s) const {
 
 void TDataFileHeader::Read(TIStreamBase& s) {
   TFileHeader::Read(s);
+  // A file of another kind has no version of ours to read: its bytes would read as "newer".
+  if (!Valid) return;
   ReadVersion(s, 0);
   if (s.ShortRead()) Valid = false;
 }

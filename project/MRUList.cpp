@@ -1,23 +1,32 @@
 #include "project/MRUList.h"
 
 #include <algorithm>
-#include <cctype>
+#include <filesystem>
+#include <system_error>
 
 namespace {
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
+// The same file: the same absolute name, or (through links or another spelling of a folder)
+// the same file on disk. Letter case counts, as it does for the file system.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 }  // namespace
 
 void TMRUList::Add(const std::string& name) {
-  auto found = std::find_if(FItems.begin(), FItems.end(), [&](const std::string& s) { return SameName(s, name); });
+  if (name.empty()) return;
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::absolute(name, ec);
+  const std::string full = ec ? name : path.lexically_normal().string();
+  auto found = std::find_if(FItems.begin(), FItems.end(), [&](const std::string& s) { return SameFile(s, full); });
   if (found != FItems.end()) {
+    // The newest spelling is kept: it is the one that was just opened.
+    *found = full;
     std::rotate(FItems.begin(), found, found + 1);
     return;
   }
-  FItems.insert(FItems.begin(), name);
+  FItems.insert(FItems.begin(), full);
   if (int32_t(FItems.size()) > FMaximum) FItems.pop_back();
 }
 

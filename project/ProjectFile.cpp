@@ -28,6 +28,8 @@ void TTerrainFileHeader::Write(TOStreamBase& s) const {
 
 void TTerrainFileHeader::Read(TIStreamBase& s) {
   TFileHeader::Read(s);
+  // A file of another kind has no version of ours to read: its bytes would read as "newer".
+  if (!Valid) return;
   ReadVersion(s, 0);
   if (s.ShortRead()) Valid = false;
 }

@@ -1,5 +1,6 @@
 #include "shell/FileNewForm.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -64,6 +65,13 @@ TFileNewForm::TFileNewForm(QWidget* owner, TFileNewSettings& settings)
   HeightMapSize = THeightmapSizeRows::MakeSizeList(this);
   UseCustomSize = new QRadioButton(QStringLiteral("Custom size"), this);
   UseCustomSize->setObjectName("UseCustomSize");
+  // The two size options are one choice of their own. Left to sharing their parent, they would
+  // count the auto generation options as theirs too: with one of those chosen, a click on the
+  // chosen size option would clear it and leave no size option chosen.
+  auto* sizeChoice = new QButtonGroup(this);
+  sizeChoice->setExclusive(true);
+  sizeChoice->addButton(UsePredefined);
+  sizeChoice->addButton(UseCustomSize);
   xPrompt = MakeLabel("X:", this);
   xPrompt->setObjectName("xPrompt");
   CustomX = THeightmapSizeRows::MakeSizeEdit(this, "CustomX");

@@ -32,6 +32,9 @@ TKorAddInsertForm::TKorAddInsertForm(QWidget* owner, const TUserDataTemplateList
                                      TKorMeshInsertInfo& info)
     : TTextureBasicForm("KorAddInsertForm", owner), FTemplates(templates), FWorld(world), FInfo(info) {
   setWindowTitle("Insert Object");
+  // Every new insert starts on General: the page shown last is not brought back when the window
+  // restores its layout as it shows.
+  RegistryFormSaver.SavePageControls = false;
   resize(506, 470);
   setMinimumSize(506, 432);
   auto* layout = new QVBoxLayout(this);
@@ -109,9 +112,9 @@ TKorAddInsertForm::TKorAddInsertForm(QWidget* owner, const TUserDataTemplateList
   YawRotationAngle->SetRadians(euler.x);
   PitchRotationAngle->SetRadians(euler.y);
   RollRotationAngle->SetRadians(euler.z);
-  SetClamped(YawAngleEdit, YawRotationAngle->GetDegrees());
-  SetClamped(PitchAngleEdit, PitchRotationAngle->GetDegrees());
-  SetClamped(RollAngleEdit, RollRotationAngle->GetDegrees());
+  SetClamped(YawAngleEdit, AngleAsShown(YawRotationAngle->GetDegrees()));
+  SetClamped(PitchAngleEdit, AngleAsShown(PitchRotationAngle->GetDegrees()));
+  SetClamped(RollAngleEdit, AngleAsShown(RollRotationAngle->GetDegrees()));
   FixToTerrain->setChecked(FInfo.FixToTerrain);
   CastsShadows->setChecked(FInfo.CastsShadows);
   Scale->SetValue(1);

@@ -46,6 +46,11 @@ void SetClamped(TFloatEdit* edit, float value) {
   edit->SetValue(value);
 }
 
+float AngleAsShown(double degrees) {
+  double shown = 0;
+  return ParseNumberText(FormatNumberG(degrees), shown) ? static_cast<float>(shown) : static_cast<float>(degrees);
+}
+
 TConvertEdit* MakeUnitEdit(QWidget* parent, const char* name, double minimum, double maximum, float nominalMin,
                            float nominalMax, float step) {
   auto* edit = new TConvertEdit(parent);

@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <numbers>
+
 #include "components/AngleEdit.h"
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
@@ -84,9 +86,10 @@ TKorInsertPropertiesForm::TKorInsertPropertiesForm(QWidget* owner, TKorMeshInser
   SetClamped(XEdit, p.x);
   SetClamped(YEdit, p.y);
   SetClamped(ZEdit, p.z);
-  SetClamped(PitchAngleEdit, a.x * kRadToDeg);
-  SetClamped(YawAngleEdit, a.y * kRadToDeg);
-  SetClamped(RollAngleEdit, a.z * kRadToDeg);
+  constexpr double kDegrees = 180.0 / std::numbers::pi;
+  SetClamped(PitchAngleEdit, AngleAsShown(a.x * kDegrees));
+  SetClamped(YawAngleEdit, AngleAsShown(a.y * kDegrees));
+  SetClamped(RollAngleEdit, AngleAsShown(a.z * kDegrees));
   FixToTerrain->setChecked(insert->FixToTerrain);
   CastsShadows->setChecked(false);
   CastsShadows->setEnabled(false);
@@ -95,14 +98,58 @@ TKorInsertPropertiesForm::TKorInsertPropertiesForm(QWidget* owner, TKorMeshInser
   FDimensions->SetActive(true);
   FDimensions->SetBox(box, baseScale);
   FDimensions->EnableSizes(true);
+  FWorldMatrix = world;
+  FShown = {XEdit->GetValue(),          YEdit->GetValue(),   ZEdit->GetValue(), PitchAngleEdit->GetValue(),
+            YawAngleEdit->GetValue(),   RollAngleEdit->GetValue(), Scale->GetValue()};
 
   RestorePage();
 }
 
 TKorInsertPropertiesForm::~TKorInsertPropertiesForm() = default;
 
+void TKorInsertPropertiesForm::CommitPlacementTyping() {
+  for (TFloatEdit* e : {XEdit, YEdit, ZEdit, PitchAngleEdit, YawAngleEdit, RollAngleEdit}) CommitTyping(e);
+  CommitTyping(Scale);
+}
+
+bool TKorInsertPropertiesForm::Moved() const {
+  return XEdit->GetValue() != FShown.X || YEdit->GetValue() != FShown.Y || ZEdit->GetValue() != FShown.Z;
+}
+
+bool TKorInsertPropertiesForm::Turned() const {
+  return PitchAngleEdit->GetValue() != FShown.Pitch || YawAngleEdit->GetValue() != FShown.Yaw ||
+         RollAngleEdit->GetValue() != FShown.Roll;
+}
+
+bool TKorInsertPropertiesForm::Scaled() const { return Scale->GetValue() != FShown.Scale; }
+
+bool TKorInsertPropertiesForm::PlacementEdited() {
+  CommitPlacementTyping();
+  return Moved() || Turned() || Scaled();
+}
+
 TMatrix TKorInsertPropertiesForm::GetMatrix() {
-  return PlacementOf(XEdit, YEdit, ZEdit, PitchAngleEdit, YawAngleEdit, RollAngleEdit, Scale);
+  CommitPlacementTyping();
+  // The fields show the matrix only to six digits: read back whole, they would move the insert by
+  // their rounding. What was not edited is taken from the insert itself.
+  if (Turned()) return PlacementOf(XEdit, YEdit, ZEdit, PitchAngleEdit, YawAngleEdit, RollAngleEdit, Scale);
+  TMatrix m = FWorldMatrix;
+  if (Scaled() && FShown.Scale != 0) {
+    const float f = static_cast<float>(Scale->GetValue() / FShown.Scale);
+    m = FWorldMatrix.WithoutTranslation();
+    m.Scale(f, f, f);
+    const TVector3d at = FWorldMatrix.GetTranslation();
+    m.m[12] = at.x;
+    m.m[13] = at.y;
+    m.m[14] = at.z;
+  }
+  if (Moved()) {
+    m.m[12] = XEdit->GetValue();
+    m.m[13] = YEdit->GetValue();
+    m.m[14] = ZEdit->GetValue();
+    m.IsIdentity = false;
+  }
+  return m;
 }
 
 TWorldObject* TKorInsertPropertiesForm::GetMeshObject() const {

@@ -22,8 +22,12 @@ public:
   TKorInsertPropertiesForm(QWidget* owner, TKorMeshInsert* insert);
   ~TKorInsertPropertiesForm() override;
 
-  // The placement built from the fields, in the world's frame.
+  // The placement in the world's frame: the insert's own matrix where no placement field was
+  // edited, so that Ok alone moves nothing by a bit; otherwise built from the fields, keeping the
+  // insert's own rotation, scale or position where those fields were left alone.
   TMatrix GetMatrix();
+  // Whether a position, angle or scale field holds another value than the dialog opened with.
+  bool PlacementEdited();
   // The object chosen in the list; none when nothing is chosen.
   TWorldObject* GetMeshObject() const;
   TSimpleString GetInsertName() const;
@@ -48,7 +52,20 @@ public:
   TUserDataEditor* UserData = nullptr;
 
 private:
+  // What each group of placement fields was filled with.
+  struct TShown {
+    float X = 0, Y = 0, Z = 0;
+    float Pitch = 0, Yaw = 0, Roll = 0;
+    double Scale = 1;
+  };
+  void CommitPlacementTyping();
+  bool Moved() const;
+  bool Turned() const;
+  bool Scaled() const;
+
   TKorMeshInsert* FInsert;
+  TMatrix FWorldMatrix;
+  TShown FShown;
   std::unique_ptr<TDimensionFields> FDimensions;
   TUserDataList FUserData;
   bool FCastsShadows;

@@ -709,6 +709,10 @@ void THeightMapEditorForm::OpenCommandLineFiles(const std::vector<std::string>& 
     name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
     std::error_code ec;
     if (name.empty() || !std::filesystem::is_regular_file(name, ec)) continue;
+    // The document keeps the file's full name: the title, Save and the recent list then name the
+    // same file whatever folder the program was started from.
+    const std::filesystem::path full = std::filesystem::absolute(name, ec);
+    if (!ec) name = full.lexically_normal().string();
     if (HasExtension(name, std::string(".") + kProjectExtension))
       LoadProject(name);
     else if (HasExtension(name, std::string(".") + kObjectExtension))

@@ -205,9 +205,13 @@ void THeightMapEditorForm::ApplyGroupProperties(TKorGroupPropertiesForm& dialog)
 
 void THeightMapEditorForm::ApplyInsertProperties(TKorInsertPropertiesForm& dialog) {
   TKorMeshInsert* insert = dialog.Insert();
-  // The dialog speaks in world values: its matrix is carried into the parent's frame.
-  TMatrix local = dialog.GetMatrix();
-  if (TInsert* parent = insert->GetParent()) local.Multiply(parent->GetWorldTransform().GetInverseMatrix());
+  // The dialog speaks in world values: its matrix is carried into the parent's frame. A placement
+  // left alone keeps the insert's own local matrix, which that round trip would change by a bit.
+  TMatrix local = insert->GetLocalTransform().GetMatrix();
+  if (dialog.PlacementEdited()) {
+    local = dialog.GetMatrix();
+    if (TInsert* parent = insert->GetParent()) local.Multiply(parent->GetWorldTransform().GetInverseMatrix());
+  }
   const bool fix = dialog.GetFixToTerrain();
   float offset = 0;
   if (FTerrain) {

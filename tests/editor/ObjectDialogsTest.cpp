@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -27,6 +28,7 @@
 #include "engine/KorTerrain.h"
 #include "foundation/Streams.h"
 #include "foundation/heightmap/SelectionMask.h"
+#include "objects/ui/DialogParts.h"
 #include "objects/ui/KeyValueGrid.h"
 #include "objects/KorInsert.h"
 #include "objects/KorMarker.h"
@@ -264,6 +266,66 @@ TEST_F(ObjectDialogs, InsertPropertiesKeepAnUntouchedChildWhereItIsAndLeaveAFlat
   ExpectNear(child->GetLocalTransform().GetMatrix(), local, 1e-4, "the child's local matrix");
   ExpectNear(child->GetWorldTransform().GetMatrix(), world, 1e-3, "the child's place");
   EXPECT_TRUE(child->CastsShadows) << "the dialog hands back the insert's own flag";
+}
+
+// Whole angles come back whole in the fields, Ok without an edit leaves the matrix bit for bit
+// (a top-level insert and a child alike), and an edited angle changes the turn alone.
+TEST_F(ObjectDialogs, InsertPropertiesShowWholeAnglesWholeAndOkAloneKeepsTheMatrix) {
+  TKorMesh* box = AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  auto* yard = AddInsert(new TKorInsert(&World()), "Yard", Placed(30, 5, 40, 2, 0.7f));
+  struct TCase {
+    float Pitch, Yaw, Roll;      // written, in degrees
+    float SPitch, SYaw, SRoll;   // shown
+    bool Child;
+  };
+  const TCase cases[] = {
+      {0, 90, 0, 0, 90, 0, false},     {0, -90, 0, 0, -90, 0, false},  {30, 90, 0, 30, 90, 0, false},
+      {45, 30, -60, 45, 30, -60, false}, {-120, 89, 170, -120, 89, 170, false}, {7, 0, 0, 7, 0, 0, false},
+      {20, -15, 5, 0, 0, 0, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Pitch << ", " << c.Yaw << ", " << c.Roll << (c.Child ? " (child)" : ""));
+    TMatrix m;
+    m.RotateZ(c.Roll * kDegToRad);
+    m.RotateY(c.Yaw * kDegToRad);
+    m.RotateX(c.Pitch * kDegToRad);
+    m.Scale(1.7f, 1.7f, 1.7f);
+    m.Translate(12.345f, 3.21f, -7.89f);
+    auto* insert = AddInsert(new TKorMeshInsert(&World(), box), "Turned", m, c.Child ? yard : nullptr);
+    const TMatrix before = insert->GetLocalTransform().GetMatrix();
+    Answer([&](QObject& w) {
+      Open(w);
+      if (!c.Child) {
+        EXPECT_EQ(Named<TFloatEdit>(w, "PitchAngleEdit")->GetValue(), c.SPitch);
+        EXPECT_EQ(Named<TFloatEdit>(w, "YawAngleEdit")->GetValue(), c.SYaw);
+        EXPECT_EQ(Named<TFloatEdit>(w, "RollAngleEdit")->GetValue(), c.SRoll);
+      }
+      Click(Named<QPushButton>(w, "OkButton"));
+      return Result(w);
+    });
+    Form->EditInsertProperties(insert);
+    EXPECT_EQ(std::memcmp(insert->GetLocalTransform().GetMatrix().m, before.m, sizeof before.m), 0)
+        << "Ok without an edit moved the insert";
+    if (c.Child) continue;
+
+    // The yaw typed anew: the turn follows the fields, the place stays to the bit.
+    Answer([&](QObject& w) {
+      Open(w);
+      Fill(w, {{"YawAngleEdit", "12"}});
+      Click(Named<QPushButton>(w, "OkButton"));
+      return Result(w);
+    });
+    Form->EditInsertProperties(insert);
+    TMatrix turned;
+    turned.RotateZ(c.SRoll * kDegToRad);
+    turned.RotateY(12 * kDegToRad);
+    turned.RotateX(c.SPitch * kDegToRad);
+    const TMatrix after = insert->GetLocalTransform().GetMatrix();
+    const TMatrix rotation = after.RotationOnly();
+    for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10}) EXPECT_NEAR(rotation.m[i], turned.m[i], 1e-5) << "element " << i;
+    EXPECT_NEAR(after.UniformScale(), 1.7f, 1e-5);
+    EXPECT_EQ(after.GetTranslation(), before.GetTranslation());
+  }
 }
 
 TEST_F(ObjectDialogs, ApplyTwiceThenCancelLeavesTwoStepsAndCancelAloneChangesNothing) {
@@ -1061,6 +1123,7 @@ TEST_F(ObjectDialogs, AGroupUnderAnInsertTakesNeitherItNorItsAncestors) {
   EXPECT_EQ(other->GetParent(), group);
 }
 
+// Insert Properties comes back on the page last shown; Insert Object always opens on General.
 TEST_F(ObjectDialogs, TheInsertDialogReopensOnThePageLastShown) {
   TKorMesh* box = AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
   auto* insert = AddInsert(new TKorMeshInsert(&World(), box), "Box1", Placed(5, 0, 5));
@@ -1079,6 +1142,18 @@ TEST_F(ObjectDialogs, TheInsertDialogReopensOnThePageLastShown) {
   });
   Form->EditInsertProperties(insert);
   EXPECT_EQ(Stored("KorInsertPropertiesForm").at("PageIndex"), "int:2");
+
+  for (int opening = 0; opening < 2; ++opening) {
+    Answer([&](QObject& w) {
+      Open(w);
+      auto* pages = Named<QTabWidget>(w, "PageControl1");
+      EXPECT_EQ(pages->currentIndex(), 0) << "General, opening " << opening;
+      pages->setCurrentIndex(2);
+      Click(Named<QPushButton>(w, "CancelButton"));
+      return Result(w);
+    });
+    Form->AddInsert(nullptr);
+  }
 }
 
 TEST_F(ObjectDialogs, TheInsertDialogReadsTheTerrainHeightUnderItsPosition) {

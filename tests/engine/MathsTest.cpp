@@ -178,4 +178,59 @@ TEST(Transforms, RecordAndObjectRotation) {
   EXPECT_NEAR(std::fabs(angles.x) + std::fabs(angles.y) + std::fabs(angles.z), Pi / 2, 1e-3);
 }
 
+// The placement dialogs build a rotation as RotateZ(roll), RotateY(yaw), RotateX(pitch), each whole
+// degree times the float 0.0174533, and read it back as Euler angles. Whole angles come back whole
+// (to a twenty-thousandth of a degree), a quarter-turn yaw among them, with pitch and roll on the side that
+// was written rather than the equivalent pair beyond 180; where the yaw is a quarter turn, pitch
+// and roll turn about one axis and come back as their sum (yaw 90) or difference (yaw -90).
+TEST(Transforms, WholeDegreeRotationsReadBackAsWritten) {
+  struct TCase {
+    float Pitch, Yaw, Roll;       // written
+    float EPitch, EYaw, ERoll;    // read back
+  };
+  const TCase cases[] = {
+      {0, 90, 0, 0, 90, 0},        {0, -90, 0, 0, -90, 0},     {30, 90, 0, 30, 90, 0},
+      {10, 90, 20, 30, 90, 0},     {10, -90, 20, -10, -90, 0}, {0, 270, 0, 0, -90, 0},
+      {0, -270, 0, 0, 90, 0},      {45, 30, -60, 45, 30, -60}, {-120, 89, 170, -120, 89, 170},
+      {1, 1, 1, 1, 1, 1},          {0, 0, 0, 0, 0, 0},         {90, 0, 0, 90, 0, 0},
+      {0, 45, 90, 0, 45, 90},      {-179, -89, 179, -179, -89, 179},
+  };
+  constexpr double kDegree = 0.0174533;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Pitch << ", " << c.Yaw << ", " << c.Roll);
+    for (float scale : {1.0f, 3.0f}) {
+      TMatrix m;
+      m.RotateZ(c.Roll * float(kDegree));
+      m.RotateY(c.Yaw * float(kDegree));
+      m.RotateX(c.Pitch * float(kDegree));
+      m.Scale(scale, scale, scale);
+      m.Translate(10, -4, 7);
+      TObjectRotation rotation;
+      rotation.Rotate(m.RotationOnly());
+      const TVector3d angles = rotation.GetEulerAngles();  // yaw, pitch, roll
+      EXPECT_NEAR(angles.x / kDegree, c.EYaw, 5e-5);
+      EXPECT_NEAR(angles.y / kDegree, c.EPitch, 5e-5);
+      EXPECT_NEAR(angles.z / kDegree, c.ERoll, 5e-5);
+      // The angles read back build the same rotation.
+      TMatrix back;
+      back.RotateZ(angles.z);
+      back.RotateY(angles.x);
+      back.RotateX(angles.y);
+      const TMatrix turn = m.RotationOnly();
+      for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10}) EXPECT_NEAR(back.m[i], turn.m[i], 2e-6) << "element " << i;
+    }
+    // The quaternion of the same rotation reads the same angles.
+    TMatrix m;
+    m.RotateZ(c.Roll * float(kDegree));
+    m.RotateY(c.Yaw * float(kDegree));
+    m.RotateX(c.Pitch * float(kDegree));
+    TQuaternion q;
+    q.SetFromRotation(m.m, 4);
+    const TVector3d fromQuaternion = q.GetEulerAngles();
+    EXPECT_NEAR(fromQuaternion.x / kDegree, c.EYaw, 2e-3);
+    EXPECT_NEAR(fromQuaternion.y / kDegree, c.EPitch, 2e-3);
+    EXPECT_NEAR(fromQuaternion.z / kDegree, c.ERoll, 2e-3);
+  }
+}
+
 }  // namespace

@@ -374,15 +374,16 @@ class Session:
 
     # -- the program
 
-    def start(self, *arguments, timeout=60):
+    def start(self, *arguments, timeout=60, cwd=None):
         """Starts landweaver from the scratch program folder as scripts/run.sh does and waits until its
-        main window is visible and active. Returns the main window's id."""
+        main window is visible and active; its current folder is cwd (the work folder when not
+        given). Returns the main window's id."""
         check(self.proc is None or self.proc.poll() is not None, "the program is already running")
         self.runs += 1
         self.output_path = os.path.join(self.tmp, "output-%d.txt" % self.runs)
         out = open(self.output_path, "wb")
         self.proc = subprocess.Popen([os.path.join(self.program_dir, "landweaver")] + list(arguments),
-                                     cwd=self.work, env=self.env(), stdout=out, stderr=subprocess.STDOUT,
+                                     cwd=cwd or self.work, env=self.env(), stdout=out, stderr=subprocess.STDOUT,
                                      preexec_fn=_die_with_journey)
         self.main_window = wait_until("the main window", self._find_main_window, timeout=timeout)
         self.activate(self.main_window)

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ObjectFixtures.h"
+#include "foundation/FileContainer.h"
+#include "foundation/Random.h"
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
@@ -18,6 +20,7 @@
 #include "texture/HeightMapLayer.h"
 
 using ::testing::Contains;
+using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 namespace {
@@ -303,6 +306,72 @@ TEST(ProjectFile, DamagedFilesFailAndLeaveTheWorldAlone) {
   std::memcpy(other.data(), "KVObjects\0", 10);
   WriteFileBytes(damaged, other);
   EXPECT_FALSE(LoadProjectFile(d.Record, damaged.c_str()));
+}
+
+// The reason a load gives names what is wrong with the file: a file that is not a project (or not
+// the data file asked for) is of another kind, whatever its bytes happen to hold where our version
+// would be; "newer version" is kept for a file of the right kind written by a later program.
+TEST(ProjectFile, FailureNamesAFileOfAnotherKindANewerVersionAndACut) {
+  TTempDir dir;
+  TDocument source;
+  FillSample(source);
+  const std::string path = dir.File("sample.kpj");
+  ASSERT_TRUE(SaveProjectFile(source.Record, path.c_str()));
+  const std::vector<unsigned char> project = ReadFileBytes(path);
+  const std::string objectsPath = dir.File("objects.kof");
+  ASSERT_TRUE(SaveCompressedFile(objectsPath.c_str(), TDataFileHeader(TSimpleString("KVObjects")),
+                                 [](TOStreamBase& s) { s << int32_t(0); }));
+  const std::vector<unsigned char> objects = ReadFileBytes(objectsPath);
+
+  // A 1 x 1 picture, as any painting program writes it.
+  const std::vector<unsigned char> png = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+      0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
+      0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xc9,
+      0xfe, 0x92, 0xef, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+  std::vector<unsigned char> noise(4096);
+  TRandom random(60);
+  for (unsigned char& b : noise) b = static_cast<unsigned char>(random.Next());
+  // The file kind's own version (after the 20-byte name and the container's 28 bytes) raised to 1.
+  auto newer = [](std::vector<unsigned char> bytes) {
+    bytes[48] = 1;
+    return bytes;
+  };
+  const std::vector<unsigned char> cut(project.begin(), project.begin() + long(project.size() / 2));
+
+  const std::string kind = "it is not a file of this kind", version = "written by a newer version";
+  struct TCase {
+    const char* What;
+    std::vector<unsigned char> Bytes;
+    std::string AsProject, AsObjects;  // the reason each loader gives
+  };
+  const TCase cases[] = {
+      {"a PNG picture", png, kind, kind},
+      {"random bytes", noise, kind, kind},
+      {"a project asked for as an object file", project, "", kind},
+      {"an object file asked for as a project", objects, kind, ""},
+      {"a project of a newer version", newer(project), version, kind},
+      {"an object file of a newer version", newer(objects), kind, version},
+      {"a project cut short", cut, "damaged or cut short", kind},
+  };
+  const std::string file = dir.File("file");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteFileBytes(file, c.Bytes);
+    std::string failure;
+    TLoadTarget target;
+    EXPECT_EQ(LoadProjectFile(target.Record, file.c_str(), &failure), c.AsProject.empty());
+    if (!c.AsProject.empty()) {
+      EXPECT_THAT(failure, HasSubstr(c.AsProject));
+    }
+    failure.clear();
+    TDataFileHeader header(TSimpleString("KVObjects"));
+    EXPECT_EQ(LoadCompressedFile(file.c_str(), header, [](TIStreamBase& s) { ReadVersion(s, 0); }, &failure),
+              c.AsObjects.empty());
+    if (!c.AsObjects.empty()) {
+      EXPECT_THAT(failure, HasSubstr(c.AsObjects));
+    }
+  }
 }
 
 TEST(ProjectFile, RecordCopyTakesSettingsAndLayersOnly) {

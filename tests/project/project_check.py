@@ -198,7 +198,7 @@ def world_object(r, out):
     out.append("mesh %s type %d submeshes %d" % (name, mesh_type, submeshes))
 
 
-def insert(r, class_id, depth, out):
+def insert(r, class_id, depth, out, matrices=None):
     if class_id not in (2, 12, 13):
         raise ValueError("insert class %d not read here" % class_id)
     r.version(0)
@@ -206,6 +206,8 @@ def insert(r, class_id, depth, out):
     v = r.version(1)
     r.version(0)
     local = r.matrix()
+    if matrices is not None:
+        matrices.append((name, struct.pack("<16f", *local)))
     r.matrix()  # inverse
     places = "-"
     if r.int32():
@@ -217,7 +219,7 @@ def insert(r, class_id, depth, out):
     for _ in range(r.int32()):
         if r.int32() != 0:
             raise ValueError("child insert of another category")
-        insert(r, r.int32(), depth + 1, out)
+        insert(r, r.int32(), depth + 1, out, matrices)
     if v >= 1:
         r.take("B")  # collision
     label = "-"
@@ -239,7 +241,7 @@ def insert(r, class_id, depth, out):
     out[at] = "insert %d %d %s places %s at %s label %s" % (depth, class_id, name, places, g(position), label)
 
 
-def world(r, out):
+def world(r, out, matrices=None):
     r.int32()  # version, accepted whatever it is
     material_list(r)
     material_list(r)
@@ -248,10 +250,10 @@ def world(r, out):
     for _ in range(r.int32()):
         if r.int32() != 0:
             raise ValueError("insert entry of another category")
-        insert(r, r.int32(), 0, out)
+        insert(r, r.int32(), 0, out, matrices)
 
 
-def read_body(body):
+def read_body(body, matrices=None):
     r = Reader(body)
     out = []
     v = r.version(6)
@@ -279,7 +281,7 @@ def read_body(body):
     if v >= 5:
         r.take("h")
         if r.take("B")[0]:
-            world(r, out)
+            world(r, out, matrices)
     if r.left():
         raise ValueError("%d bytes after the body" % r.left())
     return out
@@ -435,3 +437,13 @@ def cell_spans(path):
         layer(r)  # the whole record, checked as the project reader reads it
         layers.append((name,) + span)
     return body, layers, _heightmap_span(r)
+
+
+def insert_matrices(path):
+    """Every insert of a saved project file with the bytes of its local matrix, in the file's order:
+    [(name, 64 bytes)]."""
+    data = open(path, "rb").read()
+    body = zlib.decompressobj().decompress(data[57:])
+    matrices = []
+    read_body(body, matrices)
+    return matrices

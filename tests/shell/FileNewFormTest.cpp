@@ -333,6 +333,20 @@ TEST_F(FileNewForm, SizeChoiceByMouseAndKeyboard) {
   QTest::mouseClick(form.CurrentValuesBtn, Qt::LeftButton);
   EXPECT_EQ(form.CustomX->GetValue(), 300);
   EXPECT_EQ(form.CustomY->GetValue(), 200);
+
+  // A click on the chosen option keeps it chosen, in each of the two choices; one choice never
+  // takes the other's option away.
+  for (QRadioButton* option : {form.UseCustomSize, form.UsePredefined, form.UseCustomSize, form.NoAutoCB,
+                               form.AutoTextureCB, form.AutoTerrainCB}) {
+    SCOPED_TRACE(option->objectName().toStdString());
+    ClickChoice(option);
+    ClickChoice(option);
+    EXPECT_TRUE(option->isChecked());
+    EXPECT_NE(form.UsePredefined->isChecked(), form.UseCustomSize->isChecked());
+    EXPECT_EQ(int(form.NoAutoCB->isChecked()) + form.AutoTextureCB->isChecked() + form.AutoTerrainCB->isChecked(), 1);
+  }
+  EXPECT_TRUE(form.UseCustomSize->isChecked());
+  EXPECT_TRUE(form.CustomX->Editor()->isEnabled());
 }
 
 TEST_F(FileNewForm, AspectLockKeepsTheOpeningRatio) {

@@ -1,0 +1,119 @@
+# A project opened by a relative name from the command line is listed among the recent projects by
+# its full path, and once: after a restart from another folder its entry opens it. On the way, New
+# File's "Custom size" clicked a second time stays chosen, and the map gets the size typed.
+import configparser
+import json
+import os
+import sys
+
+import journey
+from journey import check
+
+sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
+import project_check  # noqa: E402
+
+
+def control(s, window, name):
+    """The rectangle (on the screen) of a visible control of a window, by object name, from the
+    program's latest description of that window."""
+    def find():
+        try:
+            with open(s.geometry_log, encoding="utf-8") as f:
+                found = [json.loads(line) for line in f if line.strip()]
+        except OSError:
+            return None
+        found = [r for r in found if r["window"] == str(window)]
+        if not found:
+            return None
+        c = next((c for c in found[-1]["controls"] if c["name"] == name), None)
+        if not c:
+            return None
+        x, y, _, _ = s.geometry(window)
+        return x + c["rect"][0], y + c["rect"][1], c["rect"][2], c["rect"][3]
+    return journey.wait_until("the control %s" % name, find)
+
+
+def dot(s, option):
+    """How many dark pixels the round box of a radio button holds: its dot when it is chosen."""
+    x, y, w, h = option
+    box = (x, y, min(h, 20), h)
+    return sum(1 for p in s.screenshot(box).pixels(box) if max(p) < 100)
+
+
+def recent_projects(s):
+    """The recent projects the settings file holds, in order (values are stored typed: "int:1",
+    "str:/path")."""
+    parser = configparser.RawConfigParser(strict=False, interpolation=None)
+    parser.optionxform = str
+    parser.read(s.settings, encoding="utf-8")
+    values = {key.rsplit("\\", 1)[-1]: value.split(":", 1)[-1] for section in parser.sections()
+              for key, value in parser.items(section) if "HeightMapEditorForm" in key}
+    return [values["MRUCount%d" % k] for k in range(int(values.get("MRUCount", 0)))]
+
+
+def main(s):
+    s.geometry_log = os.path.join(s.tmp, "geometry.jsonl")
+    plain_env = s.env
+    s.env = lambda: dict(plain_env(), LANDWEAVER_WIDGET_GEOMETRY=s.geometry_log)
+    maps = os.path.join(s.work, "maps")
+    os.makedirs(maps)
+    project = os.path.join(maps, "p1.kpj")
+
+    s.start()
+    s.key("ctrl+n")
+    dialog, _ = s.wait_dialog("New File")
+    custom = control(s, dialog, "UseCustomSize")
+    predefined = control(s, dialog, "UsePredefined")
+    width = control(s, dialog, "CustomX")
+    cx, cy = custom[0] + 8, custom[1] + custom[3] // 2
+    s.click(cx, cy)
+    journey.wait_until("\"Custom size\" to be chosen", lambda: dot(s, custom) > dot(s, predefined) + 4)
+    s.click(cx, cy)
+    # The map's size typed after the second click: once the field shows it, the click was taken.
+    before = s.screenshot(width)
+    s.click(width[0] + width[2] // 4, width[1] + width[3] // 2)
+    s.key("ctrl+a")
+    s.type("200")
+    s.wait_repaint(width, before)
+    check(dot(s, custom) > dot(s, predefined) + 4, "a second click on the chosen \"Custom size\" left neither size "
+          "option chosen")
+    height = control(s, dialog, "CustomY")
+    s.click(height[0] + height[2] // 4, height[1] + height[3] // 2)
+    s.key("ctrl+a")
+    s.type("120")
+    none = control(s, dialog, "NoAutoCB")
+    s.click(none[0] + 8, none[1] + none[3] // 2)
+    s.key("Return")
+    s.wait_closed(dialog, timeout=60)
+    s.wait_main_active()
+    s.menu("File", "Save As...")
+    s.file_dialog(os.path.join(maps, "p1"))
+    journey.wait_until(project, lambda: os.path.exists(project), 60)
+    s.wait_active("p1.kpj - " + journey.MAIN_TITLE, timeout=60)
+    w, h, _ = project_check.heightmap_cells(project)
+    check((w, h) == (200, 120), "the new map is %d x %d, not the 200 x 120 typed" % (w, h))
+    s.close_program()
+
+    # The project comes to a person without a history: opened by its name in its own folder.
+    os.remove(s.settings)
+    s.start("p1.kpj", cwd=maps)
+    s.wait_active("p1.kpj - " + journey.MAIN_TITLE, timeout=60)
+    s.close_program()
+    recent = recent_projects(s)
+    check(recent == [project], "the recent projects are %s, not the project's full path once" % recent)
+
+    # Started from another folder, the entry still opens the project; opened again by File > Open
+    # it stays listed once.
+    s.start(cwd=s.work)
+    s.menu("File", "*")
+    s.wait_active("p1.kpj - " + journey.MAIN_TITLE, timeout=60)
+    s.key("ctrl+o")
+    s.file_dialog(project)
+    s.wait_active("p1.kpj - " + journey.MAIN_TITLE, timeout=60)
+    s.wait_idle()
+    s.close_program()
+    recent = recent_projects(s)
+    check(recent == [project], "after opening it again the recent projects are %s" % recent)
+
+
+journey.run(main)
