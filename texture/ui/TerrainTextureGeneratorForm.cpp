@@ -578,8 +578,9 @@ void TTerrainTextureGeneratorForm::ShowCurrentLayer() {
     FCurrent->Texture->AssignToBitmap(image);
     image.SetPixelFormat(TPixelFormat::pf24Bit);
   } else {
+    // A blank picture: nothing of the layer shown before.
     image.SetPixelFormat(TPixelFormat::pf24Bit);
-    image.SetSize(4, 4);
+    image.SetSizeBlank(4, 4);
   }
   LayerImage->update();
 }
