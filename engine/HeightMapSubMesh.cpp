@@ -64,8 +64,8 @@ size_t THeightMapSubMesh::GetArrayBytes() const {
 void THeightMapSubMesh::SetHeightMap(TTerrainHeightMap* map) {
   FHeightMap = map;
   if (map) {
-    FWidthExtent = map->WorldWidth;
-    FDepthExtent = map->WorldDepth;
+    FWidthExtent = map->DrawnWidth();
+    FDepthExtent = map->DrawnDepth();
   }
   Rebuild();
 }
@@ -503,9 +503,9 @@ int32_t THeightMapSubMesh::GetPendingPieceCount() const {
 }
 
 int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) {
-  if (FHeightMap && (FHeightMap->WorldWidth != FWidthExtent || FHeightMap->WorldDepth != FDepthExtent)) {
-    FWidthExtent = FHeightMap->WorldWidth;
-    FDepthExtent = FHeightMap->WorldDepth;
+  if (FHeightMap && (FHeightMap->DrawnWidth() != FWidthExtent || FHeightMap->DrawnDepth() != FDepthExtent)) {
+    FWidthExtent = FHeightMap->DrawnWidth();
+    FDepthExtent = FHeightMap->DrawnDepth();
     Rebuild();
   }
   const TGLBufferFunctions& gl = GLBuffers();

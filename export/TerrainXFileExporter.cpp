@@ -84,7 +84,7 @@ void TTerrainXFileExporter::SetTextureSize(int32_t width, int32_t height) {
 
 void TTerrainXFileExporter::SampleGrid(float scale, bool seamless, TProgress* progress) {
   TTerrainHeightMap& map = *FHeightMap;
-  const float width = map.WorldWidth, depth = map.WorldDepth;
+  const float width = map.DrawnWidth(), depth = map.DrawnDepth();
   const bool negateZ = ExportNegateZ;
   float offX, offZ;
   if (FCentred) {

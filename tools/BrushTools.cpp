@@ -29,6 +29,8 @@ TTerrainBrushTool::TTerrainBrushTool(TToolId id, TEditorServices* editor, bool r
   TBitmapViewer* view = View();
   FCursor = std::make_unique<TCircleCursor>(view ? view->GetCanvas() : nullptr);
   FCursor->SetRadius(FWidth * 0.5);
+  // Drawn at the view's zoom from the start, not only after the first mouse move.
+  if (view) FCursor->SetScale(view->GetScale());
   if (view) view->SetGUICursor(FCursor.get());
   if (repeats) {
     FTimer = std::make_unique<QTimer>();

@@ -32,8 +32,10 @@ void TTerrainHeightMap::Assign(const TTerrainHeightMap& other, TProgress* progre
 }
 
 void TTerrainHeightMap::UpdateSpacings() {
+  // Cells are square: the rows are spaced as the columns (the drawn depth over H), whatever the
+  // depth extent holds, so normals and slopes match the ground the terrain is drawn on.
   if (GetWidth() > 0) SpacingX = WorldWidth / float(GetWidth());
-  if (GetHeight() > 0) SpacingY = WorldDepth / float(GetHeight());
+  if (GetWidth() > 0 && GetHeight() > 0) SpacingY = CellSize();
 }
 
 void TTerrainHeightMap::SetExtents(float worldWidth, float worldDepth, float heightScale) {

@@ -21,8 +21,8 @@ public:
 
   void Assign(const TTerrainHeightMap& other);
   void Assign(const TTerrainHeightMap& other, TProgress* progress);
-  // Spacings follow as world width / W and world depth / H (left as they are for a map of no
-  // cells along that axis).
+  // Spacings follow as world width / W along both axes (square cells: the drawn depth / H), left
+  // as they are for a map of no cells. The depth extent is stored as given.
   void SetExtents(float worldWidth, float worldDepth, float heightScale);
   void Resize(int32_t newWidth, int32_t newHeight, TResampleMethod method, TResizeCallback callback = nullptr,
               void* argument = nullptr) override;

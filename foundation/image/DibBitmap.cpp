@@ -38,7 +38,10 @@ void TDibBitmap::SetSize(int32_t width, int32_t height) {
 void TDibBitmap::SetSizeBlank(int32_t width, int32_t height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  if (width == FWidth && height == FHeight) return;
+  if (width == FWidth && height == FHeight) {
+    std::fill(FData.begin(), FData.end(), uint8_t(0));
+    return;
+  }
   const int32_t stride = StrideFor(width, FFormat);
   const int64_t total = static_cast<int64_t>(stride) * height;
   if (total > INT32_MAX) throw std::bad_alloc();

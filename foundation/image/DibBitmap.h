@@ -27,8 +27,8 @@ public:
   // New size; the part of the picture that both sizes share is kept, the rest is black. Negative
   // sizes count as 0; a picture whose bytes would not fit in memory throws std::bad_alloc.
   void SetSize(int32_t width, int32_t height);
-  // New size with every pixel black, for a caller that draws the whole picture anew: nothing of
-  // the old picture is carried over.
+  // New size with every pixel black, the same size too: nothing of the old picture is carried
+  // over.
   void SetSizeBlank(int32_t width, int32_t height);
 
   uint8_t* ScanLine(int32_t y) { return FData.data() + static_cast<size_t>(y) * FStride; }

@@ -23,8 +23,10 @@ void ReadDarkBasicMatrix(TPluginHostTable& host, const std::vector<uint8_t>& byt
   for (int32_t r = 0; r < nz; ++r) {
     for (int32_t c = 0; c < nx; ++c) {
       const double v = double(in.Get<float>()) / scale;
-      // Heights beyond the map's range are held at its limits rather than wrapped.
-      const double held = std::isnan(v) ? 0.0 : std::clamp(v, -32767.0, 32767.0);
+      // The export stored height x scale as the nearest float, a little above or below: the
+      // nearest whole height gives each sample back. Heights beyond the map's range are held at its
+      // limits rather than wrapped.
+      const double held = std::isnan(v) ? 0.0 : std::clamp(std::round(v), -32767.0, 32767.0);
       host.SetHeight(c, r, static_cast<int32_t>(held));
     }
   }

@@ -138,10 +138,15 @@ void THeightMapEditorForm::PlaceViewCursorAtMouse() {
   if (isVisible() && layout()) layout()->activate();
   const QPoint global = QCursor::pos();
   QPoint p = FHeightMapView->mapFromGlobal(global);
+  bool over = MouseIn(FHeightMapView, global);
   if (MouseIn(FCanvas3d, global)) {
     const QPoint q = FCanvas3d->mapFromGlobal(global);
-    if (TVector2d cell; PickHeightMap(q.x(), q.y(), cell)) p = FHeightMapView->BitmapToScreen(cell);
+    TVector2d cell;
+    over = PickHeightMap(q.x(), q.y(), cell);
+    if (over) p = FHeightMapView->BitmapToScreen(cell);
   }
+  // The 3D circle goes to the view pixel's cell, as a move there would place it.
+  if (over) UpdateCursorPosition(FHeightMapView->ScreenToBitmap(p.x(), p.y()), true);
   MoveViewCursor(p.x(), p.y());
 }
 

@@ -115,8 +115,8 @@ public:
   // --- TPluginHostServices ---
   int32_t MapWidth() override { return W.FHeightMap->GetWidth(); }
   int32_t MapHeight() override { return W.FHeightMap->GetHeight(); }
-  float TerrainWidth() override { return W.FHeightMap->WorldWidth; }
-  float TerrainDepth() override { return W.FHeightMap->WorldDepth; }
+  float TerrainWidth() override { return W.FHeightMap->DrawnWidth(); }
+  float TerrainDepth() override { return W.FHeightMap->DrawnDepth(); }
   float HeightScale() override { return W.FHeightMap->HeightScale; }
   void SetTileSize(float size) override { ChangeScales(size, W.FRecord->HeightScale); }
   void SetTileSizeFromSpacing(float spacing) override {

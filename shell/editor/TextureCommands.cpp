@@ -55,6 +55,8 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
   StoreLiveHeightMap();
   FRecord->PointGroups = FSavedPoints.get();
   FRecord->Texture = FProjectTexture.get();
+  // The window gives the record's scales to the layer they belong to.
+  FRecord->EditedLayerIndex = FEditedLayerIndex;
   TTerrainTextureGeneratorForm& window = *FTextureGenerator;
   window.LoadEditorSettings(FRecord.get());
   const int result = window.ShowModal();

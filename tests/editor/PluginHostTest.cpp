@@ -312,6 +312,26 @@ TEST_F(PluginHost, TheTileSizeFromASpacingUsesTheMapsExactProportion) {
   EXPECT_FLOAT_EQ(Form->GetProjectSettings().TileSize, before);
 }
 
+// A plug-in sees the terrain as it is drawn: square cells of the tile size over the columns, so a
+// 300 x 129 map over 4000 metres is 1720 deep whatever depth extent the map holds.
+TEST_F(PluginHost, ALongMapsTerrainDepthIsTheDrawnDepth) {
+  auto wide = std::make_unique<TTerrainHeightMap>(300, 129);
+  wide->SetExtents(4000, 4000, Form->GetHeightMap()->HeightScale);
+  auto step = std::make_unique<TReplaceHeightMapUndo>(Form.get(), std::move(wide));
+  step->Redo();
+  Form->PushUndo(step.release());
+  static float width = 0, depth = 0;
+  TPlugin plugin;
+  plugin.Name = "Extents";
+  plugin.RunFunc = [](TPluginHostTable* host, int32_t) {
+    width = host->GetTerrainWidth();
+    depth = host->GetTerrainDepth();
+  };
+  Form->RunPluginEntry(plugin);
+  EXPECT_FLOAT_EQ(width, 4000.0f);
+  EXPECT_FLOAT_EQ(depth, 1720.0f);
+}
+
 TEST_F(PluginHost, TheFirstSelectionChangeOfARunIsUndoneWithTheRun) {
   TPlugin plugin;
   plugin.Name = "Selector";

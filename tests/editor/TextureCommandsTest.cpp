@@ -223,6 +223,37 @@ TEST_F(TextureCommands, AnEditedMaskOfTheCurrentLayerReachesTheLiveMap) {
   EXPECT_EQ(Form->GetHeightMap()->GetValue(5, 5), before);
 }
 
+// Ok with a mask layer current hands each layer back with its own water height and height scale:
+// the project's values are the current layer's, and nothing of them reaches the main layer.
+TEST_F(TextureCommands, OkKeepsEachLayersOwnWaterHeightAndScale) {
+  Show();
+  UseRamp();
+  THeightMapLayer* base = Form->GetCurrentHeightMapLayer();
+  Form->GetProjectSettings().WaterHeight = 10;
+  Form->GetProjectSettings().HeightScale = 0.04f;
+  auto extra = std::make_unique<THeightMapLayer>();
+  extra->Name = "Snow";
+  extra->SetMask(*base->Mask);
+  extra->SetWaterHeight(100);
+  extra->SetHeightScale(0.5f);
+  THeightMapLayer* snow = extra.get();
+  auto add = std::make_unique<TAddNewHeightMapUndo>(Form.get(), std::move(extra), true);
+  add->Redo();
+  Form->PushUndo(add.release());
+  ASSERT_EQ(Form->GetCurrentHeightMapLayer(), snow);
+  ASSERT_EQ(Form->GetProjectSettings().WaterHeight, 100);
+  EditTextureSettings([&](TTerrainTextureGeneratorForm& window) {
+    Dialogs.MessageAnswers.push_back(TModalResult::No);
+    return Press(window, window.OkButton);
+  });
+  EXPECT_EQ(base->WaterHeight, 10);
+  EXPECT_FLOAT_EQ(base->HeightScale, 0.04f);
+  EXPECT_EQ(snow->WaterHeight, 100);
+  EXPECT_FLOAT_EQ(snow->HeightScale, 0.5f);
+  EXPECT_EQ(Form->GetProjectSettings().WaterHeight, 100);
+  EXPECT_FLOAT_EQ(Form->GetProjectSettings().HeightScale, 0.5f);
+}
+
 // "Create Mask" of the window draws in the mask editor; closed without Ok it adds no layer.
 TEST_F(TextureCommands, CreateMaskOpensTheMaskEditor) {
   Show();

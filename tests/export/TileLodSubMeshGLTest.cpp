@@ -20,7 +20,8 @@ namespace {
 constexpr uint32_t Blue = 0xFFFF0000u, Red = 0xFF0000FFu, Green = 0xFF00FF00u, White = 0xFFFFFFFFu,
                    Yellow = 0xFF00FFFFu;
 constexpr int Side = 64;
-constexpr float Width = 80, Depth = 40;
+// Square cells: 9 x 5 cells over a width of 72 are 40 deep.
+constexpr float Width = 72, Depth = 40;
 
 class TileLodSubMeshGL : public ::testing::Test {
 protected:

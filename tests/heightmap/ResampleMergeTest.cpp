@@ -175,7 +175,8 @@ TEST(Resample, ResizeFromAnotherMapEqualsCopyThenResize) {
       EXPECT_EQ(resized.Int16Row(-1)[-1], expected.Int16Row(-1)[-1]) << "border refilled";
       EXPECT_FLOAT_EQ(resized.WorldWidth, 500.0f);
       EXPECT_FLOAT_EQ(resized.SpacingX, 500.0f / 53);
-      EXPECT_FLOAT_EQ(resized.SpacingY, 400.0f / 41);
+      EXPECT_FLOAT_EQ(resized.SpacingY, 500.0f / 53);
+      EXPECT_FLOAT_EQ(resized.WorldDepth, 400.0f);  // the depth extent is kept as given
       EXPECT_FLOAT_EQ(resized.HeightScale, 0.25f);
     }
     EXPECT_EQ(Cells(source), before) << "the source is left as it was";

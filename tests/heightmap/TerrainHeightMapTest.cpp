@@ -29,7 +29,7 @@ TEST(TerrainHeightMap, ExtentsAndSpacings) {
   TTerrainHeightMap r(256);
   r.Resize(512, 128, rmNearest);
   EXPECT_EQ(r.SpacingX, 100.0f / 512);
-  EXPECT_EQ(r.SpacingY, 100.0f / 128);
+  EXPECT_EQ(r.SpacingY, 100.0f / 512);  // square cells: rows spaced as the columns
   d.SetExtents(50, 50, 2);  // no cells: spacings stay, no division by zero
   EXPECT_EQ(d.SpacingX, 1.0f);
   TTerrainHeightMap copy;
@@ -51,9 +51,26 @@ TEST(TerrainHeightMap, NormalsAndInterpolation) {
   ExpectNear(ramp.GetNormal(2, 1), TVector3d(-2 / r5, 1 / r5, 0));
   ExpectNear(ramp.GetNormal(0, 0), TVector3d(-2 / r5, 1 / r5, 0));  // doubled one-sided at the edge
   ExpectNear(ramp.GetNormal(4, 3), TVector3d(-2 / r5, 1 / r5, 0));
-  ramp.SetExtents(10, 4, 3);  // spacings 2 and 1, height scale 3: (-6 x 1, 2 x 1, 0)
+  ramp.SetExtents(10, 4, 3);  // square cells of 2 whatever the depth extent, height scale 3
   const float r40 = std::sqrt(40.0f);
   ExpectNear(ramp.GetNormal(2, 2), TVector3d(-6 / r40, 2 / r40, 0));
+  // A long map's rows are as far apart as its columns, whatever its depth extent: a rise of 1 a
+  // row tilts the normal as a rise of 1 a column does (the depth extent over the rows, cells of 4
+  // deep, would give (0, 2, -1) / sqrt 5).
+  TTerrainHeightMap rows(8, 4), columns(8, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) {
+      rows.SetValue(x, y, y);
+      columns.SetValue(x, y, x);
+    }
+  for (TTerrainHeightMap* m : {&rows, &columns}) {
+    m->FillBorder();
+    m->SetExtents(16, 16, 1);
+  }
+  const float h = std::sqrt(0.5f);
+  ExpectNear(columns.GetNormal(3, 1), TVector3d(-h, h, 0));
+  ExpectNear(rows.GetNormal(3, 1), TVector3d(0, h, -h));
+  ExpectNear(rows.InterpolateNormal(0.5f, 0.5f), TVector3d(0, h, -h));
 
   TTerrainHeightMap bumpy;
   SetRows(bumpy, {{0, 5, 1}, {7, 2, 9}, {3, 8, 4}});

@@ -319,10 +319,10 @@ TEST(DibBitmap, BlankSizeCarriesNothingOver) {
   EXPECT_EQ(picture.BytesPerLine(), 20);
   for (int y = 0; y < 4; ++y)
     for (int i = 0; i < 20; ++i) ASSERT_EQ(picture.ScanLine(y)[i], 0) << y << " " << i;
-  // The same size keeps the picture as it is; a 24-bit picture keeps its padded lines.
+  // Asked again at the same size the picture is blanked too; a 24-bit picture keeps its padded lines.
   picture.ScanLine(1)[3] = 9;
   picture.SetSizeBlank(5, 4);
-  EXPECT_EQ(picture.ScanLine(1)[3], 9);
+  EXPECT_EQ(picture.ScanLine(1)[3], 0);
   TDibBitmap rgb(1, 1);
   rgb.SetSizeBlank(3, 2);
   EXPECT_EQ(rgb.BytesPerLine(), 12);

@@ -296,6 +296,34 @@ TEST_F(QuillgridTest, ImportFillsTheTopLeftCornerFromOurOwnTile) {
   EXPECT_EQ(target.ForeignFrees, 0);
 }
 
+// Export then import gives back every sample, whatever the height scale: a float that lands just
+// below the whole height must not lose a unit to truncation. The limits, the steps around 0 and a
+// sweep across the range, at scales of every kind.
+TEST_F(QuillgridTest, ExportThenImportGivesBackEverySample) {
+  std::vector<int16_t> heights = {-32767, -32766, -2, -1, 0, 1, 2, 32766, 32767};
+  for (int k = 0; heights.size() < 140; ++k) heights.push_back(int16_t(-32700 + k * 499));
+  for (const float scale : {0.04f, 0.1f, 1.0f / 3.0f, 0.7f, 0.001f, 3.7f, 0.0123f, 1.0f}) {
+    SCOPED_TRACE(scale);
+    TTempDir out;
+    TFakeHost source(70, 2);  // one tile of 70 x 2 samples
+    source.RegistryKey = TestSettingsKey();
+    source.HeightScale = scale;
+    std::copy(heights.begin(), heights.end(), source.Heights.begin());
+    AnswerExport(Dialogs, out.Path().string(), "e");
+    Module.RunPlugin(&source.Table, 0);
+
+    TFakeHost target(70, 2);
+    target.HeightScale = scale;
+    target.FileAnswers = {out.File("e_0_0.dbm")};
+    Module.RunPlugin(&target.Table, 1);
+    int lost = 0;
+    for (size_t i = 0; i < heights.size(); ++i)
+      if (target.Heights[i] != heights[i]) ++lost;
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(target.Heights, source.Heights);
+  }
+}
+
 TEST_F(QuillgridTest, ImportHoldsHeightsInRangeAndSkipsMatricesLargerThanTheMap) {
   TFakeHost host(3, 2);
   host.HeightScale = 2.0f;

@@ -365,9 +365,13 @@ void TTerrainTextureGeneratorForm::LoadEditorSettings(THeightMapEditorSettings* 
   } else {
     for (int32_t i = 0; i < FLayers.Count(); ++i) FLayers.GetLayer(i)->TextureUpToDate = false;
   }
-  THeightMapLayer* base = FLayers.GetLayer(0);
-  base->SetHeightScale(settings->HeightScale);
-  base->SetWaterHeight(settings->WaterHeight);
+  // The record's height scale and water height are those of the layer the editor has current
+  // (they may be newer than that layer's own copy); every other layer keeps its own.
+  const int32_t edited = settings->EditedLayerIndex;
+  THeightMapLayer* recordLayer = FLayers.GetLayer(edited >= 0 && edited < FLayers.Count() ? edited : 0);
+  recordLayer->SetHeightScale(settings->HeightScale);
+  recordLayer->SetWaterHeight(settings->WaterHeight);
+  FRecordLayer = recordLayer;
   FCurrent = nullptr;
   // Light maps of an earlier use belong to other layers or lighting.
   FLightMap.reset();
@@ -407,10 +411,13 @@ bool TTerrainTextureGeneratorForm::StoreEditorSettings(TBitmap32& texture) {
   if (generated) texture.AssignFromBitmap(OverallImage->Picture());
   if (FSettings && FLayers.Count() > 0) {
     FSettings->TextureSizeIndex = uint8_t(std::max(TexSizeCombo->currentIndex(), 0));
-    const THeightMapLayer* base = FLayers.GetLayer(0);
-    FSettings->TileSize = base->TileSize;
-    FSettings->HeightScale = base->HeightScale;
-    FSettings->WaterHeight = base->WaterHeight;
+    // The record keeps the scales of the layer they came from (the base layer if that one went).
+    const THeightMapLayer* layer = FLayers.GetLayer(0);
+    for (int32_t i = 0; i < FLayers.Count(); ++i)
+      if (FLayers.GetLayer(i) == FRecordLayer) layer = FRecordLayer;
+    FSettings->TileSize = layer->TileSize;
+    FSettings->HeightScale = layer->HeightScale;
+    FSettings->WaterHeight = layer->WaterHeight;
   }
   return generated;
 }
@@ -578,8 +585,9 @@ void TTerrainTextureGeneratorForm::ShowCurrentLayer() {
     FCurrent->Texture->AssignToBitmap(image);
     image.SetPixelFormat(TPixelFormat::pf24Bit);
   } else {
+    // A blank picture: nothing of the layer shown before.
     image.SetPixelFormat(TPixelFormat::pf24Bit);
-    image.SetSize(4, 4);
+    image.SetSizeBlank(4, 4);
   }
   LayerImage->update();
 }
@@ -605,6 +613,7 @@ void TTerrainTextureGeneratorForm::DeleteHeightMapClick() {
   FOrigins.erase(std::remove_if(FOrigins.begin(), FOrigins.end(), [&](const TOrigin& o) { return o.Copy == selected; }),
                  FOrigins.end());
   FEditedMasks.erase(std::remove(FEditedMasks.begin(), FEditedMasks.end(), selected), FEditedMasks.end());
+  if (FRecordLayer == selected) FRecordLayer = nullptr;
   FCurrent = nullptr;
   FRebuilding = true;
   delete HeightMapsTreeView->selectedItems().front();

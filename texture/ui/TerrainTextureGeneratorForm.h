@@ -262,6 +262,8 @@ private:
   std::unique_ptr<TTerrainHeightMap> FHeightMap;
   bool FShowProgress = true;
   THeightMapEditorSettings* FSettings = nullptr;
+  // The copy of the layer the editor has current: the record's scales are that layer's.
+  const THeightMapLayer* FRecordLayer = nullptr;
   TSimpleString FTexturePath;
   int32_t FProgressTotal = 0;
   float FProgressPosition = 0, FProgressStep = 0;
