@@ -95,14 +95,30 @@ void THeightMapTreeView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   QTreeWidget::mousePressEvent(event);
-  FPressed = event->button() == Qt::LeftButton && itemAt(event->position().toPoint()) != nullptr;
+  FPressedIndex = event->button() == Qt::LeftButton ? QPersistentModelIndex(indexAt(event->position().toPoint()))
+                                                    : QPersistentModelIndex();
+  FPressed = FPressedIndex.isValid();
   FPressAt = event->position().toPoint();
   FDragging = false;
 }
 
 void THeightMapTreeView::mouseMoveEvent(QMouseEvent* event) {
-  if (FPressed && !FDragging && (event->buttons() & Qt::LeftButton) &&
-      (event->position().toPoint() - FPressAt).manhattanLength() >= QApplication::startDragDistance()) {
+  if (FPressed && !(event->buttons() & Qt::LeftButton)) FPressed = false;
+  if (FPressed && !FDragging) {
+    // Until the mouse has gone far enough to start a drag, the moves stay here: the base class
+    // would carry the selection into the rows the mouse crosses, and the drag must take the node
+    // that was pressed.
+    if ((event->position().toPoint() - FPressAt).manhattanLength() < QApplication::startDragDistance()) {
+      event->accept();
+      return;
+    }
+    // A node gone since the press (its branch refreshed) is not dragged.
+    if (!FPressedIndex.isValid()) {
+      EndDrag();
+      event->accept();
+      return;
+    }
+    if (currentIndex() != FPressedIndex) setCurrentIndex(FPressedIndex);
     FDragging = true;
   }
   if (!FDragging) {
@@ -140,6 +156,7 @@ void THeightMapTreeView::mouseReleaseEvent(QMouseEvent* event) {
 
 void THeightMapTreeView::EndDrag() {
   FPressed = false;
+  FPressedIndex = QPersistentModelIndex();
   FDragging = false;
   viewport()->unsetCursor();
 }

@@ -12,6 +12,7 @@
 // and refreshes one branch at a time when the main window asks.
 #include <QIcon>
 #include <QPoint>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTreeWidget>
 
@@ -60,6 +61,8 @@ private:
   void EndDrag();
 
   TTreeViewWrapper* FWrapper = nullptr;
+  // The node the left button went down on: the one a drag takes.
+  QPersistentModelIndex FPressedIndex;
   QPoint FPressAt;
   bool FPressed = false;
   bool FDragging = false;
