@@ -585,6 +585,8 @@ public:
 
   // (SetObjectsSaved, declared with the window's state above, also serves the undo steps.)
   void RebuildProjectTree();
+  // The whole project tree made afresh from the document (after a load).
+  void RebuildWholeProjectTree();
   void RebuildMeshTreeNodes() override;
   void RebuildMarkerTreeNodes() override;
   void RebuildInsertTreeNodes() override;

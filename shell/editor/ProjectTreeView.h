@@ -135,6 +135,8 @@ public:
   THeightMapLayer* GetSelectedLayer() const;
   TInsert* GetSelectedInsert() const;
   TKorMarker* GetSelectedMarker() const;
+  // Whether the world's terrain still holds the insert.
+  bool HoldsInsert(const TInsert* insert) const;
   TWorldObject* GetSelectedMesh() const { return nullptr; }
 
   void Edited(QTreeWidgetItem* node, const QString& text) override;
