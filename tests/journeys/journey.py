@@ -855,7 +855,6 @@ def _view3d_rect(s, img=None):
 
 def watch_windows(s):
     """From the next start on, the program describes its windows to s.geometry_log."""
-    import json  # noqa: F401  (read by window_records)
     s.geometry_log = os.path.join(s.tmp, "geometry.jsonl")
     plain = s.env
     s.env = lambda: dict(plain(), LANDWEAVER_WIDGET_GEOMETRY=s.geometry_log)

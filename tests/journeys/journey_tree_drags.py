@@ -71,9 +71,8 @@ def main(s):
           "at start-up Main Heightmap lists the texture layers %s; the project saved at once holds %s" %
           (textures, layers[0]))
 
-    since = journey.described(s)
     slow_drag_up(s, items, "C", "A")
-    after = s.save_as("dragged")  # the file dialog closing describes the main window again
+    after = s.save_as("dragged")
     _, inserts = saved(after)
     check(inserts == [(0, "A"), (1, "C"), (0, "B")], "after a drag from C up to A the project holds %s" % inserts)
 
