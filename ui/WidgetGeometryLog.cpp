@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <unordered_map>
 #include <vector>
@@ -76,6 +77,26 @@ QSize CaptionNeed(const QWidget* w) {
   return {};
 }
 
+// A tree's items in order (each item before its children, collapsed ones too): [caption, depth,
+// x, y, w, h] with the row's place in the window, or an empty place for a row out of sight.
+QJsonArray TreeItems(const QTreeWidget* tree, QPoint at) {
+  constexpr int kMostItems = 2000;
+  QJsonArray list;
+  const QPoint viewport = tree->viewport()->mapTo(tree, QPoint(0, 0)) + at;
+  const QRect inView = tree->viewport()->rect();
+  std::vector<std::pair<const QTreeWidgetItem*, int>> pending;
+  for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) pending.emplace_back(tree->topLevelItem(i), 0);
+  while (!pending.empty() && list.size() < kMostItems) {
+    const auto [item, depth] = pending.back();
+    pending.pop_back();
+    QRect r = tree->visualItemRect(item);
+    r = r.isValid() && inView.intersects(r) ? r.translated(viewport) : QRect();
+    list.append(QJsonArray{item->text(0), depth, r.x(), r.y(), r.width(), r.height()});
+    for (int i = item->childCount() - 1; i >= 0; --i) pending.emplace_back(item->child(i), depth + 1);
+  }
+  return list;
+}
+
 class TWidgetGeometryLog : public QObject {
 public:
   explicit TWidgetGeometryLog(QString path, QObject* parent) : QObject(parent), FPath(std::move(path)) {
@@ -88,8 +109,11 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     // A window as it shows or changes size, and again when a control of it shows (a tool bar that
     // docks, a page that turns).
-    if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
-      if (auto* w = qobject_cast<QWidget*>(watched); w && (w->isWindow() || event->type() == QEvent::Show))
+    // A window is described again each time it becomes the active one, so a test can read what
+    // its controls hold after a dialog over it has closed.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Resize || type == QEvent::WindowActivate)
+      if (auto* w = qobject_cast<QWidget*>(watched); w && (w->isWindow() || type == QEvent::Show))
         if (QWidget* window = w->window(); !IsPopup(window)) Schedule(window);
     return QObject::eventFilter(watched, event);
   }
@@ -157,7 +181,9 @@ private:
       if (auto* b = qobject_cast<QAbstractButton*>(w)) text = Caption(b->text());
       else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
       else if (auto* g = qobject_cast<QGroupBox*>(w)) text = Caption(g->title());
+      else if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
       c["text"] = text;
+      if (auto* tree = qobject_cast<QTreeWidget*>(w)) c["items"] = TreeItems(tree, rect.topLeft());
       if (auto* tabs = qobject_cast<QTabBar*>(w)) {
         QJsonArray list;
         for (int i = 0; i < tabs->count(); ++i) {

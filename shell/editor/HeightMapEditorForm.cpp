@@ -742,7 +742,12 @@ void THeightMapEditorForm::LoadRepositoryFiles() {
   FStartUpDataProblems.push_back(FUserDataTemplatesFile.Problem());
   FStartUpDataProblems.push_back(LoadPaintSettings());
   FStartUpDataProblems.push_back(LoadTexturePresets());
-  if (FRecord->Layers.Count() > 0) GiveFirstTexturePreset(*FRecord->Layers.GetLayer(0));
+  if (FRecord->Layers.Count() > 0) {
+    // The main layer's texture layers come from the presets, read only now: the tree, built
+    // before, lists them from the first frame.
+    GiveFirstTexturePreset(*FRecord->Layers.GetLayer(0));
+    RebuildProjectTree();
+  }
   FStartUpDataProblems.push_back(CheckNoisePresetsFile(TAutoTerrainForm::PresetsPath()));
   FStartUpDataProblems.push_back(CheckNoisePresetsFile(TTextureGeneratorForm::PresetsPath()));
 }

@@ -173,6 +173,8 @@ public:
   TTerrainBase* GetToolTerrain() override;
   void ConstrainCameraHeight(TVector3d& position) override;
   void ShowCameraIn2DView(const TVector3d& position, const TVector3d& viewDirection) override;
+  // The mark placed where the world's camera stands now.
+  void FollowCameraIn2DView();
   float RotateSensitivity() const override;
   float PanSensitivity() const override;
   float ZoomSensitivity() const override;
@@ -585,6 +587,8 @@ public:
 
   // (SetObjectsSaved, declared with the window's state above, also serves the undo steps.)
   void RebuildProjectTree();
+  // The whole project tree made afresh from the document (after a load).
+  void RebuildWholeProjectTree();
   void RebuildMeshTreeNodes() override;
   void RebuildMarkerTreeNodes() override;
   void RebuildInsertTreeNodes() override;

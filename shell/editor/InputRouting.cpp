@@ -78,6 +78,11 @@ void THeightMapEditorForm::ShowCameraIn2DView(const TVector3d& pos, const TVecto
   FHeightMapView->SetMarker(TVector2d(x * cells, z * cells), TVector2d(-dir.x, -dir.z));
 }
 
+void THeightMapEditorForm::FollowCameraIn2DView() {
+  if (TCamera* camera = FWorld ? FWorld->GetCamera() : nullptr)
+    ShowCameraIn2DView(camera->GetPosition(), camera->GetViewDirection());
+}
+
 std::unique_ptr<TTerrainTool> THeightMapEditorForm::CreateTool(int32_t id) {
   switch (id) {
     case tiPan: return std::make_unique<TTerrainPanTool>(this);

@@ -249,8 +249,9 @@ void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorS
 
   if (FOverviewBitmap) FOverviewBitmap->SetSize(FHeightMap->GetWidth(), FHeightMap->GetHeight());
   UpdateAllObjects();
-  // The project tree shows the loaded layers.
-  RebuildProjectTree();
+  // The project tree is made afresh from the loaded document: its layers, markers and inserts. No
+  // node of the previous document may stay, as its object is gone with that document.
+  RebuildWholeProjectTree();
   // The current tool lists what it works on afresh: the inserts it knew are gone with the old world.
   if (FTool) FTool->DocumentChanged();
 }

@@ -45,6 +45,10 @@ void THeightMapEditorForm::RebuildProjectTree() {
   if (FProjectTree) FProjectTree->RefreshHeightMaps();
 }
 
+void THeightMapEditorForm::RebuildWholeProjectTree() {
+  if (FProjectTree) FProjectTree->Build();
+}
+
 void THeightMapEditorForm::RebuildMeshTreeNodes() {
   if (FProjectTree) FProjectTree->RefreshMeshes();
 }

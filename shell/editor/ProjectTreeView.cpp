@@ -24,6 +24,8 @@
 #include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/HeightMapLayerList.h"
+#include "texture/TextureLayer.h"
+#include "texture/TextureLayerList.h"
 #include "tools/undo/LayerUndo.h"
 #include "tools/undo/ObjectUndo.h"
 
@@ -95,14 +97,30 @@ void THeightMapTreeView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   QTreeWidget::mousePressEvent(event);
-  FPressed = event->button() == Qt::LeftButton && itemAt(event->position().toPoint()) != nullptr;
+  FPressedIndex = event->button() == Qt::LeftButton ? QPersistentModelIndex(indexAt(event->position().toPoint()))
+                                                    : QPersistentModelIndex();
+  FPressed = FPressedIndex.isValid();
   FPressAt = event->position().toPoint();
   FDragging = false;
 }
 
 void THeightMapTreeView::mouseMoveEvent(QMouseEvent* event) {
-  if (FPressed && !FDragging && (event->buttons() & Qt::LeftButton) &&
-      (event->position().toPoint() - FPressAt).manhattanLength() >= QApplication::startDragDistance()) {
+  if (FPressed && !(event->buttons() & Qt::LeftButton)) FPressed = false;
+  if (FPressed && !FDragging) {
+    // Until the mouse has gone far enough to start a drag, the moves stay here: the base class
+    // would carry the selection into the rows the mouse crosses, and the drag must take the node
+    // that was pressed.
+    if ((event->position().toPoint() - FPressAt).manhattanLength() < QApplication::startDragDistance()) {
+      event->accept();
+      return;
+    }
+    // A node gone since the press (its branch refreshed) is not dragged.
+    if (!FPressedIndex.isValid()) {
+      EndDrag();
+      event->accept();
+      return;
+    }
+    if (currentIndex() != FPressedIndex) setCurrentIndex(FPressedIndex);
     FDragging = true;
   }
   if (!FDragging) {
@@ -140,6 +158,7 @@ void THeightMapTreeView::mouseReleaseEvent(QMouseEvent* event) {
 
 void THeightMapTreeView::EndDrag() {
   FPressed = false;
+  FPressedIndex = QPersistentModelIndex();
   FDragging = false;
   viewport()->unsetCursor();
 }
@@ -244,6 +263,15 @@ QIcon MakeCurrentMark() {
 
 TSimpleString FromQString(const QString& text) { return TSimpleString(text.toUtf8().toStdString().c_str()); }
 
+// Whether the list, or a child list below it, holds the texture layer (compared, never read).
+bool HoldsTextureLayer(const TTextureLayerList& list, const TTextureLayer* wanted) {
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const TTextureLayer* layer = list.GetLayer(i);
+    if (layer == wanted || (layer->Children && HoldsTextureLayer(*layer->Children, wanted))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 THeightMapEditorTree::THeightMapEditorTree(THeightMapEditorForm& window, THeightMapTreeView* view)
@@ -322,12 +350,16 @@ THeightMapLayer* THeightMapEditorTree::GetSelectedLayer() const {
   return FWindow.IndexOfHeightMapLayer(layer) >= 0 ? layer : nullptr;
 }
 
+bool THeightMapEditorTree::HoldsInsert(const TInsert* insert) const {
+  TKorTerrain* terrain = FWindow.GetTerrain();
+  return insert && terrain && terrain->IndexOfInsert(insert) >= 0;
+}
+
 TInsert* THeightMapEditorTree::GetSelectedInsert() const {
   TTreeViewNodeInfo* info = SelectedInfo();
   if (!info || info->GetNodeKind() != nkInsert) return nullptr;
   TInsert* insert = static_cast<TInsertNodeInfo*>(info)->GetInsert();
-  TKorTerrain* terrain = FWindow.GetTerrain();
-  return terrain && terrain->IndexOfInsert(insert) >= 0 ? insert : nullptr;
+  return HoldsInsert(insert) ? insert : nullptr;
 }
 
 TKorMarker* THeightMapEditorTree::GetSelectedMarker() const {
@@ -344,6 +376,7 @@ void THeightMapEditorTree::Edited(QTreeWidgetItem* node, const QString& text) {
   TTreeViewNodeInfo* info = InfoOf(node);
   if (!info || info->GetNodeKind() != nkHeightMap) return;
   THeightMapLayer* layer = static_cast<THeightMapNodeInfo*>(info)->GetLayer();
+  if (FWindow.IndexOfHeightMapLayer(layer) < 0) return;
   const THeightMapLayerList& layers = FWindow.GetProjectSettings().Layers;
   // Names stay unique as the layer list keeps them ("_1", "_2", ...), so that lookups by name find
   // this layer; the empty name is a name like any other.
@@ -379,11 +412,14 @@ void THeightMapEditorTree::DragDrop(QObject* source, QPoint at) {
   if (!dragged || dragged->GetNodeKind() != nkInsert) return;
   TTreeViewNodeInfo* target = InfoOf(FView->itemAt(at));
   if (!target) return;
-  TInsert* insert = static_cast<TInsertNodeInfo*>(dragged)->GetInsert();
+  // Both inserts must still be in the world: a node not yet refreshed may name one that is gone.
+  TInsert* insert = GetSelectedInsert();
+  if (!insert) return;
   TInsert* parent = nullptr;
   if (target->GetNodeKind() == nkInsert) {
     if (IsNodeInfoAncestor(target, dragged)) return;
     parent = static_cast<TInsertNodeInfo*>(target)->GetInsert();
+    if (!HoldsInsert(parent)) return;
   } else if (target->GetNodeKind() != nkInsertsRoot) {
     return;
   }
@@ -472,7 +508,10 @@ void THeightMapEditorTree::EditTextureLayer() {
   TTreeViewNodeInfo* info = SelectedInfo();
   if (!info || info->GetNodeKind() != nkTextureLayer) return;
   auto* node = static_cast<TTextureLayerNodeInfo*>(info);
-  FWindow.EditTextureLayer(node->GetTextureLayer(), node->GetHeightMapLayer());
+  // The texture layer must still belong to a layer of the document.
+  THeightMapLayer* layer = GetSelectedLayer();
+  if (!layer || !HoldsTextureLayer(layer->TextureLayers, node->GetTextureLayer())) return;
+  FWindow.EditTextureLayer(node->GetTextureLayer(), layer);
 }
 
 void THeightMapEditorTree::AddInsertClick() { FWindow.AddInsert(nullptr); }

@@ -12,6 +12,7 @@
 // and refreshes one branch at a time when the main window asks.
 #include <QIcon>
 #include <QPoint>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTreeWidget>
 
@@ -60,6 +61,8 @@ private:
   void EndDrag();
 
   TTreeViewWrapper* FWrapper = nullptr;
+  // The node the left button went down on: the one a drag takes.
+  QPersistentModelIndex FPressedIndex;
   QPoint FPressAt;
   bool FPressed = false;
   bool FDragging = false;
@@ -132,6 +135,8 @@ public:
   THeightMapLayer* GetSelectedLayer() const;
   TInsert* GetSelectedInsert() const;
   TKorMarker* GetSelectedMarker() const;
+  // Whether the world's terrain still holds the insert.
+  bool HoldsInsert(const TInsert* insert) const;
   TWorldObject* GetSelectedMesh() const { return nullptr; }
 
   void Edited(QTreeWidgetItem* node, const QString& text) override;

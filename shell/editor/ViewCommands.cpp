@@ -239,6 +239,9 @@ void THeightMapEditorForm::UpdateSelection3d() {
 
 void THeightMapEditorForm::UpdateSizeStatus() {
   StatusPanels[1]->setText(QString("%1x%2").arg(FHeightMap->GetWidth()).arg(FHeightMap->GetHeight()));
+  // Every change of the map's size comes here. The camera's mark is kept in cells, which a map of
+  // another size puts elsewhere: it is placed again where the camera stands over this map.
+  FollowCameraIn2DView();
 }
 
 void THeightMapEditorForm::ShowToolOptionBar(QWidget* panel) {

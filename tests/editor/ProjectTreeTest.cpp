@@ -422,6 +422,31 @@ TEST_F(ProjectTree, ALayerNodeKeepsTheStateTheUserGaveItThroughRefreshes) {
   EXPECT_EQ(Below(Dump(), "Height maps").size(), 4u);
 }
 
+TEST_F(ProjectTree, ALoadListsTheLoadedObjectsAndNothingOfTheDocumentBefore) {
+  MakeDocument();
+  ASSERT_TRUE(Form->SaveProject(Dir.File("objects.kpj")));
+  Form->NewProject(false);
+  AddMarker("Pennant");
+  AddInsert(new TKorInsert(&World()), "Shed", Placed(1, 0, 1));
+  Click("Project/Object Inserts/Shed");
+  ASSERT_TRUE(Form->LoadProject(Dir.File("objects.kpj")));
+  EXPECT_EQ(Below(Dump(), "Markers"), (std::vector<std::string>{"Beacon [8]", "Flag [8]"}));
+  const std::vector<std::string> tops = Below(Dump(), "Object Inserts");
+  ASSERT_EQ(tops.size(), 2u) << Dump();
+  EXPECT_EQ(tops[0].substr(0, 9), "Yard [10]");
+  EXPECT_EQ(tops[1], "Hut [10]");
+  EXPECT_EQ(Below(Dump(), "Yard"), (std::vector<std::string>{"Crate [10]"}));
+  EXPECT_EQ(Dump().find("Shed"), std::string::npos) << Dump();
+  EXPECT_EQ(Dump().find("Pennant"), std::string::npos) << Dump();
+  // The loaded objects' nodes lead to the world's objects.
+  Click("Project/Objects/Markers/Beacon");
+  ASSERT_NE(Tree().GetSelectedMarker(), nullptr);
+  EXPECT_EQ(Tree().GetSelectedMarker()->GetName(), TSimpleString("Beacon"));
+  Click("Project/Object Inserts/Hut");
+  ASSERT_NE(Tree().GetSelectedInsert(), nullptr);
+  EXPECT_EQ(Tree().GetSelectedInsert()->GetName(), TSimpleString("Hut"));
+}
+
 // --- Rename in place -----------------------------------------------------------------------------
 
 TEST_F(ProjectTree, F2RenamesOnlyLayersKeepingNamesUniqueAndMarksTheDocumentModified) {
@@ -573,6 +598,16 @@ TEST_F(ProjectTree, DraggingAnInsertReparentsItAsOneStepKeepingItsPlace) {
   EXPECT_FALSE(drop.isAccepted());
   EXPECT_EQ(Steps(), now);
   EXPECT_FALSE(Form->Canvas3dDragOver(&other)) << "the 3D view takes nodes of the project tree only";
+
+  // An insert the world no longer holds, its node not yet refreshed: dragged or dropped on,
+  // nothing happens.
+  Terrain().RemoveInsert(Hut, false);
+  Drag("Project/Object Inserts/Hut", "Project/Object Inserts/Yard");
+  Drag("Project/Object Inserts/Yard/Crate", "Project/Object Inserts/Hut");
+  EXPECT_EQ(Steps(), now);
+  EXPECT_EQ(Hut->GetParent(), nullptr);
+  EXPECT_EQ(Crate->GetParent(), Yard);
+  Terrain().AddInsert(Hut);
 }
 
 TEST_F(ProjectTree, AMarkerDroppedOnThe3DViewIsPlacedThereThroughTheInsertDialog) {

@@ -665,7 +665,8 @@ class Session:
     def menu(self, *path, timeout=10):
         """Clicks a menu title and then the items of path in turn: s.menu("View 3d", "Reset View").
         An item is found as a row of the open menu, counted from the menu's known contents (MENUS),
-        so the click lands where a person would click."""
+        so the click lands where a person would click; a number stands for a row of the menu's
+        varying run ("*"): s.menu("File", 0) opens the first recent project."""
         titles = self.menu_bar_items()
         check(len(titles) == len(MENU_TITLES), "the menu bar shows %d titles, not %d" %
               (len(titles), len(MENU_TITLES)))
@@ -697,12 +698,19 @@ class Session:
             wait_until("the menu %s to show its items" % menu, painted, timeout, interval=0.15)
             rows = seen[-1]
             items = self.menu_items(menu)
-            check(item in items, "no item %s known in the menu %s" % (item, menu))
-            index = _row_index(items, item, len(rows))
+            if isinstance(item, int):
+                # A row of the run whose number varies ("*": the recent files), counted from 0.
+                check("*" in items, "the menu %s has no run of varying rows" % menu)
+                index = items.index("*") + item
+                check(index < len(rows) - (len(items) - items.index("*") - 1),
+                      "the menu %s shows no row %d in its varying run" % (menu, item))
+            else:
+                check(item in items, "no item %s known in the menu %s" % (item, menu))
+                index = _row_index(items, item, len(rows))
             check(index is not None, "the menu %s shows %d rows for the items %s" % (menu, len(rows), items))
             y0, y1 = rows[index]
             self.click(rect[0] + min(rect[2] // 3, 80), (y0 + y1) // 2)
-            menu = menu + "/" + item
+            menu = menu + "/" + str(item)
 
     def add_marker(self, name):
         """Markers > Add Marker from the project tree's menu, named name, the dialog's other fields
@@ -714,13 +722,21 @@ class Session:
         self.key("Return")
         self.wait_closed(dialog)
 
-    def new_project(self, side=None, depth=None):
+    def new_project(self, side=None, depth=None, answer=None):
         """File New (Ctrl+N) with Auto Generation None: a flat map of the size side x side when side
         is given (side x depth when depth is given too; typed into the Custom size fields), of the
-        dialog's size otherwise. The dialog's fields are found by name in its description."""
+        dialog's size otherwise. The dialog's fields are found by name in its description.
+        When the program asks whether to save the changes, answer is the key that answers it ("n"
+        for No); without an answer a question fails the journey."""
         since = self.mark()
         self.key("ctrl+n")
-        dialog, _ = self.wait_dialog("New File")
+        dialog, title = self.wait_dialog()
+        if title != "New File":
+            check(answer is not None, "File New asked \"%s\", which the journey did not expect" % title)
+            self.key(answer)
+            self.wait_closed(dialog)
+            since = self.mark()
+            dialog, _ = self.wait_dialog("New File")
         if side:
             self.click_control(dialog, "UseCustomSize", since)
             for name, value in (("CustomX", side), ("CustomY", depth or side)):
@@ -903,6 +919,81 @@ def _view3d_rect(s, img=None):
         bottom += 1
     check(bottom - top > 100, "the 3D view is only %d pixels high" % (bottom - top))
     return x, top, handle - x, bottom - top
+
+
+# ---------------------------------------------------------------------------------------------
+# What the program says of its windows: with watch_windows, each window that shows or becomes the
+# active one is described, one JSON line at a time, to a file (ui/WidgetGeometryLog.h).
+
+
+def watch_windows(s):
+    """From the next start on, the program describes its windows to s.geometry_log."""
+    s.geometry_log = os.path.join(s.tmp, "geometry.jsonl")
+    plain = s.env
+    s.env = lambda: dict(plain(), LANDWEAVER_WIDGET_GEOMETRY=s.geometry_log)
+
+
+def window_records(s, window):
+    """The descriptions of a window (its X id), oldest first; a line still being written is left out."""
+    import json
+    found = []
+    try:
+        with open(s.geometry_log, encoding="utf-8") as f:
+            for line in f:
+                try:
+                    r = json.loads(line)
+                except ValueError:
+                    continue
+                if r["window"] == str(window):
+                    found.append(r)
+    except OSError:
+        pass
+    return found
+
+
+def control_text(record, name):
+    """The text of the control named name in a window's description (a line edit's text, a
+    button's caption), or None."""
+    return next((c["text"] for c in record["controls"] if c["name"] == name), None)
+
+
+def tree_items(record):
+    """The project tree's items in a description of the main window, in order: (caption, depth,
+    screen rectangle of the row or None when out of sight)."""
+    cx, cy = record["client"][0], record["client"][1]
+    for c in record["controls"]:
+        if "items" in c:
+            return [(i[0], i[1], (cx + i[2], cy + i[3], i[4], i[5]) if i[4] > 0 and i[5] > 0 else None)
+                    for i in c["items"]]
+    return []
+
+
+def wait_tree(s, since, what, predicate=lambda items: True, timeout=20):
+    """The project tree's items from the latest description of the main window written after its
+    first `since` descriptions, once one is there and predicate accepts its items."""
+    def latest():
+        records = window_records(s, s.main_window)
+        if len(records) <= since:
+            return None
+        items = tree_items(records[-1])
+        if not predicate(items):
+            raise JourneyFailure("the project tree lists %s" % [(c, d) for c, d, _ in items])
+        return items
+    return wait_until(what, latest, timeout)
+
+
+def described(s):
+    """How many descriptions of the main window there are so far (for wait_tree)."""
+    return len(window_records(s, s.main_window))
+
+
+def tree_point(items, caption):
+    """A point on the row of the one item captioned caption."""
+    rows = [rect for c, _, rect in items if c == caption]
+    check(len(rows) == 1, "the project tree lists %d items \"%s\"" % (len(rows), caption))
+    check(rows[0] is not None, "the item \"%s\" is out of sight" % caption)
+    x, y, w, h = rows[0]
+    return x + min(30, w // 2), y + h // 2
 
 
 def tree_rect(s, img=None):

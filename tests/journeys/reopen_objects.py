@@ -1,0 +1,89 @@
+# The steps the journeys of reopened objects share (journey_reopen_objects, journey_open_objects):
+# a project of a marker "Beacon", an insert "Tower" with a child "Keep" and a group "Camp" saved
+# as objects.kpj, and the checks made once it is opened again: the tree lists every object by name
+# under its branch (and nothing of the project before), the marker's Properties open on "Beacon",
+# and the marker dragged from the tree onto the 3D view places an insert of it.
+import os
+import sys
+import zlib
+
+import journey
+from journey import check
+
+sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
+import project_check  # noqa: E402
+
+# The saved objects as the tree shows them: (caption, depth) in order, collapsed items included.
+SAVED = [("Project", 0), ("Height maps", 1), ("Main Heightmap", 2), ("Objects", 1), ("Markers", 2),
+         ("Beacon", 3), ("Object Inserts", 1), ("Tower", 2), ("Keep", 3), ("Camp", 2)]
+
+
+def objects_branches(items):
+    """The items from "Objects" on, without the layers' texture layers (depth 3 under a layer)."""
+    at = next(i for i, (c, d, _) in enumerate(items) if c == "Objects" and d == 1)
+    return [("Project", 0), ("Height maps", 1), ("Main Heightmap", 2)] + [(c, d) for c, d, _ in items[at:]]
+
+
+def add_insert(s, items, row, menu, name):
+    """Add Insert from the menu of the tree's row captioned row: the marker as its object, named name."""
+    since = journey.described(s)
+    s.context_menu(*journey.tree_point(items, row), menu, "Add Insert")
+    dialog, _ = s.wait_dialog("Insert Object")
+    s.key("Tab", "Down")  # Object: the marker
+    s.key("shift+Tab", "ctrl+a")  # back to the name, which the choice filled in
+    s.type(name)
+    s.key("Return")
+    s.wait_closed(dialog)
+    return journey.wait_tree(s, since, "the insert %s in the tree" % name,
+                             lambda its: any(c == name for c, _, _ in its))
+
+
+def check_reopened(s, how, since):
+    """The tree lists the saved objects, Marker Properties opens on Beacon, and Beacon dragged onto
+    the 3D view places "Insert of Beacon"."""
+    items = journey.wait_tree(s, since, "the saved objects in the tree (%s)" % how,
+                              lambda its: objects_branches(its) == SAVED)
+    s.context_menu(*journey.tree_point(items, "Beacon"), "tree/Marker", "Properties...")
+    dialog, _ = s.wait_dialog("Marker Properties")
+    record = journey.wait_until("the Marker Properties' description", lambda: (
+        journey.window_records(s, dialog) or [None])[-1], 10)
+    name = journey.control_text(record, "NameEdit")
+    check(name == "Beacon", "%s, Marker Properties of the tree's Beacon shows the name %r" % (how, name))
+    s.key("Escape")
+    s.wait_closed(dialog)
+    s.wait_main_active()
+
+    since = journey.described(s)
+    view = journey.view3d_rect(s)
+    bx, by = journey.tree_point(items, "Beacon")
+    s.drag([(bx, by), (view[0] + view[2] // 2, view[1] + view[3] // 2)])
+    dialog, _ = s.wait_dialog("Insert Object")
+    s.key("Return")
+    s.wait_closed(dialog)
+    journey.wait_tree(s, since, "the dropped marker's insert in the tree (%s)" % how,
+                      lambda its: objects_branches(its) == SAVED + [("Insert of Beacon", 2)])
+
+
+def save_objects(s):
+    """Makes and saves objects.kpj in a started program; returns its path."""
+    journey.wait_tree(s, 0, "the project tree")
+    s.add_marker("Beacon")
+    items = journey.wait_tree(s, 0, "Beacon in the tree", lambda its: any(c == "Beacon" for c, _, _ in its))
+    items = add_insert(s, items, "Object Inserts", "tree/Object Inserts", "Tower")
+    items = add_insert(s, items, "Tower", "tree/Insert", "Keep")
+    since = journey.described(s)
+    s.context_menu(*journey.tree_point(items, "Object Inserts"), "tree/Object Inserts", "Add Group")
+    dialog, _ = s.wait_dialog("Add Group")
+    s.key("ctrl+a")
+    s.type("Camp")
+    s.key("Return")
+    s.wait_closed(dialog)
+    journey.wait_tree(s, since, "the group in the tree", lambda its: any(c == "Camp" for c, _, _ in its))
+    path = s.save_as("objects")
+    data = open(path, "rb").read()
+    saved = [line.split(" places")[0] for line in project_check.read_body(zlib.decompressobj().decompress(data[57:]))
+             if line.startswith(("insert", "marker"))]
+    check(len(saved) == 4 and saved[0].startswith("marker Beacon ") and saved[1].startswith("insert 0 ") and
+          saved[1].endswith(" Tower") and saved[2].startswith("insert 1 ") and saved[2].endswith(" Keep") and
+          saved[3].startswith("insert 0 ") and saved[3].endswith(" Camp"), "objects.kpj holds %s" % saved)
+    return path
