@@ -30,6 +30,12 @@ void TCamera::SetFarPlane(float distance) {
   FProjectionValid = false;
 }
 
+void TCamera::SetNearPlane(float distance) {
+  if (distance == FNearPlane) return;
+  FNearPlane = distance;
+  FProjectionValid = false;
+}
+
 void TCamera::SetFieldOfView(float radians) {
   if (radians == FFieldOfView) return;
   FFieldOfView = radians;

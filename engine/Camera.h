@@ -25,6 +25,9 @@ public:
   float GetFarPlane() const { return FFarPlane; }
   float GetFieldOfView() const { return FFieldOfView; }
   void SetFarPlane(float distance);
+  // The world renderer moves the near plane out while nothing drawn is near the eye (a view from
+  // high above), so the depth buffer keeps apart surfaces a few metres from each other far below.
+  void SetNearPlane(float distance);
   void SetFieldOfView(float radians);
   // Always marks the projection stale. The projection treats sizes below one pixel (a
   // minimised view) as one pixel.

@@ -48,6 +48,8 @@ void THeightMapSubMesh::Assign(const THeightMapSubMesh& other) {
   FGridRows = other.FGridRows;
   FColumnStride = other.FColumnStride;
   FRowStride = other.FRowStride;
+  FLowest = other.FLowest;
+  FHighest = other.FHighest;
 }
 
 void THeightMapSubMesh::MarkOwner() {
@@ -179,9 +181,20 @@ void THeightMapSubMesh::Rebuild() {
       v += dv;
     }
   }
+  if (count > 0) {
+    FLowest = FHighest = Vertices.GetItem(0)->y;
+    for (int32_t i = 1; i < count; ++i) WidenHeightRange(Vertices.GetItem(i)->y);
+  }
   MarkAllDue();
   MarkOwner();
   BuildRuns();
+}
+
+bool THeightMapSubMesh::GetHeightRange(float& lowest, float& highest) const {
+  if (FGridRows <= 0 || FGridColumns <= 0 || Vertices.Count() == 0) return false;
+  lowest = FLowest;
+  highest = FHighest;
+  return true;
 }
 
 void THeightMapSubMesh::BuildRuns() {
@@ -266,11 +279,13 @@ void THeightMapSubMesh::UpdateRegion(const TCellRect& rect) {
         float dx, dy;
         Int16CellGradient(above, here, below, column, row, width, height, dx, dy);
         vertex->y = float(here[column]) * scale;
+        WidenHeightRange(vertex->y);
         *normal = factors.Normal(dx, dy);
       }
     } else {
       for (int32_t column = area.Left; column <= endColumn; column += FColumnStride, ++vertex, ++normal) {
         vertex->y = FHeightMap->GetScaledValue(column, row);
+        WidenHeightRange(vertex->y);
         *normal = FHeightMap->GetNormal(column, row);
       }
     }

@@ -86,8 +86,17 @@ public:
   bool IsGridMappedPersistently() const { return FGridMemory != nullptr; }
   // Bytes held by the vertex, normal and texture-coordinate arrays.
   size_t GetArrayBytes() const;
+  // The lowest and highest y of the grid's vertices: exact after a rebuild, widened (never
+  // narrowed) by region updates. False while there is no grid.
+  bool GetHeightRange(float& lowest, float& highest) const;
 
 private:
+  void WidenHeightRange(float y) {
+    if (y < FLowest) FLowest = y;
+    if (y > FHighest) FHighest = y;
+  }
+  float FLowest = 0;
+  float FHighest = 0;
   struct TRun {
     uint32_t Primitive;
     int32_t First;

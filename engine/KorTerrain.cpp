@@ -118,6 +118,27 @@ TBoundingBox TKorTerrain::GetBounds() const {
   return TBoundingBox(TVector3d(0, 0, 0), maximum);
 }
 
+bool TKorTerrain::GetDrawnBox(TBoundingBox& box) const {
+  float lowest = 0, highest = 0;
+  if (!FSubMesh || !FSubMesh->GetHeightRange(lowest, highest)) return false;
+  if (IsWaterVisible()) {
+    lowest = std::min(lowest, FWaterHeight);
+    highest = std::max(highest, FWaterHeight);
+  }
+  box = TBoundingBox(TVector3d(0, lowest, 0), TVector3d(FSizeX, highest, FSizeZ));
+  // Every insert the tree holds lies inside one of the leaf tree's top spheres (insert space).
+  if (const TSphereNode* root = FSphereTree->GetLeafTreeRoot()) {
+    for (const TSphereNode* node = root->FirstChild; node; node = node->NextSibling) {
+      const TVector3d c = ToMap(node->Sphere.Centre);
+      const float r = node->Sphere.Radius;
+      box.Extend(c - TVector3d(r, r, r));
+      box.Extend(c + TVector3d(r, r, r));
+    }
+  }
+  if (DisplayTransformed) box = TBoundingBox(box.Min * DisplayScale, box.Max * DisplayScale);
+  return true;
+}
+
 bool TKorTerrain::MapCell(const TVector3d& p, float& cx, float& cz) const {
   if (!FHeightMap || FMapWidth <= 0 || FMapHeight <= 0 || FHeightMap->DrawnWidth() == 0) return false;
   // Square cells, as the mesh is drawn: a point is on the terrain inside its drawn width and depth.

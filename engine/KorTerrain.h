@@ -70,6 +70,9 @@ public:
   bool IsUnderWater(const TVector3d& point) const override { return point.y <= FWaterHeight; }
   float GetWaterHeight() const override { return FWaterHeight; }
   TBoundingBox GetBounds() const override;
+  // The grid at its lowest and highest vertex, the water plane when shown, and the spheres that
+  // hold the inserts. False before there is a grid.
+  bool GetDrawnBox(TBoundingBox& box) const override;
   // Display space; 0 outside the heightmap and before there is one.
   float GetHeightAt(const TVector3d& point) const override;
   // Map space, without any transform; 0 outside the heightmap and before there is one.

@@ -64,6 +64,9 @@ public:
   virtual void AddInserts(const TSimpleList& list) {}
   virtual int32_t CountMeshInserts(const TWorldObject* mesh) const { return 0; }
   virtual TBoundingBox GetBounds() const { return TBoundingBox(); }
+  // A box (display space) that holds everything the terrain draws: the ground, the water and the
+  // inserts. False when the terrain cannot tell; the views then keep their nearest near plane.
+  virtual bool GetDrawnBox(TBoundingBox& box) const { return false; }
   virtual void ListMeshInserts(const TWorldObject* mesh, TSimpleList& list) const {}
   // An insert of that name other than `except`, or none.
   virtual TInsert* FindInsert(const TSimpleString& name, const TInsert* except) const = 0;

@@ -1,7 +1,5 @@
 #include "engine/World.h"
 
-#include <unistd.h>
-
 #include <string>
 
 #include "engine/AnimatedMesh.h"
@@ -13,6 +11,7 @@
 #include "engine/TerrainBase.h"
 #include "engine/TileGrid.h"
 #include "engine/TreeMesh.h"
+#include "foundation/Paths.h"
 #include "foundation/Streams.h"
 
 namespace {
@@ -46,11 +45,9 @@ void RegisterEngineTypes(TWorldTypeRegistry& types) {
   };
 }
 
-TSimpleString CurrentFolder() {
-  char buffer[257] = {};
-  if (!getcwd(buffer, sizeof buffer)) return TSimpleString("\\");
-  return TSimpleString(std::string(buffer) + "\\");
-}
+// The data files the views load (sky, compass, default textures) ship beside the program; the
+// current folder is wherever the program happened to be started from.
+TSimpleString ProgramDataFolder() { return TSimpleString((ProgramFolder() + "/").c_str()); }
 
 }  // namespace
 
@@ -65,8 +62,14 @@ TWorldTypeRegistry& TWorld::Types() {
 
 TWorld::TWorld() {
   CreateCamera();
-  FBasePath = CurrentFolder();
+  FBasePath = ProgramDataFolder();
   CreateSkydome();
+}
+
+void TWorld::SetBasePath(const TSimpleString& path) {
+  if (path == FBasePath) return;
+  FBasePath = path;
+  if (FSkydome) CreateSkydome();
 }
 
 void TWorld::CreateSkydome() {

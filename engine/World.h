@@ -104,8 +104,11 @@ public:
   // the world-objects stream carries; both emptied by Clear.
   TMaterialList& GetMaterials() { return FMaterials; }
   TMaterialList& GetSecondMaterials() { return FSecondMaterials; }
+  // The folder that the world's picture names are relative to: the program's own folder until a
+  // creator gives another. A new folder also reloads the sky's pictures, which the dome took from
+  // the folder of its making, so the order of Reset and SetBasePath does not matter.
   const TSimpleString& GetBasePath() const { return FBasePath; }
-  void SetBasePath(const TSimpleString& path) { FBasePath = path; }
+  void SetBasePath(const TSimpleString& path);
   const TBoundingBox& GetBounds() const { return FBounds; }
   float GetExtent() const { return FExtent; }
   void SetClearColour(const TColour4& colour) { FClearColour = colour; }

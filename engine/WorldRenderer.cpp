@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -45,8 +46,25 @@ void TWorldRenderer::ApplyFog(bool underWater) {
   glFogf(GL_FOG_END, FFogEnd);
 }
 
+float TWorldRenderer::NearPlaneFor(const TWorld& world, const TCamera& camera) {
+  constexpr float Nearest = 0.1f;
+  TBoundingBox box;
+  const TTerrainBase* terrain = world.GetTerrain();
+  if (!terrain || !terrain->GetDrawnBox(box)) return Nearest;
+  const TVector3d& eye = camera.GetPosition();
+  auto outside = [](float v, float low, float high) { return v < low ? low - v : v > high ? v - high : 0.0f; };
+  const float dx = outside(eye.x, box.Min.x, box.Max.x), dy = outside(eye.y, box.Min.y, box.Max.y),
+              dz = outside(eye.z, box.Min.z, box.Max.z);
+  const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+  if (!std::isfinite(distance)) return Nearest;
+  // The projection's depth range ends about twice the near distance short of the far plane: a
+  // hundredth of the far plane keeps the sky dome (at nine tenths of it) and the far ground in.
+  return std::max(Nearest, std::min(distance * 0.25f, camera.GetFarPlane() * 0.01f));
+}
+
 bool TWorldRenderer::DrawWorld(TWorld& world, const TPixelRect& clientRect, TCamera& camera, int32_t flag) {
   Camera = &camera;
+  camera.SetNearPlane(NearPlaneFor(world, camera));
   glViewport(static_cast<GLint>(FViewportX), static_cast<GLint>(FViewportY), static_cast<GLsizei>(FViewportWidth),
              static_cast<GLsizei>(FViewportHeight));
   camera.SetViewSize(static_cast<float>(FClientWidth), static_cast<float>(FClientHeight));

@@ -34,6 +34,11 @@ public:
   // Always false; the rectangle and flag are not consulted.
   bool DrawWorld(TWorld& world, const TPixelRect& clientRect, TCamera& camera, int32_t flag) override;
   void DrawScene(TWorld& world, TCamera& camera);
+  // The near plane for a frame: a quarter of the way from the eye to the box that holds what the
+  // terrain draws, at least 0.1 (the eye in or beside the scene) and at most a hundredth of the far
+  // plane; 0.1 when the terrain cannot tell its box. From high above, the water plane and the land
+  // just above it then stay apart in the depth buffer on every map size.
+  static float NearPlaneFor(const TWorld& world, const TCamera& camera);
   // 32 segments around the centre at terrain height + 5; needs the world's terrain object.
   void DrawMarkerCircle(TWorld& world, const TVector3d& centre, float radius);
 

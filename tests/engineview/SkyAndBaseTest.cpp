@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "foundation/Paths.h"
 #include "support/TestSupport.h"
 #include "ViewFixture.h"
 #include "engine/Material.h"
@@ -34,6 +35,37 @@ TEST(Skydome, PatchesColoursAndSun) {
     EXPECT_NEAR(c[k], (0.5f * image->GetPixel(0, H - 1)[k] + 0.5f * image->GetPixel(W - 1, H - 1)[k]) / 255, 1e-5);
   // A time outside the day reads nothing.
   EXPECT_EQ(sky.SkyColour(1.5f, 0.5f)[0], 0);
+}
+
+// The sky's pictures come from the program's folder whatever the current folder, and from the
+// base path a creator gives, before or after Reset.
+TEST(Skydome, PicturesFromTheProgramFolderWhateverTheCurrentFolder) {
+  const std::string runtime = std::filesystem::absolute(RuntimeFolder()).string() + "/";
+  auto keepFolder = TRestoreAtEnd([old = ProgramFolder()] { SetProgramFolder(old); });
+  SetProgramFolder(runtime);
+  auto keepSky = RestoreAtEnd(TWorld::Types().Skydome);
+  InstallSkydomeType();
+  TTempDir elsewhere;
+  TScopedCurrentFolder inElsewhere(elsewhere.Path());
+  auto skyPicture = [](const TWorld& world) {
+    TSkydome* sky = world.GetSkydome();
+    return sky ? sky->GetSkyMaterial().GetTexture().GetBitmap() : nullptr;
+  };
+  auto loaded = [&](const TWorld& world) {
+    const TBitmap32* picture = skyPicture(world);
+    return picture && !picture->IsEmpty();
+  };
+  TWorld plain;
+  EXPECT_TRUE(loaded(plain));
+  plain.Reset();
+  EXPECT_TRUE(loaded(plain));
+  // Reset first, the folder given after it: as the texture windows make their preview worlds.
+  TWorld previewWorld;
+  previewWorld.Reset();
+  previewWorld.SetBasePath(elsewhere.Path().string().append("/").c_str());
+  EXPECT_FALSE(loaded(previewWorld));
+  previewWorld.SetBasePath(runtime.c_str());
+  EXPECT_TRUE(loaded(previewWorld));
 }
 
 TEST(TerrainBase, SizesRepeatsClockAndTextureNamesInAnyCase) {

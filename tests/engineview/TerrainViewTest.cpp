@@ -175,3 +175,63 @@ TEST_F(ViewFixture, AChangedWorldWidthResamplesTheGridAtTheNextDraw) {
   fresh.SetDrawMode(HeightMapDrawShaded);
   EXPECT_EQ(fresh.GetMeshVertexCount(), 0);
 }
+
+// Land a few metres above the water, seen from high above over a wide map: the depth buffer keeps
+// the two apart, so not one pixel of the land shows the water drawn after it.
+TEST_F(ViewFixture, WaterUnderTheLandNeverShowsThroughItFromHighAbove) {
+  constexpr float Wide = 8000;
+  Renderer->FogOn = false;
+  Map.SetExtents(Wide, Wide, 1.0f);
+  Terrain->SetSize(Wide);
+  Terrain->SetWaterTexture(TTerrainBase::DefaultWaterTexture);
+  Terrain->SetWaterVisible(true);
+  Terrain->SetWaterHeight(10);
+  for (int land : {44, 12}) {
+    Map.Fill(land);
+    Terrain->RebuildMesh();
+    TCamera& camera = *World.GetCamera();
+    camera.SetPosition(TVector3d(Wide / 2, 9000, Wide / 2));
+    camera.SetRotation(TVector3d(0, 1.5707963f, 0));
+    DrawFrame();
+    int watery = 0;
+    for (int y = 0; y < Size; ++y)
+      for (int x = 0; x < Size; ++x) watery += !Near(Pixel(x, y), 200, 40, 40, 3);
+    EXPECT_EQ(watery, 0) << "land at " << land << " m, water at 10 m";
+  }
+}
+
+// The near plane stays at 0.1 with the eye among what is drawn and moves out with the eye's
+// distance from it, up to a hundredth of the far plane.
+TEST_F(ViewFixture, TheNearPlaneFollowsTheEyesDistanceFromWhatIsDrawn) {
+  Map.Fill(40);
+  Terrain->RebuildMesh();
+  Terrain->SetWaterVisible(true);
+  Terrain->SetWaterHeight(10);
+  TCamera& camera = *World.GetCamera();
+  ASSERT_FLOAT_EQ(camera.GetFarPlane(), 10000);
+  struct {
+    TVector3d Eye;
+    float Near;
+  } cases[] = {
+      {{Extent / 2, 20, Extent / 2}, 0.1f},      // between the water and the land top
+      {{Extent / 2, 40.2f, Extent / 2}, 0.1f},   // just above the land
+      {{Extent / 2, 240, Extent / 2}, 50},       // 200 above it
+      {{Extent + 300, 40, Extent / 2}, 75},      // beside the map
+      {{Extent / 2, 1e6f, Extent / 2}, 100},     // a hundredth of the far plane at most
+  };
+  for (const auto& c : cases) {
+    camera.SetPosition(c.Eye);
+    EXPECT_NEAR(TWorldRenderer::NearPlaneFor(World, camera), c.Near, c.Near * 1e-3f) << c.Eye.x << " " << c.Eye.y;
+  }
+  // Water above the land counts while it is shown.
+  Terrain->SetWaterHeight(100);
+  camera.SetPosition(TVector3d(Extent / 2, 300, Extent / 2));
+  EXPECT_NEAR(TWorldRenderer::NearPlaneFor(World, camera), 50, 0.1f);
+  Terrain->SetWaterVisible(false);
+  EXPECT_NEAR(TWorldRenderer::NearPlaneFor(World, camera), 65, 0.1f);
+  // A terrain that cannot tell its box (the placeholder of a reset world) keeps 0.1.
+  World.Reset();
+  Terrain = nullptr;
+  World.GetCamera()->SetPosition(TVector3d(Extent / 2, 440, Extent / 2));
+  EXPECT_FLOAT_EQ(TWorldRenderer::NearPlaneFor(World, *World.GetCamera()), 0.1f);
+}

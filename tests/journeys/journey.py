@@ -996,6 +996,78 @@ def tree_point(items, caption):
     return x + min(30, w // 2), y + h // 2
 
 
+# The session always has the program describe its windows; kept for the journeys that ask for it.
+watch_controls = watch_windows
+
+
+def control_rect(s, window, name, timeout=15):
+    """The screen rectangle (x, y, w, h) of the control of that object name, as the window's latest
+    description gives it, once the window has described it shown."""
+    import json
+
+    def find():
+        try:
+            with open(s.geometry_log, encoding="utf-8") as f:
+                found = [json.loads(line) for line in f if line.strip()]
+        except OSError:
+            return None
+        found = [r for r in found if r["window"] == str(window)]
+        controls = [c for c in found[-1]["controls"] if c["name"] == name] if found else []
+        if not controls or not controls[-1]["shown"]:
+            return None
+        x, y, w, h = controls[-1]["shown"]
+        wx, wy, _, _ = s.geometry(window)
+        return wx + x, wy + y, w, h
+    return wait_until("the control %s of window %s" % (name, window), find, timeout)
+
+
+def click_control(s, window, name):
+    x, y, w, h = control_rect(s, window, name)
+    s.click(x + w // 2, y + h // 2)
+
+
+def window_image(s, window):
+    """A window's inside read from the window itself, positions relative to its top left corner: a
+    window that draws through OpenGL in a visual of its own reads black from the screen's root."""
+    r = subprocess.run(["xwd", "-id", str(window), "-silent"], env=s.env(), stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL, timeout=30)
+    check(r.returncode == 0, "xwd could not read the window %s" % window)
+    return read_xwd(r.stdout)
+
+
+def window_still(s, window, rect, timeout=15.0):
+    """The window's image once two readings in a row agree within rect (window coordinates)."""
+    img = window_image(s, window)
+    end = time.monotonic() + timeout
+    while True:
+        time.sleep(0.3)
+        nxt = window_image(s, window)
+        if difference(img, nxt, rect, threshold=10) == 0 or time.monotonic() > end:
+            return nxt
+        img = nxt
+
+
+def click_tab(s, window, caption, timeout=15):
+    """Clicks the tab of that caption on a tab bar of the window, as the window described it."""
+    import json
+
+    def find():
+        try:
+            with open(s.geometry_log, encoding="utf-8") as f:
+                found = [json.loads(line) for line in f if '"tabs"' in line]
+        except OSError:
+            return None
+        found = [r for r in found if r["window"] == str(window)]
+        for c in found[-1]["controls"] if found else []:
+            for tab in c.get("tabs", []):
+                if tab[0] == caption:
+                    return tab
+        return None
+    _, x, y, w, h = wait_until("the tab %s of window %s" % (caption, window), find, timeout)
+    wx, wy, _, _ = s.geometry(window)
+    s.click(wx + x + w // 2, wy + y + h // 2)
+
+
 def tree_rect(s, img=None):
     """The project tree's white box at the main window's bottom right: up the column by its right
     edge and left along the row above its bottom while the pixels stay white."""

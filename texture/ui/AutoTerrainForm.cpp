@@ -8,8 +8,10 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "components/NumberEdit.h"
 #include "foundation/Paths.h"
@@ -23,6 +25,19 @@
 #include "texture/ui/NoiseFields.h"
 #include "viewers/BitmapViewer.h"
 
+namespace {
+// A preview of `side` cells along the longer side of the map the tool works on, with the map's
+// proportions (the noise spans the map whatever its shape, so a long map's hills are drawn out
+// along it); square without a map.
+std::pair<int32_t, int32_t> PreviewShape(const TNoiseToHeightmap* tool, int32_t side) {
+  const TTileHeightMap* map = tool ? tool->SourceMap() : nullptr;
+  const int64_t w = map ? map->GetWidth() : 0, h = map ? map->GetHeight() : 0;
+  if (w <= 0 || h <= 0 || w == h) return {side, side};
+  if (w > h) return {side, int32_t(std::max<int64_t>(1, (side * h + w / 2) / w))};
+  return {int32_t(std::max<int64_t>(1, (side * w + h / 2) / h)), side};
+}
+}  // namespace
+
 std::string TAutoTerrainForm::PresetsPath() { return JoinPath(ProgramFolder(), "autoTerrainSettings.ats"); }
 
 TAutoTerrainForm::TAutoTerrainForm(QWidget* owner, TNoiseToHeightmap* tool, TTexturePresetsList* texturePresets,
@@ -31,7 +46,8 @@ TAutoTerrainForm::TAutoTerrainForm(QWidget* owner, TNoiseToHeightmap* tool, TTex
       FTool(tool),
       FDestination(destination),
       FTexturePresets(texturePresets),
-      FPreviewMap(std::make_unique<TTerrainHeightMap>(PreviewSize, PreviewSize)) {
+      FPreviewMap(std::make_unique<TTerrainHeightMap>(PreviewShape(tool, PreviewSize).first,
+                                                      PreviewShape(tool, PreviewSize).second)) {
   setWindowTitle(QStringLiteral("Auto Terrain"));
   setMinimumSize(730, 456);
 
@@ -76,6 +92,7 @@ TAutoTerrainForm::TAutoTerrainForm(QWidget* owner, TNoiseToHeightmap* tool, TTex
   TextureLayerPreview = new TBitmapImage(TexturesPage);
   TextureLayerPreview->setObjectName("TextureLayerPreview");
   TextureLayerPreview->setFixedSize(TexturePreviewSize, TexturePreviewSize);
+  TextureLayerPreview->SetKeepProportions(true);
   TextureLayerPreview->setCursor(Qt::CrossCursor);
   {
     auto* g = new QGridLayout(TexturesPage);
@@ -254,7 +271,7 @@ TAutoTerrainForm::TAutoTerrainForm(QWidget* owner, TNoiseToHeightmap* tool, TTex
   FillCategories();
   FillTexturePresets(FTexturePresetName);
 
-  FPreviewBitmap = TDibBitmap(PreviewSize, PreviewSize, TPixelFormat::pf32Bit);
+  FPreviewBitmap = TDibBitmap(FPreviewMap->GetWidth(), FPreviewMap->GetHeight(), TPixelFormat::pf32Bit);
   {
     QSignalBlocker block(LightButton);
     LightButton->setChecked(true);
@@ -268,7 +285,7 @@ TAutoTerrainForm::TAutoTerrainForm(QWidget* owner, TNoiseToHeightmap* tool, TTex
   panel->setContentsMargins(0, 0, 0, 0);
   panel->addWidget(Viewer);
   LetMouseMoveAboutPreview(Viewer);
-  Viewer->resize(PreviewSize, PreviewSize);
+  Viewer->resize(FPreviewMap->GetWidth(), FPreviewMap->GetHeight());
   Viewer->KeepFitted();
   LoadBtn->setEnabled(!PresetsList->selectedItems().isEmpty());
 }
@@ -364,7 +381,8 @@ void TAutoTerrainForm::EnableNoiseParameters() {
 void TAutoTerrainForm::GeneratePreviewMap() {
   // Each preview starts from a map of no heights, so that the shaping range is the new terrain's
   // own and not widened by the previous preview.
-  auto map = std::make_unique<TTerrainHeightMap>(PreviewSize, PreviewSize);
+  const auto [width, height] = PreviewShape(FTool, PreviewSize);
+  auto map = std::make_unique<TTerrainHeightMap>(width, height);
   FTool->Generate(*map);
   FPreviewMap = std::move(map);
 }
@@ -499,9 +517,11 @@ void TAutoTerrainForm::RenderTexturePreview(THeightMapLayer* layer) {
   if (!layer) return;
   TextureLayerPreview->show();
   TDibBitmap& picture = TextureLayerPreview->Picture();
-  picture = TDibBitmap(TexturePreviewSize, TexturePreviewSize, TPixelFormat::pf24Bit);
+  // The picture has the preview map's proportions and keeps them in its square control.
+  const auto [width, height] = PreviewShape(FTool, TexturePreviewSize);
+  picture = TDibBitmap(width, height, TPixelFormat::pf24Bit);
   TBitmap32 work;
-  work.SetSize(TexturePreviewSize, TexturePreviewSize);
+  work.SetSize(width, height);
   // The preset belongs to the main window's list: the picture is built from a copy over the
   // preview heights, so the preset keeps its own mask, texture and flags.
   THeightMapLayer copy;

@@ -19,9 +19,12 @@ void TBitmapImage::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().window());
     return;
   }
+  const QRect target = PictureRect();
+  if (target != rect()) painter.fillRect(rect(), palette().window());
+  if (target.isEmpty()) return;
   // Stretched by nearest pixel straight from the picture's lines: a paint costs the control's
   // pixels, not the picture's, so repainting a large picture during a build stays cheap.
-  const int w = width(), h = height();
+  const int w = target.width(), h = target.height();
   QImage shown(w, h, QImage::Format_RGB32);
   const int32_t pw = FPicture.Width(), ph = FPicture.Height();
   const int step = FPicture.PixelFormat() == TPixelFormat::pf32Bit ? 4 : 3;
@@ -35,7 +38,26 @@ void TBitmapImage::paintEvent(QPaintEvent*) {
       out[x] = qRgb(p[2], p[1], p[0]);
     }
   }
-  painter.drawImage(0, 0, shown);
+  painter.drawImage(target.topLeft(), shown);
+}
+
+void TBitmapImage::SetKeepProportions(bool keep) {
+  if (keep == FKeepProportions) return;
+  FKeepProportions = keep;
+  update();
+}
+
+QRect TBitmapImage::PictureRect() const {
+  const int w = width(), h = height();
+  const int64_t pw = FPicture.Width(), ph = FPicture.Height();
+  if (!FKeepProportions || pw <= 0 || ph <= 0) return rect();
+  // The longer side of the picture, relative to the control's, fills the control.
+  if (pw * h >= ph * w) {
+    const int shownHeight = std::max(1, int((ph * w + pw / 2) / pw));
+    return QRect(0, (h - shownHeight) / 2, w, shownHeight);
+  }
+  const int shownWidth = std::max(1, int((pw * h + ph / 2) / ph));
+  return QRect((w - shownWidth) / 2, 0, shownWidth, h);
 }
 
 void TBitmapImage::mousePressEvent(QMouseEvent* event) {

@@ -17,6 +17,11 @@ public:
   int Paints() const { return FPaints; }
   // Called with the picture coordinates of a left-button press.
   std::function<void(int x, int y)> OnMouseDown;
+  // When set, the picture keeps its proportions: it fills the largest rectangle of its own shape
+  // centred in the control, the window colour around it (a thumbnail of a long map stays long).
+  void SetKeepProportions(bool keep);
+  // Where the picture is drawn, in the control's pixels.
+  QRect PictureRect() const;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -25,4 +30,5 @@ protected:
 private:
   TDibBitmap FPicture;
   int FPaints = 0;
+  bool FKeepProportions = false;
 };

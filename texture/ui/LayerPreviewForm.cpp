@@ -97,8 +97,8 @@ void TLayerPreviewForm::Button3DViewClick() {
   if (PreviewImage->Picture().Width() > 0 && PreviewImage->Picture().Height() > 0)
     texture.AssignFromBitmap(PreviewImage->Picture());
   auto world = std::make_unique<TWorld>();
-  world->Reset();
   world->SetBasePath(TSimpleString((ProgramFolder() + "/").c_str()));
+  world->Reset();
   if (!world->GetTerrain()) return;
   auto owned = std::make_unique<TKorTerrain>(world.get());
   TKorTerrain* terrain = owned.get();

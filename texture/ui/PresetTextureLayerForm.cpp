@@ -459,8 +459,8 @@ void TPresetTextureLayerForm::Button1Click() {
   const TDibBitmap& picture = OutputImage->Picture();
   if (picture.Width() > 0 && picture.Height() > 0) texture.AssignFromBitmap(picture);
   auto world = std::make_unique<TWorld>();
-  world->Reset();
   world->SetBasePath(TSimpleString((ProgramFolder() + "/").c_str()));
+  world->Reset();
   auto owned = std::make_unique<TKorTerrain>(world.get());
   TKorTerrain* terrain = owned.get();
   world->SetTerrain(std::move(owned));

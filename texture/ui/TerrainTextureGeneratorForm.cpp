@@ -207,6 +207,7 @@ QWidget* TTerrainTextureGeneratorForm::BuildHeightMapsPage() {
   MaskPreview = new TBitmapImage(page);
   MaskPreview->setObjectName("MaskPreview");
   MaskPreview->setFixedSize(96, 96);
+  MaskPreview->SetKeepProportions(true);
   row->addWidget(MaskPreview, 0, Qt::AlignTop);
   auto* column = new QVBoxLayout;
   CreateMaskButton = Button(page, "CreateMaskButton", "Create Mask");

@@ -156,8 +156,8 @@ void TTerrainTextureGeneratorForm::Button3DViewClick() {
   TBitmap32 texture;
   texture.AssignFromBitmap(OverallImage->Picture());
   auto world = std::make_unique<TWorld>();
-  world->Reset();
   world->SetBasePath(TSimpleString((ProgramFolder() + "/").c_str()));
+  world->Reset();
   if (!world->GetTerrain()) return;
   const THeightMapLayer& base = *FLayers.GetLayer(0);
   auto owned = std::make_unique<TKorTerrain>(world.get());
