@@ -1,5 +1,7 @@
 #include "engine/SelectionMask3d.h"
 
+#include <algorithm>
+
 #include <GL/gl.h>
 
 #include "engine/TerrainBase.h"
@@ -61,10 +63,12 @@ void TSelectionMask3d::Draw(TRendererGL& renderer) {
     // The outline lies on the terrain's surface, which the depth test would let hide it wherever
     // the two coincide (all along it on flat ground). The lines go a few hundred depth steps
     // nearer: enough to win against the surface they lie on, far too little to show through a
-    // hill in front of them.
+    // hill in front of them. Depth steps per metre grow with the near plane, which moves out as
+    // the eye rises: the pull grows with it, so that it stays the same distance in the world.
     GLdouble range[2] = {0, 1};
     glGetDoublev(GL_DEPTH_RANGE, range);
-    glDepthRange(range[0], range[1] - (range[1] - range[0]) / 262144.0);
+    const double pull = std::min(1.0 / 256.0, std::max(1.0, renderer.GetNearPlane() / 0.1) / 262144.0);
+    glDepthRange(range[0], range[1] - (range[1] - range[0]) * pull);
     renderer.BeginPrimitive(GL_LINES);
     glColor4f(FColour[0], FColour[1], FColour[2], 1.0f);
     for (int32_t i = 0; i < n; ++i) {
