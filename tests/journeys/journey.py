@@ -1003,15 +1003,8 @@ watch_controls = watch_windows
 def control_rect(s, window, name, timeout=15):
     """The screen rectangle (x, y, w, h) of the control of that object name, as the window's latest
     description gives it, once the window has described it shown."""
-    import json
-
     def find():
-        try:
-            with open(s.geometry_log, encoding="utf-8") as f:
-                found = [json.loads(line) for line in f if line.strip()]
-        except OSError:
-            return None
-        found = [r for r in found if r["window"] == str(window)]
+        found = window_records(s, window)
         controls = [c for c in found[-1]["controls"] if c["name"] == name] if found else []
         if not controls or not controls[-1]["shown"]:
             return None

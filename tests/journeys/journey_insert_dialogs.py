@@ -1,7 +1,6 @@
 # The insert dialogs as a person meets them: Insert Object, closed on its User Data page, opens on
 # General the next time; an insert turned by a yaw of 90 keeps its saved matrix to the byte after
 # Insert Properties is confirmed with Ok and nothing edited.
-import json
 import os
 import sys
 
@@ -18,12 +17,7 @@ ROW_INSERTS, ROW_INSERT = 6, 7
 def described(s, window, condition):
     """The program's latest description of a window once it meets condition(record)."""
     def latest():
-        try:
-            with open(s.geometry_log, encoding="utf-8") as f:
-                found = [json.loads(line) for line in f if line.strip()]
-        except OSError:
-            return None
-        found = [r for r in found if r["window"] == str(window)]
+        found = journey.window_records(s, window)
         return found[-1] if found and condition(found[-1]) else None
     return journey.wait_until("the window's description", latest)
 

@@ -2,7 +2,6 @@
 # its full path, and once: after a restart from another folder its entry opens it. On the way, New
 # File's "Custom size" clicked a second time stays chosen, and the map gets the size typed.
 import configparser
-import json
 import os
 import sys
 
@@ -17,12 +16,7 @@ def control(s, window, name):
     """The rectangle (on the screen) of a visible control of a window, by object name, from the
     program's latest description of that window."""
     def find():
-        try:
-            with open(s.geometry_log, encoding="utf-8") as f:
-                found = [json.loads(line) for line in f if line.strip()]
-        except OSError:
-            return None
-        found = [r for r in found if r["window"] == str(window)]
+        found = journey.window_records(s, window)
         if not found:
             return None
         c = next((c for c in found[-1]["controls"] if c["name"] == name), None)
