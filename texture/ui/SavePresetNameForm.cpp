@@ -33,13 +33,15 @@ TSavePresetNameForm::TSavePresetNameForm(QWidget* owner, const QString& name)
 
   // Laid out and sized from the fonts the captions are drawn in, so that none is cut.
   auto* column = new QVBoxLayout(this);
-  column->setSizeConstraint(QLayout::SetFixedSize);
   auto* nameRow = new QHBoxLayout;
   nameRow->addWidget(NameLabel);
   nameRow->addWidget(SettingsName, 1);
   column->addLayout(nameRow);
   column->addWidget(HintLabel);
   column->addWidget(Panel1);
+  // The size is fixed here, before the window exists: one the layout gave as the window shows would
+  // come after its stored place, which would then be taken for the inside's.
+  setFixedSize(column->sizeHint());
   OpenWithNameSelected(SettingsName);
 
   connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
