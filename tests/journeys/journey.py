@@ -733,9 +733,10 @@ class Session:
         dialog, title = self.wait_dialog()
         if title != "New File":
             check(answer is not None, "File New asked \"%s\", which the journey did not expect" % title)
+            # New File may be described before the question's window is seen closed.
+            since = self.mark()
             self.key(answer)
             self.wait_closed(dialog)
-            since = self.mark()
             dialog, _ = self.wait_dialog("New File")
         if side:
             self.click_control(dialog, "UseCustomSize", since)
