@@ -18,9 +18,7 @@
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/RasterImport.h"
 
-#include <cpl_string.h>
 #include <gdal.h>
-#include <ogr_srs_api.h>
 
 // GDAL's drivers reserve buffers from a header's claims while they open a file, before the importer
 // can look at it (a raw raster's line of 300 million samples, a netCDF attribute's claimed length),
@@ -29,20 +27,11 @@
 // any allocation may, so what a run measures is what the importer itself spends.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=512"; }
 
-// GDAL's drivers and the projection database open once a process, which takes seconds under the
-// sanitizers on a loaded machine: done here, before the first input, it is charged to none.
+// GDAL's drivers register once a process, which takes seconds under the sanitizers on a loaded
+// machine: done here, before the first input, it is charged to none. The projection database is
+// left alone: the importer keeps it from ever opening, which it can only do before a first look-up.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   GDALAllRegister();
-  OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-  OSRImportFromEPSG(srs, 32610);
-  char** esri = CSLAddString(nullptr, "PROJCS[\"WGS_1984_UTM_Zone_10N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\","
-                                      "SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],"
-                                      "UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
-                                      "PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"Central_Meridian\",-123.0],"
-                                      "PARAMETER[\"Scale_Factor\",0.9996],UNIT[\"Meter\",1.0]]");
-  OSRImportFromESRI(srs, esri);
-  CSLDestroy(esri);
-  OSRDestroySpatialReference(srs);
   return 0;
 }
 

@@ -78,6 +78,24 @@ void Refusal(benchmark::State& state, const std::string& file) {
   state.counters["file_bytes"] = double(fs::file_size(file));
 }
 
+// What importing an accepted file costs, for files whose cost GDAL's drivers might make out of
+// proportion to their bytes.
+void Import(benchmark::State& state, const std::string& file) {
+  TScopedScriptedDialogs dialogs;
+  TBenchHost host;
+  const long before = PeakRssKb();
+  for (auto _ : state) {
+    dialogs.Messages.clear();
+    ImportRaster(host.Table, file, 0, 0);
+    if (!dialogs.Messages.empty()) {
+      state.SkipWithError(dialogs.Messages[0].Text.c_str());
+      break;
+    }
+  }
+  state.counters["peak_rss_growth_MB"] = double(PeakRssKb() - before) / 1024.0;
+  state.counters["file_bytes"] = double(fs::file_size(file));
+}
+
 // A USGS DEM of 1036 bytes claiming 21 x 100,000,002 Float32 samples in a single block.
 void BM_RefusedDemClaimingBillions(benchmark::State& state) {
   Refusal(state, Write("claims.dem", lwgis::ClaimingDem()));
@@ -104,10 +122,38 @@ void BM_RefusedWorldFilePixelSize(benchmark::State& state) {
   Refusal(state, picture);
 }
 
+// netCDF headers of 364 bytes claiming an attribute of 100 million characters, and 50 million
+// dimensions, which netCDF's library reads as zeros past the file's end.
+void BM_RefusedNetcdfClaimingALongAttribute(benchmark::State& state) {
+  lwgis::TNetcdfDem dem;
+  dem.AttributeValues = 100000000;
+  Refusal(state, Write("attribute.nc", dem.Bytes()));
+}
+void BM_RefusedNetcdfClaimingDimensions(benchmark::State& state) {
+  lwgis::TNetcdfDem dem;
+  dem.Dimensions = 50000000;
+  Refusal(state, Write("dimensions.nc", dem.Bytes()));
+}
+// An HF2 header of 28 bytes claiming eleven million tiles, which GDAL's driver walks as it opens.
+void BM_RefusedHf2ClaimingTiles(benchmark::State& state) {
+  Refusal(state, Write("claims.hf2", lwgis::ClaimingHf2()));
+}
+// A 4 x 3 ENVI raster whose header names a projection the projection database lacks, whose best
+// match GDAL's ENVI driver would search the database for.
+void BM_EnviNamingAnUnknownProjection(benchmark::State& state) {
+  const std::string header = lwgis::EnviHeaderNamingAnUnknownProjection();
+  Write("envi.hdr", Text(header));
+  Import(state, Write("envi.img", std::vector<uint8_t>(24, 1)));
+}
+
 // The claims first: the process's peak only grows, so a costly refusal shows in its own line.
 BENCHMARK(BM_RefusedDemClaimingBillions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedBtClaimingBillions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGtxClaimingBillions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedNetcdfClaimingALongAttribute)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedNetcdfClaimingDimensions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedHf2ClaimingTiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnviNamingAnUnknownProjection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedInfiniteOffset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedWorldFilePixelSize)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include <cpl_vsi.h>
 #include <gdal_priv.h>
+#include <ogr_srs_api.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
+#include "plugins/mapwell/HeaderClaims.h"
 
 namespace {
 
@@ -126,12 +128,28 @@ bool FiniteHeight(double v) { return std::abs(v) <= double(FLT_MAX); }
 
 void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY) {
   GDALAllRegister();
-  static std::once_flag cacheBounded;
-  std::call_once(cacheBounded, [] { GDALSetCacheMax64(kBlockCacheBytes); });
+  static std::once_flag configured;
+  std::call_once(configured, [] {
+    GDALSetCacheMax64(kBlockCacheBytes);
+    // The import reads heights and extents, never a projection, yet drivers such as ENVI's search
+    // the whole projection database for the best match of a projection a header names, a third of
+    // a second for a name the database lacks. With the database looked for where no file can be
+    // (under a device), every such search ends at once and the projection is left empty; this must
+    // come before the process's first look-up, after which the database stays open.
+    const char* const nowhere[] = {"/dev/null", nullptr};
+    OSRSetPROJSearchPaths(nowhere);
+  });
   CPLPushErrorHandler(CPLQuietErrorHandler);
   struct TPop {
     ~TPop() { CPLPopErrorHandler(); }
   } pop;
+  const auto unreadable = [&] { MessageDlg("The file could not be read: " + fileName, TMsgDlgType::Error, mbOK); };
+  // Some drivers' libraries spend far beyond a file's bytes on its header's claims while GDAL opens
+  // it, before anything here could look at what it opened.
+  if (!HeaderClaimsFit(fileName)) {
+    unreadable();
+    return;
+  }
   TDataset data(GDALDataset::FromHandle(GDALOpen(fileName.c_str(), GA_ReadOnly)));
   if (!data) {
     MessageDlg("File type not recognised", TMsgDlgType::Error, mbOK);
@@ -160,7 +178,6 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   const int64_t rows = cols == 0 ? 0 : std::min(ry, std::max<int64_t>(0, std::max(h, std::min(needH, kMaxImportSide)) - startY));
   // Every sample read comes from the file's bytes: a claim beyond them is refused before any read,
   // which would cost time and memory far beyond what the file holds.
-  const auto unreadable = [&] { MessageDlg("The file could not be read: " + fileName, TMsgDlgType::Error, mbOK); };
   if (!ClaimsFitTheFile(*data, *band, fileName, double(cols) * double(rows))) {
     unreadable();
     return;

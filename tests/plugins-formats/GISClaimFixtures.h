@@ -58,3 +58,114 @@ inline std::vector<uint8_t> ClaimingGtx() {
 }
 
 }  // namespace lwgis
+
+namespace lwgis {
+
+// A classic netCDF DEM written byte by byte: 3 x 2 Int16 heights named "elevation" over
+// coordinates "x" (15, 45, 75) and "y" (45, 15), 30 m apart, and one global attribute,
+// Conventions = "CF-1.5". Version 1 is the classic format, 2 its 64-bit offset form, 5 its 64-bit
+// data form. The counts below may be raised past what the bytes hold, which is what a damaged
+// header claims.
+struct TNetcdfDem {
+  int Version = 1;
+  uint64_t Dimensions = 2;           // entries the dimension list claims
+  uint64_t AttributeNameLength = 11;  // "Conventions"
+  uint64_t AttributeValues = 6;      // "CF-1.5"
+  std::vector<uint8_t> Bytes() const {
+    const int count = Version == 5 ? 8 : 4, offset = Version == 1 ? 4 : 8;
+    std::vector<uint8_t> b;
+    auto big = [&](uint64_t v, int bytes) {
+      for (int i = bytes; i-- > 0;) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto pad = [&] {
+      while (b.size() % 4) b.push_back(0);
+    };
+    auto name = [&](const std::string& s, uint64_t claimed) {
+      big(claimed, count);
+      b.insert(b.end(), s.begin(), s.end());
+      pad();
+    };
+    auto header = [&](uint64_t dataStart) {
+      b.assign({'C', 'D', 'F', uint8_t(Version)});
+      big(0, count);                          // no records
+      big(0x0A, 4), big(Dimensions, count);  // dimensions
+      name("x", 1), big(3, count);
+      name("y", 1), big(2, count);
+      big(0x0C, 4), big(1, count);  // global attributes
+      name("Conventions", AttributeNameLength);
+      big(2, 4), big(AttributeValues, count);  // char
+      const std::string cf = "CF-1.5";
+      b.insert(b.end(), cf.begin(), cf.end());
+      pad();
+      big(0x0B, 4), big(3, count);  // variables: x, y, elevation
+      // A variable with, when given, a standard name (a char attribute).
+      auto variable = [&](const std::string& n, std::vector<uint64_t> dims, const std::string& standardName,
+                          uint32_t type, uint64_t size, uint64_t begin) {
+        name(n, n.size());
+        big(dims.size(), count);
+        for (uint64_t d : dims) big(d, count);
+        if (standardName.empty()) {
+          big(0, 4), big(0, count);
+        } else {
+          big(0x0C, 4), big(1, count);
+          name("standard_name", 13);
+          big(2, 4), big(standardName.size(), count);
+          b.insert(b.end(), standardName.begin(), standardName.end());
+          pad();
+        }
+        big(type, 4), big(size, count), big(begin, offset);
+      };
+      variable("x", {0}, "projection_x_coordinate", 6, 24, dataStart);
+      variable("y", {1}, "projection_y_coordinate", 6, 16, dataStart + 24);
+      variable("elevation", {1, 0}, "", 3, 12, dataStart + 40);
+    };
+    header(0);
+    header(b.size());
+    for (double v : {15.0, 45.0, 75.0, 45.0, 15.0}) {
+      uint64_t bits;
+      std::memcpy(&bits, &v, sizeof v);
+      big(bits, 8);
+    }
+    for (int16_t v : {100, 200, 300, 400, 500, 600}) big(uint16_t(v), 2);
+    return b;
+  }
+};
+
+}  // namespace lwgis
+
+namespace lwgis {
+
+// The header of a 4 x 3 Int16 ENVI raster of 30 m pixels whose coordinate system string names a
+// projected system the projection database lacks ("WGS_1983_UTM_Zone_10N", over WGS 84), with a
+// broken flattening and unit: GDAL's ENVI driver searches the whole database for its best match.
+inline std::string EnviHeaderNamingAnUnknownProjection() {
+  return "ENVI\nsamples = 4\nlines   = 3\nbands   = 1\nheader offset = 0\nfile type = ENVI Standard\n"
+         "data type = 2\ninterleave = bsq\nbyte order = 0\n"
+         "map info = {UTM, 1, 1, 500000, 4000090, 30, 30, 10, North,WGS-84}\n"
+         "coordinate system string = {PROJCS[\"WGS_1983_UTM_Zone_10N\",GEOGCS[\"GCS_WGS_1984\","
+         "DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,25.2829723563]],PRIMEM[\"Greenwich\",0.0],"
+         "UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
+         "PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_Northing\",0.0],"
+         "PARAMETER[\"Central_Meridian\",-123.0],PARAMETER[\"Scale_Factor\",0.9996],"
+         "PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",0.0]]}\n";
+}
+
+}  // namespace lwgis
+
+namespace lwgis {
+
+// An HF2 heightfield header of 28 bytes and no tiles, claiming 704,643,076 x 3 samples in tiles of
+// 64: eleven million tiles, each of which GDAL's driver visits as it opens the file.
+inline std::vector<uint8_t> ClaimingHf2() {
+  std::vector<uint8_t> h(28, 0);
+  auto put = [&](size_t at, const auto& v) { std::memcpy(h.data() + at, &v, sizeof v); };
+  std::memcpy(h.data(), "HF2", 4);
+  put(6, uint32_t(704643076));
+  put(10, uint32_t(3));
+  put(14, uint16_t(64));
+  put(16, 0.01f);  // vertical precision
+  put(20, 30.0f);  // metres a sample
+  return h;
+}
+
+}  // namespace lwgis

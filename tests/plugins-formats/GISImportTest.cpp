@@ -435,7 +435,8 @@ TEST_F(TGISImport, TheExportNeverWritesPastTheCallersBuffer) {
 // size with no block written (which would be read as invented zeros into a map of that size), and a
 // USGS DEM, a BT and a vertical datum grid of about a kilobyte or less claiming billions of samples,
 // whose native blocks (the whole raster, a whole column, a whole row) GDAL would read for the first
-// row. How long a refusal takes
+// row, and an HF2 header of 28 bytes claiming eleven million tiles, which GDAL would walk as it opens
+// the file (1.6 s). How long a refusal takes
 // and what memory it costs is measured by the plug-in formats benchmark.
 TEST_F(TGISImport, ARasterLargerThanItsBytesCanHoldIsRefused) {
   const std::vector<int16_t> before = Doc.Heights;
@@ -457,7 +458,9 @@ TEST_F(TGISImport, ARasterLargerThanItsBytesCanHoldIsRefused) {
   WriteFile(bt, lwgis::ClaimingBt());
   const std::string gtx = Dir.File("claims.gtx");
   WriteFile(gtx, lwgis::ClaimingGtx());
-  for (const std::string& file : {shift, sparse, dem, bt, gtx}) {
+  const std::string hf2 = Dir.File("claims.hf2");
+  WriteFile(hf2, lwgis::ClaimingHf2());
+  for (const std::string& file : {shift, sparse, dem, bt, gtx, hf2}) {
     SCOPED_TRACE(file);
     ASSERT_TRUE(fs::exists(file));
     Choose(file, 0, 0);
@@ -540,4 +543,110 @@ TEST_F(TGISImport, NonFiniteScaleOffsetOrPixelSizeIsRefused) {
     EXPECT_EQ(Doc.HeightScale, 0.5f);
     EXPECT_EQ(Doc.TerrainWidth, 100.0f);
   }
+}
+
+// Small netCDF DEMs import their heights and extent: written byte by byte in the classic format
+// and its 64-bit offset form, and by GDAL in the HDF5-based form. The 64-bit data form passes the
+// look at its header too, and imports wherever GDAL's netCDF driver reads it.
+TEST_F(TGISImport, SmallNetcdfDemsImport) {
+  struct TCase {
+    std::string What, File;
+  };
+  std::vector<TCase> cases;
+  for (int version : {1, 2, 5}) {
+    lwgis::TNetcdfDem dem;
+    dem.Version = version;
+    const std::string file = Dir.File("dem" + std::to_string(version) + ".nc");
+    WriteFile(file, dem.Bytes());
+    cases.push_back({"classic version " + std::to_string(version), file});
+  }
+  const std::string hdf5 = Dir.File("dem-hdf5.nc");
+  ShellOutput("gdal_translate -q -of netCDF -co FORMAT=NC4 " +
+              Quote(MakeRaster(Dir, "dem-hdf5", {"100 200 300", "400 500 600"}, 3, "-ot Int16", 30.0)) + " " +
+              Quote(hdf5) + " 2>&1");
+  cases.push_back({"HDF5-based", hdf5});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_TRUE(fs::exists(c.File));
+    TFakeHost doc{6, 5};
+    doc.RegistryKey = Doc.RegistryKey;
+    Dialogs.Messages.clear();
+    Choose(c.File, 0, 0);
+    Run(&doc.Table, 0);
+    if (c.What == "classic version 5" && !Dialogs.Messages.empty()) {
+      EXPECT_EQ(Dialogs.Messages[0].Text, "File type not recognised") << "GDAL here reads no 64-bit data form";
+      continue;
+    }
+    ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
+    EXPECT_EQ(std::vector<int16_t>(doc.Heights.begin(), doc.Heights.begin() + 3), (std::vector<int16_t>{100, 200, 300}));
+    EXPECT_EQ(std::vector<int16_t>(doc.Heights.begin() + 6, doc.Heights.begin() + 9), (std::vector<int16_t>{400, 500, 600}));
+    EXPECT_EQ(doc.Log, (std::vector<std::string>{"SetHeightScale 1", "SetTileSize 90"}));
+  }
+}
+
+// A netCDF header claiming more than its file holds is refused before GDAL opens the file, with
+// the map left alone: netCDF's library reads past a file's end as zeros and reserves whatever a
+// header claims, which for these files of a few hundred bytes took 1.2 s and 240 MB (an attribute
+// of 100 million characters), 9 s and 2.6 GB (50 million dimensions), or took hundreds of
+// megabytes for an attribute's name. An HDF5-based netCDF file cut short of the end its
+// superblock gives is refused the same way.
+TEST_F(TGISImport, ANetcdfHeaderClaimingMoreThanItsFileHoldsIsRefused) {
+  struct TCase {
+    std::string What;
+    lwgis::TNetcdfDem Dem;
+  };
+  const uint64_t kHundredMillion = 100000000;
+  const TCase cases[] = {
+      {"an attribute of 100 million characters", {1, 2, 11, kHundredMillion}},
+      {"an attribute name of 100 million bytes", {1, 2, kHundredMillion, 6}},
+      {"50 million dimensions", {1, kHundredMillion / 2, 11, 6}},
+      {"50 million dimensions, 64-bit offsets", {2, kHundredMillion / 2, 11, 6}},
+      {"50 million dimensions, 64-bit data", {5, kHundredMillion / 2, 11, 6}},
+      {"a name longer than netCDF allows, within the file", {1, 2, 257, 6}},
+  };
+  const std::vector<int16_t> before = Doc.Heights;
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const TCase& c : cases) {
+    const std::string file = Dir.File("claims" + std::to_string(files.size()) + ".nc");
+    WriteFile(file, c.Dem.Bytes());
+    files.emplace_back(c.What, file);
+  }
+  const std::string whole = Dir.File("whole-hdf5.nc");
+  ShellOutput("gdal_translate -q -of netCDF -co FORMAT=NC4 " +
+              Quote(MakeRaster(Dir, "whole-hdf5", {"1 2 3", "4 5 6"}, 3, "-ot Int16")) + " " + Quote(whole) + " 2>&1");
+  std::vector<uint8_t> bytes = ReadFile(whole);
+  ASSERT_GT(bytes.size(), 1000u);
+  bytes.resize(bytes.size() / 2);
+  const std::string cut = Dir.File("cut-hdf5.nc");
+  WriteFile(cut, bytes);
+  files.emplace_back("an HDF5-based file cut in half", cut);
+  for (const auto& [what, file] : files) {
+    SCOPED_TRACE(what);
+    Dialogs.Messages.clear();
+    Choose(file, 0, 0);
+    Run(&Doc.Table, 0);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Dialogs.Messages[0].Text, "The file could not be read: " + file);
+    EXPECT_EQ(Doc.Heights, before);
+    EXPECT_TRUE(Doc.Log.empty());
+  }
+}
+
+// An ENVI raster whose header names a projection the projection database lacks imports its
+// heights and extent. The import never uses a projection and never looks one up, where GDAL's
+// ENVI driver would search the whole database for this one (a third of a second; the benchmark
+// measures it).
+TEST_F(TGISImport, AnEnviRasterNamingAnUnknownProjectionImports) {
+  const std::string raster = Dir.File("envi.img");
+  TPack p;
+  for (int16_t v = 1; v <= 12; ++v) p.U16(uint16_t(v));
+  WriteFile(raster, p.Bytes);
+  const std::string header = lwgis::EnviHeaderNamingAnUnknownProjection();
+  WriteFile(Dir.File("envi.hdr"), std::vector<uint8_t>(header.begin(), header.end()));
+  Choose(raster, 0, 0);
+  Run(&Doc.Table, 0);
+  ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
+  EXPECT_EQ(Row(0), (std::vector<int16_t>{1, 2, 3, 4, 104, 105}));
+  EXPECT_EQ(Row(2), (std::vector<int16_t>{9, 10, 11, 12, 116, 117}));
+  EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SetHeightScale 1", "SetTileSize 120"}));
 }

@@ -1,0 +1,170 @@
+#include "plugins/mapwell/HeaderClaims.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// netCDF's own limits on what its writers make: longer names, and more dimensions, attributes or
+// variables than these, come from a damaged header, never from a file netCDF wrote.
+constexpr uint64_t kMaxName = 256;
+constexpr uint64_t kMaxDimensions = 1024;
+constexpr uint64_t kMaxAttributes = 8192;
+constexpr uint64_t kMaxVariables = 8192;
+constexpr uint64_t kMaxVariableDimensions = 1024;
+
+struct TFileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using TFile = std::unique_ptr<std::FILE, TFileCloser>;
+
+// Reads a header front to back and fails, rather than inventing bytes, at the file's end.
+class THeader {
+ public:
+  THeader(std::FILE* file, uint64_t size) : File(file), Size(size) {}
+  uint64_t Left() const { return Size - At; }
+  bool Bytes(void* to, uint64_t n) {
+    if (n > Left() || std::fread(to, 1, size_t(n), File) != n) return false;
+    At += n;
+    return true;
+  }
+  bool Skip(uint64_t n) { return n <= Left() && Seek(At + n); }
+  bool Seek(uint64_t to) {
+    if (to > Size || fseeko(File, off_t(to), SEEK_SET) != 0) return false;
+    At = to;
+    return true;
+  }
+  // An unsigned number of the given bytes, big-endian.
+  bool Big(uint64_t& v, int bytes) {
+    uint8_t b[8];
+    if (!Bytes(b, uint64_t(bytes))) return false;
+    v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | b[i];
+    return true;
+  }
+
+ private:
+  std::FILE* File;
+  uint64_t Size;
+  uint64_t At = 0;
+};
+
+uint64_t Padded(uint64_t n) { return n + (4 - n % 4) % 4; }
+
+// The header of a classic netCDF file: its dimensions, global attributes and variables, each list
+// a tag and a count, each entry named. Version 1 keeps counts and sizes in 4 bytes and data offsets
+// in 4; version 2 its data offsets in 8; version 5 everything in 8.
+bool ClassicNetcdfFits(THeader& h, int version) {
+  const int countBytes = version == 5 ? 8 : 4;
+  const int offsetBytes = version == 1 ? 4 : 8;
+  const uint32_t maxType = version == 5 ? 11 : 6;
+  uint64_t dimensions = 0;
+  auto count = [&](uint64_t& n) { return h.Big(n, countBytes); };
+  // A list is absent (two zeros) or its tag and a count within the limit.
+  auto list = [&](uint64_t tag, uint64_t limit, uint64_t& n) {
+    uint64_t t = 0;
+    if (!h.Big(t, 4) || !count(n)) return false;
+    return t == 0 ? n == 0 : t == tag && n <= limit;
+  };
+  auto name = [&] {
+    uint64_t length = 0;
+    return count(length) && length <= kMaxName && h.Skip(Padded(length));
+  };
+  auto attributes = [&] {
+    uint64_t n = 0;
+    if (!list(0x0C, kMaxAttributes, n)) return false;
+    for (uint64_t i = 0; i < n; ++i) {
+      uint64_t type = 0, values = 0;
+      if (!name() || !h.Big(type, 4) || !count(values) || type < 1 || type > maxType) return false;
+      // byte, char, short, int, float, double, ubyte, ushort, uint, int64, uint64
+      static constexpr uint64_t kTypeBytes[12] = {0, 1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
+      if (values > h.Left() / kTypeBytes[type] || !h.Skip(Padded(values * kTypeBytes[type]))) return false;
+    }
+    return true;
+  };
+  uint64_t records = 0, n = 0;
+  if (!count(records) || !list(0x0A, kMaxDimensions, dimensions)) return false;
+  for (uint64_t i = 0; i < dimensions; ++i) {
+    uint64_t length = 0;
+    if (!name() || !count(length)) return false;
+  }
+  if (!attributes() || !list(0x0B, kMaxVariables, n)) return false;
+  for (uint64_t i = 0; i < n; ++i) {
+    uint64_t rank = 0, type = 0, size = 0, begin = 0;
+    if (!name() || !count(rank) || rank > kMaxVariableDimensions) return false;
+    for (uint64_t d = 0; d < rank; ++d) {
+      uint64_t id = 0;
+      if (!count(id) || id >= dimensions) return false;
+    }
+    if (!attributes() || !h.Big(type, 4) || type < 1 || type > maxType || !count(size) || !h.Big(begin, offsetBytes))
+      return false;
+  }
+  return true;
+}
+
+// An HDF5 file (netCDF-4 keeps its files in HDF5) says in its superblock where the file ends; a
+// file shorter than that is cut short. Superblock versions 0 and 1 keep the end address third of
+// their addresses at byte 24 or 28, versions 2 and 3 third at byte 12; addresses are little-endian
+// of the size the superblock gives. Other versions, and address sizes HDF5 does not write, are left
+// to the HDF5 library.
+bool Hdf5Fits(THeader& h, uint64_t size) {
+  uint8_t s[64];
+  if (!h.Bytes(s, 16)) return false;
+  const int version = s[8];
+  if (version > 3) return true;
+  const int offsetBytes = version < 2 ? s[13] : s[9];
+  if (offsetBytes != 2 && offsetBytes != 4 && offsetBytes != 8) return true;
+  const uint64_t first = version == 0 ? 24 : version == 1 ? 28 : 12;
+  const uint64_t end = first + 3 * uint64_t(offsetBytes);
+  if (!h.Bytes(s + 16, end - 16)) return false;
+  auto address = [&](uint64_t at) {
+    uint64_t v = 0;
+    for (int i = offsetBytes; i-- > 0;) v = v << 8 | s[at + uint64_t(i)];
+    return v;
+  };
+  const uint64_t undefined = offsetBytes == 8 ? UINT64_MAX : (uint64_t(1) << (8 * offsetBytes)) - 1;
+  const uint64_t base = address(first), eof = address(first + 2 * uint64_t(offsetBytes));
+  if (eof == undefined) return true;
+  return base <= size && eof <= size - base;
+}
+
+// An HF2 heightfield keeps its samples in square tiles of the side its header gives, each tile its
+// 4-byte scale and offset, then each of its lines a byte naming its delta size, a 4-byte first
+// value and a delta of at least a byte for every further sample: at least 8 bytes a tile and 4 a
+// line beyond a byte a sample. GDAL's driver walks every tile the header claims as it opens the
+// file, millions of them for a header of a few dozen bytes.
+bool Hf2Fits(THeader& h) {
+  uint8_t s[28];
+  if (!h.Bytes(s, sizeof s)) return false;
+  auto little = [&](int at, int bytes) {
+    uint64_t v = 0;
+    for (int i = bytes; i-- > 0;) v = v << 8 | s[at + i];
+    return v;
+  };
+  const uint64_t width = little(6, 4), height = little(10, 4), tile = little(14, 2), extended = little(24, 4);
+  if (tile == 0) return false;
+  const double across = double((width + tile - 1) / tile), down = double((height + tile - 1) / tile);
+  const double least = double(sizeof s) + double(extended) + 8 * across * down + 4 * double(height) * across +
+                       double(width) * double(height);
+  return least <= double(h.Left() + sizeof s);
+}
+
+}  // namespace
+
+bool HeaderClaimsFit(const std::string& fileName) {
+  const TFile file(std::fopen(fileName.c_str(), "rb"));
+  if (!file || fseeko(file.get(), 0, SEEK_END) != 0) return true;
+  const off_t end = ftello(file.get());
+  if (end < 8 || fseeko(file.get(), 0, SEEK_SET) != 0) return true;
+  const uint64_t size = uint64_t(end);
+  THeader h(file.get(), size);
+  uint8_t magic[8];
+  if (!h.Bytes(magic, 8)) return true;
+  if (std::memcmp(magic, "CDF", 3) == 0 && (magic[3] == 1 || magic[3] == 2 || magic[3] == 5))
+    return h.Seek(4) && ClassicNetcdfFits(h, magic[3]);
+  if (std::memcmp(magic, "\x89HDF\r\n\x1a\n", 8) == 0) return h.Seek(0) && Hdf5Fits(h, size);
+  if (std::memcmp(magic, "HF2\0", 4) == 0) return h.Seek(0) && Hf2Fits(h);
+  return true;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// A look at a raster file's own header before GDAL opens it, for the formats whose libraries trust
+// the header's counts and lengths while they open the file: reading past the end of a file gives
+// them zeros, not an error, so a claim of millions of entries in a file of a few kilobytes costs
+// seconds and hundreds of megabytes before GDAL hands anything back.
+#include <string>
+
+// False when the file is a netCDF file (classic, 64-bit offset, 64-bit data, or HDF5-based) or an
+// HF2 heightfield whose header claims more than its bytes hold, or a netCDF header with more
+// entries or longer names than netCDF itself ever writes. True for every other file, which is left
+// to GDAL.
+bool HeaderClaimsFit(const std::string& fileName);
