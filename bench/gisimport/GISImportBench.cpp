@@ -134,6 +134,11 @@ void BM_RefusedNetcdfClaimingDimensions(benchmark::State& state) {
   dem.Dimensions = 50000000;
   Refusal(state, Write("dimensions.nc", dem.Bytes()));
 }
+// A vertical datum grid header of 40 bytes claiming 3 rows of 117,440,767 Float32 samples, a
+// 470 MB row that GDAL reserves as it opens the file.
+void BM_RefusedGtxClaimingALongRow(benchmark::State& state) {
+  Refusal(state, Write("row.gtx", lwgis::ClaimingGtx(3, 117440767)));
+}
 // An HF2 header of 28 bytes claiming eleven million tiles, which GDAL's driver walks as it opens.
 void BM_RefusedHf2ClaimingTiles(benchmark::State& state) {
   Refusal(state, Write("claims.hf2", lwgis::ClaimingHf2()));
@@ -152,6 +157,7 @@ BENCHMARK(BM_RefusedBtClaimingBillions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGtxClaimingBillions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedNetcdfClaimingALongAttribute)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedNetcdfClaimingDimensions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedGtxClaimingALongRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedHf2ClaimingTiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnviNamingAnUnknownProjection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedInfiniteOffset)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "plugins/mapwell/HeaderClaims.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -151,6 +152,24 @@ bool Hf2Fits(THeader& h) {
   return least <= double(h.Left() + sizeof s);
 }
 
+// A vertical datum grid (.gtx) is a 40-byte big-endian header, whose last two numbers are its rows
+// and columns, and then every sample, in at least 4 bytes. GDAL's driver reserves a whole row as
+// it opens the file.
+bool GtxFits(THeader& h) {
+  uint64_t rows = 0, columns = 0;
+  if (!h.Seek(32) || !h.Big(rows, 4) || !h.Big(columns, 4)) return true;
+  if (rows >= 0x80000000u || columns >= 0x80000000u) return true;  // negative: GDAL refuses them itself
+  return 4 * double(rows) * double(columns) <= double(h.Left());
+}
+
+bool EndsWith(const std::string& name, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  if (name.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != suffix[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 bool HeaderClaimsFit(const std::string& fileName) {
@@ -166,5 +185,7 @@ bool HeaderClaimsFit(const std::string& fileName) {
     return h.Seek(4) && ClassicNetcdfFits(h, magic[3]);
   if (std::memcmp(magic, "\x89HDF\r\n\x1a\n", 8) == 0) return h.Seek(0) && Hdf5Fits(h, size);
   if (std::memcmp(magic, "HF2\0", 4) == 0) return h.Seek(0) && Hf2Fits(h);
+  // GDAL knows a vertical datum grid by its name alone.
+  if (EndsWith(fileName, ".gtx")) return GtxFits(h);
   return true;
 }

@@ -5,8 +5,8 @@
 // seconds and hundreds of megabytes before GDAL hands anything back.
 #include <string>
 
-// False when the file is a netCDF file (classic, 64-bit offset, 64-bit data, or HDF5-based) or an
-// HF2 heightfield whose header claims more than its bytes hold, or a netCDF header with more
-// entries or longer names than netCDF itself ever writes. True for every other file, which is left
-// to GDAL.
+// False when the file is a netCDF file (classic, 64-bit offset, 64-bit data, or HDF5-based), an
+// HF2 heightfield or a vertical datum grid whose header claims more than its bytes hold, or a
+// netCDF header with more entries or longer names than netCDF itself ever writes. True for every
+// other file, which is left to GDAL.
 bool HeaderClaimsFit(const std::string& fileName);

@@ -3,6 +3,7 @@
 #include <cpl_vsi.h>
 #include <gdal_priv.h>
 #include <ogr_srs_api.h>
+#include <cpl_string.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Dialogs.h"
@@ -124,6 +127,128 @@ bool ClaimsFitTheFile(GDALDataset& data, GDALRasterBand& band, const std::string
 // A height the editor can hold: its heights and world are single floats.
 bool FiniteHeight(double v) { return std::abs(v) <= double(FLT_MAX); }
 
+// What the import takes from a raster: every row that can land inside the largest map the import
+// may ask for, read whole, with what places them; or the message telling why it takes nothing.
+struct TRasterRead {
+  std::string Refusal;
+  bool RefusedByItsDriver = false;  // a driver took the file for its own but did not open it
+  int64_t Width = 0, Height = 0, Cols = 0, Rows = 0;
+  std::vector<int32_t> Samples;  // Rows x Cols
+  double Scale = 1, Offset = 0, NoData = 0;
+  bool HasNoData = false;
+  bool Placed = false;  // whether the raster has a pixel size
+  double PixelWidth = 1;
+  double Lowest = INFINITY, Highest = -INFINITY;  // of the heights read, the missing ones aside
+  bool AnyMissing = false;
+  bool Missing(int32_t raw) const { return HasNoData && double(raw) == NoData; }
+  std::string BadHeights(const std::string& fileName) const {
+    return "The heights of " + fileName + " cannot be imported: its scale " + Number(Scale) + " and offset " +
+           Number(Offset) + " do not give finite heights and a positive height scale.";
+  }
+};
+
+// Opens and reads the raster for a map of w x h at (startX, startY). GDAL's error handlers are each
+// thread's own, so it keeps GDAL quiet itself.
+TRasterRead ReadRaster(const std::string& fileName, int64_t startX, int64_t startY, int64_t w, int64_t h) {
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  struct TPop {
+    ~TPop() { CPLPopErrorHandler(); }
+  } pop;
+  TRasterRead read;
+  TDataset data(GDALDataset::FromHandle(GDALOpen(fileName.c_str(), GA_ReadOnly)));
+  if (!data) {
+    read.RefusedByItsDriver = GDALIdentifyDriver(fileName.c_str(), nullptr) != nullptr;
+    read.Refusal = "File type not recognised";
+    return read;
+  }
+  const int64_t rx = read.Width = data->GetRasterXSize(), ry = read.Height = data->GetRasterYSize();
+  const int bands = data->GetRasterCount();
+  if (rx < 1 || ry < 1 || bands < 1) {
+    read.Refusal = "File type not recognised";
+    return read;
+  }
+  const int64_t needW = rx + startX, needH = ry + startY;
+
+  // Each band overwrites every sample the one before wrote, so the heights are the last band's.
+  GDALRasterBand* band = data->GetRasterBand(bands);
+  read.Offset = band->GetOffset();
+  read.Scale = band->GetScale();
+  int hasNoData = 0;
+  read.NoData = band->GetNoDataValue(&hasNoData);
+  read.HasNoData = hasNoData != 0;
+  const int64_t cols = read.Cols =
+      std::min(rx, std::max<int64_t>(0, std::max(w, std::min(needW, kMaxImportSide)) - startX));
+  const int64_t rows = read.Rows =
+      cols == 0 ? 0 : std::min(ry, std::max<int64_t>(0, std::max(h, std::min(needH, kMaxImportSide)) - startY));
+  // Every sample read comes from the file's bytes: a claim beyond them is refused before any read,
+  // which would cost time and memory far beyond what the file holds.
+  const std::string unreadable = "The file could not be read: " + fileName;
+  if (!ClaimsFitTheFile(*data, *band, fileName, double(cols) * double(rows))) {
+    read.Refusal = unreadable;
+    return read;
+  }
+  // The heights are value x scale + offset and the height scale is the scale's: each must be a
+  // finite number, the scale a positive one. The map is left as it was otherwise.
+  if (!(std::isfinite(read.Scale) && read.Scale > 0 && FiniteHeight(read.Offset))) {
+    read.Refusal = read.BadHeights(fileName);
+    return read;
+  }
+  // The extent the pixel size gives must be a finite, positive width.
+  double transform[6] = {0, 1, 0, 0, 0, 1};
+  read.Placed = data->GetGeoTransform(transform) == CE_None;
+  read.PixelWidth = transform[1];
+  const float tileSize = static_cast<float>(double(needW) * transform[1]);
+  if (read.Placed && !(std::isfinite(transform[1]) && std::isfinite(tileSize) && tileSize > 0)) {
+    read.Refusal = "The extent of " + fileName + " cannot be imported: its pixel size " + Number(transform[1]) +
+                   " does not give a finite, positive terrain width.";
+    return read;
+  }
+  // Rows are read as 32-bit integers, so a raster of fractional heights is cut toward zero before
+  // its scale and offset apply. Every row is read once and kept, so the map changes only after the
+  // whole raster was read, and the raster's own lowest and highest values choose the mapping.
+  try {
+    read.Samples.resize(size_t(cols) * size_t(rows));
+  } catch (const std::bad_alloc&) {
+    read.Refusal = "There is not enough memory to import " + fileName;
+    return read;
+  }
+  for (int64_t r = 0; r < rows; ++r) {
+    int32_t* row = read.Samples.data() + size_t(r) * size_t(cols);
+    if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row, int(cols), 1, GDT_Int32, 0, 0) != CE_None) {
+      read.Refusal = unreadable;
+      return read;
+    }
+    for (int64_t c = 0; c < cols; ++c) {
+      if (read.Missing(row[c])) {
+        read.AnyMissing = true;
+        continue;
+      }
+      const double v = row[c] * read.Scale + read.Offset;
+      if (!FiniteHeight(v)) {
+        read.Refusal = read.BadHeights(fileName);
+        return read;
+      }
+      read.Lowest = std::min(read.Lowest, v);
+      read.Highest = std::max(read.Highest, v);
+    }
+  }
+  return read;
+}
+
+// The import reads heights and extents, never a projection, yet drivers such as ENVI's search the
+// whole projection database for the best match of a projection a header names, a third of a
+// second for a name the database lacks. Files are opened with the database looked for where no
+// file can be (under a device), so every such search ends at once and the projection stays empty.
+// GDAL keeps a projection context for each thread, which keeps the database open once it found it:
+// this thread's never does, while a thread of its own may (see ImportRaster).
+const char* const kNoProjectionDatabase[] = {"/dev/null", nullptr};
+
+// The search paths the process had, for the threads that need the database.
+const CPLStringList& ProjectionDatabasePaths() {
+  static const CPLStringList paths(OSRGetPROJSearchPaths(), true);
+  return paths;
+}
+
 }  // namespace
 
 void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY) {
@@ -131,117 +256,39 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   static std::once_flag configured;
   std::call_once(configured, [] {
     GDALSetCacheMax64(kBlockCacheBytes);
-    // The import reads heights and extents, never a projection, yet drivers such as ENVI's search
-    // the whole projection database for the best match of a projection a header names, a third of
-    // a second for a name the database lacks. With the database looked for where no file can be
-    // (under a device), every such search ends at once and the projection is left empty; this must
-    // come before the process's first look-up, after which the database stays open.
-    const char* const nowhere[] = {"/dev/null", nullptr};
-    OSRSetPROJSearchPaths(nowhere);
+    ProjectionDatabasePaths();
+    OSRSetPROJSearchPaths(kNoProjectionDatabase);
   });
-  CPLPushErrorHandler(CPLQuietErrorHandler);
-  struct TPop {
-    ~TPop() { CPLPopErrorHandler(); }
-  } pop;
-  const auto unreadable = [&] { MessageDlg("The file could not be read: " + fileName, TMsgDlgType::Error, mbOK); };
   // Some drivers' libraries spend far beyond a file's bytes on its header's claims while GDAL opens
   // it, before anything here could look at what it opened.
   if (!HeaderClaimsFit(fileName)) {
-    unreadable();
-    return;
-  }
-  TDataset data(GDALDataset::FromHandle(GDALOpen(fileName.c_str(), GA_ReadOnly)));
-  if (!data) {
-    MessageDlg("File type not recognised", TMsgDlgType::Error, mbOK);
-    return;
-  }
-  const int64_t rx = data->GetRasterXSize(), ry = data->GetRasterYSize();
-  const int bands = data->GetRasterCount();
-  if (rx < 1 || ry < 1 || bands < 1) {
-    MessageDlg("File type not recognised", TMsgDlgType::Error, mbOK);
+    MessageDlg("The file could not be read: " + fileName, TMsgDlgType::Error, mbOK);
     return;
   }
   startX = std::max<int32_t>(startX, 0);
   startY = std::max<int32_t>(startY, 0);
   int64_t w = host.GetHeightMapWidth(), h = host.GetHeightMapHeight();
-  const int64_t needW = rx + startX, needH = ry + startY;
-
-  // Each band overwrites every sample the one before wrote, so the heights are the last band's.
-  // Every row that can land inside the largest map the import may ask for is read once before
-  // anything changes, so a damaged file leaves the map as it was.
-  GDALRasterBand* band = data->GetRasterBand(bands);
-  const double offset = band->GetOffset();
-  const double scale = band->GetScale();
-  int hasNoData = 0;
-  const double noData = band->GetNoDataValue(&hasNoData);
-  const int64_t cols = std::min(rx, std::max<int64_t>(0, std::max(w, std::min(needW, kMaxImportSide)) - startX));
-  const int64_t rows = cols == 0 ? 0 : std::min(ry, std::max<int64_t>(0, std::max(h, std::min(needH, kMaxImportSide)) - startY));
-  // Every sample read comes from the file's bytes: a claim beyond them is refused before any read,
-  // which would cost time and memory far beyond what the file holds.
-  if (!ClaimsFitTheFile(*data, *band, fileName, double(cols) * double(rows))) {
-    unreadable();
+  TRasterRead read = ReadRaster(fileName, startX, startY, w, h);
+  if (read.RefusedByItsDriver) {
+    // A driver may refuse a file whose projection it cannot look up (SIGDEM's needs the EPSG code a
+    // file names): such a file is opened once more with the database, on a thread whose projection
+    // context, and the database it opens, end with it.
+    OSRSetPROJSearchPaths(ProjectionDatabasePaths().List());
+    std::thread([&] { read = ReadRaster(fileName, startX, startY, w, h); }).join();
+    OSRSetPROJSearchPaths(kNoProjectionDatabase);
+  }
+  if (!read.Refusal.empty()) {
+    MessageDlg(read.Refusal, TMsgDlgType::Error, mbOK);
     return;
   }
-  // The heights are value x scale + offset and the height scale is the scale's: each must be a
-  // finite number, the scale a positive one. The map is left as it was otherwise.
-  const auto badHeights = [&] {
-    MessageDlg("The heights of " + fileName + " cannot be imported: its scale " + Number(scale) + " and offset " +
-                   Number(offset) + " do not give finite heights and a positive height scale.",
-               TMsgDlgType::Error, mbOK);
-  };
-  if (!(std::isfinite(scale) && scale > 0 && FiniteHeight(offset))) {
-    badHeights();
-    return;
-  }
-  // The extent the pixel size gives must be a finite, positive width.
-  double transform[6] = {0, 1, 0, 0, 0, 1};
-  const bool placed = data->GetGeoTransform(transform) == CE_None;
-  const float tileSize = static_cast<float>(double(needW) * transform[1]);
-  if (placed && !(std::isfinite(transform[1]) && std::isfinite(tileSize) && tileSize > 0)) {
-    MessageDlg("The extent of " + fileName + " cannot be imported: its pixel size " + Number(transform[1]) +
-                   " does not give a finite, positive terrain width.",
-               TMsgDlgType::Error, mbOK);
-    return;
-  }
-  // Rows are read as 32-bit integers, so a raster of fractional heights is cut toward zero before
-  // its scale and offset apply. Every row is read once and kept, so the map changes only after the
-  // whole raster was read, and the raster's own lowest and highest values choose the mapping.
-  std::vector<int32_t> raster;
-  try {
-    raster.resize(size_t(cols) * size_t(rows));
-  } catch (const std::bad_alloc&) {
-    MessageDlg("There is not enough memory to import " + fileName, TMsgDlgType::Error, mbOK);
-    return;
-  }
-  auto missing = [&](int32_t raw) { return hasNoData && double(raw) == noData; };
-  double lowest = INFINITY, highest = -INFINITY;
-  bool anyMissing = false;
-  for (int64_t r = 0; r < rows; ++r) {
-    int32_t* row = raster.data() + size_t(r) * size_t(cols);
-    if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row, int(cols), 1, GDT_Int32, 0, 0) != CE_None) {
-      unreadable();
-      return;
-    }
-    for (int64_t c = 0; c < cols; ++c) {
-      if (missing(row[c])) {
-        anyMissing = true;
-        continue;
-      }
-      const double v = row[c] * scale + offset;
-      if (!FiniteHeight(v)) {
-        badHeights();
-        return;
-      }
-      lowest = std::min(lowest, v);
-      highest = std::max(highest, v);
-    }
-  }
-  const TSampleMapping mapping = MappingFor(lowest, highest);
+  const int64_t needW = read.Width + startX, needH = read.Height + startY;
+  const int64_t cols = read.Cols, rows = read.Rows;
+  const TSampleMapping mapping = MappingFor(read.Lowest, read.Highest);
   // The height scale goes with the step, so a sample times the height scale stays what the band's
   // scale makes of the raster's values.
-  const float heightScale = static_cast<float>(scale * mapping.Step);
+  const float heightScale = static_cast<float>(read.Scale * mapping.Step);
   if (!(std::isfinite(heightScale) && heightScale > 0)) {
-    badHeights();
+    MessageDlg(read.BadHeights(fileName), TMsgDlgType::Error, mbOK);
     return;
   }
 
@@ -260,16 +307,16 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   // A missing value is 0 where the values keep their heights; where they were moved or spread,
   // 0 may stand for no height of the file, so it takes the lowest height the values were given
   // (sea and voids are most often what a raster leaves without data).
-  const int32_t missingSample = mapping.Identity() ? 0 : mapping(lowest);
+  const int32_t missingSample = mapping.Identity() ? 0 : mapping(read.Lowest);
   for (int64_t r = 0; r < rows && r + startY < h; ++r) {
-    const int32_t* row = raster.data() + size_t(r) * size_t(cols);
+    const int32_t* row = read.Samples.data() + size_t(r) * size_t(cols);
     for (int64_t c = 0; c < cols && c + startX < w; ++c)
       host.SetHeight(int32_t(c + startX), int32_t(r + startY),
-                     missing(row[c]) ? missingSample : mapping(row[c] * scale + offset));
+                     read.Missing(row[c]) ? missingSample : mapping(row[c] * read.Scale + read.Offset));
   }
 
-  if (placed) host.SetTileSize(tileSize);
+  if (read.Placed) host.SetTileSize(static_cast<float>(double(needW) * read.PixelWidth));
   if (!mapping.Identity())
-    MessageDlg(MappingMessage(mapping, lowest, highest, anyMissing, missingSample), TMsgDlgType::Information, mbOK,
-               "Import");
+    MessageDlg(MappingMessage(mapping, read.Lowest, read.Highest, read.AnyMissing, missingSample),
+               TMsgDlgType::Information, mbOK, "Import");
 }

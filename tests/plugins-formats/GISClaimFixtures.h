@@ -44,8 +44,9 @@ inline std::vector<uint8_t> ClaimingBt() {
 }
 
 // A vertical datum grid (.gtx) header of 40 bytes and no samples, big-endian, claiming 303,174,162
-// rows of as many Float32 samples; GDAL reserves a whole row's buffer (1.2 GB) as it opens it.
-inline std::vector<uint8_t> ClaimingGtx() {
+// rows of as many Float32 samples, or the rows and columns given; GDAL reserves a whole row's
+// buffer (1.2 GB here) as it opens it.
+inline std::vector<uint8_t> ClaimingGtx(int32_t rows = 303174162, int32_t columns = 303174162) {
   std::vector<uint8_t> g;
   auto put = [&](auto v) {
     uint8_t bytes[sizeof v];
@@ -53,7 +54,7 @@ inline std::vector<uint8_t> ClaimingGtx() {
     for (size_t i = sizeof v; i-- > 0;) g.push_back(bytes[i]);
   };
   put(4000015.0), put(500015.0), put(30.0), put(30.0);  // south-west corner, spacings
-  put(int32_t(303174162)), put(int32_t(303174162));      // rows, columns
+  put(rows), put(columns);
   return g;
 }
 

@@ -435,8 +435,9 @@ TEST_F(TGISImport, TheExportNeverWritesPastTheCallersBuffer) {
 // size with no block written (which would be read as invented zeros into a map of that size), and a
 // USGS DEM, a BT and a vertical datum grid of about a kilobyte or less claiming billions of samples,
 // whose native blocks (the whole raster, a whole column, a whole row) GDAL would read for the first
-// row, and an HF2 header of 28 bytes claiming eleven million tiles, which GDAL would walk as it opens
-// the file (1.6 s). How long a refusal takes
+// row; a vertical datum grid claiming 3 rows of 117 million samples, a row of which GDAL reserves as
+// it opens the file, and an HF2 header of 28 bytes claiming eleven million tiles, which GDAL would
+// walk as it opens the file (1.6 s), are refused before GDAL opens them. How long a refusal takes
 // and what memory it costs is measured by the plug-in formats benchmark.
 TEST_F(TGISImport, ARasterLargerThanItsBytesCanHoldIsRefused) {
   const std::vector<int16_t> before = Doc.Heights;
@@ -458,9 +459,11 @@ TEST_F(TGISImport, ARasterLargerThanItsBytesCanHoldIsRefused) {
   WriteFile(bt, lwgis::ClaimingBt());
   const std::string gtx = Dir.File("claims.gtx");
   WriteFile(gtx, lwgis::ClaimingGtx());
+  const std::string row = Dir.File("row.gtx");
+  WriteFile(row, lwgis::ClaimingGtx(3, 117440767));
   const std::string hf2 = Dir.File("claims.hf2");
   WriteFile(hf2, lwgis::ClaimingHf2());
-  for (const std::string& file : {shift, sparse, dem, bt, gtx, hf2}) {
+  for (const std::string& file : {shift, sparse, dem, bt, gtx, row, hf2}) {
     SCOPED_TRACE(file);
     ASSERT_TRUE(fs::exists(file));
     Choose(file, 0, 0);
@@ -649,4 +652,19 @@ TEST_F(TGISImport, AnEnviRasterNamingAnUnknownProjectionImports) {
   EXPECT_EQ(Row(0), (std::vector<int16_t>{1, 2, 3, 4, 104, 105}));
   EXPECT_EQ(Row(2), (std::vector<int16_t>{9, 10, 11, 12, 116, 117}));
   EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SetHeightScale 1", "SetTileSize 120"}));
+}
+
+// A SIGDEM raster naming an EPSG code imports, though GDAL's SIGDEM driver refuses a file whose
+// code it cannot look up in the projection database, which the import otherwise does without.
+TEST_F(TGISImport, ARasterWhoseDriverNeedsTheProjectionDatabaseImports) {
+  const std::string sigdem = Dir.File("utm.sigdem");
+  ShellOutput("gdal_translate -q -of SIGDEM -a_srs EPSG:32610 " +
+              Quote(MakeRaster(Dir, "utm", {"1 2 3", "4 5 6"}, 3, "-ot Int16", 30.0)) + " " + Quote(sigdem) + " 2>&1");
+  ASSERT_TRUE(fs::exists(sigdem));
+  Choose(sigdem, 0, 0);
+  Run(&Doc.Table, 0);
+  ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
+  EXPECT_EQ(Row(0), (std::vector<int16_t>{1, 2, 3, 103, 104, 105}));
+  EXPECT_EQ(Row(1), (std::vector<int16_t>{4, 5, 6, 109, 110, 111}));
+  EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SetHeightScale 1", "SetTileSize 90"}));
 }
