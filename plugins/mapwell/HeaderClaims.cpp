@@ -1,10 +1,12 @@
 #include "plugins/mapwell/HeaderClaims.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -21,19 +23,27 @@ struct TFileCloser {
 };
 using TFile = std::unique_ptr<std::FILE, TFileCloser>;
 
-// Reads a header front to back and fails, rather than inventing bytes, at the file's end.
+// Reads a header front to back through a buffer of its own (a header is walked in steps of a few
+// bytes) and fails, rather than inventing bytes, at the file's end.
 class THeader {
  public:
   THeader(std::FILE* file, uint64_t size) : File(file), Size(size) {}
   uint64_t Left() const { return Size - At; }
   bool Bytes(void* to, uint64_t n) {
-    if (n > Left() || std::fread(to, 1, size_t(n), File) != n) return false;
+    if (n > Left()) return false;
+    if (At < Start || At + n > Start + Buffer.size()) {
+      Buffer.resize(size_t(std::min<uint64_t>(std::max<uint64_t>(n, kChunk), Left())));
+      if (fseeko(File, off_t(At), SEEK_SET) != 0 || std::fread(Buffer.data(), 1, Buffer.size(), File) != Buffer.size())
+        return false;
+      Start = At;
+    }
+    std::memcpy(to, Buffer.data() + (At - Start), size_t(n));
     At += n;
     return true;
   }
   bool Skip(uint64_t n) { return n <= Left() && Seek(At + n); }
   bool Seek(uint64_t to) {
-    if (to > Size || fseeko(File, off_t(to), SEEK_SET) != 0) return false;
+    if (to > Size) return false;
     At = to;
     return true;
   }
@@ -47,9 +57,12 @@ class THeader {
   }
 
  private:
+  static constexpr uint64_t kChunk = 64 * 1024;
   std::FILE* File;
   uint64_t Size;
   uint64_t At = 0;
+  std::vector<uint8_t> Buffer;
+  uint64_t Start = 0;  // where in the file the buffer begins
 };
 
 uint64_t Padded(uint64_t n) { return n + (4 - n % 4) % 4; }

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -131,7 +132,7 @@ bool FiniteHeight(double v) { return std::abs(v) <= double(FLT_MAX); }
 // may ask for, read whole, with what places them; or the message telling why it takes nothing.
 struct TRasterRead {
   std::string Refusal;
-  bool RefusedByItsDriver = false;  // a driver took the file for its own but did not open it
+  bool RefusedWithoutProjections = false;  // unopened, and the projection library missed its database
   int64_t Width = 0, Height = 0, Cols = 0, Rows = 0;
   std::vector<int32_t> Samples;  // Rows x Cols
   double Scale = 1, Offset = 0, NoData = 0;
@@ -147,17 +148,26 @@ struct TRasterRead {
   }
 };
 
-// Opens and reads the raster for a map of w x h at (startX, startY). GDAL's error handlers are each
-// thread's own, so it keeps GDAL quiet itself.
+// Keeps GDAL quiet on this thread (its error handlers are each thread's own), noting whether the
+// projection library asked for its database, whose messages GDAL passes on after "PROJ: ".
+struct TQuietGDAL {
+  bool ProjectionsMissed = false;
+  TQuietGDAL() { CPLPushErrorHandlerEx(Note, this); }
+  ~TQuietGDAL() { CPLPopErrorHandler(); }
+  TQuietGDAL(const TQuietGDAL&) = delete;
+  TQuietGDAL& operator=(const TQuietGDAL&) = delete;
+  static void CPL_STDCALL Note(CPLErr, CPLErrorNum, const char* message) {
+    if (std::strncmp(message, "PROJ: ", 6) == 0) static_cast<TQuietGDAL*>(CPLGetErrorHandlerUserData())->ProjectionsMissed = true;
+  }
+};
+
+// Opens and reads the raster for a map of w x h at (startX, startY).
 TRasterRead ReadRaster(const std::string& fileName, int64_t startX, int64_t startY, int64_t w, int64_t h) {
-  CPLPushErrorHandler(CPLQuietErrorHandler);
-  struct TPop {
-    ~TPop() { CPLPopErrorHandler(); }
-  } pop;
+  TQuietGDAL quiet;
   TRasterRead read;
   TDataset data(GDALDataset::FromHandle(GDALOpen(fileName.c_str(), GA_ReadOnly)));
   if (!data) {
-    read.RefusedByItsDriver = GDALIdentifyDriver(fileName.c_str(), nullptr) != nullptr;
+    read.RefusedWithoutProjections = quiet.ProjectionsMissed;
     read.Refusal = "File type not recognised";
     return read;
   }
@@ -269,7 +279,7 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   startY = std::max<int32_t>(startY, 0);
   int64_t w = host.GetHeightMapWidth(), h = host.GetHeightMapHeight();
   TRasterRead read = ReadRaster(fileName, startX, startY, w, h);
-  if (read.RefusedByItsDriver) {
+  if (read.RefusedWithoutProjections) {
     // A driver may refuse a file whose projection it cannot look up (SIGDEM's needs the EPSG code a
     // file names): such a file is opened once more with the database, on a thread whose projection
     // context, and the database it opens, end with it.
