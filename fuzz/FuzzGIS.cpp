@@ -21,7 +21,7 @@
 #include <gdal.h>
 
 // GDAL's drivers reserve buffers from a header's claims while they open a file, before the importer
-// can look at it (a raw raster's line of 300 million samples, a netCDF attribute's claimed length),
+// can look at it (a raw raster's line of 300 million samples),
 // and leave them untouched: in the shipped build that costs address space alone, but the address
 // sanitizer poisons the shadow of every byte, which takes seconds. Allocations beyond 512 MB fail here instead, as GDAL expects
 // any allocation may, so what a run measures is what the importer itself spends.

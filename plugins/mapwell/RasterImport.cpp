@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -284,7 +285,11 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
     // file names): such a file is opened once more with the database, on a thread whose projection
     // context, and the database it opens, end with it.
     OSRSetPROJSearchPaths(ProjectionDatabasePaths().List());
-    std::thread([&] { read = ReadRaster(fileName, startX, startY, w, h); }).join();
+    try {
+      std::thread([&] { read = ReadRaster(fileName, startX, startY, w, h); }).join();
+    } catch (const std::system_error&) {
+      // No thread to spare: the file stays refused as it was.
+    }
     OSRSetPROJSearchPaths(kNoProjectionDatabase);
   }
   if (!read.Refusal.empty()) {

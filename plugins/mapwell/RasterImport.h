@@ -12,5 +12,6 @@ inline constexpr int64_t kMaxImportSide = 16384;
 
 // Shows its own messages. The heightmap, its height scale and its extent change only once the raster
 // has been read whole and its heights, height scale and extent are finite (the scale and extent
-// positive); a file whose size, or native block, is out of proportion with its bytes is never read.
+// positive); a file whose size, or native block, is out of proportion with its bytes is never read,
+// and one whose header claims more than its bytes hold is never opened. No projection is looked up.
 void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY);
