@@ -3,7 +3,6 @@
 #include <cpl_vsi.h>
 #include <gdal_priv.h>
 #include <ogr_srs_api.h>
-#include <cpl_string.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -252,13 +251,9 @@ TRasterRead ReadRaster(const std::string& fileName, int64_t startX, int64_t star
 // file can be (under a device), so every such search ends at once and the projection stays empty.
 // GDAL keeps a projection context for each thread, which keeps the database open once it found it:
 // this thread's never does, while a thread of its own may (see ImportRaster).
+// The paths are GDAL's, which outlive this module's statics when it is unloaded and loaded again,
+// so the database is asked back by going back to the places PROJ looks by itself.
 const char* const kNoProjectionDatabase[] = {"/dev/null", nullptr};
-
-// The search paths the process had, for the threads that need the database.
-const CPLStringList& ProjectionDatabasePaths() {
-  static const CPLStringList paths(OSRGetPROJSearchPaths(), true);
-  return paths;
-}
 
 }  // namespace
 
@@ -267,7 +262,6 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   static std::once_flag configured;
   std::call_once(configured, [] {
     GDALSetCacheMax64(kBlockCacheBytes);
-    ProjectionDatabasePaths();
     OSRSetPROJSearchPaths(kNoProjectionDatabase);
   });
   // Some drivers' libraries spend far beyond a file's bytes on its header's claims while GDAL opens
@@ -284,7 +278,7 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
     // A driver may refuse a file whose projection it cannot look up (SIGDEM's needs the EPSG code a
     // file names): such a file is opened once more with the database, on a thread whose projection
     // context, and the database it opens, end with it.
-    OSRSetPROJSearchPaths(ProjectionDatabasePaths().List());
+    OSRSetPROJSearchPaths(nullptr);
     try {
       std::thread([&] { read = ReadRaster(fileName, startX, startY, w, h); }).join();
     } catch (const std::system_error&) {
