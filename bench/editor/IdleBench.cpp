@@ -54,8 +54,7 @@ void BM_IdleWithSelection(benchmark::State& state) {
   state.counters["cpu_percent_nothing_selected"] = none;
   // 3D frames drawn while the ants ran: none are needed.
   state.counters["frames_3d_with_selection"] = frames;
-  // Near nothing: at most two percent of a core above the window with nothing selected. Not met
-  // while the 3D view composes the whole window through OpenGL at each of the outline's repaints.
+  // Near nothing: at most two percent of a core above the window with nothing selected.
   state.counters["target_percent_above"] = 2;
   form.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
