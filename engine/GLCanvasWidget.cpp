@@ -3,25 +3,37 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
+#include <QWindow>
+#include <algorithm>
 
 #include "engine/RendererBase.h"
 
-TGLCanvasWidget::TGLCanvasWidget(QWidget* parent) : QOpenGLWidget(parent) {
-  setFormat(SurfaceFormat());
-  // The framebuffer is made anew (a new size or pixel ratio): the one remembered may be gone.
-  connect(this, &QOpenGLWidget::resized, this, [this] { Forget(); });
+TGLCanvasWidget::TGLCanvasWidget(QWidget* parent) : QWidget(parent) {
+  // A native window of its own, painted only through OpenGL: the rest of the top-level window
+  // keeps its plain, partial updates. Its siblings stay plain controls (by default they would be
+  // given native windows too).
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+  setAttribute(Qt::WA_NativeWindow);
+  setAttribute(Qt::WA_PaintOnScreen);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 TGLCanvasWidget::~TGLCanvasWidget() {
-  // The base destructor destroys the context after this part is gone: say goodbye now.
-  if (!context()) return;
-  disconnect(context(), nullptr, this, nullptr);
+  if (!FContext) return;
   if (OnContextLost) {
     makeCurrent();
     OnContextLost();
-    doneCurrent();
   }
+  makeCurrent();
+  FFramebuffer.reset();
+  FContext->doneCurrent();
 }
 
 QSurfaceFormat TGLCanvasWidget::SurfaceFormat() {
@@ -33,6 +45,44 @@ QSurfaceFormat TGLCanvasWidget::SurfaceFormat() {
   return format;
 }
 
+bool TGLCanvasWidget::EnsureContext() {
+  if (FContext) return true;
+  auto surface = std::make_unique<QOffscreenSurface>();
+  surface->setFormat(SurfaceFormat());
+  surface->create();
+  auto context = std::make_unique<QOpenGLContext>();
+  context->setFormat(SurfaceFormat());
+  if (!surface->isValid() || !context->create() || !context->makeCurrent(surface.get())) return false;
+  FSurface = std::move(surface);
+  FContext = std::move(context);
+  Forget();
+  EnsureFramebuffer();
+  MakeCurrent();
+  if (OnContextReady) OnContextReady();
+  return true;
+}
+
+void TGLCanvasWidget::EnsureFramebuffer() {
+  int32_t width = 0, height = 0;
+  GetClientSize(width, height);
+  const QSize size(std::max(width, 1), std::max(height, 1));
+  if (FFramebuffer && FFramebuffer->size() == size) return;
+  if (!FContext || !FContext->makeCurrent(FSurface.get())) return;
+  FFramebuffer.reset();
+  FFramebuffer = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::CombinedDepthStencil,
+                                                            GL_TEXTURE_2D, GL_RGBA8);
+  Forget();
+}
+
+GLuint TGLCanvasWidget::defaultFramebufferObject() const { return FFramebuffer ? FFramebuffer->handle() : 0; }
+
+void TGLCanvasWidget::makeCurrent() { MakeCurrent(); }
+
+void TGLCanvasWidget::doneCurrent() {
+  if (FContext && QOpenGLContext::currentContext() == FContext.get()) FContext->doneCurrent();
+  Forget();
+}
+
 void TGLCanvasWidget::GetClientSize(int32_t& width, int32_t& height) const {
   qreal ratio = devicePixelRatioF();
   width = static_cast<int32_t>(this->width() * ratio);
@@ -40,18 +90,14 @@ void TGLCanvasWidget::GetClientSize(int32_t& width, int32_t& height) const {
 }
 
 bool TGLCanvasWidget::MakeCurrent() {
-  // Already current: the context, surface and framebuffer this call last made current, checked
-  // against what is current now without asking the widget again (a current context is valid).
-  if (FSurface && QOpenGLContext::currentContext() == FContext && FContext->surface() == FSurface &&
-      FramebufferBound(FFramebuffer))
+  // Already current: checked against what is current now without asking the driver for more
+  // than the bound framebuffer (a current context is valid).
+  if (FCurrentKnown && QOpenGLContext::currentContext() == FContext.get() &&
+      FContext->surface() == FSurface.get() && FramebufferBound(FFramebuffer->handle()))
     return true;
-  QOpenGLContext* own = context();
-  if (!own || !own->isValid()) return false;
-  makeCurrent();
-  if (!IsCurrent()) return false;
-  FContext = own;
-  FSurface = own->surface();
-  FFramebuffer = defaultFramebufferObject();
+  if (!FContext || !FFramebuffer || !FContext->makeCurrent(FSurface.get())) return false;
+  FContext->functions()->glBindFramebuffer(GL_FRAMEBUFFER, FFramebuffer->handle());
+  FCurrentKnown = true;
   return true;
 }
 
@@ -63,36 +109,14 @@ bool TGLCanvasWidget::FramebufferBound(GLuint framebuffer) {
   return draw == GLint(framebuffer) && read == GLint(framebuffer);
 }
 
-bool TGLCanvasWidget::IsCurrent() const {
-  return context() && QOpenGLContext::currentContext() == context();
-}
+bool TGLCanvasWidget::IsCurrent() const { return FContext && QOpenGLContext::currentContext() == FContext.get(); }
 
 void TGLCanvasWidget::SwapBuffers() {
   if (!FPainting) update();
 }
 
-void TGLCanvasWidget::initializeGL() {
-  // The context is replaced when the widget moves to another top-level window: whatever was made
-  // in the old one goes with it.
-  Forget();
-  connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
-    Forget();
-    if (OnContextLost) {
-      makeCurrent();
-      OnContextLost();
-      doneCurrent();
-    }
-  });
-  if (OnContextReady) OnContextReady();
-}
-
-void TGLCanvasWidget::Forget() {
-  FContext = nullptr;
-  FSurface = nullptr;
-  FFramebuffer = 0;
-}
-
-void TGLCanvasWidget::paintGL() {
+void TGLCanvasWidget::Render() {
+  if (!MakeCurrent()) return;
   if (OnBeforeFrame) OnBeforeFrame();
   FPainting = true;
   if (FCanvas)
@@ -101,4 +125,55 @@ void TGLCanvasWidget::paintGL() {
     OnPaint();
   FPainting = false;
   if (OnFrameDone) OnFrameDone();
+}
+
+void TGLCanvasWidget::Present() {
+  QWindow* window = windowHandle();
+  if (!window || !window->handle() || !window->isExposed() || !FFramebuffer) return;
+  // The native window is made for plain painting; drawing into it through OpenGL asks only that
+  // it say so.
+  if (window->surfaceType() != QSurface::OpenGLSurface) window->setSurfaceType(QSurface::OpenGLSurface);
+  if (!FContext->makeCurrent(window)) return;
+  Forget();
+  QOpenGLExtraFunctions* gl = FContext->extraFunctions();
+  // A blit honours the scissor test, which the renderer may have left on.
+  const bool scissor = gl->glIsEnabled(GL_SCISSOR_TEST);
+  if (scissor) gl->glDisable(GL_SCISSOR_TEST);
+  const QSize size = FFramebuffer->size();
+  gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, FFramebuffer->handle());
+  gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FContext->defaultFramebufferObject());
+  gl->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(), GL_COLOR_BUFFER_BIT,
+                        GL_NEAREST);
+  if (scissor) gl->glEnable(GL_SCISSOR_TEST);
+  FContext->swapBuffers(window);
+}
+
+QImage TGLCanvasWidget::grabFramebuffer() {
+  if (!EnsureContext()) return {};
+  EnsureFramebuffer();
+  Render();
+  if (!MakeCurrent()) return {};
+  const QSize size = FFramebuffer->size();
+  // Read as opaque whatever alpha the frame left, as the window shows it.
+  QImage frame(size, QImage::Format_RGBX8888);
+  FContext->functions()->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  FContext->functions()->glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.bits());
+  return frame.mirrored().convertToFormat(QImage::Format_RGB32);
+}
+
+void TGLCanvasWidget::paintEvent(QPaintEvent*) {
+  if (!EnsureContext()) return;
+  EnsureFramebuffer();
+  Render();
+  Present();
+}
+
+void TGLCanvasWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (FContext) EnsureFramebuffer();
+}
+
+void TGLCanvasWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  EnsureContext();
 }

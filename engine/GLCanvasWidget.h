@@ -1,18 +1,23 @@
 #pragma once
-// The OpenGL widget of a 3D view: a QOpenGLWidget with a compatibility-profile context (depth 24,
-// stencil 8) that is the window of its renderer. Qt calls paintGL for every repaint; the widget
-// hands the frame to its canvas (or to the paint hook), which draws it through the renderer.
-#include <QOpenGLWidget>
+// The OpenGL widget of a 3D view, with a compatibility-profile context (depth 24, stencil 8) that
+// is the window of its renderer. Each frame is drawn into the widget's own framebuffer object and
+// then copied to a native window of its own. A Qt OpenGL widget would instead have the whole
+// top-level window composed through OpenGL whenever any control in it repaints: on a software
+// driver that costs a large share of a core for an animated selection outline beside the view.
 #include <QSurfaceFormat>
+#include <QWidget>
 #include <functional>
+#include <memory>
+#include <qopengl.h>
 
 #include "engine/GLWindow.h"
 
 class TOGLCanvas;
+class QOffscreenSurface;
 class QOpenGLContext;
-class QSurface;
+class QOpenGLFramebufferObject;
 
-class TGLCanvasWidget : public QOpenGLWidget, public TGLWindow {
+class TGLCanvasWidget : public QWidget, public TGLWindow {
 public:
   explicit TGLCanvasWidget(QWidget* parent = nullptr);
   ~TGLCanvasWidget() override;
@@ -33,6 +38,16 @@ public:
   // After every frame, whoever drew it.
   std::function<void()> OnFrameDone;
 
+  // The widget's context: none until the widget is first shown or grabbed.
+  QOpenGLContext* context() const { return FContext.get(); }
+  // The framebuffer object every frame is drawn into (0 while there is no context).
+  GLuint defaultFramebufferObject() const;
+  // The context current on the widget's surface with its framebuffer bound (nothing without one).
+  void makeCurrent();
+  void doneCurrent();
+  // Draws a frame and returns it (made with its context if there was none yet).
+  QImage grabFramebuffer();
+
   // Window of the renderer: device pixels, the widget's context.
   void GetClientSize(int32_t& width, int32_t& height) const override;
   // Makes the widget's context current on its surface with its framebuffer bound; a call while
@@ -40,24 +55,40 @@ public:
   // move), one while another context, surface or framebuffer is current switches.
   bool MakeCurrent() override;
   bool IsCurrent() const override;
-  // Inside a paint Qt shows the frame when paintGL returns; outside one, asks for a repaint.
+  // Inside a paint the frame shows when the paint ends; outside one, asks for a repaint.
   void SwapBuffers() override;
 
+  // Painted through OpenGL only.
+  QPaintEngine* paintEngine() const override { return nullptr; }
+
 protected:
-  void initializeGL() override;
-  void paintGL() override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
+  // Makes the context, its surface and its framebuffer, then tells the owner; false when the
+  // driver gives none.
+  bool EnsureContext();
+  // The framebuffer at the widget's size in device pixels (made anew when that changed).
+  void EnsureFramebuffer();
+  // Draws one frame into the framebuffer.
+  void Render();
+  // Copies the framebuffer to the widget's native window and shows it.
+  void Present();
   // Whether `framebuffer` is the bound one for drawing and reading (in the current context).
   static bool FramebufferBound(GLuint framebuffer);
-  // Nothing made current by MakeCurrent any more (a new context or framebuffer).
-  void Forget();
+  // Nothing made current by MakeCurrent holds any more (a new framebuffer, the window drawn to).
+  void Forget() { FCurrentKnown = false; }
 
   TOGLCanvas* FCanvas = nullptr;
   bool FPainting = false;
-  // What MakeCurrent last made current: the widget's context, its surface and its framebuffer;
-  // none before, once the context goes and once the framebuffer is made anew.
-  const QOpenGLContext* FContext = nullptr;
-  const QSurface* FSurface = nullptr;
-  GLuint FFramebuffer = 0;
+  // The off-screen surface the context draws on: the framebuffer holds the picture, so the
+  // surface never changes, whether the window is there or not.
+  std::unique_ptr<QOffscreenSurface> FSurface;
+  std::unique_ptr<QOpenGLContext> FContext;
+  std::unique_ptr<QOpenGLFramebufferObject> FFramebuffer;
+  // Whether MakeCurrent last made the context current on the surface with the framebuffer bound,
+  // and nothing of it was changed since by this widget.
+  bool FCurrentKnown = false;
 };

@@ -1,6 +1,6 @@
 // Start-up: the main window from construction to its first painted 3D frame (no splash window
-// here, so none of its pauses), beside a bare window holding one OpenGL widget until its first
-// paintGL; and the whole program started as a process until its main window is on the display,
+// here, so none of its pauses), beside a bare window holding one 3D view widget until its first
+// paint; and the whole program started as a process until its main window is on the display,
 // then closed from the window system.
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QOpenGLWidget>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QVBoxLayout>
@@ -30,13 +29,15 @@
 namespace {
 
 // The reference: the least a window with a 3D view does before its first frame.
-class TBareGLWidget : public QOpenGLWidget {
+class TBareGLWidget : public TGLCanvasWidget {
 public:
-  explicit TBareGLWidget(QWidget* parent) : QOpenGLWidget(parent) { setFormat(TGLCanvasWidget::SurfaceFormat()); }
+  explicit TBareGLWidget(QWidget* parent) : TGLCanvasWidget(parent) {
+    OnPaint = [this] { PaintGL(); };
+  }
   bool Painted = false;
 
 protected:
-  void paintGL() override {
+  virtual void PaintGL() {
     QOpenGLFunctions* gl = context()->functions();
     gl->glClearColor(0, 0, 0, 1);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -52,7 +53,7 @@ public:
   using TBareGLWidget::TBareGLWidget;
 
 protected:
-  void paintGL() override {
+  void PaintGL() override {
     std::vector<uint32_t> pixels(64 * 64);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
     GLuint texture = 0;

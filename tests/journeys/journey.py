@@ -22,6 +22,7 @@ give, and every check reads pixels, window titles or files with readers written 
 """
 import json
 import os
+import re
 import shutil
 import signal
 import struct
@@ -326,9 +327,15 @@ class Session:
 
     def _start_display(self):
         read_end, write_end = os.pipe()
+        # The screen's memory is a file in the journey's folder: screenshots read what the screen
+        # shows. (xwd -root composes the dump from each window once a program installs colormaps of
+        # its own, and then shows pop-up menus over a window without a GL surface as black.) The
+        # pointer is not drawn into it, as xwd left it out.
+        self.screen_dir = os.path.join(self.tmp, "screen")
+        os.makedirs(self.screen_dir, exist_ok=True)
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
-             "-nolisten", "tcp", "-noreset"],
+             "-fbdir", self.screen_dir, "-nocursor", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=_die_with_journey)
         os.close(write_end)
@@ -394,8 +401,7 @@ class Session:
         """The main window: a visible window of the program titled as the main window is, larger
         than the splash window that shows the same title before it."""
         self._running()
-        for w in self.xdotool("search", "--all", "--onlyvisible", "--pid", self.proc.pid, "--name",
-                              "^(%s|.* - %s)$" % (MAIN_TITLE, MAIN_TITLE), check_rc=False).split():
+        for w in self._search("--name", "^(%s|.* - %s)$" % (MAIN_TITLE, MAIN_TITLE)):
             try:
                 if self.geometry(w)[2] >= 800:
                     return w
@@ -410,15 +416,13 @@ class Session:
     def find_window(self, title_regex):
         """The id of a visible window of the program whose whole title matches the regular expression,
         or None. (xdotool's search matches any one of its conditions unless told --all.)"""
-        out = self.xdotool("search", "--all", "--onlyvisible", "--pid", self.proc.pid, "--name",
-                           "^(%s)$" % title_regex, check_rc=False).split()
+        out = self._search("--name", "^(%s)$" % title_regex)
         return out[0] if out else None
 
     def window_names(self):
         """The titles of the program's visible windows."""
         names = []
-        for w in self.xdotool("search", "--all", "--onlyvisible", "--pid", self.proc.pid, "--name", "",
-                              check_rc=False).split():
+        for w in self._search("--name", ""):
             name = self.xdotool("getwindowname", w, check_rc=False).strip()
             if name:
                 names.append(name)
@@ -429,7 +433,6 @@ class Session:
 
     def wait_active(self, title_regex, timeout=20):
         """Waits until a window whose title matches is the active one; returns its id."""
-        import re
         pattern = re.compile("^(%s)$" % title_regex)
 
         def active():
@@ -451,7 +454,6 @@ class Session:
     def wait_dialog(self, title_regex=".*", timeout=20):
         """Waits until a window other than the main window, titled to match, is the active one;
         returns (id, title)."""
-        import re
         pattern = re.compile("^(%s)$" % title_regex)
 
         def dialog():
@@ -584,16 +586,8 @@ class Session:
     def screenshot(self, rect=None):
         """The whole screen as an Image (rect is accepted for readability; positions stay screen
         coordinates)."""
-        # A window that closes while xwd reads the screen (a progress window at its end) makes it
-        # fail with BadDrawable: the next try reads the screen without it.
-        for attempt in range(3):
-            r = subprocess.run(["xwd", "-root", "-silent"], env=self.env(), stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, timeout=30)
-            if r.returncode == 0 or attempt == 2:
-                break
-            time.sleep(0.1)
-        check(r.returncode == 0, "xwd could not read the screen")
-        return read_xwd(r.stdout)
+        with open(os.path.join(self.screen_dir, "Xvfb_screen0"), "rb") as f:
+            return read_xwd(f.read())
 
     def save_screenshot(self, path):
         self.screenshot().save_png(path)
@@ -811,7 +805,29 @@ class Session:
 
     def windows(self):
         """The ids of the program's visible windows (main window, dialogs, open menus)."""
-        return self.xdotool("search", "--onlyvisible", "--pid", self.proc.pid, check_rc=False).split()
+        return self._search()
+
+    def _search(self, *conditions):
+        """The ids of the program's visible windows that meet every condition (xdotool search's own),
+        in xdotool's order, windows inside another window of the program left out: the 3D views
+        are native windows within their windows, named as the program is."""
+        found = self.xdotool("search", "--all", "--onlyvisible", "--pid", self.proc.pid, *conditions,
+                             check_rc=False).split()
+        if len(found) < 2:
+            return found
+        parents = {}
+        stack = []  # (indent, id) of the windows above the line read
+        for line in self._run(["xwininfo", "-root", "-tree"], check_rc=False).splitlines():
+            m = re.match(r"^(\s*)(0x[0-9a-f]+) ", line)
+            if not m:
+                continue
+            indent, wid = len(m.group(1)), str(int(m.group(2), 16))
+            while stack and stack[-1][0] >= indent:
+                stack.pop()
+            parents[wid] = stack[-1][1] if stack else None
+            stack.append((indent, wid))
+        ours = set(found)
+        return [w for w in found if parents.get(w) not in ours]
 
     def is_menu(self, window):
         """Whether a new window can be a menu: not a tool tip, which is a window too."""
@@ -958,10 +974,18 @@ def control_text(record, name):
     return next((c["text"] for c in record["controls"] if c["name"] == name), None)
 
 
-def tree_items(record):
+def client_origin(s, window):
+    """The screen point of a window's inside as the window system places it now. (A description's
+    own "client" is where the program believed itself when it wrote it: just after a window shows,
+    before the window manager has framed it, that may be the frame's corner.)"""
+    x, y, _, _ = s.geometry(window)
+    return x, y
+
+
+def tree_items(record, origin):
     """The project tree's items in a description of the main window, in order: (caption, depth,
-    screen rectangle of the row or None when out of sight)."""
-    cx, cy = record["client"][0], record["client"][1]
+    screen rectangle of the row or None when out of sight); origin is the window's client_origin."""
+    cx, cy = origin
     for c in record["controls"]:
         if "items" in c:
             return [(i[0], i[1], (cx + i[2], cy + i[3], i[4], i[5]) if i[4] > 0 and i[5] > 0 else None)
@@ -976,7 +1000,7 @@ def wait_tree(s, since, what, predicate=lambda items: True, timeout=20):
         records = window_records(s, s.main_window)
         if len(records) <= since:
             return None
-        items = tree_items(records[-1])
+        items = tree_items(records[-1], client_origin(s, s.main_window))
         if not predicate(items):
             raise JourneyFailure("the project tree lists %s" % [(c, d) for c, d, _ in items])
         return items

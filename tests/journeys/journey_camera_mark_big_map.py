@@ -27,7 +27,7 @@ def mark_on_map(s):
     centred in it: its sides are the frame's yellow columns, its rows as many as its columns."""
     record = journey.window_records(s, s.main_window)[-1]
     view = next(c for c in record["controls"] if c["class"] == "THeightMapViewer")
-    cx, cy = record["client"][0], record["client"][1]
+    cx, cy = journey.client_origin(s, s.main_window)
     x0, y0, w, h = cx + view["rect"][0], cy + view["rect"][1], view["rect"][2], view["rect"][3]
 
     def read():
