@@ -62,32 +62,20 @@ long PeakRssKb() {
   return usage.ru_maxrss;
 }
 
-void Refusal(benchmark::State& state, const std::string& file) {
+// Imports the file each iteration: refused says whether it must be refused (one error message) or
+// imported (no message); either way the peak memory's growth is counted.
+void TimedImport(benchmark::State& state, const std::string& file, bool refused) {
   TScopedScriptedDialogs dialogs;
   TBenchHost host;
   const long before = PeakRssKb();
   for (auto _ : state) {
     dialogs.Messages.clear();
     ImportRaster(host.Table, file, 0, 0);
-    if (dialogs.Messages.size() != 1 || dialogs.Messages[0].Type != TMsgDlgType::Error) {
+    if (refused && (dialogs.Messages.size() != 1 || dialogs.Messages[0].Type != TMsgDlgType::Error)) {
       state.SkipWithError("the file was not refused");
       break;
     }
-  }
-  state.counters["peak_rss_growth_MB"] = double(PeakRssKb() - before) / 1024.0;
-  state.counters["file_bytes"] = double(fs::file_size(file));
-}
-
-// What importing an accepted file costs, for files whose cost GDAL's drivers might make out of
-// proportion to their bytes.
-void Import(benchmark::State& state, const std::string& file) {
-  TScopedScriptedDialogs dialogs;
-  TBenchHost host;
-  const long before = PeakRssKb();
-  for (auto _ : state) {
-    dialogs.Messages.clear();
-    ImportRaster(host.Table, file, 0, 0);
-    if (!dialogs.Messages.empty()) {
+    if (!refused && !dialogs.Messages.empty()) {
       state.SkipWithError(dialogs.Messages[0].Text.c_str());
       break;
     }
@@ -95,6 +83,12 @@ void Import(benchmark::State& state, const std::string& file) {
   state.counters["peak_rss_growth_MB"] = double(PeakRssKb() - before) / 1024.0;
   state.counters["file_bytes"] = double(fs::file_size(file));
 }
+
+void Refusal(benchmark::State& state, const std::string& file) { TimedImport(state, file, true); }
+
+// What importing an accepted file costs, for files whose cost GDAL's drivers might make out of
+// proportion to their bytes.
+void Import(benchmark::State& state, const std::string& file) { TimedImport(state, file, false); }
 
 // A USGS DEM of 1036 bytes claiming 21 x 100,000,002 Float32 samples in a single block.
 void BM_RefusedDemClaimingBillions(benchmark::State& state) {
