@@ -592,26 +592,35 @@ class Session:
     def save_screenshot(self, path):
         self.screenshot().save_png(path)
 
-    def wait_repaint(self, rect, before, timeout=3.0, threshold=0.002):
+    def wait_repaint(self, rect, before, timeout=3.0, threshold=0.002, quiet=0.45):
         """Waits until a rectangle differs from the screenshot before (or timeout passes: some
-        actions leave a picture as it was), then until two screenshots in a row agree. Returns the
+        actions leave a picture as it was), then until it stays still (wait_still). Returns the
         settled screenshot."""
         end = time.monotonic() + timeout
         img = self.screenshot(rect)
         while difference(before, img, rect) <= threshold and time.monotonic() < end:
             time.sleep(0.1)
             img = self.screenshot(rect)
-        return self.wait_still(rect, img)
+        return self.wait_still(rect, img, quiet=quiet)
 
-    def wait_still(self, rect, img=None, timeout=15.0):
-        """Waits until two screenshots of rect in a row agree and returns the last one."""
+    def wait_still(self, rect, img=None, timeout=15.0, quiet=0.45):
+        """Waits until the screenshots of rect have agreed for quiet seconds (two in a row at least)
+        and returns the last one. The quiet outlasts the steps of a change that shows in parts on a
+        loaded machine, such as a tool bar pushing the 3D view down (the window system moves the
+        view's last frame) before the view draws its next frame."""
         rect = rect or (0, 0, SCREEN_W, SCREEN_H)
         img = img or self.screenshot(rect)
         end = time.monotonic() + timeout
+        since = time.monotonic()
         while True:
             time.sleep(0.15)
             nxt = self.screenshot(rect)
-            if difference(img, nxt, rect, threshold=10) == 0 or time.monotonic() > end:
+            now = time.monotonic()
+            if difference(img, nxt, rect, threshold=10) != 0:
+                since = now
+            elif now - since >= quiet:
+                return nxt
+            if now > end:
                 return nxt
             img = nxt
 

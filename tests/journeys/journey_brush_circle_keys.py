@@ -70,9 +70,11 @@ def main(s):
     s.move(px, py)
     before = s.wait_still(view)
     s.key("b")
-    after_key = s.wait_repaint(view, before, timeout=5.0, threshold=0.0001)
+    # The Build bar pushes the 3D view down, which then draws its frame with the circle: the view
+    # is read once it has stood still for a second.
+    after_key = s.wait_repaint(view, before, timeout=5.0, threshold=0.0001, quiet=1.0)
     nudge(s, px, py)
-    moved = s.wait_repaint(view, after_key, timeout=3.0, threshold=0.0001)
+    moved = s.wait_repaint(view, after_key, timeout=3.0, threshold=0.0001, quiet=1.0)
     differ = sum(1 for p, q in zip(after_key.pixels(view, 1), moved.pixels(view, 1))
                  if max(abs(a - b) for a, b in zip(p, q)) > 40)
     check(differ < 20, "Build by key over the 3D view: %d pixels change when the mouse is nudged (the 3D circle "
