@@ -164,10 +164,17 @@ def answer(title, keys):
     """What follows a Return that may ask or tell something in a window titled title (Save changes?,
     the export's report): keys answer it; the main window active again ends the wait."""
     def follow(s, window):
+        # The main window is active for a moment between the window closing and the message
+        # showing (long enough to be seen on a loaded machine): only main active for a few seconds
+        # running ends the wait without a message.
+        main_since = [None]
+
         def done():
             active = s.xdotool("getactivewindow", check_rc=False).strip()
             if active == s.main_window:
-                return "main"
+                main_since[0] = main_since[0] or time.monotonic()
+                return "main" if time.monotonic() - main_since[0] >= 3 else None
+            main_since[0] = None
             if active and active != window and s.find_window(title) == active:
                 return active
             return None
