@@ -19,10 +19,19 @@ def make_texture(s):
     s.key("F2")
     before = s.wait_still(view)
     s.key("F12")
-    # Making the texture may show a progress window; a question or a message fails the journey.
-    after = s.wait_repaint(view, before, timeout=30)
-    names = [n for n in s.window_names() if n != "Openbox" and not n.endswith(journey.MAIN_TITLE)]
+
+    def others():
+        return [n for n in s.window_names() if n != "Openbox" and not n.endswith(journey.MAIN_TITLE)]
+    # Making the texture may show a progress window, which the view is read without (on a loaded
+    # machine it stands over the view for a while); a question or a message fails the journey.
+    s.wait_repaint(view, before, timeout=30)
+    try:
+        journey.wait_until("the windows F12 opened to close", lambda: not others(), 60)
+    except journey.JourneyFailure:
+        pass
+    names = others()
     check(not names, "F12 opened %s" % names)
+    after = s.wait_still(view)
     return view, middle, before, after
 
 
