@@ -65,6 +65,16 @@ struct TGISImport : ::testing::Test {
     EXPECT_TRUE(Doc.Live.empty()) << "host blocks left";
     EXPECT_EQ(Doc.ForeignFrees, 0);
   }
+  // Imports the file, which must be refused in one message naming it with the map left as it was.
+  void ExpectRefused(const std::string& file, const std::vector<int16_t>& before) {
+    Dialogs.Messages.clear();
+    Choose(file, 0, 0);
+    Run(&Doc.Table, 0);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Dialogs.Messages[0].Text, "The file could not be read: " + file);
+    EXPECT_EQ(Doc.Heights, before);
+    EXPECT_TRUE(Doc.Log.empty());
+  }
   static void LinkCorekit(const fs::path& folder, const std::string& target) {
     std::error_code ec;
     fs::create_directories(folder / "Plugins", ec);
@@ -466,13 +476,7 @@ TEST_F(TGISImport, ARasterLargerThanItsBytesCanHoldIsRefused) {
   for (const std::string& file : {shift, sparse, dem, bt, gtx, row, hf2}) {
     SCOPED_TRACE(file);
     ASSERT_TRUE(fs::exists(file));
-    Choose(file, 0, 0);
-    Run(&Doc.Table, 0);
-    ASSERT_EQ(Dialogs.Messages.size(), 1u);
-    EXPECT_EQ(Dialogs.Messages[0].Text, "The file could not be read: " + file);
-    EXPECT_EQ(Doc.Heights, before);
-    EXPECT_TRUE(Doc.Log.empty());
-    Dialogs.Messages.clear();
+    ExpectRefused(file, before);
   }
 }
 
@@ -625,13 +629,7 @@ TEST_F(TGISImport, ANetcdfHeaderClaimingMoreThanItsFileHoldsIsRefused) {
   files.emplace_back("an HDF5-based file cut in half", cut);
   for (const auto& [what, file] : files) {
     SCOPED_TRACE(what);
-    Dialogs.Messages.clear();
-    Choose(file, 0, 0);
-    Run(&Doc.Table, 0);
-    ASSERT_EQ(Dialogs.Messages.size(), 1u);
-    EXPECT_EQ(Dialogs.Messages[0].Text, "The file could not be read: " + file);
-    EXPECT_EQ(Doc.Heights, before);
-    EXPECT_TRUE(Doc.Log.empty());
+    ExpectRefused(file, before);
   }
 }
 
