@@ -500,6 +500,16 @@ class Session:
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
                 int(values["Width"]), int(values["Height"]))
 
+    def frame(self, window):
+        """(x, y, w, h, top) of a window's frame on the screen: its inside and the frame extents the
+        window manager gave (top: the title bar's height)."""
+        x, y, w, h = self.geometry(window)
+        out = self._run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check_rc=False)
+        left = right = top = bottom = 0
+        if "=" in out:
+            left, right, top, bottom = (int(v) for v in out.split("=")[1].split(","))
+        return x - left, y - top, w + left + right, h + top + bottom, top
+
     def settle(self, seconds=0.3):
         """A short pause for repaints that have no visible end condition (kept small; prefer
         waiting for a condition)."""

@@ -314,16 +314,6 @@ def record(s, window, since=0):
     return s.description(window, since)
 
 
-def frame(s, window):
-    """The window's frame on the screen: its inside and the frame extents the window manager gave."""
-    x, y, w, h = s.geometry(window)
-    out = s._run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check_rc=False)
-    left = right = top = bottom = 0
-    if "=" in out:
-        left, right, top, bottom = (int(v) for v in out.split("=")[1].split(","))
-    return x - left, y - top, w + left + right, h + top + bottom
-
-
 # ---------------------------------------------------------------------------------------------
 
 
@@ -369,7 +359,7 @@ def check_window(s, entry, parent):
     places = []
     for opening in range(3):
         w, title = open_window(s, entry, parent)
-        place = frame(s, w)
+        place = s.frame(w)[:4]
         places.append(place)
         if opening == 0:
             x, y, fw, fh = place

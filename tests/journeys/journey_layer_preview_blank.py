@@ -5,13 +5,13 @@
 import journey
 from journey import check
 from journey_layer_water_heights import two_layers
-from journey_long_map_depth import control, with_geometry_log, records
+from journey_long_map_depth import control, with_geometry_log
 
 
 def shown(s, window, name):
     """The control's rectangle on the screen as the program last described it."""
     def find():
-        found = [r for r in records(s) if r["window"] == str(window)]
+        found = journey.window_records(s, window)
         for c in (found[-1]["controls"] if found else []):
             if c["name"] == name and c["shown"][2] > 0:
                 x, y, w, h = c["shown"]

@@ -85,19 +85,11 @@ def with_geometry_log(s):
     s.env = lambda: dict(plain_env(), LANDWEAVER_WIDGET_GEOMETRY=s.geometry_log)
 
 
-def records(s):
-    try:
-        with open(s.geometry_log, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
-    except OSError:
-        return []
-
-
 def control(s, window, name):
     """The centre on the screen of the control of that object name, from the program's latest
     description of the window."""
     def find():
-        found = [r for r in records(s) if r["window"] == str(window)]
+        found = journey.window_records(s, window)
         for c in (found[-1]["controls"] if found else []):
             if c["name"] == name:
                 x, y, w, h = c["shown"]

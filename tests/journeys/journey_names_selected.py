@@ -5,7 +5,6 @@
 # object file.
 import os
 import sys
-import zlib
 
 import journey
 from journey import check
@@ -15,15 +14,6 @@ import project_check  # noqa: E402  (the tests' own reader of the object records
 
 # Rows of a new project's tree: Project, Height maps, Main Heightmap, Objects, Markers, Object Inserts.
 ROW_MARKERS, ROW_INSERTS = 4, 5
-
-
-def objects_in(path):
-    data = open(path, "rb").read()
-    check(data[0:20].split(b"\0", 1)[0] == b"KVObjects", "%s is not an object file" % path)
-    body = zlib.decompressobj().decompress(data[57:]) if data[56] == 1 else data[53:]
-    out = []
-    project_check.world(project_check.Reader(body), out)
-    return out
 
 
 def name_by_typing(s, row, menu, item, title, typed):
@@ -50,7 +40,7 @@ def main(s):
     path = os.path.join(s.work, "named.kof")
     journey.wait_until("named.kof", lambda: os.path.exists(path) and not any(
         ".~" in name for name in os.listdir(s.work)), 30)
-    lines = objects_in(path)
+    lines = project_check.object_file(path)
     markers = [line.split()[1] for line in lines if line.startswith("marker")]
     groups = [line.split()[3] for line in lines if line.startswith("insert")]
     print("markers %s, groups %s" % (markers, groups))

@@ -3,7 +3,6 @@
 # holds the same inserts, and so does the world after the import.
 import os
 import sys
-import zlib
 
 import journey
 from journey import check
@@ -13,12 +12,8 @@ import project_check  # noqa: E402  (the tests' own reader of the object records
 
 
 def objects_in(path):
-    """The markers and inserts of an object file, read by the tests' reader ("KVObjects" container)."""
-    data = open(path, "rb").read()
-    check(data[0:20].split(b"\0", 1)[0] == b"KVObjects", "%s is not an object file" % path)
-    body = zlib.decompressobj().decompress(data[57:]) if data[56] == 1 else data[53:]
-    out = []
-    project_check.world(project_check.Reader(body), out)
+    """The markers and inserts of an object file, read by the tests' reader."""
+    out = project_check.object_file(path)
     return [line for line in out if line.startswith("marker")], [line for line in out if line.startswith("insert")]
 
 

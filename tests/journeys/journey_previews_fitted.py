@@ -2,24 +2,15 @@
 # after a Generate at another size (512 x 128), Auto Terrain as it opens and after F5. The pictures
 # are read back from the screen inside each window's viewer, which the program's description of
 # the window places (LANDWEAVER_WIDGET_GEOMETRY).
-import json
 import os
 
 import journey
 from journey import check, wait_until
 
 
-def records(s):
-    try:
-        with open(s.geometry_log, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
-    except OSError:
-        return []
-
-
 def control(s, window, name):
     """The screen rectangle of the window's control named name, from the window's latest description."""
-    found = [r for r in records(s) if r["window"] == str(window)]
+    found = journey.window_records(s, window)
     if not found:
         return None
     for c in found[-1]["controls"]:

@@ -10,16 +10,6 @@ from journey import check, wait_until
 RAISE = "Raise/Lower"
 
 
-def frame(s, window):
-    """The window's frame on the screen: its inside and the frame extents the window manager gave."""
-    x, y, w, h = s.geometry(window)
-    out = s._run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check_rc=False)
-    left = right = top = bottom = 0
-    if "=" in out:
-        left, right, top, bottom = (int(v) for v in out.split("=")[1].split(","))
-    return x - left, y - top, w + left + right, h + top + bottom, top
-
-
 def maximized(s, window):
     state = s._run(["xprop", "-id", str(window), "_NET_WM_STATE"], check_rc=False)
     return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
@@ -41,7 +31,7 @@ def open_raise(s):
     dialog, _ = s.wait_dialog(RAISE)
     # Placed as it maps: wait until the frame stands still.
     seen = []
-    wait_until("the Raise/Lower dialog to stand still", lambda: seen.append(frame(s, dialog)) or (
+    wait_until("the Raise/Lower dialog to stand still", lambda: seen.append(s.frame(dialog)) or (
         len(seen) > 2 and seen[-1] == seen[-2] == seen[-3]), 10, interval=0.15)
     return dialog, seen[-1]
 
@@ -53,7 +43,7 @@ def close_raise(s, dialog):
 
 
 def double_click_title(s, window):
-    x, y, w, h, top = frame(s, window)
+    x, y, w, h, top = s.frame(window)
     s.xdotool("mousemove", "--sync", x + w // 2, y + max(top // 2, 2))
     s.xdotool("click", "--repeat", 2, "--delay", 80, 1)
 
@@ -67,7 +57,7 @@ def main(s):
     tx, ty = journey.SCREEN_W - 6 - w, journey.SCREEN_H - 6 - h
     s.drag([(gx, gy), (gx + 10, gy + 10), (gx + (tx - x) // 2, gy + (ty - y) // 2), (gx + tx - x, gy + ty - y)])
     left = wait_until("the dialog to stand at the lower right", lambda: (lambda f: f if f[:2] == (tx, ty) else None)(
-        frame(s, dialog)), 10)
+        s.frame(dialog)), 10)
     print("Raise/Lower left at %s" % (left[:4],))
     close_raise(s, dialog)
     dialog, again = open_raise(s)
@@ -76,7 +66,7 @@ def main(s):
 
     # The main window's normal place, then maximized by a double click on its title bar.
     wait_until("the main window to stand still", lambda: not maximized(s, s.main_window), 5)
-    normal = frame(s, s.main_window)[:4]
+    normal = s.frame(s.main_window)[:4]
     double_click_title(s, s.main_window)
     wait_until("the main window to be maximized", lambda: maximized(s, s.main_window), 10)
     s.close_program(answer="n")
@@ -86,7 +76,7 @@ def main(s):
     for run in (2, 3):
         s.start()
         check(maximized(s, s.main_window), "run %d: the main window closed maximized opened as %s, not maximized" %
-              (run, frame(s, s.main_window)[:4]))
+              (run, s.frame(s.main_window)[:4]))
         dialog, back = open_raise(s)
         check(back[:4] == left[:4], "run %d: Raise/Lower left at %s opened at %s" % (run, left[:4], back[:4]))
         close_raise(s, dialog)
@@ -95,7 +85,7 @@ def main(s):
             wait_until("the main window to be restored", lambda: not maximized(s, s.main_window), 10)
             seen = []
             try:
-                wait_until("the main window at its normal place", lambda: seen.append(frame(s, s.main_window)[:4]) or
+                wait_until("the main window at its normal place", lambda: seen.append(s.frame(s.main_window)[:4]) or
                            seen[-1] == normal, 5, interval=0.2)
             except journey.JourneyFailure:
                 check(False, "run 3: restored, the main window stands at %s, not at %s where it stood before it was "

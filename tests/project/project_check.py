@@ -287,6 +287,18 @@ def read_body(body, matrices=None):
     return out
 
 
+def object_file(path):
+    """The lines world() writes for the markers and inserts of an object file ("KVObjects"
+    container: its body deflated when the byte after the header says so)."""
+    data = open(path, "rb").read()
+    if data[0:20].split(b"\0", 1)[0] != b"KVObjects":
+        raise ValueError("%s is not an object file" % path)
+    body = zlib.decompressobj().decompress(data[57:]) if data[56] == 1 else data[53:]
+    out = []
+    world(Reader(body), out)
+    return out
+
+
 def check(path):
     data = open(path, "rb").read()
     inflater = zlib.decompressobj()
