@@ -355,6 +355,7 @@ private:
   // Input of the 3D view.
   void Canvas3dMouseDown(QMouseEvent& e);
   void Canvas3dMouseUp(QMouseEvent& e);
+  void RestoreFocusBeforeDrag();
   void Canvas3dMouseMove(QMouseEvent& e);
   void Canvas3dMouseWheel(Qt::KeyboardModifiers shift, int delta);
   void MoveCameraAlongView(float d);
@@ -430,6 +431,9 @@ private:
   bool FMultiTexture = false;
   bool FFirstResize = true;
   int32_t FFramesPainted = 0;
+  // The control that had the keyboard when a camera drag in the 3D view began: it gets it back at
+  // the release.
+  QPointer<QWidget> FFocusBeforeDrag;
   TLongCommand* FLongCommand = nullptr;
   TVector2d FLastWheelCentre{0, 0};
 

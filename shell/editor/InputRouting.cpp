@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 
 #include <cmath>
+#include <utility>
 
 #include "engine/Camera.h"
 #include "engine/CameraTools.h"
@@ -216,12 +217,17 @@ void THeightMapEditorForm::Canvas3dMouseDown(QMouseEvent& e) {
   const Qt::MouseButton camera = FRecord->LeftMouseCamera ? Qt::LeftButton : Qt::RightButton;
   const Qt::MouseButton tool = FRecord->LeftMouseCamera ? Qt::RightButton : Qt::LeftButton;
   const QPoint p = e.position().toPoint();
+  if (e.button() == camera) {
+    if (FCameraTool) FCameraTool->MouseDown(p.x(), p.y());
+    // Turning the camera is no change of control: the one that had the keyboard (a tool bar's
+    // field half typed) gets it back when the button is released.
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus != FCanvas3d && isAncestorOf(focus))
+      FFocusBeforeDrag = focus;
+  }
   // A press of either button gives the 3D view the keyboard, as a click does: the keys (Escape
   // among them) then go where the mouse works.
   FCanvas3d->setFocus(Qt::MouseFocusReason);
-  if (e.button() == camera) {
-    if (FCameraTool) FCameraTool->MouseDown(p.x(), p.y());
-  } else if (e.button() == tool) {
+  if (e.button() == tool) {
     if (FStrokeButton != Qt::NoButton) return;
     FStrokeButton = tool;
     ToolMouseDown3d(e.modifiers(), p.x(), p.y());
@@ -237,6 +243,13 @@ void THeightMapEditorForm::Canvas3dMouseUp(QMouseEvent& e) {
     FStrokeButton = Qt::NoButton;
     ToolMouseUp3d(e.modifiers(), p.x(), p.y());
   }
+  RestoreFocusBeforeDrag();
+}
+
+void THeightMapEditorForm::RestoreFocusBeforeDrag() {
+  // Escape still cancels a mesh drag from there: the window's filter sees it wherever the keyboard is.
+  if (QPointer<QWidget> focus = std::exchange(FFocusBeforeDrag, nullptr); focus && focus->isVisible())
+    focus->setFocus(Qt::OtherFocusReason);
 }
 
 void THeightMapEditorForm::Canvas3dMouseMove(QMouseEvent& e) {
@@ -466,13 +479,15 @@ bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
         FStrokeButton = Qt::NoButton;
         return true;
       }
-  // While the 3D view has the keyboard focus its keys go to the 3D routing, without modifiers. The
-  // keys that routing acts on (the arrows that steer the camera, Escape that cancels a drag) win over
-  // any shortcut; every other key acts as it does elsewhere, so Ctrl+Z after a stroke in the 3D view
-  // undoes it instead of vanishing.
+  // While the 3D view has the keyboard focus its keys go to the 3D routing with their modifiers
+  // (Shift+Up takes the long step there as over the view from anywhere else). The keys that routing
+  // acts on (the arrows that steer the camera, Escape that cancels a drag) win over any shortcut;
+  // every other key acts as it does elsewhere, so Ctrl+Z after a stroke in the 3D view undoes it
+  // instead of vanishing.
   if (event->type() == QEvent::KeyPress && FCanvas3d && watched == FCanvas3d && FCanvas3d->hasFocus()) {
-    int key = static_cast<QKeyEvent*>(event)->key();
-    FormKeyDown(key, Qt::NoModifier);
+    auto* pressed = static_cast<QKeyEvent*>(event);
+    int key = pressed->key();
+    FormKeyDown(key, pressed->modifiers());
     return true;
   }
   if (event->type() == QEvent::ShortcutOverride && FCanvas3d && watched == FCanvas3d && FCanvas3d->hasFocus()) {
@@ -503,6 +518,10 @@ bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
     FormKeyDown(key, pressed->modifiers());
     if (key == 0) return true;
   }
+  // A camera drag cut short by another window taking over gives the keyboard back as its release would.
+  if ((event->type() == QEvent::ApplicationDeactivate || (event->type() == QEvent::WindowDeactivate && watched == this)) &&
+      FFocusBeforeDrag)
+    RestoreFocusBeforeDrag();
   if (event->type() == QEvent::WindowActivate && watched == this)
     QTimer::singleShot(0, this, [this] {
       ReportRefusedPlugins();

@@ -299,16 +299,58 @@ TEST_F(ToolRouting, KeysGoToTheThreeDViewWhileItHasTheFocus) {
   ASSERT_EQ(Form->GetUndoList().UndoCount(), 1);
   Form->Canvas3d()->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Canvas3d()->hasFocus(); }, 2000));
-  // The arrows steer the camera there, whatever the modifiers; other keys act as anywhere else, so
-  // Ctrl+Z undoes the stroke.
+  // The arrows steer the camera there with their modifiers, as over the view from anywhere else;
+  // other keys act as anywhere else, so Ctrl+Z undoes the stroke.
   QCursor::setPos(Form->Canvas3d()->mapToGlobal(QPoint(Form->Canvas3d()->width() / 2, Form->Canvas3d()->height() / 2)));
   TCamera& camera = *Form->GetWorld()->GetCamera();
-  const TVector3d before = camera.GetPosition();
-  QTest::keyClick(Form->Canvas3d(), Qt::Key_Up, Qt::ControlModifier);
-  EXPECT_NE(camera.GetPosition().z, before.z) << "Up moved the camera";
+  const struct {
+    Qt::KeyboardModifiers Modifiers;
+    float Distance;
+  } steps[] = {{Qt::NoModifier, 20}, {Qt::ControlModifier, 2}, {Qt::ShiftModifier, 200}};
+  for (const auto& step : steps) {
+    const TVector3d before = camera.GetPosition();
+    QTest::keyClick(Form->Canvas3d(), Qt::Key_Up, step.Modifiers);
+    const TVector3d moved = camera.GetPosition() - before;
+    EXPECT_NEAR(std::sqrt(moved.Dot(moved)), step.Distance, 0.01f) << "modifiers " << int(step.Modifiers);
+  }
   QTest::keyClick(Form->Canvas3d(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 0) << "Ctrl+Z undoes while the 3D view has the keyboard";
   EXPECT_TRUE(Form->Canvas3d()->hasFocus());
+}
+
+// A camera drag leaves the keyboard where it was: the field gets it back at the release, or when the
+// program loses the activation mid-drag; a tool button's press in the 3D view keeps it there.
+TEST_F(ToolRouting, ACameraDragGivesTheKeyboardBackToTheControlThatHadIt) {
+  Form->Action("BuildAction")->trigger();
+  auto* width = Form->findChild<TConvertEdit*>("BrushWidth");
+  ASSERT_NE(width, nullptr);
+  auto* field = width->findChild<QLineEdit*>();
+  ASSERT_NE(field, nullptr);
+  QWidget* canvas = Form->Canvas3d();
+  const QPoint middle(canvas->width() / 2, canvas->height() / 2);
+  const auto focusOn = [](QWidget* w) {
+    w->setFocus();
+    return QTest::qWaitFor([w] { return w->hasFocus(); }, 2000);
+  };
+  ASSERT_TRUE(focusOn(field));
+  Press(canvas, Qt::LeftButton, middle);
+  EXPECT_TRUE(canvas->hasFocus()) << "the 3D view has the keyboard while the camera turns";
+  Move(canvas, middle + QPoint(20, 0), Qt::LeftButton);
+  Release(canvas, Qt::LeftButton, middle + QPoint(20, 0));
+  EXPECT_TRUE(field->hasFocus()) << "the release gives the field the keyboard back";
+
+  Press(canvas, Qt::LeftButton, middle);
+  QEvent deactivate(QEvent::ApplicationDeactivate);
+  QApplication::sendEvent(qApp, &deactivate);
+  EXPECT_TRUE(field->hasFocus()) << "losing the activation mid-drag gives the keyboard back";
+  ASSERT_TRUE(focusOn(canvas));
+  Release(canvas, Qt::LeftButton, middle);
+  EXPECT_TRUE(canvas->hasFocus()) << "a release after that gives nothing back";
+
+  ASSERT_TRUE(focusOn(field));
+  Press(canvas, Qt::RightButton, middle);
+  Release(canvas, Qt::RightButton, middle);
+  EXPECT_TRUE(canvas->hasFocus()) << "a tool's press gives the 3D view the keyboard for good";
 }
 
 // Whatever control holds the focus, the arrows steer the view under the mouse and never reach the
