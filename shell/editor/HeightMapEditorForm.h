@@ -494,6 +494,8 @@ private:
   QStatusBar* StatusBar1 = nullptr;
   // Panels 1 and 3 (2 is the save picture, 0 the position panel).
   QLabel* StatusPanels[4] = {};
+  // The current tool's hint, shown in panel 3 whenever no command's hint is under the pointer.
+  QString FToolHint;
   TStatusTextPanel* FPositionPanel = nullptr;
   QLabel* SaveImage = nullptr;
   TDragFromShell* DragFromShell1 = nullptr;

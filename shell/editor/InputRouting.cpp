@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QMouseEvent>
+#include <QStatusTipEvent>
 
 #include <cmath>
 #include <utility>
@@ -131,7 +132,8 @@ void THeightMapEditorForm::SetToolMode(int32_t id) {
   FStrokeButton = Qt::NoButton;
   FTool = CreateTool(id);
   FHeightMapView->setCursor(id == tiPan ? Qt::PointingHandCursor : Qt::CrossCursor);
-  StatusPanels[3]->setText(id == tiPan ? "Hold and drag the mouse to pan" : "");
+  FToolHint = id == tiPan ? "Hold and drag the mouse to pan" : "";
+  StatusPanels[3]->setText(FToolHint);
   PlaceViewCursorAtMouse();
 }
 
@@ -517,6 +519,13 @@ bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
     int key = pressed->key();
     FormKeyDown(key, pressed->modifiers());
     if (key == 0) return true;
+  }
+  // A command's hint stands in the status bar only while the pointer is on its button or menu item:
+  // leaving it (an empty tip) brings the current tool's hint back.
+  if (event->type() == QEvent::StatusTip && watched == this && StatusPanels[3]) {
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    StatusPanels[3]->setText(tip.isEmpty() ? FToolHint : tip);
+    return true;
   }
   // A camera drag cut short by another window taking over gives the keyboard back as its release would.
   if ((event->type() == QEvent::ApplicationDeactivate || (event->type() == QEvent::WindowDeactivate && watched == this)) &&
