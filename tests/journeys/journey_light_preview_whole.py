@@ -29,8 +29,11 @@ def main(s):
     settings, _ = s.wait_dialog(".* Texture Settings")
     journey.click_tab(s, settings, "Lighting")
     journey.click_control(s, settings, "LightingCheck")
+    since = s.mark()
     journey.click_control(s, settings, "GenerateButton")
-    # The build runs on the window's own thread: it is over once the program has stood idle.
+    # The generation shows the Texture Preview page as it starts, and runs on the window's own
+    # thread: it is over once the program has stood idle.
+    s.wait_control(settings, "LayerImage", since)
     idle = s._idle_watch()
     journey.wait_until("the overall generation to end", lambda: idle(2.0), 180)
     x, y, w, h = journey.control_rect(s, settings, "LayerImage")
