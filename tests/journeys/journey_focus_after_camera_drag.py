@@ -74,12 +74,16 @@ def main(s):
     shift_up = math.dist(points[1], points[2])
     print("Up moved the camera %.3f, Shift+Up %.3f" % (up, shift_up))
     check(up > 1, "Up over the 3D view after the drag did not move the camera (%.3f)" % up)
-    check(abs(shift_up / up - 10) < 0.1,
-          "after the camera drag Shift+Up moved the camera %.3f, Up %.3f: not ten times as far" % (shift_up, up))
+    faults = []
+    if abs(shift_up / up - 10) >= 0.1:
+        faults.append("after the camera drag Shift+Up moved the camera %.3f, Up %.3f: not ten times as far" %
+                      (shift_up, up))
 
     s.close_program(answer="n")
     width = stored(s, "ToolBuildForm", "BrushWidth")
-    check(width == "36", "the Brush field took %s, not the 36 typed around the camera drag" % width)
+    if width != "36":
+        faults.append("the Brush field took %s, not the 36 typed around the camera drag" % width)
+    check(not faults, "; ".join(faults))
 
 
 journey.run(main)
