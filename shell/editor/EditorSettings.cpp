@@ -273,7 +273,9 @@ float THeightMapEditorForm::GroundUnder(const TVector3d& point) const {
   const TBoundingBox box = FTerrain->GetBounds();
   const float insideX = box.Max.x - 0.001f * box.SizeX(), insideZ = box.Max.z - 0.001f * box.SizeZ();
   TVector3d p(std::clamp(point.x, box.Min.x, insideX), 0, std::clamp(point.z, box.Min.z, insideZ));
-  return FTerrain->GetHeightAt(p);
+  const float ground = FTerrain->GetHeightAt(p);
+  // From under the water plane the view shows nothing but water: its surface counts as ground.
+  return FTerrain->IsWaterVisible() ? std::max(ground, TerrainToSceneScale(FTerrain->GetWaterHeight())) : ground;
 }
 
 void THeightMapEditorForm::KeepTerrainInView() {

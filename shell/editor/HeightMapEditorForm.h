@@ -218,7 +218,8 @@ public:
   // switch, entering or leaving windowed editing): Reset View when the camera stands outside the
   // map's ground, under it, or its view holds no part of the map; the 2D mark follows either way.
   void AimCameraAtMap();
-  // The terrain's height in the scene under a point, taken a hair inside the map at its edges.
+  // The height in the scene of the terrain under a point, or of the water over it when shown; taken
+  // a hair inside the map at its edges.
   float GroundUnder(const TVector3d& point) const;
   void UpdateViewAction(QAction* action, int index);
   static int32_t GetTextureSize(int32_t index);

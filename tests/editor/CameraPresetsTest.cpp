@@ -242,4 +242,25 @@ TEST_F(CameraPresets, TheCameraStaysOnTheMapThroughWindowedEditingAndNew) {
   EXPECT_LE(mark.y, 129.0) << "after New of 300 x 129";
 }
 
+// The water plane is drawn magnified with the window too: a camera low over a flat map ends up
+// under it on entering windowed editing, and is given a place above it.
+TEST_F(CameraPresets, EnteringWindowedEditingLeavesTheCameraAboveTheWater) {
+  const float scale = Form->GetHeightMap()->HeightScale;
+  auto flat = std::make_unique<TTerrainHeightMap>(1024, 1024);
+  flat->SetExtents(4000, 4000, scale);
+  UseMap(std::move(flat));
+  TKorTerrain& terrain = *Form->GetTerrain();
+  ASSERT_TRUE(terrain.IsWaterVisible());
+  ASSERT_GT(terrain.GetWaterHeight(), 5.0f);
+  TCamera& camera = *Form->GetWorld()->GetCamera();
+  camera.SetPosition(TVector3d(2000, 2 * terrain.GetWaterHeight(), 3000));
+  camera.SetRotation(TVector3d(0, -0.3f, 0));
+  auto* size = Form->findChild<QComboBox*>("WindowSize");
+  size->setCurrentIndex(0);  // 32x32
+  emit size->activated(0);
+  Form->findChild<QToolButton*>("WindowMode")->click();
+  ASSERT_TRUE(Form->IsWindowed());
+  EXPECT_GT(camera.GetPosition().y, terrain.GetWaterHeight() * terrain.DisplayScale);
+}
+
 }  // namespace
