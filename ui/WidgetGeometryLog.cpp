@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -182,6 +183,8 @@ private:
       else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
       else if (auto* g = qobject_cast<QGroupBox*>(w)) text = Caption(g->title());
       else if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
+      // A read-only memo shows the person a result (New File's details): its lines as shown.
+      else if (auto* m = qobject_cast<QPlainTextEdit*>(w); m && m->isReadOnly()) text = m->toPlainText();
       c["text"] = text;
       if (auto* tree = qobject_cast<QTreeWidget*>(w)) c["items"] = TreeItems(tree, rect.topLeft());
       if (auto* tabs = qobject_cast<QTabBar*>(w)) {

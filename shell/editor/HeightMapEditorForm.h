@@ -214,9 +214,13 @@ public:
   void LookAtMapFrom(const TVector3d& position);
   // Moves the camera's far plane out to the terrain's farthest corner when it falls short.
   void KeepTerrainInView();
-  // After a project load: Reset View when the camera stands outside the loaded map's ground or
-  // its view holds no part of the map.
-  void AimCameraAtLoadedMap();
+  // After the map shown in 3D changed its shape or scale (a load, New, Resize, an import, a layer
+  // switch, entering or leaving windowed editing): Reset View when the camera stands outside the
+  // map's ground, under it, or its view holds no part of the map; the 2D mark follows either way.
+  void AimCameraAtMap();
+  // The height in the scene of the terrain under a point, or of the water over it when shown; taken
+  // a hair inside the map at its edges.
+  float GroundUnder(const TVector3d& point) const;
   void UpdateViewAction(QAction* action, int index);
   static int32_t GetTextureSize(int32_t index);
   // The long command running now (its progress window is up), or none. Begin holds the map
@@ -346,6 +350,11 @@ private:
                            TProgress* progress = nullptr);
   void RebuildMRUMenus();
   void StopRecordingPoints();
+  // Ends a running recording made on a map of another size than width x height, keeping what it
+  // holds; one of that size runs on.
+  void EndRecordingForSize(int32_t width, int32_t height);
+  // The point-group buttons as they stand with no recording running.
+  void ShowRecordingStopped();
   void StoreLiveHeightMap(TProgress* progress = nullptr);
   // The whole 2D picture drawn anew, in bands stepping the progress when one is given.
   void RedrawHeightMapBitmap(TProgress* progress);

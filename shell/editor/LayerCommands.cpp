@@ -152,6 +152,8 @@ void THeightMapEditorForm::MakeHeightMapLayerCurrent(THeightMapLayer* layer, std
                                                      std::unique_ptr<TSelectionMask>& oldMask) {
   const int32_t index = IndexOfHeightMapLayer(layer);
   if (index < 0) return;
+  // A recording holds the points of one map size.
+  if (layer->Mask) EndRecordingForSize(layer->Mask->GetWidth(), layer->Mask->GetHeight());
   // The old layer takes the live map, the project's scales and (the main layer) the texture.
   FHeightMap->RecalcMinMax();
   if (THeightMapLayer* old = GetCurrentHeightMapLayer()) {
@@ -199,6 +201,8 @@ void THeightMapEditorForm::MakeHeightMapLayerCurrent(THeightMapLayer* layer, std
   ExchangeSelectionMask(oldWidth, oldHeight, oldMask, std::move(mask));
   if (FTerrain) FTerrain->SetWaterHeight(FRecord->WaterHeight);
   UpdateAllObjects();
+  // A layer of another shape or scale, or its window, can leave the camera off or under its ground.
+  AimCameraAtMap();
   Repaint3DView();
   RedrawHeightMapBitmap();
   if (FHeightMapView) FHeightMapView->ZoomToFit();

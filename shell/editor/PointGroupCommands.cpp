@@ -74,6 +74,11 @@ void THeightMapEditorForm::StopRecordingButtonClick() {
     else
       FSavedPoints->CancelRecording();
   }
+  ShowRecordingStopped();
+}
+
+void THeightMapEditorForm::ShowRecordingStopped() {
+  if (!RecordButton) return;
   RecordButton->setChecked(false);
   StopRecordingButton->setChecked(true);
   PlaybackButton->setEnabled(true);
@@ -82,6 +87,20 @@ void THeightMapEditorForm::StopRecordingButtonClick() {
 void THeightMapEditorForm::StopRecordingPoints() {
   if (!FSavedPoints || !FSavedPoints->IsRecording()) return;
   StopRecordingButtonClick();
+}
+
+void THeightMapEditorForm::EndRecordingForSize(int32_t width, int32_t height) {
+  if (!FSavedPoints || !FSavedPoints->IsRecording()) return;
+  const THMPointGroupList* list = FSavedPoints->RecordingList();
+  if (list && list->Width == width && list->Height == height) return;
+  // A list replays its points scaled from the one size it was recorded on: strokes on a map of
+  // another size would land in the wrong place. What was recorded is kept, under the name Stop
+  // offers, and the recording ends. (This runs inside undo steps too, so it asks nothing.)
+  if (list && list->Count() > 0)
+    FillPointGroupList(FSavedPoints->EndRecording(TSimpleString("Point group")));
+  else
+    FSavedPoints->CancelRecording();
+  ShowRecordingStopped();
 }
 
 void THeightMapEditorForm::FillPointGroupList(int32_t index) {

@@ -230,7 +230,7 @@ void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorS
   PlaceMainLight();
   UpdateSampleSteps();
   if (TCamera* camera = FWorld->GetCamera()) camera->SetFarPlane(2 * FRecord->TileSize);
-  AimCameraAtLoadedMap();
+  AimCameraAtMap();
   Repaint3DView();
   RedrawHeightMapBitmap(&picture);
   ReplaceSelectionMask(nullptr);
@@ -324,6 +324,9 @@ void THeightMapEditorForm::UpdateAllObjects() {
 }
 
 void THeightMapEditorForm::NewProject(bool showDialog) {
+  // A running recording ends first, as Stop would end it (its name is asked), so that it belongs
+  // to the project the save question is about: the new project starts without point groups.
+  StopRecordingPoints();
   if (QuerySaveChanges() == saCancel) return;
   TFileNewSettings settings;
   settings.LoadFromProject(*FRecord);
@@ -429,9 +432,15 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
   FEditWindowRect = TAreaRect();
   LeaveWindowDisplay();
   if (FOverview) FOverview->SetViewRect(FEditWindowRect);
+  // The camera looks at the new map as after a load: the old one's place can lie far off it.
+  if (TCamera* camera = FWorld->GetCamera()) camera->SetFarPlane(2 * FRecord->TileSize);
+  AimCameraAtMap();
+  Repaint3DView();
   FTerrainSaved = true;
   RefreshStatusBar();
+  FSavedPoints->CancelRecording();
   FSavedPoints->DeleteAll();
+  ShowRecordingStopped();
   FillPointGroupList(-1);
   SetBrushWidth(FBrushWidth);
   if (FTool) FTool->DocumentChanged();

@@ -22,6 +22,9 @@
 #include "foundation/heightmap/SelectionMask.h"
 #include "objects/KorvalenWorld.h"
 #include "project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+#include "tools/undo/LayerUndo.h"
+#include "tools/undo/ReplaceHeightMapUndo.h"
 #include "components/ConvertEdit.h"
 #include "foundation/image/DibBitmap.h"
 #include "tools/BrushTools.h"
@@ -442,6 +445,77 @@ TEST_F(ToolRouting, ARecordedStrokePlaysBackAtAnotherZoomAsOneUndoStep) {
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
   Form->Action("UndoAction")->trigger();
   EXPECT_EQ(Cells(*Form->GetHeightMap()), before);
+}
+
+// A list replays its points scaled from the one map size it was recorded on: a recording ends,
+// keeping what it holds, when the map takes another size (a resize, a switch to a layer of
+// another size), and the next one is made on the new size. A switch to a layer of the same size
+// lets it run on.
+TEST_F(ToolRouting, ARecordingEndsWhenTheMapTakesAnotherSize) {
+  Form->Action("BuildAction")->trigger();
+  QAbstractButton* record = Form->findChild<QAbstractButton*>("RecordButton");
+  QAbstractButton* stop = Form->findChild<QAbstractButton*>("StopRecordingButton");
+  QAbstractButton* play = Form->findChild<QAbstractButton*>("PlaybackButton");
+  TNamedSavedPoints& points = *Form->GetSavedPoints();
+  auto strokeAcross = [&](float x0, float x1) {
+    Press(&View(), Qt::LeftButton, PixelOf(x0, 20));
+    Move(&View(), PixelOf(x1, 20), Qt::LeftButton);
+    Release(&View(), Qt::LeftButton, PixelOf(x1, 20));
+  };
+  auto stopped = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_FALSE(points.IsRecording());
+    EXPECT_FALSE(record->isChecked());
+    EXPECT_TRUE(stop->isChecked());
+    EXPECT_TRUE(play->isEnabled());
+  };
+  auto resize = [&](int32_t side) {
+    auto map = std::make_unique<TTerrainHeightMap>(side, side);
+    map->SetExtents(4000, 4000, Form->GetHeightMap()->HeightScale);
+    auto step = std::make_unique<TReplaceHeightMapUndo>(Form.get(), std::move(map));
+    step->Redo();
+    Form->PushUndo(step.release());
+  };
+
+  record->click();
+  strokeAcross(100, 160);
+  resize(64);
+  stopped("after a resize to 64 x 64");
+  ASSERT_EQ(points.Count(), 1);
+  EXPECT_STREQ(points.Lists(0)->Name.c_str(), "Point group");
+  EXPECT_EQ(points.Lists(0)->Width, 256) << "kept in the size it was recorded on";
+  EXPECT_EQ(points.Lists(0)->Count(), 1);
+
+  // Nothing recorded yet: the recording ends with nothing kept.
+  record->click();
+  resize(128);
+  stopped("after a resize with nothing recorded");
+  EXPECT_EQ(points.Count(), 1);
+
+  record->click();
+  strokeAcross(10, 20);
+  {
+    auto same = std::make_unique<THeightMapLayer>();
+    same->SetMask(*Form->GetHeightMap());
+    auto step = std::make_unique<TAddNewHeightMapUndo>(Form.get(), std::move(same), true);
+    step->Redo();
+    Form->PushUndo(step.release());
+  }
+  EXPECT_TRUE(points.IsRecording()) << "a layer of the same size";
+  EXPECT_TRUE(record->isChecked());
+  {
+    auto other = std::make_unique<THeightMapLayer>();
+    other->SetMask(TTileHeightMap(32, 32));
+    auto step = std::make_unique<TAddNewHeightMapUndo>(Form.get(), std::move(other), true);
+    step->Redo();
+    Form->PushUndo(step.release());
+  }
+  stopped("after a switch to a 32 x 32 layer");
+  ASSERT_EQ(points.Count(), 2);
+  const THMPointGroupList* second = points.Lists(1);
+  EXPECT_EQ(second->Width, 128);
+  ASSERT_EQ(second->Count(), 1);
+  EXPECT_NEAR(second->Groups(0)->Points(0)->x, 10.5, 0.6);
 }
 
 }  // namespace

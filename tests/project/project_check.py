@@ -108,20 +108,26 @@ def layer(r):
         name, tile, scale, water, mask, len(textures), paint, description)
 
 
-def saved_points(r, out):
+def saved_points(r, out, lists=None):
+    """With lists given, each named list is also appended to it as (name, width, height, groups),
+    a group being a list of (x, y) points."""
     r.int32()  # version, not tested by readers
     for _ in range(r.int32()):
         r.version(0)
         groups = []
+        points = []
         for _ in range(r.int32()):
             r.version(0)
             count = r.int32()
-            r.take("%df" % (2 * count))
+            values = r.take("%df" % (2 * count))
             groups.append(str(count))
+            points.append(list(zip(values[0::2], values[1::2])))
         r.version(0)
         name = r.text()
         width, height = r.take("ii")
         out.append("points %s %dx%d groups %s" % (name, width, height, ",".join(groups) or "-"))
+        if lists is not None:
+            lists.append((name, width, height, points))
 
 
 def material_props(r):
@@ -253,7 +259,7 @@ def world(r, out, matrices=None):
         insert(r, r.int32(), 0, out, matrices)
 
 
-def read_body(body, matrices=None):
+def read_body(body, matrices=None, point_lists=None):
     r = Reader(body)
     out = []
     v = r.version(6)
@@ -275,7 +281,7 @@ def read_body(body, matrices=None):
             values = r.take("6fB")
             out.append("viewport %d valid %d pos %s dir %s" % (i, values[6], g(values[0:3]), g(values[3:6])))
     if v >= 3 and r.take("B")[0]:
-        saved_points(r, out)
+        saved_points(r, out, point_lists)
     if v >= 4:
         out.append("edited %d" % r.int32())
     if v >= 5:
@@ -459,3 +465,13 @@ def insert_matrices(path):
     matrices = []
     read_body(body, matrices)
     return matrices
+
+
+def point_lists(path):
+    """The named point lists of a saved project file: [(name, width, height, groups)], a group
+    being a list of (x, y) points in the cells of the map the list was recorded on."""
+    data = open(path, "rb").read()
+    body = zlib.decompressobj().decompress(data[57:])
+    lists = []
+    read_body(body, None, lists)
+    return lists
