@@ -270,7 +270,6 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -428,7 +427,6 @@ private:
   float FBrushWidth = 0;
   bool FLight = true;
   bool FMultiTexture = false;
-  bool FFirstResize = true;
   int32_t FFramesPainted = 0;
   TLongCommand* FLongCommand = nullptr;
   TVector2d FLastWheelCentre{0, 0};

@@ -126,6 +126,9 @@ void THeightMapEditorForm::SetToolMode(int32_t id) {
   // goes before the new one is made: its bar stores the values the new bar reads back.
   if (FTool) FTool->EndStroke();
   FTool.reset();
+  // The old tool's bar is gone: its row closes, and the new tool's bar opens it again at its own
+  // height. A tool without a bar (Pan) leaves no empty band above the views.
+  if (ToolBarContainer) ToolBarContainer->setFixedHeight(0);
   FToolId = id;
   FStrokeButton = Qt::NoButton;
   FTool = CreateTool(id);
