@@ -148,6 +148,12 @@ void THeightMapEditorForm::PlaceViewCursorAtMouse() {
   QPoint p = FHeightMapView->mapFromGlobal(global);
   bool over = MouseIn(FHeightMapView, global);
   if (MouseIn(FCanvas3d, global)) {
+    // The pick reads the size and projection of the 3D view's last frame: a view that the bar
+    // has just moved and shortened draws its frame at the new size first, or the circle would
+    // stand where the mouse was over the old frame.
+    int32_t w = 0, h = 0;
+    FCanvas3d->GetClientSize(w, h);
+    if (FRenderer && (FRenderer->GetClientWidth() != w || FRenderer->GetClientHeight() != h)) FCanvas3d->repaint();
     const QPoint q = FCanvas3d->mapFromGlobal(global);
     TVector2d cell;
     over = PickHeightMap(q.x(), q.y(), cell);
