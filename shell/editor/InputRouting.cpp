@@ -267,8 +267,9 @@ void THeightMapEditorForm::ToolMouseDown3d(Qt::KeyboardModifiers, int x, int y) 
   }
   TVector2d cell;
   if (!PickHeightMap(x, y, cell)) return;
-  UpdateCursorPosition(cell, true);
   const QPoint p = FHeightMapView->BitmapToScreen(cell);
+  // The circle goes where a move to this point puts it and the stroke acts: the view pixel's cell.
+  UpdateCursorPosition(FHeightMapView->ScreenToBitmap(p.x(), p.y()), true);
   if (FTool->UsableIn3DView()) FTool->MouseDown(p.x(), p.y());
   MoveViewCursor(p.x(), p.y());
 }
@@ -285,8 +286,8 @@ void THeightMapEditorForm::ToolMouseUp3d(Qt::KeyboardModifiers, int x, int y) {
     if (FTool->InStroke() && FTool->UsableIn3DView()) FTool->MouseUp(FTool->GetLastX(), FTool->GetLastY());
     return;
   }
-  UpdateCursorPosition(cell, true);
   const QPoint p = FHeightMapView->BitmapToScreen(cell);
+  UpdateCursorPosition(FHeightMapView->ScreenToBitmap(p.x(), p.y()), true);
   if (FTool->UsableIn3DView()) FTool->MouseUp(p.x(), p.y());
   MoveViewCursor(p.x(), p.y());
 }
