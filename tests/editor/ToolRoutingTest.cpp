@@ -258,6 +258,11 @@ TEST_F(ToolRouting, StrokeOnTheTerrainInTheThreeDView) {
   Release(canvas, Qt::RightButton, middle);
   EXPECT_EQ(Cells(*Form->GetHeightMap()), expected);
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  // The circle and the position stand on the cell stamped, where a move to that point puts them.
+  const TVector3d released = Form->Renderer()->MarkerPosition;
+  Move(canvas, middle + QPoint(1, 0), Qt::NoButton);
+  Move(canvas, middle, Qt::NoButton);
+  EXPECT_EQ(released, Form->Renderer()->MarkerPosition);
 
   // The left button steers the camera and changes no cell; with the setting off the roles swap.
   const TVector3d angles = camera.GetRotation();
