@@ -10,6 +10,15 @@ from journey import check
 
 REACH = 160
 
+# Each fault is noted and the journey goes on, so one run tells every zoom that failed.
+FAULTS = []
+
+
+def expect(condition, message):
+    if not condition:
+        print("FAULT: " + message)
+        FAULTS.append(message)
+
 
 def ring(img, cx, cy, colour):
     return [(x, y) for y in range(cy - REACH, cy + REACH) for x in range(cx - REACH, cx + REACH)
@@ -61,17 +70,18 @@ def main(s):
         time.sleep(0.2)
         moved = circle_radius(s, cx, cy, circle)
         print("%s: circle radius %.1f px at once, %.1f px after a mouse move (%.1f before)" % (step, at_once, moved, last))
-        check(abs(at_once - moved) <= 1.5,
+        expect(abs(at_once - moved) <= 1.5,
               "after %s the brush circle has radius %.1f px, %.1f px only once the mouse moves" % (step, at_once, moved))
         if step == "wheel":
             # The wheel's direction follows a setting: the step either way.
-            check(min(abs(moved - last * zoom), abs(moved - last / zoom)) <= 2.0,
+            expect(min(abs(moved - last * zoom), abs(moved - last / zoom)) <= 2.0,
                   "a wheel turn took the brush circle from %.1f px to %.1f px" % (last, moved))
         else:
             want = fitted * zoom
-            check(abs(moved - want) <= 2.0, "after %s the brush circle has radius %.1f px, not %.1f px" % (step, moved, want))
+            expect(abs(moved - want) <= 2.0, "after %s the brush circle has radius %.1f px, not %.1f px" % (step, moved, want))
         last = moved
     s.close_program(answer="n")
+    check(not FAULTS, "; ".join(FAULTS))
 
 
 journey.run(main)
