@@ -274,7 +274,6 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -438,7 +437,6 @@ private:
   float FBrushWidth = 0;
   bool FLight = true;
   bool FMultiTexture = false;
-  bool FFirstResize = true;
   int32_t FFramesPainted = 0;
   // The control that had the keyboard when a camera drag in the 3D view began: it gets it back at
   // the release.

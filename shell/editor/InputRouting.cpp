@@ -128,6 +128,9 @@ void THeightMapEditorForm::SetToolMode(int32_t id) {
   // goes before the new one is made: its bar stores the values the new bar reads back.
   if (FTool) FTool->EndStroke();
   FTool.reset();
+  // The old tool's bar is gone: its row closes, and the new tool's bar opens it again at its own
+  // height. A tool without a bar (Pan) leaves no empty band above the views.
+  if (ToolBarContainer) ToolBarContainer->setFixedHeight(0);
   FToolId = id;
   FStrokeButton = Qt::NoButton;
   FTool = CreateTool(id);
@@ -148,6 +151,12 @@ void THeightMapEditorForm::PlaceViewCursorAtMouse() {
   QPoint p = FHeightMapView->mapFromGlobal(global);
   bool over = MouseIn(FHeightMapView, global);
   if (MouseIn(FCanvas3d, global)) {
+    // The pick reads the size and projection of the 3D view's last frame: a view that the bar
+    // has just moved and shortened draws its frame at the new size first, or the circle would
+    // stand where the mouse was over the old frame.
+    int32_t w = 0, h = 0;
+    FCanvas3d->GetClientSize(w, h);
+    if (FRenderer && (FRenderer->GetClientWidth() != w || FRenderer->GetClientHeight() != h)) FCanvas3d->repaint();
     const QPoint q = FCanvas3d->mapFromGlobal(global);
     TVector2d cell;
     over = PickHeightMap(q.x(), q.y(), cell);
@@ -273,8 +282,9 @@ void THeightMapEditorForm::ToolMouseDown3d(Qt::KeyboardModifiers, int x, int y) 
   }
   TVector2d cell;
   if (!PickHeightMap(x, y, cell)) return;
-  UpdateCursorPosition(cell, true);
   const QPoint p = FHeightMapView->BitmapToScreen(cell);
+  // The circle goes where a move to this point puts it and the stroke acts: the view pixel's cell.
+  UpdateCursorPosition(FHeightMapView->ScreenToBitmap(p.x(), p.y()), true);
   if (FTool->UsableIn3DView()) FTool->MouseDown(p.x(), p.y());
   MoveViewCursor(p.x(), p.y());
 }
@@ -291,8 +301,8 @@ void THeightMapEditorForm::ToolMouseUp3d(Qt::KeyboardModifiers, int x, int y) {
     if (FTool->InStroke() && FTool->UsableIn3DView()) FTool->MouseUp(FTool->GetLastX(), FTool->GetLastY());
     return;
   }
-  UpdateCursorPosition(cell, true);
   const QPoint p = FHeightMapView->BitmapToScreen(cell);
+  UpdateCursorPosition(FHeightMapView->ScreenToBitmap(p.x(), p.y()), true);
   if (FTool->UsableIn3DView()) FTool->MouseUp(p.x(), p.y());
   MoveViewCursor(p.x(), p.y());
 }

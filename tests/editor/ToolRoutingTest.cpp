@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <tuple>
@@ -49,8 +50,18 @@ protected:
     Form->GetProjectSettings().FillInbetweenPixels = false;
   }
   THeightMapViewer& View() { return *Form->HeightMapView(); }
-  // The view pixel showing a cell's middle.
-  QPoint PixelOf(float x, float y) { return View().BitmapToScreen(TVector2d(x + 0.5f, y + 0.5f)); }
+  // The view pixel showing a cell's middle, in the view as a person sees it: a bar that the last
+  // command docked has taken its room, and a fitted view has been fitted to what is left. A mouse
+  // event at a pixel reads the pixel's corner, which at a scale below 2 may lie in the cell before:
+  // then the next pixel, whose corner lies in the cell.
+  QPoint PixelOf(float x, float y) {
+    QApplication::processEvents();
+    QPoint p = View().BitmapToScreen(TVector2d(x + 0.5f, y + 0.5f));
+    const TVector2d corner = View().ScreenToBitmap(p.x(), p.y());
+    if (corner.x < x) p.rx() += 1;
+    if (corner.y < y) p.ry() += 1;
+    return p;
+  }
   void Press(QWidget* w, Qt::MouseButton b, QPoint p) { QTest::mousePress(w, b, Qt::NoModifier, p); }
   void Release(QWidget* w, Qt::MouseButton b, QPoint p) { QTest::mouseRelease(w, b, Qt::NoModifier, p); }
   void Move(QWidget* w, QPoint p, Qt::MouseButtons held) {
@@ -250,6 +261,11 @@ TEST_F(ToolRouting, StrokeOnTheTerrainInTheThreeDView) {
   Release(canvas, Qt::RightButton, middle);
   EXPECT_EQ(Cells(*Form->GetHeightMap()), expected);
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  // The circle and the position stand on the cell stamped, where a move to that point puts them.
+  const TVector3d released = Form->Renderer()->MarkerPosition;
+  Move(canvas, middle + QPoint(1, 0), Qt::NoButton);
+  Move(canvas, middle, Qt::NoButton);
+  EXPECT_EQ(released, Form->Renderer()->MarkerPosition);
 
   // The left button steers the camera and changes no cell; with the setting off the roles swap.
   const TVector3d angles = camera.GetRotation();
@@ -413,6 +429,44 @@ TEST_F(ToolRouting, ASwitchedToolsCircleStartsAtTheMouse) {
   EXPECT_TRUE(cursor->IsDrawn());
   QTest::qWait(50);
   EXPECT_EQ(placed, View().mapFromGlobal(QCursor::pos()));
+}
+
+// A tool's option bar shortens the views: a 2D view that showed the whole map shows it whole at
+// the shorter size, and a tool without a bar gives the room back. A view the person zoomed keeps
+// its zoom through both.
+TEST_F(ToolRouting, TheOptionBarsRowKeepsAFittedViewFitted) {
+  QWidget* container = Form->findChild<QWidget*>("ToolBarContainer");
+  ASSERT_NE(container, nullptr);
+  const auto fitted = [&] {
+    const double w = View().GetBitmapWidth(), h = View().GetBitmapHeight();
+    const double W = View().width(), H = View().height();
+    double ox, oy;
+    View().GetOffset(ox, oy);
+    const double scale = std::min(W / w, H / h);
+    return std::abs(View().GetScale() - scale) < 1e-9 && std::abs(ox + (W - w * scale) / 2) < 1e-6 &&
+           std::abs(oy + (H - h * scale) / 2) < 1e-6;
+  };
+  Form->Action("PanAction")->trigger();
+  QTest::qWait(50);
+  const int tall = View().height();
+  ASSERT_TRUE(fitted());
+  Form->Action("BuildAction")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View().height() < tall; }, 3000));
+  QTest::qWait(50);
+  EXPECT_TRUE(fitted()) << "the map is cut off by the bar";
+  Form->Action("PanAction")->trigger();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return View().height() == tall; }, 3000)) << "an empty band stays where the bar was";
+  EXPECT_EQ(container->height(), 0);
+  EXPECT_TRUE(fitted());
+
+  Form->Action("ZoomInAction")->trigger();
+  const double zoomed = View().GetScale();
+  Form->Action("BuildAction")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View().height() < tall; }, 3000));
+  QTest::qWait(50);
+  EXPECT_EQ(View().GetScale(), zoomed);
+  Form->Action("ExtentsAction")->trigger();
+  EXPECT_TRUE(fitted());
 }
 
 TEST_F(ToolRouting, ARecordedStrokePlaysBackAtAnotherZoomAsOneUndoStep) {
