@@ -208,19 +208,7 @@ void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorS
   FHeightMap = std::move(map);
   FProjectTexture = std::move(texture);
 
-  THeightMapLayer* layer = FEditedLayerIndex < FRecord->Layers.Count() ? FRecord->Layers.GetLayer(FEditedLayerIndex) : nullptr;
-  auto working = std::make_unique<TBitmap32>(true);
-  if (FEditedLayerIndex == 0) {
-    working->Assign(*FProjectTexture);
-  } else if (layer && layer->Texture) {
-    layer->GetTextureWithPaint(*working);
-  } else {
-    working->SetSize(64, 64);
-    working->Fill(0xFFFFFFFFu);
-  }
-  FWorkingTexture = std::move(working);
-  FDisplayedTexture->Assign(*FWorkingTexture);
-  if (layer && layer->GetPaintBitmap()) FPaintDisplay->Assign(*layer->GetPaintBitmap());
+  LoadLayerTexture();
 
   if (FTerrain) {
     FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
