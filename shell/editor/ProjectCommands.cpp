@@ -108,6 +108,9 @@ bool THeightMapEditorForm::SaveProject(const std::string& fileName) {
     PushUndo(step.release());
   }
   StoreLiveHeightMap(&layerCopy);
+  // The current layer's own record holds what is in force for it: Settings changes its scales and
+  // water height in the project record only.
+  if (THeightMapLayer* layer = GetCurrentHeightMapLayer()) GiveScales(*layer, ScalesInForce(*layer));
   FRecord->HeightMap = FHeightMap.get();
   FRecord->EditedLayerIndex = FEditedLayerIndex;
   if (FEditedLayerIndex == 0) FProjectTexture->Assign(*FWorkingTexture);
