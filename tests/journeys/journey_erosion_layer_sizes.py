@@ -11,7 +11,6 @@ import sys
 import journey
 from journey import check
 from journey_layer_water_heights import ok_dialog
-from journey_long_map_depth import with_geometry_log
 
 sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
 import project_check  # noqa: E402  (the tests' own reader of project records)
@@ -53,7 +52,6 @@ def resize_to(s, side):
 
 
 def main(s):
-    with_geometry_log(s)
     s.start()
     s.new_project(129)
     ok_dialog(s, ".*Auto Terrain", lambda: s.menu("Tools", "Auto Terrain"), timeout=120)
