@@ -418,11 +418,18 @@ TEST_F(GeneratorWindow, MasksAreNamedUniquelyAndDeletedOnlyAboveTheBase) {
     mask.RecalcMinMax();
     return true;
   };
+  // The base layer's scales and water height, not a new layer's defaults.
+  Project.Record.TileSize = 1500;
+  Project.Record.HeightScale = 0.3f;
+  Project.Record.WaterHeight = 42;
   Form->LoadEditorSettings(&Project.Record);
   ASSERT_TRUE(Form->CreateMaskButton->isEnabled());
   Click(Form->CreateMaskButton);
   Click(Form->CreateMaskButton);
   ASSERT_EQ(Form->Layers().Count(), 3);
+  const THeightMapLayer& made = *Form->Layers().GetLayer(1);
+  EXPECT_EQ((std::vector<float>{made.TileSize, made.HeightScale, made.WaterHeight}),
+            (std::vector<float>{1500, 0.3f, 42}));
   EXPECT_EQ(Form->Layers().GetLayer(1)->Name, TSimpleString("Mask"));
   EXPECT_EQ(Form->Layers().GetLayer(2)->Name, TSimpleString("Mask_1"));
   EXPECT_EQ(Form->HeightMapsTreeView->currentItem()->text(0), "Mask_1");
