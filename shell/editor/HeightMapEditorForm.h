@@ -640,6 +640,16 @@ public:
 private:
   void StoreLayerTexture();
   void LoadLayerTexture();
+  // The white picture a layer without a texture is shown and painted on: as large as the texture
+  // the layer will have, so that its hand-paint is made at that size.
+  std::unique_ptr<TBitmap32> StandInTexture() const;
+  // A new layer made from `source` starts with the scales and water height in force for it: for
+  // the current layer those of the project record (Settings changes them there), else its own.
+  struct TLayerScales {
+    float HeightScale, TileSize, WaterHeight;
+  };
+  TLayerScales ScalesInForce(const THeightMapLayer& source);
+  static void GiveScales(THeightMapLayer& layer, const TLayerScales& scales);
   void PushNewMaskLayer(std::unique_ptr<THeightMapLayer> layer);
   bool RunMaskGenerator(THeightMapLayer& source, TTileHeightMap& drawn);
   // The window lies inside the layer's cells.

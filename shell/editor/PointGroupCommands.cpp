@@ -154,23 +154,31 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
   TLongCommand command(*this, true);
   TProgressPart setUp = command.Part(0, kErosionSetUp);
   TProgressPart store(&setUp, 0, 0.25), copy(&setUp, 0.25, 0.5), masks(&setUp, 0.5, 1);
-  if (current) StoreLiveHeightMap(&store);
+  // The live map goes into the current layer, whether it is eroded or an existing mask layer that
+  // the erosion adds to.
+  StoreLiveHeightMap(&store);
   if (!layer->Mask) return;
 
   const int32_t w = layer->Mask->GetWidth(), h = layer->Mask->GetHeight();
+  const TLayerScales scales = ScalesInForce(*layer);
   auto terrain = std::make_unique<TTerrainHeightMap>();
   terrain->TTileHeightMap::Assign(*layer->Mask, &copy);
   terrain->SetElementType(etInt16);
-  terrain->SetExtents(layer->TileSize, layer->TileSize, layer->HeightScale);
-  // A mask map starts from zero cells, or from an existing layer's map to add to.
+  terrain->SetExtents(scales.TileSize, scales.TileSize, scales.HeightScale);
+  // A mask map starts from zero cells, or from an existing layer's map to add to. A layer of
+  // another size is resampled to the eroded map's, as the mask editor does with a mask: its
+  // content stays, and the undo step gives back the layer as it was.
   auto maskMap = [&](bool create, bool useNew, const TSimpleString& existing, TProgress* progress) {
     auto map = std::make_unique<TTileHeightMap>();
-    map->SetSize(w, h, progress);
-    if (create && !useNew)
-      if (THeightMapLayer* source = FRecord->Layers.FindByName(existing); source && source->Mask &&
-                                                                            source->Mask->GetWidth() == w &&
-                                                                            source->Mask->GetHeight() == h)
-        map->Assign(*source->Mask);
+    const THeightMapLayer* source = create && !useNew ? FRecord->Layers.FindByName(existing) : nullptr;
+    if (source && source->Mask && source->Mask->GetWidth() > 0 && source->Mask->GetHeight() > 0) {
+      if (source->Mask->GetWidth() == w && source->Mask->GetHeight() == h)
+        map->Assign(*source->Mask, progress);
+      else
+        map->ResizeFrom(*source->Mask, w, h, rmBilinear);
+    } else {
+      map->SetSize(w, h, progress);
+    }
     return map;
   };
   TProgressPart erosionMask(&masks, 0, 0.5), depositMask(&masks, 0.5, 1);
@@ -231,9 +239,7 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
     if (useNew) {
       auto added = std::make_unique<THeightMapLayer>();
       added->Name = newName;
-      added->SetHeightScale(layer->HeightScale);
-      added->SetWaterHeight(layer->WaterHeight);
-      added->SetTileSize(layer->TileSize);
+      GiveScales(*added, scales);
       TProgressPart copy = copyPart();
       added->SetMask(*map, &copy);
       step->Add(new TAddNewHeightMapUndo(this, std::move(added), false));

@@ -108,6 +108,9 @@ bool THeightMapEditorForm::SaveProject(const std::string& fileName) {
     PushUndo(step.release());
   }
   StoreLiveHeightMap(&layerCopy);
+  // The current layer's own record holds what is in force for it: Settings changes its scales and
+  // water height in the project record only.
+  if (THeightMapLayer* layer = GetCurrentHeightMapLayer()) GiveScales(*layer, ScalesInForce(*layer));
   FRecord->HeightMap = FHeightMap.get();
   FRecord->EditedLayerIndex = FEditedLayerIndex;
   if (FEditedLayerIndex == 0) FProjectTexture->Assign(*FWorkingTexture);
@@ -208,19 +211,7 @@ void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorS
   FHeightMap = std::move(map);
   FProjectTexture = std::move(texture);
 
-  THeightMapLayer* layer = FEditedLayerIndex < FRecord->Layers.Count() ? FRecord->Layers.GetLayer(FEditedLayerIndex) : nullptr;
-  auto working = std::make_unique<TBitmap32>(true);
-  if (FEditedLayerIndex == 0) {
-    working->Assign(*FProjectTexture);
-  } else if (layer && layer->Texture) {
-    layer->GetTextureWithPaint(*working);
-  } else {
-    working->SetSize(64, 64);
-    working->Fill(0xFFFFFFFFu);
-  }
-  FWorkingTexture = std::move(working);
-  FDisplayedTexture->Assign(*FWorkingTexture);
-  if (layer && layer->GetPaintBitmap()) FPaintDisplay->Assign(*layer->GetPaintBitmap());
+  LoadLayerTexture();
 
   if (FTerrain) {
     FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());

@@ -64,18 +64,24 @@ def heightmap(r):
     return "%dx%d min %d max %d" % (max(width - 2, 0), max(height - 2, 0), low, high)
 
 
-def bitmap(r):
+def bitmap(r, keep=None):
+    """The image record's size as text and its number of colours; keep (a list), when given,
+    receives (width, height, pixels), four bytes a pixel, red first."""
     r.version(0)
     _, width, height, size = r.take("4i")
     if size != width * height * 4:
         raise ValueError("image size %d for %dx%d" % (size, width, height))
     pixels = r.data[r.at:r.at + size]
+    if keep is not None:
+        keep.append((width, height, bytes(pixels)))
     r.skip(size)
     colours = len({pixels[i:i + 4] for i in range(0, size, 4)})
     return "%dx%d" % (width, height), colours
 
 
-def layer(r):
+def layer(r, paints=None):
+    """One layer record as a line; paints (a dict), when given, receives the layer's hand-paint
+    bitmap as (width, height, pixels) under its name."""
     v = r.version(6)
     name = r.text()
     r.take("hh")  # combine mode, height mode
@@ -102,7 +108,10 @@ def layer(r):
         if has_paint not in (0, 1):
             raise ValueError("paint flag %d" % has_paint)
         if has_paint:
-            paint = bitmap(r)[0]
+            kept = []
+            paint = bitmap(r, kept)[0]
+            if paints is not None:
+                paints[name] = kept[0]
     description = r.text() if v >= 6 else "-"
     return "layer %s tile %g scale %g water %g mask %s textures %d paint %s desc %s" % (
         name, tile, scale, water, mask, len(textures), paint, description)
@@ -421,6 +430,15 @@ def _heightmap_span(r):
     r.version(0)
     size, _, width, height = r.take("ihii")
     return width - 2, height - 2, r.at, r.at + width * height * size
+
+
+def layer_paints(path):
+    """The hand-paint bitmaps of a saved project's layers: {name: (width, height, pixels)}."""
+    _, r = _project_body(path)
+    paints = {}
+    for _ in range(r.int32()):
+        layer(r, paints)
+    return paints
 
 
 def heightmap_cells(path):

@@ -1,6 +1,6 @@
 // What the texture generator window moves in and out: the texture layers of a heightmap layer as a
 // ".kts" file, the overall or the layer's texture as a 24-bit bitmap, the alpha light-map export
-// and the 3D view of the heightmap with the overall texture.
+// and the 3D view of the base layer's map with the overall texture.
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
@@ -151,21 +151,25 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
 }
 
 void TTerrainTextureGeneratorForm::Button3DViewClick() {
-  if (FBusy || FLayers.Count() == 0 || !FHeightMap) return;
-  // The texture outlives the world, whose terrain draws it.
+  if (FBusy || FLayers.Count() == 0) return;
+  // The overall texture lies on the base layer's whole map, whichever layer the editor has
+  // current and whatever window of it it edits. The map and the texture outlive the world, whose
+  // terrain draws them.
+  const THeightMapLayer& base = *FLayers.GetLayer(0);
+  const std::unique_ptr<TTerrainHeightMap> ground = base.MakeGroundMap();
+  if (!ground) return;
   TBitmap32 texture;
   texture.AssignFromBitmap(OverallImage->Picture());
   auto world = std::make_unique<TWorld>();
   world->SetBasePath(TSimpleString((ProgramFolder() + "/").c_str()));
   world->Reset();
   if (!world->GetTerrain()) return;
-  const THeightMapLayer& base = *FLayers.GetLayer(0);
   auto owned = std::make_unique<TKorTerrain>(world.get());
   TKorTerrain* terrain = owned.get();
   world->SetTerrain(std::move(owned));
   terrain->LoadDefaultTextures();
   terrain->SetWaterHeight(base.WaterHeight);
-  terrain->SetHeightMap(FHeightMap.get(), &texture);
+  terrain->SetHeightMap(ground.get(), &texture);
   terrain->SetDrawMode(3);
   terrain->SetWaterHeight(base.WaterHeight);
   terrain->SetSize(base.TileSize);
