@@ -90,6 +90,8 @@ TPaintItemFormBase::TPaintItemFormBase(const QString& name, QWidget* owner) : TT
   OkButton->setEnabled(false);
   CancelButton = bottom.Cancel;
   FColumn->addWidget(Panel1);
+  // The name offered (the copied brush's or texture's) is selected: typing replaces it.
+  OpenWithNameSelected(Name);
   connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
