@@ -42,16 +42,6 @@
 
 namespace {
 
-// A folder field wide enough for the whole folder it shows (up to 600 pixels), its start in
-// sight when it is longer still.
-void FitFolderField(QLineEdit* field) {
-  constexpr int kMostWidth = 600;
-  constexpr int kAroundText = 16;  // the field's frame and margins
-  const int need = field->fontMetrics().horizontalAdvance(field->text()) + kAroundText;
-  field->setMinimumWidth(std::min(need, kMostWidth));
-  field->setCursorPosition(0);
-}
-
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
@@ -325,7 +315,7 @@ TMeshOptimiseForm::TMeshOptimiseForm(QWidget* owner, TTerrainXFileExporter& expo
 
   Name->setText(Q(start.Name));
   Directory->setText(Q(start.Folder));
-  FitFolderField(Directory);
+  FitFieldToText(Directory);
   OutputNormals->setChecked(exporter.GetOutputNormals());
   TextureResX->SetIntValue(std::clamp(start.TextureX, kMinTextureRes, kMaxTextureRes));
   TextureResY->SetIntValue(std::clamp(start.TextureY, kMinTextureRes, kMaxTextureRes));
@@ -552,7 +542,7 @@ void TMeshOptimiseForm::ChangeDirClick() {
   BrowseFolderDlg1->FolderName = S(Directory->text());
   if (BrowseFolderDlg1->Execute()) {
     Directory->setText(Q(BrowseFolderDlg1->FolderName));
-    FitFolderField(Directory);
+    FitFieldToText(Directory);
   }
 }
 

@@ -9,6 +9,8 @@ its "Ok" and the button beside it do not stand either side of their panel's midd
 FURNITURE = ("QSizeGrip", "QSplitterHandle")
 # Controls whose "need" is the room of the text they show rather than of a caption.
 TEXT_SHOWN = ("QLineEdit", "QComboBox")
+# Qt's own windows: they shorten the paths they show themselves (the file dialog's folder list).
+QT_WINDOWS = ("QFileDialog", "QColorDialog")
 # Buttons that Qt's own windows lay out by the desktop's convention, not ours.
 QT_BUTTON_BOXES = ("QDialogButtonBox",)
 # How far the middle of a button pair's gap may lie from its panel's middle (halves are truncated),
@@ -40,6 +42,8 @@ def faults_of(r):
         elif c["shown"] != c["rect"]:
             faults.append("%s at %s is cut to %s by its parent" % (what, c["rect"], c["shown"]))
         need = c["need"]
+        if need and c["class"] in TEXT_SHOWN and r.get("class") in QT_WINDOWS:
+            need = [0, need[1]]
         if need and w > 0 and h > 0 and (need[0] > w or need[1] > h):
             font = c.get("font")
             faults.append("%s is %dx%d, its %s needs %dx%d%s" % (

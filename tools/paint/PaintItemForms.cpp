@@ -96,6 +96,14 @@ TPaintItemFormBase::TPaintItemFormBase(const QString& name, QWidget* owner) : TT
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TPaintItemFormBase::ShowTexts(const std::string& name, const std::string& description) {
+  Name->setText(QString::fromUtf8(name.c_str()));
+  Description->setText(QString::fromUtf8(description.c_str()));
+  // A long description (the shipped brushes have some) shows whole.
+  FitFieldToText(Name);
+  FitFieldToText(Description);
+}
+
 void TPaintItemFormBase::ShowPicture() {
   Preview->setPixmap(Pixmap(FPicture));
   Preview->show();
@@ -128,8 +136,7 @@ TPaintBrushForm::TPaintBrushForm(QWidget* owner, TPaintBrushBitmap& brush)
     : TPaintItemFormBase(QStringLiteral("PaintBrushForm"), owner), FBrush(brush) {
   setWindowTitle(QStringLiteral("Paint Brush"));
   SetHelpKeyword(this, "paintBrush.htm");
-  Name->setText(QString::fromUtf8(brush.Name.c_str()));
-  Description->setText(QString::fromUtf8(brush.Description.c_str()));
+  ShowTexts(brush.Name.c_str(), brush.Description.c_str());
   if (brush.Image) {
     FPicture.Assign(*brush.Image);
     ShowPicture();
@@ -180,8 +187,7 @@ TPaintTextureForm::TPaintTextureForm(QWidget* owner, TPaintTexture& texture)
   for (QWidget* w : std::initializer_list<QWidget*>{AutoScaleTexture, ManualScaleTexture, TextureScale})
     FColumn->insertWidget(FColumn->indexOf(Panel1), w);
 
-  Name->setText(QString::fromUtf8(texture.Name.c_str()));
-  Description->setText(QString::fromUtf8(texture.Description.c_str()));
+  ShowTexts(texture.Name.c_str(), texture.Description.c_str());
   SaveButton->setEnabled(false);
   MakeSeamless->setEnabled(false);
   (texture.AutoScale ? AutoScaleTexture : ManualScaleTexture)->setChecked(true);
