@@ -24,6 +24,7 @@
 #include "texture/TextureStreamer.h"
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
+#include "ui/ProgressForm.h"
 
 namespace {
 
@@ -144,10 +145,20 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
   }
   bool written = false;
   {
+    // Seconds of work at large sizes: a bar shows how far it is, and a message says when it is
+    // done, as the other exports do.
     TWaitCursor wait;
-    written = ExportAlphaMaps(FLayers, texture, intensity.get(), options);
+    TProgressForm progress(this);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.ShowAbort(false);
+    progress.show();
+    written = ExportAlphaMaps(FLayers, texture, intensity.get(), options, &progress);
   }
-  if (!written) MessageDlg("The alpha maps could not be written to " + directory, TMsgDlgType::Error, mbOK);
+  if (!written) {
+    MessageDlg("The alpha maps could not be written to " + directory, TMsgDlgType::Error, mbOK);
+    return;
+  }
+  MessageDlg("Export completed.", TMsgDlgType::Information, mbOK);
 }
 
 void TTerrainTextureGeneratorForm::Button3DViewClick() {
