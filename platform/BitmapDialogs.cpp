@@ -54,10 +54,14 @@ bool SaveBitmapOrSay(const TDibBitmap& bitmap, const std::string& path) {
     return false;
   }
   if (!SaveBitmapByName(bitmap, path)) {
-    MessageDlg("The picture could not be saved to " + path +
-                   ": the file could not be written (check that the folder exists and may be written to).",
-               TMsgDlgType::Error, mbOK);
+    SayPictureNotWritten(path);
     return false;
   }
   return true;
+}
+
+void SayPictureNotWritten(const std::string& path) {
+  MessageDlg("The picture could not be saved to " + path +
+                 ": the file could not be written (check that the folder exists and may be written to).",
+             TMsgDlgType::Error, mbOK);
 }

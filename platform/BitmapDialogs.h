@@ -43,3 +43,5 @@ private:
 // Writes the picture by its name's extension as TBitmapSaver does; a name of another kind, or a
 // write that fails, is said to the user with the file's name. True when the file was written.
 bool SaveBitmapOrSay(const TDibBitmap& bitmap, const std::string& path);
+// The message of a picture whose file could not be written, for savers of their own.
+void SayPictureNotWritten(const std::string& path);

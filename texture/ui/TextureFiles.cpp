@@ -15,6 +15,7 @@
 #include "foundation/Paths.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
+#include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "project/HeightMapEditorSettings.h"
 #include "texture/ui/AlphaLightMapExportForm.h"
@@ -84,7 +85,7 @@ void TTerrainTextureGeneratorForm::SaveDibAsBitmap(const TDibBitmap& picture) {
   if (!file) return;
   TTextureStreamer streamer;
   streamer.SetFromBitmap(picture);
-  streamer.SaveToFiles(file->c_str(), nullptr);
+  if (!streamer.SaveToFiles(file->c_str(), nullptr)) SayPictureNotWritten(*file);
 }
 
 void TTerrainTextureGeneratorForm::SaveTextureBtnClick() {
