@@ -3,9 +3,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QPushButton>
 
 #include <algorithm>
 
@@ -135,10 +135,10 @@ QLayout* CentredButtonRow(QWidget* left, QWidget* right, std::initializer_list<Q
 }
 
 void FitFieldToText(QLineEdit* field, int most) {
+  field->ensurePolished();  // measured in the font and style it shows with
   QStyleOptionFrame option;
   option.initFrom(field);
   option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
-  field->ensurePolished();
   const QMargins margins = field->textMargins();
   constexpr int kLineEditMargin = 2;  // the field's own margin either side of its text
   const int around = 2 * option.lineWidth + margins.left() + margins.right() + 2 * kLineEditMargin + 2;
