@@ -132,11 +132,7 @@ TFileNewForm::TFileNewForm(QWidget* owner, TFileNewSettings& settings)
   grid->addWidget(ClearObjectsCB, row++, 0, 1, 3);
   grid->addWidget(AutoGenerationGroup, row++, 0, 1, 3);
   grid->addWidget(HeightDetails, row++, 0, 1, 3);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OkButton);
-  buttons->addWidget(CancelButton);
-  grid->addLayout(buttons, row++, 0, 1, 3);
+  grid->addLayout(CentredButtonRow(OkButton, CancelButton), row++, 0, 1, 3);
   grid->setColumnStretch(2, 1);
 
   // The handlers are in place before the settings are read: checking a size choice while reading

@@ -286,6 +286,14 @@ void THeightMapEditorForm::RebuildMRUMenus() {
       a->deleteLater();
     }
     items.clear();
+    // At a menu's end the recent files stand apart from the commands above them; the recent
+    // projects already sit between two separators of their own.
+    if (!before && list.Count() > 0) {
+      auto* separator = new QAction(menu);
+      separator->setSeparator(true);
+      menu->addAction(separator);
+      items.push_back(separator);
+    }
     for (int32_t i = 0; i < list.Count(); ++i) {
       std::string path = list.GetItem(i);
       QString caption = QString("&%1) %2").arg(i + 1).arg(fontMetrics().elidedText(QString::fromStdString(path), Qt::ElideLeft, 250));

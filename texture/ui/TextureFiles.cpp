@@ -15,6 +15,7 @@
 #include "foundation/Paths.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
+#include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "project/HeightMapEditorSettings.h"
 #include "texture/ui/AlphaLightMapExportForm.h"
@@ -24,6 +25,7 @@
 #include "texture/TextureStreamer.h"
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
+#include "ui/ProgressForm.h"
 
 namespace {
 
@@ -83,7 +85,7 @@ void TTerrainTextureGeneratorForm::SaveDibAsBitmap(const TDibBitmap& picture) {
   if (!file) return;
   TTextureStreamer streamer;
   streamer.SetFromBitmap(picture);
-  streamer.SaveToFiles(file->c_str(), nullptr);
+  if (!streamer.SaveToFiles(file->c_str(), nullptr)) SayPictureNotWritten(*file);
 }
 
 void TTerrainTextureGeneratorForm::SaveTextureBtnClick() {
@@ -144,10 +146,20 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
   }
   bool written = false;
   {
+    // Seconds of work at large sizes: a bar shows how far it is, and a message says when it is
+    // done, as the other exports do.
     TWaitCursor wait;
-    written = ExportAlphaMaps(FLayers, texture, intensity.get(), options);
+    TProgressForm progress(this);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.ShowAbort(false);
+    progress.show();
+    written = ExportAlphaMaps(FLayers, texture, intensity.get(), options, &progress);
   }
-  if (!written) MessageDlg("The alpha maps could not be written to " + directory, TMsgDlgType::Error, mbOK);
+  if (!written) {
+    MessageDlg("The alpha maps could not be written to " + directory, TMsgDlgType::Error, mbOK);
+    return;
+  }
+  MessageDlg("Export completed.", TMsgDlgType::Information, mbOK);
 }
 
 void TTerrainTextureGeneratorForm::Button3DViewClick() {
