@@ -151,6 +151,7 @@ public:
     auto* op = new TReplaceHeightMapUndo(&W, std::move(copy));
     op->Redo();
     W.AddToCompositeUndo(op);
+    Progress.MapResized(int64_t(W.FHeightMap->GetWidth()) * W.FHeightMap->GetHeight());
     return true;
   }
   // The per-sample slots are a module's hot path: a bounds check and the row access, nothing else.

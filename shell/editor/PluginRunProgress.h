@@ -32,6 +32,8 @@ public:
   // A run begins on a map of this many samples; it ends (the window closes) with End.
   void Begin(int64_t mapSamples);
   void End();
+  // The map was resized during the run: later samples count against its new size.
+  void MapResized(int64_t mapSamples) { FMapSamples = mapSamples > 0 ? mapSamples : 1; }
 
   // One sample call of a kind: a count, and once in a while a look at the clock.
   void Sample(TKind kind) {
