@@ -1,6 +1,7 @@
 #include "plugins/mapwell/ReaderProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -57,6 +58,10 @@ bool TReaderOutput::Write(const void* data, size_t bytes) {
 bool TReaderInput::Read(void* data, size_t bytes) {
   char* p = static_cast<char*>(data);
   while (bytes > 0) {
+    pollfd ready{Fd, POLLIN, 0};
+    const int polled = poll(&ready, 1, IdleMilliseconds);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled == 0) return false;
     const ssize_t n = read(Fd, p, bytes);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -91,7 +96,7 @@ bool RunReaderProcess(const std::function<void(TReaderOutput&)>& work,
     _exit(0);
   }
   close(fds[1]);
-  TReaderInput input(fds[0]);
+  TReaderInput input(fds[0], limits.IdleSeconds * 1000);
   const bool accepted = listen(input);
   // A child still busy when the answer is complete or refused has nothing more to say.
   char extra;

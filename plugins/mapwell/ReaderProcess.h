@@ -19,20 +19,24 @@ private:
   int Fd;
 };
 
-// The parent's end: reads exactly what is asked, false at the child's end (a crash included).
+// The parent's end: reads exactly what is asked, false at the child's end (a crash included) and
+// when the child has said nothing for the idle time (a child stuck where it cannot even use the
+// processor, on a lock a thread of the editor held as it was copied, say).
 class TReaderInput {
 public:
-  explicit TReaderInput(int fd) : Fd(fd) {}
+  TReaderInput(int fd, int idleMilliseconds) : Fd(fd), IdleMilliseconds(idleMilliseconds) {}
   bool Read(void* data, size_t bytes);
 
 private:
   int Fd;
+  int IdleMilliseconds;
 };
 
 // The limits a child runs under, beyond what this process already holds.
 struct TReaderLimits {
   uint64_t AddressSpaceBytes = uint64_t(1) << 30;  // what the child may map beyond what it was born with
   uint64_t CpuSeconds = 300;                       // a loop ends here
+  int IdleSeconds = 60;                            // a child silent this long is ended
 };
 
 // Runs work in a child process with output to its pipe, while listen reads that pipe here. True

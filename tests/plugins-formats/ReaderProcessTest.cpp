@@ -9,6 +9,8 @@
 
 #include <chrono>
 
+#include <unistd.h>
+
 #include "plugins/mapwell/ReaderProcess.h"
 
 namespace {
@@ -63,6 +65,10 @@ TEST(ReaderProcess, AWholeAnswerIsReadAndEverythingElseFailsWhileThisProcessLive
         return in.Read(&v, sizeof v) && false;
       }));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  // A child that says nothing, without using the processor, is ended after the idle time.
+  TReaderLimits impatient;
+  impatient.IdleSeconds = 1;
+  EXPECT_FALSE(RunReaderProcess([](TReaderOutput&) { pause(); }, Wants(1), impatient));
   // And this process still answers.
   EXPECT_TRUE(RunReaderProcess(Sends(3), Wants(3)));
 }
