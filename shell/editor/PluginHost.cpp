@@ -471,8 +471,11 @@ void THeightMapEditorForm::RunPluginEntry(const TPlugin& plugin) {
     AddToCompositeUndo(op);
   }
   host.Running = false;
+  // A run that changed nothing of the document (an export) leaves the views as they are: rebuilding
+  // them would show the same map, after a wait as long as the export's on a large map.
+  const bool changed = FOpenComposite->Count() > 0;
   PushUndo(FOpenComposite.release());
-  RefreshAfterHeightMapChange();
+  if (changed) RefreshAfterHeightMapChange();
   SetModified();
   if (failed)
     MessageDlg("The plug-in \"" + plugin.Name + "\" stopped with an error: " + error, TMsgDlgType::Error, mbOK);

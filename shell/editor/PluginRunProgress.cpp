@@ -19,11 +19,16 @@ void TPluginRunProgress::Begin(int64_t mapSamples) {
   FMapSamples = std::max<int64_t>(mapSamples, 1);
   std::fill(std::begin(FCounts), std::end(FCounts), 0);
   FCalls = 0;
-  FTiming = false;
+  FTiming = true;
+  FWorkStart = TClock::now();
+  // The run's own windows (a file question, the module's dialog) are watched for the whole run:
+  // the wait for their user is no work, and the clock starts again as each closes.
+  qApp->installEventFilter(this);
 }
 
 void TPluginRunProgress::End() {
   Hide();
+  qApp->removeEventFilter(this);
   FForm.reset();
   FRunning = false;
 }
@@ -39,7 +44,7 @@ bool TPluginRunProgress::Showing() const { return FForm && FForm->isVisible(); }
 void TPluginRunProgress::Look() {
   if (!FRunning) return;
   const TClock::time_point now = TClock::now();
-  // The clock starts with the sample work, not with the module's own questions before it.
+  // After the window stepped aside for another, the clock starts again with the sample work.
   if (!FTiming) {
     FTiming = true;
     FWorkStart = now;
@@ -62,15 +67,11 @@ void TPluginRunProgress::Show() {
   FForm->show();
   if (!FCursorSet) QApplication::setOverrideCursor(Qt::WaitCursor);
   FCursorSet = true;
-  qApp->installEventFilter(this);
   FLastPump = TClock::time_point();
 }
 
 void TPluginRunProgress::Hide() {
-  if (FForm && FForm->isVisible()) {
-    qApp->removeEventFilter(this);
-    FForm->hide();
-  }
+  if (FForm && FForm->isVisible()) FForm->hide();
   if (FCursorSet) QApplication::restoreOverrideCursor();
   FCursorSet = false;
   // Work after whatever hid the window is timed afresh.
@@ -78,13 +79,21 @@ void TPluginRunProgress::Hide() {
 }
 
 bool TPluginRunProgress::eventFilter(QObject* watched, QEvent* event) {
-  // Another window of the program shows (the module's dialog or message, a resize's own progress):
-  // it takes the screen, and the run's window steps aside until the sample work goes on.
-  if (event->type() == QEvent::Show && FForm && watched != FForm.get() && watched->isWidgetType()) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType() &&
+      (!FForm || (watched != FForm.get() && !FForm->isAncestorOf(static_cast<QWidget*>(watched))))) {
     auto* widget = static_cast<QWidget*>(watched);
-    if (widget->isWindow() && !FForm->isAncestorOf(widget) && widget->windowType() != Qt::ToolTip &&
-        widget->windowType() != Qt::Popup)
-      Hide();
+    if (widget->isWindow() && widget->windowType() != Qt::ToolTip && widget->windowType() != Qt::Popup) {
+      if (type == QEvent::Show) {
+        // Another window of the program shows (the module's dialog or message, a resize's own
+        // progress): it takes the screen, and the run's window steps aside until the work goes on.
+        Hide();
+      } else {
+        // A window of the run closed: its user's time was no work.
+        FTiming = true;
+        FWorkStart = TClock::now();
+      }
+    }
   }
   return QObject::eventFilter(watched, event);
 }

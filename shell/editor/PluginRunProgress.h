@@ -1,7 +1,8 @@
 #pragma once
 // How far a plug-in's run is, learnt from the calls the module makes back into the host: the
 // samples it reads or writes (heights, selection cells, normals) against the map's size. A run
-// whose sample work lasts longer than a moment shows a progress window over the main window, and
+// still at its sample work a moment after it began, or after its last window closed, shows a
+// progress window over the main window, and
 // from then on each batch of calls lets the window system's events through: the main window
 // repaints and answers while input to it is held back by the modal progress window, so nothing
 // can start inside the run. The module's own windows (a dialog, its closing message) take the
