@@ -183,11 +183,10 @@ const char* const kOfferedDrivers[] = {
 // What the reader process sends: a refusal, or the header, then each row, each after a mark.
 enum TReaderMark : char { kRefused = 'R', kHeader = 'H', kRow = 'r', kUnreadable = 'x' };
 
-bool SendText(TReaderOutput& out, const std::string& text, bool projectionsMissed) {
+void SendRefusal(TReaderOutput& out, const std::string& text) {
   const uint32_t length = uint32_t(text.size());
-  const char mark = kRefused, missed = projectionsMissed ? 1 : 0;
-  return out.Write(&mark, 1) && out.Write(&missed, 1) && out.Write(&length, sizeof length) &&
-         out.Write(text.data(), text.size());
+  const char mark = kRefused;
+  if (out.Write(&mark, 1) && out.Write(&length, sizeof length)) out.Write(text.data(), text.size());
 }
 
 // In the reader process: opens the raster for a map of w x h at (startX, startY) and sends its
@@ -200,14 +199,14 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
       GDALOpenEx(fileName.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kOfferedDrivers, nullptr, nullptr)));
   if (!data) {
     if (retryWithoutProjections && quiet.ProjectionsMissed) return false;
-    SendText(out, "File type not recognised", false);
+    SendRefusal(out, "File type not recognised");
     return true;
   }
   TRasterHeader head;
   const int64_t rx = head.Width = data->GetRasterXSize(), ry = head.Height = data->GetRasterYSize();
   const int bands = data->GetRasterCount();
   if (rx < 1 || ry < 1 || bands < 1) {
-    SendText(out, "File type not recognised", false);
+    SendRefusal(out, "File type not recognised");
     return true;
   }
   const int64_t needW = rx + startX, needH = ry + startY;
@@ -226,7 +225,7 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   // Every sample read comes from the file's bytes: a claim beyond them is refused before any read,
   // which would cost time and memory far beyond what the file holds.
   if (!ClaimsFitTheFile(*data, *band, fileName, double(cols) * double(rows))) {
-    SendText(out, "The file could not be read: " + fileName, false);
+    SendRefusal(out, "The file could not be read: " + fileName);
     return true;
   }
   double transform[6] = {0, 1, 0, 0, 0, 1};
@@ -255,9 +254,8 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
   char mark = 0;
   if (!in.Read(&mark, 1)) return false;
   if (mark == kRefused) {
-    char missed = 0;
     uint32_t length = 0;
-    if (!in.Read(&missed, 1) || !in.Read(&length, sizeof length) || length > 4096) return false;
+    if (!in.Read(&length, sizeof length) || length > 4096) return false;
     read.Refusal.resize(length);
     return in.Read(read.Refusal.data(), length);
   }
@@ -352,7 +350,7 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
           try {
             std::thread([&] { SendRaster(out, fileName, startX, startY, w, h, false); }).join();
           } catch (const std::system_error&) {
-            SendText(out, "File type not recognised", false);
+            SendRefusal(out, "File type not recognised");
           }
         }
       },
