@@ -250,7 +250,10 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
 
 // Reads what the reader process sends for the file into read; false when the process ended
 // before the answer was whole (it crashed, or ran out of its limits).
-bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t startX, TRasterRead& read) {
+bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t startX, TRasterRead& read,
+                    TProgress* progress) {
+  int64_t received = 0;
+  if (progress) in.Waiting = [&] { progress->Step(received, read.Rows); };
   char mark = 0;
   if (!in.Read(&mark, 1)) return false;
   if (mark == kRefused) {
@@ -292,6 +295,8 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
     }
     int32_t* row = const_cast<int32_t*>(read.Row(r));
     if (!in.Read(row, size_t(cols) * sizeof(int32_t))) return false;
+    received = r + 1;
+    if (progress) progress->Step(received, read.Rows);
     for (int64_t c = 0; c < cols; ++c) {
       if (read.Missing(row[c])) {
         read.AnyMissing = true;
@@ -321,7 +326,8 @@ const char* const kNoProjectionDatabase[] = {"/dev/null", nullptr};
 
 }  // namespace
 
-void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY) {
+void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY,
+                  TRasterReadProgress* progress) {
   GDALAllRegister();
   static std::once_flag configured;
   std::call_once(configured, [] {
@@ -354,7 +360,8 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
           }
         }
       },
-      [&](TReaderInput& in) { return ListenToReader(in, fileName, startX, read); });
+      [&](TReaderInput& in) { return ListenToReader(in, fileName, startX, read, progress); });
+  if (progress) progress->Finished();
   if (read.Refusal.empty() && !whole) read.Refusal = "The file could not be read: " + fileName;
   if (!read.Refusal.empty()) {
     MessageDlg(read.Refusal, TMsgDlgType::Error, mbOK);

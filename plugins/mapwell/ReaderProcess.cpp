@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -56,12 +57,20 @@ bool TReaderOutput::Write(const void* data, size_t bytes) {
 }
 
 bool TReaderInput::Read(void* data, size_t bytes) {
+  constexpr int kWaitSlice = 40;
   char* p = static_cast<char*>(data);
+  int silent = 0;
   while (bytes > 0) {
     pollfd ready{Fd, POLLIN, 0};
-    const int polled = poll(&ready, 1, IdleMilliseconds);
+    const int polled = poll(&ready, 1, Waiting ? std::min(kWaitSlice, IdleMilliseconds) : IdleMilliseconds);
     if (polled < 0 && errno == EINTR) continue;
-    if (polled == 0) return false;
+    if (polled == 0) {
+      silent += Waiting ? std::min(kWaitSlice, IdleMilliseconds) : IdleMilliseconds;
+      if (silent >= IdleMilliseconds) return false;
+      Waiting();
+      continue;
+    }
+    silent = 0;
     const ssize_t n = read(Fd, p, bytes);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;

@@ -26,6 +26,9 @@ class TReaderInput {
 public:
   TReaderInput(int fd, int idleMilliseconds) : Fd(fd), IdleMilliseconds(idleMilliseconds) {}
   bool Read(void* data, size_t bytes);
+  // Called every few hundredths of a second while the child is silent (a progress window's chance
+  // to move and to let the editor's events through).
+  std::function<void()> Waiting;
 
 private:
   int Fd;
