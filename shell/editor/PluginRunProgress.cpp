@@ -28,7 +28,7 @@ void TPluginRunProgress::Begin(int64_t mapSamples) {
 
 void TPluginRunProgress::End() {
   Hide();
-  qApp->removeEventFilter(this);
+  if (qApp) qApp->removeEventFilter(this);
   FForm.reset();
   FRunning = false;
 }
