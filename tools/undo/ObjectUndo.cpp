@@ -473,15 +473,24 @@ TKorInsertClearUndoOp::TKorInsertClearUndoOp(TEditorServices* window) : FWindow(
 TKorInsertClearUndoOp::~TKorInsertClearUndoOp() = default;
 
 void TKorInsertClearUndoOp::Redo() {
-  if (TKorTerrain* terrain = FWindow->GetTerrain()) terrain->TakeAllInserts(FTaken, FTree);
+  TKorTerrain* terrain = FWindow->GetTerrain();
+  if (terrain && !FPutBack.empty() && terrain->GetInsertCount() != int32_t(FPutBack.size())) {
+    for (TInsert* insert : FPutBack) {
+      terrain->RemoveInsert(insert, false);
+      FTaken.Add(insert);
+    }
+  } else if (terrain) {
+    terrain->TakeAllInserts(FTaken, FTree);
+  }
+  FPutBack.clear();
   FWindow->SetObjectsSaved(false);
 }
 
 void TKorInsertClearUndoOp::Undo() {
-  std::vector<TInsert*> back;
-  for (int32_t i = 0; i < FTaken.Count(); ++i) back.push_back(FTaken.GetInsert(i));
+  FPutBack.clear();
+  for (int32_t i = 0; i < FTaken.Count(); ++i) FPutBack.push_back(FTaken.GetInsert(i));
   if (TKorTerrain* terrain = FWindow->GetTerrain()) terrain->PutBackInserts(FTaken, FTree);
-  MakeNamesUnique(FWindow->GetWorld(), back);
+  MakeNamesUnique(FWindow->GetWorld(), FPutBack);
   FWindow->SetObjectsSaved(false);
 }
 
