@@ -224,7 +224,8 @@ TEST(BrushOperations, RampOffTheMapDrawsOnlyItsInsidePart) {
   // Partly outside: the end beyond the map reads the nearest cell inside.
   map.Int16Row(7)[3] = 70;
   map.DrawRamp(3, 0, nullptr, TVector2d(3, 0), TVector2d(3, 100), rect);
-  EXPECT_EQ(rect, TCellRect(1, 9, 5, 0));
+  // The cells written, all inside the map: rows 0 to 7.
+  EXPECT_EQ(rect, TCellRect(1, 8, 5, 0));
   EXPECT_EQ(map.GetValue(3, 0), 5);
   EXPECT_EQ(map.GetValue(3, 7), 61);  // 70 - (70 - 5) / 8 on the last row inside
   EXPECT_EQ(map.GetValue(0, 4), 5);

@@ -235,9 +235,13 @@ TEST_F(InsertQueries, TheEditorsOwnInsertsHideAndStandOnTheGround) {
   insert->TerrainOffset = 2;
   Terrain->FixInsertsToTerrain(TTerrainArea{90, 90, 110, 110, true});
   EXPECT_NEAR(Terrain->GetHeightMapHeight(insert->GetWorldBoundingBox().Centre()) - insert->GetWorldPosition().y, 2, 1e-3);
-  // Within 0.001 of its offset it stays where it is.
+  // Its height is the ground's alone, however small the change: fitted again after a change of
+  // 0.0005 and back, it stands exactly where it stood (an undo of a stroke gives it back).
   TVector3d at = insert->GetWorldPosition();
   insert->TerrainOffset += 0.0005f;
+  Terrain->FixInsertsToTerrain(TTerrainArea{90, 90, 110, 110, true});
+  EXPECT_NEAR(insert->GetWorldPosition().y, at.y - 0.0005f, 1e-5);
+  insert->TerrainOffset -= 0.0005f;
   Terrain->FixInsertsToTerrain(TTerrainArea{90, 90, 110, 110, true});
   EXPECT_EQ(insert->GetWorldPosition(), at);
   float pivot = 0;
