@@ -221,8 +221,8 @@ protected:
     std::ostringstream what;
     bool imported = false;
     if (kind < 30) {
-      static const int32_t brushes[] = {tiBuild, tiDig, tiLevel, tiSmooth, tiNoise, tiSharpen};
-      const int32_t tool = brushes[r.In(0, 5)];
+      static const int32_t brushes[] = {tiBuild, tiDig, tiLevel, tiSmooth, tiNoise, tiSharpen, tiPaint};
+      const int32_t tool = brushes[r.In(0, 6)];
       Form->SetToolMode(tool);
       Form->SetBrushWidth(float(r.In(1, 12)));
       what << "brush " << tool;
