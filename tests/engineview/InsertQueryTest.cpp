@@ -252,12 +252,12 @@ TEST_F(InsertQueries, TheEditorsOwnInsertsHideAndStandOnTheGround) {
 // The height the view draws and the height every query answers are one ground: at every vertex of
 // the drawn mesh (first, middle and last rows and columns) and halfway along the grid lines
 // between them, where a triangle's edge and the bilinear blend agree, for a square, a long, a
-// tall map and one drawn at every second cell.
+// tall map and one drawn at every fifth cell (4097 cells, not a multiple of the stride).
 TEST(DrawnGround, TheMeshAndGetHeightAtAgreeAtEdgesAndMiddle) {
   struct TShape {
     int32_t Width, Height;
   };
-  for (const TShape shape : {TShape{64, 64}, TShape{96, 40}, TShape{40, 96}, TShape{2000, 1250}}) {
+  for (const TShape shape : {TShape{64, 64}, TShape{96, 40}, TShape{40, 96}, TShape{4097, 4097}}) {
     SCOPED_TRACE(std::to_string(shape.Width) + " x " + std::to_string(shape.Height));
     TWorld world;
     TTerrainHeightMap map;
@@ -273,7 +273,7 @@ TEST(DrawnGround, TheMeshAndGetHeightAtAgreeAtEdgesAndMiddle) {
     terrain->SetSize(4000);
     const THeightMapSubMesh& mesh = *terrain->GetSubMesh();
     const int32_t columns = mesh.GetGridColumns(), rows = mesh.GetGridRows();
-    EXPECT_EQ(mesh.GetStride(), shape.Width == 2000 ? 2 : 1);
+    EXPECT_EQ(mesh.GetStride(), shape.Width == 4097 ? 5 : 1);
     auto vertex = [&](int32_t i, int32_t j) { return *mesh.Vertices.GetItem(i * columns + j); };
     for (const int32_t i : {0, 1, rows / 2, rows - 2, rows - 1})
       for (const int32_t j : {0, 1, columns / 2, columns - 2, columns - 1}) {
