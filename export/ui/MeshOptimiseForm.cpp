@@ -496,7 +496,10 @@ void TMeshOptimiseForm::CanvasMouseMove(QMouseEvent& event) {
     } else if (FFreeLook) {
       float t = dy / rotate;
       if (FMouse.MouseInvert) t = -t;
-      camera.RotateAbout(camera.GetPosition(), dx / rotate, camera.ClampPitchDelta(t));
+      // Turning about itself: the camera keeps its very position, not one rounding away.
+      const TVector3d at = camera.GetPosition();
+      camera.RotateAbout(at, dx / rotate, camera.ClampPitchDelta(t));
+      camera.SetPosition(at);
     } else {
       const TExportRect& r = FExporter.GetExportRect();
       const TVector3d centre((r.MinX + r.MaxX) / 2, 0, (r.MinZ + r.MaxZ) / 2);
