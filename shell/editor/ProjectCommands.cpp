@@ -18,6 +18,7 @@
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
 #include "objects/KorvalenWorld.h"
+#include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/MemoryStatus.h"
 #include "ui/Product.h"
@@ -273,8 +274,8 @@ void THeightMapEditorForm::SaveTextureActionExecute() {
   request.Filter = "Bitmap files( *.bmp)|*.bmp|All Files( *.* )|*.*";
   std::optional<std::string> chosen = Dialogs().AskSaveFile(request);
   if (!chosen) return;
-  // A failed write is said, not passed over.
-  if (!FProjectTexture->SaveBMP(*chosen)) MessageDlg("The texture could not be saved", TMsgDlgType::Error, mbOK);
+  // Always a 24-bit BMP, whatever the name ends in; a failed write is said, as every picture save says it.
+  if (!FProjectTexture->SaveBMP(*chosen)) SayPictureNotWritten(*chosen);
 }
 
 void THeightMapEditorForm::RebuildMRUMenus() {

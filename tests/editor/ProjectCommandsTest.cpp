@@ -234,6 +234,24 @@ TEST_F(ProjectCommands, AFailedSaveKeepsTheOldFileAndTheDocument) {
     EXPECT_EQ(entry.path().filename().string(), "kept.kpj") << "no temporary file is left behind";
 }
 
+TEST_F(ProjectCommands, ExportTextureWritesABitmapOrSaysWhyNot) {
+  const std::string written = Dir.File("texture.bmp");
+  Dialogs.FileAnswers = {written};
+  Form->SaveTextureActionExecute();
+  ASSERT_TRUE(Dialogs.Messages.empty()) << LastMessage();
+  const std::vector<unsigned char> bytes = ReadFileBytes(written);
+  ASSERT_GT(bytes.size(), 54u);
+  EXPECT_EQ(bytes[0], 'B');
+  EXPECT_EQ(bytes[1], 'M');
+
+  const std::string missing = Dir.File("no-such-folder/texture.bmp");
+  Dialogs.FileAnswers = {missing};
+  Form->SaveTextureActionExecute();
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_NE(LastMessage().find(missing), std::string::npos) << LastMessage();
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 TEST_F(ProjectCommands, EveryDamagedFileLeavesTheDocumentAsItWas) {
   // A small saved project to damage.
   const std::string good = Dir.File("good.kpj");
