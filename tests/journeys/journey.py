@@ -523,11 +523,13 @@ class Session:
                 places[c["name"] or c["class"]] = ((wx + x, wy + y, w, h), actual)
         return places
 
-    def check_native_windows(self, window=None, timeout=20.0, quiet=1.0):
+    def check_native_windows(self, window=None, timeout=30.0, quiet=1.0):
         """Fails the journey when a native window inside a window (the 3D view's, "Canvas3d") stands
-        elsewhere or at another size than the program's description of the window puts its control,
-        read once the descriptions and the window system's places have stood still for quiet
-        seconds (or at the timeout); keeps the native windows' places in the evidence then."""
+        elsewhere or at another size than the program's description of the window puts its control.
+        Passes once both agree and neither the descriptions nor the places have changed for quiet
+        seconds; on a loaded machine the description of a step may come a while after the window
+        system has it, so a difference fails only when it lasts the timeout. Keeps the native
+        windows' places in the evidence then."""
         window = window or self.main_window
         end = time.monotonic() + timeout
         last, since = None, time.monotonic()
@@ -536,19 +538,19 @@ class Session:
             now = time.monotonic()
             if reading != last:
                 last, since = reading, now
-            elif reading[1] and now - since >= quiet:
-                break
+            places = reading[1] or {}
+            wrong = ["%s: the window system has its native window at %s, the description puts it at %s" % (
+                name, actual, described) for name, (described, actual) in sorted(places.items()) if described != actual]
+            if window == self.main_window and "Canvas3d" not in places:
+                wrong.append("the main window's description names no native window of the 3D view")
+            if not wrong and now - since >= quiet:
+                return
             if now > end:
                 break
             time.sleep(0.2)
-        places = last[1] or {}
-        if window == self.main_window:
-            check("Canvas3d" in places, "the main window's description names no native window of the 3D view")
-        wrong = ["%s: the window system has its native window at %s, the description puts it at %s" % (
-            name, actual, described) for name, (described, actual) in sorted(places.items()) if described != actual]
-        if wrong:
-            self.save_native_windows("native-windows.txt", window, wrong)
-        check(not wrong, "native windows stand elsewhere than their controls: " + "; ".join(wrong))
+        self.save_native_windows("native-windows.txt", window, wrong)
+        raise JourneyFailure("native windows stand elsewhere than their controls for %.0f s: %s" % (
+            timeout, "; ".join(wrong)))
 
     def save_native_windows(self, name, window=None, notes=()):
         """Keeps the window system's tree of a window's native windows (xwininfo) and their places
@@ -718,16 +720,31 @@ class Session:
         x, y, _, _ = self.geometry(self.main_window)
         return [(x + a[1], y + a[2], a[3], a[4]) for a in titles]
 
-    def menu(self, *path, timeout=10):
+    def menu(self, *path, timeout=20):
         """Clicks a menu title and then the items of path in turn: s.menu("View 3d", "Reset View").
         An item is found by its caption in the program's description of the open menu, so the click
         lands where a person would click; a number stands for a row of the menu's varying run ("*"
         in MENUS): s.menu("File", 0) opens the first recent project."""
         titles = self.menu_bar_items()
-        tx, ty, tw, th = titles[MENU_TITLES.index(path[0])]
+        title = titles[MENU_TITLES.index(path[0])]
+        tx, ty, tw, th = title
         known = set(self.windows())
         since = self.mark()
-        self.click(tx + tw // 2, ty + th // 2)
+        end = time.monotonic() + timeout
+        while True:
+            self.click(tx + tw // 2, ty + th // 2)
+            # A click the program refused (a progress window that stood over the main window a
+            # moment) is made again once the program has stood idle for two seconds with no menu
+            # open, as a person clicks again.
+            idle = self._idle_watch()
+            while not any(w not in known and self.is_dropped_menu(w, title) for w in self.windows()):
+                if time.monotonic() > end:
+                    raise JourneyFailure("timed out after %.0f s waiting for the menu %s to open" % (timeout, path[0]))
+                if idle(2.0):
+                    break
+                time.sleep(0.1)
+            else:
+                break
         self._choose(path[0], path[1:], known, timeout, since)
 
     def context_menu(self, x, y, menu, *path, timeout=10):
