@@ -724,7 +724,7 @@ class Session:
         """Clicks a menu title and then the items of path in turn: s.menu("View 3d", "Reset View").
         An item is found by its caption in the program's description of the open menu, so the click
         lands where a person would click; a number stands for a row of the menu's varying run ("*"
-        in MENUS): s.menu("File", 0) opens the first recent project."""
+        in MENUS): s.menu("File", 0) opens the first recent project; "*" for the run's one row."""
         titles = self.menu_bar_items()
         title = titles[MENU_TITLES.index(path[0])]
         tx, ty, tw, th = title
@@ -776,12 +776,16 @@ class Session:
             # A menu is mapped before it is painted: clicked once its picture stands still.
             self.wait_still(rect, quiet=0.3)
             captions = [e[0] for e in entries]
-            if isinstance(item, int):
-                # A row of the run whose number varies ("*": the recent files), counted from 0: the
-                # entries that are none of the menu's own.
+            if isinstance(item, int) or item == "*":
+                # A row of the run whose number varies (the recent files), counted from 0, or "*":
+                # its one row. The run's entries are none of the menu's own.
                 own = self.menu_items(menu)
                 check("*" in own, "the menu %s has no run of varying rows" % menu)
                 run = [e for e in entries if e[0] not in own]
+                if item == "*":
+                    check(len(run) == 1, "the menu %s shows %d rows in its varying run, not one: %s" % (
+                        menu, len(run), captions))
+                    item = 0
                 check(0 <= item < len(run), "the menu %s shows %d rows in its varying run, not a row %d: %s" % (
                     menu, len(run), item, captions))
                 entry = run[item]
