@@ -59,8 +59,8 @@ private:
     }
     FShown = now;
     // A place the program gave; a child window is moved by nobody else, so a reported place that
-    // differs from it is an old one.
-    if (!reported) {
+    // differs from it is an old one. (A top-level window is the window manager's to move.)
+    if (!reported || w->isWindow()) {
       FPlace = now;
       return;
     }
