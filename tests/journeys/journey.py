@@ -986,14 +986,20 @@ class Session:
 
 
 def view3d_rect(s, timeout=15):
-    """The 3D view's rectangle (x, y, w, h) on the screen, once the main window shows it (and its
-    native window stands where the window's description puts it)."""
+    """The 3D view's rectangle (x, y, w, h) on the screen, once the main window shows it: its
+    native window stands where the window's description puts it, and the picture found on the
+    screen reaches no higher than that place (a strip of an old frame left over the camera tool bar
+    would)."""
     s.check_native_windows()
     found = []
 
     def find():
         try:
-            found.append(_view3d_rect(s))
+            rect = _view3d_rect(s)
+            described = s.native_places()["Canvas3d"][0]
+            check(rect[1] >= described[1], "the 3D view's picture reaches %d rows above its place: it covers %s"
+                  " on the screen, its place is %s" % (described[1] - rect[1], rect, described))
+            found.append(rect)
             return True
         except JourneyFailure as e:
             found.append(e)
@@ -1001,6 +1007,7 @@ def view3d_rect(s, timeout=15):
     try:
         wait_until("the 3D view to show", find, timeout, interval=0.3)
     except JourneyFailure:
+        s.save_native_windows("native-windows.txt")
         raise found[-1]
     return found[-1]
 
