@@ -120,6 +120,8 @@ bool Transparent(const QImage& image, int x, int y) { return qAlpha(image.pixel(
 
 // The room the bar adds around a top-level item's measured width.
 constexpr int kBarItemPadding = 8;
+// Room a drop-down item gets beyond its measure: the text's offset and a margin after the text.
+constexpr int kMenuItemPadding = 3 + 8;
 
 // Routes the menus' measuring and painting to the bar while it is active.
 class TXPMenuStyle : public QProxyStyle {
@@ -186,6 +188,11 @@ public:
         if (type == CT_MenuBarItem) {
           height = QProxyStyle::sizeFromContents(type, option, size, widget).height();
           width += kBarItemPadding;
+        } else if (!item->text.isEmpty()) {
+          // The measure counts the caption and 5 pixels; the desktop it was made for adds room of
+          // its own to every drawn item, which the drawing uses: a leading space, 3 pixels before
+          // the text and a margin after it. Without it the widest item is cut at the menu's edge.
+          width += QFontMetrics(FBar->MenuFont).horizontalAdvance(QLatin1Char(' ')) + kMenuItemPadding;
         }
         return QSize(width, height);
       }

@@ -138,16 +138,21 @@ void THeightMapSubMesh::Rebuild() {
   if (TexCoords.Count() != count) TexCoords.SetCount(count);
   // An empty map has no grid to sample (and nothing to divide by).
   if (count > 0) {
-    float spacing = FWidthExtent / static_cast<float>(FGridColumns);
-    float du = (FTexEndU - FTexStartU) / static_cast<float>(FGridColumns);
-    float dv = (FTexEndV - FTexStartV) / static_cast<float>(FGridRows);
-    float z = 0, v = FTexStartV;
+    // Cell (row, column) stands at (column, row) x the cell size, whatever the stride, so that
+    // the drawn ground and every height query (GetHeightAt, the exporters) agree; a map drawn at
+    // every few cells takes its vertices from the cells it shows, at their own places. The
+    // texture runs across the W cells likewise.
+    const float cell = FWidthExtent / static_cast<float>(columns);
+    const float spacing = cell * static_cast<float>(FColumnStride);
+    const float du = (FTexEndU - FTexStartU) / static_cast<float>(columns) * static_cast<float>(FColumnStride);
+    const float dv = (FTexEndV - FTexStartV) / static_cast<float>(rows) * static_cast<float>(FRowStride);
     const bool int16Map = FHeightMap->ElementType() == etInt16;
     const TNormalFactors factors = FHeightMap->NormalFactors();
     const float scale = FHeightMap->HeightScale;
     for (int32_t i = 0; i < FGridRows; ++i) {
       int32_t cellRow = i * FRowStride;
-      float x = 0, u = FTexStartU;
+      const float z = spacing * static_cast<float>(i);
+      const float v = FTexStartV + dv * static_cast<float>(i);
       TVector3d* vertex = Vertices.GetItem(i * FGridColumns);
       TVector3d* normal = Normals.GetItem(i * FGridColumns);
       TVector3d* tex = TexCoords.GetItem(i * FGridColumns);
@@ -161,24 +166,22 @@ void THeightMapSubMesh::Rebuild() {
           const int32_t cx = j * FColumnStride;
           float dx, dy;
           Int16CellGradient(above, here, below, cx, cellRow, columns, rows, dx, dy);
+          const float x = spacing * static_cast<float>(j);
+          const float u = FTexStartU + du * static_cast<float>(j);
           vertex[j] = TVector3d(x, float(here[cx]) * scale, z);
           normal[j] = factors.Normal(dx, dy);
           tex[j] = TVector3d(u, v, 0);
-          x += spacing;
-          u += du;
         }
       } else {
         for (int32_t j = 0; j < FGridColumns; ++j) {
           int32_t cellColumn = j * FColumnStride;
+          const float x = spacing * static_cast<float>(j);
+          const float u = FTexStartU + du * static_cast<float>(j);
           vertex[j] = TVector3d(x, FHeightMap->GetScaledValue(cellColumn, cellRow), z);
           normal[j] = FHeightMap->GetNormal(cellColumn, cellRow);
           tex[j] = TVector3d(u, v, 0);
-          x += spacing;
-          u += du;
         }
       }
-      z += spacing;
-      v += dv;
     }
   }
   if (count > 0) {
@@ -188,6 +191,14 @@ void THeightMapSubMesh::Rebuild() {
   MarkAllDue();
   MarkOwner();
   BuildRuns();
+}
+
+bool THeightMapSubMesh::GetDrawnExtent(float& x, float& z) const {
+  if (FGridRows <= 0 || FGridColumns <= 0 || Vertices.Count() < FGridRows * FGridColumns) return false;
+  const TVector3d* last = Vertices.GetItem(FGridRows * FGridColumns - 1);
+  x = last->x;
+  z = last->z;
+  return true;
 }
 
 bool THeightMapSubMesh::GetHeightRange(float& lowest, float& highest) const {

@@ -89,6 +89,8 @@ public:
   // The lowest and highest y of the grid's vertices: exact after a rebuild, widened (never
   // narrowed) by region updates. False while there is no grid.
   bool GetHeightRange(float& lowest, float& highest) const;
+  // Where the last drawn column and row of vertices stand (map space); false without a grid.
+  bool GetDrawnExtent(float& x, float& z) const;
 
 private:
   void WidenHeightRange(float y) {

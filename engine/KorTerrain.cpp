@@ -151,7 +151,9 @@ bool TKorTerrain::MapCell(const TVector3d& p, float& cx, float& cz) const {
 float TKorTerrain::GetHeightMapHeight(const TVector3d& point) const {
   float cx = 0, cz = 0;
   if (!MapCell(point, cx, cz)) return 0;
-  return FHeightMap->InterpolateHeight(cx / FMapWidth, cz / FMapHeight);
+  // The ground as the mesh draws it: cell (i, j) stands at (i, j) x the cell size, so the height
+  // is the bilinear one at the cell position itself (beyond the last sample, the edge's height).
+  return FHeightMap->HeightAtCell(cx, cz);
 }
 
 float TKorTerrain::GetHeightAt(const TVector3d& point) const {
@@ -262,15 +264,23 @@ void TKorTerrain::DrawWaterPlane(TRendererGL& renderer) {
   glColor4f(1, 1, 1, 0.5f);
   float X = FSizeX, Z = FSizeZ, h = FWaterHeight, R = WaterRepeat, d = FWaterScrollOffset;
   float a = X != 0 ? R * d / X : 0, b = X != 0 ? R * (X + d) / X : R;
+  // The water ends where the drawn terrain ends (its last row and column of vertices, short of the
+  // size on a map drawn at every few cells), its texture keeping the scale of the whole size.
+  float XE = X, ZE = Z;
+  if (FSubMesh && FSubMesh->GetDrawnExtent(XE, ZE)) {
+    XE = std::min(XE, X);
+    ZE = std::min(ZE, Z);
+  }
+  const float bE = Z != 0 ? a + (b - a) * ZE / Z : b, RE = X != 0 ? R * XE / X : R;
   renderer.BeginPrimitive(GL_QUADS);
   glTexCoord2f(a, 0);
   glVertex3f(0, h, 0);
-  glTexCoord2f(b, 0);
-  glVertex3f(0, h, Z);
-  glTexCoord2f(b, R);
-  glVertex3f(X, h, Z);
-  glTexCoord2f(a, R);
-  glVertex3f(X, h, 0);
+  glTexCoord2f(bE, 0);
+  glVertex3f(0, h, ZE);
+  glTexCoord2f(bE, RE);
+  glVertex3f(XE, h, ZE);
+  glTexCoord2f(a, RE);
+  glVertex3f(XE, h, 0);
   renderer.EndPrimitive();
   glColor4f(1, 1, 1, 1);
   renderer.DisableState(rsTexture2D);

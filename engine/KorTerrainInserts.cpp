@@ -254,10 +254,20 @@ void TKorTerrain::FixInsertsToTerrain(const TTerrainArea& mapArea) {
   for (int32_t i = 0; i < inserts.Count(); ++i) {
     auto* insert = static_cast<TInsert*>(inserts[i]);
     if (!KorInsertIsFixed(insert)) continue;
-    float diff = KorInsertTerrainOffset(insert) - GetGroundOffset(insert);
-    if (std::fabs(diff) <= 0.001f) continue;
+    const float offset = KorInsertTerrainOffset(insert);
+    const float ground = GetHeightMapHeight(ToMap(insert->GetWorldBoundingBox().Centre()));
+    float diff = offset - (ground - insert->GetWorldPosition().y);
     TMatrix local = insert->GetLocalTransform().GetMatrix();
-    local.Translate(0, -diff, 0);
+    if (insert->GetParent()) {
+      if (std::fabs(diff) <= 0.001f) continue;
+      local.Translate(0, -diff, 0);
+    } else {
+      // Set, not moved by the difference, and whatever the difference: the height is then the
+      // ground's alone, so ground back where it was (an undo) puts the insert back at the very
+      // height it had, where skipping small differences would leave it up to a millimetre off.
+      if (local.m[13] == ground - offset) continue;
+      local.m[13] = ground - offset;
+    }
     RemoveInsert(insert, false);
     insert->SetLocalMatrix(local);
     AddInsert(insert);

@@ -84,7 +84,11 @@ void TTerrainXFileExporter::SetTextureSize(int32_t width, int32_t height) {
 
 void TTerrainXFileExporter::SampleGrid(float scale, bool seamless, TProgress* progress) {
   TTerrainHeightMap& map = *FHeightMap;
-  const float width = map.DrawnWidth(), depth = map.DrawnDepth();
+  // The grid spans the ground as the editor draws it, from the first sample to the last: cell
+  // (i, j) stands at (i, j) x the cell size, so an exported vertex stands where the drawn terrain
+  // (and Height At, Snap To Terrain and the fixed inserts) has that height.
+  const float width = map.GetWidth() > 1 ? map.CellSize() * float(map.GetWidth() - 1) : map.DrawnWidth();
+  const float depth = map.GetHeight() > 1 ? map.CellSize() * float(map.GetHeight() - 1) : map.DrawnDepth();
   const bool negateZ = ExportNegateZ;
   float offX, offZ;
   if (FCentred) {

@@ -1,8 +1,10 @@
 // The GIS raster importer of the mapwell module (through GDAL), on a 64 x 64 map whose resizes are
 // refused, so that what it reads is bounded by the importer's own limit and not by the map. The
 // input is a raster with its side-car files (.aux.xml, world files, headers), unpacked into files
-// beside it as FuzzSupport.h describes; the raster is a ".tif" unless the input names another
-// extension, and GDAL recognises most formats by content first.
+// beside it as FuzzSupport.h describes, named with the extension the input's first byte picks from
+// every name the import offers a driver for: GDAL recognises most formats by content first, but
+// some only by their names (.gtx, .hfz), and a damaged file may reach other drivers under one name
+// than under another.
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -57,11 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TScopedScriptedDialogs dialogs;
   static lwfuzz::TFuzzHost host(64, 64);
   dialogs.Messages.clear();
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (size == 0) return 0;
+  const std::string extension = lwfuzz::kGisExtensions[data[0] % lwfuzz::kGisExtensionCount];
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string_view mark(lwfuzz::kSideCarMark);
   size_t at = input.find(mark);
   const std::string_view raster = input.substr(0, at);
-  std::string extension = ".tif";
   std::vector<TSideCar> sideCars;
   while (at != std::string_view::npos) {
     const size_t nameStart = at + mark.size();
@@ -71,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view name = input.substr(nameStart, lineEnd - nameStart);
     const std::string_view bytes = input.substr(lineEnd + 1, at == std::string_view::npos ? std::string_view::npos : at - lineEnd - 1);
     if (!SafeName(name)) continue;
-    if (name[0] == '=' && name[1] == '.') extension = std::string(name.substr(1));
-    else if (name == "-" || name[0] == '.' || (name[0] == '+' && name[1] == '.')) sideCars.push_back({std::string(name), bytes});
+    if (name == "-" || name[0] == '.' || (name[0] == '+' && name[1] == '.')) sideCars.push_back({std::string(name), bytes});
   }
   const std::string path = lwfuzz::WriteInput(reinterpret_cast<const uint8_t*>(raster.data()), raster.size(), extension);
   const std::string base = path.substr(0, path.size() - extension.size());

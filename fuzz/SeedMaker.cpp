@@ -361,9 +361,20 @@ void Modules() {
   // own writers made above.
   const std::string grid = "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 30\nNODATA_value -9999\n"
                            "1 2 3 4\n5 -9999 7 8\n9 10 11 12\n";
-  WriteBytes(Seed("gis", "small.asc"), std::vector<uint8_t>(grid.begin(), grid.end()));
-  WriteBytes(Seed("gis", "grey8.bmp"), lwplugin::EncodeBmp(grey));
-  fs::copy_file(Seed("png", "grey16.png"), Seed("gis", "grey16.png"), fs::copy_options::overwrite_existing);
+  auto gis = [](const std::string& name, const std::string& extension, std::vector<uint8_t> bytes) {
+    bytes.insert(bytes.begin(), uint8_t(lwfuzz::GisExtensionByte(extension)));
+    WriteBytes(Seed("gis", name), bytes);
+  };
+  gis("small.asc", ".asc", std::vector<uint8_t>(grid.begin(), grid.end()));
+  gis("grey8.bmp", ".bmp", lwplugin::EncodeBmp(grey));
+  gis("grey16.png", ".png", ReadBytes(Seed("png", "grey16.png")));
+  // The 50 bytes of a damaged file that GDAL's NDF driver, probing it, crashed on.
+  const std::string ndf = "NDF_REVISION=2";
+  std::vector<uint8_t> damaged(ndf.begin(), ndf.end());
+  for (uint8_t b : {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 3, 0x6c, 0x61, 0xff, 0xff, 0xff, 0, 0x0a, 0xff, 0,
+                    0, 0x10, 0, 0, 0, 3, 0x6c, 0x61, 0xff, 0xff, 0xff, 0xff, 0})
+    damaged.push_back(b);
+  gis("ndf-damaged.nc", ".nc", damaged);
 }
 
 #ifdef LW_SEED_GDAL
@@ -412,13 +423,13 @@ void GisSeed(const std::string& name, const char* driverName, const std::string&
     return;
   }
   std::vector<uint8_t> input = ReadBytes(file);
+  input.insert(input.begin(), uint8_t(lwfuzz::GisExtensionByte(extension)));
   const std::string mark = lwfuzz::kSideCarMark;
   auto add = [&](const std::string& header, const std::vector<uint8_t>& bytes) {
     const std::string line = mark + header + "\n";
     input.insert(input.end(), line.begin(), line.end());
     input.insert(input.end(), bytes.begin(), bytes.end());
   };
-  if (extension != ".tif") add("=" + extension, {});
   const std::string stem = (folder / "seed").string();
   for (size_t i = 1; i < files.size(); ++i) {
     const std::string& f = files[i];
@@ -431,8 +442,9 @@ void GisSeed(const std::string& name, const char* driverName, const std::string&
 }
 
 // A seed packed by hand: a raster's bytes and side-cars written as text here.
-void GisPacked(const std::string& name, const std::string& raster, const std::vector<std::pair<std::string, std::string>>& sideCars) {
-  std::string input = raster;
+void GisPacked(const std::string& name, const std::string& extension, const std::string& raster,
+               const std::vector<std::pair<std::string, std::string>>& sideCars) {
+  std::string input = lwfuzz::GisExtensionByte(extension) + raster;
   for (const auto& [header, bytes] : sideCars) input += lwfuzz::kSideCarMark + header + "\n" + bytes;
   WriteBytes(Seed("gis", name), std::vector<uint8_t>(input.begin(), input.end()));
 }
@@ -481,12 +493,11 @@ void GisSeeds() {
   CPLPopErrorHandler();
   // The scale and offset of an ASCII grid come from the .aux.xml beside it.
   const std::string grid = "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 30\n1 2 3\n4 5 6\n";
-  GisPacked("grid-aux.asc", grid,
-            {{"=.asc", ""},
-             {"+.aux.xml", "<PAMDataset><PAMRasterBand band=\"1\"><Offset>-3.5</Offset><Scale>0.25</Scale>"
+  GisPacked("grid-aux.asc", ".asc", grid,
+            {{"+.aux.xml", "<PAMDataset><PAMRasterBand band=\"1\"><Offset>-3.5</Offset><Scale>0.25</Scale>"
                            "<NoDataValue>5</NoDataValue></PAMRasterBand></PAMDataset>"}});
   // A picture placed by a world file alone.
-  GisPacked("placed.pgm", std::string("P5\n4 1\n255\n") + "\x01\x02\x03\x04", {{"=.pgm", ""}, {".wld", "30\n0\n0\n-30\n500000\n4000000\n"}});
+  GisPacked("placed.pgm", ".pgm", std::string("P5\n4 1\n255\n") + "\x01\x02\x03\x04", {{".wld", "30\n0\n0\n-30\n500000\n4000000\n"}});
 }
 #endif
 

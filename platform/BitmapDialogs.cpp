@@ -40,5 +40,28 @@ TBitmapSaver::TBitmapSaver(const TDibBitmap& bitmap, std::string& fileName, std:
 
 bool TBitmapSaver::Execute() {
   std::optional<std::string> path = AskPicture(true, FTitle, BitmapSaveFilter, FFileName, FFolder, FFilterIndex);
-  return path && SaveBitmapByName(FBitmap, *path);
+  return path && SaveBitmapOrSay(FBitmap, *path);
+}
+
+bool SaveBitmapOrSay(const TDibBitmap& bitmap, const std::string& path) {
+  // Every save either writes its file or says why it did not: a name the writers do not know
+  // would otherwise be passed over in silence.
+  const bool known = HasExtension(path, ".bmp") || HasExtension(path, ".tga") || HasExtension(path, ".jpg") ||
+                     HasExtension(path, ".jpeg");
+  if (!known) {
+    MessageDlg("The picture could not be saved to " + path + ": pictures are saved as .bmp, .tga or .jpg files.",
+               TMsgDlgType::Error, mbOK);
+    return false;
+  }
+  if (!SaveBitmapByName(bitmap, path)) {
+    SayPictureNotWritten(path);
+    return false;
+  }
+  return true;
+}
+
+void SayPictureNotWritten(const std::string& path) {
+  MessageDlg("The picture could not be saved to " + path +
+                 ": the file could not be written (check that the folder exists and may be written to).",
+             TMsgDlgType::Error, mbOK);
 }

@@ -28,7 +28,8 @@ public:
                std::string title);
 
   // Asks for a file name and writes the picture: ".bmp" as a 24-bit BMP, ".tga" as a 32-bit Targa,
-  // ".jpg" as JPEG. False on cancel, on another extension, or when the write fails.
+  // ".jpg" as JPEG. False on cancel, on another extension, or when the write fails; the last two
+  // are said to the user (SaveBitmapOrSay).
   bool Execute();
 
 private:
@@ -38,3 +39,9 @@ private:
   int& FFilterIndex;
   std::string FTitle;
 };
+
+// Writes the picture by its name's extension as TBitmapSaver does; a name of another kind, or a
+// write that fails, is said to the user with the file's name. True when the file was written.
+bool SaveBitmapOrSay(const TDibBitmap& bitmap, const std::string& path);
+// The message of a picture whose file could not be written, for savers of their own.
+void SayPictureNotWritten(const std::string& path);

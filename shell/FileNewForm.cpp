@@ -132,11 +132,7 @@ TFileNewForm::TFileNewForm(QWidget* owner, TFileNewSettings& settings)
   grid->addWidget(ClearObjectsCB, row++, 0, 1, 3);
   grid->addWidget(AutoGenerationGroup, row++, 0, 1, 3);
   grid->addWidget(HeightDetails, row++, 0, 1, 3);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OkButton);
-  buttons->addWidget(CancelButton);
-  grid->addLayout(buttons, row++, 0, 1, 3);
+  grid->addLayout(CentredButtonRow(OkButton, CancelButton), row++, 0, 1, 3);
   grid->setColumnStretch(2, 1);
 
   // The handlers are in place before the settings are read: checking a size choice while reading
@@ -264,7 +260,10 @@ void TFileNewForm::UsePredefinedClick() {
   FSizeRows.UpdateEnabling();
 }
 
-void TFileNewForm::UseCustomSizeClick() { FSizeRows.UpdateEnabling(); }
+void TFileNewForm::UseCustomSizeClick() {
+  FSizeRows.UpdateEnabling();
+  UpdateDetails();
+}
 
 void TFileNewForm::CustomXChange() {
   FSizeRows.CustomXChanged();
@@ -282,7 +281,14 @@ void TFileNewForm::UpdateDetails() {
   // The handlers may run while the dialog is still being built.
   if (!HeightDetails) return;
   const double tile = TileSize1->GetValue();
-  const double x = CustomX->GetValue();
+  // The width of the size shown: a stored custom size can stand in the edits while a predefined
+  // size is chosen.
+  double x = CustomX->GetValue();
+  if (UsePredefined->isChecked() && HeightMapSize->currentIndex() >= 0 && HeightMapSize->currentIndex() < kPredefinedCount) {
+    int32_t w = 0, h = 0;
+    GetPredefinedSize(HeightMapSize->currentIndex(), w, h);
+    x = w;
+  }
   const double scale = HeightScale1->GetValue();
   QStringList lines;
   lines << QStringLiteral("Region covered : ") + NumberText(tile) + QStringLiteral(" metres");

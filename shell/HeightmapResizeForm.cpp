@@ -62,11 +62,7 @@ THeightmapResizeForm::THeightmapResizeForm(QWidget* owner, uint8_t& method, int3
   grid->addWidget(Method, 6, 1);
   grid->addWidget(currentLabel, 7, 0);
   grid->addWidget(CurrentSizeLabel, 7, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OkButton);
-  buttons->addWidget(CancelButton);
-  grid->addLayout(buttons, 8, 0, 1, 2);
+  grid->addLayout(CentredButtonRow(OkButton, CancelButton), 8, 0, 1, 2);
 
   // Construction.
   CurrentSizeLabel->setText(QStringLiteral("%1 x %2").arg(width).arg(height));

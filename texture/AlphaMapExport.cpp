@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/Progress.h"
 #include "foundation/image/Bitmap32.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/HeightMapLayerList.h"
@@ -30,11 +31,13 @@ const char* const LineEnd = "\r\n";
 
 void GenerateWeightMap(THeightMapLayer& layer, const TTextureLayer& textureLayer, TBitmap32& map,
                        const TBitmap32& sizeSource, const TBitmap32* lightMap, bool useLightColour,
-                       bool clearWhereZero) {
+                       bool clearWhereZero, TProgress* progress) {
+  constexpr int32_t kRowsAStep = 8;
   const int32_t w = sizeSource.Width(), h = sizeSource.Height();
   map.SetSize(w, h);
   const bool lightColour = useLightColour && lightMap && lightMap->Width() >= w && lightMap->Height() >= h;
   for (int32_t y = 0; y < h; ++y) {
+    if (progress && y % kRowsAStep == 0) progress->Step(y, h);
     uint8_t* out = map.GetRow(y);
     const float v = float(y) / float(h);
     for (int32_t x = 0; x < w; ++x, out += 4) {
@@ -113,8 +116,18 @@ void WriteTileNames(std::FILE* log, const std::string& name, int32_t tilesAcross
 }
 
 bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, const TBitmap32* lightMap,
-                     const TAlphaMapExportOptions& o) {
+                     const TAlphaMapExportOptions& o, TProgress* progress) {
   const std::string prefix = o.Folder + o.BaseName;
+  // One share of the bar for the light map and base texture, and one for each weight map made
+  // and written (its rows, then its files).
+  int32_t maps = 0;
+  for (int32_t i = 0; i < layers.Count(); ++i) {
+    THeightMapLayer& layer = *layers.GetLayer(i);
+    if (!layer.HasMaskCells()) continue;
+    for (int32_t j = 0; j < layer.TextureLayers.Count(); ++j) maps += layer.TextureLayers.GetLayer(j)->Enabled ? 1 : 0;
+  }
+  const double share = 1.0 / double(maps + 1);
+  if (progress) progress->Step(0, 1);
   const int32_t w = sizeSource.Width(), h = sizeSource.Height();
   bool ok = true;
   TLogFile log;
@@ -125,6 +138,8 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
   if (lightMap) ok = WriteTiledTGA(*lightMap, o.TilesAcross, o.TilesDown, prefix + "_Lightmap") && ok;
   if (layers.Count() > 0 && layers.GetLayer(0)->Texture)
     ok = WriteTiledTGA(*layers.GetLayer(0)->Texture, o.TilesAcross, o.TilesDown, prefix + "_BaseLayer") && ok;
+  int32_t done = 1;
+  if (progress) TProgressPart(progress, 0, share).Step(1, 1);
 
   int32_t k = 1;
   TBitmap32 map;
@@ -136,7 +151,10 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
       TTextureLayer& t = *layer.TextureLayers.GetLayer(j);
       if (!t.Enabled) continue;
       t.AutoScale(w);
-      GenerateWeightMap(layer, t, map, sizeSource, lightMap, o.UseLightColour, o.ClearWhereZero);
+      // The rows take most of a map's time; the files the rest of its share.
+      const double from = done * share;
+      TProgressPart rows(progress, from, from + share * 0.8), files(progress, from + share * 0.8, from + share);
+      GenerateWeightMap(layer, t, map, sizeSource, lightMap, o.UseLightColour, o.ClearWhereZero, &rows);
       const std::string weightName = prefix + "_Weight_" + std::to_string(k);
       std::vector<bool> tilesWritten;
       const bool weightWritten = WriteTiledTGA(map, o.TilesAcross, o.TilesDown, weightName, &tilesWritten);
@@ -167,6 +185,8 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
         if (pictureWritten) Put(log.File, "Texture name: " + picture + LineEnd);
         Put(log.File, std::string("Texture scale: ") + scale + LineEnd + LineEnd + LineEnd);
       }
+      files.Step(1, 1);
+      ++done;
       ++k;
     }
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class TBitmap32;
+class TProgress;
 class THeightMapLayer;
 class THeightMapLayerList;
 class TTextureLayer;
@@ -32,7 +33,7 @@ struct TAlphaMapExportOptions {
 // its Weight, at most 1, and 0 out of its ranges. The heightmap layer's normal map must be built.
 void GenerateWeightMap(THeightMapLayer& layer, const TTextureLayer& textureLayer, TBitmap32& map,
                        const TBitmap32& sizeSource, const TBitmap32* lightMap, bool useLightColour,
-                       bool clearWhereZero);
+                       bool clearWhereZero, TProgress* progress = nullptr);
 
 // The tile sizes of a side of `size` pixels cut into `count` tiles: every tile but the last is
 // ceil(size / count) wide and the last takes the rest. The count is first held to the side, so
@@ -50,6 +51,7 @@ void WriteTileNames(std::FILE* log, const std::string& name, int32_t tilesAcross
 
 // The whole export; the weight maps are made and written one at a time. sizeSource is the overall
 // texture, whose size the maps take; lightMap, when given, has at least that size. False when any
-// file could not be written (the files written before stay).
+// file could not be written (the files written before stay). The progress, when given, hears of
+// every few rows of each weight map and of each file written; it cannot stop the export.
 bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, const TBitmap32* lightMap,
-                     const TAlphaMapExportOptions& options);
+                     const TAlphaMapExportOptions& options, TProgress* progress = nullptr);

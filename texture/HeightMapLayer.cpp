@@ -264,6 +264,17 @@ void THeightMapLayer::UpdateScales() {
 
 bool THeightMapLayer::HasMaskCells() const { return Mask && Mask->GetWidth() > 0 && Mask->GetHeight() > 0; }
 
+std::unique_ptr<TTerrainHeightMap> THeightMapLayer::MakeGroundMap() const {
+  if (!HasMaskCells()) return nullptr;
+  auto ground = std::make_unique<TTerrainHeightMap>();
+  ground->TTileHeightMap::Assign(*Mask);
+  // The terrain's mesh reads 16-bit cells.
+  ground->SetElementType(etInt16);
+  ground->SetExtents(TileSize, TileSize, HeightScale);
+  ground->RecalcMinMax();
+  return ground;
+}
+
 float THeightMapLayer::GetMaskValue(int32_t x, int32_t y) const {
   return float(Mask->GetValueExtrapolated(x, y)) * Normalisation;
 }

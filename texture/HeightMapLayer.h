@@ -19,6 +19,7 @@ class TIStreamBase;
 class TNormalMap;
 class TOStreamBase;
 class TProgress;
+class TTerrainHeightMap;
 class TTileHeightMap;
 class TTextureLayer;
 
@@ -97,6 +98,9 @@ public:
   // A mask with cells to build from; a mask file that could not be read leaves one of none,
   // which the builds treat as no mask.
   bool HasMaskCells() const;
+  // The whole mask as ground to draw: its cells over the layer's tile at its height scale, or
+  // null without mask cells. A texture made for the layer lies on this ground.
+  std::unique_ptr<TTerrainHeightMap> MakeGroundMap() const;
 
   // Sampling; u and v run 0..1 across the output.
   float GetMaskValue(int32_t x, int32_t y) const;

@@ -156,13 +156,9 @@ TErosionForm::TErosionForm(QWidget* owner, TErosionParams* params, THeightMapLay
   OkButton->setDefault(true);
   CancelButton = new QPushButton("Cancel");
   named(CancelButton, "CancelButton");
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OkButton);
-  buttons->addWidget(CancelButton);
   auto* top = new QVBoxLayout(this);
   top->addLayout(grid);
-  top->addLayout(buttons);
+  top->addLayout(CentredButtonRow(OkButton, CancelButton));
 
   // 1. The record's values.
   ErosionTypeCombo->setCurrentIndex(std::min<int>(FParams->ErosionType, 1));

@@ -1,7 +1,11 @@
 #include "ui/BasicForm.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 
@@ -82,16 +86,63 @@ void TTextureBasicForm::setVisible(bool visible) {
   TBasicForm::setVisible(visible);
 }
 
+namespace {
+
+// A widget not yet shown has a default size of its own (100 x 30) until its first showing: the
+// size it will show with is the one to place it by.
+void TakeOwnSize(QWidget* w) {
+  if (!w->testAttribute(Qt::WA_Resized)) w->resize(w->sizeHint());
+}
+
+}  // namespace
+
 void CentreButtonPair(const QWidget* panel, QWidget* left, QWidget* right, int gap) {
+  TakeOwnSize(left);
+  TakeOwnSize(right);
   const int middle = panel->width() / 2;
   left->move(middle - gap - left->width(), left->y());
   right->move(middle + gap, right->y());
 }
 
 void CentreButtonPairAt(const QWidget* panel, QWidget* left, QWidget* right, int top, int gap) {
+  TakeOwnSize(left);
+  TakeOwnSize(right);
   const int middle = panel->width() / 2;
   left->move(middle - gap - left->width(), top);
   right->move(middle + gap, top);
 }
 
 int CentredTop(const QWidget* panel, const QWidget* button) { return (panel->height() - button->height()) / 2; }
+
+QLayout* CentredButtonRow(QWidget* left, QWidget* right, std::initializer_list<QWidget*> leading, int gap) {
+  // Two columns of equal stretch meet at the row's middle: the left button at the right end of the
+  // first, the right button at the left end of the second, the spacing between them.
+  auto* row = new QGridLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setHorizontalSpacing(gap);
+  auto* first = new QHBoxLayout;
+  for (QWidget* w : leading) first->addWidget(w);
+  first->addStretch(1);
+  first->addWidget(left);
+  auto* second = new QHBoxLayout;
+  second->addWidget(right);
+  second->addStretch(1);
+  row->addLayout(first, 0, 0);
+  row->addLayout(second, 0, 1);
+  row->setColumnStretch(0, 1);
+  row->setColumnStretch(1, 1);
+  return row;
+}
+
+void FitFieldToText(QLineEdit* field, int most) {
+  field->ensurePolished();  // measured in the font and style it shows with
+  QStyleOptionFrame option;
+  option.initFrom(field);
+  option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+  const QMargins margins = field->textMargins();
+  constexpr int kLineEditMargin = 2;  // the field's own margin either side of its text
+  const int around = 2 * option.lineWidth + margins.left() + margins.right() + 2 * kLineEditMargin + 2;
+  const int need = field->fontMetrics().horizontalAdvance(field->text()) + around;
+  field->setMinimumWidth(std::min(need, most));
+  field->setCursorPosition(0);
+}

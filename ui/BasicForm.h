@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <initializer_list>
+
 #include "components/FormSaver.h"
 
 class QLineEdit;
@@ -58,8 +60,17 @@ private:
 };
 
 // The two buttons of a bottom panel (OK and Cancel, or the like) either side of the panel's middle,
-// gap pixels from it: at their own heights, or both at top.
+// gap pixels from it: at their own heights, or both at top. A button not sized yet first takes its
+// own size, so that a placing before the first showing uses the width the button shows with.
 void CentreButtonPair(const QWidget* panel, QWidget* left, QWidget* right, int gap = 4);
 void CentreButtonPairAt(const QWidget* panel, QWidget* left, QWidget* right, int top, int gap = 4);
 // The top that centres a button in the panel's height.
 int CentredTop(const QWidget* panel, const QWidget* button);
+
+class QLayout;
+// A layout row whose two buttons stand either side of its middle, gap / 2 pixels from it, whatever
+// their widths, with `leading` controls (an "Optimise..." button) at the row's left end.
+QLayout* CentredButtonRow(QWidget* left, QWidget* right, std::initializer_list<QWidget*> leading = {}, int gap = 8);
+// A field at least as wide as the text it holds now (up to `most` pixels), so that a folder or a
+// description shows whole; its start stays in sight when it is longer still.
+void FitFieldToText(QLineEdit* field, int most = 600);

@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
@@ -14,10 +15,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTimer>
@@ -75,7 +79,37 @@ QSize CaptionNeed(const QWidget* w) {
       return {};
     return {fm.horizontalAdvance(Caption(button->text())) + 2, fm.height()};
   }
-  if (qobject_cast<const QLineEdit*>(w)) return {0, fm.height()};
+  if (auto* edit = qobject_cast<const QLineEdit*>(w)) {
+    // The whole text, with the frame and margins the field draws around it: a field narrower than
+    // this shows only a part of what it holds (a path cut at its start).
+    // A combo box's own field is measured as the box (its arrow beside it).
+    if (edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal ||
+        qobject_cast<const QComboBox*>(edit->parentWidget()))
+      return {0, fm.height()};
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    constexpr int kLineEditMargin = 2;  // the field's own margin either side of its text
+    const int around = edit->width() - contents.width() + margins.left() + margins.right() + 2 * kLineEditMargin;
+    return {fm.horizontalAdvance(edit->text()) + around, fm.height()};
+  }
+  if (auto* combo = qobject_cast<const QComboBox*>(w)) {
+    // The current text with the frame and the arrow the style draws beside it, measured as the
+    // box measures its own hint, but for the text it shows now.
+    if (combo->currentText().isEmpty()) return {};
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.currentText = combo->currentText();
+    int width = fm.horizontalAdvance(combo->currentText());
+    if (!combo->itemIcon(combo->currentIndex()).isNull()) width += combo->iconSize().width() + 4;
+    const QSize need =
+        combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(width, fm.height()), combo);
+    return {need.width(), fm.height()};
+  }
   return {};
 }
 
@@ -206,6 +240,9 @@ private:
       else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
       else if (auto* g = qobject_cast<QGroupBox*>(w)) text = Caption(g->title());
       else if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
+      else if (auto* box = qobject_cast<QComboBox*>(w)) text = box->currentText();
+      // A read-only memo shows the person a result (New File's details): its lines as shown.
+      else if (auto* m = qobject_cast<QPlainTextEdit*>(w); m && m->isReadOnly()) text = m->toPlainText();
       c["text"] = text;
       if (auto* tree = qobject_cast<QTreeWidget*>(w)) c["items"] = TreeItems(tree, rect.topLeft());
       if (auto* bar = qobject_cast<QMenuBar*>(w)) c["actions"] = MenuActions(bar, rect.topLeft());

@@ -19,7 +19,8 @@
 // window (a menu's own line has "actions" too, its entries in the menu); a tab bar adds "tabs":
 // [[caption, x, y, w, h], ...]; a tree adds
 // "items": [[caption, depth, x, y, w, h], ...], every item in order, its row's place in the window or
-// an empty place when out of sight}. A line edit's text is its "text".
+// an empty place when out of sight}. A line edit's text and a combo box's current text are its "text",
+// and the room that text needs with the frame (and arrow) around it is its "need".
 class QApplication;
 
 void InstallWidgetGeometryLog(QApplication& app);

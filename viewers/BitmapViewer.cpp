@@ -41,6 +41,7 @@ void TBitmapViewer::SetScale(double scale, bool invalidate) {
   if (scale == FScale || !IsValidViewScale(scale)) return;
   FKeepFitted = false;
   FScale = scale;
+  ScaleChanged();
   if (invalidate) Invalidate();
 }
 
@@ -66,10 +67,12 @@ void TBitmapViewer::ZoomAt(double x, double y, double factor) {
   FKeepFitted = false;
   const double b2x = (x + FOffsetX) / scale, b2y = (y + FOffsetY) / scale;
   FScale = scale;
+  ScaleChanged();
   SetOffset(FOffsetX - scale * (b2x - b1x), FOffsetY - scale * (b2y - b1y));
 }
 
 void TBitmapViewer::ZoomToFit() {
+  FKeepFitted = true;
   const double w = GetBitmapWidth(), h = GetBitmapHeight();
   const double cw = width(), ch = height();
   // A hidden or collapsed control, or a picture without pixels, has nothing to fit.
@@ -81,12 +84,12 @@ void TBitmapViewer::ZoomToFit() {
   FOffsetY = -(ch - h * scale) / 2;
   FFittedClient = QSize(int(cw), int(ch));
   FFittedBitmap = QSize(int(w), int(h));
+  ScaleChanged();
   Invalidate();
 }
 
-void TBitmapViewer::KeepFitted() {
-  FKeepFitted = true;
-  ZoomToFit();
+void TBitmapViewer::ScaleChanged() {
+  if (FCursor) FCursor->ViewScaleChanged(FScale);
 }
 
 void TBitmapViewer::FitIfDue() {
@@ -97,6 +100,7 @@ void TBitmapViewer::FitIfDue() {
 void TBitmapViewer::SetGUICursor(TGUICursor* cursor) {
   if (cursor == FCursor) return;
   FCursor = cursor;
+  ScaleChanged();
   Invalidate();
 }
 

@@ -62,12 +62,14 @@ public:
   // Multiplies the scale by the factor keeping the bitmap point under the client point in place.
   // Nothing happens when the new scale would be out of bounds.
   void ZoomAt(double x, double y, double factor);
-  // Shows the whole bitmap as large as it fits, centred. Nothing happens without a bitmap or when
-  // the control or the bitmap has no pixels.
+  // Shows the whole bitmap as large as it fits, centred, now and again whenever the control or the
+  // bitmap changes size (the window showing at its real size or maximized, a bar docking above the
+  // view, a picture made at another size), until the view is zoomed or panned: a view that shows
+  // the whole picture keeps showing it. Without a bitmap, or while the control or the bitmap has
+  // no pixels, the fit waits for them.
   void ZoomToFit();
-  // Fits now, and again whenever the control or the bitmap changes size (the window showing at its
-  // real size, a picture generated at another size), until the view is zoomed or panned.
-  void KeepFitted();
+  // The same as ZoomToFit, for the callers that say they mean the view to stay fitted.
+  void KeepFitted() { ZoomToFit(); }
   bool KeptFitted() const { return FKeepFitted; }
 
   TGUICursor* GetGUICursor() const { return FCursor; }
@@ -164,6 +166,8 @@ private:
   void ResizeScreen();
   // Fits again when kept fitted and the control's or the bitmap's size is not the one last fitted.
   void FitIfDue();
+  // The scale changed: the cursor is told (a brush circle is sized by it).
+  void ScaleChanged();
 
   TDibBitmap* FBitmap;
   double FOffsetX = 0;

@@ -43,6 +43,9 @@ public:
   // What the main window does on every mouse move over the view: erase, draw at the new point,
   // mark drawn.
   void MoveTo(int32_t x, int32_t y);
+  // The view it is drawn over was zoomed (or it was just set as the view's cursor). An image sized
+  // in bitmap cells takes the new scale; the others follow the view by themselves.
+  virtual void ViewScaleChanged(double) {}
 
   bool IsDrawn() const { return FDrawn; }
   int32_t GetLastX() const { return FLastX; }
@@ -66,6 +69,9 @@ public:
   // When the value differs: erase, store, redraw.
   void SetRadius(double radius);
   void SetScale(double scale);
+  // The circle is the brush's size on the map: it is drawn at the view's zoom from the moment the
+  // zoom changes, not only after the next mouse move.
+  void ViewScaleChanged(double scale) override { SetScale(scale); }
 
 private:
   double FRadius = 1.0;

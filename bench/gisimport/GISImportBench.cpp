@@ -1,11 +1,17 @@
 // What the GIS import spends on a file it refuses: the wall time of each import (the benchmark's
-// own time) and how far the process's peak memory grew over all of them (peak_rss_growth_MB).
-// Every file is under 1 MB; the target for each is at most 1 s and 100 MB.
+// own time), how far the process's peak memory grew over all of them (peak_rss_growth_MB) and how
+// far the reader process, the copy of this process that GDAL reads the file in, grew beyond what
+// it was born with (reader_growth_MB, the largest of any reader so far). Every file is under 1 MB;
+// the target for each is at most 1 s and 100 MB more than an import that reads nothing
+// (BM_ImportReadingNothing, a 1 x 1 grid).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -56,10 +62,20 @@ std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
-long PeakRssKb() {
+long PeakRssKb(int who = RUSAGE_SELF) {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   return usage.ru_maxrss;
+}
+
+// The memory this process holds now, in kB: a reader process is born holding as much.
+long CurrentRssKb() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // Imports the file each iteration: refused says whether it must be refused (one error message) or
@@ -68,7 +84,9 @@ void TimedImport(benchmark::State& state, const std::string& file, bool refused)
   TScopedScriptedDialogs dialogs;
   TBenchHost host;
   const long before = PeakRssKb();
+  long readerGrowth = 0;
   for (auto _ : state) {
+    const long born = CurrentRssKb();
     dialogs.Messages.clear();
     ImportRaster(host.Table, file, 0, 0);
     if (refused && (dialogs.Messages.size() != 1 || dialogs.Messages[0].Type != TMsgDlgType::Error)) {
@@ -79,8 +97,10 @@ void TimedImport(benchmark::State& state, const std::string& file, bool refused)
       state.SkipWithError(dialogs.Messages[0].Text.c_str());
       break;
     }
+    readerGrowth = std::max(readerGrowth, PeakRssKb(RUSAGE_CHILDREN) - born);
   }
   state.counters["peak_rss_growth_MB"] = double(PeakRssKb() - before) / 1024.0;
+  state.counters["reader_growth_MB"] = double(std::max(readerGrowth, 0L)) / 1024.0;
   state.counters["file_bytes"] = double(fs::file_size(file));
 }
 
@@ -145,7 +165,31 @@ void BM_EnviNamingAnUnknownProjection(benchmark::State& state) {
   Import(state, Write("envi.img", std::vector<uint8_t>(24, 1)));
 }
 
+// A 128 kB GeoTIFF cut short: 16000 x 16000 Int16 claimed in one-row strips, all past its end.
+void BM_RefusedCutShortGeoTiff(benchmark::State& state) {
+  Refusal(state, Write("cut-short.tif", lwgis::CutShortGeoTiff()));
+}
+// A gzip-compressed HF2 (.hfz) whose header claims eleven million tiles.
+void BM_RefusedGzipHf2ClaimingTiles(benchmark::State& state) {
+  const std::string plain = Write("for-gzip.hf2", lwgis::ClaimingHf2());
+  const std::string packed = (Folder() / "claims.hfz").string();
+  if (std::system(("gzip -9 -c '" + plain + "' > '" + packed + "'").c_str()) != 0) state.SkipWithError("no gzip");
+  Refusal(state, packed);
+}
+// The 50 bytes that crashed GDAL's NDF driver when a file named .nc was probed by every driver.
+void BM_RefusedDamagedNc(benchmark::State& state) {
+  Refusal(state, Write("r.nc", lwgis::DamagedNdfBytes()));
+}
+// The reference: an import of a 1 x 1 grid, which reads next to nothing.
+void BM_ImportReadingNothing(benchmark::State& state) {
+  Import(state, Write("one.asc", Text("ncols 1\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n7\n")));
+}
+
 // The claims first: the process's peak only grows, so a costly refusal shows in its own line.
+BENCHMARK(BM_ImportReadingNothing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedCutShortGeoTiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedGzipHf2ClaimingTiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedDamagedNc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedDemClaimingBillions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedBtClaimingBillions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGtxClaimingBillions)->Unit(benchmark::kMillisecond);

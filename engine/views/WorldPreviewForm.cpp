@@ -170,16 +170,20 @@ void TWorldPreviewForm::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
 
 bool TWorldPreviewForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == BottomPanel && event->type() == QEvent::Resize) BottomPanelResize();
-  // While the window is shown, keys pressed with the cursor over the 3D view move the camera
-  // wherever the focus is. Escape and Enter still reach the window, and the real modifiers
-  // come along, so Ctrl gives the fine steps.
-  if (FHookInstalled && watched != BottomPanel && event->type() == QEvent::KeyPress) {
+  // While the window is shown, every key pressed with the cursor over the 3D view belongs to the
+  // camera wherever the focus is: Escape and Enter there do not close the window (with the cursor
+  // elsewhere they do), and no shortcut sees the key. The real modifiers come along, so Ctrl gives
+  // the fine steps.
+  if (FHookInstalled && watched != BottomPanel &&
+      (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && CursorInWorldPanel()) {
     auto* key = static_cast<QKeyEvent*>(event);
-    int k = key->key();
-    if (k != Qt::Key_Escape && k != Qt::Key_Return && k != Qt::Key_Enter && CursorInWorldPanel()) {
-      HandleKey(k, key->modifiers());
+    if (event->type() == QEvent::ShortcutOverride) {
+      // Taken as a key press, so it arrives here again as one.
+      event->accept();
       return true;
     }
+    HandleKey(key->key(), key->modifiers());
+    return true;
   }
   return TTextureBasicForm::eventFilter(watched, event);
 }

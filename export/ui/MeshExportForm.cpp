@@ -183,7 +183,6 @@ TMeshExportForm::TMeshExportForm(QWidget* owner, int32_t& samplesY, int32_t& sam
   TileLimitLabel->hide();
   grid->addWidget(TileLimitLabel, row++, 0, 1, 4);
 
-  auto* buttons = new QHBoxLayout;
   OptimiseBtn = new QPushButton(QStringLiteral("Optimise..."), this);
   OptimiseBtn->setObjectName("OptimiseBtn");
   OKBtn = new QPushButton(QStringLiteral("OK"), this);
@@ -191,11 +190,7 @@ TMeshExportForm::TMeshExportForm(QWidget* owner, int32_t& samplesY, int32_t& sam
   OKBtn->setDefault(true);
   CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
   CancelBtn->setObjectName("CancelBtn");
-  buttons->addWidget(OptimiseBtn);
-  buttons->addStretch();
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
-  outer->addLayout(buttons);
+  outer->addLayout(CentredButtonRow(OKBtn, CancelBtn, {OptimiseBtn}));
 
   // The samples variables arrive holding the map's size in cells and leave holding samples per
   // tile, as the caller expects from here on. Tile counts are held to what the edits allow.
@@ -210,6 +205,7 @@ TMeshExportForm::TMeshExportForm(QWidget* owner, int32_t& samplesY, int32_t& sam
   SamplesInY->SetIntValue(FSamplesY);
   Name->setText(Q(FBaseName));
   Directory->setText(Q(FFolder));
+  FitFieldToText(Directory);
   TextureResX->SetIntValue(TextureFor(FTexture ? FTexture->Width() : 0, tx));
   TextureResY->SetIntValue(TextureFor(FTexture ? FTexture->Height() : 0, ty));
   UpdateButtons();
@@ -325,7 +321,10 @@ void TMeshExportForm::RetainEdgeVerticesClick() {
 
 void TMeshExportForm::ChangeDirClick() {
   BrowseFolderDlg1->FolderName = S(Directory->text());
-  if (BrowseFolderDlg1->Execute()) Directory->setText(Q(BrowseFolderDlg1->FolderName));
+  if (BrowseFolderDlg1->Execute()) {
+    Directory->setText(Q(BrowseFolderDlg1->FolderName));
+    FitFieldToText(Directory);
+  }
 }
 
 void TMeshExportForm::CommitEdits() {
@@ -458,6 +457,7 @@ void TMeshExportForm::OptimiseBtnClick() {
     const TMeshOptimiseForm::TExportChoice& last = preview.LastExport();
     Name->setText(Q(last.Name));
     Directory->setText(Q(last.Folder));
+    FitFieldToText(Directory);
     OutputNormals->setChecked(last.Normals);
     TextureResX->SetIntValue(last.TextureX);
     TextureResY->SetIntValue(last.TextureY);

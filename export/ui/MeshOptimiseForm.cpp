@@ -41,6 +41,7 @@
 #include "project/HeightMapEditorSettings.h"
 
 namespace {
+
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
@@ -115,7 +116,10 @@ TMeshOptimiseForm::TMeshOptimiseForm(QWidget* owner, TTerrainXFileExporter& expo
   middle->addWidget(Panel2, 1);
   auto* side = new QWidget(this);
   side->setObjectName("ControlPanel");
-  side->setFixedWidth(250);
+  // At least 250 pixels, wider where a list's entries or the folder need it: a fixed column cut
+  // "Windows Bitmap( bmp )" and showed only the end of the folder.
+  side->setMinimumWidth(250);
+  side->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   middle->addWidget(side);
   auto* grid = new QGridLayout(side);
   grid->setContentsMargins(4, 0, 0, 0);
@@ -311,6 +315,7 @@ TMeshOptimiseForm::TMeshOptimiseForm(QWidget* owner, TTerrainXFileExporter& expo
 
   Name->setText(Q(start.Name));
   Directory->setText(Q(start.Folder));
+  FitFieldToText(Directory);
   OutputNormals->setChecked(exporter.GetOutputNormals());
   TextureResX->SetIntValue(std::clamp(start.TextureX, kMinTextureRes, kMaxTextureRes));
   TextureResY->SetIntValue(std::clamp(start.TextureY, kMinTextureRes, kMaxTextureRes));
@@ -491,7 +496,10 @@ void TMeshOptimiseForm::CanvasMouseMove(QMouseEvent& event) {
     } else if (FFreeLook) {
       float t = dy / rotate;
       if (FMouse.MouseInvert) t = -t;
-      camera.RotateAbout(camera.GetPosition(), dx / rotate, camera.ClampPitchDelta(t));
+      // Turning about itself: the camera keeps its very position, not one rounding away.
+      const TVector3d at = camera.GetPosition();
+      camera.RotateAbout(at, dx / rotate, camera.ClampPitchDelta(t));
+      camera.SetPosition(at);
     } else {
       const TExportRect& r = FExporter.GetExportRect();
       const TVector3d centre((r.MinX + r.MaxX) / 2, 0, (r.MinZ + r.MaxZ) / 2);
@@ -535,7 +543,10 @@ void TMeshOptimiseForm::UpdateButtons() {
 
 void TMeshOptimiseForm::ChangeDirClick() {
   BrowseFolderDlg1->FolderName = S(Directory->text());
-  if (BrowseFolderDlg1->Execute()) Directory->setText(Q(BrowseFolderDlg1->FolderName));
+  if (BrowseFolderDlg1->Execute()) {
+    Directory->setText(Q(BrowseFolderDlg1->FolderName));
+    FitFieldToText(Directory);
+  }
 }
 
 void TMeshOptimiseForm::ExportButtonClick() {

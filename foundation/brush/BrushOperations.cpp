@@ -482,6 +482,7 @@ void TTileHeightMap::DrawRamp(int32_t width, int32_t heightAdjust, const TSelect
   polygon.AddPoint(c1.x, c1.y, h1);
   polygon.AddPoint(c3.x, c3.y, h1);
   polygon.AddPoint(c2.x, c2.y, h0);
-  polygon.Fill(*this, mask, nullptr);
-  polygon.GetBounds(rect);
+  // The changed region is what the fill wrote, not the corners' bounds: its float-stepped edges
+  // can reach a column beyond them, and an undo rectangle must hold every cell changed.
+  polygon.Fill(*this, mask, nullptr, &rect);
 }

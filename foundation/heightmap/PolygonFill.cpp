@@ -47,7 +47,21 @@ void WalkSpan(float xa, float za, float xb, float zb, Cell&& cell) {
 
 }  // namespace
 
-void TPolyInfo::Fill(TTileHeightMap& map, const TSelectionMask* mask, const TTileHeightMap* source) const {
+void TPolyInfo::Fill(TTileHeightMap& map, const TSelectionMask* mask, const TTileHeightMap* source,
+                     TCellRect* written) const {
+  bool any = false;
+  TCellRect reach;
+  auto wrote = [&](int32_t x, int32_t y) {
+    if (!any) {
+      reach = TCellRect(x, y + 1, x + 1, y);
+      any = true;
+      return;
+    }
+    reach.Left = std::min(reach.Left, x);
+    reach.Right = std::max(reach.Right, x + 1);
+    reach.Bottom = std::min(reach.Bottom, y);
+    reach.Top = std::max(reach.Top, y + 1);
+  };
   std::vector<TScanPoint> corners;
   corners.reserve(Count());
   for (int32_t i = 0; i < Count(); ++i) {
@@ -65,12 +79,15 @@ void TPolyInfo::Fill(TTileHeightMap& map, const TSelectionMask* mask, const TTil
       if (x < 0 || x >= width) return;
       if (mask && !mask->IsSelected(x, y)) return;
       if (source) {
-        if (x < sourceWidth) map.SetInt16Value(x, y, source->GetValue(x, y));
+        if (x >= sourceWidth) return;
+        map.SetInt16Value(x, y, source->GetValue(x, y));
       } else {
         map.SetInt16Value(x, y, ClampToInt16(z));
       }
+      wrote(x, y);
     });
   });
+  if (written) *written = any ? reach : TCellRect();
 }
 
 void TPolyInfo::GetBounds(TCellRect& rect) const {

@@ -28,8 +28,11 @@ public:
   // Writes the covered cells inside the map (and, with a mask, only its selected cells) as int16
   // cells, widening minimum and maximum. Heights are the corners' heights interpolated along the
   // edges and across each row, saturated to -32767..32767; with a source map each written cell
-  // takes the source's cell instead, and cells beyond the source are left alone.
-  void Fill(TTileHeightMap& map, const TSelectionMask* mask = nullptr, const TTileHeightMap* source = nullptr) const;
+  // takes the source's cell instead, and cells beyond the source are left alone. `written`, when
+  // given, receives the smallest rectangle holding every cell written (all 0 when none was): the
+  // walk steps its edges in floats, so the cells it reaches can lie a column beyond GetBounds.
+  void Fill(TTileHeightMap& map, const TSelectionMask* mask = nullptr, const TTileHeightMap* source = nullptr,
+            TCellRect* written = nullptr) const;
   // Left/Bottom = the smallest truncated x/y, Right/Top = the largest + 1; the empty rectangle
   // (all 0) for a polygon without points.
   void GetBounds(TCellRect& rect) const;

@@ -78,6 +78,19 @@ float TTerrainHeightMap::InterpolateHeight(float u, float v) const {
          HeightScale;
 }
 
+float TTerrainHeightMap::HeightAtCell(float x, float y) const {
+  const int32_t w = GetWidth(), h = GetHeight();
+  if (w <= 0 || h <= 0 || !FData) return 0;
+  x = x > 0 ? (x < float(w - 1) ? x : float(w - 1)) : 0.0f;
+  y = y > 0 ? (y < float(h - 1) ? y : float(h - 1)) : 0.0f;
+  const int32_t ix = int32_t(x), iy = int32_t(y);
+  const float tx = x - float(ix), ty = y - float(iy);
+  // At the last column or row the outer weight is 0: the neighbour is read only when inside.
+  const int32_t jx = ix + 1 < w ? ix + 1 : ix, jy = iy + 1 < h ? iy + 1 : iy;
+  auto c = [this](int32_t i, int32_t j) { return float(GetValue(i, j)); };
+  return ((1 - ty) * ((1 - tx) * c(ix, iy) + tx * c(jx, iy)) + ty * ((1 - tx) * c(ix, jy) + tx * c(jx, jy))) * HeightScale;
+}
+
 TVector3d TTerrainHeightMap::InterpolateNormal(float u, float v) const {
   // The normals are read from the cells around the position: outside 0..1 (a plug-in's request)
   // the position is held at the map's edge rather than reading beyond the block.

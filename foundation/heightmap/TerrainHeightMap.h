@@ -47,6 +47,10 @@ public:
   float GetScaledValue(int32_t x, int32_t y) const { return float(GetValue(x, y)) * HeightScale; }
   // u and v in 0..1 across the map: the bilinear height times the height scale.
   float InterpolateHeight(float u, float v) const;
+  // The ground as drawn: the bilinear height (times the height scale) at a cell position, cell
+  // (i, j) standing at CellSize() x (i, j); positions beyond the first or last sample take the
+  // edge's height. A map of no cells gives 0.
+  float HeightAtCell(float x, float y) const;
   // The bilinear blend of the four neighbouring normals, not renormalised; u and v are held to
   // 0..1, and a map of no cells gives (0, 1, 0).
   TVector3d InterpolateNormal(float u, float v) const;

@@ -61,8 +61,8 @@ void CentreOkCancel(QWidget* panel, QPushButton* ok, QPushButton* cancel) {
   cancel->move(middle + 4, top);
 }
 
-TUserDataTypeForm::TUserDataTypeForm(QWidget* owner, TUserDataTemplate& templ) : QDialog(owner), FTemplate(templ) {
-  setObjectName("UserDataTypeForm");
+TUserDataTypeForm::TUserDataTypeForm(QWidget* owner, TUserDataTemplate& templ)
+    : TTextureBasicForm(QStringLiteral("UserDataTypeForm"), owner), FTemplate(templ) {
   setWindowTitle("User Data Template");
   FName = new QLineEdit(ToQt(templ.Name), this);
   FName->setObjectName("Name");
@@ -80,6 +80,7 @@ TUserDataTypeForm::TUserDataTypeForm(QWidget* owner, TUserDataTemplate& templ) :
   layout->addWidget(FEditor, 1);
   layout->addWidget(FPanel);
   resize(420, 360);
+  OpenWithNameSelected(FName);
 
   connect(FOk, &QPushButton::clicked, this, &TUserDataTypeForm::OkButtonClick);
   connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);

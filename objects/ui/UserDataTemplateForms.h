@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "objects/UserDataTemplate.h"
+#include "ui/BasicForm.h"
 
 class QLineEdit;
 class QPushButton;
@@ -22,7 +23,9 @@ public:
 // Centres the two buttons on the panel, 4 pixels either side of its middle.
 void CentreOkCancel(QWidget* panel, QPushButton* ok, QPushButton* cancel);
 
-class TUserDataTypeForm : public QDialog {
+// A window of the program: it keeps its place and size, and opens with the name selected, so that
+// what is typed replaces it.
+class TUserDataTypeForm : public TTextureBasicForm {
   Q_OBJECT
 public:
   // On "Ok" the edits are written back into the template; on "Cancel" it is left alone.

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -149,22 +152,65 @@ bool Hdf5Fits(THeader& h, uint64_t size) {
 // value and a delta of at least a byte for every further sample: at least 8 bytes a tile and 4 a
 // line beyond a byte a sample. GDAL's driver walks every tile the header claims as it opens the
 // file, millions of them for a header of a few dozen bytes.
-bool Hf2Fits(THeader& h) {
-  uint8_t s[28];
-  if (!h.Bytes(s, sizeof s)) return false;
+// The bytes the header claims at the least, from its first 28 bytes; 0 when it is no HF2 header.
+double Hf2LeastBytes(const uint8_t (&s)[28]) {
+  if (std::memcmp(s, "HF2\0", 4) != 0) return 0;
   auto little = [&](int at, int bytes) {
     uint64_t v = 0;
     for (int i = bytes; i-- > 0;) v = v << 8 | s[at + i];
     return v;
   };
   const uint64_t width = little(6, 4), height = little(10, 4), tile = little(14, 2), extended = little(24, 4);
-  if (tile == 0) return false;
+  if (tile == 0) return INFINITY;
   const double across = double((width + tile - 1) / tile), down = double((height + tile - 1) / tile);
-  const double least = double(sizeof s) + double(extended) + 8 * across * down + 4 * double(height) * across +
-                       double(width) * double(height);
-  return least <= double(h.Left() + sizeof s);
+  return double(sizeof s) + double(extended) + 8 * across * down + 4 * double(height) * across +
+         double(width) * double(height);
 }
 
+bool Hf2Fits(THeader& h) {
+  uint8_t s[28];
+  if (!h.Bytes(s, sizeof s)) return false;
+  return Hf2LeastBytes(s) <= double(h.Left() + sizeof s);
+}
+
+// A gzip-compressed HF2 heightfield (.hfz, .hf2.gz), which GDAL's driver opens through its gzip
+// reader, walking the claimed tiles through a stream it must inflate again and again: the bytes the
+// header claims must come out of the stream. They are counted as they inflate, through a small
+// buffer, and the count stops once the claim is met.
+bool GzipHf2Fits(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_SET) != 0) return false;
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 16) != Z_OK) return false;
+  std::vector<uint8_t> in(64 * 1024), out(64 * 1024);
+  uint8_t head[28];
+  double produced = 0, least = -1;
+  int status = Z_OK;
+  while (status == Z_OK) {
+    if (z.avail_in == 0) {
+      z.avail_in = uInt(std::fread(in.data(), 1, in.size(), file));
+      z.next_in = in.data();
+      if (z.avail_in == 0) break;
+    }
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END) break;
+    const size_t made = out.size() - z.avail_out;
+    if (least < 0 && produced + double(made) >= double(sizeof head)) {
+      const size_t have = size_t(produced);
+      std::memcpy(head + have, out.data(), sizeof head - have);
+      least = Hf2LeastBytes(head);
+      if (least == 0) break;  // not an HF2 file inside: GDAL will not take it as one
+    } else if (least < 0) {
+      std::memcpy(head + size_t(produced), out.data(), made);
+    }
+    produced += double(made);
+    if (least >= 0 && produced >= least) break;
+  }
+  inflateEnd(&z);
+  if (least == 0) return true;
+  return least > 0 && produced >= least;
+}
 // A vertical datum grid (.gtx) is a 40-byte big-endian header, whose last two numbers are its rows
 // and columns, and then every sample, in at least 4 bytes. GDAL's driver reserves a whole row as
 // it opens the file.
@@ -198,6 +244,8 @@ bool HeaderClaimsFit(const std::string& fileName) {
     return h.Seek(4) && ClassicNetcdfFits(h, magic[3]);
   if (std::memcmp(magic, "\x89HDF\r\n\x1a\n", 8) == 0) return h.Seek(0) && Hdf5Fits(h, size);
   if (std::memcmp(magic, "HF2\0", 4) == 0) return h.Seek(0) && Hf2Fits(h);
+  if (magic[0] == 0x1f && magic[1] == 0x8b && (EndsWith(fileName, ".hfz") || EndsWith(fileName, ".hf2.gz")))
+    return GzipHf2Fits(file.get());
   // GDAL knows a vertical datum grid by its name alone.
   if (EndsWith(fileName, ".gtx")) return GtxFits(h);
   return true;

@@ -1,6 +1,10 @@
 // mapwell: imports raster elevation files (DEMs, binary terrains, pictures and every other format
 // GDAL reads) into the heightmap. The file question is corekit's dialog, reached through its
 // ShowGISPluginForm export; without corekit or that export the import does nothing.
+#include <QApplication>
+#include <QProgressDialog>
+
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -27,6 +31,47 @@ TShowGISPluginFormFunc FindShowGISPluginForm() {
   return show;
 }
 
+// The import's own progress window while its reader process reads the file: it shows once the read
+// has lasted a moment, stands over the editor's windows (which take no input meanwhile), moves as
+// rows arrive (a moving bar without an end while the file is opened), and lets the editor's events
+// through, so the editor repaints and answers while it waits.
+class TReadProgress : public TRasterReadProgress {
+public:
+  explicit TReadProgress(const std::string& fileName) : FFileName(fileName) {}
+  bool Step(int64_t count, int64_t maximum) override {
+    const auto now = std::chrono::steady_clock::now();
+    if (!FDialog) {
+      if (now - FStart < std::chrono::milliseconds(300)) return true;
+      FDialog = std::make_unique<QProgressDialog>(QApplication::activeWindow());
+      FDialog->setWindowTitle("Progress");
+      FDialog->setLabelText(QString::fromStdString("Reading " + FFileName));
+      FDialog->setCancelButton(nullptr);
+      FDialog->setWindowModality(Qt::ApplicationModal);
+      FDialog->setMinimumDuration(0);
+      FDialog->setAutoReset(false);
+      FDialog->setAutoClose(false);
+      FDialog->show();
+    } else if (now - FLastPump < std::chrono::milliseconds(40)) {
+      return true;
+    }
+    FLastPump = now;
+    if (maximum <= 0) {
+      FDialog->setRange(0, 0);
+    } else {
+      FDialog->setRange(0, 1000);
+      FDialog->setValue(int(count * 1000 / maximum));
+    }
+    QCoreApplication::processEvents();
+    return true;
+  }
+  void Finished() override { FDialog.reset(); }
+
+private:
+  std::string FFileName;
+  std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now(), FLastPump;
+  std::unique_ptr<QProgressDialog> FDialog;
+};
+
 void ImportGISFile(TPluginHostTable* host) {
   std::vector<char> name(kGISFileNameSize, '\0');
   TGISPluginParams params{name.data(), 0, 0};
@@ -34,7 +79,8 @@ void ImportGISFile(TPluginHostTable* host) {
   if (!show) return;
   if (show(host, &params) <= 0) return;
   name.back() = '\0';  // whatever the dialog wrote, the name ends inside the buffer
-  ImportRaster(*host, name.data(), params.StartAtX, params.StartAtY);
+  TReadProgress progress(name.data());
+  ImportRaster(*host, name.data(), params.StartAtX, params.StartAtY, &progress);
 }
 
 // mapwell's entry names its author without the "Ltd" of the other modules.

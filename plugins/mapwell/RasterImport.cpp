@@ -18,6 +18,7 @@
 
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/HeaderClaims.h"
+#include "plugins/mapwell/ReaderProcess.h"
 
 namespace {
 
@@ -128,20 +129,29 @@ bool ClaimsFitTheFile(GDALDataset& data, GDALRasterBand& band, const std::string
 // A height the editor can hold: its heights and world are single floats.
 bool FiniteHeight(double v) { return std::abs(v) <= double(FLT_MAX); }
 
-// What the import takes from a raster: every row that can land inside the largest map the import
-// may ask for, read whole, with what places them; or the message telling why it takes nothing.
-struct TRasterRead {
-  std::string Refusal;
-  bool RefusedWithoutProjections = false;  // unopened, and the projection library missed its database
+// What a raster tells before its rows: its size, what places and scales its values, and the window
+// of it the import reads. Copied whole through the reader's pipe (both ends are this program).
+struct TRasterHeader {
   int64_t Width = 0, Height = 0, Cols = 0, Rows = 0;
-  std::vector<int32_t> Samples;  // Rows x Cols
   double Scale = 1, Offset = 0, NoData = 0;
   bool HasNoData = false;
   bool Placed = false;  // whether the raster has a pixel size
   double PixelWidth = 1;
+};
+
+// What the import takes from a raster: every row that can land inside the largest map the import
+// may ask for, with what places them; or the message telling why it takes nothing. The rows are
+// kept in chunks as they come, so memory is taken only for rows the file really gave.
+struct TRasterRead : TRasterHeader {
+  std::string Refusal;
+  std::vector<std::vector<int32_t>> Chunks;
+  int64_t ChunkRows = 1;
   double Lowest = INFINITY, Highest = -INFINITY;  // of the heights read, the missing ones aside
   bool AnyMissing = false;
   bool Missing(int32_t raw) const { return HasNoData && double(raw) == NoData; }
+  const int32_t* Row(int64_t r) const {
+    return Chunks[size_t(r / ChunkRows)].data() + size_t(r % ChunkRows) * size_t(Cols);
+  }
   std::string BadHeights(const std::string& fileName) const {
     return "The heights of " + fileName + " cannot be imported: its scale " + Number(Scale) + " and offset " +
            Number(Offset) + " do not give finite heights and a positive height scale.";
@@ -161,73 +171,132 @@ struct TQuietGDAL {
   }
 };
 
-// Opens and reads the raster for a map of w x h at (startX, startY).
-TRasterRead ReadRaster(const std::string& fileName, int64_t startX, int64_t startY, int64_t w, int64_t h) {
+// The formats the import offers, by GDAL's driver names: elevation models, grids and pictures.
+// Only these drivers ever look at a file, so a damaged file is never probed by a driver of a kind
+// nobody imports heights from (NDF's, for one, reads past what it parsed of a 50-byte header).
+const char* const kOfferedDrivers[] = {
+    "GTiff", "AAIGrid", "GRASSASCIIGrid", "XYZ", "USGSDEM", "SDTS", "DTED", "SRTMHGT", "BT", "HF2",
+    "Leveller", "Terragen", "netCDF", "HDF5", "HDF5Image", "HDF4", "HDF4Image", "GSAG", "GSBG", "GS7BG",
+    "NWT_GRD", "ERS", "RST", "GTX", "CTable2", "SIGDEM", "ENVI", "EHdr", "HFA", "SAGA", "ISG", "BYN",
+    "JPEG", "PNG", "BMP", "GIF", "PNM", nullptr};
+
+// What the reader process sends: a refusal, or the header, then each row, each after a mark.
+enum TReaderMark : char { kRefused = 'R', kHeader = 'H', kRow = 'r', kUnreadable = 'x' };
+
+void SendRefusal(TReaderOutput& out, const std::string& text) {
+  const uint32_t length = uint32_t(text.size());
+  const char mark = kRefused;
+  if (out.Write(&mark, 1) && out.Write(&length, sizeof length)) out.Write(text.data(), text.size());
+}
+
+// In the reader process: opens the raster for a map of w x h at (startX, startY) and sends its
+// header and rows. False, sending nothing, when no offered driver opens it and the projection
+// library missed its database (the caller may try again with it).
+bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX, int64_t startY, int64_t w,
+                int64_t h, bool retryWithoutProjections) {
   TQuietGDAL quiet;
-  TRasterRead read;
-  TDataset data(GDALDataset::FromHandle(GDALOpen(fileName.c_str(), GA_ReadOnly)));
+  TDataset data(GDALDataset::FromHandle(
+      GDALOpenEx(fileName.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kOfferedDrivers, nullptr, nullptr)));
   if (!data) {
-    read.RefusedWithoutProjections = quiet.ProjectionsMissed;
-    read.Refusal = "File type not recognised";
-    return read;
+    if (retryWithoutProjections && quiet.ProjectionsMissed) return false;
+    SendRefusal(out, "File type not recognised");
+    return true;
   }
-  const int64_t rx = read.Width = data->GetRasterXSize(), ry = read.Height = data->GetRasterYSize();
+  TRasterHeader head;
+  const int64_t rx = head.Width = data->GetRasterXSize(), ry = head.Height = data->GetRasterYSize();
   const int bands = data->GetRasterCount();
   if (rx < 1 || ry < 1 || bands < 1) {
-    read.Refusal = "File type not recognised";
-    return read;
+    SendRefusal(out, "File type not recognised");
+    return true;
   }
   const int64_t needW = rx + startX, needH = ry + startY;
 
   // Each band overwrites every sample the one before wrote, so the heights are the last band's.
   GDALRasterBand* band = data->GetRasterBand(bands);
-  read.Offset = band->GetOffset();
-  read.Scale = band->GetScale();
+  head.Offset = band->GetOffset();
+  head.Scale = band->GetScale();
   int hasNoData = 0;
-  read.NoData = band->GetNoDataValue(&hasNoData);
-  read.HasNoData = hasNoData != 0;
-  const int64_t cols = read.Cols =
+  head.NoData = band->GetNoDataValue(&hasNoData);
+  head.HasNoData = hasNoData != 0;
+  const int64_t cols = head.Cols =
       std::min(rx, std::max<int64_t>(0, std::max(w, std::min(needW, kMaxImportSide)) - startX));
-  const int64_t rows = read.Rows =
+  const int64_t rows = head.Rows =
       cols == 0 ? 0 : std::min(ry, std::max<int64_t>(0, std::max(h, std::min(needH, kMaxImportSide)) - startY));
   // Every sample read comes from the file's bytes: a claim beyond them is refused before any read,
   // which would cost time and memory far beyond what the file holds.
-  const std::string unreadable = "The file could not be read: " + fileName;
   if (!ClaimsFitTheFile(*data, *band, fileName, double(cols) * double(rows))) {
-    read.Refusal = unreadable;
-    return read;
+    SendRefusal(out, "The file could not be read: " + fileName);
+    return true;
   }
+  double transform[6] = {0, 1, 0, 0, 0, 1};
+  head.Placed = data->GetGeoTransform(transform) == CE_None;
+  head.PixelWidth = transform[1];
+  const char mark = kHeader;
+  if (!out.Write(&mark, 1) || !out.Write(&head, sizeof head)) return true;
+  // Rows are read as 32-bit integers, so a raster of fractional heights is cut toward zero before
+  // its scale and offset apply; each goes to the editor as soon as it is read.
+  std::vector<int32_t> row(size_t(std::max<int64_t>(cols, 1)));
+  for (int64_t r = 0; r < rows; ++r) {
+    if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row.data(), int(cols), 1, GDT_Int32, 0, 0) != CE_None) {
+      const char unreadable = kUnreadable;
+      out.Write(&unreadable, 1);
+      return true;
+    }
+    const char rowMark = kRow;
+    if (!out.Write(&rowMark, 1) || !out.Write(row.data(), size_t(cols) * sizeof(int32_t))) return true;
+  }
+  return true;
+}
+
+// Reads what the reader process sends for the file into read; false when the process ended
+// before the answer was whole (it crashed, or ran out of its limits).
+bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t startX, TRasterRead& read,
+                    TProgress* progress) {
+  int64_t received = 0;
+  if (progress) in.Waiting = [&] { progress->Step(received, read.Rows); };
+  char mark = 0;
+  if (!in.Read(&mark, 1)) return false;
+  if (mark == kRefused) {
+    uint32_t length = 0;
+    if (!in.Read(&length, sizeof length) || length > 4096) return false;
+    read.Refusal.resize(length);
+    return in.Read(read.Refusal.data(), length);
+  }
+  if (mark != kHeader || !in.Read(static_cast<TRasterHeader*>(&read), sizeof(TRasterHeader))) return false;
   // The heights are value x scale + offset and the height scale is the scale's: each must be a
   // finite number, the scale a positive one. The map is left as it was otherwise.
   if (!(std::isfinite(read.Scale) && read.Scale > 0 && FiniteHeight(read.Offset))) {
     read.Refusal = read.BadHeights(fileName);
-    return read;
+    return true;
   }
   // The extent the pixel size gives must be a finite, positive width.
-  double transform[6] = {0, 1, 0, 0, 0, 1};
-  read.Placed = data->GetGeoTransform(transform) == CE_None;
-  read.PixelWidth = transform[1];
-  const float tileSize = static_cast<float>(double(needW) * transform[1]);
-  if (read.Placed && !(std::isfinite(transform[1]) && std::isfinite(tileSize) && tileSize > 0)) {
-    read.Refusal = "The extent of " + fileName + " cannot be imported: its pixel size " + Number(transform[1]) +
+  const float tileSize = static_cast<float>(double(read.Width + startX) * read.PixelWidth);
+  if (read.Placed && !(std::isfinite(read.PixelWidth) && std::isfinite(tileSize) && tileSize > 0)) {
+    read.Refusal = "The extent of " + fileName + " cannot be imported: its pixel size " + Number(read.PixelWidth) +
                    " does not give a finite, positive terrain width.";
-    return read;
+    return true;
   }
-  // Rows are read as 32-bit integers, so a raster of fractional heights is cut toward zero before
-  // its scale and offset apply. Every row is read once and kept, so the map changes only after the
-  // whole raster was read, and the raster's own lowest and highest values choose the mapping.
-  try {
-    read.Samples.resize(size_t(cols) * size_t(rows));
-  } catch (const std::bad_alloc&) {
-    read.Refusal = "There is not enough memory to import " + fileName;
-    return read;
-  }
-  for (int64_t r = 0; r < rows; ++r) {
-    int32_t* row = read.Samples.data() + size_t(r) * size_t(cols);
-    if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row, int(cols), 1, GDT_Int32, 0, 0) != CE_None) {
+  const std::string unreadable = "The file could not be read: " + fileName;
+  const int64_t cols = read.Cols;
+  read.ChunkRows = std::max<int64_t>(1, (int64_t(4) << 20) / std::max<int64_t>(cols, 1));
+  for (int64_t r = 0; r < read.Rows; ++r) {
+    if (!in.Read(&mark, 1)) return false;
+    if (mark != kRow) {
       read.Refusal = unreadable;
-      return read;
+      return true;
     }
+    if (r % read.ChunkRows == 0) {
+      try {
+        read.Chunks.emplace_back().resize(size_t(std::min(read.ChunkRows, read.Rows - r)) * size_t(cols));
+      } catch (const std::bad_alloc&) {
+        read.Refusal = "There is not enough memory to import " + fileName;
+        return true;
+      }
+    }
+    int32_t* row = const_cast<int32_t*>(read.Row(r));
+    if (!in.Read(row, size_t(cols) * sizeof(int32_t))) return false;
+    received = r + 1;
+    if (progress) progress->Step(received, read.Rows);
     for (int64_t c = 0; c < cols; ++c) {
       if (read.Missing(row[c])) {
         read.AnyMissing = true;
@@ -236,28 +305,29 @@ TRasterRead ReadRaster(const std::string& fileName, int64_t startX, int64_t star
       const double v = row[c] * read.Scale + read.Offset;
       if (!FiniteHeight(v)) {
         read.Refusal = read.BadHeights(fileName);
-        return read;
+        return true;
       }
       read.Lowest = std::min(read.Lowest, v);
       read.Highest = std::max(read.Highest, v);
     }
   }
-  return read;
+  return true;
 }
 
 // The import reads heights and extents, never a projection, yet drivers such as ENVI's search the
 // whole projection database for the best match of a projection a header names, a third of a
 // second for a name the database lacks. Files are opened with the database looked for where no
 // file can be (under a device), so every such search ends at once and the projection stays empty.
-// GDAL keeps a projection context for each thread, which keeps the database open once it found it:
-// this thread's never does, while a thread of its own may (see ImportRaster).
+// The reader process that finds the database missing may open it, and ends with it (see
+// ImportRaster).
 // The paths are GDAL's, which outlive this module's statics when it is unloaded and loaded again,
 // so the database is asked back by going back to the places PROJ looks by itself.
 const char* const kNoProjectionDatabase[] = {"/dev/null", nullptr};
 
 }  // namespace
 
-void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY) {
+void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY,
+                  TRasterReadProgress* progress) {
   GDALAllRegister();
   static std::once_flag configured;
   std::call_once(configured, [] {
@@ -273,19 +343,26 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   startX = std::max<int32_t>(startX, 0);
   startY = std::max<int32_t>(startY, 0);
   int64_t w = host.GetHeightMapWidth(), h = host.GetHeightMapHeight();
-  TRasterRead read = ReadRaster(fileName, startX, startY, w, h);
-  if (read.RefusedWithoutProjections) {
-    // A driver may refuse a file whose projection it cannot look up (SIGDEM's needs the EPSG code a
-    // file names): such a file is opened once more with the database, on a thread whose projection
-    // context, and the database it opens, end with it.
-    OSRSetPROJSearchPaths(nullptr);
-    try {
-      std::thread([&] { read = ReadRaster(fileName, startX, startY, w, h); }).join();
-    } catch (const std::system_error&) {
-      // No thread to spare: the file stays refused as it was.
-    }
-    OSRSetPROJSearchPaths(kNoProjectionDatabase);
-  }
+  // GDAL's drivers, and the libraries below them, read the file in a process of their own: a crash
+  // or a runaway claim there costs the import, never the editor and its document.
+  TRasterRead read;
+  const bool whole = RunReaderProcess(
+      [&](TReaderOutput& out) {
+        if (!SendRaster(out, fileName, startX, startY, w, h, true)) {
+          // A driver may refuse a file whose projection it cannot look up (SIGDEM's needs the EPSG
+          // code a file names): such a file is opened once more with the projection database, on
+          // a thread of its own, whose projection context has never missed it.
+          OSRSetPROJSearchPaths(nullptr);
+          try {
+            std::thread([&] { SendRaster(out, fileName, startX, startY, w, h, false); }).join();
+          } catch (const std::system_error&) {
+            SendRefusal(out, "File type not recognised");
+          }
+        }
+      },
+      [&](TReaderInput& in) { return ListenToReader(in, fileName, startX, read, progress); });
+  if (progress) progress->Finished();
+  if (read.Refusal.empty() && !whole) read.Refusal = "The file could not be read: " + fileName;
   if (!read.Refusal.empty()) {
     MessageDlg(read.Refusal, TMsgDlgType::Error, mbOK);
     return;
@@ -318,7 +395,7 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   // (sea and voids are most often what a raster leaves without data).
   const int32_t missingSample = mapping.Identity() ? 0 : mapping(read.Lowest);
   for (int64_t r = 0; r < rows && r + startY < h; ++r) {
-    const int32_t* row = read.Samples.data() + size_t(r) * size_t(cols);
+    const int32_t* row = read.Row(r);
     for (int64_t c = 0; c < cols && c + startX < w; ++c)
       host.SetHeight(int32_t(c + startX), int32_t(r + startY),
                      read.Missing(row[c]) ? missingSample : mapping(row[c] * read.Scale + read.Offset));

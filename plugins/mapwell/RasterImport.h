@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/Progress.h"
 #include "plugin-api/PluginInterface.h"
 
 // The largest heightmap side the import asks the host for; a larger need is treated as a refused
@@ -14,4 +15,12 @@ inline constexpr int64_t kMaxImportSide = 16384;
 // has been read whole and its heights, height scale and extent are finite (the scale and extent
 // positive); a file whose size, or native block, is out of proportion with its bytes is never read,
 // and one whose header claims more than its bytes hold is never opened. No projection is looked up.
-void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY);
+// The file is read in a reader process of its own; progress, when given, hears how far the read
+// is (rows received of the rows to read; a maximum of 0 while the file is being opened) every few
+// hundredths of a second, and that the read is over before anything else is shown or changed.
+class TRasterReadProgress : public TProgress {
+public:
+  virtual void Finished() = 0;
+};
+void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY,
+                  TRasterReadProgress* progress = nullptr);

@@ -68,13 +68,23 @@ void ExportDarkBasic(TPluginHostTable* host) {
   const int32_t sz0 = form.YRes->GetIntValue() - 1;
   std::vector<std::string> failed;
 
-  if (w > 0 && h > 0 && sx0 >= 0 && sz0 >= 0 && sx0 <= 70 && sz0 <= 70) {
-    int32_t rowOff = 0;
-    for (int32_t ty = 0; ty < my; ++ty) {
-      const int32_t sz = TileSegments(ty, my, sz0, h);
-      const float depth = float(double(sz + 1) / h * td);
-      int32_t colOff = 0;
-      for (int32_t tx = 0; tx < mx; ++tx) {
+  // Each tile's picture is written right after its heights, so the host, which learns how far the
+  // export is from the heights it reads, sees it move over the whole export.
+  int32_t texW = 0, texH = 0;
+  lwplugin::THostBlock pixels(host);
+  host->GetTexture(&texW, &texH, pixels.BlockSlot());
+  const bool texture = pixels.Get() && texW > 0 && texH > 0;
+  const int32_t tileW = texture ? texW / mx + (texW % mx != 0 ? 1 : 0) : 0;
+  const int32_t tileH = texture ? texH / my + (texH % my != 0 ? 1 : 0) : 0;
+  const bool heights = w > 0 && h > 0 && sx0 >= 0 && sz0 >= 0 && sx0 <= 70 && sz0 <= 70;
+
+  int32_t rowOff = 0;
+  for (int32_t ty = 0; ty < my; ++ty) {
+    const int32_t sz = TileSegments(ty, my, sz0, h);
+    const float depth = heights ? float(double(sz + 1) / h * td) : 0.0f;
+    int32_t colOff = 0;
+    for (int32_t tx = 0; tx < mx; ++tx) {
+      if (heights) {
         const int32_t sx = TileSegments(tx, mx, sx0, w);
         TByteWriter out;
         out.I32(sx);
@@ -88,31 +98,18 @@ void ExportDarkBasic(TPluginHostTable* host) {
         if (!lwplugin::SaveFileSafely(folder + name, out.Bytes())) failed.push_back(name);
         colOff += sx;
       }
-      rowOff += sz;
-    }
-  }
-
-  // Texture tiles: each starts on the last column (row) of the one before, like the heights.
-  {
-    int32_t texW = 0, texH = 0;
-    lwplugin::THostBlock pixels(host);
-    host->GetTexture(&texW, &texH, pixels.BlockSlot());
-    if (pixels.Get() && texW > 0 && texH > 0) {
-      const int32_t tileW = texW / mx + (texW % mx != 0 ? 1 : 0);
-      const int32_t tileH = texH / my + (texH % my != 0 ? 1 : 0);
-      const auto* base = static_cast<const uint8_t*>(pixels.Get());
-      for (int32_t ty = 0; ty < my; ++ty) {
+      // Texture tiles: each starts on the last column (row) of the one before, like the heights.
+      if (texture) {
         const int32_t y0 = std::min(ty * std::max(tileH - 1, 0), texH - 1);
         const int32_t th = std::min(ty == my - 1 ? texH - y0 : tileH, texH - y0);
-        for (int32_t tx = 0; tx < mx; ++tx) {
-          const int32_t x0 = std::min(tx * std::max(tileW - 1, 0), texW - 1);
-          const int32_t tileWidth = std::min(tx == mx - 1 ? texW - x0 : tileW, texW - x0);
-          const std::string name = BaseName(prefix, tx, ty) + ".bmp";
-          const uint8_t* first = base + (size_t(y0) * size_t(texW) + size_t(x0)) * 4;
-          if (!WriteTileBitmap(folder + name, tileWidth, th, texW, first)) failed.push_back(name);
-        }
+        const int32_t x0 = std::min(tx * std::max(tileW - 1, 0), texW - 1);
+        const int32_t tileWidth = std::min(tx == mx - 1 ? texW - x0 : tileW, texW - x0);
+        const std::string name = BaseName(prefix, tx, ty) + ".bmp";
+        const uint8_t* first = static_cast<const uint8_t*>(pixels.Get()) + (size_t(y0) * size_t(texW) + size_t(x0)) * 4;
+        if (!WriteTileBitmap(folder + name, tileWidth, th, texW, first)) failed.push_back(name);
       }
     }
+    if (heights) rowOff += sz;
   }
 
   TByteWriter list;

@@ -72,6 +72,9 @@ void THeightMapEditorForm::CommitHeightMapRect(const TCellRect& r) {
   if (FHeightMap->ClipRect(clipped))
     if (std::unique_ptr<THeightMapRect> cells = FHeightMap->CopyRect(clipped))
       FShadowHeightMap->PasteRect(clipped.Left, clipped.Bottom, *cells);
+  // The extremes too: the next stroke's undo gives back the shadow's as the ones before it.
+  FShadowHeightMap->Minimum = FHeightMap->Minimum;
+  FShadowHeightMap->Maximum = FHeightMap->Maximum;
   RefreshStatusBar();
 }
 

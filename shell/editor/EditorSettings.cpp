@@ -251,15 +251,31 @@ void THeightMapEditorForm::LookAtMapFrom(const TVector3d& position) {
   // there. The direction handed on points from the looked-at point back to the eye, the camera's
   // own convention, so that it reads back unchanged.
   TVector3d target(0, 0, 0);
+  TVector3d eye = position;
   if (FTerrain) {
     const TBoundingBox box = FTerrain->GetBounds();
     target = TVector3d((box.Min.x + box.Max.x) / 2, 0, (box.Min.z + box.Max.z) / 2);
     target.y = FTerrain->GetHeightAt(target);
+    // A preset's height can lie inside high ground (a window drawn magnified raises its hills
+    // with it): the eye is lifted as far above the ground there as the preset stands above sea.
+    const float ground = GroundUnder(eye);
+    if (eye.y <= ground) eye.y = ground + position.y;
   }
-  TVector3d back = position - target;
+  TVector3d back = eye - target;
   const float length = back.Length();
-  SetCameraView(position, length > 0 ? back / length : TVector3d(0, 0, 1));
+  SetCameraView(eye, length > 0 ? back / length : TVector3d(0, 0, 1));
   KeepTerrainInView();
+}
+
+float THeightMapEditorForm::GroundUnder(const TVector3d& point) const {
+  if (!FTerrain) return 0;
+  // The terrain answers 0 on its far edges (no cell lies there): the nearest point inside is read.
+  const TBoundingBox box = FTerrain->GetBounds();
+  const float insideX = box.Max.x - 0.001f * box.SizeX(), insideZ = box.Max.z - 0.001f * box.SizeZ();
+  TVector3d p(std::clamp(point.x, box.Min.x, insideX), 0, std::clamp(point.z, box.Min.z, insideZ));
+  const float ground = FTerrain->GetHeightAt(p);
+  // From under the water plane the view shows nothing but water: its surface counts as ground.
+  return FTerrain->IsWaterVisible() ? std::max(ground, TerrainToSceneScale(FTerrain->GetWaterHeight())) : ground;
 }
 
 void THeightMapEditorForm::KeepTerrainInView() {
@@ -275,9 +291,10 @@ void THeightMapEditorForm::KeepTerrainInView() {
   if (farthest * 1.05f > camera->GetFarPlane()) camera->SetFarPlane(farthest * 1.05f);
 }
 
-void THeightMapEditorForm::AimCameraAtLoadedMap() {
-  // The camera stays where the previous map left it, which on a map of another shape can be far
-  // off its ground or facing away from it: a camera above the map and seeing some of it is kept.
+void THeightMapEditorForm::AimCameraAtMap() {
+  // The camera stays where the previous map left it, which on a map of another shape or scale can
+  // be far off its ground, under it or facing away from it: a camera above the map and seeing
+  // some of it is kept.
   TCamera* camera = FWorld->GetCamera();
   if (!FTerrain || !camera) return;
   const TBoundingBox box = FTerrain->GetBounds();
@@ -299,13 +316,23 @@ void THeightMapEditorForm::AimCameraAtLoadedMap() {
       p.y = FTerrain->GetHeightAt(p);
       seen = view.TestSphere(p, 0) != 2;
     }
-  if (!seen) ResetViewActionExecute();
+  if (!seen || eye.y <= GroundUnder(eye)) {
+    ResetViewActionExecute();
+  } else {
+    // Kept: its mark in the 2D view is placed again in the cells of the map now shown.
+    KeepTerrainInView();
+    FollowCameraIn2DView();
+  }
 }
 
 void THeightMapEditorForm::ResetViewActionExecute() {
-  const float x = FTerrain ? FTerrain->GetSizeX() : FRecord->TileSize;
-  const float z = FTerrain ? FTerrain->GetSizeZ() : FRecord->TileSize;
-  LookAtMapFrom(TVector3d(x / 2, kPresetHeight, z));
+  // The terrain as drawn: in windowed editing the window fills the whole terrain region.
+  if (FTerrain) {
+    const TBoundingBox box = FTerrain->GetBounds();
+    LookAtMapFrom(TVector3d((box.Min.x + box.Max.x) / 2, kPresetHeight, box.Max.z));
+  } else {
+    LookAtMapFrom(TVector3d(FRecord->TileSize / 2, kPresetHeight, FRecord->TileSize));
+  }
 }
 
 void THeightMapEditorForm::CompassPresetExecute(int side) {

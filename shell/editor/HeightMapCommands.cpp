@@ -40,6 +40,8 @@ std::unique_ptr<TTerrainHeightMap> THeightMapEditorForm::ReplaceHeightMap(std::u
                                                                           std::unique_ptr<TSelectionMask>& oldMask) {
   const int32_t oldWidth = FHeightMap->GetWidth(), oldHeight = FHeightMap->GetHeight();
   const float worldWidth = FHeightMap->WorldWidth;
+  // Outside windowed editing the layer takes the new map's size.
+  if (!FWindowed) EndRecordingForSize(map->GetWidth(), map->GetHeight());
   // Installing a large map takes seconds (three copies of it and its picture): undo and redo of
   // such an exchange run as long commands of their own; a command that made the map hands on
   // the rest of its bar.
@@ -57,6 +59,8 @@ std::unique_ptr<TTerrainHeightMap> THeightMapEditorForm::ReplaceHeightMap(std::u
   // layer, so a picture of the whole map is not made here.
   UpdateAllObjects();
   UpdateSampleSteps();
+  // A map of another shape can leave the camera off its ground.
+  AimCameraAtMap();
   Repaint3DView();
   TProgressPart picture(&install, 0.3, 0.7);
   RedrawHeightMapBitmap(&picture);
@@ -112,6 +116,9 @@ void THeightMapEditorForm::SetEditWindow(const TAreaRect& rect, bool windowed, s
   UpdateWindowSizeBox();
   ApplyEditWindow();
   UpdateSampleSteps();
+  // The window is drawn magnified over the whole terrain region (its hills with it), or the whole
+  // map shown again: the camera is aimed at what is drawn now.
+  AimCameraAtMap();
   Repaint3DView();
   RedrawHeightMapBitmap();
   ExchangeSelectionMask(oldWidth, oldHeight, oldMask, std::move(mask));

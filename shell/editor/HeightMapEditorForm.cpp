@@ -539,6 +539,9 @@ void THeightMapEditorForm::InitialiseEditor() {
   FHeightMapView->SetMarkerShown(true);
   FHeightMapView->setObjectName("HeightMapView");
   Panel2d->layout()->addWidget(FHeightMapView);
+  // The whole map, once the layout gives the view its size, and again at every later size (the
+  // window maximized, a tool's bar docking above) until the person zooms or pans.
+  FHeightMapView->ZoomToFit();
   // The tools read Ctrl and Shift from the event they are routed (GetRoutedModifiers).
   FHeightMapView->OnMouseDown = [this](QObject*, Qt::MouseButton b, Qt::KeyboardModifiers keys, int x, int y) {
     FRoutedModifiers = uint32_t(keys.toInt());
@@ -809,17 +812,6 @@ void THeightMapEditorForm::showEvent(QShowEvent* event) {
     ReportRefusedPlugins();
     ReportStartUpDataProblems();
   });
-}
-
-void THeightMapEditorForm::resizeEvent(QResizeEvent* event) {
-  TTextureBasicForm::resizeEvent(event);
-  if (FFirstResize && FHeightMapView) {
-    // Once the layout has given the view its size.
-    QTimer::singleShot(0, this, [this] {
-      if (FHeightMapView) FHeightMapView->ZoomToFit();
-    });
-    FFirstResize = false;
-  }
 }
 
 void THeightMapEditorForm::Edit1Click() {

@@ -214,9 +214,13 @@ public:
   void LookAtMapFrom(const TVector3d& position);
   // Moves the camera's far plane out to the terrain's farthest corner when it falls short.
   void KeepTerrainInView();
-  // After a project load: Reset View when the camera stands outside the loaded map's ground or
-  // its view holds no part of the map.
-  void AimCameraAtLoadedMap();
+  // After the map shown in 3D changed its shape or scale (a load, New, Resize, an import, a layer
+  // switch, entering or leaving windowed editing): Reset View when the camera stands outside the
+  // map's ground, under it, or its view holds no part of the map; the 2D mark follows either way.
+  void AimCameraAtMap();
+  // The height in the scene of the terrain under a point, or of the water over it when shown; taken
+  // a hair inside the map at its edges.
+  float GroundUnder(const TVector3d& point) const;
   void UpdateViewAction(QAction* action, int index);
   static int32_t GetTextureSize(int32_t index);
   // The long command running now (its progress window is up), or none. Begin holds the map
@@ -270,7 +274,6 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -346,6 +349,11 @@ private:
                            TProgress* progress = nullptr);
   void RebuildMRUMenus();
   void StopRecordingPoints();
+  // Ends a running recording made on a map of another size than width x height, keeping what it
+  // holds; one of that size runs on.
+  void EndRecordingForSize(int32_t width, int32_t height);
+  // The point-group buttons as they stand with no recording running.
+  void ShowRecordingStopped();
   void StoreLiveHeightMap(TProgress* progress = nullptr);
   // The whole 2D picture drawn anew, in bands stepping the progress when one is given.
   void RedrawHeightMapBitmap(TProgress* progress);
@@ -355,6 +363,7 @@ private:
   // Input of the 3D view.
   void Canvas3dMouseDown(QMouseEvent& e);
   void Canvas3dMouseUp(QMouseEvent& e);
+  void RestoreFocusBeforeDrag();
   void Canvas3dMouseMove(QMouseEvent& e);
   void Canvas3dMouseWheel(Qt::KeyboardModifiers shift, int delta);
   void MoveCameraAlongView(float d);
@@ -428,8 +437,10 @@ private:
   float FBrushWidth = 0;
   bool FLight = true;
   bool FMultiTexture = false;
-  bool FFirstResize = true;
   int32_t FFramesPainted = 0;
+  // The control that had the keyboard when a camera drag in the 3D view began: it gets it back at
+  // the release.
+  QPointer<QWidget> FFocusBeforeDrag;
   TLongCommand* FLongCommand = nullptr;
   TVector2d FLastWheelCentre{0, 0};
 
@@ -490,6 +501,8 @@ private:
   QStatusBar* StatusBar1 = nullptr;
   // Panels 1 and 3 (2 is the save picture, 0 the position panel).
   QLabel* StatusPanels[4] = {};
+  // The current tool's hint, shown in panel 3 whenever no command's hint is under the pointer.
+  QString FToolHint;
   TStatusTextPanel* FPositionPanel = nullptr;
   QLabel* SaveImage = nullptr;
   TDragFromShell* DragFromShell1 = nullptr;
@@ -627,6 +640,16 @@ public:
 private:
   void StoreLayerTexture();
   void LoadLayerTexture();
+  // The white picture a layer without a texture is shown and painted on: as large as the texture
+  // the layer will have, so that its hand-paint is made at that size.
+  std::unique_ptr<TBitmap32> StandInTexture() const;
+  // A new layer made from `source` starts with the scales and water height in force for it: for
+  // the current layer those of the project record (Settings changes them there), else its own.
+  struct TLayerScales {
+    float HeightScale, TileSize, WaterHeight;
+  };
+  TLayerScales ScalesInForce(const THeightMapLayer& source);
+  static void GiveScales(THeightMapLayer& layer, const TLayerScales& scales);
   void PushNewMaskLayer(std::unique_ptr<THeightMapLayer> layer);
   bool RunMaskGenerator(THeightMapLayer& source, TTileHeightMap& drawn);
   // The window lies inside the layer's cells.

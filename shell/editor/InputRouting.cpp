@@ -9,8 +9,10 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QMouseEvent>
+#include <QStatusTipEvent>
 
 #include <cmath>
+#include <utility>
 
 #include "engine/Camera.h"
 #include "engine/CameraTools.h"
@@ -126,11 +128,15 @@ void THeightMapEditorForm::SetToolMode(int32_t id) {
   // goes before the new one is made: its bar stores the values the new bar reads back.
   if (FTool) FTool->EndStroke();
   FTool.reset();
+  // The old tool's bar is gone: its row closes, and the new tool's bar opens it again at its own
+  // height. A tool without a bar (Pan) leaves no empty band above the views.
+  if (ToolBarContainer) ToolBarContainer->setFixedHeight(0);
   FToolId = id;
   FStrokeButton = Qt::NoButton;
   FTool = CreateTool(id);
   FHeightMapView->setCursor(id == tiPan ? Qt::PointingHandCursor : Qt::CrossCursor);
-  StatusPanels[3]->setText(id == tiPan ? "Hold and drag the mouse to pan" : "");
+  FToolHint = id == tiPan ? "Hold and drag the mouse to pan" : "";
+  StatusPanels[3]->setText(FToolHint);
   PlaceViewCursorAtMouse();
 }
 
@@ -145,6 +151,12 @@ void THeightMapEditorForm::PlaceViewCursorAtMouse() {
   QPoint p = FHeightMapView->mapFromGlobal(global);
   bool over = MouseIn(FHeightMapView, global);
   if (MouseIn(FCanvas3d, global)) {
+    // The pick reads the size and projection of the 3D view's last frame: a view that the bar
+    // has just moved and shortened draws its frame at the new size first, or the circle would
+    // stand where the mouse was over the old frame.
+    int32_t w = 0, h = 0;
+    FCanvas3d->GetClientSize(w, h);
+    if (FRenderer && (FRenderer->GetClientWidth() != w || FRenderer->GetClientHeight() != h)) FCanvas3d->repaint();
     const QPoint q = FCanvas3d->mapFromGlobal(global);
     TVector2d cell;
     over = PickHeightMap(q.x(), q.y(), cell);
@@ -216,12 +228,17 @@ void THeightMapEditorForm::Canvas3dMouseDown(QMouseEvent& e) {
   const Qt::MouseButton camera = FRecord->LeftMouseCamera ? Qt::LeftButton : Qt::RightButton;
   const Qt::MouseButton tool = FRecord->LeftMouseCamera ? Qt::RightButton : Qt::LeftButton;
   const QPoint p = e.position().toPoint();
+  if (e.button() == camera) {
+    if (FCameraTool) FCameraTool->MouseDown(p.x(), p.y());
+    // Turning the camera is no change of control: the one that had the keyboard (a tool bar's
+    // field half typed) gets it back when the button is released.
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus != FCanvas3d && isAncestorOf(focus))
+      FFocusBeforeDrag = focus;
+  }
   // A press of either button gives the 3D view the keyboard, as a click does: the keys (Escape
   // among them) then go where the mouse works.
   FCanvas3d->setFocus(Qt::MouseFocusReason);
-  if (e.button() == camera) {
-    if (FCameraTool) FCameraTool->MouseDown(p.x(), p.y());
-  } else if (e.button() == tool) {
+  if (e.button() == tool) {
     if (FStrokeButton != Qt::NoButton) return;
     FStrokeButton = tool;
     ToolMouseDown3d(e.modifiers(), p.x(), p.y());
@@ -237,6 +254,13 @@ void THeightMapEditorForm::Canvas3dMouseUp(QMouseEvent& e) {
     FStrokeButton = Qt::NoButton;
     ToolMouseUp3d(e.modifiers(), p.x(), p.y());
   }
+  RestoreFocusBeforeDrag();
+}
+
+void THeightMapEditorForm::RestoreFocusBeforeDrag() {
+  // Escape still cancels a mesh drag from there: the window's filter sees it wherever the keyboard is.
+  if (QPointer<QWidget> focus = std::exchange(FFocusBeforeDrag, nullptr); focus && focus->isVisible())
+    focus->setFocus(Qt::OtherFocusReason);
 }
 
 void THeightMapEditorForm::Canvas3dMouseMove(QMouseEvent& e) {
@@ -258,8 +282,9 @@ void THeightMapEditorForm::ToolMouseDown3d(Qt::KeyboardModifiers, int x, int y) 
   }
   TVector2d cell;
   if (!PickHeightMap(x, y, cell)) return;
-  UpdateCursorPosition(cell, true);
   const QPoint p = FHeightMapView->BitmapToScreen(cell);
+  // The circle goes where a move to this point puts it and the stroke acts: the view pixel's cell.
+  UpdateCursorPosition(FHeightMapView->ScreenToBitmap(p.x(), p.y()), true);
   if (FTool->UsableIn3DView()) FTool->MouseDown(p.x(), p.y());
   MoveViewCursor(p.x(), p.y());
 }
@@ -276,8 +301,8 @@ void THeightMapEditorForm::ToolMouseUp3d(Qt::KeyboardModifiers, int x, int y) {
     if (FTool->InStroke() && FTool->UsableIn3DView()) FTool->MouseUp(FTool->GetLastX(), FTool->GetLastY());
     return;
   }
-  UpdateCursorPosition(cell, true);
   const QPoint p = FHeightMapView->BitmapToScreen(cell);
+  UpdateCursorPosition(FHeightMapView->ScreenToBitmap(p.x(), p.y()), true);
   if (FTool->UsableIn3DView()) FTool->MouseUp(p.x(), p.y());
   MoveViewCursor(p.x(), p.y());
 }
@@ -466,13 +491,15 @@ bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
         FStrokeButton = Qt::NoButton;
         return true;
       }
-  // While the 3D view has the keyboard focus its keys go to the 3D routing, without modifiers. The
-  // keys that routing acts on (the arrows that steer the camera, Escape that cancels a drag) win over
-  // any shortcut; every other key acts as it does elsewhere, so Ctrl+Z after a stroke in the 3D view
-  // undoes it instead of vanishing.
+  // While the 3D view has the keyboard focus its keys go to the 3D routing with their modifiers
+  // (Shift+Up takes the long step there as over the view from anywhere else). The keys that routing
+  // acts on (the arrows that steer the camera, Escape that cancels a drag) win over any shortcut;
+  // every other key acts as it does elsewhere, so Ctrl+Z after a stroke in the 3D view undoes it
+  // instead of vanishing.
   if (event->type() == QEvent::KeyPress && FCanvas3d && watched == FCanvas3d && FCanvas3d->hasFocus()) {
-    int key = static_cast<QKeyEvent*>(event)->key();
-    FormKeyDown(key, Qt::NoModifier);
+    auto* pressed = static_cast<QKeyEvent*>(event);
+    int key = pressed->key();
+    FormKeyDown(key, pressed->modifiers());
     return true;
   }
   if (event->type() == QEvent::ShortcutOverride && FCanvas3d && watched == FCanvas3d && FCanvas3d->hasFocus()) {
@@ -503,6 +530,17 @@ bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
     FormKeyDown(key, pressed->modifiers());
     if (key == 0) return true;
   }
+  // A command's hint stands in the status bar only while the pointer is on its button or menu item:
+  // leaving it (an empty tip) brings the current tool's hint back.
+  if (event->type() == QEvent::StatusTip && watched == this && StatusPanels[3]) {
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    StatusPanels[3]->setText(tip.isEmpty() ? FToolHint : tip);
+    return true;
+  }
+  // A camera drag cut short by another window taking over gives the keyboard back as its release would.
+  if ((event->type() == QEvent::ApplicationDeactivate || (event->type() == QEvent::WindowDeactivate && watched == this)) &&
+      FFocusBeforeDrag)
+    RestoreFocusBeforeDrag();
   if (event->type() == QEvent::WindowActivate && watched == this)
     QTimer::singleShot(0, this, [this] {
       ReportRefusedPlugins();

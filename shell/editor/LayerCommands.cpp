@@ -43,13 +43,6 @@ private:
   const THeightMapLayerList& FLayers;
 };
 
-std::unique_ptr<TBitmap32> WhiteTexture(int32_t side) {
-  auto texture = std::make_unique<TBitmap32>(true);
-  texture->SetSize(side, side);
-  texture->Fill(0xFFFFFFFFu);
-  return texture;
-}
-
 }  // namespace
 
 // --- Layer access --------------------------------------------------------------------------------
@@ -84,10 +77,32 @@ void THeightMapEditorForm::LoadLayerTexture() {
     working->Assign(*FProjectTexture);
   else if (layer && layer->Texture)
     layer->GetTextureWithPaint(*working);
-  if (working->Width() <= 0 || working->Height() <= 0) working = WhiteTexture(64);
+  if (working->Width() <= 0 || working->Height() <= 0) working = StandInTexture();
   FWorkingTexture = std::move(working);
   FDisplayedTexture->Assign(*FWorkingTexture);
   if (layer && layer->GetPaintBitmap()) FPaintDisplay->Assign(*layer->GetPaintBitmap());
+}
+
+std::unique_ptr<TBitmap32> THeightMapEditorForm::StandInTexture() const {
+  // The project's texture is what a build of the layers makes, at the size a layer's own texture
+  // gets; without one, the size a build would make.
+  int32_t w = FProjectTexture ? FProjectTexture->Width() : 0, h = FProjectTexture ? FProjectTexture->Height() : 0;
+  if (w <= 0 || h <= 0) w = h = GetTextureSize(FRecord->TextureSizeIndex);
+  auto texture = std::make_unique<TBitmap32>(true);
+  texture->SetSize(w, h);
+  texture->Fill(0xFFFFFFFFu);
+  return texture;
+}
+
+THeightMapEditorForm::TLayerScales THeightMapEditorForm::ScalesInForce(const THeightMapLayer& source) {
+  if (&source == GetCurrentHeightMapLayer()) return {FRecord->HeightScale, FRecord->TileSize, FRecord->WaterHeight};
+  return {source.HeightScale, source.TileSize, source.WaterHeight};
+}
+
+void THeightMapEditorForm::GiveScales(THeightMapLayer& layer, const TLayerScales& scales) {
+  layer.SetHeightScale(scales.HeightScale);
+  layer.SetTileSize(scales.TileSize);
+  layer.SetWaterHeight(scales.WaterHeight);
 }
 
 // --- Services the undo steps call ----------------------------------------------------------------
@@ -152,6 +167,8 @@ void THeightMapEditorForm::MakeHeightMapLayerCurrent(THeightMapLayer* layer, std
                                                      std::unique_ptr<TSelectionMask>& oldMask) {
   const int32_t index = IndexOfHeightMapLayer(layer);
   if (index < 0) return;
+  // A recording holds the points of one map size.
+  if (layer->Mask) EndRecordingForSize(layer->Mask->GetWidth(), layer->Mask->GetHeight());
   // The old layer takes the live map, the project's scales and (the main layer) the texture.
   FHeightMap->RecalcMinMax();
   if (THeightMapLayer* old = GetCurrentHeightMapLayer()) {
@@ -199,6 +216,8 @@ void THeightMapEditorForm::MakeHeightMapLayerCurrent(THeightMapLayer* layer, std
   ExchangeSelectionMask(oldWidth, oldHeight, oldMask, std::move(mask));
   if (FTerrain) FTerrain->SetWaterHeight(FRecord->WaterHeight);
   UpdateAllObjects();
+  // A layer of another shape or scale, or its window, can leave the camera off or under its ground.
+  AimCameraAtMap();
   Repaint3DView();
   RedrawHeightMapBitmap();
   if (FHeightMapView) FHeightMapView->ZoomToFit();
@@ -226,9 +245,7 @@ void THeightMapEditorForm::AddEmptyMaskLayer() {
   empty.Assign(*FHeightMap);
   empty.Fill(0);
   layer->Name = TSimpleString("Mask");
-  layer->SetHeightScale(FRecord->HeightScale);
-  layer->SetWaterHeight(FRecord->WaterHeight);
-  layer->SetTileSize(FRecord->TileSize);
+  GiveScales(*layer, {FRecord->HeightScale, FRecord->TileSize, FRecord->WaterHeight});
   layer->SetMask(empty);
   PushNewMaskLayer(std::move(layer));
 }
@@ -242,9 +259,7 @@ void THeightMapEditorForm::AddMaskLayerCopy(THeightMapLayer* source) {
   layer->Name = TSimpleString("Mask");
   // The source's scales, not the layer defaults: switching to the copy sets the project's scales
   // from it, and the copy must cover the same ground at the same heights.
-  layer->SetHeightScale(source->HeightScale);
-  layer->SetWaterHeight(source->WaterHeight);
-  layer->SetTileSize(source->TileSize);
+  GiveScales(*layer, ScalesInForce(*source));
   layer->SetMask(*source->Mask);
   PushNewMaskLayer(std::move(layer));
 }
@@ -266,9 +281,7 @@ void THeightMapEditorForm::AddMaskLayerFromGenerator(THeightMapLayer* source) {
 void THeightMapEditorForm::AddMaskLayerFromMap(const THeightMapLayer& source, const TTileHeightMap& drawn) {
   auto layer = std::make_unique<THeightMapLayer>();
   layer->Name = TSimpleString("Mask");
-  layer->SetHeightScale(source.HeightScale);
-  layer->SetWaterHeight(source.WaterHeight);
-  layer->SetTileSize(source.TileSize);
+  GiveScales(*layer, ScalesInForce(source));
   layer->SetMask(drawn);
   PushNewMaskLayer(std::move(layer));
 }

@@ -210,7 +210,10 @@ void THeightMapEditorForm::RemoveInsert(TInsert* insert) {
 void THeightMapEditorForm::LookAtInsert(TInsert* insert) {
   TCamera* camera = FWorld ? FWorld->GetCamera() : nullptr;
   if (!camera || !insert) return;
-  camera->FrameBox(insert->GetWorldBoundingBox(), 2);
+  // The insert as it is drawn: in windowed editing the window's ground is shown magnified and
+  // moved to the terrain region, and the insert with it.
+  const TBoundingBox box = insert->GetWorldBoundingBox();
+  camera->FrameBox(TBoundingBox(TerrainToSceneCoords(box.Min), TerrainToSceneCoords(box.Max)), 2);
   ShowCameraIn2DView(camera->GetPosition(), camera->GetViewDirection());
   Repaint3DView();
 }

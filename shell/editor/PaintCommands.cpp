@@ -107,8 +107,13 @@ std::unique_ptr<TBitmap32> THeightMapEditorForm::TextureWithoutPaint(THeightMapL
   const int32_t w = FWorkingTexture->Width(), h = FWorkingTexture->Height();
   auto result = std::make_unique<TBitmap32>();
   if (FEditedLayerIndex != 0) {
-    // Another layer's working texture is its built texture with its painting laid over.
-    if (!layer.Texture || layer.Texture->Width() != w || layer.Texture->Height() != h) return nullptr;
+    // Another layer's working texture is its built texture with its painting laid over, or the
+    // white stand-in of a layer not built yet.
+    if (!layer.Texture) {
+      result = StandInTexture();
+      return result->Width() == w && result->Height() == h ? std::move(result) : nullptr;
+    }
+    if (layer.Texture->Width() != w || layer.Texture->Height() != h) return nullptr;
     result->Assign(*layer.Texture);
     return result;
   }

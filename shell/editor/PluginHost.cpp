@@ -29,6 +29,7 @@
 #include "platform/WidgetDialogs.h"
 #include "ui/Product.h"
 #include "shell/editor/LongCommand.h"
+#include "shell/editor/PluginRunProgress.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
@@ -65,7 +66,7 @@ std::optional<std::string> DefaultExtensionOf(const std::string& filter) {
 // items, and the state of the run under way.
 class THeightMapEditorForm::TPluginHostState : public TPluginHostServices {
 public:
-  explicit TPluginHostState(THeightMapEditorForm* window) : W(*window) {}
+  explicit TPluginHostState(THeightMapEditorForm* window) : W(*window), Progress(window) {}
   ~TPluginHostState() override {
     ReleaseHostServices(this);
     // The modules go before their entries.
@@ -78,6 +79,8 @@ public:
   TPluginList Plugins;
   TPluginDLLList Modules;
   std::vector<QAction*> Items;  // the plug-in menu items, owned by their menus
+  // How far the run under way is, from the samples the module reads and writes.
+  TPluginRunProgress Progress;
 
   // The run under way.
   bool Running = false;
@@ -148,10 +151,12 @@ public:
     auto* op = new TReplaceHeightMapUndo(&W, std::move(copy));
     op->Redo();
     W.AddToCompositeUndo(op);
+    Progress.MapResized(int64_t(W.FHeightMap->GetWidth()) * W.FHeightMap->GetHeight());
     return true;
   }
   // The per-sample slots are a module's hot path: a bounds check and the row access, nothing else.
   void SetHeight(int32_t x, int32_t y, int32_t h) override {
+    Progress.Sample(TPluginRunProgress::kHeightWrites);
     if (!Inside(x, y)) return;
     if (!HeightsChanged) {
       MinX = MaxX = x;
@@ -172,19 +177,25 @@ public:
     if (v > map.Maximum) map.Maximum = v;
   }
   int32_t GetHeight(int32_t x, int32_t y) override {
+    Progress.Sample(TPluginRunProgress::kHeightReads);
     if (!Inside(x, y)) return 0;
     const TTerrainHeightMap& map = *W.FHeightMap;
     return map.ElementType() == etInt16 ? map.Int16Row(y)[x] : map.GetValue(x, y);
   }
   void GetNormal(float u, float v, float out[3]) override {
+    Progress.Sample(TPluginRunProgress::kNormals);
     if (W.FHeightMap->GetWidth() < 1 || W.FHeightMap->GetHeight() < 1) return;
     const TVector3d n = W.FHeightMap->InterpolateNormal(u, v);
     out[0] = n.x;
     out[1] = n.y;
     out[2] = n.z;
   }
-  bool IsSelected(int32_t x, int32_t y) override { return !W.FSelection || W.FSelection->IsSelected(x, y); }
+  bool IsSelected(int32_t x, int32_t y) override {
+    Progress.Sample(TPluginRunProgress::kSelectionReads);
+    return !W.FSelection || W.FSelection->IsSelected(x, y);
+  }
   void SetSelected(int32_t x, int32_t y, uint8_t value) override {
+    Progress.Sample(TPluginRunProgress::kSelectionWrites);
     if (!Inside(x, y)) return;
     // The first change of a run installs a mask of its own (every cell selected when there was
     // none), so the step's undo brings the earlier selection back exactly.
@@ -439,6 +450,8 @@ void THeightMapEditorForm::RunPluginEntry(const TPlugin& plugin) {
   host.SelectionChanged = false;
   std::string error;
   bool failed = false;
+  // The module's sample work shows its progress once it lasts; the window goes with the run.
+  host.Progress.Begin(int64_t(FHeightMap->GetWidth()) * FHeightMap->GetHeight());
   try {
     plugin.Run(&host.Table);
   } catch (const std::exception& e) {
@@ -448,6 +461,7 @@ void THeightMapEditorForm::RunPluginEntry(const TPlugin& plugin) {
     failed = true;
     error = "unknown error";
   }
+  host.Progress.End();
   // Whatever the module changed before it failed is kept as the run's step.
   host.FlushHeights();
   if (!host.SelectionChanged && FSelection && FSelection->IsEmpty()) {
@@ -457,8 +471,11 @@ void THeightMapEditorForm::RunPluginEntry(const TPlugin& plugin) {
     AddToCompositeUndo(op);
   }
   host.Running = false;
+  // A run that changed nothing of the document (an export) leaves the views as they are: rebuilding
+  // them would show the same map, after a wait as long as the export's on a large map.
+  const bool changed = FOpenComposite->Count() > 0;
   PushUndo(FOpenComposite.release());
-  RefreshAfterHeightMapChange();
+  if (changed) RefreshAfterHeightMapChange();
   SetModified();
   if (failed)
     MessageDlg("The plug-in \"" + plugin.Name + "\" stopped with an error: " + error, TMsgDlgType::Error, mbOK);

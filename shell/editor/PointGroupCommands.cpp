@@ -74,6 +74,11 @@ void THeightMapEditorForm::StopRecordingButtonClick() {
     else
       FSavedPoints->CancelRecording();
   }
+  ShowRecordingStopped();
+}
+
+void THeightMapEditorForm::ShowRecordingStopped() {
+  if (!RecordButton) return;
   RecordButton->setChecked(false);
   StopRecordingButton->setChecked(true);
   PlaybackButton->setEnabled(true);
@@ -82,6 +87,20 @@ void THeightMapEditorForm::StopRecordingButtonClick() {
 void THeightMapEditorForm::StopRecordingPoints() {
   if (!FSavedPoints || !FSavedPoints->IsRecording()) return;
   StopRecordingButtonClick();
+}
+
+void THeightMapEditorForm::EndRecordingForSize(int32_t width, int32_t height) {
+  if (!FSavedPoints || !FSavedPoints->IsRecording()) return;
+  const THMPointGroupList* list = FSavedPoints->RecordingList();
+  if (list && list->Width == width && list->Height == height) return;
+  // A list replays its points scaled from the one size it was recorded on: strokes on a map of
+  // another size would land in the wrong place. What was recorded is kept, under the name Stop
+  // offers, and the recording ends. (This runs inside undo steps too, so it asks nothing.)
+  if (list && list->Count() > 0)
+    FillPointGroupList(FSavedPoints->EndRecording(TSimpleString("Point group")));
+  else
+    FSavedPoints->CancelRecording();
+  ShowRecordingStopped();
 }
 
 void THeightMapEditorForm::FillPointGroupList(int32_t index) {
@@ -135,23 +154,31 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
   TLongCommand command(*this, true);
   TProgressPart setUp = command.Part(0, kErosionSetUp);
   TProgressPart store(&setUp, 0, 0.25), copy(&setUp, 0.25, 0.5), masks(&setUp, 0.5, 1);
-  if (current) StoreLiveHeightMap(&store);
+  // The live map goes into the current layer, whether it is eroded or an existing mask layer that
+  // the erosion adds to.
+  StoreLiveHeightMap(&store);
   if (!layer->Mask) return;
 
   const int32_t w = layer->Mask->GetWidth(), h = layer->Mask->GetHeight();
+  const TLayerScales scales = ScalesInForce(*layer);
   auto terrain = std::make_unique<TTerrainHeightMap>();
   terrain->TTileHeightMap::Assign(*layer->Mask, &copy);
   terrain->SetElementType(etInt16);
-  terrain->SetExtents(layer->TileSize, layer->TileSize, layer->HeightScale);
-  // A mask map starts from zero cells, or from an existing layer's map to add to.
+  terrain->SetExtents(scales.TileSize, scales.TileSize, scales.HeightScale);
+  // A mask map starts from zero cells, or from an existing layer's map to add to. A layer of
+  // another size is resampled to the eroded map's, as the mask editor does with a mask: its
+  // content stays, and the undo step gives back the layer as it was.
   auto maskMap = [&](bool create, bool useNew, const TSimpleString& existing, TProgress* progress) {
     auto map = std::make_unique<TTileHeightMap>();
-    map->SetSize(w, h, progress);
-    if (create && !useNew)
-      if (THeightMapLayer* source = FRecord->Layers.FindByName(existing); source && source->Mask &&
-                                                                            source->Mask->GetWidth() == w &&
-                                                                            source->Mask->GetHeight() == h)
-        map->Assign(*source->Mask);
+    const THeightMapLayer* source = create && !useNew ? FRecord->Layers.FindByName(existing) : nullptr;
+    if (source && source->Mask && source->Mask->GetWidth() > 0 && source->Mask->GetHeight() > 0) {
+      if (source->Mask->GetWidth() == w && source->Mask->GetHeight() == h)
+        map->Assign(*source->Mask, progress);
+      else
+        map->ResizeFrom(*source->Mask, w, h, rmBilinear);
+    } else {
+      map->SetSize(w, h, progress);
+    }
     return map;
   };
   TProgressPart erosionMask(&masks, 0, 0.5), depositMask(&masks, 0.5, 1);
@@ -212,9 +239,7 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
     if (useNew) {
       auto added = std::make_unique<THeightMapLayer>();
       added->Name = newName;
-      added->SetHeightScale(layer->HeightScale);
-      added->SetWaterHeight(layer->WaterHeight);
-      added->SetTileSize(layer->TileSize);
+      GiveScales(*added, scales);
       TProgressPart copy = copyPart();
       added->SetMask(*map, &copy);
       step->Add(new TAddNewHeightMapUndo(this, std::move(added), false));

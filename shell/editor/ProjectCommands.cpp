@@ -108,6 +108,9 @@ bool THeightMapEditorForm::SaveProject(const std::string& fileName) {
     PushUndo(step.release());
   }
   StoreLiveHeightMap(&layerCopy);
+  // The current layer's own record holds what is in force for it: Settings changes its scales and
+  // water height in the project record only.
+  if (THeightMapLayer* layer = GetCurrentHeightMapLayer()) GiveScales(*layer, ScalesInForce(*layer));
   FRecord->HeightMap = FHeightMap.get();
   FRecord->EditedLayerIndex = FEditedLayerIndex;
   if (FEditedLayerIndex == 0) FProjectTexture->Assign(*FWorkingTexture);
@@ -208,19 +211,7 @@ void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorS
   FHeightMap = std::move(map);
   FProjectTexture = std::move(texture);
 
-  THeightMapLayer* layer = FEditedLayerIndex < FRecord->Layers.Count() ? FRecord->Layers.GetLayer(FEditedLayerIndex) : nullptr;
-  auto working = std::make_unique<TBitmap32>(true);
-  if (FEditedLayerIndex == 0) {
-    working->Assign(*FProjectTexture);
-  } else if (layer && layer->Texture) {
-    layer->GetTextureWithPaint(*working);
-  } else {
-    working->SetSize(64, 64);
-    working->Fill(0xFFFFFFFFu);
-  }
-  FWorkingTexture = std::move(working);
-  FDisplayedTexture->Assign(*FWorkingTexture);
-  if (layer && layer->GetPaintBitmap()) FPaintDisplay->Assign(*layer->GetPaintBitmap());
+  LoadLayerTexture();
 
   if (FTerrain) {
     FTerrain->SetHeightMap(FHeightMap.get(), FWorkingTexture.get());
@@ -230,7 +221,7 @@ void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorS
   PlaceMainLight();
   UpdateSampleSteps();
   if (TCamera* camera = FWorld->GetCamera()) camera->SetFarPlane(2 * FRecord->TileSize);
-  AimCameraAtLoadedMap();
+  AimCameraAtMap();
   Repaint3DView();
   RedrawHeightMapBitmap(&picture);
   ReplaceSelectionMask(nullptr);
@@ -295,6 +286,14 @@ void THeightMapEditorForm::RebuildMRUMenus() {
       a->deleteLater();
     }
     items.clear();
+    // At a menu's end the recent files stand apart from the commands above them; the recent
+    // projects already sit between two separators of their own.
+    if (!before && list.Count() > 0) {
+      auto* separator = new QAction(menu);
+      separator->setSeparator(true);
+      menu->addAction(separator);
+      items.push_back(separator);
+    }
     for (int32_t i = 0; i < list.Count(); ++i) {
       std::string path = list.GetItem(i);
       QString caption = QString("&%1) %2").arg(i + 1).arg(fontMetrics().elidedText(QString::fromStdString(path), Qt::ElideLeft, 250));
@@ -324,6 +323,9 @@ void THeightMapEditorForm::UpdateAllObjects() {
 }
 
 void THeightMapEditorForm::NewProject(bool showDialog) {
+  // A running recording ends first, as Stop would end it (its name is asked), so that it belongs
+  // to the project the save question is about: the new project starts without point groups.
+  StopRecordingPoints();
   if (QuerySaveChanges() == saCancel) return;
   TFileNewSettings settings;
   settings.LoadFromProject(*FRecord);
@@ -429,9 +431,15 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
   FEditWindowRect = TAreaRect();
   LeaveWindowDisplay();
   if (FOverview) FOverview->SetViewRect(FEditWindowRect);
+  // The camera looks at the new map as after a load: the old one's place can lie far off it.
+  if (TCamera* camera = FWorld->GetCamera()) camera->SetFarPlane(2 * FRecord->TileSize);
+  AimCameraAtMap();
+  Repaint3DView();
   FTerrainSaved = true;
   RefreshStatusBar();
+  FSavedPoints->CancelRecording();
   FSavedPoints->DeleteAll();
+  ShowRecordingStopped();
   FillPointGroupList(-1);
   SetBrushWidth(FBrushWidth);
   if (FTool) FTool->DocumentChanged();

@@ -50,7 +50,6 @@ void THeightMapEditorForm::BuildTextureCommands() {
 void THeightMapEditorForm::EditTextureSettingsActionExecute() {
   // Made at its first use and kept: the start-up has no need of its many pages.
   if (!FTextureGenerator) FTextureGenerator = new TTerrainTextureGeneratorForm(this);
-  FRecord->HeightMap = FHeightMap.get();
   FHeightMap->RecalcMinMax();
   StoreLiveHeightMap();
   FRecord->PointGroups = FSavedPoints.get();
@@ -125,8 +124,7 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
     DetachPaintLayerTextures();
     if (FTool) FTool->DocumentChanged();
   }
-  // The record's pointers serve the window only: the live map may later go to an undo step.
-  FRecord->HeightMap = nullptr;
+  // The record's pointers serve the window only.
   FRecord->PointGroups = nullptr;
   FRecord->Texture = nullptr;
 }

@@ -22,7 +22,9 @@ int32_t SampleStepCount(int64_t vertexCount) {
 TTerrainArea CellRectToWorldArea(const TTerrainHeightMap& map, const TCellRect& r) {
   // The same square cell for both axes, as the terrain is drawn.
   const float sx = map.CellSize(), sz = sx;
-  const float x0 = float(int32_t(float(r.Left) * sx)), z0 = float(int32_t(float(r.Bottom) * sz));
+  // The ground between a cell and the one before it blends both: what stands up to a cell before
+  // the rectangle's first column or row stands on changed ground too.
+  const float x0 = float(int32_t(float(r.Left - 1) * sx)), z0 = float(int32_t(float(r.Bottom - 1) * sz));
   const float x1 = float(int32_t(float(r.Right) * sx)), z1 = float(int32_t(float(r.Top) * sz));
   TTerrainArea area;
   area.MinX = std::min(x0, x1);

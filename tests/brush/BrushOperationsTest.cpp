@@ -210,6 +210,37 @@ TEST(BrushOperations, RampRisesAlongTheStrip) {
   EXPECT_EQ(map.GetValue(7, 5), 0);
 }
 
+// The rectangle a ramp reports is the undo rectangle of a line: it holds every cell the fill
+// changed, also where the fill's edges, stepped in floats, reach a column beyond the corners'
+// bounds (the line from (20.4, 10.6) to (120, 31) of width 10 writes cell (18, 15)), and for
+// slanted lines of every width and direction.
+TEST(BrushOperations, ARampsRectangleHoldsEveryCellItChanged) {
+  TTileHeightMap map;
+  TRandom random(1);
+  auto check = [&](int32_t width, TVector2d a, TVector2d b) {
+    for (int y = 0; y < 129; ++y)
+      for (int x = 0; x < 300; ++x) map.Int16Row(y)[x] = int16_t((x * 37 + y * 101) % 4000);
+    const std::vector<int16_t> before(map.Int16Row(0) - 1, map.Int16Row(128) + 301);
+    TCellRect rect;
+    map.DrawRamp(width, 0, nullptr, a, b, rect);
+    for (int y = 0; y < 129; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const bool inside = x >= rect.Left && x < rect.Right && y >= rect.Bottom && y < rect.Top;
+        if (!inside && map.Int16Row(y)[x] != before[size_t(y) * 302 + size_t(x) + 1])
+          return ::testing::AssertionFailure() << "cell (" << x << ", " << y << ") changed outside the rectangle of the line "
+                                               << a.x << ", " << a.y << " to " << b.x << ", " << b.y << " width " << width;
+      }
+    return ::testing::AssertionSuccess();
+  };
+  Flat(map, 300, 129, 0);
+  EXPECT_TRUE(check(10, TVector2d(20.4f, 10.6f), TVector2d(120, 31)));
+  for (int i = 0; i < 211; ++i) {
+    const TVector2d a(float(random.Next() % 30000) / 100, float(random.Next() % 12900) / 100);
+    const TVector2d b(float(random.Next() % 30000) / 100, float(random.Next() % 12900) / 100);
+    ASSERT_TRUE(check(1 + random.Next() % 20, a, b));
+  }
+}
+
 TEST(BrushOperations, RampOffTheMapDrawsOnlyItsInsidePart) {
   TTileHeightMap map;
   Flat(map, 8, 8, 5);
@@ -224,7 +255,8 @@ TEST(BrushOperations, RampOffTheMapDrawsOnlyItsInsidePart) {
   // Partly outside: the end beyond the map reads the nearest cell inside.
   map.Int16Row(7)[3] = 70;
   map.DrawRamp(3, 0, nullptr, TVector2d(3, 0), TVector2d(3, 100), rect);
-  EXPECT_EQ(rect, TCellRect(1, 9, 5, 0));
+  // The cells written, all inside the map: rows 0 to 7.
+  EXPECT_EQ(rect, TCellRect(1, 8, 5, 0));
   EXPECT_EQ(map.GetValue(3, 0), 5);
   EXPECT_EQ(map.GetValue(3, 7), 61);  // 70 - (70 - 5) / 8 on the last row inside
   EXPECT_EQ(map.GetValue(0, 4), 5);

@@ -1,8 +1,11 @@
 // The camera presets of the View 3d menu and the stored viewpoints, read back from the 3D view's
 // pixels: each one shows the terrain in the middle of the view, on square and long maps, flat and
 // hilly, in every drawing mode.
+#include <QComboBox>
 #include <QImage>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -15,6 +18,7 @@
 #include "foundation/image/Bitmap32.h"
 #include "objects/KorvalenWorld.h"
 #include "project/HeightMapEditorSettings.h"
+#include "tools/HeightMapViewer.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
 
 namespace {
@@ -184,6 +188,79 @@ TEST_F(CameraPresets, AnOpenedProjectShowsItsMap) {
   ASSERT_TRUE(Form->LoadProject(squareMap));
   EXPECT_NEAR(camera.GetPosition().z, Form->GetTerrain()->GetSizeZ(), 1.0f);
   EXPECT_GE(lowerHalf(), 0.8);
+}
+
+// Windowed editing draws a window of a large layer magnified over the whole terrain region, its
+// hills with it (32 times for a 32-cell window of a 1024 map): entering and leaving it, as New of a
+// long map does, leave the camera above the ground drawn and looking at it, its 2D mark on the map
+// shown, without Reset View.
+TEST_F(CameraPresets, TheCameraStaysOnTheMapThroughWindowedEditingAndNew) {
+  const float scale = Form->GetHeightMap()->HeightScale;
+  TCamera& camera = *Form->GetWorld()->GetCamera();
+  // Hills on a plateau 80 metres high: 2.5 km drawn 32 times, over the preset height.
+  auto plateau = Hills(1024, 1024, scale);
+  for (int y = 0; y < 1024; ++y)
+    for (int x = 0; x < 1024; ++x) plateau->SetValue(x, y, plateau->GetValue(x, y) + 2000);
+  UseMap(std::move(plateau));
+  Form->Action("ResetViewAction")->trigger();
+  auto onMap = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const TVector3d eye = camera.GetPosition();
+    const TBoundingBox box = Form->GetTerrain()->GetBounds();
+    const TVector3d inside(std::clamp(eye.x, box.Min.x, box.Max.x * 0.999f), 0,
+                           std::clamp(eye.z, box.Min.z, box.Max.z * 0.999f));
+    EXPECT_GT(eye.y, Form->GetTerrain()->GetHeightAt(inside)) << "the camera stands under the ground";
+    EXPECT_GE(TerrainInMiddle(Frame(), true), 0.5);
+    const TVector2d mark = Form->HeightMapView()->GetMarkerPosition();
+    EXPECT_GE(mark.x, 0);
+    EXPECT_GE(mark.y, 0);
+    EXPECT_LE(mark.x, Form->GetHeightMap()->GetWidth());
+    EXPECT_LE(mark.y, Form->GetHeightMap()->GetHeight());
+  };
+  onMap("on the 1024 map");
+  auto* size = Form->findChild<QComboBox*>("WindowSize");
+  size->setCurrentIndex(0);  // 32x32
+  emit size->activated(0);
+  Form->findChild<QToolButton*>("WindowMode")->click();
+  ASSERT_TRUE(Form->IsWindowed());
+  ASSERT_FLOAT_EQ(Form->GetTerrain()->DisplayScale, 32.0f);
+  onMap("entering windowed editing");
+  Form->findChild<QToolButton*>("WindowMode")->click();
+  ASSERT_FALSE(Form->IsWindowed());
+  onMap("leaving windowed editing");
+
+  Form->findChild<QToolButton*>("WindowMode")->click();
+  ASSERT_TRUE(Form->IsWindowed());
+  Dialogs.MessageAnswers = {TModalResult::No};
+  AnswerNewWithCustomSize(300, 129, true);
+  Form->Action("NewAction")->trigger();
+  ASSERT_EQ(Form->GetHeightMap()->GetHeight(), 129);
+  ASSERT_FALSE(Form->IsWindowed());
+  // The flat new map is white, untextured.
+  EXPECT_LE(camera.GetPosition().z, Form->GetTerrain()->GetSizeZ() * 1.001f) << "after New of 300 x 129";
+  const TVector2d mark = Form->HeightMapView()->GetMarkerPosition();
+  EXPECT_LE(mark.y, 129.0) << "after New of 300 x 129";
+}
+
+// The water plane is drawn magnified with the window too: a camera low over a flat map ends up
+// under it on entering windowed editing, and is given a place above it.
+TEST_F(CameraPresets, EnteringWindowedEditingLeavesTheCameraAboveTheWater) {
+  const float scale = Form->GetHeightMap()->HeightScale;
+  auto flat = std::make_unique<TTerrainHeightMap>(1024, 1024);
+  flat->SetExtents(4000, 4000, scale);
+  UseMap(std::move(flat));
+  TKorTerrain& terrain = *Form->GetTerrain();
+  ASSERT_TRUE(terrain.IsWaterVisible());
+  ASSERT_GT(terrain.GetWaterHeight(), 5.0f);
+  TCamera& camera = *Form->GetWorld()->GetCamera();
+  camera.SetPosition(TVector3d(2000, 2 * terrain.GetWaterHeight(), 3000));
+  camera.SetRotation(TVector3d(0, -0.3f, 0));
+  auto* size = Form->findChild<QComboBox*>("WindowSize");
+  size->setCurrentIndex(0);  // 32x32
+  emit size->activated(0);
+  Form->findChild<QToolButton*>("WindowMode")->click();
+  ASSERT_TRUE(Form->IsWindowed());
+  EXPECT_GT(camera.GetPosition().y, terrain.GetWaterHeight() * terrain.DisplayScale);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <functional>
+
 #include "DocumentState.h"
 #include "EditorFixture.h"
 #include "foundation/heightmap/SelectionMask.h"
@@ -72,7 +74,7 @@ TEST_F(LayerCommands, MaskLayersAreAddedCopiedSwitchedRemovedAndReplacedOneStepE
   const std::vector<uint8_t> projectTexture = start.Project;
 
   // An empty mask: the live map's size, every cell 0, the project's scales, made current with a
-  // white texture; the main layer keeps the heights it had.
+  // white texture of the project texture's size; the main layer keeps the heights it had.
   Form->AddEmptyMaskLayer();
   EXPECT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Mask"}));
   EXPECT_EQ(Form->GetEditedLayerIndex(), 1);
@@ -81,7 +83,8 @@ TEST_F(LayerCommands, MaskLayersAreAddedCopiedSwitchedRemovedAndReplacedOneStepE
   EXPECT_FLOAT_EQ(Layer(1)->HeightScale, 0.7f);
   EXPECT_FLOAT_EQ(Layer(1)->TileSize, 3000);
   EXPECT_FLOAT_EQ(Layer(1)->WaterHeight, 12);
-  EXPECT_EQ(Form->GetWorkingTexture()->Width(), 64);
+  EXPECT_EQ(Form->GetWorkingTexture()->Width(), 32);
+  EXPECT_EQ(Form->GetWorkingTexture()->Height(), 32);
   EXPECT_EQ(Form->GetWorkingTexture()->PixelWord(7, 9), 0xFFFFFFFFu);
   EXPECT_EQ(Form->ProjectTexture() ? Bytes(Form->ProjectTexture()) : std::vector<uint8_t>(), projectTexture);
   EXPECT_FALSE(Form->TerrainSaved());
@@ -154,8 +157,10 @@ TEST_F(LayerCommands, MaskLayersAreAddedCopiedSwitchedRemovedAndReplacedOneStepE
 TEST_F(LayerCommands, MainToMaskToMainKeepsTheProjectTextureByteForByte) {
   const std::vector<uint8_t> project = Bytes(Form->ProjectTexture());
   Form->AddEmptyMaskLayer();
-  // A mask layer without a generated texture shows a white 64 x 64 one and keeps none.
-  EXPECT_EQ(Form->GetWorkingTexture()->Width(), 64);
+  // A mask layer without a generated texture shows a white one of the project texture's size (its
+  // hand-paint is made at that size) and keeps none.
+  EXPECT_EQ(Form->GetWorkingTexture()->Width(), 32);
+  EXPECT_EQ(Form->GetWorkingTexture()->Height(), 32);
   Form->SwitchToHeightMapLayer(Main());
   EXPECT_EQ(Bytes(Form->ProjectTexture()), project);
   EXPECT_EQ(Bytes(Form->GetWorkingTexture()), project);
@@ -228,6 +233,93 @@ TEST_F(LayerCommands, ErosionAddsAndReplacesMaskLayers) {
   ASSERT_EQ(LayerCount(), 3);
   EXPECT_NE(MapState(Layer(1)->Mask.get()), erosionBefore);
   ExpectOneStep(once, State(), 1);
+}
+
+// Settings changes the current layer's scales and water height in the project record only: every
+// layer made from the current layer starts with those, one made from another layer with that
+// layer's own, and each keeps its own afterwards.
+TEST_F(LayerCommands, NewLayersTakeTheSettingsInForceForTheirSource) {
+  THeightMapEditorSettings& record = Form->GetProjectSettings();
+  record.WaterHeight = 100;
+  record.HeightScale = 0.9f;
+  record.TileSize = 2500;
+  auto erodeIntoNewLayers = [this] {
+    Dialogs.ModalAnswers.push_back([](QObject& window) {
+      auto& form = static_cast<TErosionForm&>(window);
+      form.ErodeTerrain->setChecked(false);
+      form.CreateErosionMask->setChecked(true);
+      form.UseNewErosionLayer->setChecked(true);
+      form.CreateDepositMask->setChecked(false);
+      form.OkButton->click();
+      return form.ModalResultCode() == 1 ? TModalResult::OK : TModalResult::Cancel;
+    });
+    Form->Action("ErosionAction")->trigger();
+  };
+  TTileHeightMap drawn(256, 256);
+  const struct {
+    const char* Command;
+    std::function<void()> Run;
+  } commands[] = {
+      {"Copy", [&] { Form->AddMaskLayerCopy(Main()); }},
+      {"Create Mask", [&] { Form->AddMaskLayerFromMap(*Main(), drawn); }},
+      {"Add Mask Layer", [&] { Form->AddEmptyMaskLayer(); }},
+      {"Erosion", erodeIntoNewLayers},
+  };
+  for (const auto& command : commands) {
+    Form->SwitchToHeightMapLayer(Main());
+    command.Run();
+    const THeightMapLayer* made = Layer(LayerCount() - 1);
+    EXPECT_FLOAT_EQ(made->WaterHeight, 100) << command.Command;
+    EXPECT_FLOAT_EQ(made->HeightScale, 0.9f) << command.Command;
+    EXPECT_FLOAT_EQ(made->TileSize, 2500) << command.Command;
+  }
+  // From a layer that is not current: its own values, whatever the record says now.
+  Form->SwitchToHeightMapLayer(Main());
+  THeightMapLayer* copy = Layer(1);
+  copy->SetWaterHeight(7);
+  copy->SetHeightScale(0.25f);
+  copy->SetTileSize(1000);
+  record.WaterHeight = 55;
+  Form->AddMaskLayerCopy(copy);
+  EXPECT_FLOAT_EQ(Layer(LayerCount() - 1)->WaterHeight, 7);
+  EXPECT_FLOAT_EQ(Layer(LayerCount() - 1)->HeightScale, 0.25f);
+  EXPECT_FLOAT_EQ(Layer(LayerCount() - 1)->TileSize, 1000);
+}
+
+// "Use existing layer" with a layer of another size: the layer's map is resampled to the eroded
+// map's size and the erosion mask added to it, its own content kept; one undo gives it back whole.
+TEST_F(LayerCommands, ErosionIntoALayerOfAnotherSizeKeepsItsContent) {
+  TTileHeightMap small(128, 128);
+  for (int32_t y = 0; y < 128; ++y)
+    for (int32_t x = 0; x < 128; ++x) small.SetValue(x, y, int16_t(x < 64 ? 3000 : -3000));
+  small.RecalcMinMax();
+  Form->AddMaskLayerFromMap(*Main(), small);
+  Form->SwitchToHeightMapLayer(Main());
+  ASSERT_EQ(Layer(1)->Mask->GetWidth(), 128);
+  const TDocumentState before = State();
+  const size_t steps = Form->GetUndoList().UndoCount();
+  Dialogs.ModalAnswers.push_back([](QObject& window) {
+    auto& form = static_cast<TErosionForm&>(window);
+    form.ErodeTerrain->setChecked(true);
+    form.CreateErosionMask->setChecked(true);
+    form.UseExistingErosionLayer->setChecked(true);
+    form.ErosionLayers->setCurrentIndex(form.ErosionLayers->findText("Mask"));
+    form.CreateDepositMask->setChecked(false);
+    form.OkButton->click();
+    return form.ModalResultCode() == 1 ? TModalResult::OK : TModalResult::Cancel;
+  });
+  Form->Action("ErosionAction")->trigger();
+  const TTileHeightMap& mask = *Layer(1)->Mask;
+  ASSERT_EQ(mask.GetWidth(), 256);
+  ASSERT_EQ(mask.GetHeight(), 256);
+  // The halves of the small map stand where they stood, at the new size, with the erosion's
+  // small amounts added.
+  EXPECT_NEAR(mask.GetValue(40, 100), 3000, 300);
+  EXPECT_NEAR(mask.GetValue(215, 100), -3000, 300);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), steps + 1);
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Diff(State(), before), "");
+  EXPECT_EQ(Layer(1)->Mask->GetWidth(), 128);
 }
 
 // Eroding the terrain, the undo step's copy of the layer's map it replaces moves the bar: the bar

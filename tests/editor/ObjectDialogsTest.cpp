@@ -779,8 +779,10 @@ TEST_F(Scatter, EveryPlacedInsertKeepsToTheMapTheSelectionAndTheBands) {
       ASSERT_TRUE(p.x >= 0 && p.x <= 256 && p.z >= 0 && p.z <= 256) << p.x << " " << p.z;
       const float u = p.x / 256, v = p.z / 256;
       EXPECT_TRUE(mask.IsSelected(int(std::floor(129 * u)), int(std::floor(129 * v)))) << p.x << " " << p.z;
-      const float h = map.InterpolateHeight(u, v);
-      const TVector3d normal = map.InterpolateNormal(u, v);
+      // The ground as drawn: cell (i, j) at (i, j) x the cell size.
+      const float fx = p.x / map.CellSize(), fz = p.z / map.CellSize();
+      const float h = map.HeightAtCell(fx, fz);
+      const TVector3d normal = map.InterpolateNormal(fx / float(map.GetWidth() - 1), fz / float(map.GetHeight() - 1));
       if (row.altitude) {
         const float a = h / 0.01f / extreme;
         EXPECT_TRUE(a >= -0.2f - 1e-5f && a <= 0.6f + 1e-5f) << a;

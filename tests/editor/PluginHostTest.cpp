@@ -8,9 +8,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 #include "EditorFixture.h"
@@ -291,6 +294,65 @@ TEST_F(PluginHost, TheResizeServiceShowsItsProgress) {
   EXPECT_TRUE(Form->findChildren<TProgressForm*>().isEmpty());
   EXPECT_EQ(Form->GetHeightMap()->GetWidth(), 300);
   EXPECT_EQ(Form->GetHeightMap()->GetHeight(), 200);
+}
+
+// A module that reads the map once, row by row, taking the given tenths of a second for it (as an
+// exporter writing a file of each few rows does), then one that reads it at once: the long run
+// shows a progress window whose bar moves while the module works, the main window's events go on
+// being handled meanwhile (a timer of the window fires), and the window is gone when the run ends;
+// the short run shows none.
+void ReadForAWhile(TPluginHostTable* host, int32_t tenths) {
+  const int32_t w = host->GetHeightMapWidth(), h = host->GetHeightMapHeight();
+  const auto start = std::chrono::steady_clock::now();
+  int64_t sum = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) sum += host->GetHeight(x, y);
+    const auto rowEnd = start + std::chrono::milliseconds(100 * tenths * (y + 1) / h);
+    while (std::chrono::steady_clock::now() < rowEnd) {
+    }
+  }
+  host->SetHeight(0, 0, int32_t(sum & 1));
+}
+
+TEST_F(PluginHost, ALongRunShowsAMovingProgressWindowAndTheWindowGoesOnAnswering) {
+  struct TWatch : QObject {
+    int Shown = 0;
+    std::set<int> Values;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (auto* form = qobject_cast<TProgressForm*>(watched); form && event->type() == QEvent::Show) {
+        ++Shown;
+        EXPECT_FALSE(form->AbortButton->isVisible());
+        for (QProgressBar* bar : form->findChildren<QProgressBar*>())
+          QObject::connect(bar, &QProgressBar::valueChanged, this, [this](int value) { Values.insert(value); });
+      }
+      return false;
+    }
+  };
+  for (const int32_t tenths : {15, 0}) {
+    SCOPED_TRACE(tenths);
+    TWatch watch;
+    int ticks = 0;
+    QTimer timer(Form.get());
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    TPlugin plugin;
+    plugin.Name = "Reader";
+    plugin.EntryIndex = tenths;
+    plugin.RunFunc = ReadForAWhile;
+    qApp->installEventFilter(&watch);
+    Form->RunPluginEntry(plugin);
+    qApp->removeEventFilter(&watch);
+    timer.stop();
+    EXPECT_FALSE(Form->findChild<TProgressForm*>()) << "the window goes with the run";
+    EXPECT_EQ(Form->GetUndoList().UndoCount(), tenths ? 1 : 2);
+    if (tenths) {
+      EXPECT_EQ(watch.Shown, 1);
+      EXPECT_GE(watch.Values.size(), 5u) << "the bar moves";
+      EXPECT_GE(ticks, 5) << "the window's own events are handled during the run";
+    } else {
+      EXPECT_EQ(watch.Shown, 0);
+    }
+  }
 }
 
 // The tile size from a sample spacing follows the map's exact proportion: a whole-number quotient

@@ -41,10 +41,10 @@ namespace {
 
 using namespace test_scenes;
 
+// The sixteen elements, not the object's bytes: a matrix starts with its virtual table's address,
+// whose bits may read as a NaN that never compares equal.
 std::vector<float> Floats(const TMatrix& m) {
-  std::vector<float> out(16);
-  std::memcpy(out.data(), &m, sizeof(float) * 16);
-  return out;
+  return std::vector<float>(m.Elements(), m.Elements() + 16);
 }
 
 // The lines of a dump that lie below the line starting with `head`, one level deeper.

@@ -21,6 +21,7 @@
 #include "texture/HeightMapLayer.h"
 #include "texture/TextureLayer.h"
 #include "texture/TexturePresets.h"
+#include "texture/ui/BitmapImage.h"
 #include "texture/ui/PresetTextureCategoryForm.h"
 #include "texture/ui/PresetTextureLayerForm.h"
 #include "texture/ui/PresetTextureSettingsForm.h"
@@ -166,6 +167,19 @@ TEST_F(TexturePresetWindows, OkKeepsPresetsAndCategoriesAndTheFileHoldsThemAtClo
   EXPECT_NE(text.find("category Basic_1 desc high layers 0\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("Desert"), std::string::npos) << text;
   EXPECT_NE(text.find("desc white"), std::string::npos) << text;
+}
+
+// The chooser's preview of a preset on a long map keeps the map's proportions.
+TEST_F(TexturePresetWindows, ThePreviewOfALongMapIsLong) {
+  Form->ReplaceLayerHeightMap(Form->GetProjectSettings().Layers.GetLayer(0), TTileHeightMap(300, 129));
+  OpenChooser([&](TPresetTextureSettingsForm& chooser) {
+    chooser.Preview->setChecked(true);
+    SelectRow(chooser.SettingsListView, 0);
+    const TDibBitmap& picture = chooser.TextureLayerPreview->Picture();
+    EXPECT_EQ(picture.Width(), TPresetTextureSettingsForm::PreviewSize);
+    EXPECT_EQ(picture.Height(), (TPresetTextureSettingsForm::PreviewSize * 129 + 150) / 300);
+    return Click(chooser, chooser.CancelButton);
+  });
 }
 
 // The chooser's Cancel, Escape or title-bar close restores everything and nothing is written.

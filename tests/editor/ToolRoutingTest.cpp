@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <tuple>
@@ -22,6 +23,9 @@
 #include "foundation/heightmap/SelectionMask.h"
 #include "objects/KorvalenWorld.h"
 #include "project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
+#include "tools/undo/LayerUndo.h"
+#include "tools/undo/ReplaceHeightMapUndo.h"
 #include "components/ConvertEdit.h"
 #include "foundation/image/DibBitmap.h"
 #include "tools/BrushTools.h"
@@ -46,8 +50,18 @@ protected:
     Form->GetProjectSettings().FillInbetweenPixels = false;
   }
   THeightMapViewer& View() { return *Form->HeightMapView(); }
-  // The view pixel showing a cell's middle.
-  QPoint PixelOf(float x, float y) { return View().BitmapToScreen(TVector2d(x + 0.5f, y + 0.5f)); }
+  // The view pixel showing a cell's middle, in the view as a person sees it: a bar that the last
+  // command docked has taken its room, and a fitted view has been fitted to what is left. A mouse
+  // event at a pixel reads the pixel's corner, which at a scale below 2 may lie in the cell before:
+  // then the next pixel, whose corner lies in the cell.
+  QPoint PixelOf(float x, float y) {
+    QApplication::processEvents();
+    QPoint p = View().BitmapToScreen(TVector2d(x + 0.5f, y + 0.5f));
+    const TVector2d corner = View().ScreenToBitmap(p.x(), p.y());
+    if (corner.x < x) p.rx() += 1;
+    if (corner.y < y) p.ry() += 1;
+    return p;
+  }
   void Press(QWidget* w, Qt::MouseButton b, QPoint p) { QTest::mousePress(w, b, Qt::NoModifier, p); }
   void Release(QWidget* w, Qt::MouseButton b, QPoint p) { QTest::mouseRelease(w, b, Qt::NoModifier, p); }
   void Move(QWidget* w, QPoint p, Qt::MouseButtons held) {
@@ -247,6 +261,11 @@ TEST_F(ToolRouting, StrokeOnTheTerrainInTheThreeDView) {
   Release(canvas, Qt::RightButton, middle);
   EXPECT_EQ(Cells(*Form->GetHeightMap()), expected);
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+  // The circle and the position stand on the cell stamped, where a move to that point puts them.
+  const TVector3d released = Form->Renderer()->MarkerPosition;
+  Move(canvas, middle + QPoint(1, 0), Qt::NoButton);
+  Move(canvas, middle, Qt::NoButton);
+  EXPECT_EQ(released, Form->Renderer()->MarkerPosition);
 
   // The left button steers the camera and changes no cell; with the setting off the roles swap.
   const TVector3d angles = camera.GetRotation();
@@ -299,16 +318,58 @@ TEST_F(ToolRouting, KeysGoToTheThreeDViewWhileItHasTheFocus) {
   ASSERT_EQ(Form->GetUndoList().UndoCount(), 1);
   Form->Canvas3d()->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Canvas3d()->hasFocus(); }, 2000));
-  // The arrows steer the camera there, whatever the modifiers; other keys act as anywhere else, so
-  // Ctrl+Z undoes the stroke.
+  // The arrows steer the camera there with their modifiers, as over the view from anywhere else;
+  // other keys act as anywhere else, so Ctrl+Z undoes the stroke.
   QCursor::setPos(Form->Canvas3d()->mapToGlobal(QPoint(Form->Canvas3d()->width() / 2, Form->Canvas3d()->height() / 2)));
   TCamera& camera = *Form->GetWorld()->GetCamera();
-  const TVector3d before = camera.GetPosition();
-  QTest::keyClick(Form->Canvas3d(), Qt::Key_Up, Qt::ControlModifier);
-  EXPECT_NE(camera.GetPosition().z, before.z) << "Up moved the camera";
+  const struct {
+    Qt::KeyboardModifiers Modifiers;
+    float Distance;
+  } steps[] = {{Qt::NoModifier, 20}, {Qt::ControlModifier, 2}, {Qt::ShiftModifier, 200}};
+  for (const auto& step : steps) {
+    const TVector3d before = camera.GetPosition();
+    QTest::keyClick(Form->Canvas3d(), Qt::Key_Up, step.Modifiers);
+    const TVector3d moved = camera.GetPosition() - before;
+    EXPECT_NEAR(std::sqrt(moved.Dot(moved)), step.Distance, 0.01f) << "modifiers " << int(step.Modifiers);
+  }
   QTest::keyClick(Form->Canvas3d(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 0) << "Ctrl+Z undoes while the 3D view has the keyboard";
   EXPECT_TRUE(Form->Canvas3d()->hasFocus());
+}
+
+// A camera drag leaves the keyboard where it was: the field gets it back at the release, or when the
+// program loses the activation mid-drag; a tool button's press in the 3D view keeps it there.
+TEST_F(ToolRouting, ACameraDragGivesTheKeyboardBackToTheControlThatHadIt) {
+  Form->Action("BuildAction")->trigger();
+  auto* width = Form->findChild<TConvertEdit*>("BrushWidth");
+  ASSERT_NE(width, nullptr);
+  auto* field = width->findChild<QLineEdit*>();
+  ASSERT_NE(field, nullptr);
+  QWidget* canvas = Form->Canvas3d();
+  const QPoint middle(canvas->width() / 2, canvas->height() / 2);
+  const auto focusOn = [](QWidget* w) {
+    w->setFocus();
+    return QTest::qWaitFor([w] { return w->hasFocus(); }, 2000);
+  };
+  ASSERT_TRUE(focusOn(field));
+  Press(canvas, Qt::LeftButton, middle);
+  EXPECT_TRUE(canvas->hasFocus()) << "the 3D view has the keyboard while the camera turns";
+  Move(canvas, middle + QPoint(20, 0), Qt::LeftButton);
+  Release(canvas, Qt::LeftButton, middle + QPoint(20, 0));
+  EXPECT_TRUE(field->hasFocus()) << "the release gives the field the keyboard back";
+
+  Press(canvas, Qt::LeftButton, middle);
+  QEvent deactivate(QEvent::ApplicationDeactivate);
+  QApplication::sendEvent(qApp, &deactivate);
+  EXPECT_TRUE(field->hasFocus()) << "losing the activation mid-drag gives the keyboard back";
+  ASSERT_TRUE(focusOn(canvas));
+  Release(canvas, Qt::LeftButton, middle);
+  EXPECT_TRUE(canvas->hasFocus()) << "a release after that gives nothing back";
+
+  ASSERT_TRUE(focusOn(field));
+  Press(canvas, Qt::RightButton, middle);
+  Release(canvas, Qt::RightButton, middle);
+  EXPECT_TRUE(canvas->hasFocus()) << "a tool's press gives the 3D view the keyboard for good";
 }
 
 // Whatever control holds the focus, the arrows steer the view under the mouse and never reach the
@@ -370,6 +431,44 @@ TEST_F(ToolRouting, ASwitchedToolsCircleStartsAtTheMouse) {
   EXPECT_EQ(placed, View().mapFromGlobal(QCursor::pos()));
 }
 
+// A tool's option bar shortens the views: a 2D view that showed the whole map shows it whole at
+// the shorter size, and a tool without a bar gives the room back. A view the person zoomed keeps
+// its zoom through both.
+TEST_F(ToolRouting, TheOptionBarsRowKeepsAFittedViewFitted) {
+  QWidget* container = Form->findChild<QWidget*>("ToolBarContainer");
+  ASSERT_NE(container, nullptr);
+  const auto fitted = [&] {
+    const double w = View().GetBitmapWidth(), h = View().GetBitmapHeight();
+    const double W = View().width(), H = View().height();
+    double ox, oy;
+    View().GetOffset(ox, oy);
+    const double scale = std::min(W / w, H / h);
+    return std::abs(View().GetScale() - scale) < 1e-9 && std::abs(ox + (W - w * scale) / 2) < 1e-6 &&
+           std::abs(oy + (H - h * scale) / 2) < 1e-6;
+  };
+  Form->Action("PanAction")->trigger();
+  QTest::qWait(50);
+  const int tall = View().height();
+  ASSERT_TRUE(fitted());
+  Form->Action("BuildAction")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View().height() < tall; }, 3000));
+  QTest::qWait(50);
+  EXPECT_TRUE(fitted()) << "the map is cut off by the bar";
+  Form->Action("PanAction")->trigger();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return View().height() == tall; }, 3000)) << "an empty band stays where the bar was";
+  EXPECT_EQ(container->height(), 0);
+  EXPECT_TRUE(fitted());
+
+  Form->Action("ZoomInAction")->trigger();
+  const double zoomed = View().GetScale();
+  Form->Action("BuildAction")->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View().height() < tall; }, 3000));
+  QTest::qWait(50);
+  EXPECT_EQ(View().GetScale(), zoomed);
+  Form->Action("ExtentsAction")->trigger();
+  EXPECT_TRUE(fitted());
+}
+
 TEST_F(ToolRouting, ARecordedStrokePlaysBackAtAnotherZoomAsOneUndoStep) {
   Form->Action("BuildAction")->trigger();
   // The build tool docks its option bar.
@@ -400,6 +499,77 @@ TEST_F(ToolRouting, ARecordedStrokePlaysBackAtAnotherZoomAsOneUndoStep) {
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
   Form->Action("UndoAction")->trigger();
   EXPECT_EQ(Cells(*Form->GetHeightMap()), before);
+}
+
+// A list replays its points scaled from the one map size it was recorded on: a recording ends,
+// keeping what it holds, when the map takes another size (a resize, a switch to a layer of
+// another size), and the next one is made on the new size. A switch to a layer of the same size
+// lets it run on.
+TEST_F(ToolRouting, ARecordingEndsWhenTheMapTakesAnotherSize) {
+  Form->Action("BuildAction")->trigger();
+  QAbstractButton* record = Form->findChild<QAbstractButton*>("RecordButton");
+  QAbstractButton* stop = Form->findChild<QAbstractButton*>("StopRecordingButton");
+  QAbstractButton* play = Form->findChild<QAbstractButton*>("PlaybackButton");
+  TNamedSavedPoints& points = *Form->GetSavedPoints();
+  auto strokeAcross = [&](float x0, float x1) {
+    Press(&View(), Qt::LeftButton, PixelOf(x0, 20));
+    Move(&View(), PixelOf(x1, 20), Qt::LeftButton);
+    Release(&View(), Qt::LeftButton, PixelOf(x1, 20));
+  };
+  auto stopped = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_FALSE(points.IsRecording());
+    EXPECT_FALSE(record->isChecked());
+    EXPECT_TRUE(stop->isChecked());
+    EXPECT_TRUE(play->isEnabled());
+  };
+  auto resize = [&](int32_t side) {
+    auto map = std::make_unique<TTerrainHeightMap>(side, side);
+    map->SetExtents(4000, 4000, Form->GetHeightMap()->HeightScale);
+    auto step = std::make_unique<TReplaceHeightMapUndo>(Form.get(), std::move(map));
+    step->Redo();
+    Form->PushUndo(step.release());
+  };
+
+  record->click();
+  strokeAcross(100, 160);
+  resize(64);
+  stopped("after a resize to 64 x 64");
+  ASSERT_EQ(points.Count(), 1);
+  EXPECT_STREQ(points.Lists(0)->Name.c_str(), "Point group");
+  EXPECT_EQ(points.Lists(0)->Width, 256) << "kept in the size it was recorded on";
+  EXPECT_EQ(points.Lists(0)->Count(), 1);
+
+  // Nothing recorded yet: the recording ends with nothing kept.
+  record->click();
+  resize(128);
+  stopped("after a resize with nothing recorded");
+  EXPECT_EQ(points.Count(), 1);
+
+  record->click();
+  strokeAcross(10, 20);
+  {
+    auto same = std::make_unique<THeightMapLayer>();
+    same->SetMask(*Form->GetHeightMap());
+    auto step = std::make_unique<TAddNewHeightMapUndo>(Form.get(), std::move(same), true);
+    step->Redo();
+    Form->PushUndo(step.release());
+  }
+  EXPECT_TRUE(points.IsRecording()) << "a layer of the same size";
+  EXPECT_TRUE(record->isChecked());
+  {
+    auto other = std::make_unique<THeightMapLayer>();
+    other->SetMask(TTileHeightMap(32, 32));
+    auto step = std::make_unique<TAddNewHeightMapUndo>(Form.get(), std::move(other), true);
+    step->Redo();
+    Form->PushUndo(step.release());
+  }
+  stopped("after a switch to a 32 x 32 layer");
+  ASSERT_EQ(points.Count(), 2);
+  const THMPointGroupList* second = points.Lists(1);
+  EXPECT_EQ(second->Width, 128);
+  ASSERT_EQ(second->Count(), 1);
+  EXPECT_NEAR(second->Groups(0)->Points(0)->x, 10.5, 0.6);
 }
 
 }  // namespace

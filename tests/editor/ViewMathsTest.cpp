@@ -23,10 +23,12 @@ TEST(ViewMaths, SampleStepsFollowTheMeshSize) {
 TEST(ViewMaths, CellRectanglesBecomeWorldRectanglesInSquareCells) {
   TTerrainHeightMap map(512, 512);
   map.SetExtents(4000, 4000, 1);
+  // From a cell before the first column and row: the ground between a cell and the one before
+  // it blends both.
   TTerrainArea area = CellRectToWorldArea(map, TCellRect(10, 30, 15, 20));
-  EXPECT_EQ(area.MinX, 78);
+  EXPECT_EQ(area.MinX, 70);
   EXPECT_EQ(area.MaxX, 117);
-  EXPECT_EQ(area.MinZ, 156);
+  EXPECT_EQ(area.MinZ, 148);
   EXPECT_EQ(area.MaxZ, 234);
   // A map that is not square: its cells are as square as the terrain draws them, whatever the
   // depth extent holds (New gives every map the tile size both ways).
@@ -34,7 +36,7 @@ TEST(ViewMaths, CellRectanglesBecomeWorldRectanglesInSquareCells) {
   wide.SetExtents(3000, 3000, 1);
   area = CellRectToWorldArea(wide, TCellRect(0, 100, 300, 50));
   EXPECT_EQ(area.MaxX, 3000);
-  EXPECT_EQ(area.MinZ, 500);
+  EXPECT_EQ(area.MinZ, 490);
   EXPECT_EQ(area.MaxZ, 1000);
 }
 

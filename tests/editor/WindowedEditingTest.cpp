@@ -8,6 +8,9 @@
 #include "EditorFixture.h"
 #include <set>
 #include "engine/KorTerrain.h"
+#include "objects/KorInsert.h"
+#include "objects/KorMarker.h"
+#include "objects/KorvalenWorld.h"
 #include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "tools/BrushTools.h"
@@ -362,6 +365,28 @@ TEST_F(WindowedEditing, NewScalesWhileWindowedKeepTheWindowsShareOfTheTile) {
   WindowMode()->click();
   EXPECT_FLOAT_EQ(Form->GetHeightMap()->WorldWidth, 2.0f * tile);
   EXPECT_FALSE(terrain.DisplayTransformed);
+}
+
+// Goto insert in windowed editing frames the insert where the window draws it: the 2D camera mark
+// stands at the insert's cell in the window, for an insert inside the window.
+TEST_F(WindowedEditing, GotoInsertLooksAtTheInsertWhereTheWindowDrawsIt) {
+  TKorvalenWorld& world = *Form->GetWorld();
+  auto* post = new TKorMarker(&world);
+  post->SetName(TSimpleString("Post"));
+  post->SetShape(MarkerCube, 2);
+  auto* pole = new TKorMeshInsert(&world, post);
+  pole->SetName(TSimpleString("Pole"));
+  TMatrix at;
+  at.SetIdentity();
+  const float cell = Form->GetProjectSettings().TileSize / 512.0f;
+  at.Translate(300.5f * cell, 0, 200.5f * cell);  // cell (300, 200) of the layer
+  pole->SetLocalMatrix(at);
+  Form->GetTerrain()->AddInsert(pole);
+  EnterWindowAt(TAreaRect(256, 128, 384, 256));
+  Form->LookAtInsert(pole);
+  const TVector2d mark = Form->HeightMapView()->GetMarkerPosition();
+  EXPECT_NEAR(mark.x, 300.5 - 256, 1.0);
+  EXPECT_NEAR(mark.y, 200.5 - 128, 3.0);
 }
 
 // The overview's caption row keeps its height however high the panel is made; the picture takes

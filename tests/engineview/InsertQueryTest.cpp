@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/HeightMapSubMesh.h"
 #include "engine/Insert.h"
 #include "engine/KorInsertHooks.h"
 #include "engine/KorTerrain.h"
@@ -83,7 +84,8 @@ TEST_F(InsertQueries, HeightsMatchABilinearBlendOfTheCells) {
     float cx = 32 * p.x / 320, cz = 32 * p.z / 320;
     float expected = 0;
     if (cx >= 0 && cx < 32 && cz >= 0 && cz < 32) {
-      float fx = cx / 32 * 31, fz = cz / 32 * 31;
+      // The ground as drawn: cell (i, j) at (i, j) x the cell size, held at the last sample.
+      float fx = std::min(cx, 31.0f), fz = std::min(cz, 31.0f);
       int ix = int(fx), iz = int(fz);
       float tx = fx - ix, tz = fz - iz;
       auto h = [&](int x, int z) { return float(Map.GetValue(std::min(x, 31), std::min(z, 31))); };
@@ -233,12 +235,66 @@ TEST_F(InsertQueries, TheEditorsOwnInsertsHideAndStandOnTheGround) {
   insert->TerrainOffset = 2;
   Terrain->FixInsertsToTerrain(TTerrainArea{90, 90, 110, 110, true});
   EXPECT_NEAR(Terrain->GetHeightMapHeight(insert->GetWorldBoundingBox().Centre()) - insert->GetWorldPosition().y, 2, 1e-3);
-  // Within 0.001 of its offset it stays where it is.
+  // Its height is the ground's alone, however small the change: fitted again after a change of
+  // 0.0005 and back, it stands exactly where it stood (an undo of a stroke gives it back).
   TVector3d at = insert->GetWorldPosition();
   insert->TerrainOffset += 0.0005f;
+  Terrain->FixInsertsToTerrain(TTerrainArea{90, 90, 110, 110, true});
+  EXPECT_NEAR(insert->GetWorldPosition().y, at.y - 0.0005f, 1e-5);
+  insert->TerrainOffset -= 0.0005f;
   Terrain->FixInsertsToTerrain(TTerrainArea{90, 90, 110, 110, true});
   EXPECT_EQ(insert->GetWorldPosition(), at);
   float pivot = 0;
   EXPECT_NEAR(Terrain->MeasureInsertToGround(insert, pivot), Terrain->GetHeightMapHeight(at) - (at.y - 1), 1e-3);
   TKorInsertHooks::Get() = TKorInsertHooks();
+}
+
+// The height the view draws and the height every query answers are one ground: at every vertex of
+// the drawn mesh (first, middle and last rows and columns) and halfway along the grid lines
+// between them, where a triangle's edge and the bilinear blend agree, for a square, a long, a
+// tall map and one drawn at every fifth cell (4097 cells, not a multiple of the stride).
+TEST(DrawnGround, TheMeshAndGetHeightAtAgreeAtEdgesAndMiddle) {
+  struct TShape {
+    int32_t Width, Height;
+  };
+  for (const TShape shape : {TShape{64, 64}, TShape{96, 40}, TShape{40, 96}, TShape{4097, 4097}}) {
+    SCOPED_TRACE(std::to_string(shape.Width) + " x " + std::to_string(shape.Height));
+    TWorld world;
+    TTerrainHeightMap map;
+    map.SetSize(shape.Width, shape.Height);
+    TRandom r(5);
+    for (int y = 0; y < shape.Height; ++y)
+      for (int x = 0; x < shape.Width; ++x) map.SetValue(x, y, r.Next() % 3000);
+    map.SetExtents(4000, 4000, 0.05f);
+    auto owned = std::make_unique<TKorTerrain>(&world);
+    TKorTerrain* terrain = owned.get();
+    world.SetTerrain(std::move(owned));
+    terrain->SetHeightMap(&map, nullptr);
+    terrain->SetSize(4000);
+    const THeightMapSubMesh& mesh = *terrain->GetSubMesh();
+    const int32_t columns = mesh.GetGridColumns(), rows = mesh.GetGridRows();
+    EXPECT_EQ(mesh.GetStride(), shape.Width == 4097 ? 5 : 1);
+    auto vertex = [&](int32_t i, int32_t j) { return *mesh.Vertices.GetItem(i * columns + j); };
+    for (const int32_t i : {0, 1, rows / 2, rows - 2, rows - 1})
+      for (const int32_t j : {0, 1, columns / 2, columns - 2, columns - 1}) {
+        const TVector3d v = vertex(i, j);
+        EXPECT_NEAR(terrain->GetHeightAt(v), v.y, 1e-2) << "vertex " << i << ", " << j;
+        if (mesh.GetStride() != 1) continue;
+        // Halfway to the next vertex along the row and along the column.
+        if (j + 1 < columns) {
+          const TVector3d w = vertex(i, j + 1), m = (v + w) * 0.5f;
+          EXPECT_NEAR(terrain->GetHeightAt(m), m.y, 1e-2) << "between " << i << ", " << j << " and the next column";
+        }
+        if (i + 1 < rows) {
+          const TVector3d w = vertex(i + 1, j), m = (v + w) * 0.5f;
+          EXPECT_NEAR(terrain->GetHeightAt(m), m.y, 1e-2) << "between " << i << ", " << j << " and the next row";
+        }
+      }
+    // The water ends with the drawn terrain.
+    float x = 0, z = 0;
+    ASSERT_TRUE(mesh.GetDrawnExtent(x, z));
+    EXPECT_FLOAT_EQ(x, vertex(rows - 1, columns - 1).x);
+    EXPECT_NEAR(x, map.CellSize() * float((columns - 1) * mesh.GetStride()), 1e-2);
+    EXPECT_NEAR(z, map.CellSize() * float((rows - 1) * mesh.GetStride()), 1e-2);
+  }
 }

@@ -145,7 +145,7 @@ TEST_F(PreviewForm, TheWheelMovesAlongTheViewAxis) {
   }
 }
 
-TEST_F(PreviewForm, ArrowKeysActOnlyOverThePanelAndEscapeStillCloses) {
+TEST_F(PreviewForm, ArrowKeysActOnlyOverThePanelWhereEscapeAndEnterDoNotClose) {
   auto form = Make();
   TCamera& camera = *World.GetCamera();
   camera.SetRotation(TVector3d(0, 0, 0));
@@ -159,6 +159,16 @@ TEST_F(PreviewForm, ArrowKeysActOnlyOverThePanelAndEscapeStillCloses) {
   EXPECT_NEAR(camera.GetPosition().z, -18, 1e-3);
   Key(form->OkButton, Qt::Key_Left);
   EXPECT_NEAR(camera.GetRotation().x, -0.1f, 1e-5);
+  // Over the panel every key is the camera's: neither Escape nor Enter closes the window, wherever
+  // the focus is.
+  for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+    for (QWidget* target : {static_cast<QWidget*>(form.get()), static_cast<QWidget*>(form->OkButton)}) {
+      Key(target, key);
+      QApplication::processEvents();
+      EXPECT_TRUE(form->isVisible()) << "key " << key << " to " << target->objectName().toStdString();
+    }
+  // With the cursor elsewhere Escape closes it.
+  Cursor = QPoint(-10000, -10000);
   Key(form.get(), Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_FALSE(form->isVisible());

@@ -13,7 +13,8 @@ std::unique_ptr<TTerrainHeightMap> MakeRampMap(int w, int h, float width, float 
   auto map = std::make_unique<TTerrainHeightMap>(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) map->SetValue(x, y, 10 * x + 100 * y);
-  map->SetExtents(width, depth, 0.5f);
+  // The ground runs from the first sample to the last: w samples over width are w - 1 cells.
+  map->SetExtents(w > 1 ? width * float(w) / float(w - 1) : width, h > 1 ? depth * float(h) / float(h - 1) : depth, 0.5f);
   map->FillBorder();
   return map;
 }

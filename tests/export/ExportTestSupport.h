@@ -12,8 +12,8 @@
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 
-// A w x h int16 map whose cell (x, y) is 10 x + 100 y, spanning width x depth world units,
-// height scale 0.5.
+// A w x h int16 map whose cell (x, y) is 10 x + 100 y, its samples spanning width x depth world
+// units from the first to the last (cells of width / (w - 1)), height scale 0.5.
 std::unique_ptr<TTerrainHeightMap> MakeRampMap(int w, int h, float width, float depth);
 // A w x h picture whose pixel (x, y) has red x, green y, blue 7.
 std::unique_ptr<TBitmap32> MakeTexture(int w, int h);

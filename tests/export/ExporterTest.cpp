@@ -65,7 +65,7 @@ TEST(Exporter, GridPositionsFollowTheTypeAndCentring) {
 }
 
 // A map that is not square is laid out in square cells whatever depth extent it holds: 5 x 3
-// cells over a width of 40 are 24 deep, and so is the grid and its rectangle.
+// samples 40 across are cells of 10, so the grid and its rectangle are 20 deep.
 TEST(Exporter, ALongMapSpansItsDrawnDepth) {
   auto map = MakeRampMap(5, 3, 40, 40);
   TTempDir dir;
@@ -77,10 +77,10 @@ TEST(Exporter, ALongMapSpansItsDrawnDepth) {
     auto e = MakeExporter(*map, nullptr, dir.Path().string(), "t", s);
     const TVertexArray& v = e->GetVertices();
     ASSERT_EQ(v.Count(), 15);
-    EXPECT_FLOAT_EQ(v[0].z - v[14].z, 24) << centred;  // .x: z runs from the depth down
+    EXPECT_FLOAT_EQ(v[0].z - v[14].z, 20) << centred;  // .x: z runs from the depth down
     EXPECT_FLOAT_EQ(v[14].x - v[0].x, 40) << centred;
     const TExportRect& r = e->GetExportRect();
-    EXPECT_FLOAT_EQ(r.MaxZ - r.MinZ, 24) << centred;
+    EXPECT_FLOAT_EQ(r.MaxZ - r.MinZ, 20) << centred;
     EXPECT_FLOAT_EQ(r.MaxX - r.MinX, 40) << centred;
   }
 }

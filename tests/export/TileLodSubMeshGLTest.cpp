@@ -21,7 +21,8 @@ constexpr uint32_t Blue = 0xFFFF0000u, Red = 0xFF0000FFu, Green = 0xFF00FF00u, W
                    Yellow = 0xFF00FFFFu;
 constexpr int Side = 64;
 // Square cells: 9 x 5 cells over a width of 72 are 40 deep.
-constexpr float Width = 72, Depth = 40;
+// The ground from the first sample to the last: 9 x 5 samples, cells of 8.
+constexpr float Width = 64, Depth = 32;
 
 class TileLodSubMeshGL : public ::testing::Test {
 protected:
@@ -32,7 +33,7 @@ protected:
     // A flat map cut into 2 x 1 tiles of 4 x 4 samples: a 9 x 5 grid over Width x Depth, z from 0
     // (the .b3d type keeps z as it is).
     Map = std::make_unique<TTerrainHeightMap>(9, 5);
-    Map->SetExtents(Width, Depth, 0.5f);
+    Map->SetExtents(Width * 9 / 8, Depth * 5 / 4, 0.5f);
     Map->FillBorder();
     TExportSettings s;
     s.TilesX = 2, s.TilesY = 1, s.SamplesX = 4, s.SamplesY = 4;

@@ -400,12 +400,14 @@ TEST(MeshExportForm, OkWritesEveryTileAtFullResolutionAndStoresTheChoices) {
         }
         EXPECT_EQ(distinct.size(), 561u);
         const int tx = (n - 1) % 2, ty = (n - 1) / 2;
-        EXPECT_NEAR(lo[0], 640.0f * tx, 0.05f);
-        EXPECT_NEAR(hi[0], 640.0f * (tx + 1), 0.05f);
+        // The grid runs from the first sample to the last: 127 x 63 cells of 10, halved by the tiles.
+        const float tileW = 1270.0f / 2, tileD = 630.0f / 2;
+        EXPECT_NEAR(lo[0], tileW * tx, 0.05f);
+        EXPECT_NEAR(hi[0], tileW * (tx + 1), 0.05f);
         const int zAxis = hi[1] - lo[1] > hi[2] - lo[2] ? 1 : 2;
-        const float zFrom = t.NegatedZ ? 640.0f - 320.0f * (ty + 1) : 320.0f * ty;
+        const float zFrom = t.NegatedZ ? 2 * tileD - tileD * (ty + 1) : tileD * ty;
         EXPECT_NEAR(lo[zAxis], zFrom, 0.05f);
-        EXPECT_NEAR(hi[zAxis], zFrom + 320.0f, 0.05f);
+        EXPECT_NEAR(hi[zAxis], zFrom + tileD, 0.05f);
         EXPECT_LT(hi[3 - zAxis], 1.0f);
       }
       const std::string texture = s.Dir.File("name" + std::to_string(n) + ".bmp");

@@ -20,6 +20,8 @@ program's output and the settings file in the evidence folder and exits non-zero
 Nothing here calls into the program: every action is a key, a click or typed text that a person could
 give, and every check reads pixels, window titles or files with readers written for the tests.
 """
+import ctypes
+import ctypes.util
 import json
 import os
 import re
@@ -983,6 +985,66 @@ class Session:
 
 # ---------------------------------------------------------------------------------------------
 # The main window's parts, found on the screen
+
+
+class WindowPing:
+    """Asks the program whether its window answers, as a person sees it: a small magenta window of
+    the journey's own is laid over a part of the program's window and taken away again, and the
+    answer is the program painting that part again (the X server leaves what stood there until the
+    program repaints, its windows having no background of their own). A connection of its own to
+    the journey's display, through libX11."""
+
+    class _Attributes(ctypes.Structure):  # XSetWindowAttributes
+        _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                    ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+                    ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                    ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                    ("save_under", ctypes.c_int), ("event_mask", ctypes.c_long),
+                    ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
+                    ("colormap", ctypes.c_ulong), ("cursor", ctypes.c_ulong)]
+
+    def __init__(self, s, rect):
+        self.s, self.rect = s, rect
+        x = self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                          ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        x.XChangeWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_void_p]
+        for name in ("XMapRaised", "XUnmapWindow", "XDestroyWindow"):
+            getattr(x, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.dpy = x.XOpenDisplay(s.display.encode())
+        check(self.dpy, "cannot open the display %s" % s.display)
+        left, top, w, h = rect
+        self.window = x.XCreateSimpleWindow(self.dpy, x.XDefaultRootWindow(self.dpy), left, top, w, h, 0, 0, 0xFF00FF)
+        attributes = WindowPing._Attributes(override_redirect=1)
+        x.XChangeWindowAttributes(self.dpy, self.window, 1 << 9, ctypes.byref(attributes))  # CWOverrideRedirect
+
+    def _magenta_share(self):
+        return share(self.s.screenshot(self.rect).pixels(self.rect, 2), lambda p: p[0] > 200 and p[1] < 60 and p[2] > 200)
+
+    def ask(self, timeout):
+        """Seconds the program took to paint the part again once uncovered, or None when it did not
+        within timeout seconds."""
+        self.x.XMapRaised(self.dpy, self.window)
+        self.x.XFlush(self.dpy)
+        wait_until("the journey's window over the program's", lambda: self._magenta_share() > 0.9, 10, 0.02)
+        self.x.XUnmapWindow(self.dpy, self.window)
+        self.x.XFlush(self.dpy)
+        start = time.monotonic()
+        while time.monotonic() - start < timeout:
+            if self._magenta_share() < 0.1:
+                return time.monotonic() - start
+            time.sleep(0.02)
+        return None
+
+    def close(self):
+        self.x.XDestroyWindow(self.dpy, self.window)
+        self.x.XCloseDisplay(self.dpy)
 
 
 def view3d_rect(s, timeout=15):

@@ -1,7 +1,9 @@
 # Every window that the menus, the tool bars and the project tree's menus reach, opened as a person
 # opens it: it opens wholly on the screen; none of its controls is cut by it or by the control it
-# stands in or overlaps another of the same parent, and every caption has the room it needs in the
-# font it is drawn in (tests/support/window_check.py); Return presses its default button and Escape
+# stands in or overlaps another of the same parent, every caption has the room it needs in the
+# font it is drawn in, every field and list the room its text needs, and Ok and the button beside it
+# stand either side of their panel's middle (tests/support/window_check.py); Return presses its
+# default button and Escape
 # closes it; and opened three times it stands at the same place each time.
 #
 # The program describes each window it shows (its controls' places, the room their captions need,

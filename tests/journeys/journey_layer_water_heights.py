@@ -3,6 +3,10 @@
 # scale 0.25), opened with Snow current; Ctrl+E and Ok with nothing edited; Make Current on the
 # main layer; Save As. The saved layers, read by the tests' project reader, hold 3 and 0.5 and 7 and
 # 0.25 as before.
+# Then a new layer starts with the water height in force for the layer it comes from, which for
+# the current layer is the one Settings gave: Tools > Settings... water 100, Create Mask on the main
+# layer (Ok in the Mask Editor); Make Current on the main layer, Settings water 60, Tools > Erosion
+# (Ok: new layers "Erosion" and "Deposit"); Save As: Mask holds 100, Erosion and Deposit 60.
 import os
 import sys
 import zlib
@@ -49,6 +53,32 @@ def texture_settings_ok(s):
     s.wait_idle()
 
 
+def settings_water(s, metres):
+    """Tools > Settings..., the water height typed, Ok."""
+    since = s.mark()
+    s.menu("Tools", "Settings...")
+    dialog, _ = s.wait_dialog(".*Settings")
+    s.click_control(dialog, "WaterHeight1", since)
+    s.key("ctrl+a")
+    s.type(str(metres))
+    s.click_control(dialog, "OkButton", since)
+    s.wait_closed(dialog)
+    s.wait_main_active()
+    s.wait_idle()
+
+
+def ok_dialog(s, title, opening, timeout=60):
+    """Runs opening, which opens a dialog titled title, and presses its Ok; waits until the work
+    it starts is done."""
+    since = s.mark()
+    opening()
+    dialog, _ = s.wait_dialog(title)
+    s.click_control(dialog, "OkButton", since)
+    s.wait_closed(dialog, timeout=timeout)
+    s.wait_main_active(timeout=timeout)
+    s.wait_idle(timeout=timeout)
+
+
 def main(s):
     with_geometry_log(s)
     s.start(two_layers(s, "layers"))
@@ -60,6 +90,17 @@ def main(s):
     saved = layers_of(s.save_as("kept"))
     expected = {"Main Heightmap": (3.0, 0.5), "Snow": (7.0, 0.25)}
     check(saved == expected, "the saved layers hold (water, height scale) %s, not %s" % (saved, expected))
+
+    # New layers from the current layer after Settings changed its water height.
+    settings_water(s, 100)
+    ok_dialog(s, ".*Mask Editor", lambda: s.context_menu(*journey.tree_row(s, 2), "tree/Layer", "Create Mask"))
+    s.context_menu(*journey.tree_row(s, 2), "tree/Layer", "Make Current")
+    s.wait_idle()
+    settings_water(s, 60)
+    ok_dialog(s, ".*Erosion", lambda: s.menu("Tools", "Erosion"))
+    saved = {name: water for name, (water, _) in layers_of(s.save_as("made")).items()}
+    expected = {"Main Heightmap": 60.0, "Snow": 7.0, "Mask": 100.0, "Erosion": 60.0, "Deposit": 60.0}
+    check(saved == expected, "the saved layers hold the water heights %s, not %s" % (saved, expected))
     s.close_program(answer="n")
 
 

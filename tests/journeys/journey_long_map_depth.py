@@ -1,10 +1,11 @@
 # A map longer than it is deep has one depth in every exported file: File New of 300 x 129 cells
-# over the default tile size of 4000 metres is drawn 4000 x 1720 (square cells of 4000 / 300), and
-# Export Mesh... of each mesh type (DirectX, BlitzBasic, 3DS, MDL5, and a DirectX mesh cut into 2 x 2
-# tiles), the DarkBasic matrix and the Terragen file all give that ground: the meshes as assimp reads
-# them, the matrix and the Terragen scale from their bytes (Python's struct). A square map gives the
-# very bytes the program wrote before the long map's depth was mended (their SHA-256 below, recorded
-# from that program: run with LW_RECORD_SQUARE=<file> to write them anew).
+# over the default tile size of 4000 metres has square cells of 4000 / 300, and Export Mesh... of
+# each mesh type (DirectX, BlitzBasic, 3DS, MDL5, and a DirectX mesh cut into 2 x 2 tiles), the
+# DarkBasic matrix and the Terragen file all give that ground: the meshes as assimp reads them (their
+# samples where the editor draws them, the first at 0 and the last 299 x 128 cells away), the
+# matrix and the Terragen scale from their bytes (Python's struct). A square map gives the bytes
+# recorded below (SHA-256: run with LW_RECORD_SQUARE=<file> to write them anew); of them only the
+# meshes changed when their samples moved to where the editor draws them.
 import glob
 import hashlib
 import json
@@ -22,16 +23,15 @@ SQUARE = 257
 MESH_TYPES = ["DirectX Mesh", "BlitzBasic Mesh", "3DS Mesh", "MDL5 Mesh"]
 EXTENSIONS = [".x", ".b3d", ".3ds", ".mdl"]
 
-# SHA-256 of every file the exports below write for a flat 257 x 257 map, as the program wrote them
-# before the mend (the drawn depth equals the tile size on a square map, so nothing may change).
+# SHA-256 of every file the exports below write for a flat 257 x 257 map.
 SQUARE_DIGESTS = {
     "sq0.bmp": "09ff4f77290b45ab2b5ff95c0a981405070edda5a4456592df46decfdd813a9b",
-    "sq0.x": "1fd34dea25f8b6873acc54c3ddbb27511273643e273e53d0345fc3a3a1077f7b",
-    "sq1.b3d": "3a04b5bf809ddd2804c76523eff7f61d99587a5dc0881298e782fa501b7633f0",
+    "sq0.x": "8edda62c5c8301a09bb71fbb5696f1540920c570f9cb85d23936752a7f2b5963",
+    "sq1.b3d": "035fddbd01fefa3b757d9354668d43aa586258c732a75cef0420315839ebe195",
     "sq1.bmp": "09ff4f77290b45ab2b5ff95c0a981405070edda5a4456592df46decfdd813a9b",
-    "sq2.3ds": "d8e38cb8650167789587e0a7031c698b2701944ecc7d5fc4b66d1ec6ed6f7d1d",
+    "sq2.3ds": "5b077b6ee23a9d553fb318422d4d12afc1900b6882fdc12946677a6964ab6c24",
     "sq2.bmp": "09ff4f77290b45ab2b5ff95c0a981405070edda5a4456592df46decfdd813a9b",
-    "sq3.mdl": "12e08bdb83673e704085afb6e20e6a737b95382148a3687307ce8dfde9c25ce9",
+    "sq3.mdl": "bb1e81eaf8837d861cf79acfb38870b02400b2a02acb0fbcfd51bb715cdbcaff",
     "sqdb.gdb": "a33046513c05e19267d3cca2a0eccf3c835b15e0bd9acaaa37a314436ac31673",
     "sqdb_0_0.bmp": "89717545cbbb46e38b786042512500e6620b73826fd9e051ab534f1995548b6a",
     "sqdb_0_0.dbm": "f526a615528bd7a33b4801ee856f9082a58cb6d71537bb33b728f3674ed6d432",
@@ -67,13 +67,13 @@ SQUARE_DIGESTS = {
     "sqdb_3_3.dbm": "f526a615528bd7a33b4801ee856f9082a58cb6d71537bb33b728f3674ed6d432",
     "sqter.ter": "885a585fd5b8b2f3a4611cc6f501d2e0685c46fc332da6dbf26525bab4737001",
     "sqtiled1.bmp": "e26529644cbf9d2e274485423ae3be291630f6acade3afb4bf3c58244b847766",
-    "sqtiled1.x": "cadb284cc2c68497fc0c3eec538ca29e2aeacc73921e9acd6bad55c9f8c46562",
+    "sqtiled1.x": "9a6dbf109760314c36c64e4849ad8495bf352793d7850f5f65f82c80c74c0cf8",
     "sqtiled2.bmp": "e26529644cbf9d2e274485423ae3be291630f6acade3afb4bf3c58244b847766",
-    "sqtiled2.x": "fe07bf1af73e739b296d16e3f2b174843bbea069d7df9c1ff363a3debaad5ceb",
+    "sqtiled2.x": "678c434a6698fd69ec12fb68d41b7a5825f5ccb5e620c2eeb6a7df21d8072030",
     "sqtiled3.bmp": "e26529644cbf9d2e274485423ae3be291630f6acade3afb4bf3c58244b847766",
-    "sqtiled3.x": "5c9f4d7abfeb3b30cdf5e613cecbb72ac6d17ace6f0dba4e78a604e1d65d92de",
+    "sqtiled3.x": "63bc09bf469040c2fd065500ae6b1c588752b5a83cf4650f56883db545d5c359",
     "sqtiled4.bmp": "e26529644cbf9d2e274485423ae3be291630f6acade3afb4bf3c58244b847766",
-    "sqtiled4.x": "f4fb54002a4410a116d19459d27114105dbb5d9c7130ced3a81e2abd9687fb77",
+    "sqtiled4.x": "f40fc299648bd1aa1229126259a5e6b02cd2213226e701e5a1ebd38ee538ce91",
 }
 
 
@@ -183,11 +183,12 @@ def bounds(path):
 
 
 def check_ground(name, low, high):
-    """The mesh covers x 0..4000 and a depth of 1720 along z (either sign), within one cell."""
+    """The mesh covers the ground from the first sample to the last as the editor draws it:
+    299 x 128 cells along x and z (either sign)."""
     width, depth = high[0] - low[0], high[2] - low[2]
-    check(abs(width - TILE) <= CELL and abs(depth - DEPTH * CELL) <= CELL,
+    check(abs(width - (WIDTH - 1) * CELL) <= 0.05 and abs(depth - (DEPTH - 1) * CELL) <= 0.05,
           "%s covers %g x %g (minimum %s, maximum %s), not %g x %g" %
-          (name, width, depth, low, high, TILE, DEPTH * CELL))
+          (name, width, depth, low, high, (WIDTH - 1) * CELL, (DEPTH - 1) * CELL))
 
 
 def terragen_scale(path):
@@ -252,7 +253,7 @@ def main(s):
     sx, sy, sz = terragen_scale(os.path.join(s.work, "longter.ter"))
     check(abs(sx - CELL) < 0.01 and abs(sy - CELL) < 0.01,
           "the Terragen scale is x %g, y %g, not %g both ways" % (sx, sy, CELL))
-    print("long map: every export %g x %g; Terragen scale %g, %g" % (TILE, DEPTH * CELL, sx, sy))
+    print("long map: every mesh %g x %g; Terragen scale %g, %g" % ((WIDTH - 1) * CELL, (DEPTH - 1) * CELL, sx, sy))
     s.close_program(answer="n", timeout=60)
 
 

@@ -36,8 +36,9 @@ def inserts_in(path):
 
 
 def ground(cells, scale, tile, x, z):
-    """The terrain's height under (x, z) as the program measures it: square cells of tile / WIDTH,
-    bilinear over the cells (u x (W - 1), v x (H - 1)), times the height scale."""
+    """The terrain's height under (x, z) as the program draws it: square cells of tile / WIDTH,
+    cell (i, j) standing at (i, j) x the cell size, bilinear between them (held at the last
+    sample), times the height scale."""
     width, height, data = cells
     stored = width + 2  # the block keeps a one-cell border
 
@@ -47,8 +48,8 @@ def ground(cells, scale, tile, x, z):
         at = 2 * ((j + 1) * stored + i + 1)
         return int.from_bytes(data[at:at + 2], "little", signed=True)
     cell = tile / width
-    fx = (x / cell) / width * (width - 1)
-    fz = (z / cell) / height * (height - 1)
+    fx = min(x / cell, width - 1)
+    fz = min(z / cell, height - 1)
     ix, iz = int(fx), int(fz)
     tx, tz = fx - ix, fz - iz
     return ((1 - tz) * ((1 - tx) * h(ix, iz) + tx * h(ix + 1, iz)) +

@@ -81,3 +81,39 @@ TEST(BitmapDialogs, CancelAndUnreadableFilesLoadNothingAndKeepTheCallersState) {
   EXPECT_FALSE(TBitmapSaver(Checker(), file, folder, filter, "Save").Execute());
   EXPECT_FALSE(std::filesystem::exists(dir.File("picture.gif")));
 }
+
+// A save that writes nothing says so, naming the file, whether the name is of a kind no writer
+// knows or the write itself fails; a cancelled one and a written one say nothing.
+TEST(BitmapDialogs, SavesThatWriteNothingSayWhy) {
+  TTempDir dir;
+  struct Case {
+    std::optional<std::string> answer;
+    bool written;
+    const char* says;  // words the message holds, or null for no message
+  };
+  const std::string missing = dir.File("no-such-folder/out.bmp");
+  const Case cases[] = {
+      {std::nullopt, false, nullptr},
+      {dir.File("out.bmp"), true, nullptr},
+      {dir.File("out.png"), false, ".bmp, .tga or .jpg"},
+      {dir.File("out"), false, ".bmp, .tga or .jpg"},
+      {missing, false, "could not be written"},
+  };
+  for (const Case& c : cases) {
+    TScopedScriptedDialogs dialogs;
+    std::string file, folder;
+    int filter = 1;
+    dialogs.FileAnswers = {c.answer};
+    const std::string name = c.answer.value_or("(cancelled)");
+    EXPECT_EQ(TBitmapSaver(Checker(), file, folder, filter, "Export").Execute(), c.written) << name;
+    if (!c.says) {
+      EXPECT_TRUE(dialogs.Messages.empty()) << name;
+      continue;
+    }
+    ASSERT_EQ(dialogs.Messages.size(), 1u) << name;
+    EXPECT_NE(dialogs.Messages[0].Text.find(*c.answer), std::string::npos) << dialogs.Messages[0].Text;
+    EXPECT_NE(dialogs.Messages[0].Text.find(c.says), std::string::npos) << dialogs.Messages[0].Text;
+    EXPECT_EQ(dialogs.Messages[0].Type, TMsgDlgType::Error);
+    EXPECT_FALSE(std::filesystem::exists(*c.answer)) << name;
+  }
+}

@@ -170,3 +170,48 @@ inline std::vector<uint8_t> ClaimingHf2() {
 }
 
 }  // namespace lwgis
+
+namespace lwgis {
+
+// A GeoTIFF of 128 kB cut short, as a download stopped early leaves it: its header claims 16000 x
+// 16000 Int16 samples in one-row strips, and every strip lies past the file's end.
+inline std::vector<uint8_t> CutShortGeoTiff() {
+  constexpr uint32_t kSide = 16000;
+  std::vector<uint8_t> t;
+  auto u16 = [&](uint16_t v) { t.push_back(uint8_t(v)), t.push_back(uint8_t(v >> 8)); };
+  auto u32 = [&](uint32_t v) { u16(uint16_t(v)), u16(uint16_t(v >> 16)); };
+  const uint16_t entries = 10;
+  const uint32_t ifd = 8, arrays = ifd + 2 + entries * 12 + 4;
+  const uint32_t offsets = arrays, counts = arrays + 4 * kSide, end = counts + 4 * kSide;
+  t.assign({'I', 'I'});
+  u16(42), u32(ifd);
+  u16(entries);
+  auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+    u16(tag), u16(type), u32(count), u32(value);
+  };
+  entry(256, 4, 1, kSide);        // width
+  entry(257, 4, 1, kSide);        // length
+  entry(258, 3, 1, 16);           // bits a sample
+  entry(259, 3, 1, 1);            // no compression
+  entry(262, 3, 1, 1);            // black is zero
+  entry(273, 4, kSide, offsets);  // strip offsets
+  entry(277, 3, 1, 1);            // one sample a pixel
+  entry(278, 4, 1, 1);            // a row a strip
+  entry(279, 4, kSide, counts);   // strip byte counts
+  entry(339, 3, 1, 2);            // signed integers
+  u32(0);
+  for (uint32_t i = 0; i < kSide; ++i) u32(end + 1024 + i * 2 * kSide);
+  for (uint32_t i = 0; i < kSide; ++i) u32(2 * kSide);
+  return t;
+}
+
+// The 50 bytes of a damaged file (the text "NDF_REVISION=2" and 36 bytes more) on which GDAL's NDF
+// driver, probing it after the netCDF driver refused it as r.nc, read a list entry it never set.
+inline std::vector<uint8_t> DamagedNdfBytes() {
+  const char* hex = "4e44465f5245564953494f4e3d3200000000000000000010000000036c61ffffff000aff000010000000036c61ffffffff00";
+  std::vector<uint8_t> b;
+  for (const char* p = hex; p[0] && p[1]; p += 2) b.push_back(uint8_t(std::stoi(std::string(p, 2), nullptr, 16)));
+  return b;
+}
+
+}  // namespace lwgis

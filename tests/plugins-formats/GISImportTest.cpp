@@ -666,3 +666,95 @@ TEST_F(TGISImport, ARasterWhoseDriverNeedsTheProjectionDatabaseImports) {
   EXPECT_EQ(Row(1), (std::vector<int16_t>{4, 5, 6, 109, 110, 111}));
   EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SetHeightScale 1", "SetTileSize 90"}));
 }
+
+// No damaged file takes the editor down: the 50 bytes that crashed GDAL's NDF driver (reached only
+// when a file named .nc was probed by every driver), under every name the import offers a driver
+// for, and a damaged file of each of those formats (a header cut short, a claim beyond the bytes,
+// a data file missing) are each refused with one error message, the map and its scales untouched
+// and this process alive to import the next file. Where the message is not "File type not
+// recognised" it names the file.
+TEST_F(TGISImport, DamagedFilesOfEveryOfferedNameAreRefusedAndTheProgramLives) {
+  const std::vector<uint8_t> ndf = lwgis::DamagedNdfBytes();
+  ASSERT_EQ(ndf.size(), 50u);
+  auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  auto half = [](std::vector<uint8_t> b) {
+    b.resize(b.size() / 2);
+    return b;
+  };
+  const std::string netcdf4 = Dir.File("whole.nc4");
+  ShellOutput("gdal_translate -q -of netCDF -co FORMAT=NC4 " +
+              Quote(MakeRaster(Dir, "h5", {"1 2 3", "4 5 6"}, 3, "-ot Int16")) + " " + Quote(netcdf4) + " 2>&1");
+  const std::string sigdem = Dir.File("whole.sigdem");
+  ShellOutput("gdal_translate -q -of SIGDEM -a_srs EPSG:32610 " + Quote(MakeRaster(Dir, "sig", {"1 2 3", "4 5 6"}, 3, "-ot Int16", 30.0)) +
+              " " + Quote(sigdem) + " 2>&1");
+  const std::string surfer = Dir.File("whole.grd");
+  ShellOutput("gdal_translate -q -of GS7BG " + Quote(MakeRaster(Dir, "s7", {"1 2 3", "4 5 6"}, 3, "-ot Float32")) +
+              " " + Quote(surfer) + " 2>&1");
+  lwgis::TNetcdfDem dimensions;
+  dimensions.Dimensions = 50000000;
+  // Surfer 6 binary: its magic, 30000 x 30000 claimed, and nothing more.
+  std::vector<uint8_t> surfer6 = {'D', 'S', 'B', 'B', 0x30, 0x75, 0x30, 0x75};
+  const std::string hf2 = Dir.File("claims-for-gzip.hf2");
+  WriteFile(hf2, lwgis::ClaimingHf2());
+  ShellOutput("gzip -9 -c " + Quote(hf2) + " > " + Quote(Dir.File("gzipped.hfz")));
+  const std::vector<uint8_t> hfz = ReadFile(Dir.File("gzipped.hfz"));
+  const std::string ers =
+      "DatasetHeader Begin\n\tVersion = \"6.0\"\n\tDataSetType = ERStorage\n\tDataType = Raster\n\tByteOrder = "
+      "LSBFirst\n\tCoordinateSpace Begin\n\t\tDatum = \"RAW\"\n\t\tProjection = \"RAW\"\n\t\tCoordinateType = RAW\n"
+      "\tCoordinateSpace End\n\tRasterInfo Begin\n\t\tCellType = IEEE4ByteReal\n\t\tNrOfLines = 900000\n"
+      "\t\tNrOfCellsPerLine = 900000\n\t\tNrOfBands = 1\n\tRasterInfo End\nDatasetHeader End\n";
+  const std::string rdc =
+      "file format : IDRISI Raster A.1\nfile title  : \ndata type   : integer\nfile type   : binary\n"
+      "columns     : 90000\nrows        : 90000\nref. system : plane\nref. units  : m\nunit dist.  : 1\n"
+      "min. X      : 0\nmax. X      : 90000\nmin. Y      : 0\nmax. Y      : 90000\npos'n error : unknown\n"
+      "resolution  : 1\nmin. value  : 0\nmax. value  : 1\ndisplay min : 0\ndisplay max : 1\nvalue units : m\n"
+      "value error : unknown\nflag value  : none\nflag def'n  : none\nlegend cats : 0\n";
+  struct TCase {
+    std::string Name;
+    std::vector<uint8_t> Bytes;
+    std::string SideName, Side;  // a file beside it, when the format keeps its header apart
+  };
+  std::vector<TCase> cases;
+  for (const char* extension :
+       {".nc", ".h5", ".hdf", ".grd", ".ers", ".rst", ".hf2", ".hfz", ".gtx", ".sigdem", ".dem", ".bt", ".tif", ""})
+    cases.push_back({std::string("r") + extension, ndf, "", ""});
+  cases.push_back({"dimensions.nc", dimensions.Bytes(), "", ""});
+  cases.push_back({"half.h5", half(ReadFile(netcdf4)), "", ""});
+  cases.push_back({"hdf4.hdf", {0x0e, 0x03, 0x13, 0x01, 0x00, 0x00, 0x00, 0x10, 0xff, 0xff, 0xff, 0xff}, "", ""});
+  cases.push_back({"half.grd", half(ReadFile(surfer)), "", ""});
+  cases.push_back({"claims.grd", surfer6, "", ""});
+  cases.push_back({"claims.ers", text(ers), "", ""});
+  cases.push_back({"claims.rst", {1, 2, 3, 4}, "claims.rdc", rdc});
+  cases.push_back({"claims.hf2", lwgis::ClaimingHf2(), "", ""});
+  cases.push_back({"claims.hfz", hfz, "", ""});
+  cases.push_back({"claims.gtx", lwgis::ClaimingGtx(), "", ""});
+  cases.push_back({"half.sigdem", half(ReadFile(sigdem)), "", ""});
+  cases.push_back({"claims.dem", lwgis::ClaimingDem(), "", ""});
+  cases.push_back({"claims.bt", lwgis::ClaimingBt(), "", ""});
+  cases.push_back({"cut-short.tif", lwgis::CutShortGeoTiff(), "", ""});
+  Doc.HeightScale = 0.5f;
+  const std::vector<int16_t> before = Doc.Heights;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_FALSE(c.Bytes.empty());
+    const std::string file = Dir.File(c.Name);
+    WriteFile(file, c.Bytes);
+    if (!c.SideName.empty()) WriteFile(Dir.File(c.SideName), text(c.Side));
+    Dialogs.Messages.clear();
+    Choose(file, 0, 0);
+    Run(&Doc.Table, 0);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error);
+    const std::string& message = Dialogs.Messages[0].Text;
+    EXPECT_TRUE(message == "File type not recognised" || message.find(file) != std::string::npos) << message;
+    EXPECT_EQ(Doc.Heights, before);
+    EXPECT_TRUE(Doc.Log.empty()) << Doc.Log[0];
+    EXPECT_EQ(Doc.HeightScale, 0.5f);
+  }
+  // The process goes on importing.
+  Dialogs.Messages.clear();
+  Choose(MakeRaster(Dir, "after", {"7 8"}, 2, "-ot Int16"), 0, 0);
+  Run(&Doc.Table, 0);
+  EXPECT_TRUE(Dialogs.Messages.empty());
+  EXPECT_EQ(Row(0)[0], 7);
+}

@@ -64,18 +64,24 @@ def heightmap(r):
     return "%dx%d min %d max %d" % (max(width - 2, 0), max(height - 2, 0), low, high)
 
 
-def bitmap(r):
+def bitmap(r, keep=None):
+    """The image record's size as text and its number of colours; keep (a list), when given,
+    receives (width, height, pixels), four bytes a pixel, red first."""
     r.version(0)
     _, width, height, size = r.take("4i")
     if size != width * height * 4:
         raise ValueError("image size %d for %dx%d" % (size, width, height))
     pixels = r.data[r.at:r.at + size]
+    if keep is not None:
+        keep.append((width, height, bytes(pixels)))
     r.skip(size)
     colours = len({pixels[i:i + 4] for i in range(0, size, 4)})
     return "%dx%d" % (width, height), colours
 
 
-def layer(r):
+def layer(r, paints=None):
+    """One layer record as a line; paints (a dict), when given, receives the layer's hand-paint
+    bitmap as (width, height, pixels) under its name."""
     v = r.version(6)
     name = r.text()
     r.take("hh")  # combine mode, height mode
@@ -102,26 +108,35 @@ def layer(r):
         if has_paint not in (0, 1):
             raise ValueError("paint flag %d" % has_paint)
         if has_paint:
-            paint = bitmap(r)[0]
+            kept = []
+            paint = bitmap(r, kept)[0]
+            if paints is not None:
+                paints[name] = kept[0]
     description = r.text() if v >= 6 else "-"
     return "layer %s tile %g scale %g water %g mask %s textures %d paint %s desc %s" % (
         name, tile, scale, water, mask, len(textures), paint, description)
 
 
-def saved_points(r, out):
+def saved_points(r, out, lists=None):
+    """With lists given, each named list is also appended to it as (name, width, height, groups),
+    a group being a list of (x, y) points."""
     r.int32()  # version, not tested by readers
     for _ in range(r.int32()):
         r.version(0)
         groups = []
+        points = []
         for _ in range(r.int32()):
             r.version(0)
             count = r.int32()
-            r.take("%df" % (2 * count))
+            values = r.take("%df" % (2 * count))
             groups.append(str(count))
+            points.append(list(zip(values[0::2], values[1::2])))
         r.version(0)
         name = r.text()
         width, height = r.take("ii")
         out.append("points %s %dx%d groups %s" % (name, width, height, ",".join(groups) or "-"))
+        if lists is not None:
+            lists.append((name, width, height, points))
 
 
 def material_props(r):
@@ -253,7 +268,7 @@ def world(r, out, matrices=None):
         insert(r, r.int32(), 0, out, matrices)
 
 
-def read_body(body, matrices=None):
+def read_body(body, matrices=None, point_lists=None):
     r = Reader(body)
     out = []
     v = r.version(6)
@@ -275,7 +290,7 @@ def read_body(body, matrices=None):
             values = r.take("6fB")
             out.append("viewport %d valid %d pos %s dir %s" % (i, values[6], g(values[0:3]), g(values[3:6])))
     if v >= 3 and r.take("B")[0]:
-        saved_points(r, out)
+        saved_points(r, out, point_lists)
     if v >= 4:
         out.append("edited %d" % r.int32())
     if v >= 5:
@@ -417,6 +432,15 @@ def _heightmap_span(r):
     return width - 2, height - 2, r.at, r.at + width * height * size
 
 
+def layer_paints(path):
+    """The hand-paint bitmaps of a saved project's layers: {name: (width, height, pixels)}."""
+    _, r = _project_body(path)
+    paints = {}
+    for _ in range(r.int32()):
+        layer(r, paints)
+    return paints
+
+
 def heightmap_cells(path):
     """The heightmap block of a saved project file: (width, height, cell bytes)."""
     body, r = _project_body(path)
@@ -459,3 +483,13 @@ def insert_matrices(path):
     matrices = []
     read_body(body, matrices)
     return matrices
+
+
+def point_lists(path):
+    """The named point lists of a saved project file: [(name, width, height, groups)], a group
+    being a list of (x, y) points in the cells of the map the list was recorded on."""
+    data = open(path, "rb").read()
+    body = zlib.decompressobj().decompress(data[57:])
+    lists = []
+    read_body(body, None, lists)
+    return lists

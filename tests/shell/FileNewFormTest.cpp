@@ -241,8 +241,10 @@ TEST_F(FileNewForm, OpensOnTheMapsSizeUnlessTypedSizesAreStored) {
       {2048, 2048, {}, false, 0, 2048, 2048, "1.95312"},
       {300, 200, {{"CustomSizeX", 640}, {"CustomSizeY", 480}}, false, 0, 640, 480, "6.25"},
       {300, 200, {{"CustomSizeY", 90}}, false, 0, 300, 90, "13.3333"},
-      // The stored sizes fill the edits even while the list's size is chosen.
-      {256, 256, {{"CustomSizeX", 640}, {"CustomSizeY", 480}}, true, 3, 640, 480, "6.25"},
+      // The stored sizes fill the edits even while the list's size is chosen; the details tell
+      // of the size shown, the list's.
+      {256, 256, {{"CustomSizeX", 640}, {"CustomSizeY", 480}}, true, 3, 640, 480, "15.625"},
+      {1024, 1024, {{"CustomSizeX", 256}}, true, 5, 256, 1024, "3.90625"},
       // A size outside the edits' range is held inside it.
       {300, 200, {{"CustomSizeX", 3}, {"CustomSizeY", 500000}}, false, 0, 8, 100000, "500"},
       {4, 2, {}, false, 0, 8, 8, "500"},
@@ -347,6 +349,22 @@ TEST_F(FileNewForm, SizeChoiceByMouseAndKeyboard) {
   }
   EXPECT_TRUE(form.UseCustomSize->isChecked());
   EXPECT_TRUE(form.CustomX->Editor()->isEnabled());
+}
+
+TEST_F(FileNewForm, DetailsFollowTheSizeChoice) {
+  // A stored typed size stands in the edits while the list's size is chosen: the pixel width
+  // follows whichever size the chosen way shows.
+  ClearStore();
+  Store({{"CustomSizeX", 1024}, {"CustomSizeY", 1024}});
+  TFileNewSettings s = Record(256, 256);
+  TShownForm shown(s);
+  ASSERT_TRUE(shown.Shown);
+  TFileNewForm& form = shown.Form;
+  EXPECT_EQ(DetailLines(form).at(1), "Pixel width : 15.625 metres");
+  ClickChoice(form.UseCustomSize);
+  EXPECT_EQ(DetailLines(form).at(1), "Pixel width : 3.90625 metres");
+  ClickChoice(form.UsePredefined);
+  EXPECT_EQ(DetailLines(form).at(1), "Pixel width : 15.625 metres");
 }
 
 TEST_F(FileNewForm, AspectLockKeepsTheOpeningRatio) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "foundation/Progress.h"
 #include "foundation/heightmap/TileHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "support/TestSupport.h"
@@ -129,7 +131,18 @@ TEST(AlphaMapExport, PlainWeightsOneTileAndOwnFileNames) {
   o.BaseName = "b";
   o.UseLightColour = false;
   o.ExportTextures = false;
-  ASSERT_TRUE(ExportAlphaMaps(layers, texture, nullptr, o));
+  // The bar only moves forward, through each map's rows, and ends full.
+  struct TRecord : TProgress {
+    std::vector<double> At;
+    bool Step(int64_t count, int64_t maximum) override {
+      At.push_back(maximum > 0 ? double(count) / double(maximum) : 1.0);
+      return true;
+    }
+  } progress;
+  ASSERT_TRUE(ExportAlphaMaps(layers, texture, nullptr, o, &progress));
+  ASSERT_GT(progress.At.size(), 8u);  // 32 rows a map, a step every 8 rows, two maps
+  EXPECT_TRUE(std::is_sorted(progress.At.begin(), progress.At.end()));
+  EXPECT_DOUBLE_EQ(progress.At.back(), 1.0);
   EXPECT_FALSE(std::filesystem::exists(o.Folder + "b_Lightmap.tga"));
   EXPECT_FALSE(std::filesystem::exists(o.Folder + "b_texture_1.bmp"));
   EXPECT_EQ(Pixels(o.Folder + "b_Weight_1.tga", "1,1 63,1"), "64 32 32\n255 255 255 255\n0 0 0 0\n");

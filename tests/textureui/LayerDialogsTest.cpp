@@ -96,6 +96,20 @@ TEST(HeightMapLayerEditForm, OkWritesTheDialogsValuesIntoTheLayer) {
   EXPECT_EQ(dialogs.ColourStarts.back(), 0x204060u);
 }
 
+// The mask's picture keeps the map's proportions: a long mask is drawn long.
+TEST(HeightMapLayerEditForm, TheMaskPictureKeepsTheMapsProportions) {
+  TScopedScriptedDialogs dialogs;
+  auto layer = MaskLayer(300, 129);
+  THeightMapLayerEditForm dialog(nullptr, true, "repo/");
+  dialog.SetLayer(layer.get());
+  dialog.resize(400, 600);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const QRect shown = dialog.MaskImage->PictureRect();
+  ASSERT_GT(shown.height(), 0);
+  EXPECT_NEAR(double(shown.width()) / shown.height(), 300.0 / 129.0, 0.05);
+}
+
 TEST(HeightMapLayerEditForm, WithoutAMaskOkDoesNothingAndCancelNeverWrites) {
   TScopedScriptedDialogs dialogs;
   THeightMapLayer layer;

@@ -21,6 +21,11 @@
 #include <vector>
 
 #include "components/NumberEdit.h"
+#include "engine/KorTerrain.h"
+#include "engine/World.h"
+#include "engine/WorldCanvas.h"
+#include "engine/views/WorldCanvasComponent.h"
+#include "engine/views/WorldPreviewForm.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
@@ -32,6 +37,7 @@
 #include "texture/TextureLayer.h"
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/HeightMapLayerEditForm.h"
+#include "texture/ui/LayerPreviewForm.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 
 namespace {
@@ -412,11 +418,18 @@ TEST_F(GeneratorWindow, MasksAreNamedUniquelyAndDeletedOnlyAboveTheBase) {
     mask.RecalcMinMax();
     return true;
   };
+  // The base layer's scales and water height, not a new layer's defaults.
+  Project.Record.TileSize = 1500;
+  Project.Record.HeightScale = 0.3f;
+  Project.Record.WaterHeight = 42;
   Form->LoadEditorSettings(&Project.Record);
   ASSERT_TRUE(Form->CreateMaskButton->isEnabled());
   Click(Form->CreateMaskButton);
   Click(Form->CreateMaskButton);
   ASSERT_EQ(Form->Layers().Count(), 3);
+  const THeightMapLayer& made = *Form->Layers().GetLayer(1);
+  EXPECT_EQ((std::vector<float>{made.TileSize, made.HeightScale, made.WaterHeight}),
+            (std::vector<float>{1500, 0.3f, 42}));
   EXPECT_EQ(Form->Layers().GetLayer(1)->Name, TSimpleString("Mask"));
   EXPECT_EQ(Form->Layers().GetLayer(2)->Name, TSimpleString("Mask_1"));
   EXPECT_EQ(Form->HeightMapsTreeView->currentItem()->text(0), "Mask_1");
@@ -530,6 +543,22 @@ TEST_F(GeneratorWindow, TextureLayerTreeStatesAndDelete) {
   EXPECT_EQ(Form->Layers().GetLayer(0)->TextureLayers.GetLayer(0)->Name, TSimpleString("High"));
   EXPECT_EQ(tree->topLevelItemCount(), 1);
   EXPECT_FALSE(Form->Layers().GetLayer(0)->TextureUpToDate);
+
+  // Nothing selected: the range dials of the layer shown before are cleared.
+  auto white = [this] {
+    const TDibBitmap& dials = Form->LayerParamsImage->Picture();
+    const int step = dials.PixelFormat() == TPixelFormat::pf32Bit ? 4 : 3;
+    for (int32_t y = 0; y < dials.Height(); ++y)
+      for (int32_t x = 0; x < dials.Width() * step; ++x)
+        if (dials.ScanLine(y)[x] != 255) return false;
+    return dials.Width() > 0;
+  };
+  tree->setCurrentItem(tree->topLevelItem(0));
+  tree->topLevelItem(0)->setSelected(true);
+  ASSERT_FALSE(white()) << "the selected layer's ranges are drawn";
+  tree->clearSelection();
+  tree->setCurrentItem(nullptr);
+  EXPECT_TRUE(white());
   Form->hide();
 }
 
@@ -596,6 +625,64 @@ TEST_F(GeneratorWindow, ThreeDViewShowsThePreviewWindow) {
   Click(Form->View3DButton);
   // (The preview window's class reports its base's name.)
   EXPECT_EQ(Dialogs.ModalWindows.size(), 2u);
+}
+
+// The ground a 3D preview window draws: its terrain's map's size, width in the world and height
+// scale.
+std::string GroundOf(QObject& window) {
+  auto& preview = static_cast<TWorldPreviewForm&>(window);
+  auto* terrain = dynamic_cast<TKorTerrain*>(preview.GetComponent()->GetCanvas().GetWorld()->GetTerrain());
+  const TTerrainHeightMap* map = terrain ? terrain->GetHeightMap() : nullptr;
+  if (!map) return "none";
+  return std::to_string(map->GetWidth()) + "x" + std::to_string(map->GetHeight()) + " over " +
+         std::to_string(int(map->WorldWidth)) + " m, " + std::to_string(map->HeightScale) + " m a unit";
+}
+
+// "3D View..." draws the overall texture on the base layer's whole map, and the layer Preview's
+// "3d View..." its picture on that layer's whole map, whatever map the editor shows (another
+// layer's, or a window of one).
+TEST_F(GeneratorWindow, ThreeDViewsDrawTheirLayersWholeMap) {
+  TTerrainHeightMap live(16, 16);
+  Project.Record.HeightMap = &live;
+  Project.Base().SetTileSize(1000);
+  Project.Base().SetHeightScale(0.5f);
+  auto* mask = new THeightMapLayer;
+  mask->Name = "Mask";
+  mask->SetTileSize(2000);
+  mask->SetHeightScale(0.25f);
+  TTileHeightMap long_(40, 20);
+  long_.SetValue(3, 3, 100);
+  long_.RecalcMinMax();
+  mask->SetMask(long_);
+  mask->TextureLayers.AddSorted(SolidLayer("Rock", 0, 1, Red));
+  Project.Record.Layers.Add(mask);
+  Project.Record.EditedLayerIndex = 1;
+  Project.Record.TileSize = 2000;
+  Project.Record.HeightScale = 0.25f;
+  Form->LoadEditorSettings(&Project.Record);
+
+  std::vector<std::string> grounds;
+  const auto seeGround = [&](QObject& window) {
+    grounds.push_back(GroundOf(window));
+    return TModalResult::Cancel;
+  };
+  Dialogs.ModalAnswers.push_back(seeGround);
+  Click(Form->GenerateButton);
+  Click(Form->View3DButton);
+
+  Form->HeightMapsTreeView->setCurrentItem(Form->HeightMapsTreeView->topLevelItem(1));
+  ASSERT_EQ(Form->TexLayerView->topLevelItemCount(), 1);
+  Form->TexLayerView->topLevelItem(0)->setSelected(true);
+  Dialogs.ModalAnswers.push_back([&](QObject& window) {
+    auto& preview = static_cast<TLayerPreviewForm&>(window);
+    preview.Timer1Timer();
+    Dialogs.ModalAnswers.push_front(seeGround);
+    QTest::mouseClick(preview.View3DButton, Qt::LeftButton);
+    return TModalResult::Cancel;
+  });
+  Click(Form->PreviewLayerButton);
+  EXPECT_EQ(grounds, (std::vector<std::string>{"65x65 over 1000 m, " + std::to_string(0.5f) + " m a unit",
+                                               "40x20 over 2000 m, " + std::to_string(0.25f) + " m a unit"}));
 }
 
 // "Options..." opens the layer dialog on the selected layer; Ok renames its node.

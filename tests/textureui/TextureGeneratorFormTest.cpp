@@ -173,6 +173,37 @@ TEST_F(TextureGeneratorForm, ColourStopsMoveChangeAndDelete) {
   EXPECT_EQ(Form->ColourMapList->currentRow(), 0);
 }
 
+// Each stop is drawn as a swatch inset 8 pixels at the sides and 3 at top and bottom, outlined in
+// black, on its row: a near-white stop shows on a white row, and the selected row's own colour (the
+// selection) shows around its swatch, unlike an unselected row's.
+TEST_F(TextureGeneratorForm, ColourStopsAreInsetOutlinedSwatchesWithTheSelectionAround) {
+  AddStop(0xFEFEFE);  // "Snow"
+  AddStop(0x2040A0);
+  Form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  Form->PageControl->setCurrentWidget(Form->ColourMapList->parentWidget());
+  Form->ColourMapList->setCurrentRow(1);
+  QTest::qWait(10);
+  const QImage shot = Form->ColourMapList->viewport()->grab().toImage();
+  const auto at = [&](QPoint p) { return QColor(shot.pixel(p)).rgb() & 0xFFFFFF; };
+  QRgb margin[2] = {};
+  for (int row : {0, 1}) {
+    SCOPED_TRACE(row);
+    const QRect r = Form->ColourMapList->visualItemRect(Form->ColourMapList->item(row));
+    const QRect swatch(r.left() + 8, r.top() + 3, r.width() - 16, r.height() - 6);
+    const QRgb fill = row == 0 ? 0xFEFEFEu : 0xA04020u;  // the stored colours are red in the low byte
+    EXPECT_EQ(at(swatch.center()), fill);
+    for (QPoint corner : {swatch.topLeft(), swatch.topRight(), swatch.bottomLeft(), swatch.bottomRight()})
+      EXPECT_EQ(at(corner), 0x000000u) << corner.x() << "," << corner.y();
+    EXPECT_EQ(at(swatch.topLeft() + QPoint(1, 1)), fill);
+    margin[row] = at(QPoint(r.left() + 3, r.center().y()));
+    EXPECT_NE(margin[row], 0x000000u);
+    EXPECT_NE(margin[row], fill);
+  }
+  EXPECT_NE(margin[0], margin[1]) << "the selected row is not marked";
+  EXPECT_EQ(margin[1], Form->ColourMapList->palette().color(QPalette::Highlight).rgb() & 0xFFFFFF);
+}
+
 // A seed of seven or more digits comes back as itself when its preset is shown again, not in
 // exponent form (which the seed field would read as 0).
 TEST_F(TextureGeneratorForm, ALongSeedReadsBackAsItself) {

@@ -347,6 +347,17 @@ TEST(BitmapViewer, KeptFittedFollowsItsSizeAndThePictureUntilZoomedOrPanned) {
   EXPECT_EQ(At(shown, 16, 15), 0u);
   EXPECT_EQ(At(shown, 20, 0), PictureWord(5, 0));
 
+  // A plain fit (Home, New, Open in the editor) keeps the view fitted in the same way: a bar
+  // docking above it makes it shorter, and the whole picture stays in view.
+  f.Viewer->ZoomToFit();
+  EXPECT_TRUE(f.Viewer->KeptFitted());
+  f.Viewer->resize(40, 15);
+  (void)Shown(*f.Viewer);
+  f.Viewer->GetOffset(ox, oy);
+  EXPECT_DOUBLE_EQ(f.Viewer->GetScale(), 0.25);
+  EXPECT_DOUBLE_EQ(ox, -18.75);
+  f.Viewer->resize(40, 30);
+
   // Zoomed by the person: the view stays as they left it, whatever happens to the size.
   for (const bool pan : {false, true}) {
     SCOPED_TRACE(pan ? "panned" : "zoomed");

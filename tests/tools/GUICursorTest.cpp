@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <functional>
 #include <vector>
 
 #include "viewers/GUICursor.h"
@@ -26,11 +27,12 @@ TPixelSet RingAt(int width, int height, double radius, int x, int y) {
 
 TEST(GUICursor, CircleIsAnExclusiveOrRingThatErasesWithoutTrace) {
   TViewerFixture f;
+  f.Viewer->SetScale(2, true);
   const QImage plain = Shown(*f.Viewer);
   TCircleCursor cursor(f.Viewer->GetCanvas());
   cursor.SetRadius(2.5);
-  cursor.SetScale(2);  // r = 5 pixels
-  f.Viewer->SetGUICursor(&cursor);
+  f.Viewer->SetGUICursor(&cursor);  // drawn at the view's scale: r = 5 pixels
+  EXPECT_EQ(cursor.GetScale(), 2.0);
   cursor.MoveTo(20, 15);
   QImage shown = Shown(*f.Viewer);
   const TPixelSet ring = Differences(shown, plain);
@@ -129,6 +131,45 @@ TEST(GUICursor, RadiusAndScaleRedrawOnlyWhenTheyChange) {
   loose.MoveTo(7, 8);
   EXPECT_EQ(loose.GetLastX(), 7);
   EXPECT_EQ(loose.GetLastY(), 8);
+}
+
+TEST(GUICursor, CircleTakesEveryZoomOfItsViewAtOnce) {
+  // The brush circle stands still at (20, 15) while the view is zoomed by each way a zoom comes;
+  // the picture shown right after the zoom already has the ring at the new scale, before any
+  // mouse move.
+  struct TCase {
+    const char* Name;
+    std::function<void(TBitmapViewer&)> Zoom;
+  };
+  const TCase cases[] = {
+      {"zoom in about a point (Page Up, wheel)", [](TBitmapViewer& v) { v.ZoomAt(20, 15, 2.0); }},
+      {"fit (Home, New, Open, windowed editing)", [](TBitmapViewer& v) { v.ZoomToFit(); }},
+      {"scale set", [](TBitmapViewer& v) { v.SetScale(3.0, true); }},
+      {"fitted view resized (a bar docking above it)",
+       [](TBitmapViewer& v) {
+         v.ZoomToFit();
+         v.resize(40, 22);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TViewerFixture f;
+    f.Viewer->SetScale(1.5, true);
+    TCircleCursor cursor(f.Viewer->GetCanvas());
+    cursor.SetRadius(2);
+    f.Viewer->SetGUICursor(&cursor);
+    cursor.MoveTo(20, 15);
+    (void)Shown(*f.Viewer);
+    c.Zoom(*f.Viewer);
+    const QImage shown = Shown(*f.Viewer);
+    const double scale = f.Viewer->GetScale();
+    EXPECT_NE(scale, 1.5);
+    EXPECT_EQ(cursor.GetScale(), scale);
+    // Against the same picture without the cursor: only the ring of the new size differs.
+    f.Viewer->SetGUICursor(nullptr);
+    const QImage plain = Shown(*f.Viewer);
+    EXPECT_EQ(Differences(shown, plain), RingAt(shown.width(), shown.height(), 2 * scale, 20, 15));
+  }
 }
 
 TEST(GUICursor, SettingTheSameCursorAgainDoesNotRepaint) {

@@ -512,7 +512,9 @@ TEST_F(ObjectUndo, ClearingEveryInsertGivesThemBackBehindWhatCameMeanwhileAndFre
   EXPECT_TRUE(clear->Owns());
   EXPECT_EQ(W.Terrain->FindInsert(TSimpleString("Rock"), nullptr), nullptr);
   // Something joins the terrain outside the history (as an import does), under a name of the
-  // cleared ones, then the clear is undone: the cleared inserts come back ahead of it.
+  // cleared ones, then the clear is undone: the cleared inserts come back ahead of it, and the one
+  // whose name was taken meanwhile takes a free one, as an imported insert does: no two share a
+  // name, so a saved project's inserts find the same objects again.
   auto* late = Mesh("Rock", Post, 50, Placement(5, 0, 5));
   W.World.MakeUniqueInsertName(late);
   EXPECT_EQ(late->GetName(), "Rock");
@@ -525,11 +527,15 @@ TEST_F(ObjectUndo, ClearingEveryInsertGivesThemBackBehindWhatCameMeanwhileAndFre
   EXPECT_EQ(now.Spheres.back(), "ok");
   now.List.pop_back();
   now.Spheres.pop_back();
-  EXPECT_EQ(now.List, before.List);
+  std::vector<std::string> renamed = before.List;
+  renamed.front() = "Rock_1";
+  EXPECT_EQ(now.List, renamed);
   EXPECT_EQ(now.Spheres, before.Spheres) << "each in the terrain's tree again";
-  EXPECT_EQ(W.Terrain->FindInsert(TSimpleString("Rock"), nullptr), Rock) << "the earlier of the two";
+  EXPECT_EQ(W.Terrain->FindInsert(TSimpleString("Rock"), nullptr), late) << "the name stays with the one that took it";
+  EXPECT_EQ(W.Terrain->FindInsert(TSimpleString("Rock_1"), nullptr), Rock);
   W.Terrain->RemoveInsert(late, true);
-  EXPECT_EQ(Capture(W), before);
+  Rock->SetName(TSimpleString("Rock"));
+  EXPECT_EQ(Capture(W), before) << "apart from the name, everything as it was";
 
   // Applied when it goes, the step frees every insert it took out exactly once.
   clear->Redo();

@@ -1,14 +1,17 @@
 // Small windows each made to break one rule of the window check (and one that breaks none), shown
 // with the program's window description on, so that the check can be seen to fail on each.
 // Usage: window_check_fixture (LANDWEAVER_WIDGET_GEOMETRY names the description file).
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ui/Application.h"
@@ -29,6 +32,28 @@ QLabel* Label(QWidget* parent, const char* name, const char* text, int x, int y)
   return label;
 }
 
+// An "Ok" and a "Cancel" on a bottom panel, their gap's middle `offset` pixels from the panel's.
+void ButtonPair(QWidget* window, int offset) {
+  auto* panel = new QWidget(window);
+  panel->setObjectName("Panel");
+  panel->setGeometry(0, 84, 240, 36);
+  auto* ok = new QPushButton(QStringLiteral("Ok"), panel);
+  ok->setObjectName("OkButton");
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), panel);
+  cancel->setObjectName("CancelButton");
+  ok->setGeometry(120 + offset - 4 - 75, 6, 75, 25);
+  cancel->setGeometry(120 + offset + 4, 6, 75, 25);
+}
+
+QComboBox* Combo(QWidget* parent, const char* current, int width) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName("FileType");
+  combo->addItems({QStringLiteral("JPEG"), QString::fromLatin1(current)});
+  combo->setCurrentIndex(1);
+  combo->setGeometry(8, 50, width, 22);
+  return combo;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,6 +69,34 @@ int main(int argc, char** argv) {
   auto* field = new QLineEdit(box);
   field->setObjectName("Field");
   field->setGeometry(120, 24, 100, 22);
+  // A list and a field with room for what they show, and a button pair either side of the middle
+  // (a little off, as halves are truncated).
+  windows.push_back(Window("sound controls"));
+  Combo(windows.back().get(), "Windows Bitmap( *.bmp)", 224);
+  auto* folder = new QLineEdit(QStringLiteral("/tmp/out"), windows.back().get());
+  folder->setObjectName("Folder");
+  folder->setGeometry(8, 8, 224, 22);
+  ButtonPair(windows.back().get(), 1);
+  // Ok centred in a row of three is no pair.
+  windows.push_back(Window("row of three"));
+  QWidget* row = windows.back().get();
+  for (auto [caption, left] : {std::pair{"Create", 12}, std::pair{"Ok", 82}, std::pair{"Cancel", 152}}) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), row);
+    b->setObjectName(QString::fromLatin1(caption));
+    b->setGeometry(left, 80, 70 - 8, 25);
+  }
+
+  // A list too narrow for the text it shows.
+  windows.push_back(Window("narrow combo"));
+  Combo(windows.back().get(), "Windows Bitmap( *.bmp)", 90);
+  // A field that shows only the end of the path it holds.
+  windows.push_back(Window("narrow field"));
+  auto* path = new QLineEdit(QStringLiteral("/home/someone/projects/terrain/export/meshes"), windows.back().get());
+  path->setObjectName("Folder");
+  path->setGeometry(8, 8, 120, 22);
+  // Ok and Cancel 20 pixels left of the panel's middle.
+  windows.push_back(Window("pair off centre"));
+  ButtonPair(windows.back().get(), -20);
 
   // A caption whose rectangle runs under the field beside it.
   windows.push_back(Window("overlap"));
@@ -69,9 +122,11 @@ int main(int argc, char** argv) {
   titled->setGeometry(4, 4, QFontMetrics(small).horizontalAdvance(titled->title()) + 12, 60);
 
   int x = 0;
+  int y = 0;
   for (auto& w : windows) {
-    w->move(x, 0);
+    w->move(x, y);
     x += 260;
+    if (x > 1000) x = 0, y += 160;
     w->show();
   }
   // The description is written a moment after the windows show.

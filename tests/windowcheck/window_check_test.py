@@ -15,6 +15,11 @@ FIXTURE = sys.argv.pop(1) if len(sys.argv) > 1 else None
 # Each window's title and the words every one of its faults holds (none: it must show no fault).
 CASES = [
     ("sound", []),
+    ("sound controls", []),
+    ("row of three", []),
+    ("narrow combo", ["QComboBox FileType \"Windows Bitmap( *.bmp)\" is 90x22, its text needs "]),
+    ("narrow field", ["QLineEdit Folder \"/home/someone/projects/terrain/export/meshes\" is 120x22, its text needs "]),
+    ("pair off centre", ["QPushButton OkButton \"Ok\"", "QPushButton CancelButton \"Cancel\"", "-20 px off the middle"]),
     ("overlap", ["QLabel Caption \"Number in X Axis:\" at [8, ", "overlaps QLineEdit Field"]),
     ("bold caption", ["QLabel Caption \"Number in X Axis:\" is ", "its caption needs", " bold"]),
     ("group title", ["QGroupBox Titled \"A Rather Long Group Title\" is ", "its caption needs"]),

@@ -206,6 +206,9 @@ TAutoTerrainForm::TAutoTerrainForm(QWidget* owner, TNoiseToHeightmap* tool, TTex
   OkButton->setObjectName("OkButton");
   CancelButton = new QPushButton(QStringLiteral("Cancel"), BottomPanel);
   CancelButton->setObjectName("CancelButton");
+  // The buttons stand outside any layout: each takes its own size now, so that the first placing
+  // centres the pair by the widths they show with, not by an unshown button's default width.
+  for (QPushButton* b : {UpdatePreview, OkButton, CancelButton}) b->resize(b->sizeHint());
   BottomPanel->setMinimumHeight(40);
   BottomPanel->installEventFilter(this);
 

@@ -42,6 +42,8 @@ THeightMapLayerEditForm::THeightMapLayerEditForm(QWidget* owner, bool embed, con
   MaskImage = new TBitmapImage(this);
   MaskImage->setObjectName("MaskImage");
   MaskImage->setMinimumSize(128, 128);
+  // A long map's picture stays long.
+  MaskImage->SetKeepProportions(true);
   outer->addWidget(MaskImage, 1);
   auto* saves = new QHBoxLayout;
   SaveAsBitmapButton = new QPushButton(QStringLiteral("Save as Bitmap"), this);

@@ -92,7 +92,12 @@ void TLayerPreviewForm::StopButtonClick() {
 }
 
 void TLayerPreviewForm::Button3DViewClick() {
-  if (!FDone || !FLayer || !FHeightMap) return;
+  if (!FDone || !FLayer) return;
+  // The picture is built from the layer's mask: it lies on that map, whole. The heightmap given
+  // serves a layer without mask cells.
+  const std::unique_ptr<TTerrainHeightMap> ground = FLayer->MakeGroundMap();
+  TTerrainHeightMap* map = ground ? ground.get() : FHeightMap;
+  if (!map) return;
   TBitmap32 texture;
   if (PreviewImage->Picture().Width() > 0 && PreviewImage->Picture().Height() > 0)
     texture.AssignFromBitmap(PreviewImage->Picture());
@@ -105,7 +110,7 @@ void TLayerPreviewForm::Button3DViewClick() {
   world->SetTerrain(std::move(owned));
   terrain->LoadDefaultTextures();
   terrain->SetWaterHeight(FLayer->WaterHeight);
-  terrain->SetHeightMap(FHeightMap, &texture);
+  terrain->SetHeightMap(map, &texture);
   terrain->SetDrawMode(3);
   terrain->SetWaterHeight(FLayer->WaterHeight);
   terrain->SetSize(FLayer->TileSize);

@@ -18,7 +18,9 @@ class TTextureLayer;
 class TLayerPreviewForm : public TTextureBasicForm {
   Q_OBJECT
 public:
-  // The base layer is not needed by the build; everything handed in belongs to the caller.
+  // The base layer is not needed by the build; everything handed in belongs to the caller. "3d
+  // View..." draws the picture on the layer's own whole mask; the heightmap (may be null) serves
+  // only a layer without mask cells.
   TLayerPreviewForm(QWidget* owner, THeightMapEditorSettings* settings, THeightMapLayer* baseLayer,
                     THeightMapLayer* layer, TTerrainHeightMap* heightMap, std::vector<TTextureLayer*> layers);
   int ShowModal();

@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
@@ -63,6 +65,8 @@ TPresetTextureSettingsForm::TPresetTextureSettingsForm(QWidget* owner, bool choo
   TextureLayerPreview = new TBitmapImage(this);
   TextureLayerPreview->setObjectName("TextureLayerPreview");
   TextureLayerPreview->setFixedSize(PreviewSize, PreviewSize);
+  // The picture has the map's proportions: a long map is shown long, not squashed square.
+  TextureLayerPreview->SetKeepProportions(true);
   side->addWidget(TextureLayerPreview);
   side->addStretch(1);
   body->addLayout(side);
@@ -221,9 +225,13 @@ void TPresetTextureSettingsForm::RenderPreview() {
   if (!preset || !Preview->isChecked() || !FHeightMap) return;
   TextureLayerPreview->show();
   TDibBitmap& picture = TextureLayerPreview->Picture();
-  picture = TDibBitmap(PreviewSize, PreviewSize, TPixelFormat::pf24Bit);
+  // The longer side of the map takes the preview's size.
+  const int64_t mw = std::max(FHeightMap->GetWidth(), 1), mh = std::max(FHeightMap->GetHeight(), 1);
+  const int32_t w = mw >= mh ? PreviewSize : std::max<int32_t>(1, int32_t((PreviewSize * mw + mh / 2) / mh));
+  const int32_t h = mh >= mw ? PreviewSize : std::max<int32_t>(1, int32_t((PreviewSize * mh + mw / 2) / mw));
+  picture = TDibBitmap(w, h, TPixelFormat::pf24Bit);
   TBitmap32 work;
-  work.SetSize(PreviewSize, PreviewSize);
+  work.SetSize(w, h);
   LendHeightMap(*preset);
   const bool show = true;
   preset->GenerateTexture(work, &picture, show);

@@ -359,18 +359,17 @@ void TTerrainTextureGeneratorForm::LoadEditorSettings(THeightMapEditorSettings* 
     FProjectOrder.push_back(settings->Layers.GetLayer(i));
     if (i < FLayers.Count()) FOrigins.push_back({FLayers.GetLayer(i), settings->Layers.GetLayer(i)});
   }
-  if (!FHeightMap) FHeightMap = std::make_unique<TTerrainHeightMap>();
-  if (settings->HeightMap) FHeightMap->Assign(*settings->HeightMap);
   if (FLayers.Count() == 0) {
     FCurrent = FLayers.Add(new THeightMapLayer);
   } else {
     for (int32_t i = 0; i < FLayers.Count(); ++i) FLayers.GetLayer(i)->TextureUpToDate = false;
   }
-  // The record's height scale and water height are those of the layer the editor has current
-  // (they may be newer than that layer's own copy); every other layer keeps its own.
+  // The record's scales and water height are those of the layer the editor has current (they may
+  // be newer than that layer's own copy); every other layer keeps its own.
   const int32_t edited = settings->EditedLayerIndex;
   THeightMapLayer* recordLayer = FLayers.GetLayer(edited >= 0 && edited < FLayers.Count() ? edited : 0);
   recordLayer->SetHeightScale(settings->HeightScale);
+  recordLayer->SetTileSize(settings->TileSize);
   recordLayer->SetWaterHeight(settings->WaterHeight);
   FRecordLayer = recordLayer;
   FCurrent = nullptr;
@@ -636,6 +635,10 @@ void TTerrainTextureGeneratorForm::CreateMaskClick() {
   const float water = base->MetresPerUnit != 0 ? base->WaterHeight / base->MetresPerUnit : base->WaterHeight;
   if (!MaskEditor(this, water, FSettings ? FSettings->PointGroups : nullptr, mask, *base->Mask)) return;
   auto* layer = new THeightMapLayer;
+  // Drawn on the base layer's ground: the new layer covers it at its scales, with its water.
+  layer->SetHeightScale(base->HeightScale);
+  layer->SetTileSize(base->TileSize);
+  layer->SetWaterHeight(base->WaterHeight);
   layer->SetMask(mask);
   layer->Name = "Mask";
   FLayers.Add(layer);

@@ -259,7 +259,6 @@ private:
   THeightMapLayerList FLayers;
   THeightMapLayer* FCurrent = nullptr;
   std::unique_ptr<TBitmap32> FLightMap, FShadowMap;
-  std::unique_ptr<TTerrainHeightMap> FHeightMap;
   bool FShowProgress = true;
   THeightMapEditorSettings* FSettings = nullptr;
   // The copy of the layer the editor has current: the record's scales are that layer's.

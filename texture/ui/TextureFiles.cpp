@@ -1,6 +1,6 @@
 // What the texture generator window moves in and out: the texture layers of a heightmap layer as a
 // ".kts" file, the overall or the layer's texture as a 24-bit bitmap, the alpha light-map export
-// and the 3D view of the heightmap with the overall texture.
+// and the 3D view of the base layer's map with the overall texture.
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
@@ -15,6 +15,7 @@
 #include "foundation/Paths.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
+#include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "project/HeightMapEditorSettings.h"
 #include "texture/ui/AlphaLightMapExportForm.h"
@@ -24,6 +25,7 @@
 #include "texture/TextureStreamer.h"
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
+#include "ui/ProgressForm.h"
 
 namespace {
 
@@ -83,7 +85,7 @@ void TTerrainTextureGeneratorForm::SaveDibAsBitmap(const TDibBitmap& picture) {
   if (!file) return;
   TTextureStreamer streamer;
   streamer.SetFromBitmap(picture);
-  streamer.SaveToFiles(file->c_str(), nullptr);
+  if (!streamer.SaveToFiles(file->c_str(), nullptr)) SayPictureNotWritten(*file);
 }
 
 void TTerrainTextureGeneratorForm::SaveTextureBtnClick() {
@@ -144,28 +146,42 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
   }
   bool written = false;
   {
+    // Seconds of work at large sizes: a bar shows how far it is, and a message says when it is
+    // done, as the other exports do.
     TWaitCursor wait;
-    written = ExportAlphaMaps(FLayers, texture, intensity.get(), options);
+    TProgressForm progress(this);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.ShowAbort(false);
+    progress.show();
+    written = ExportAlphaMaps(FLayers, texture, intensity.get(), options, &progress);
   }
-  if (!written) MessageDlg("The alpha maps could not be written to " + directory, TMsgDlgType::Error, mbOK);
+  if (!written) {
+    MessageDlg("The alpha maps could not be written to " + directory, TMsgDlgType::Error, mbOK);
+    return;
+  }
+  MessageDlg("Export completed.", TMsgDlgType::Information, mbOK);
 }
 
 void TTerrainTextureGeneratorForm::Button3DViewClick() {
-  if (FBusy || FLayers.Count() == 0 || !FHeightMap) return;
-  // The texture outlives the world, whose terrain draws it.
+  if (FBusy || FLayers.Count() == 0) return;
+  // The overall texture lies on the base layer's whole map, whichever layer the editor has
+  // current and whatever window of it it edits. The map and the texture outlive the world, whose
+  // terrain draws them.
+  const THeightMapLayer& base = *FLayers.GetLayer(0);
+  const std::unique_ptr<TTerrainHeightMap> ground = base.MakeGroundMap();
+  if (!ground) return;
   TBitmap32 texture;
   texture.AssignFromBitmap(OverallImage->Picture());
   auto world = std::make_unique<TWorld>();
   world->SetBasePath(TSimpleString((ProgramFolder() + "/").c_str()));
   world->Reset();
   if (!world->GetTerrain()) return;
-  const THeightMapLayer& base = *FLayers.GetLayer(0);
   auto owned = std::make_unique<TKorTerrain>(world.get());
   TKorTerrain* terrain = owned.get();
   world->SetTerrain(std::move(owned));
   terrain->LoadDefaultTextures();
   terrain->SetWaterHeight(base.WaterHeight);
-  terrain->SetHeightMap(FHeightMap.get(), &texture);
+  terrain->SetHeightMap(ground.get(), &texture);
   terrain->SetDrawMode(3);
   terrain->SetWaterHeight(base.WaterHeight);
   terrain->SetSize(base.TileSize);

@@ -255,6 +255,8 @@ void TTerrainTextureGeneratorForm::OverallTextureGenerateClick() {
     TWindowProgress progress(*this, false);
     // Maps of a stopped pass are only partly filled: they are not kept.
     complete = base.GenerateLightMap(*light, *shadow, &LayerImage->Picture(), FShowProgress, &progress);
+    // The reports repaint at most every RepaintInterval: the rows drawn after the last one show now.
+    LayerImage->update();
     if (complete) {
       FLightMap = std::move(light);
       FShadowMap = std::move(shadow);

@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -42,6 +43,29 @@
 namespace {
 
 QColor ToQColor(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+// The role that holds a colour stop's colour in its row of the list.
+constexpr int StopColourRole = Qt::UserRole + 1;
+
+// A colour stop's row: the row as the list draws it (the selected one in the selection colour), and
+// on it a swatch of the stop's colour inset 8 pixels at the sides and 3 at top and bottom, outlined
+// in black, so a near-white stop still shows on a white row and the selection shows around it.
+class TColourStopDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    const QRect row = option.rect;
+    const QRect swatch(row.left() + 8, row.top() + 3, row.width() - 16, row.height() - 6);
+    if (swatch.width() <= 0 || swatch.height() <= 0) return;
+    painter->save();
+    painter->fillRect(swatch, index.data(StopColourRole).value<QColor>());
+    painter->setPen(QPen(Qt::black, 0));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(swatch.adjusted(0, 0, -1, -1));
+    painter->restore();
+  }
+};
 
 // A grid[x][y] view of the column-major noise field.
 struct TFieldColumns {
@@ -185,6 +209,7 @@ TTextureGeneratorForm::TTextureGeneratorForm(QWidget* owner)
   auto* cl = new QHBoxLayout(coloursPage);
   ColourMapList = new QListWidget(coloursPage);
   ColourMapList->setObjectName("ColourMapList");
+  ColourMapList->setItemDelegate(new TColourStopDelegate(ColourMapList));
   cl->addWidget(ColourMapList, 1);
   auto* cb = new QVBoxLayout;
   AddColourButton = new QPushButton(QStringLiteral("Add"), coloursPage);
@@ -531,7 +556,7 @@ void TTextureGeneratorForm::FillColourList(TColourMapCell* cell) {
   for (int32_t i = 0; i < stops.Count(); ++i) {
     auto* item = new QListWidgetItem(ColourMapList);
     item->setData(Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(stops[i])));
-    item->setBackground(ToQColor(stops[i]->Colour));
+    item->setData(StopColourRole, ToQColor(stops[i]->Colour));
     item->setSizeHint(QSize(250, 20));
     if (!selected || stops[i] == cell) selected = item;
   }

@@ -218,6 +218,8 @@ void TTerrainTextureGeneratorForm::TexLayerViewChange() {
     ChangeLayerButton->setEnabled(false);
     TexturePreviewImage->Picture().SetSize(0, 0);
     TexturePreviewImage->update();
+    // No layer, no ranges: the dials of the layer shown before go too.
+    DrawLayerParams(nullptr);
   }
   DeleteLayerButton->setEnabled(!selected.isEmpty() && !FBusy);
   AddLayerButton->setEnabled(FCurrent && !FBusy);
@@ -310,6 +312,6 @@ void TTerrainTextureGeneratorForm::TextureLayerPreviewButtonClick() {
   for (QTreeWidgetItem* node : order)
     if (node->isSelected() && LayerOf(node)->Texture) layers.push_back(LayerOf(node));
   if (layers.empty()) return;
-  TLayerPreviewForm preview(this, FSettings, FLayers.GetLayer(0), FCurrent, FHeightMap.get(), layers);
+  TLayerPreviewForm preview(this, FSettings, FLayers.GetLayer(0), FCurrent, nullptr, layers);
   preview.ShowModal();
 }

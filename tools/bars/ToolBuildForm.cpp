@@ -17,11 +17,13 @@
 
 namespace {
 // The pictures of the three drawn shapes: a soft dome, a peak and a plateau. The bottom-left
-// pixel's colour (the background) is drawn transparent by the button.
+// pixel's colour (the background) is drawn transparent by the button, so only pixels of exactly
+// that colour vanish: the disc is drawn smooth on a clear picture and each pixel then becomes
+// either wholly the disc's or the background's, with no edge pixel half mixed with it.
 QPixmap ShapeGlyph(uint8_t shape) {
-  QImage image(16, 16, QImage::Format_RGB32);
-  image.fill(QColor(255, 0, 255));
-  QPainter p(&image);
+  QImage disc(16, 16, QImage::Format_ARGB32);
+  disc.fill(Qt::transparent);
+  QPainter p(&disc);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   const QPointF centre(8, 8);
@@ -45,6 +47,13 @@ QPixmap ShapeGlyph(uint8_t shape) {
   p.setBrush(g);
   p.drawEllipse(centre, 7, 7);
   p.end();
+  QImage image(16, 16, QImage::Format_RGB32);
+  const QRgb background = qRgb(255, 0, 255);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const QRgb c = disc.pixel(x, y);  // not premultiplied
+      image.setPixel(x, y, qAlpha(c) >= 128 ? qRgb(qRed(c), qGreen(c), qBlue(c)) : background);
+    }
   return QPixmap::fromImage(image);
 }
 

@@ -184,8 +184,12 @@ bool TMultiMeshTool::Scatter(TInsert* parent, TProgress* progress) {
       if (!(xj >= 0 && xj <= width && zj >= 0 && zj <= depth)) continue;
       const float u = width != 0 ? xj / width : 0.0f;
       const float v = depth != 0 ? zj / depth : 0.0f;
-      const float h = FMap->InterpolateHeight(u, v);
-      const TVector3d n = FMap->InterpolateNormal(u, v);
+      // The ground as drawn: cell (i, j) stands at (i, j) x the cell size.
+      const float cell = FMap->CellSize();
+      const float fx = cell != 0 ? xj / cell : 0.0f, fz = cell != 0 ? zj / cell : 0.0f;
+      const float h = FMap->HeightAtCell(fx, fz);
+      const int32_t mw = FMap->GetWidth(), mh = FMap->GetHeight();
+      const TVector3d n = FMap->InterpolateNormal(mw > 1 ? fx / float(mw - 1) : 0.0f, mh > 1 ? fz / float(mh - 1) : 0.0f);
       if (!PassesConstraints(u, v, h, n)) continue;
 
       TMatrix m;

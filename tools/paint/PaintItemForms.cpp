@@ -90,8 +90,18 @@ TPaintItemFormBase::TPaintItemFormBase(const QString& name, QWidget* owner) : TT
   OkButton->setEnabled(false);
   CancelButton = bottom.Cancel;
   FColumn->addWidget(Panel1);
+  // The name offered (the copied brush's or texture's) is selected: typing replaces it.
+  OpenWithNameSelected(Name);
   connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TPaintItemFormBase::ShowTexts(const std::string& name, const std::string& description) {
+  Name->setText(QString::fromUtf8(name.c_str()));
+  Description->setText(QString::fromUtf8(description.c_str()));
+  // A long description (the shipped brushes have some) shows whole.
+  FitFieldToText(Name);
+  FitFieldToText(Description);
 }
 
 void TPaintItemFormBase::ShowPicture() {
@@ -126,8 +136,7 @@ TPaintBrushForm::TPaintBrushForm(QWidget* owner, TPaintBrushBitmap& brush)
     : TPaintItemFormBase(QStringLiteral("PaintBrushForm"), owner), FBrush(brush) {
   setWindowTitle(QStringLiteral("Paint Brush"));
   SetHelpKeyword(this, "paintBrush.htm");
-  Name->setText(QString::fromUtf8(brush.Name.c_str()));
-  Description->setText(QString::fromUtf8(brush.Description.c_str()));
+  ShowTexts(brush.Name.c_str(), brush.Description.c_str());
   if (brush.Image) {
     FPicture.Assign(*brush.Image);
     ShowPicture();
@@ -178,8 +187,7 @@ TPaintTextureForm::TPaintTextureForm(QWidget* owner, TPaintTexture& texture)
   for (QWidget* w : std::initializer_list<QWidget*>{AutoScaleTexture, ManualScaleTexture, TextureScale})
     FColumn->insertWidget(FColumn->indexOf(Panel1), w);
 
-  Name->setText(QString::fromUtf8(texture.Name.c_str()));
-  Description->setText(QString::fromUtf8(texture.Description.c_str()));
+  ShowTexts(texture.Name.c_str(), texture.Description.c_str());
   SaveButton->setEnabled(false);
   MakeSeamless->setEnabled(false);
   (texture.AutoScale ? AutoScaleTexture : ManualScaleTexture)->setChecked(true);

@@ -3,6 +3,7 @@
 // description and, for a texture, its scale. The item given is changed only on OK.
 #include <QString>
 #include <functional>
+#include <string>
 
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
@@ -41,6 +42,8 @@ public:
   QPushButton* CancelButton = nullptr;
 
 protected:
+  // The item's name and description in their fields, each field wide enough to show its text.
+  void ShowTexts(const std::string& name, const std::string& description);
   void ShowPicture();
   // Called when a picture arrived (loaded or made), after the preview shows it.
   virtual void PictureReady() {}

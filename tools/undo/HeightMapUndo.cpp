@@ -21,6 +21,10 @@ THeightMapUndo::THeightMapUndo(TEditorServices* window, const TCellRect& rect, s
     FBefore.reset();
     return;
   }
+  FBeforeMinimum = shadow->Minimum;
+  FBeforeMaximum = shadow->Maximum;
+  FAfterMinimum = live->Minimum;
+  FAfterMaximum = live->Maximum;
   FRecorded = true;
   FGroup.Join(*FWindow);
 }
@@ -35,22 +39,25 @@ bool THeightMapUndo::ChangesCells() const {
   return std::memcmp(FAfter->Data(), FBefore->Data(), size_t(FAfter->ByteCount())) != 0;
 }
 
-void THeightMapUndo::Apply(const THeightMapRect& cells) {
-  FWindow->GetHeightMap()->PasteRect(FRect.Left, FRect.Bottom, cells);
-  FWindow->GetShadowHeightMap()->PasteRect(FRect.Left, FRect.Bottom, cells);
+void THeightMapUndo::Apply(const THeightMapRect& cells, int32_t minimum, int32_t maximum) {
+  for (TTerrainHeightMap* map : {FWindow->GetHeightMap(), FWindow->GetShadowHeightMap()}) {
+    map->PasteRect(FRect.Left, FRect.Bottom, cells);
+    map->Minimum = minimum;
+    map->Maximum = maximum;
+  }
   FWindow->UpdateObjectsInRegion(FRect);
   if (FRefresh) FWindow->UpdateTerrainRegion(FRect);
 }
 
 void THeightMapUndo::Undo() {
   if (!FRecorded) return;
-  Apply(*FBefore);
+  Apply(*FBefore, FBeforeMinimum, FBeforeMaximum);
   FGroup.Leave(*FWindow);
 }
 
 void THeightMapUndo::Redo() {
   if (!FRecorded) return;
-  Apply(*FAfter);
+  Apply(*FAfter, FAfterMinimum, FAfterMaximum);
   FGroup.Rejoin(*FWindow);
 }
 

@@ -36,7 +36,7 @@ class THeightMapUndo : public TUndoOp {
   bool OwnsGroup() const { return FGroup.Owns(); }
 
  private:
-  void Apply(const THeightMapRect& cells);
+  void Apply(const THeightMapRect& cells, int32_t minimum, int32_t maximum);
 
   TEditorServices* FWindow;
   TCellRect FRect;
@@ -44,6 +44,9 @@ class THeightMapUndo : public TUndoOp {
   std::unique_ptr<THeightMapRect> FBefore;
   bool FRecorded = false;
   bool FRefresh;
+  // The map's tracked extremes before and after: the cells alone would leave them widened by the
+  // stroke after an undo, and the project file keeps them.
+  int32_t FBeforeMinimum = 0, FBeforeMaximum = 0, FAfterMinimum = 0, FAfterMaximum = 0;
   TRecordedGroup FGroup;
 };
 

@@ -29,11 +29,13 @@ TChangeToHeightMapLayerUndo::TChangeToHeightMapLayerUndo(TEditorServices* window
     : FWindow(window), FLayer(layer), FPrevious(window->GetCurrentHeightMapLayer()) {}
 
 void TChangeToHeightMapLayerUndo::Redo() {
+  FPlacements.Take(*FWindow);
   FWindow->MakeHeightMapLayerCurrent(FLayer, std::move(FMasks.Second), FMasks.First);
 }
 
 void TChangeToHeightMapLayerUndo::Undo() {
   FWindow->MakeHeightMapLayerCurrent(FPrevious, std::move(FMasks.First), FMasks.Second);
+  FPlacements.GiveBack(*FWindow);
 }
 
 TAddNewHeightMapUndo::TAddNewHeightMapUndo(TEditorServices* window, std::unique_ptr<THeightMapLayer> layer,
@@ -49,12 +51,14 @@ TAddNewHeightMapUndo::~TAddNewHeightMapUndo() = default;
 void TAddNewHeightMapUndo::Redo() {
   if (!FOwned) return;
   FWindow->AddHeightMapLayer(FOwned.release());
+  FPlacements.Take(*FWindow);
   if (FSwitch) FWindow->MakeHeightMapLayerCurrent(FLayer, std::move(FMasks.Second), FMasks.First);
 }
 
 void TAddNewHeightMapUndo::Undo() {
   if (FOwned) return;
   if (FSwitch) FWindow->MakeHeightMapLayerCurrent(FPrevious, std::move(FMasks.First), FMasks.Second);
+  FPlacements.GiveBack(*FWindow);
   FWindow->RemoveHeightMapLayer(FLayer);
   FOwned.reset(FLayer);
 }
@@ -73,6 +77,7 @@ TRemoveHeightMapUndo::~TRemoveHeightMapUndo() = default;
 
 void TRemoveHeightMapUndo::Redo() {
   if (!FValid || FOwned) return;
+  FPlacements.Take(*FWindow);
   if (FSwitch) FWindow->MakeHeightMapLayerCurrent(FMain, std::move(FMasks.Second), FMasks.First);
   FIndex = Layers(FWindow).IndexOf(FLayer);
   FWindow->RemoveHeightMapLayer(FLayer);
@@ -84,4 +89,5 @@ void TRemoveHeightMapUndo::Undo() {
   // Back at its old place: the layers' order is the order their textures are laid over each other.
   FWindow->InsertHeightMapLayer(FOwned.release(), FIndex);
   if (FSwitch) FWindow->MakeHeightMapLayerCurrent(FLayer, std::move(FMasks.First), FMasks.Second);
+  FPlacements.GiveBack(*FWindow);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/UndoList.h"
+#include "tools/undo/InsertPlacements.h"
 #include "tools/undo/MaskSlots.h"
 
 class TEditorServices;
@@ -44,6 +45,8 @@ class TChangeToHeightMapLayerUndo : public TUndoOp {
   THeightMapLayer* FLayer;
   THeightMapLayer* FPrevious;  // current at construction
   TMaskSlots FMasks;
+  // The switch stands fixed inserts on the main layer's ground; undo puts them back.
+  TInsertPlacements FPlacements;
 };
 
 // The new layer is appended to the list, and made current with `makeCurrent`. The step owns the
@@ -67,6 +70,8 @@ class TAddNewHeightMapUndo : public TUndoOp {
   THeightMapLayer* FPrevious;  // current at construction
   bool FSwitch;
   TMaskSlots FMasks;
+  // The switch stands fixed inserts on the main layer's ground; undo puts them back.
+  TInsertPlacements FPlacements;
 };
 
 // `isCurrent` tells that the layer is the current one: the main layer becomes current before it
@@ -94,4 +99,6 @@ class TRemoveHeightMapUndo : public TUndoOp {
   bool FValid;
   int32_t FIndex = -1;  // its place in the list when taken out
   TMaskSlots FMasks;
+  // The switch stands fixed inserts on the main layer's ground; undo puts them back.
+  TInsertPlacements FPlacements;
 };

@@ -1,6 +1,7 @@
 #include "tools/undo/ObjectUndo.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/Insert.h"
 #include "engine/KorTerrain.h"
@@ -29,21 +30,38 @@ int32_t IndexOfObject(const TWorld& world, const TWorldObject* object) {
 
 // Registration appends to the world's lists and makes mesh names unique. An object put back takes
 // its old place in every list (each list keeps the order of all objects, so re-registering the
-// ones behind it in order restores them all) and keeps its name as it was, even where a loaded
-// project holds two of the same name.
+// ones behind it in order restores them all); the ones moved behind it keep their names as they
+// were. The object itself keeps its name unless another object took it while it was out (an
+// import): then it takes a free name, as an imported one does, so that no two share a name and a
+// saved project's inserts, which name their objects, find the same ones again.
 void RegisterAt(TWorld& world, TWorldObject* object, int32_t index) {
   const TSimpleString name = object->GetName();
   object->SetWorld(&world);
   object->SetName(name);
   const int32_t last = world.GetObjectCount() - 1;
-  if (index < 0 || index >= last) return;
-  for (int32_t k = index; k < last; ++k) {
-    TWorldObject* moved = world.GetObject(index);
-    const TSimpleString movedName = moved->GetName();
-    world.UnregisterObject(moved);
-    world.RegisterObject(moved);
-    moved->SetName(movedName);
+  if (index >= 0 && index < last) {
+    for (int32_t k = index; k < last; ++k) {
+      TWorldObject* moved = world.GetObject(index);
+      const TSimpleString movedName = moved->GetName();
+      world.UnregisterObject(moved);
+      world.RegisterObject(moved);
+      moved->SetName(movedName);
+    }
   }
+  world.MakeUniqueMeshName(object);
+}
+
+// Inserts coming back (an undone removal, a redone addition) keep their names unless an insert that
+// joined meanwhile (an import) took one: then they take a free name, as an imported insert does.
+void MakeNamesUnique(TWorld* world, const std::vector<TInsert*>& inserts) {
+  if (!world) return;
+  for (TInsert* insert : inserts) world->MakeUniqueInsertName(insert);
+}
+
+std::vector<TInsert*> WithDescendants(TInsert* top, const TSimpleList& descendants) {
+  std::vector<TInsert*> all{top};
+  for (int32_t i = 0; i < descendants.Count(); ++i) all.push_back(static_cast<TInsert*>(descendants[i]));
+  return all;
 }
 
 // The sphere tree holds the inserts of the terrain's list that place an object; an insert (with its
@@ -308,6 +326,7 @@ TKorInsertAddUndoOp::~TKorInsertAddUndoOp() {
 void TKorInsertAddUndoOp::Redo() {
   if (FParent && FInsert->GetParent() != FParent) FInsert->SetParent(FParent);
   if (TKorTerrain* terrain = FWindow->GetTerrain()) terrain->AddInsert(FInsert);
+  MakeNamesUnique(FWindow->GetWorld(), {FInsert});
   if (FRefresh) {
     FWindow->RebuildInsertTreeNodes();
     FWindow->Repaint3DView();
@@ -360,6 +379,7 @@ void TKorInsertCopyUndoOp::Redo() {
     for (int32_t i = 0; i < FDescendants.Count(); ++i) terrain->AddInsert(static_cast<TInsert*>(FDescendants[i]));
     terrain->AddInsert(FCopy);
   }
+  MakeNamesUnique(FWindow->GetWorld(), WithDescendants(FCopy, FDescendants));
   // The copy becomes the selection; undo gives the source back the flag it had.
   FSourceWasSelected = FSource->Selected;
   FSource->Selected = false;
@@ -439,6 +459,7 @@ void TKorInsertRemoveUndoOp::Undo() {
   if (FParent) AttachAt(FInsert, FParent, FChildIndex);
   if (TKorTerrain* terrain = FWindow->GetTerrain())
     for (auto insert = FTaken.rbegin(); insert != FTaken.rend(); ++insert) terrain->AddInsert(*insert);
+  MakeNamesUnique(FWindow->GetWorld(), FTaken);
   if (FRefresh) {
     FWindow->Repaint3DView();
     FWindow->RebuildInsertTreeNodes();
@@ -452,12 +473,24 @@ TKorInsertClearUndoOp::TKorInsertClearUndoOp(TEditorServices* window) : FWindow(
 TKorInsertClearUndoOp::~TKorInsertClearUndoOp() = default;
 
 void TKorInsertClearUndoOp::Redo() {
-  if (TKorTerrain* terrain = FWindow->GetTerrain()) terrain->TakeAllInserts(FTaken, FTree);
+  TKorTerrain* terrain = FWindow->GetTerrain();
+  if (terrain && !FPutBack.empty() && terrain->GetInsertCount() != int32_t(FPutBack.size())) {
+    for (TInsert* insert : FPutBack) {
+      terrain->RemoveInsert(insert, false);
+      FTaken.Add(insert);
+    }
+  } else if (terrain) {
+    terrain->TakeAllInserts(FTaken, FTree);
+  }
+  FPutBack.clear();
   FWindow->SetObjectsSaved(false);
 }
 
 void TKorInsertClearUndoOp::Undo() {
+  FPutBack.clear();
+  for (int32_t i = 0; i < FTaken.Count(); ++i) FPutBack.push_back(FTaken.GetInsert(i));
   if (TKorTerrain* terrain = FWindow->GetTerrain()) terrain->PutBackInserts(FTaken, FTree);
+  MakeNamesUnique(FWindow->GetWorld(), FPutBack);
   FWindow->SetObjectsSaved(false);
 }
 

@@ -270,6 +270,9 @@ private:
   TEditorServices* FWindow;
   std::unique_ptr<TSphereTree> FTree;
   TInsertList FTaken;
+  // The inserts the last undo put back: a redo takes only these, not inserts that joined since
+  // (an import after the undo keeps its inserts).
+  std::vector<TInsert*> FPutBack;
 };
 
 // Moves an insert under another parent (or to the top level) keeping its place in the world. The

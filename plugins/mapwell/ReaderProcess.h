@@ -1,0 +1,50 @@
+#pragma once
+// A reader that may crash in a library below us runs in a short-lived child process of its own: a
+// crash, a runaway allocation or a loop there ends the child, never the editor and its document.
+// The child is a copy of this process made for the one read, so it shares nothing with it
+// afterwards but the pipe it writes its answer into.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The child's end of the pipe.
+class TReaderOutput {
+public:
+  explicit TReaderOutput(int fd) : Fd(fd) {}
+  // False once the parent stopped listening.
+  bool Write(const void* data, size_t bytes);
+
+private:
+  int Fd;
+};
+
+// The parent's end: reads exactly what is asked, false at the child's end (a crash included) and
+// when the child has said nothing for the idle time (a child stuck where it cannot even use the
+// processor, on a lock a thread of the editor held as it was copied, say).
+class TReaderInput {
+public:
+  TReaderInput(int fd, int idleMilliseconds) : Fd(fd), IdleMilliseconds(idleMilliseconds) {}
+  bool Read(void* data, size_t bytes);
+  // Called every few hundredths of a second while the child is silent (a progress window's chance
+  // to move and to let the editor's events through).
+  std::function<void()> Waiting;
+
+private:
+  int Fd;
+  int IdleMilliseconds;
+};
+
+// The limits a child runs under, beyond what this process already holds.
+struct TReaderLimits {
+  uint64_t AddressSpaceBytes = uint64_t(1) << 30;  // what the child may map beyond what it was born with
+  uint64_t CpuSeconds = 300;                       // a loop ends here
+  int IdleSeconds = 60;                            // a child silent this long is ended
+};
+
+// Runs work in a child process with output to its pipe, while listen reads that pipe here. True
+// when listen accepted what it read and the child then ended normally; false when the child could
+// not start, crashed, was killed or ended without the answer listen waited for. A child that
+// listen stops listening to is ended at once.
+bool RunReaderProcess(const std::function<void(TReaderOutput&)>& work,
+                      const std::function<bool(TReaderInput&)>& listen, const TReaderLimits& limits = {});

@@ -1,0 +1,99 @@
+#include "shell/editor/PluginRunProgress.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/ProgressForm.h"
+
+TPluginRunProgress::TPluginRunProgress(QWidget* owner) : FOwner(owner) {}
+
+TPluginRunProgress::~TPluginRunProgress() { End(); }
+
+void TPluginRunProgress::Begin(int64_t mapSamples) {
+  End();
+  FRunning = true;
+  FMapSamples = std::max<int64_t>(mapSamples, 1);
+  std::fill(std::begin(FCounts), std::end(FCounts), 0);
+  FCalls = 0;
+  FTiming = true;
+  FWorkStart = TClock::now();
+  // The run's own windows (a file question, the module's dialog) are watched for the whole run:
+  // the wait for their user is no work, and the clock starts again as each closes.
+  qApp->installEventFilter(this);
+}
+
+void TPluginRunProgress::End() {
+  Hide();
+  if (qApp) qApp->removeEventFilter(this);
+  FForm.reset();
+  FRunning = false;
+}
+
+double TPluginRunProgress::Done() const {
+  const double passes = double(*std::max_element(std::begin(FCounts), std::end(FCounts))) / double(FMapSamples);
+  // The first pass fills the bar to nine tenths; what follows closes in on its end.
+  return passes <= 0.9 ? passes : 1.0 - 0.1 * std::exp(-(passes - 0.9) * 2.0);
+}
+
+bool TPluginRunProgress::Showing() const { return FForm && FForm->isVisible(); }
+
+void TPluginRunProgress::Look() {
+  if (!FRunning) return;
+  const TClock::time_point now = TClock::now();
+  // After the window stepped aside for another, the clock starts again with the sample work.
+  if (!FTiming) {
+    FTiming = true;
+    FWorkStart = now;
+    return;
+  }
+  if (!Showing()) {
+    // A window of the module's own stands in front (a dialog reading samples for its preview):
+    // the run waits on its user, not on its work.
+    if (now - FWorkStart < kShowAfter || QApplication::activeModalWidget()) return;
+    Show();
+  }
+  if (now - FLastPump < kPumpEvery) return;
+  FLastPump = now;
+  FForm->Step(int64_t(Done() * 1000000.0), 1000000);
+}
+
+void TPluginRunProgress::Show() {
+  if (!FForm) FForm = std::make_unique<TProgressForm>(FOwner);
+  FForm->ShowAbort(false);
+  FForm->show();
+  if (!FCursorSet) QApplication::setOverrideCursor(Qt::WaitCursor);
+  FCursorSet = true;
+  FLastPump = TClock::time_point();
+}
+
+void TPluginRunProgress::Hide() {
+  if (FForm && FForm->isVisible()) FForm->hide();
+  if (FCursorSet) QApplication::restoreOverrideCursor();
+  FCursorSet = false;
+  // Work after whatever hid the window is timed afresh.
+  FTiming = false;
+}
+
+bool TPluginRunProgress::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType() &&
+      (!FForm || (watched != FForm.get() && !FForm->isAncestorOf(static_cast<QWidget*>(watched))))) {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->isWindow() && widget->windowType() != Qt::ToolTip && widget->windowType() != Qt::Popup) {
+      if (type == QEvent::Show) {
+        // Another window of the program shows (the module's dialog or message, a resize's own
+        // progress): it takes the screen, and the run's window steps aside until the work goes on.
+        Hide();
+      } else {
+        // A window of the run closed: its user's time was no work.
+        FTiming = true;
+        FWorkStart = TClock::now();
+      }
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}

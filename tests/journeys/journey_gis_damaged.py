@@ -1,0 +1,83 @@
+# Import GIS File... with damaged files in the shipped program: the 50 bytes named r.nc that once
+# took the program down (GDAL's NDF driver, probing it, read a list entry it never set) and a
+# GeoTIFF cut short that claims 16000 x 16000 samples are each refused with an error message, the
+# program alive and its map as it was; a whole GeoTIFF of 300 x 129 samples then imports (its
+# heights read in the import's own reader process and handed back), which the saved project shows.
+import os
+import subprocess
+import sys
+import zlib
+
+import journey
+from journey import check
+
+sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
+import project_check  # noqa: E402
+
+NDF = bytes.fromhex("4e44465f5245564953494f4e3d3200000000000000000010000000036c61ffffff000aff000010000000036c61ffffffff00")
+
+
+def cut_short_tiff():
+    """128 kB: a header of 16000 x 16000 Int16 in one-row strips, every strip past the file's end."""
+    import struct
+    side, entries = 16000, 10
+    arrays = 8 + 2 + entries * 12 + 4
+    counts = arrays + 4 * side
+    end = counts + 4 * side
+    tags = [(256, 4, 1, side), (257, 4, 1, side), (258, 3, 1, 16), (259, 3, 1, 1), (262, 3, 1, 1),
+            (273, 4, side, arrays), (277, 3, 1, 1), (278, 4, 1, 1), (279, 4, side, counts), (339, 3, 1, 2)]
+    data = b"II" + struct.pack("<HI", 42, 8) + struct.pack("<H", entries)
+    for tag, kind, count, value in tags:
+        data += struct.pack("<HHII", tag, kind, count, value)
+    data += struct.pack("<I", 0)
+    data += b"".join(struct.pack("<I", end + 1024 + i * 2 * side) for i in range(side))
+    data += struct.pack("<I", 2 * side) * side
+    return data
+
+
+def import_gis(s, path):
+    """File > Import > Import GIS File..., the file's name typed into the dialog, then Ok."""
+    since = s.mark()
+    s.menu("File", "Import", "Import GIS File...")
+    dialog, _ = s.wait_dialog("Select GIS File")
+    s.click_control(dialog, "FilenameEdit", since)
+    s.key("ctrl+a")
+    s.type(path)
+    s.click_control(dialog, "OkBtn", since)
+    s.wait_closed(dialog, timeout=60)
+
+
+def heightmap_line(path):
+    data = open(path, "rb").read()
+    lines = project_check.read_body(zlib.decompressobj().decompress(data[57:]))
+    return next(line for line in lines if line.startswith("heightmap "))
+
+
+def main(s):
+    s.start()
+    before = heightmap_line(s.save_as("before"))
+    for name, data in (("r.nc", NDF), ("cut-short.tif", cut_short_tiff())):
+        path = os.path.join(s.work, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        import_gis(s, path)
+        message, title = s.wait_dialog(".+", timeout=60)
+        check(s.proc.poll() is None, "the program ended on %s" % name)
+        s.key("Return")
+        s.wait_closed(message)
+        s.wait_main_active()
+        print("%s refused in a message titled \"%s\"" % (name, title))
+    check(heightmap_line(s.save_as("after-damaged")) == before, "the map changed on the damaged files")
+
+    whole = os.path.join(s.work, "whole.tif")
+    subprocess.run(["gdal_create", "-q", "-outsize", "300", "129", "-ot", "Int16", "-burn", "100", whole],
+                   check=True, timeout=60)
+    import_gis(s, whole)
+    s.wait_main_active(timeout=60)
+    after = heightmap_line(s.save_as("imported"))
+    check(after.startswith("heightmap 300x129 ") and after.endswith(" max 100"),
+          "after the whole GeoTIFF the project reads: %s" % after)
+    s.close_program(answer="n")
+
+
+journey.run(main)

@@ -1,0 +1,73 @@
+# Hand paint on a layer that has no texture yet is made as on a layer with one: on a new flat
+# 129 x 129 map (its white texture), Water off, North, Tools > Paint and a stroke across the 3D
+# view on the main layer; Add Mask Layer in the project tree (a flat mask, made current, no texture
+# of its own) and the same stroke again. Saved and read by the tests' project reader: the mask
+# layer's hand-paint bitmap has the size of the main layer's, and the same pixels are painted in
+# the same colours.
+import os
+import sys
+
+import journey
+from journey import check
+
+sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
+import project_check  # noqa: E402  (the tests' own reader of project records)
+
+journey.MENUS["tree/Height maps"] = ["Add Mask Layer", "Edit Texture Settings...", "Create texture"]
+
+
+def stroke(s, view, start, end):
+    """A paint stroke with the tool button, the picture awaited before and after."""
+    s.move(*end)
+    before = s.wait_still(view)
+    # Tool strokes in the 3D view take the button the camera does not (the right one by default).
+    s.drag([start, end], button=3)
+    s.wait_repaint(view, before, timeout=10)
+    s.wait_idle()
+
+
+def main(s):
+    s.start()
+    s.new_project(129)
+    view = journey.view3d_rect(s)
+    x, y, w, h = view
+    s.key("ctrl+shift+w")  # Water off: the flat map lies under it
+    s.key("F3")  # North: the map ahead, its near half filling the lower view
+    s.menu("Tools", "Paint")
+    # Paint offers to switch the 3D view to Textured when it is not.
+    try:
+        dialog, _ = s.wait_dialog(timeout=3)
+        s.key("y")
+        s.wait_closed(dialog)
+    except journey.JourneyFailure:
+        pass
+    start, end = (x + w // 4, y + 5 * h // 6), (x + 3 * w // 4, y + 5 * h // 6)
+    stroke(s, view, start, end)
+    # Project, Height maps.
+    s.context_menu(*journey.tree_row(s, 1), "tree/Height maps", "Add Mask Layer")
+    s.wait_idle()
+    stroke(s, view, start, end)
+
+    paints = project_check.layer_paints(s.save_as("painted"))
+    check(set(paints) == {"Main Heightmap", "Mask"}, "the saved layers with hand paint are %s" % sorted(paints))
+    mw, mh, main_pixels = paints["Main Heightmap"]
+    kw, kh, mask_pixels = paints["Mask"]
+    check((kw, kh) == (mw, mh), "the mask layer's hand paint is %d x %d, the main layer's %d x %d" % (kw, kh, mw, mh))
+
+    def painted(pixels):
+        return {i // 4 for i in range(3, len(pixels), 4) if pixels[i] != 0}
+    on_main, on_mask = painted(main_pixels), painted(mask_pixels)
+    both = on_main & on_mask
+    overlap = len(both) / max(len(on_main | on_mask), 1)
+    colour = sum(abs(main_pixels[4 * p + c] - mask_pixels[4 * p + c]) for p in both for c in range(3)) / max(
+        3 * len(both), 1)
+    print("%d pixels painted on the main layer, %d on the mask; %.0f%% in common, their colours %.1f apart" %
+          (len(on_main), len(on_mask), 100 * overlap, colour))
+    check(len(on_main) > 100, "the stroke painted only %d pixels on the main layer" % len(on_main))
+    check(overlap > 0.9, "the strokes cover other pixels: %.0f%% in common" % (100 * overlap))
+    check(colour < 8, "the strokes' pixels differ in colour by %.1f on average" % colour)
+    s.close_program(answer="n")
+
+
+if __name__ == "__main__":
+    journey.run(main)

@@ -1,0 +1,117 @@
+# A module's long run on a 4097 x 4097 map: Raise / Lower, then Save As DarkBasic Matrix. While
+# the export writes its 6,729 files a progress window stands over the main window and its bar
+# moves, and the main window answers throughout: a part of it uncovered is painted again at once
+# (journey.WindowPing);
+# "Export Complete" then shows alone. The files are those the export always made: a list of 58 x 58
+# tiles read by the tests' struct reader, each tile of 71 samples a side but the last column and
+# row (107), every height the raised one, and a 24-bit picture beside each tile.
+# timeout: 900
+import os
+import sys
+import time
+
+import journey
+from journey import check
+
+READ_DBM = os.path.join(journey.HERE, "..", "plugins", "read_dbm.py")  # the tests' DarkBasic reader
+PING_LIMIT = 3.0  # seconds a ping may wait for its answer on a loaded machine
+
+
+def read(path):
+    import subprocess
+    r = subprocess.run([sys.executable, READ_DBM, path], stdout=subprocess.PIPE, timeout=60)
+    check(r.returncode == 0, "%s does not read: %s" % (path, r.stdout[:200]))
+    return r.stdout.decode().split("\n")
+
+
+def watch_run(s, ping, until_title, what):
+    """Pings the main window and reads the progress window's bar until a window titled until_title
+    shows; returns how many different pictures of the bar were seen and the longest answer."""
+    bars, longest, seen_progress = set(), 0.0, False
+    deadline = time.monotonic() + 600
+    while True:
+        done = s.find_window(until_title)
+        if done:
+            return done, bars, longest, seen_progress
+        check(time.monotonic() < deadline, "%s: no \"%s\" within 600 s" % (what, until_title))
+        answer = ping.ask(PING_LIMIT)
+        check(answer is not None or s.find_window(until_title),
+              "%s: the main window did not answer a ping within %.0f s" % (what, PING_LIMIT))
+        longest = max(longest, answer or 0.0)
+        progress = s.find_window("Progress")
+        if progress:
+            seen_progress = True
+            try:
+                x, y, w, h = s.geometry(progress)
+                img = s.screenshot((x, y, w, h))
+                bars.add(tuple(img.pixels((x, y, w, h), 3)))
+            except journey.JourneyFailure:
+                pass  # the window went between the search and the look
+        time.sleep(0.2)
+
+
+def main(s):
+    s.start()
+    s.new_project(4097, answer="n")
+    x, y, w, h = s.geometry(s.main_window)
+    ping = journey.WindowPing(s, (x + 10, y + h - 14, 60, 8))  # over the status bar
+    try:
+        # Raise / Lower by 50 m: a tool that reads and writes every sample.
+        s.menu("Plugins", "Raise / Lower Heightmap...")
+        dialog, _ = s.wait_dialog("Raise/Lower")
+        s.key("ctrl+a")
+        s.type("50")
+        s.key("Return")
+        s.wait_closed(dialog, timeout=120)
+        s.wait_idle(timeout=300)
+
+        out = os.path.join(s.work, "out")
+        os.makedirs(out)
+        s.menu("File", "Export", "Save As DarkBasic Matrix...")
+        dialog, _ = s.wait_dialog("Export as Dark Basic Matrix")
+        s.key("ctrl+a")
+        s.type(out)
+        s.key("Tab", "Tab", "ctrl+a")
+        s.type("m")
+        s.key("Return")
+        done, bars, longest, seen = watch_run(s, ping, "Korvalen3d", "the DarkBasic export")
+        print("export: %d pictures of the progress bar, longest ping answer %.2f s" % (len(bars), longest))
+        check(seen, "the export showed no progress window")
+        check(len(bars) >= 3, "the progress bar did not move: %d pictures of it" % len(bars))
+        check(s.find_window("Progress") is None, "the progress window stands beside \"Export Complete\"")
+        s.activate(done)
+        s.key("Return")
+        s.wait_closed(done)
+        # The run's end: the main window answers again at once.
+        answer = ping.ask(60)
+        check(answer is not None, "the main window did not answer after the export")
+        print("after the export the main window answered in %.2f s" % answer)
+        s.wait_main_active(timeout=120)
+    finally:
+        ping.close()
+
+    names = os.listdir(out)
+    dbm = [n for n in names if n.endswith(".dbm")]
+    bmp = [n for n in names if n.endswith(".bmp")]
+    check(len(dbm) == 58 * 58 and len(bmp) == 58 * 58 and "m.gdb" in names,
+          "the export made %d tiles, %d pictures, list %s" % (len(dbm), len(bmp), "m.gdb" in names))
+    listing = read(os.path.join(out, "m.gdb"))
+    check(listing[0].split()[3:] == ["58", "58"], "m.gdb reads as %s" % listing[0])
+    listed = listing[1].split()
+    check(len(listed) == 2 * 58 * 58 and listed[:2] == ["m_0_0.dbm", "m_0_0.bmp"] and
+          listed[-1] == "m_57_57.bmp", "m.gdb lists %s ... %s" % (listed[:2], listed[-2:]))
+    raised = set()
+    for tx, ty in ((0, 0), (57, 0), (57, 57), (3, 57)):
+        name = "m_%d_%d.dbm" % (tx, ty)
+        tile = read(os.path.join(out, name))
+        sides = [int(v) for v in tile[0].split()[1:3]]
+        check(sides == [106 if tx == 57 else 70, 106 if ty == 57 else 70], "%s reads as %s" % (name, tile[0]))
+        raised |= {float(v) for v in tile[1].split()}
+    check(len(raised) == 1 and raised.pop() > 0, "the tiles hold heights %s" % sorted(raised)[:5])
+    with open(os.path.join(out, "m_0_0.bmp"), "rb") as f:
+        head = f.read(30)
+    check(head[:2] == b"BM" and int.from_bytes(head[28:30], "little") == 24, "m_0_0.bmp is no 24-bit BMP")
+    s.close_program(answer="n")
+
+
+journey.run(main)

@@ -1,0 +1,61 @@
+# The Texture Settings window's 3D View shows the overall texture on the main layer's map whichever
+# layer is current: a new 129 x 129 map with Auto Terrain's hills and textures (its Textures page,
+# Add Textures); Ctrl+E, Overall Texture, 3D View..., the preview's picture kept; then Add Mask
+# Layer in the project tree (a flat mask, made current) and the same 3D View again: the preview
+# shows the same hills, pixel for pixel, not the flat mask.
+import journey
+from journey import check
+
+PREVIEW = "Terrain Texture Preview"
+journey.MENUS["tree/Height maps"] = ["Add Mask Layer", "Edit Texture Settings...", "Create texture"]
+
+
+def texture_settings_view(s):
+    """Ctrl+E, Overall Texture, 3D View...: the preview's world picture once it stands still; the
+    preview and the window are cancelled."""
+    s.key("ctrl+e")
+    settings, _ = s.wait_dialog(".*Texture Settings")
+    journey.click_tab(s, settings, "Overall Texture")
+    journey.click_control(s, settings, "View3DButton")
+    preview = s.wait_for_window(PREVIEW)
+    x, y, w, h = journey.control_rect(s, preview, "WorldPanel")
+    wx, wy, _, _ = s.geometry(preview)
+    inside = (x - wx + 4, y - wy + 4, w - 8, h - 8)
+    picture = journey.window_still(s, preview, inside)
+    journey.click_control(s, preview, "CancelButton")
+    s.wait_closed(preview)
+    s.activate(settings)
+    journey.click_control(s, settings, "CancelButton")
+    s.wait_closed(settings)
+    s.wait_main_active()
+    s.wait_idle()
+    return picture, inside
+
+
+def main(s):
+    s.start()
+    s.new_project(129)
+    since = s.mark()
+    s.menu("Tools", "Auto Terrain")
+    dialog, _ = s.wait_dialog(".*Auto Terrain")
+    journey.click_tab(s, dialog, "Textures")
+    s.click_control(dialog, "AddTextures", since)
+    s.click_control(dialog, "OkButton", since)
+    s.wait_closed(dialog, timeout=120)
+    s.wait_main_active(timeout=120)
+    s.wait_idle(timeout=120)
+    main_view, rect = texture_settings_view(s)
+    # Project, Height maps.
+    s.context_menu(*journey.tree_row(s, 1), "tree/Height maps", "Add Mask Layer")
+    s.wait_idle()
+    mask_view, _ = texture_settings_view(s)
+    changed = journey.difference(main_view, mask_view, rect)
+    print("with the mask layer current the 3D View differs from the main layer's in %.1f%% of its pixels" %
+          (100 * changed))
+    check(changed < 0.01, "with the mask layer current the 3D View shows other ground: %.1f%% of its pixels "
+          "differ from the view with the main layer current" % (100 * changed))
+    s.close_program(answer="n")
+
+
+if __name__ == "__main__":
+    journey.run(main)
