@@ -4,15 +4,83 @@
 #include <GL/glext.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 
 #include "engine/RendererBase.h"
+
+namespace {
+
+// Keeps a control with a native window of its own (the 3D view, and the panels holding it, which
+// are given native windows with it) where the program placed it, and has its parent repaint what
+// it uncovers.
+//
+// The window system reports each move of a native window a while after it was asked for. On a
+// loaded machine a report may come after a later move (the layout placing the view again once the
+// tool bar above it has its buttons), and Qt then puts the control back at the reported, stale
+// place until the next report. And the strip of the parent a native window leaves is repainted
+// only on the window system's expose, which never comes when the window system never had the
+// window at the stale place: the strip would keep the view's old pixels over the tool bar.
+class TNativePlaceKeeper : public QObject {
+public:
+  explicit TNativePlaceKeeper(QWidget* watched) : QObject(watched), FWatched(watched) {
+    FPlace = FShown = watched->geometry();
+    watched->installEventFilter(this);
+  }
+
+  static void Keep(QWidget* widget) {
+    for (QObject* child : widget->children())
+      if (dynamic_cast<TNativePlaceKeeper*>(child)) return;
+    new TNativePlaceKeeper(widget);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (watched == FWatched && (type == QEvent::Move || type == QEvent::Resize)) Moved(event->spontaneous());
+    return false;
+  }
+
+private:
+  void Moved(bool reported) {
+    QWidget* w = FWatched;
+    const QRect now = w->geometry();
+    // What the control covered and covers no more: its parent paints it anew.
+    if (QWidget* parent = w->parentWidget(); parent && !w->isWindow()) {
+      const QRegion uncovered = QRegion(FShown) - QRegion(now);
+      if (!uncovered.isEmpty()) parent->update(uncovered);
+    }
+    FShown = now;
+    // A place the program gave; a child window is moved by nobody else, so a reported place that
+    // differs from it is an old one. (A top-level window is the window manager's to move.)
+    if (!reported || w->isWindow()) {
+      FPlace = now;
+      return;
+    }
+    if (now == FPlace || FRestoring) return;
+    FRestoring = true;
+    QTimer::singleShot(0, this, [this] {
+      FRestoring = false;
+      // Placed again: the window system is asked once more for the program's place.
+      if (FWatched->isVisible() && FWatched->geometry() != FPlace) FWatched->setGeometry(FPlace);
+    });
+  }
+
+  QWidget* FWatched;
+  // The place the program last gave the control, and the one it had at its last move.
+  QRect FPlace;
+  QRect FShown;
+  bool FRestoring = false;
+};
+
+}  // namespace
 
 TGLCanvasWidget::TGLCanvasWidget(QWidget* parent) : QWidget(parent) {
   // A native window of its own, painted only through OpenGL: the rest of the top-level window
@@ -23,6 +91,7 @@ TGLCanvasWidget::TGLCanvasWidget(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_PaintOnScreen);
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  TNativePlaceKeeper::Keep(this);
 }
 
 TGLCanvasWidget::~TGLCanvasWidget() {
@@ -175,5 +244,8 @@ void TGLCanvasWidget::resizeEvent(QResizeEvent* event) {
 
 void TGLCanvasWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // The panels holding the view have native windows of their own too: each is kept in place.
+  for (QWidget* w = parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+    if (w->internalWinId()) TNativePlaceKeeper::Keep(w);
   EnsureContext();
 }

@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -131,6 +133,21 @@ QJsonArray TreeItems(const QTreeWidget* tree, QPoint at) {
   return list;
 }
 
+// A menu's or a menu bar's entries in order: [caption, x, y, w, h, enabled, separator] with the
+// entry's place in the window; hidden entries are left out.
+template <class Menu>
+QJsonArray MenuActions(const Menu* menu, QPoint at) {
+  QJsonArray list;
+  for (QAction* action : menu->actions()) {
+    if (!action->isVisible()) continue;
+    const QRect r = menu->actionGeometry(action).translated(at);
+    // The shortcut a menu shows right of the caption is not part of it.
+    list.append(QJsonArray{Caption(action->text().section(QLatin1Char('\t'), 0, 0)), r.x(), r.y(), r.width(),
+                           r.height(), action->isEnabled(), action->isSeparator()});
+  }
+  return list;
+}
+
 class TWidgetGeometryLog : public QObject {
 public:
   explicit TWidgetGeometryLog(QString path, QObject* parent) : QObject(parent), FPath(std::move(path)) {
@@ -145,10 +162,17 @@ protected:
     // docks, a page that turns).
     // A window is described again each time it becomes the active one, so a test can read what
     // its controls hold after a dialog over it has closed.
+    // A control with a native window of its own (a 3D view) is described again each time it moves
+    // or changes size, so a test can compare the window system's place of it with the layout's.
+    // A menu is described as it shows, with its entries' places.
     const QEvent::Type type = event->type();
-    if (type == QEvent::Show || type == QEvent::Resize || type == QEvent::WindowActivate)
-      if (auto* w = qobject_cast<QWidget*>(watched); w && (w->isWindow() || type == QEvent::Show))
-        if (QWidget* window = w->window(); !IsPopup(window)) Schedule(window);
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w) return QObject::eventFilter(watched, event);
+    const bool native = !w->isWindow() && w->internalWinId() && (type == QEvent::Move || type == QEvent::Resize);
+    if (type == QEvent::Show || type == QEvent::Resize || type == QEvent::WindowActivate || native)
+      if (w->isWindow() || type == QEvent::Show || native)
+        if (QWidget* window = w->window(); !IsPopup(window) || (type == QEvent::Show && qobject_cast<QMenu*>(window)))
+          Schedule(window);
     return QObject::eventFilter(watched, event);
   }
 
@@ -221,6 +245,9 @@ private:
       else if (auto* m = qobject_cast<QPlainTextEdit*>(w); m && m->isReadOnly()) text = m->toPlainText();
       c["text"] = text;
       if (auto* tree = qobject_cast<QTreeWidget*>(w)) c["items"] = TreeItems(tree, rect.topLeft());
+      if (auto* bar = qobject_cast<QMenuBar*>(w)) c["actions"] = MenuActions(bar, rect.topLeft());
+      // The X window a control has of its own, as the window system names it.
+      if (w->internalWinId()) c["native"] = QString::number(w->internalWinId());
       if (auto* tabs = qobject_cast<QTabBar*>(w)) {
         QJsonArray list;
         for (int i = 0; i < tabs->count(); ++i) {
@@ -241,6 +268,7 @@ private:
       index[w] = static_cast<int>(controls.size());
       controls.append(c);
     }
+    if (auto* menu = qobject_cast<QMenu*>(window)) o["actions"] = MenuActions(menu, QPoint(0, 0));
     o["default"] = defaultButton;
     o["defaultEnabled"] = defaultEnabled;
     o["controls"] = controls;

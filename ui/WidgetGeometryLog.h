@@ -1,7 +1,8 @@
 #pragma once
 // For the program's own window tests: when the environment variable LANDWEAVER_WIDGET_GEOMETRY
 // names a file, every window that shows (and again after a resize, when a control of it shows,
-// and each time it becomes the active window) appends one line to it describing the window and
+// each time it becomes the active window, and when a control with a native window of its own moves
+// or changes size; a menu as it shows) appends one line to it describing the window and
 // each of its visible controls, so that a test driving the program from outside can tell a control
 // cut off by its window, or a caption its control has no room for, and read what a tree lists.
 // Without the variable nothing is watched.
@@ -13,7 +14,10 @@
 // the part of rect inside every parent (null where a scrolling parent may hide it), "need": [w, h]
 // the room its caption needs in the font it is drawn in, or null; "parent": the index in controls of
 // its parent, -1 for the window itself (-2 for a parent not listed); "font": [family, point size,
-// bold] of the control's font; a tab bar adds "tabs": [[caption, x, y, w, h], ...]; a tree adds
+// bold] of the control's font; "native": the X id of the control's own native window, when it has
+// one; a menu bar adds "actions": [[caption, x, y, w, h, enabled, separator], ...] its titles in the
+// window (a menu's own line has "actions" too, its entries in the menu); a tab bar adds "tabs":
+// [[caption, x, y, w, h], ...]; a tree adds
 // "items": [[caption, depth, x, y, w, h], ...], every item in order, its row's place in the window or
 // an empty place when out of sight}. A line edit's text and a combo box's current text are its "text",
 // and the room that text needs with the frame (and arrow) around it is its "need".

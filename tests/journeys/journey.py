@@ -397,6 +397,7 @@ class Session:
         self.main_window = wait_until("the main window", self._find_main_window, timeout=timeout)
         self.activate(self.main_window)
         self.wait_still(self.geometry(self.main_window))
+        self.check_native_windows()
         return self.main_window
 
     def _find_main_window(self):
@@ -501,6 +502,72 @@ class Session:
             values[k] = v.strip()
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
                 int(values["Width"]), int(values["Height"]))
+
+    def native_places(self, window=None):
+        """The controls of a window (the main window when not given) that have native windows of
+        their own (the 3D view, the panels holding it), from the window's latest description:
+        {object name: (described, actual)}, both (x, y, w, h) on the screen, described as the
+        description places the control in the window where the window system has the window now,
+        actual as the window system has the control's native window. None while not described."""
+        window = window or self.main_window
+        r = self.description(window)
+        if not r:
+            return None
+        wx, wy, _, _ = self.geometry(window)
+        places = {}
+        for c in r["controls"]:
+            if c.get("native"):
+                x, y, w, h = c["rect"]
+                try:
+                    actual = self.geometry(c["native"])
+                except (JourneyFailure, KeyError, ValueError):
+                    actual = None  # gone since the description was written: read again
+                places[c["name"] or c["class"]] = ((wx + x, wy + y, w, h), actual)
+        return places
+
+    def check_native_windows(self, window=None, timeout=30.0, quiet=1.0):
+        """Fails the journey when a native window inside a window (the 3D view's, "Canvas3d") stands
+        elsewhere or at another size than the program's description of the window puts its control.
+        Passes once both agree and neither the descriptions nor the places have changed for quiet
+        seconds; on a loaded machine the description of a step may come a while after the window
+        system has it, so a difference fails only when it lasts the timeout. Keeps the native
+        windows' places in the evidence then."""
+        window = window or self.main_window
+        end = time.monotonic() + timeout
+        last, since = None, time.monotonic()
+        while True:
+            reading = (self.mark(), self.native_places(window))
+            now = time.monotonic()
+            if reading != last:
+                last, since = reading, now
+            places = reading[1] or {}
+            wrong = ["%s: the window system has its native window at %s, the description puts it at %s" % (
+                name, actual, described) for name, (described, actual) in sorted(places.items()) if described != actual]
+            if window == self.main_window and "Canvas3d" not in places:
+                wrong.append("the main window's description names no native window of the 3D view")
+            if not wrong and now - since >= quiet:
+                return
+            if now > end:
+                break
+            time.sleep(0.2)
+        self.save_native_windows("native-windows.txt", window, wrong)
+        raise JourneyFailure("native windows stand elsewhere than their controls for %.0f s: %s" % (
+            timeout, "; ".join(wrong)))
+
+    def save_native_windows(self, name, window=None, notes=()):
+        """Keeps the window system's tree of a window's native windows (xwininfo) and their places
+        beside their described ones in the evidence folder."""
+        window = window or self.main_window
+        os.makedirs(self.evidence_dir, exist_ok=True)
+        lines = list(notes)
+        try:
+            for control, (described, actual) in sorted((self.native_places(window) or {}).items()):
+                lines.append("%s: described %s, window system %s" % (control, described, actual))
+            lines.append(self._run(["xwininfo", "-tree", "-id", str(window)], check_rc=False))
+        except Exception as e:  # the evidence is a help; its own failure must not hide the journey's
+            lines.append("could not read the native windows: %s" % e)
+        with open(os.path.join(self.evidence_dir, name), "w") as f:
+            f.write("\n".join(lines) + "\n")
 
     def frame(self, window):
         """(x, y, w, h, top) of a window's frame on the screen: its inside and the frame extents the
@@ -639,92 +706,98 @@ class Session:
     # -- menus (the menus have no mnemonics: they are clicked, as a person clicks them)
 
     def menu_bar_items(self):
-        """The screen rectangles of the main menu bar's titles, left to right, found as the runs of
-        dark text on the bar separated by wider gaps than a word's. Measured once for a main window
-        at one place, with the pointer away from the bar (a highlighted title joins its neighbours)."""
-        geometry = self.geometry(self.main_window)
-        if getattr(self, "_menu_bar", (None,))[0] == geometry:
-            return self._menu_bar[1]
-        x, y, w, h = geometry
-        self.move(x + w // 2, y + h - 5)
-        band = (x, y, min(w, 700), 26)
-        # A window just shown on a busy machine may not have painted its bar yet: wait for every title.
-        runs = wait_until("the menu bar to show its %d titles" % len(MENU_TITLES),
-                          lambda: (lambda r: r if len(r) == len(MENU_TITLES) else None)(
-                              self._menu_bar_runs(self.wait_still(band), band)), 20)
-        self._menu_bar = (geometry, runs)
-        return runs
+        """The screen rectangles of the main menu bar's titles in MENU_TITLES order, as the main
+        window's latest description places them, where the window system has the window now."""
+        def bar():
+            r = self.description(self.main_window)
+            found = [c for c in r["controls"] if "actions" in c] if r else []
+            check(len(found) <= 1, "the main window describes %d menu bars" % len(found))
+            if not found:
+                return None
+            titles = [a for a in found[0]["actions"] if not a[6]]
+            captions = [a[0] for a in titles]
+            check(captions == MENU_TITLES, "the menu bar shows %s, not %s" % (captions, MENU_TITLES))
+            return titles
+        titles = wait_until("the main window's description of its menu bar", bar, 20)
+        x, y, _, _ = self.geometry(self.main_window)
+        return [(x + a[1], y + a[2], a[3], a[4]) for a in titles]
 
-    def _menu_bar_runs(self, img, band):
-        x, y = band[0], band[1]
-        ink_columns = []
-        for cx in range(x, x + band[2]):
-            # Text is dark; a highlighted title's frame and fill are not.
-            ink_columns.append(any(max(img.pixel(cx, cy)) < 130 for cy in range(y + 3, y + 23)))
-        runs = []
-        start = None
-        gap = 0
-        for i, ink in enumerate(ink_columns + [False] * 12):
-            if ink:
-                if start is None:
-                    start = i
-                gap = 0
-                last = i
-            elif start is not None:
-                gap += 1
-                if gap > 7:  # wider than the space inside "View 2d"
-                    runs.append((x + start, y, last - start + 1, 26))
-                    start = None
-        return runs
-
-    def menu(self, *path, timeout=10):
+    def menu(self, *path, timeout=20):
         """Clicks a menu title and then the items of path in turn: s.menu("View 3d", "Reset View").
-        An item is found as a row of the open menu, counted from the menu's known contents (MENUS),
-        so the click lands where a person would click; a number stands for a row of the menu's
-        varying run ("*"): s.menu("File", 0) opens the first recent project."""
+        An item is found by its caption in the program's description of the open menu, so the click
+        lands where a person would click; a number stands for a row of the menu's varying run ("*"
+        in MENUS): s.menu("File", 0) opens the first recent project; "*" for the run's one row."""
         titles = self.menu_bar_items()
-        check(len(titles) == len(MENU_TITLES), "the menu bar shows %d titles, not %d" %
-              (len(titles), len(MENU_TITLES)))
-        tx, ty, tw, th = titles[MENU_TITLES.index(path[0])]
+        title = titles[MENU_TITLES.index(path[0])]
+        tx, ty, tw, th = title
         known = set(self.windows())
-        self.click(tx + tw // 2, ty + th // 2)
-        self._choose(path[0], path[1:], known, timeout)
+        since = self.mark()
+        end = time.monotonic() + timeout
+        while True:
+            self.click(tx + tw // 2, ty + th // 2)
+            # A click the program refused (a progress window that stood over the main window a
+            # moment) is made again once the program has stood idle for two seconds with no menu
+            # open, as a person clicks again.
+            idle = self._idle_watch()
+            while not any(w not in known and self.is_dropped_menu(w, title) for w in self.windows()):
+                if time.monotonic() > end:
+                    raise JourneyFailure("timed out after %.0f s waiting for the menu %s to open" % (timeout, path[0]))
+                if idle(2.0):
+                    break
+                time.sleep(0.1)
+            else:
+                break
+        self._choose(path[0], path[1:], known, timeout, since)
 
     def context_menu(self, x, y, menu, *path, timeout=10):
-        """Right-clicks at (x, y) and clicks the items of path in the menu that opens; menu names its
-        contents in MENUS: s.context_menu(x, y, "tree/Markers", "Add Marker")."""
+        """Right-clicks at (x, y) and clicks the items of path in the menu that opens; menu names the
+        menu for the messages (and its varying run in MENUS): s.context_menu(x, y, "tree/Markers",
+        "Add Marker")."""
         known = set(self.windows())
+        since = self.mark()
         self.click(x, y, button=3)
-        self._choose(menu, path, known, timeout)
+        self._choose(menu, path, known, timeout, since)
 
-    def _choose(self, menu, path, known, timeout):
+    def menu_entries(self, window, since=0):
+        """The entries of an open menu (its X id) as the program described it after the mark since:
+        (caption, (x, y, w, h) in the menu, enabled), separators left out; None until described."""
+        r = self.description(window, since)
+        if not r or "actions" not in r:
+            return None
+        return [(a[0], tuple(a[1:5]), a[5]) for a in r["actions"] if not a[6]]
+
+    def _choose(self, menu, path, known, timeout, since):
         for item in path:
             # A menu, not a tool tip that the pointer's place called up.
             popup = wait_until("the menu %s to open" % menu, lambda: next(
                 (w for w in self.windows() if w not in known and self.is_menu(w)), None), timeout)
             known.add(popup)
+            entries = wait_until("the program's description of the menu %s" % menu,
+                                 lambda: self.menu_entries(popup, since), timeout)
             rect = self.geometry(popup)
-            # A menu is mapped before it is painted: wait until its rows read the same twice.
-            seen = []
-
-            def painted():
-                seen.append(menu_rows(self.screenshot(), rect))
-                return len(seen) > 1 and seen[-1] and seen[-1] == seen[-2]
-            wait_until("the menu %s to show its items" % menu, painted, timeout, interval=0.15)
-            rows = seen[-1]
-            items = self.menu_items(menu)
-            if isinstance(item, int):
-                # A row of the run whose number varies ("*": the recent files), counted from 0.
-                check("*" in items, "the menu %s has no run of varying rows" % menu)
-                index = items.index("*") + item
-                check(index < len(rows) - (len(items) - items.index("*") - 1),
-                      "the menu %s shows no row %d in its varying run" % (menu, item))
+            # A menu is mapped before it is painted: clicked once its picture stands still.
+            self.wait_still(rect, quiet=0.3)
+            captions = [e[0] for e in entries]
+            if isinstance(item, int) or item == "*":
+                # A row of the run whose number varies (the recent files), counted from 0, or "*":
+                # its one row. The run's entries are none of the menu's own.
+                own = self.menu_items(menu)
+                check("*" in own, "the menu %s has no run of varying rows" % menu)
+                run = [e for e in entries if e[0] not in own]
+                if item == "*":
+                    check(len(run) == 1, "the menu %s shows %d rows in its varying run, not one: %s" % (
+                        menu, len(run), captions))
+                    item = 0
+                check(0 <= item < len(run), "the menu %s shows %d rows in its varying run, not a row %d: %s" % (
+                    menu, len(run), item, captions))
+                entry = run[item]
             else:
-                check(item in items, "no item %s known in the menu %s" % (item, menu))
-                index = _row_index(items, item, len(rows))
-            check(index is not None, "the menu %s shows %d rows for the items %s" % (menu, len(rows), items))
-            y0, y1 = rows[index]
-            self.click(rect[0] + min(rect[2] // 3, 80), (y0 + y1) // 2)
+                found = [e for e in entries if e[0] == item]
+                check(len(found) == 1, "the menu %s shows %d entries \"%s\": %s" % (menu, len(found), item, captions))
+                entry = found[0]
+            x, y, w, h = entry[1]
+            since = self.mark()
+            self.click(rect[0] + x + min(w // 3, 80), rect[1] + y + h // 2)
             menu = menu + "/" + str(item)
 
     def add_marker(self, name):
@@ -895,6 +968,8 @@ class Session:
             self.save_screenshot(os.path.join(self.evidence_dir, "screen.png"))
         except Exception as e:  # the evidence is a help; its own failure must not hide the journey's
             print("no screenshot: %s" % e)
+        if self.proc and self.proc.poll() is None and self.main_window:
+            self.save_native_windows("native-windows-at-failure.txt")
         for i in range(1, self.runs + 1):
             src = os.path.join(self.tmp, "output-%d.txt" % i)
             if os.path.exists(src):
@@ -973,12 +1048,20 @@ class WindowPing:
 
 
 def view3d_rect(s, timeout=15):
-    """The 3D view's rectangle (x, y, w, h) on the screen, once the main window shows it."""
+    """The 3D view's rectangle (x, y, w, h) on the screen, once the main window shows it: its
+    native window stands where the window's description puts it, and the picture found on the
+    screen reaches no higher than that place (a strip of an old frame left over the camera tool bar
+    would)."""
+    s.check_native_windows()
     found = []
 
     def find():
         try:
-            found.append(_view3d_rect(s))
+            rect = _view3d_rect(s)
+            described = s.native_places()["Canvas3d"][0]
+            check(rect[1] >= described[1], "the 3D view's picture reaches %d rows above its place: it covers %s"
+                  " on the screen, its place is %s" % (described[1] - rect[1], rect, described))
+            found.append(rect)
             return True
         except JourneyFailure as e:
             found.append(e)
@@ -986,6 +1069,7 @@ def view3d_rect(s, timeout=15):
     try:
         wait_until("the 3D view to show", find, timeout, interval=0.3)
     except JourneyFailure:
+        s.save_native_windows("native-windows.txt")
         raise found[-1]
     return found[-1]
 
@@ -1258,7 +1342,8 @@ def _row_index(items, item, rows):
 
 
 # The main menu's titles and the contents of its menus as the program builds them (its captions,
-# separators left out). Extend this where a journey needs a menu not listed yet.
+# separators left out). Menus are clicked by caption from the program's own description of them;
+# what is listed here tells a menu's own items from its run of varying rows ("*").
 MENU_TITLES = ["File", "Edit", "View 2d", "View 3d", "Texture", "Tools", "Plugins", "Help"]
 MENUS = {
     # "*": the recent projects, between Objects and Exit.

@@ -31,42 +31,14 @@ journey.MENUS.update({
 ROW_HEIGHT_MAPS, ROW_LAYER, ROW_COPY, ROW_MARKERS, ROW_MARKER, ROW_INSERTS = 1, 2, 3, 5, 6, 7
 
 
-# The rows of each menu as first read from the screen, by the menu's place: a menu opening again at
-# the same place is clicked at once (reading its rows takes seconds, and every window opens thrice).
-MENU_ROWS = {}
-
-
-def choose(s, menu_name, path, known, timeout=10):
-    for item in path:
-        popup = wait_until("the menu %s to open" % menu_name, lambda: next(
-            (w for w in s.windows() if w not in known and s.is_menu(w)), None), timeout)
-        known.add(popup)
-        rect = s.geometry(popup)
-        rows = MENU_ROWS.get((menu_name, rect))
-        if rows is None:
-            seen = []
-
-            def painted():
-                seen.append(journey.menu_rows(s.screenshot(), rect))
-                return len(seen) > 1 and seen[-1] and seen[-1] == seen[-2]
-            wait_until("the menu %s to show its items" % menu_name, painted, timeout, interval=0.15)
-            rows = MENU_ROWS[(menu_name, rect)] = seen[-1]
-        items = s.menu_items(menu_name)
-        index = journey._row_index(items, item, len(rows))
-        check(index is not None, "the menu %s shows %d rows for the items %s" % (menu_name, len(rows), items))
-        y0, y1 = rows[index]
-        s.click(rect[0] + min(rect[2] // 3, 80), (y0 + y1) // 2)
-        menu_name = menu_name + "/" + item
+def choose(s, menu_name, path, known, since, timeout=10):
+    """Clicks the items of path in the menu that opens, where the program's description of it puts
+    them (since: the descriptions' mark taken before the click that opens it)."""
+    s._choose(menu_name, list(path), known, timeout, since)
 
 
 def menu(*path):
-    def open_(s):
-        titles = s.menu_bar_items()
-        tx, ty, tw, th = titles[journey.MENU_TITLES.index(path[0])]
-        known = set(s.windows())
-        s.click(tx + tw // 2, ty + th // 2)
-        choose(s, path[0], path[1:], known)
-    return open_
+    return lambda s: s.menu(*path)
 
 
 def key(*keys):
@@ -81,8 +53,9 @@ def tree(row, menu_name, item):
         if row not in TREE_ROWS:
             TREE_ROWS[row] = journey.tree_row(s, row)
         known = set(s.windows())
+        since = s.mark()
         s.click(*TREE_ROWS[row], button=3)
-        choose(s, menu_name, [item], known)
+        choose(s, menu_name, [item], known, since)
     return open_
 
 
@@ -438,12 +411,16 @@ def set_up(s):
     """A copy of the main layer (whose Options the main layer lacks) and a marker (for the marker's
     menu)."""
     known = set(s.windows())
-    s.click(*journey.tree_row(s, ROW_LAYER), button=3)
-    choose(s, "tree/Layer", ["Copy"], known)
+    point = journey.tree_row(s, ROW_LAYER)
+    since = s.mark()
+    s.click(*point, button=3)
+    choose(s, "tree/Layer", ["Copy"], known, since)
     s.wait_idle()
     known = set(s.windows())
-    s.click(*journey.tree_row(s, ROW_MARKERS), button=3)
-    choose(s, "tree/Markers", ["Add Marker"], known)
+    point = journey.tree_row(s, ROW_MARKERS)
+    since = s.mark()
+    s.click(*point, button=3)
+    choose(s, "tree/Markers", ["Add Marker"], known, since)
     dialog, _ = s.wait_dialog("Korvalen3d Marker")
     s.type("cube")
     s.key("Return")
