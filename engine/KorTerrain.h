@@ -111,12 +111,20 @@ public:
   void CollectInsertsInFrustum(const TFrustum& frustum, TSimpleList& list);
   bool HasInsertsInSphere(const TVector3d& centre, float radius);
 
-  // Ground queries.
+  // Ground queries. The inserts stand on the main heightmap's ground: while the drawn heightmap is
+  // another layer (a mask being edited), that ground is handed over here, in insert space; none
+  // hands it back to the drawn heightmap.
+  void SetInsertGround(std::unique_ptr<TTerrainHeightMap> ground);
+  bool HasInsertGround() const { return FInsertGround != nullptr; }
+  // The height of the ground the inserts stand on at a point in insert space; 0 off the map.
+  float GetInsertGroundHeight(const TVector3d& insertPoint) const;
   float GetGroundOffset(TInsert* insert);
   float MeasureInsertToGround(TInsert* insert, float& pivotOffset);
   void GetInsertMapArea(TInsert* insert, TTerrainArea& area, int32_t& centreX, int32_t& centreZ, int32_t& height);
   // Moves the fixed mesh inserts within the map-space area back to their terrain offset.
   void FixInsertsToTerrain(const TTerrainArea& area);
+  // The same for every fixed mesh insert on the handed-over ground; nothing without one.
+  void FixInsertsToInsertGround();
 
   TMesh* GetTerrainMesh() const { return FTerrainMesh.get(); }
   THeightMapSubMesh* GetSubMesh() const { return FSubMesh; }
@@ -165,10 +173,13 @@ private:
   TVector3d ToMap(const TVector3d& insertPoint) const {
     return DisplayTransformed ? insertPoint + DisplayOffset : insertPoint;
   }
+  // The fixed mesh inserts within the insert-space rectangle back to their terrain offset.
+  void FixInsertsIn(const TRect2d& rect);
 
   std::unique_ptr<TMesh> FTerrainMesh;
   THeightMapSubMesh* FSubMesh = nullptr;
   TTerrainHeightMap* FHeightMap = nullptr;
+  std::unique_ptr<TTerrainHeightMap> FInsertGround;
   std::unique_ptr<TSphereTree> FSphereTree;
   TInsertList FInserts;
   TRendererGL* FCurrentRenderer = nullptr;

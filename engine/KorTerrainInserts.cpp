@@ -191,10 +191,23 @@ bool TKorTerrain::HasInsertsInSphere(const TVector3d& centre, float radius) {
 
 // Ground queries.
 
+void TKorTerrain::SetInsertGround(std::unique_ptr<TTerrainHeightMap> ground) { FInsertGround = std::move(ground); }
+
+float TKorTerrain::GetInsertGroundHeight(const TVector3d& insertPoint) const {
+  if (!FInsertGround) return GetHeightMapHeight(ToMap(insertPoint));
+  // Cells as the main heightmap lays them out when it is drawn itself (see MapCell).
+  const TTerrainHeightMap& map = *FInsertGround;
+  const float w = map.DrawnWidth();
+  if (map.GetWidth() <= 0 || map.GetHeight() <= 0 || w == 0) return 0;
+  const float cx = static_cast<float>(map.GetWidth()) * insertPoint.x / w;
+  const float cz = static_cast<float>(map.GetWidth()) * insertPoint.z / w;
+  if (cx < 0 || cx >= map.GetWidth() || cz < 0 || cz >= map.GetHeight()) return 0;
+  return map.HeightAtCell(cx, cz);
+}
+
 float TKorTerrain::GetGroundOffset(TInsert* insert) {
   if (!KorInsertIsFixed(insert)) return 0;
-  TVector3d c = ToMap(insert->GetWorldBoundingBox().Centre());
-  return GetHeightMapHeight(c) - insert->GetWorldPosition().y;
+  return GetInsertGroundHeight(insert->GetWorldBoundingBox().Centre()) - insert->GetWorldPosition().y;
 }
 
 float TKorTerrain::MeasureInsertToGround(TInsert* insert, float& pivotOffset) {
@@ -202,7 +215,7 @@ float TKorTerrain::MeasureInsertToGround(TInsert* insert, float& pivotOffset) {
   TBoundingBox box = insert->GetWorldBoundingBox();
   TVector3d c = box.Centre();
   c.y = box.Min.y;
-  float ground = GetHeightMapHeight(ToMap(c));
+  float ground = GetInsertGroundHeight(c);
   pivotOffset = ground - insert->GetWorldPosition().y;
   return ground - c.y;
 }
@@ -244,8 +257,18 @@ void TKorTerrain::FixInsertsToTerrain(const TTerrainArea& mapArea) {
     a.MinZ -= DisplayOffset.z;
     a.MaxZ -= DisplayOffset.z;
   }
-  TRect2d rect(std::fmin(a.MinX, a.MaxX), std::fmin(a.MinZ, a.MaxZ), std::fmax(a.MinX, a.MaxX),
-               std::fmax(a.MinZ, a.MaxZ));
+  FixInsertsIn(TRect2d(std::fmin(a.MinX, a.MaxX), std::fmin(a.MinZ, a.MaxZ), std::fmax(a.MinX, a.MaxX),
+                       std::fmax(a.MinZ, a.MaxZ)));
+}
+
+void TKorTerrain::FixInsertsToInsertGround() {
+  if (!FInsertGround) return;
+  UpdateSphereTree();
+  FSphereTree->ResetVisibility();
+  FixInsertsIn(TRect2d(0, 0, FInsertGround->DrawnWidth(), FInsertGround->DrawnDepth()));
+}
+
+void TKorTerrain::FixInsertsIn(const TRect2d& rect) {
   TSimpleList leaves;
   FSphereTree->CollectInRectangle(rect, leaves);
   TSimpleList inserts;
@@ -255,7 +278,7 @@ void TKorTerrain::FixInsertsToTerrain(const TTerrainArea& mapArea) {
     auto* insert = static_cast<TInsert*>(inserts[i]);
     if (!KorInsertIsFixed(insert)) continue;
     const float offset = KorInsertTerrainOffset(insert);
-    const float ground = GetHeightMapHeight(ToMap(insert->GetWorldBoundingBox().Centre()));
+    const float ground = GetInsertGroundHeight(insert->GetWorldBoundingBox().Centre());
     float diff = offset - (ground - insert->GetWorldPosition().y);
     TMatrix local = insert->GetLocalTransform().GetMatrix();
     if (insert->GetParent()) {

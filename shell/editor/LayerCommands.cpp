@@ -155,6 +155,8 @@ void THeightMapEditorForm::SetHeightMapLayerMap(THeightMapLayer* layer, const TT
     SetBrushWidth(FBrushWidth);
     if (FTool) FTool->DocumentChanged();
   }
+  // The fixed inserts follow the main layer's ground, whichever layer is edited.
+  if (layer == GetMainHeightMapLayer()) UpdateAllObjects();
   UpdateSizeStatus();
 }
 

@@ -319,8 +319,21 @@ void THeightMapEditorForm::ReplaceSelectionMask(std::unique_ptr<TSelectionMask> 
 }
 
 void THeightMapEditorForm::UpdateAllObjects() {
-  if (!FTerrain || FEditedLayerIndex != 0) return;
-  UpdateObjectsInRegion(TCellRect(0, FHeightMap->GetHeight(), FHeightMap->GetWidth(), 0));
+  if (!FTerrain) return;
+  // The inserts stand on the main layer's ground whichever layer is edited: while it is another
+  // one, the terrain measures them against a copy of the main map, taken afresh here so that it
+  // is the main layer as it stands now (a switch, a load, an import, the main map replaced).
+  const THeightMapLayer* main = GetMainHeightMapLayer();
+  if (FEditedLayerIndex == 0 || !main || !main->HasMaskCells()) {
+    FTerrain->SetInsertGround(nullptr);
+    if (FEditedLayerIndex == 0) UpdateObjectsInRegion(TCellRect(0, FHeightMap->GetHeight(), FHeightMap->GetWidth(), 0));
+    return;
+  }
+  auto ground = std::make_unique<TTerrainHeightMap>();
+  ground->TTileHeightMap::Assign(*main->Mask);
+  ground->SetExtents(main->TileSize, main->TileSize, main->HeightScale);
+  FTerrain->SetInsertGround(std::move(ground));
+  FTerrain->FixInsertsToInsertGround();
 }
 
 void THeightMapEditorForm::NewProject(bool showDialog) {

@@ -13,6 +13,7 @@
 #include "objects/KorInsert.h"
 #include "objects/KorMarker.h"
 #include "objects/KorMesh.h"
+#include "objects/KorMeshInsertInfo.h"
 #include "objects/KorvalenWorld.h"
 
 namespace {
@@ -353,6 +354,65 @@ TEST_F(ObjectCommands, SnapStandsAnInsertOnTheGroundAndTheTerrainKeepsItThere) {
     Form->UpdateObjectsInRegion(TCellRect(0, map.GetHeight(), map.GetWidth(), 0));
     EXPECT_NEAR(insert->GetWorldPosition().y, y, 1e-3f) << c.Name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// While a mask layer is edited the objects still belong to the main heightmap: an import, an insert
+// snapped as it is added, and the switch back all stand fixed inserts on the main layer's ground,
+// not on the mask's drawn one, and no edit of the mask moves them.
+TEST_F(ObjectCommands, WhileAMaskLayerIsEditedObjectsStandOnTheMainGround) {
+  TTerrainHeightMap& map = *Form->GetHeightMap();
+  for (int y = 0; y < map.GetHeight(); ++y)
+    for (int x = 0; x < map.GetWidth(); ++x) map.SetValue(x, y, int16_t(300 + x));
+  TKorTerrain& terrain = *Form->GetTerrain();
+  const TVector3d at(40, 0, 30), snapAt(70, 0, 20);
+  const float ground = terrain.GetHeightMapHeight(at), snapGround = terrain.GetHeightMapHeight(snapAt);
+  ASSERT_GT(ground, 1.0f);
+
+  // A file holding a fixed insert 2 above wherever it stands, written away from the ground.
+  auto* post = new TKorMarker(Form->GetWorld());
+  post->SetName(TSimpleString("Post"));
+  post->SetShape(MarkerCube, 2);
+  auto* pole = new TKorMeshInsert(Form->GetWorld(), post);
+  pole->SetName(TSimpleString("Pole"));
+  pole->SetLocalMatrix(At(at.x, 7, at.z));
+  pole->FixToTerrain = true;
+  pole->TerrainOffset = -2;
+  terrain.AddInsert(pole);
+  const std::string file = Dir.File("pole.kof");
+  Export(file);
+  Form->ClearObjectsActionExecute();
+  ASSERT_EQ(terrain.GetInsertCount(), 0);
+
+  Form->AddEmptyMaskLayer();
+  ASSERT_NE(Form->GetEditedLayerIndex(), 0);
+  ASSERT_EQ(terrain.GetHeightMapHeight(at), 0.0f) << "the mask's drawn ground is flat at 0";
+  Import(file);
+  ASSERT_TRUE(Named("Pole")) << LastMessage();
+  TInsert* imported = terrain.FindInsert(TSimpleString("Pole"), nullptr);
+  EXPECT_NEAR(imported->GetWorldPosition().y, ground + 2, 1e-3f) << "imported onto the main ground at once";
+
+  TKorMeshInsertInfo info;
+  ASSERT_EQ(Form->GetWorld()->GetMeshCount(), 1);
+  info.MeshObject = Form->GetWorld()->GetMesh(0);
+  info.Matrix = At(snapAt.x, 0, snapAt.z);
+  info.Name = TSimpleString("Snapped");
+  info.FixToTerrain = true;
+  Form->AddMeshInsert(info, true);
+  TInsert* snapped = terrain.FindInsert(TSimpleString("Snapped"), nullptr);
+  ASSERT_NE(snapped, nullptr);
+  const float snappedY = snapped->GetWorldPosition().y;
+  EXPECT_NEAR(snapped->GetWorldBoundingBox().Min.y, snapGround, 1e-2f) << "snapped onto the main ground";
+
+  // A stroke on the mask moves nothing; back on the main layer both stay where they stand.
+  Form->UpdateObjectsInRegion(TCellRect(0, map.GetHeight(), map.GetWidth(), 0));
+  Form->SwitchToHeightMapLayer(Form->GetMainHeightMapLayer());
+  ASSERT_EQ(Form->GetEditedLayerIndex(), 0);
+  EXPECT_NEAR(imported->GetWorldPosition().y, ground + 2, 1e-3f);
+  EXPECT_EQ(snapped->GetWorldPosition().y, snappedY);
 }
 
 }  // namespace

@@ -157,13 +157,12 @@ protected:
     }
     return {};
   }
-  // While the main layer is edited, every fixed insert stands its offset above the ground.
+  // Every fixed insert stands its offset above the main layer's ground, whichever layer is edited.
   std::string UnfittedFault() {
-    if (Form->GetEditedLayerIndex() != 0) return {};
     for (int32_t i = 0; i < Terrain().GetInsertCount(); ++i) {
       auto* insert = dynamic_cast<TKorInsert*>(Terrain().GetInsert(i));
       if (!insert || !insert->FixToTerrain || insert->GetParent() || !insert->GetObject()) continue;
-      const float ground = Terrain().GetHeightMapHeight(insert->GetWorldBoundingBox().Centre());
+      const float ground = Terrain().GetInsertGroundHeight(insert->GetWorldBoundingBox().Centre());
       const float y = insert->GetWorldPosition().y;
       if (std::fabs(ground - y - insert->TerrainOffset) > 0.01f)
         return std::string("insert ") + insert->GetName().c_str() + " stands " + std::to_string(ground - y) +
@@ -284,7 +283,7 @@ protected:
       } else if (pick == 4) {
         what << "clear objects";
         Form->ClearObjectsActionExecute();
-      } else if (imports && Form->GetEditedLayerIndex() == 0) {
+      } else if (imports) {
         what << "import objects";
         EXPECT_TRUE(Form->LoadObjectFile(Dir.File("objects.kof")));
         imported = true;
