@@ -2,7 +2,7 @@
 // strokes of every tool, lines, roads, selections, object additions, removals and imports and layer
 // commands did, undo gives the saved project back byte for byte and redo gives the edited one back;
 // object and insert names stay unique throughout, and a project saved after the undo reopens with
-// every insert on the object it had. A failing run names its seed (LW_UNDO_SEED=<n> runs only it).
+// every insert on the object it had. A failing run names its seed; each seed is a test of its own (--gtest_filter='*/seed<n>').
 #include <QMouseEvent>
 
 #include <cstdlib>
@@ -321,7 +321,7 @@ protected:
 
   void RunSeed(uint32_t seed, int32_t width, int32_t height, int steps, bool imports) {
     SCOPED_TRACE("seed " + std::to_string(seed) + " on a " + std::to_string(width) + " x " + std::to_string(height) +
-                 " map (LW_UNDO_SEED=" + std::to_string(seed) + " runs it alone)");
+                 " map (--gtest_filter='*/seed" + std::to_string(seed) + "' runs it alone)");
     TRandom r(seed);
     NewMap(width, height);
     // Room for the whole sequence in the history.
@@ -402,16 +402,16 @@ protected:
 class UndoPropertySeed : public UndoProperty, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(UndoPropertySeed, UndoOfAllGivesBackTheStartAndRedoTheEnd) {
-  uint32_t seed = GetParam();
-  if (const char* only = std::getenv("LW_UNDO_SEED")) {
-    if (std::strtoul(only, nullptr, 10) != seed) GTEST_SKIP();
-  }
+  const uint32_t seed = GetParam();
   if (seed % 2)
     RunSeed(seed, 72, 30, 150, seed < 20);
   else
     RunSeed(seed, 48, 48, 150, seed < 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, UndoPropertySeed, ::testing::Values(11u, 12u, 13u, 14u, 21u, 22u, 23u, 24u));
+INSTANTIATE_TEST_SUITE_P(Seeds, UndoPropertySeed, ::testing::Values(11u, 12u, 13u, 14u, 21u, 22u, 23u, 24u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                           return "seed" + std::to_string(info.param);
+                         });
 
 }  // namespace
