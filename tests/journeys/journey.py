@@ -1382,6 +1382,33 @@ MENUS = {
 }
 
 
+def paint_on_the_ground(s):
+    """Water off, North, Tools > Paint, the 3D view made Textured if Paint asks: the flat map ahead,
+    its near half filling the lower view, ready for paint strokes with the tool button."""
+    s.key("ctrl+shift+w")
+    s.key("F3")
+    s.menu("Tools", "Paint")
+    try:
+        dialog, _ = s.wait_dialog(timeout=3)
+        s.key("y")
+        s.wait_closed(dialog)
+    except JourneyFailure:
+        pass
+
+
+def small_picture(s):
+    """A 16 x 16 24-bit BMP in the work folder, for the windows that start from a picture."""
+    path = os.path.join(s.work, "picture.bmp")
+    if not os.path.exists(path):
+        side = 16
+        pixels = b"".join(bytes((x * 16 % 256, y * 16 % 256, 128)) for y in range(side) for x in range(side))
+        header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+        info = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+        with open(path, "wb") as f:
+            f.write(header + info + pixels)
+    return path
+
+
 def run(main):
     """Runs a journey: argv holds the runtime folder and the evidence folder."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]

@@ -12,7 +12,6 @@
 # timeout: 2400
 import json
 import os
-import struct
 import time
 
 import journey
@@ -182,23 +181,10 @@ def stays(s, window):
     s.key("Escape")
 
 
-def picture(s):
-    """A small 24-bit BMP picture in the work folder, for the windows that start from one."""
-    path = os.path.join(s.work, "picture.bmp")
-    if not os.path.exists(path):
-        side = 16
-        pixels = b"".join(bytes((x * 16 % 256, y * 16 % 256, 128)) for y in range(side) for x in range(side))
-        header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-        info = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-        with open(path, "wb") as f:
-            f.write(header + info + pixels)
-    return path
-
-
 def seamless(s):
     """Make Seamless Bitmap asks for a picture first (the file dialog), then shows the window."""
     menu("Texture", "Make Seamless Bitmap")(s)
-    s.file_dialog(picture(s), "Make Seamless Bitmap")
+    s.file_dialog(journey.small_picture(s), "Make Seamless Bitmap")
 
 
 # Each window once: (name, how to open it, its title, what Return does, the window it opens from).

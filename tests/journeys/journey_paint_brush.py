@@ -9,16 +9,7 @@ def main(s):
     s.start()
     view = journey.view3d_rect(s)
     x, y, w, h = view
-    s.key("ctrl+shift+w")  # Water off: the flat map lies under it
-    s.key("F3")  # North: the map ahead, its near half filling the lower view
-    s.menu("Tools", "Paint")
-    # Paint offers to switch the 3D view to Textured when it is not.
-    try:
-        dialog, title = s.wait_dialog(timeout=3)
-        s.key("y")
-        s.wait_closed(dialog)
-    except journey.JourneyFailure:
-        pass
+    journey.paint_on_the_ground(s)
     ground = (x + w // 8, y + 3 * h // 4, 3 * w // 4, h // 5)
     start, end = (x + w // 4, y + 5 * h // 6), (x + 3 * w // 4, y + 5 * h // 6)
     # The brush circle follows the mouse over the terrain: it stands where the stroke ends in every

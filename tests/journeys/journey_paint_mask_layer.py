@@ -31,16 +31,7 @@ def main(s):
     s.new_project(129)
     view = journey.view3d_rect(s)
     x, y, w, h = view
-    s.key("ctrl+shift+w")  # Water off: the flat map lies under it
-    s.key("F3")  # North: the map ahead, its near half filling the lower view
-    s.menu("Tools", "Paint")
-    # Paint offers to switch the 3D view to Textured when it is not.
-    try:
-        dialog, _ = s.wait_dialog(timeout=3)
-        s.key("y")
-        s.wait_closed(dialog)
-    except journey.JourneyFailure:
-        pass
+    journey.paint_on_the_ground(s)
     start, end = (x + w // 4, y + 5 * h // 6), (x + 3 * w // 4, y + 5 * h // 6)
     stroke(s, view, start, end)
     # Project, Height maps.

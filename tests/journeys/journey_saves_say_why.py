@@ -9,18 +9,6 @@ import journey
 from journey import check, wait_until
 
 
-def picture(s):
-    """A small 24-bit BMP to make seamless."""
-    path = os.path.join(s.work, "picture.bmp")
-    side = 16
-    pixels = b"".join(bytes((x * 16 % 256, y * 16 % 256, 128)) for y in range(side) for x in range(side))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, side, side, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + pixels)
-    return path
-
-
 def texts(s, window):
     r = s.description(window)
     return [c["text"] for c in r["controls"] if c["text"]] if r else []
@@ -40,7 +28,7 @@ def main(s):
     s.start()
     s.menu("Texture", "Make Seamless Bitmap")
     since = s.mark()
-    s.file_dialog(picture(s), "Make Seamless Bitmap")
+    s.file_dialog(journey.small_picture(s), "Make Seamless Bitmap")
     window, _ = s.wait_dialog("Seamless Bitmap")
 
     png = os.path.join(s.work, "out.png")
