@@ -138,15 +138,22 @@ TEST_F(MainWindow, PositionTextFollowsTheMouse) {
   ASSERT_TRUE(view && panel);
   const QImage before = panel->grab().toImage();
   const QPoint a = view->BitmapToScreen(TVector2d(10.5, 20.5)), b = view->BitmapToScreen(TVector2d(100.5, 40.5));
+  // The moves reach the view through the window system, which may hand them over late on a
+  // loaded machine: the text is awaited.
+  const auto shows = [&](const QPoint& at) {
+    const TVector2d cell = view->ScreenToBitmap(at.x(), at.y());
+    const std::string want = FormatPositionText(cell.x, 0.0, cell.y);
+    if (!QTest::qWaitFor([&] { return Form->StatusText(0).toStdString() == want; }, 5000)) {
+      EXPECT_EQ(Form->StatusText(0).toStdString(), want);
+    }
+  };
   QTest::mouseMove(view, a);
   QTest::mouseMove(view, b);
+  shows(b);
   const QImage after = panel->grab().toImage();
-  const TVector2d cell = view->ScreenToBitmap(b.x(), b.y());
-  EXPECT_EQ(Form->StatusText(0).toStdString(), FormatPositionText(cell.x, 0.0, cell.y));
   EXPECT_NE(before, after) << "the panel paints the new text";
   QTest::mouseMove(view, a);
-  const TVector2d first = view->ScreenToBitmap(a.x(), a.y());
-  EXPECT_EQ(Form->StatusText(0).toStdString(), FormatPositionText(first.x, 0.0, first.y));
+  shows(a);
 }
 
 TEST_F(MainWindow, KlinksWithoutSupportLeavesTheAddressEmpty) {
