@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "EditorFixture.h"
+#include "TestScenes.h"
 #include "engine/KorTerrain.h"
 #include "foundation/Streams.h"
 #include "objects/KorInsert.h"
@@ -17,6 +18,8 @@
 #include "objects/KorvalenWorld.h"
 
 namespace {
+
+using test_scenes::At;
 
 constexpr char kLoadFailed[] = "The object file could not be loaded";
 constexpr char kSaveFailed[] = "The object file could not be saved";
@@ -28,13 +31,6 @@ std::vector<uint8_t> StreamOf(TKorvalenWorld& world) {
     world.SaveObjects(out);
   }
   return std::vector<uint8_t>(buffer.Data, buffer.Data + buffer.Size);
-}
-
-TMatrix At(float x, float y, float z) {
-  TMatrix m;
-  m.SetIdentity();
-  m.Translate(x, y, z);
-  return m;
 }
 
 class ObjectCommands : public EditorFixture {

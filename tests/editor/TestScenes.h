@@ -59,6 +59,14 @@ inline std::vector<uint8_t> ObjectBytes(TKorvalenWorld& world) {
   return std::vector<uint8_t>(buffer.Data, buffer.Data + buffer.Size);
 }
 
+// Moved to (x, y, z) and nothing else.
+inline TMatrix At(float x, float y, float z) {
+  TMatrix m;
+  m.SetIdentity();
+  m.Translate(x, y, z);
+  return m;
+}
+
 // Turned by yaw about Y, scaled evenly, then moved to (x, y, z).
 inline TMatrix Placed(float x, float y, float z, float scale = 1, float yaw = 0) {
   TMatrix m;

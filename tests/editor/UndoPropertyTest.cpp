@@ -15,6 +15,7 @@
 
 #include "DocumentState.h"
 #include "EditorFixture.h"
+#include "TestScenes.h"
 #include "foundation/Streams.h"
 #include "engine/KorTerrain.h"
 #include "objects/KorInsert.h"
@@ -27,6 +28,8 @@
 #include "tools/TerrainTool.h"
 
 namespace {
+
+using test_scenes::At;
 
 class TRandom {
 public:
@@ -42,13 +45,6 @@ private:
 std::vector<char> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-TMatrix At(float x, float y, float z) {
-  TMatrix m;
-  m.SetIdentity();
-  m.Translate(x, y, z);
-  return m;
 }
 
 class UndoProperty : public EditorFixture {
