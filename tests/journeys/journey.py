@@ -1382,6 +1382,30 @@ MENUS = {
 }
 
 
+def resize_map(s, width, height):
+    """Tools > Resize... to a custom width and height, Ok, and the program idle again."""
+    since = s.mark()
+    s.menu("Tools", "Resize...")
+    dialog, _ = s.wait_dialog(".*Resize")
+    s.click_control(dialog, "UseCustomSize", since)
+    for name, value in (("CustomX", width), ("CustomY", height)):
+        s.click_control(dialog, name, since)
+        s.key("ctrl+a")
+        s.type(str(value))
+    s.click_control(dialog, "OkButton", since)
+    s.wait_closed(dialog, timeout=60)
+    s.wait_main_active(timeout=60)
+    s.wait_idle()
+
+
+def terrain_below(s, view):
+    """The share of the lower half of the 3D view that shows terrain (neither background nor sky)."""
+    x, y, w, h = view
+    lower = (x + 4, y + h // 2, w - 8, h // 2 - 4)
+    img = s.wait_still(lower)
+    return share(img.pixels(lower, 6), lambda p: not is_black(p) and not is_sky(p))
+
+
 def paint_on_the_ground(s):
     """Water off, North, Tools > Paint, the 3D view made Textured if Paint asks: the flat map ahead,
     its near half filling the lower view, ready for paint strokes with the tool button."""

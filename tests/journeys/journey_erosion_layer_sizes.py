@@ -36,21 +36,6 @@ def layer_maps(path):
     return maps
 
 
-def resize_to(s, side):
-    since = s.mark()
-    s.menu("Tools", "Resize...")
-    dialog, _ = s.wait_dialog(".*Resize")
-    s.click_control(dialog, "UseCustomSize", since)
-    for name in ("CustomX", "CustomY"):
-        s.click_control(dialog, name, since)
-        s.key("ctrl+a")
-        s.type(str(side))
-    s.click_control(dialog, "OkButton", since)
-    s.wait_closed(dialog, timeout=60)
-    s.wait_main_active(timeout=60)
-    s.wait_idle()
-
-
 def main(s):
     s.start()
     s.new_project(129)
@@ -60,7 +45,7 @@ def main(s):
     s.wait_idle()
     s.context_menu(*journey.tree_row(s, 2), "tree/Layer", "Make Current")
     s.wait_idle()
-    resize_to(s, 257)
+    journey.resize_map(s, 257, 257)
     before = layer_maps(s.save_as("before"))
     check(before["Mask"][:2] == (129, 129) and before["Main Heightmap"][:2] == (257, 257),
           "before the erosion the layers are %s" % {k: v[:2] for k, v in before.items()})

@@ -14,14 +14,6 @@ def is_red(p):
     return p[0] > 200 and p[1] < 60 and p[2] < 60
 
 
-def terrain_below(s, view):
-    """The share of the lower half of the 3D view that shows terrain (neither background nor sky)."""
-    x, y, w, h = view
-    lower = (x + 4, y + h // 2, w - 8, h // 2 - 4)
-    img = s.wait_still(lower)
-    return journey.share(img.pixels(lower, 6), lambda p: not journey.is_black(p) and not journey.is_sky(p))
-
-
 def mark_in_frame(s):
     """Whether the middle of the camera mark's red square lies inside the map's yellow frame in the
     2D view, with the frame's box and the mark's middle (None when no mark is drawn)."""
@@ -44,7 +36,7 @@ def mark_in_frame(s):
 
 
 def camera_on_map(s, view, when):
-    share = terrain_below(s, view)
+    share = journey.terrain_below(s, view)
     print("%s the lower half of the 3D view shows %.0f %% terrain" % (when, 100 * share))
     check(share > 0.8, "%s the lower half of the 3D view shows %.0f %% terrain" % (when, 100 * share))
     inside, frame, mark = mark_in_frame(s)
@@ -61,18 +53,7 @@ def main(s):
     s.new_project(1024)
     s.menu("View 3d", "Reset View")
     s.wait_idle()
-    since = s.mark()
-    s.menu("Tools", "Resize...")
-    dialog, _ = s.wait_dialog("Resize")
-    s.click_control(dialog, "UseCustomSize", since)
-    for name, value in (("CustomX", 1024), ("CustomY", 300)):
-        s.click_control(dialog, name, since)
-        s.key("ctrl+a")
-        s.type(str(value))
-    s.click_control(dialog, "OkButton", since)
-    s.wait_closed(dialog, timeout=60)
-    s.wait_main_active(timeout=60)
-    s.wait_idle()
+    journey.resize_map(s, 1024, 300)
     camera_on_map(s, view, "after Resize to 1024 x 300")
     s.close_program(answer="n")
 
