@@ -37,6 +37,27 @@ def cut_short_tiff():
     return data
 
 
+def long_tiff():
+    """About 530 kB: 16000 x 16000 Int16 of one height in DEFLATE strips of 16 rows, each strip its
+    own copy of the same bytes; a gigabyte of heights to read."""
+    import struct
+    side, rows, entries = 16000, 16, 10
+    strip = zlib.compress(b"\x07\x00" * side * rows, 9)
+    strips = side // rows
+    offsets = 8 + 2 + entries * 12 + 4
+    counts = offsets + 4 * strips
+    first = counts + 4 * strips
+    tags = [(256, 4, 1, side), (257, 4, 1, side), (258, 3, 1, 16), (259, 3, 1, 8), (262, 3, 1, 1),
+            (273, 4, strips, offsets), (277, 3, 1, 1), (278, 4, 1, rows), (279, 4, strips, counts), (339, 3, 1, 2)]
+    data = b"II" + struct.pack("<HI", 42, 8) + struct.pack("<H", entries)
+    for tag, kind, count, value in tags:
+        data += struct.pack("<HHII", tag, kind, count, value)
+    data += struct.pack("<I", 0)
+    data += b"".join(struct.pack("<I", first + i * len(strip)) for i in range(strips))
+    data += struct.pack("<I", len(strip)) * strips
+    return data + strip * strips
+
+
 def import_gis(s, path):
     """File > Import > Import GIS File..., the file's name typed into the dialog, then Ok."""
     since = s.mark()
@@ -90,8 +111,8 @@ def main(s):
 
     # A long read is cancelled from its progress window: the reader ends and the map stays.
     long = os.path.join(s.work, "long.tif")
-    subprocess.run(["gdal_create", "-q", "-outsize", "16000", "16000", "-ot", "Int16", "-burn", "7",
-                    "-co", "COMPRESS=DEFLATE", "-co", "TILED=YES", long], check=True, timeout=120)
+    with open(long, "wb") as f:
+        f.write(long_tiff())
     since = s.mark()
     import_gis(s, long)
     progress = s.wait_for_window("Progress", timeout=60)
