@@ -192,13 +192,7 @@ void BM_RefusedNetcdfCutShort(benchmark::State& state) {
   Refusal(state, Write("cut-" + std::to_string(state.range(0)) + ".nc", bytes));
 }
 // The 16000 x 16000 DEFLATE GeoTIFF in strips of 16 rows (about 600 kB whole), cut to 60%.
-lwgis::TStripTiff BigDeflateTiff() {
-  lwgis::TStripTiff t;
-  t.Side = 16000;
-  t.RowsPerStrip = 16;
-  t.Deflate = true;
-  return t;
-}
+lwgis::TStripTiff BigDeflateTiff() { return lwgis::TStripTiff::Deflated(16000, 16); }
 void BM_RefusedCutShortDeflateGeoTiff(benchmark::State& state) {
   std::vector<uint8_t> bytes = BigDeflateTiff().Bytes();
   bytes.resize(bytes.size() * 6 / 10);

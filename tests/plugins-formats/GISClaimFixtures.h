@@ -182,38 +182,6 @@ inline std::vector<uint8_t> ClaimingHf2() {
 
 namespace lwgis {
 
-// A GeoTIFF of 128 kB cut short, as a download stopped early leaves it: its header claims 16000 x
-// 16000 Int16 samples in one-row strips, and every strip lies past the file's end.
-inline std::vector<uint8_t> CutShortGeoTiff() {
-  constexpr uint32_t kSide = 16000;
-  std::vector<uint8_t> t;
-  auto u16 = [&](uint16_t v) { t.push_back(uint8_t(v)), t.push_back(uint8_t(v >> 8)); };
-  auto u32 = [&](uint32_t v) { u16(uint16_t(v)), u16(uint16_t(v >> 16)); };
-  const uint16_t entries = 10;
-  const uint32_t ifd = 8, arrays = ifd + 2 + entries * 12 + 4;
-  const uint32_t offsets = arrays, counts = arrays + 4 * kSide, end = counts + 4 * kSide;
-  t.assign({'I', 'I'});
-  u16(42), u32(ifd);
-  u16(entries);
-  auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
-    u16(tag), u16(type), u32(count), u32(value);
-  };
-  entry(256, 4, 1, kSide);        // width
-  entry(257, 4, 1, kSide);        // length
-  entry(258, 3, 1, 16);           // bits a sample
-  entry(259, 3, 1, 1);            // no compression
-  entry(262, 3, 1, 1);            // black is zero
-  entry(273, 4, kSide, offsets);  // strip offsets
-  entry(277, 3, 1, 1);            // one sample a pixel
-  entry(278, 4, 1, 1);            // a row a strip
-  entry(279, 4, kSide, counts);   // strip byte counts
-  entry(339, 3, 1, 2);            // signed integers
-  u32(0);
-  for (uint32_t i = 0; i < kSide; ++i) u32(end + 1024 + i * 2 * kSide);
-  for (uint32_t i = 0; i < kSide; ++i) u32(2 * kSide);
-  return t;
-}
-
 // The 50 bytes of a damaged file (the text "NDF_REVISION=2" and 36 bytes more) on which GDAL's NDF
 // driver, probing it after the netCDF driver refused it as r.nc, read a list entry it never set.
 inline std::vector<uint8_t> DamagedNdfBytes() {
@@ -236,11 +204,20 @@ struct TStripTiff {
   uint32_t RowsPerStrip = 1;
   bool Deflate = false;
   bool SharedOffset = false;  // every strip named at the first strip's bytes (written once)
+  bool Written = true;        // false: the strips named past the file's end, none written
+
+  static TStripTiff Deflated(uint32_t side, uint32_t rowsPerStrip) {
+    TStripTiff t;
+    t.Side = side;
+    t.RowsPerStrip = rowsPerStrip;
+    t.Deflate = true;
+    return t;
+  }
 
   std::vector<uint8_t> Bytes() const {
     const uint32_t strips = (Side + RowsPerStrip - 1) / RowsPerStrip;
     std::vector<std::vector<uint8_t>> data;
-    for (uint32_t s = 0; s < (SharedOffset ? 1 : strips); ++s) {
+    for (uint32_t s = 0; Written && s < (SharedOffset ? 1 : strips); ++s) {
       const uint32_t rows = std::min(RowsPerStrip, Side - s * RowsPerStrip);
       std::vector<uint8_t> raw(size_t(2) * Side * rows);
       const uint16_t v = uint16_t(100 + s % 50);
@@ -276,12 +253,17 @@ struct TStripTiff {
     entry(279, 4, strips, counts);         // strip byte counts
     entry(339, 3, 1, 2);                   // signed integers
     u32(0);
-    uint32_t at = first;
+    // Raw strips' bytes when none are written.
+    auto bytes = [&](uint32_t s) {
+      return Written ? uint32_t(data[SharedOffset ? 0 : s].size())
+                     : 2 * Side * std::min(RowsPerStrip, Side - s * RowsPerStrip);
+    };
+    uint32_t at = Written ? first : first + 1024;
     for (uint32_t s = 0; s < strips; ++s) {
       u32(at);
-      if (!SharedOffset) at += uint32_t(data[s].size());
+      if (!SharedOffset) at += bytes(s);
     }
-    for (uint32_t s = 0; s < strips; ++s) u32(uint32_t(data[SharedOffset ? 0 : s].size()));
+    for (uint32_t s = 0; s < strips; ++s) u32(bytes(s));
     for (const auto& d : data) t.insert(t.end(), d.begin(), d.end());
     return t;
   }
@@ -295,6 +277,15 @@ struct TStripTiff {
     return t;
   }
 };
+
+// A GeoTIFF of 128 kB cut short, as a download stopped early leaves it: its header claims 16000 x
+// 16000 Int16 samples in one-row strips, and every strip lies past the file's end.
+inline std::vector<uint8_t> CutShortGeoTiff() {
+  TStripTiff t;
+  t.Side = 16000;
+  t.Written = false;
+  return t.Bytes();
+}
 
 // A gzip-compressed HF2 heightfield (.hfz) of Width x Height samples in tiles of Tile, written
 // byte by byte: a height a tile (its number), every line its first value and deltas of a byte.

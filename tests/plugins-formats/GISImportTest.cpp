@@ -769,10 +769,7 @@ TEST_F(TGISImport, AFileThatFailsBeforeItsEndIsRefusedWhole) {
   lwgis::TNetcdfDem dem;
   dem.Cols = 120;
   dem.Rows = 60;
-  lwgis::TStripTiff deflate;
-  deflate.Side = 512;
-  deflate.RowsPerStrip = 16;
-  deflate.Deflate = true;
+  const lwgis::TStripTiff deflate = lwgis::TStripTiff::Deflated(512, 16);
   lwgis::TStripTiff shared;
   shared.Side = 512;
   shared.SharedOffset = true;

@@ -33,10 +33,7 @@ TEST(RasterReader, InThisProcessItReadsAsTheReaderProcessDoes) {
   lwgis::TNetcdfDem dem;
   dem.Cols = 20;
   dem.Rows = 10;
-  lwgis::TStripTiff damaged;
-  damaged.Side = 64;
-  damaged.RowsPerStrip = 8;
-  damaged.Deflate = true;
+  const lwgis::TStripTiff damaged = lwgis::TStripTiff::Deflated(64, 8);
   const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
       {"dem.nc", dem.Bytes()}, {"strips.tif", lwgis::TStripTiff{64}.Bytes()}, {"damaged.tif", damaged.DamagedLastStrip()}};
   // What an import into a document of its own leaves: its heights, its calls and the messages.
