@@ -110,11 +110,22 @@ double DatasetBytes(GDALDataset& data, const std::string& fileName) {
   return bytes;
 }
 
+// Formats that write every sample as text, in a byte and a separator at the least; a raster of
+// theirs missing some of its samples (a DEM's profiles that cover part of its box) still holds a
+// sample for every byte, where the others may hold thousands.
+bool WrittenAsText(GDALDataset& data) {
+  const GDALDriver* driver = data.GetDriver();
+  if (!driver) return false;
+  for (const char* name : {"USGSDEM", "AAIGrid", "GRASSASCIIGrid", "GSAG", "ISG"})
+    if (std::strcmp(driver->GetDescription(), name) == 0) return true;
+  return false;
+}
+
 // Whether what the file claims fits what its bytes can hold: the samples the import reads, the whole
 // raster, and the native block GDAL reads for any row of the band (with every band, where the bands
 // share their blocks), which is held to a fixed size as well.
 bool ClaimsFitTheFile(GDALDataset& data, GDALRasterBand& band, const std::string& fileName, double windowSamples) {
-  const double bytes = DatasetBytes(data, fileName);
+  const double bytes = DatasetBytes(data, fileName) * (WrittenAsText(data) ? 1 / kMaxSamplesPerByte : 1);
   const double samples = double(data.GetRasterXSize()) * double(data.GetRasterYSize());
   int bx = 0, by = 0;
   band.GetBlockSize(&bx, &by);
@@ -223,6 +234,27 @@ const char* const kOfferedDrivers[] = {
     "Leveller", "Terragen", "netCDF", "HDF5", "HDF5Image", "HDF4", "HDF4Image", "GSAG", "GSBG", "GS7BG",
     "NWT_GRD", "ERS", "RST", "GTX", "CTable2", "SIGDEM", "ENVI", "EHdr", "HFA", "SAGA", "ISG", "BYN",
     "JPEG", "PNG", "BMP", "GIF", "PNM", nullptr};
+
+// The drivers the reader keeps: the offered ones and those they may ask for by name as they read
+// (in-memory datasets, virtual ones), which are never asked to open a file.
+bool Kept(const char* name) {
+  for (const char* const* d = kOfferedDrivers; *d; ++d)
+    if (std::strcmp(*d, name) == 0) return true;
+  return std::strcmp(name, "MEM") == 0 || std::strcmp(name, "VRT") == 0;
+}
+
+// Every other driver is let go, once a process, in the reader alone: GDAL looks every registered
+// driver up in the list a file may be opened by, and where each comparison is watched (a fuzzer's)
+// that cost most of an open.
+void KeepOnlyTheOfferedDrivers() {
+  std::vector<GDALDriverH> gone;
+  for (int i = 0; i < GDALGetDriverCount(); ++i)
+    if (GDALDriverH d = GDALGetDriver(i); !Kept(GDALGetDriverShortName(d))) gone.push_back(d);
+  for (GDALDriverH d : gone) {
+    GDALDeregisterDriver(d);
+    GDALDestroyDriver(d);
+  }
+}
 
 // What the reader process sends: a refusal, or the header, then each row, each after a mark.
 enum TReaderMark : char { kRefused = 'R', kHeader = 'H', kRow = 'r', kUnreadable = 'x' };
@@ -386,9 +418,11 @@ const char* const kNoProjectionDatabase[] = {"/dev/null", nullptr};
 
 void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY,
                   TRasterReadProgress* progress, TRasterReader reader) {
-  GDALAllRegister();
+  // GDAL's drivers are registered once a process: a registration looks for driver plug-ins on
+  // the disk again each time.
   static std::once_flag configured;
   std::call_once(configured, [] {
+    GDALAllRegister();
     GDALSetCacheMax64(kBlockCacheBytes);
     OSRSetPROJSearchPaths(kNoProjectionDatabase);
   });
@@ -397,6 +431,8 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   int64_t w = host.GetHeightMapWidth(), h = host.GetHeightMapHeight();
   TRasterRead read;
   const auto work = [&](TReaderOutput& out) {
+    static std::once_flag kept;
+    std::call_once(kept, KeepOnlyTheOfferedDrivers);
     // Some drivers' libraries spend far beyond a file's bytes on its header's claims while GDAL
     // opens it, before anything here could look at what it opened. The look may read far into
     // the file, so it is the reader's, never the editor's.
