@@ -228,6 +228,21 @@ bool GtxFits(THeader& h) {
   return 4 * double(rows) * double(columns) <= double(h.Left());
 }
 
+// A datum shift grid (CTable2) is a 160-byte header, whose width and height are little-endian
+// at byte 128, and two 4-byte floats a cell. GDAL's driver reserves a whole row as it opens the
+// file.
+bool CTable2Fits(THeader& h) {
+  uint8_t size[8];
+  if (!h.Seek(128) || !h.Bytes(size, sizeof size)) return true;  // too short: GDAL refuses it itself
+  auto little = [&](int at) {
+    return int32_t(uint32_t(size[at]) | uint32_t(size[at + 1]) << 8 | uint32_t(size[at + 2]) << 16 |
+                   uint32_t(size[at + 3]) << 24);
+  };
+  const int32_t width = little(0), height = little(4);
+  if (width <= 0 || height <= 0) return true;
+  return 8 * double(width) * double(height) <= double(h.FileSize()) - 160;
+}
+
 bool EndsWith(const std::string& name, const char* suffix) {
   const size_t n = std::strlen(suffix);
   if (name.size() < n) return false;
@@ -251,6 +266,7 @@ bool HeaderClaimsFit(const std::string& fileName) {
     return h.Seek(4) && ClassicNetcdfFits(h, magic[3]);
   if (std::memcmp(magic, "\x89HDF\r\n\x1a\n", 8) == 0) return h.Seek(0) && Hdf5Fits(h, size);
   if (std::memcmp(magic, "HF2\0", 4) == 0) return h.Seek(0) && Hf2Fits(h);
+  if (std::memcmp(magic, "CTABLE V", 8) == 0) return CTable2Fits(h);
   if (magic[0] == 0x1f && magic[1] == 0x8b && (EndsWith(fileName, ".hfz") || EndsWith(fileName, ".hf2.gz")))
     return GzipHf2Fits(file.get(), size);
   // GDAL knows a vertical datum grid by its name alone.
