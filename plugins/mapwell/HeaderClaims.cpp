@@ -266,7 +266,9 @@ bool HeaderClaimsFit(const std::string& fileName) {
     return h.Seek(4) && ClassicNetcdfFits(h, magic[3]);
   if (std::memcmp(magic, "\x89HDF\r\n\x1a\n", 8) == 0) return h.Seek(0) && Hdf5Fits(h, size);
   if (std::memcmp(magic, "HF2\0", 4) == 0) return h.Seek(0) && Hf2Fits(h);
-  if (std::memcmp(magic, "CTABLE V", 8) == 0) return CTable2Fits(h);
+  // GDAL takes the datum shift grid's mark in any case.
+  if (std::equal(magic, magic + 8, "CTABLE V", [](uint8_t a, char b) { return std::toupper(a) == b; }))
+    return CTable2Fits(h);
   if (magic[0] == 0x1f && magic[1] == 0x8b && (EndsWith(fileName, ".hfz") || EndsWith(fileName, ".hf2.gz")))
     return GzipHf2Fits(file.get(), size);
   // GDAL knows a vertical datum grid by its name alone.
