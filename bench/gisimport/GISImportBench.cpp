@@ -215,6 +215,16 @@ void BM_RefusedHfzDamagedLastTile(benchmark::State& state) {
   Refusal(state, Write("damaged-last-tile.hfz", lwgis::Hfz(4096, 4096, 64, 20)));
 }
 
+// 60 bytes named .gtx that begin as a classic netCDF header: GDAL's vertical datum grid driver,
+// which knows its files by name, takes them for a grid of 1,128,547,845 rows of 444 samples.
+void BM_RefusedGtxBeginningAsNetcdf(benchmark::State& state) {
+  std::vector<uint8_t> bytes = {'C', 'D', 'F', 1, 0, 0, 0x2c, 0};
+  bytes.resize(32, 0);
+  for (uint8_t b : {0x43, 0x44, 0x46, 0x05, 0x00, 0x00, 0x01, 0xbc}) bytes.push_back(b);
+  bytes.resize(60, 0);
+  Refusal(state, Write("netcdf-like.gtx", bytes));
+}
+
 // The reference: an import of a 1 x 1 grid, which reads next to nothing.
 void BM_ImportReadingNothing(benchmark::State& state) {
   Import(state, Write("one.asc", Text("ncols 1\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n7\n")));
@@ -228,6 +238,7 @@ BENCHMARK(BM_RefusedCutShortDeflateGeoTiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGeoTiffDamagedLastStrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGeoTiffStripsSharingAnOffset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedHfzDamagedLastTile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedGtxBeginningAsNetcdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGzipHf2ClaimingTiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedDamagedNc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedDemClaimingBillions)->Unit(benchmark::kMillisecond);

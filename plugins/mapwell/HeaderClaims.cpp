@@ -260,8 +260,10 @@ bool HeaderClaimsFit(const std::string& fileName) {
   if (end < 8 || fseeko(file.get(), 0, SEEK_SET) != 0) return true;
   const uint64_t size = uint64_t(end);
   THeader h(file.get(), size);
+  // GDAL knows a vertical datum grid by its name alone, whatever its bytes begin with.
+  if (EndsWith(fileName, ".gtx") && !GtxFits(h)) return false;
   uint8_t magic[8];
-  if (!h.Bytes(magic, 8)) return true;
+  if (!h.Seek(0) || !h.Bytes(magic, 8)) return true;
   if (std::memcmp(magic, "CDF", 3) == 0 && (magic[3] == 1 || magic[3] == 2 || magic[3] == 5))
     return h.Seek(4) && ClassicNetcdfFits(h, magic[3]);
   if (std::memcmp(magic, "\x89HDF\r\n\x1a\n", 8) == 0) return h.Seek(0) && Hdf5Fits(h, size);
@@ -271,7 +273,5 @@ bool HeaderClaimsFit(const std::string& fileName) {
     return CTable2Fits(h);
   if (magic[0] == 0x1f && magic[1] == 0x8b && (EndsWith(fileName, ".hfz") || EndsWith(fileName, ".hf2.gz")))
     return GzipHf2Fits(file.get(), size);
-  // GDAL knows a vertical datum grid by its name alone.
-  if (EndsWith(fileName, ".gtx")) return GtxFits(h);
   return true;
 }
