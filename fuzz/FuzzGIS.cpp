@@ -1,5 +1,7 @@
 // The GIS raster importer of the mapwell module (through GDAL), on a 64 x 64 map whose resizes are
 // refused, so that what it reads is bounded by the importer's own limit and not by the map. The
+// reader runs here, in this process, not in the reader process the program uses, so the fuzzer's
+// coverage and the sanitizers see every line of it. The
 // input is a raster with its side-car files (.aux.xml, world files, headers), unpacked into files
 // beside it as FuzzSupport.h describes, named with the extension the input's first byte picks from
 // every name the import offers a driver for: GDAL recognises most formats by content first, but
@@ -88,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       written.push_back(file);
     }
   }
-  ImportRaster(host.Table, path, 0, 0);
+  ImportRaster(host.Table, path, 0, 0, nullptr, TRasterReader::InProcess);
   // Whatever the file, the map's height scale and width stay finite and positive.
   const float scale = host.Table.GetHeightScale(), width = host.TileSize();
   if (!(std::isfinite(scale) && scale > 0 && std::isfinite(width) && width > 0)) std::abort();

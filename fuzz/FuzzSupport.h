@@ -21,11 +21,11 @@ std::string WriteInput(const uint8_t* data, size_t size, const std::string& exte
 // the raster's extension, "-" drops it (a data file beside an ER Mapper header).
 inline constexpr char kSideCarMark[] = "\n#LW-SIDECAR ";
 // Every name the GIS import offers a driver for, and those GDAL writes the seeds under; "" is a
-// raster without an extension.
+// raster without an extension. New names go at the end, so an input keeps its name.
 inline constexpr const char* kGisExtensions[] = {
     ".tif", ".nc", ".h5", ".hdf", ".grd", ".ers", ".rst", ".hf2", ".hfz", ".gtx", ".sigdem", ".dem", ".bt",
     ".asc", ".jpg", ".png", ".bmp", ".pgm", ".gif", ".img", ".bil", ".flt", ".xyz", ".ter", ".sdat", ".dat",
-    ".map", ".kro", ".rsw", ".hdr", ".hgt", ".ct2", ""};
+    ".map", ".kro", ".rsw", ".hdr", ".hgt", ".ct2", "", ".isg", ".byn", ".dt0"};
 inline constexpr size_t kGisExtensionCount = sizeof kGisExtensions / sizeof kGisExtensions[0];
 // The byte that names an extension of the list.
 inline char GisExtensionByte(const std::string& extension) {

@@ -490,7 +490,37 @@ void GisSeeds() {
   GisSeed("mff.hdr", "MFF", ".hdr", GDT_Int16, {}, false);
   GisSeed("rraster.grd", "RRASTER", ".grd", GDT_Int16, {}, false);
   GisSeed("gtx.gtx", "GTX", ".gtx", GDT_Float32, {}, false);
+  GisSeed("netcdf4.nc", "netCDF", ".nc", GDT_Int16, {"FORMAT=NC4"}, false);
+  GisSeed("hdf4.hdf", "HDF4Image", ".hdf", GDT_Int16, {}, false);
+  GisSeed("northwood.grd", "NWT_GRD", ".grd", GDT_Float32, {}, false);
+  GisSeed("byn.byn", "BYN", ".byn", GDT_Int16, {}, false);
+  GisSeed("dted.dt0", "DTED", ".dt0", GDT_Int16, {}, false);
   CPLPopErrorHandler();
+  // The offered formats GDAL does not write, by hand: a GRASS ASCII grid, a geoid grid (ISG) and
+  // a datum shift grid (CTable2: two floats a cell after a 160-byte header).
+  GisPacked("grass.asc", ".asc",
+            "north: 4000090\nsouth: 4000000\neast: 500120\nwest: 500000\nrows: 3\ncols: 4\n"
+            "1 2 3 4\n5 6 7 8\n9 10 11 12\n",
+            {});
+  GisPacked("geoid.isg", ".isg",
+            "begin_of_head ================================================\nmodel name     : seed\n"
+            "lat min        =   40.000000\nlat max        =   40.030000\nlon min        = -123.000000\n"
+            "lon max        = -122.960000\ndelta lat      =    0.010000\ndelta lon      =    0.010000\n"
+            "nrows          =          3\nncols          =          4\nnodata         = -9999.0000\n"
+            "ISG format     =        1.01\nend_of_head ==================================================\n"
+            "  1.0 2.0 3.0 4.0\n  5.0 6.0 -9999.0000 8.0\n  9.0 10.0 11.0 12.0\n",
+            {});
+  std::string shift(160, '\0');
+  shift.replace(0, 9, "CTABLE V2");
+  const double cell[4] = {-2.1, 0.7, 0.0001, 0.0001};
+  const int32_t size[2] = {4, 3};
+  shift.replace(96, sizeof cell, reinterpret_cast<const char*>(cell), sizeof cell);
+  shift.replace(128, sizeof size, reinterpret_cast<const char*>(size), sizeof size);
+  for (int i = 0; i < 24; ++i) {
+    const float v = float(i) * 1e-6f;
+    shift.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  GisPacked("shift.ct2", ".ct2", shift, {});
   // The scale and offset of an ASCII grid come from the .aux.xml beside it.
   const std::string grid = "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 30\n1 2 3\n4 5 6\n";
   GisPacked("grid-aux.asc", ".asc", grid,

@@ -17,10 +17,14 @@ jobs="${LW_FUZZ_JOBS:-$(nproc)}"
 "$root/scripts/setup.sh" --fuzz
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLW_BUILD_TESTS=OFF -DLW_FUZZ=ON >/dev/null
-cmake --build "$build" --target fuzz_all
-
 out="$build/fuzz"
 targets=("$@")
+# Only the targets named, when some are, and the seeds.
+if [ ${#targets[@]} -eq 0 ]; then
+  cmake --build "$build" --target fuzz_all
+else
+  cmake --build "$build" --target fuzz_seeds $(printf 'fuzz_%s ' "${targets[@]}")
+fi
 if [ ${#targets[@]} -eq 0 ]; then
   for dir in "$out"/seeds/*/; do targets+=("$(basename "$dir")"); done
 fi
@@ -33,10 +37,13 @@ run_one() {
   mkdir -p "$out/findings-previous"
   if [ -d "$out/findings/$t" ]; then mv "$out/findings/$t" "$out/findings-previous/$t"; fi
   mkdir -p "$out/corpus/$t" "$out/findings/$t"
-  # The seeds folder is read only; new inputs go to the corpus folder, listed first.
+  # The seeds folder is read only; new inputs go to the corpus folder, listed first. A target with a
+  # dictionary (fuzz/<target>.dict) is given it.
+  local dict=()
+  if [ -f "$root/fuzz/$t.dict" ]; then dict=(-dict="$root/fuzz/$t.dict"); fi
   ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}" \
     LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/fuzz/lsan-suppressions.txt}" \
-    "$out/$t" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$out/$t" "${dict[@]}" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$out/findings/$t/" "$out/corpus/$t" "$out/seeds/$t" >"$out/logs/$t.log" 2>&1 || true
 }
 export -f run_one

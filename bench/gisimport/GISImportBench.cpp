@@ -180,6 +180,51 @@ void BM_RefusedGzipHf2ClaimingTiles(benchmark::State& state) {
 void BM_RefusedDamagedNc(benchmark::State& state) {
   Refusal(state, Write("r.nc", lwgis::DamagedNdfBytes()));
 }
+// Files that read well and fail before their end, each refused before a row is kept.
+// A classic netCDF DEM of 120 x 60 Int16 heights (14,837 bytes whole) cut to a half and to three
+// quarters, whose missing rows netCDF's library would make up as fill values.
+void BM_RefusedNetcdfCutShort(benchmark::State& state) {
+  lwgis::TNetcdfDem dem;
+  dem.Cols = 120;
+  dem.Rows = 60;
+  std::vector<uint8_t> bytes = dem.Bytes();
+  bytes.resize(bytes.size() * size_t(state.range(0)) / 4);
+  Refusal(state, Write("cut-" + std::to_string(state.range(0)) + ".nc", bytes));
+}
+// The 16000 x 16000 DEFLATE GeoTIFF in strips of 16 rows (about 600 kB whole), cut to 60%.
+lwgis::TStripTiff BigDeflateTiff() { return lwgis::TStripTiff::Deflated(16000, 16); }
+void BM_RefusedCutShortDeflateGeoTiff(benchmark::State& state) {
+  std::vector<uint8_t> bytes = BigDeflateTiff().Bytes();
+  bytes.resize(bytes.size() * 6 / 10);
+  Refusal(state, Write("cut-short-deflate.tif", bytes));
+}
+// The same file whole but for its last strip, whose bytes are damaged: it reads well to its end.
+void BM_RefusedGeoTiffDamagedLastStrip(benchmark::State& state) {
+  Refusal(state, Write("damaged-last-strip.tif", BigDeflateTiff().DamagedLastStrip()));
+}
+// A 160 kB GeoTIFF of 16000 x 16000 Int16 in one-row strips, every strip at the first's 32,000
+// bytes: each row reads well, a gigabyte of heights from 32 kB.
+void BM_RefusedGeoTiffStripsSharingAnOffset(benchmark::State& state) {
+  lwgis::TStripTiff t;
+  t.Side = 16000;
+  t.SharedOffset = true;
+  Refusal(state, Write("shared-strips.tif", t.Bytes()));
+}
+// A compressed HF2 (.hfz) of 4096 x 4096 samples in tiles of 64 whose last tile is short.
+void BM_RefusedHfzDamagedLastTile(benchmark::State& state) {
+  Refusal(state, Write("damaged-last-tile.hfz", lwgis::Hfz(4096, 4096, 64, 20)));
+}
+
+// 60 bytes named .gtx that begin as a classic netCDF header: GDAL's vertical datum grid driver,
+// which knows its files by name, takes them for a grid of 1,128,547,845 rows of 444 samples.
+void BM_RefusedGtxBeginningAsNetcdf(benchmark::State& state) {
+  std::vector<uint8_t> bytes = {'C', 'D', 'F', 1, 0, 0, 0x2c, 0};
+  bytes.resize(32, 0);
+  for (uint8_t b : {0x43, 0x44, 0x46, 0x05, 0x00, 0x00, 0x01, 0xbc}) bytes.push_back(b);
+  bytes.resize(60, 0);
+  Refusal(state, Write("netcdf-like.gtx", bytes));
+}
+
 // The reference: an import of a 1 x 1 grid, which reads next to nothing.
 void BM_ImportReadingNothing(benchmark::State& state) {
   Import(state, Write("one.asc", Text("ncols 1\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n7\n")));
@@ -188,6 +233,12 @@ void BM_ImportReadingNothing(benchmark::State& state) {
 // The claims first: the process's peak only grows, so a costly refusal shows in its own line.
 BENCHMARK(BM_ImportReadingNothing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedCutShortGeoTiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedNetcdfCutShort)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedCutShortDeflateGeoTiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedGeoTiffDamagedLastStrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedGeoTiffStripsSharingAnOffset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedHfzDamagedLastTile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedGtxBeginningAsNetcdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGzipHf2ClaimingTiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedDamagedNc)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedDemClaimingBillions)->Unit(benchmark::kMillisecond);

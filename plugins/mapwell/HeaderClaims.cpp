@@ -32,6 +32,7 @@ class THeader {
  public:
   THeader(std::FILE* file, uint64_t size) : File(file), Size(size) {}
   uint64_t Left() const { return Size - At; }
+  uint64_t FileSize() const { return Size; }
   bool Bytes(void* to, uint64_t n) {
     if (n > Left()) return false;
     if (At < Start || At + n > Start + Buffer.size()) {
@@ -72,7 +73,11 @@ uint64_t Padded(uint64_t n) { return n + (4 - n % 4) % 4; }
 
 // The header of a classic netCDF file: its dimensions, global attributes and variables, each list
 // a tag and a count, each entry named. Version 1 keeps counts and sizes in 4 bytes and data offsets
-// in 4; version 2 its data offsets in 8; version 5 everything in 8.
+// in 4; version 2 its data offsets in 8; version 5 everything in 8. Each variable's data must lie
+// inside the file: netCDF's library hands back fill values for whatever lies past a classic file's
+// end, so a file cut short would read well, its missing rows made up. A variable's size is its
+// bytes padded to 4, which the last one may lack; a record variable (its first dimension the
+// unlimited one, of length 0) holds a record's worth at its offset for every record.
 bool ClassicNetcdfFits(THeader& h, int version) {
   const int countBytes = version == 5 ? 8 : 4;
   const int offsetBytes = version == 1 ? 4 : 8;
@@ -103,20 +108,28 @@ bool ClassicNetcdfFits(THeader& h, int version) {
   };
   uint64_t records = 0, n = 0;
   if (!count(records) || !list(0x0A, kMaxDimensions, dimensions)) return false;
+  // The record count of a file still being written; its records are not counted.
+  const uint64_t streaming = countBytes == 8 ? UINT64_MAX : 0xFFFFFFFFu;
+  std::vector<bool> unlimited;
   for (uint64_t i = 0; i < dimensions; ++i) {
     uint64_t length = 0;
     if (!name() || !count(length)) return false;
+    unlimited.push_back(length == 0);
   }
   if (!attributes() || !list(0x0B, kMaxVariables, n)) return false;
   for (uint64_t i = 0; i < n; ++i) {
     uint64_t rank = 0, type = 0, size = 0, begin = 0;
+    bool record = false;
     if (!name() || !count(rank) || rank > kMaxVariableDimensions) return false;
     for (uint64_t d = 0; d < rank; ++d) {
       uint64_t id = 0;
       if (!count(id) || id >= dimensions) return false;
+      if (d == 0) record = unlimited[size_t(id)];
     }
     if (!attributes() || !h.Big(type, 4) || type < 1 || type > maxType || !count(size) || !h.Big(begin, offsetBytes))
       return false;
+    const double held = record ? (records == streaming ? 0 : double(records)) : 1;
+    if (double(begin) + held * double(size) > double(h.FileSize()) + 3) return false;
   }
   return true;
 }
@@ -174,43 +187,37 @@ bool Hf2Fits(THeader& h) {
 }
 
 // A gzip-compressed HF2 heightfield (.hfz, .hf2.gz), which GDAL's driver opens through its gzip
-// reader, walking the claimed tiles through a stream it must inflate again and again: the bytes the
-// header claims must come out of the stream. They are counted as they inflate, through a small
-// buffer, and the count stops once the claim is met.
-bool GzipHf2Fits(std::FILE* file) {
+// reader, walking the claimed tiles through a stream it must inflate again and again. Deflate makes
+// at most 1032 bytes of a byte, so the header, the first bytes inflated, may claim no more than
+// that of the file's bytes; only the header is inflated here, and a stream that holds less than
+// its header claims fails in GDAL's read.
+constexpr double kMostInflatedPerByte = 1032;
+
+bool GzipHf2Fits(std::FILE* file, uint64_t size) {
   if (std::fseek(file, 0, SEEK_SET) != 0) return false;
   z_stream z{};
   if (inflateInit2(&z, 15 + 16) != Z_OK) return false;
-  std::vector<uint8_t> in(64 * 1024), out(64 * 1024);
+  uint8_t in[4096];
   uint8_t head[28];
-  double produced = 0, least = -1;
+  z.next_out = head;
+  z.avail_out = sizeof head;
   int status = Z_OK;
-  while (status == Z_OK) {
+  while (status == Z_OK && z.avail_out > 0) {
     if (z.avail_in == 0) {
-      z.avail_in = uInt(std::fread(in.data(), 1, in.size(), file));
-      z.next_in = in.data();
+      z.avail_in = uInt(std::fread(in, 1, sizeof in, file));
+      z.next_in = in;
       if (z.avail_in == 0) break;
     }
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
     status = inflate(&z, Z_NO_FLUSH);
-    if (status != Z_OK && status != Z_STREAM_END) break;
-    const size_t made = out.size() - z.avail_out;
-    if (least < 0 && produced + double(made) >= double(sizeof head)) {
-      const size_t have = size_t(produced);
-      std::memcpy(head + have, out.data(), sizeof head - have);
-      least = Hf2LeastBytes(head);
-      if (least == 0) break;  // not an HF2 file inside: GDAL will not take it as one
-    } else if (least < 0) {
-      std::memcpy(head + size_t(produced), out.data(), made);
-    }
-    produced += double(made);
-    if (least >= 0 && produced >= least) break;
   }
+  const bool whole = z.avail_out == 0;
   inflateEnd(&z);
-  if (least == 0) return true;
-  return least > 0 && produced >= least;
+  if (!whole) return false;
+  const double least = Hf2LeastBytes(head);
+  // Not an HF2 file inside: GDAL will not take it as one.
+  return least == 0 || least <= kMostInflatedPerByte * double(size);
 }
+
 // A vertical datum grid (.gtx) is a 40-byte big-endian header, whose last two numbers are its rows
 // and columns, and then every sample, in at least 4 bytes. GDAL's driver reserves a whole row as
 // it opens the file.
@@ -219,6 +226,21 @@ bool GtxFits(THeader& h) {
   if (!h.Seek(32) || !h.Big(rows, 4) || !h.Big(columns, 4)) return true;
   if (rows >= 0x80000000u || columns >= 0x80000000u) return true;  // negative: GDAL refuses them itself
   return 4 * double(rows) * double(columns) <= double(h.Left());
+}
+
+// A datum shift grid (CTable2) is a 160-byte header, whose width and height are little-endian
+// at byte 128, and two 4-byte floats a cell. GDAL's driver reserves a whole row as it opens the
+// file.
+bool CTable2Fits(THeader& h) {
+  uint8_t size[8];
+  if (!h.Seek(128) || !h.Bytes(size, sizeof size)) return true;  // too short: GDAL refuses it itself
+  auto little = [&](int at) {
+    return int32_t(uint32_t(size[at]) | uint32_t(size[at + 1]) << 8 | uint32_t(size[at + 2]) << 16 |
+                   uint32_t(size[at + 3]) << 24);
+  };
+  const int32_t width = little(0), height = little(4);
+  if (width <= 0 || height <= 0) return true;
+  return 8 * double(width) * double(height) <= double(h.FileSize()) - 160;
 }
 
 bool EndsWith(const std::string& name, const char* suffix) {
@@ -238,15 +260,18 @@ bool HeaderClaimsFit(const std::string& fileName) {
   if (end < 8 || fseeko(file.get(), 0, SEEK_SET) != 0) return true;
   const uint64_t size = uint64_t(end);
   THeader h(file.get(), size);
+  // GDAL knows a vertical datum grid by its name alone, whatever its bytes begin with.
+  if (EndsWith(fileName, ".gtx") && !GtxFits(h)) return false;
   uint8_t magic[8];
-  if (!h.Bytes(magic, 8)) return true;
+  if (!h.Seek(0) || !h.Bytes(magic, 8)) return true;
   if (std::memcmp(magic, "CDF", 3) == 0 && (magic[3] == 1 || magic[3] == 2 || magic[3] == 5))
     return h.Seek(4) && ClassicNetcdfFits(h, magic[3]);
   if (std::memcmp(magic, "\x89HDF\r\n\x1a\n", 8) == 0) return h.Seek(0) && Hdf5Fits(h, size);
   if (std::memcmp(magic, "HF2\0", 4) == 0) return h.Seek(0) && Hf2Fits(h);
+  // GDAL takes the datum shift grid's mark in any case.
+  if (std::equal(magic, magic + 8, "CTABLE V", [](uint8_t a, char b) { return std::toupper(a) == b; }))
+    return CTable2Fits(h);
   if (magic[0] == 0x1f && magic[1] == 0x8b && (EndsWith(fileName, ".hfz") || EndsWith(fileName, ".hf2.gz")))
-    return GzipHf2Fits(file.get());
-  // GDAL knows a vertical datum grid by its name alone.
-  if (EndsWith(fileName, ".gtx")) return GtxFits(h);
+    return GzipHf2Fits(file.get(), size);
   return true;
 }

@@ -6,8 +6,9 @@
 #include <string>
 
 // False when the file is a netCDF file (classic, 64-bit offset, 64-bit data, or HDF5-based), an
-// HF2 heightfield (plain, or gzip-compressed as .hfz or .hf2.gz, whose claim must come out of its
-// stream) or a vertical datum grid whose header claims more than its bytes hold, or a
+// HF2 heightfield (plain, or gzip-compressed as .hfz or .hf2.gz, whose claim must fit what its
+// bytes can inflate to), a vertical datum grid or a datum shift grid (CTable2) whose header claims
+// more than its bytes hold (a classic netCDF variable's data past the file's end among them), or a
 // netCDF header with more entries or longer names than netCDF itself ever writes. True for every
-// other file, which is left to GDAL.
+// other file, which is left to GDAL. Reads the header alone, never the whole file.
 bool HeaderClaimsFit(const std::string& fileName);

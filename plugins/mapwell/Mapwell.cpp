@@ -3,6 +3,7 @@
 // ShowGISPluginForm export; without corekit or that export the import does nothing.
 #include <QApplication>
 #include <QProgressDialog>
+#include <QPushButton>
 
 #include <chrono>
 #include <memory>
@@ -34,7 +35,7 @@ TShowGISPluginFormFunc FindShowGISPluginForm() {
 // The import's own progress window while its reader process reads the file: it shows once the read
 // has lasted a moment, stands over the editor's windows (which take no input meanwhile), moves as
 // rows arrive (a moving bar without an end while the file is opened), and lets the editor's events
-// through, so the editor repaints and answers while it waits.
+// through, so the editor repaints and answers while it waits. Its Cancel (or Escape) ends the read.
 class TReadProgress : public TRasterReadProgress {
 public:
   explicit TReadProgress(const std::string& fileName) : FFileName(fileName) {}
@@ -45,14 +46,15 @@ public:
       FDialog = std::make_unique<QProgressDialog>(QApplication::activeWindow());
       FDialog->setWindowTitle("Progress");
       FDialog->setLabelText(QString::fromStdString("Reading " + FFileName));
-      FDialog->setCancelButton(nullptr);
+      FDialog->setCancelButtonText("Cancel");
+      if (auto* cancel = FDialog->findChild<QPushButton*>()) cancel->setObjectName("CancelButton");
       FDialog->setWindowModality(Qt::ApplicationModal);
       FDialog->setMinimumDuration(0);
       FDialog->setAutoReset(false);
       FDialog->setAutoClose(false);
       FDialog->show();
     } else if (now - FLastPump < std::chrono::milliseconds(40)) {
-      return true;
+      return !FDialog->wasCanceled();
     }
     FLastPump = now;
     if (maximum <= 0) {
@@ -62,7 +64,7 @@ public:
       FDialog->setValue(int(count * 1000 / maximum));
     }
     QCoreApplication::processEvents();
-    return true;
+    return !FDialog->wasCanceled();
   }
   void Finished() override { FDialog.reset(); }
 

@@ -110,11 +110,22 @@ double DatasetBytes(GDALDataset& data, const std::string& fileName) {
   return bytes;
 }
 
+// Formats that write every sample as text, in a byte and a separator at the least; a raster of
+// theirs missing some of its samples (a DEM's profiles that cover part of its box) still holds a
+// sample for every byte, where the others may hold thousands.
+bool WrittenAsText(GDALDataset& data) {
+  const GDALDriver* driver = data.GetDriver();
+  if (!driver) return false;
+  for (const char* name : {"USGSDEM", "AAIGrid", "GRASSASCIIGrid", "GSAG", "ISG"})
+    if (std::strcmp(driver->GetDescription(), name) == 0) return true;
+  return false;
+}
+
 // Whether what the file claims fits what its bytes can hold: the samples the import reads, the whole
 // raster, and the native block GDAL reads for any row of the band (with every band, where the bands
 // share their blocks), which is held to a fixed size as well.
 bool ClaimsFitTheFile(GDALDataset& data, GDALRasterBand& band, const std::string& fileName, double windowSamples) {
-  const double bytes = DatasetBytes(data, fileName);
+  const double bytes = DatasetBytes(data, fileName) * (WrittenAsText(data) ? 1 / kMaxSamplesPerByte : 1);
   const double samples = double(data.GetRasterXSize()) * double(data.GetRasterYSize());
   int bx = 0, by = 0;
   band.GetBlockSize(&bx, &by);
@@ -124,6 +135,49 @@ bool ClaimsFitTheFile(GDALDataset& data, GDALRasterBand& band, const std::string
   return windowSamples <= kMaxSamplesPerByte * bytes && samples <= kMaxSamplesPerByte * bytes &&
          blockSamples <= kMaxSamplesPerByte * bytes &&
          blockBytes <= kMaxBlockBytes;
+}
+
+// The bytes of the raster file itself, without its side-cars.
+double FileBytes(const std::string& fileName) {
+  VSIStatBufL stat;
+  return VSIStatL(fileName.c_str(), &stat) == 0 ? double(stat.st_size) : 0;
+}
+
+// Whether every native block of a GeoTIFF that the window of cols x rows touches lies inside the
+// file, each in bytes of its own: a file cut short names blocks past its end, a damaged one blocks
+// that share their bytes, and either reads well until the block that fails, after every row before
+// it was read. A block without bytes is a sparse one, which the samples' claim bounds already. Every
+// block takes an offset and a size in the file (2 bytes each at the least), so a file naming more blocks than that is refused
+// before they are counted. Other formats keep no such table.
+bool BlocksFitTheFile(GDALDataset& data, GDALRasterBand& band, const std::string& fileName, int64_t cols,
+                      int64_t rows) {
+  GDALDriver* driver = data.GetDriver();
+  if (!driver || std::strcmp(driver->GetDescription(), "GTiff") != 0) return true;
+  const double bytes = FileBytes(fileName);
+  int bx = 0, by = 0;
+  band.GetBlockSize(&bx, &by);
+  if (bx < 1 || by < 1) return false;
+  const int64_t across = (cols + bx - 1) / bx, down = (rows + by - 1) / by;
+  if (double(across) * double(down) > bytes / 4) return false;
+  std::vector<std::pair<uint64_t, uint64_t>> spans;
+  for (int64_t y = 0; y < down; ++y) {
+    for (int64_t x = 0; x < across; ++x) {
+      char key[64];
+      std::snprintf(key, sizeof key, "BLOCK_OFFSET_%lld_%lld", static_cast<long long>(x), static_cast<long long>(y));
+      const char* offset = band.GetMetadataItem(key, "TIFF");
+      std::snprintf(key, sizeof key, "BLOCK_SIZE_%lld_%lld", static_cast<long long>(x), static_cast<long long>(y));
+      const char* size = band.GetMetadataItem(key, "TIFF");
+      const uint64_t at = offset ? std::strtoull(offset, nullptr, 10) : 0;
+      const uint64_t length = size ? std::strtoull(size, nullptr, 10) : 0;
+      if (at == 0 || length == 0) continue;
+      if (double(at) + double(length) > bytes) return false;
+      spans.emplace_back(at, length);
+    }
+  }
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i)
+    if (spans[i - 1].first + spans[i - 1].second > spans[i].first) return false;
+  return true;
 }
 
 // A height the editor can hold: its heights and world are single floats.
@@ -148,6 +202,7 @@ struct TRasterRead : TRasterHeader {
   int64_t ChunkRows = 1;
   double Lowest = INFINITY, Highest = -INFINITY;  // of the heights read, the missing ones aside
   bool AnyMissing = false;
+  bool Cancelled = false;
   bool Missing(int32_t raw) const { return HasNoData && double(raw) == NoData; }
   const int32_t* Row(int64_t r) const {
     return Chunks[size_t(r / ChunkRows)].data() + size_t(r % ChunkRows) * size_t(Cols);
@@ -179,6 +234,27 @@ const char* const kOfferedDrivers[] = {
     "Leveller", "Terragen", "netCDF", "HDF5", "HDF5Image", "HDF4", "HDF4Image", "GSAG", "GSBG", "GS7BG",
     "NWT_GRD", "ERS", "RST", "GTX", "CTable2", "SIGDEM", "ENVI", "EHdr", "HFA", "SAGA", "ISG", "BYN",
     "JPEG", "PNG", "BMP", "GIF", "PNM", nullptr};
+
+// The drivers the reader keeps: the offered ones and those they may ask for by name as they read
+// (in-memory datasets, virtual ones), which are never asked to open a file.
+bool Kept(const char* name) {
+  for (const char* const* d = kOfferedDrivers; *d; ++d)
+    if (std::strcmp(*d, name) == 0) return true;
+  return std::strcmp(name, "MEM") == 0 || std::strcmp(name, "VRT") == 0;
+}
+
+// Every other driver is let go, once a process, in the reader alone: GDAL looks every registered
+// driver up in the list a file may be opened by, and where each comparison is watched (a fuzzer's)
+// that cost most of an open.
+void KeepOnlyTheOfferedDrivers() {
+  std::vector<GDALDriverH> gone;
+  for (int i = 0; i < GDALGetDriverCount(); ++i)
+    if (GDALDriverH d = GDALGetDriver(i); !Kept(GDALGetDriverShortName(d))) gone.push_back(d);
+  for (GDALDriverH d : gone) {
+    GDALDeregisterDriver(d);
+    GDALDestroyDriver(d);
+  }
+}
 
 // What the reader process sends: a refusal, or the header, then each row, each after a mark.
 enum TReaderMark : char { kRefused = 'R', kHeader = 'H', kRow = 'r', kUnreadable = 'x' };
@@ -224,8 +300,18 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
       cols == 0 ? 0 : std::min(ry, std::max<int64_t>(0, std::max(h, std::min(needH, kMaxImportSide)) - startY));
   // Every sample read comes from the file's bytes: a claim beyond them is refused before any read,
   // which would cost time and memory far beyond what the file holds.
-  if (!ClaimsFitTheFile(*data, *band, fileName, double(cols) * double(rows))) {
-    SendRefusal(out, "The file could not be read: " + fileName);
+  const std::string unreadable = "The file could not be read: " + fileName;
+  if (!ClaimsFitTheFile(*data, *band, fileName, double(cols) * double(rows)) ||
+      !BlocksFitTheFile(*data, *band, fileName, cols, rows)) {
+    SendRefusal(out, unreadable);
+    return true;
+  }
+  // A file that fails, fails most often at its end (cut short, its last block damaged): the last
+  // row is read first, so such a file is refused before a row is sent, at the cost of one row.
+  std::vector<int32_t> row(size_t(std::max<int64_t>(cols, 1)));
+  if (rows > 0 &&
+      band->RasterIO(GF_Read, 0, int(rows - 1), int(cols), 1, row.data(), int(cols), 1, GDT_Int32, 0, 0) != CE_None) {
+    SendRefusal(out, unreadable);
     return true;
   }
   double transform[6] = {0, 1, 0, 0, 0, 1};
@@ -235,11 +321,10 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   if (!out.Write(&mark, 1) || !out.Write(&head, sizeof head)) return true;
   // Rows are read as 32-bit integers, so a raster of fractional heights is cut toward zero before
   // its scale and offset apply; each goes to the editor as soon as it is read.
-  std::vector<int32_t> row(size_t(std::max<int64_t>(cols, 1)));
   for (int64_t r = 0; r < rows; ++r) {
     if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row.data(), int(cols), 1, GDT_Int32, 0, 0) != CE_None) {
-      const char unreadable = kUnreadable;
-      out.Write(&unreadable, 1);
+      const char failed = kUnreadable;
+      out.Write(&failed, 1);
       return true;
     }
     const char rowMark = kRow;
@@ -253,7 +338,12 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
 bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t startX, TRasterRead& read,
                     TProgress* progress) {
   int64_t received = 0;
-  if (progress) in.Waiting = [&] { progress->Step(received, read.Rows); };
+  // A cancel ends the read where it is: the reader is ended and nothing is kept.
+  auto going = [&] {
+    if (progress && !progress->Step(received, read.Rows)) read.Cancelled = true;
+    return !read.Cancelled;
+  };
+  if (progress) in.Waiting = going;
   char mark = 0;
   if (!in.Read(&mark, 1)) return false;
   if (mark == kRefused) {
@@ -296,7 +386,7 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
     int32_t* row = const_cast<int32_t*>(read.Row(r));
     if (!in.Read(row, size_t(cols) * sizeof(int32_t))) return false;
     received = r + 1;
-    if (progress) progress->Step(received, read.Rows);
+    if (!going()) return false;
     for (int64_t c = 0; c < cols; ++c) {
       if (read.Missing(row[c])) {
         read.AnyMissing = true;
@@ -327,41 +417,50 @@ const char* const kNoProjectionDatabase[] = {"/dev/null", nullptr};
 }  // namespace
 
 void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY,
-                  TRasterReadProgress* progress) {
-  GDALAllRegister();
+                  TRasterReadProgress* progress, TRasterReader reader) {
+  // GDAL's drivers are registered once a process: a registration looks for driver plug-ins on
+  // the disk again each time.
   static std::once_flag configured;
   std::call_once(configured, [] {
+    GDALAllRegister();
     GDALSetCacheMax64(kBlockCacheBytes);
     OSRSetPROJSearchPaths(kNoProjectionDatabase);
   });
-  // Some drivers' libraries spend far beyond a file's bytes on its header's claims while GDAL opens
-  // it, before anything here could look at what it opened.
-  if (!HeaderClaimsFit(fileName)) {
-    MessageDlg("The file could not be read: " + fileName, TMsgDlgType::Error, mbOK);
-    return;
-  }
   startX = std::max<int32_t>(startX, 0);
   startY = std::max<int32_t>(startY, 0);
   int64_t w = host.GetHeightMapWidth(), h = host.GetHeightMapHeight();
+  TRasterRead read;
+  const auto work = [&](TReaderOutput& out) {
+    static std::once_flag kept;
+    std::call_once(kept, KeepOnlyTheOfferedDrivers);
+    // Some drivers' libraries spend far beyond a file's bytes on its header's claims while GDAL
+    // opens it, before anything here could look at what it opened. The look may read far into
+    // the file, so it is the reader's, never the editor's.
+    if (!HeaderClaimsFit(fileName)) {
+      SendRefusal(out, "The file could not be read: " + fileName);
+      return;
+    }
+    if (!SendRaster(out, fileName, startX, startY, w, h, true)) {
+      // A driver may refuse a file whose projection it cannot look up (SIGDEM's needs the EPSG
+      // code a file names): such a file is opened once more with the projection database, on a
+      // thread of its own, whose projection context has never missed it; the database is put
+      // away again for the reads that follow in this process.
+      OSRSetPROJSearchPaths(nullptr);
+      try {
+        std::thread([&] { SendRaster(out, fileName, startX, startY, w, h, false); }).join();
+      } catch (const std::system_error&) {
+        SendRefusal(out, "File type not recognised");
+      }
+      OSRSetPROJSearchPaths(kNoProjectionDatabase);
+    }
+  };
+  const auto listen = [&](TReaderInput& in) { return ListenToReader(in, fileName, startX, read, progress); };
   // GDAL's drivers, and the libraries below them, read the file in a process of their own: a crash
   // or a runaway claim there costs the import, never the editor and its document.
-  TRasterRead read;
-  const bool whole = RunReaderProcess(
-      [&](TReaderOutput& out) {
-        if (!SendRaster(out, fileName, startX, startY, w, h, true)) {
-          // A driver may refuse a file whose projection it cannot look up (SIGDEM's needs the EPSG
-          // code a file names): such a file is opened once more with the projection database, on
-          // a thread of its own, whose projection context has never missed it.
-          OSRSetPROJSearchPaths(nullptr);
-          try {
-            std::thread([&] { SendRaster(out, fileName, startX, startY, w, h, false); }).join();
-          } catch (const std::system_error&) {
-            SendRefusal(out, "File type not recognised");
-          }
-        }
-      },
-      [&](TReaderInput& in) { return ListenToReader(in, fileName, startX, read, progress); });
+  const bool whole =
+      reader == TRasterReader::Process ? RunReaderProcess(work, listen) : RunReaderInProcess(work, listen);
   if (progress) progress->Finished();
+  if (read.Cancelled) return;
   if (read.Refusal.empty() && !whole) read.Refusal = "The file could not be read: " + fileName;
   if (!read.Refusal.empty()) {
     MessageDlg(read.Refusal, TMsgDlgType::Error, mbOK);

@@ -14,13 +14,18 @@ inline constexpr int64_t kMaxImportSide = 16384;
 // Shows its own messages. The heightmap, its height scale and its extent change only once the raster
 // has been read whole and its heights, height scale and extent are finite (the scale and extent
 // positive); a file whose size, or native block, is out of proportion with its bytes is never read,
-// and one whose header claims more than its bytes hold is never opened. No projection is looked up.
+// one whose header claims more than its bytes hold is never opened, and one whose last row fails
+// is refused before any other row is read. No projection is looked up.
 // The file is read in a reader process of its own; progress, when given, hears how far the read
 // is (rows received of the rows to read; a maximum of 0 while the file is being opened) every few
-// hundredths of a second, and that the read is over before anything else is shown or changed.
+// hundredths of a second, and that the read is over before anything else is shown or changed. A
+// Step answering false (a cancel) ends the reader at once and leaves everything as it was, unsaid.
 class TRasterReadProgress : public TProgress {
 public:
   virtual void Finished() = 0;
 };
+// Where GDAL reads the file: in a reader process, as the program does, or in this process, for a
+// caller that must see the reader's own code run (a fuzzer).
+enum class TRasterReader { Process, InProcess };
 void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY,
-                  TRasterReadProgress* progress = nullptr);
+                  TRasterReadProgress* progress = nullptr, TRasterReader reader = TRasterReader::Process);

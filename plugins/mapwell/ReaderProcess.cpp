@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -44,7 +45,7 @@ void BecomeReader(pid_t parent, const TReaderLimits& limits) {
 
 }  // namespace
 
-bool TReaderOutput::Write(const void* data, size_t bytes) {
+bool TPipeOutput::Write(const void* data, size_t bytes) {
   const char* p = static_cast<const char*>(data);
   while (bytes > 0) {
     const ssize_t n = write(Fd, p, bytes);
@@ -56,7 +57,7 @@ bool TReaderOutput::Write(const void* data, size_t bytes) {
   return true;
 }
 
-bool TReaderInput::Read(void* data, size_t bytes) {
+bool TPipeInput::Read(void* data, size_t bytes) {
   constexpr int kWaitSlice = 40;
   char* p = static_cast<char*>(data);
   int silent = 0;
@@ -66,8 +67,7 @@ bool TReaderInput::Read(void* data, size_t bytes) {
     if (polled < 0 && errno == EINTR) continue;
     if (polled == 0) {
       silent += Waiting ? std::min(kWaitSlice, IdleMilliseconds) : IdleMilliseconds;
-      if (silent >= IdleMilliseconds) return false;
-      Waiting();
+      if (silent >= IdleMilliseconds || !Waiting()) return false;
       continue;
     }
     silent = 0;
@@ -94,7 +94,7 @@ bool RunReaderProcess(const std::function<void(TReaderOutput&)>& work,
   if (child == 0) {
     close(fds[0]);
     BecomeReader(parent, limits);
-    TReaderOutput output(fds[1]);
+    TPipeOutput output(fds[1]);
     // Straight out, whatever happens: nothing of the parent's (its streams, its exit handlers, the
     // frames an exception would unwind into) runs twice.
     try {
@@ -105,7 +105,7 @@ bool RunReaderProcess(const std::function<void(TReaderOutput&)>& work,
     _exit(0);
   }
   close(fds[1]);
-  TReaderInput input(fds[0], limits.IdleSeconds * 1000);
+  TPipeInput input(fds[0], limits.IdleSeconds * 1000);
   const bool accepted = listen(input);
   // A child still busy when the answer is complete or refused has nothing more to say.
   char extra;
@@ -116,4 +116,36 @@ bool RunReaderProcess(const std::function<void(TReaderOutput&)>& work,
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return accepted && ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+
+// What the reader wrote, kept until it is read back.
+class TMemoryChannel : public TReaderOutput, public TReaderInput {
+public:
+  bool Write(const void* data, size_t bytes) override {
+    const char* p = static_cast<const char*>(data);
+    Bytes.insert(Bytes.end(), p, p + bytes);
+    return true;
+  }
+  bool Read(void* data, size_t bytes) override {
+    if (bytes > Bytes.size() - At) return false;
+    std::memcpy(data, Bytes.data() + At, bytes);
+    At += bytes;
+    return true;
+  }
+  bool AllRead() const { return At == Bytes.size(); }
+
+private:
+  std::vector<char> Bytes;
+  size_t At = 0;
+};
+
+}  // namespace
+
+bool RunReaderInProcess(const std::function<void(TReaderOutput&)>& work,
+                        const std::function<bool(TReaderInput&)>& listen) {
+  TMemoryChannel channel;
+  work(channel);
+  return listen(channel) && channel.AllRead();
 }

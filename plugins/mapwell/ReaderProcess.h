@@ -7,28 +7,43 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
-// The child's end of the pipe.
+// Where a reader writes its answer.
 class TReaderOutput {
 public:
-  explicit TReaderOutput(int fd) : Fd(fd) {}
-  // False once the parent stopped listening.
-  bool Write(const void* data, size_t bytes);
+  virtual ~TReaderOutput() = default;
+  // False once nobody listens any more.
+  virtual bool Write(const void* data, size_t bytes) = 0;
+};
+
+// Where the answer is read: exactly what is asked, or false.
+class TReaderInput {
+public:
+  virtual ~TReaderInput() = default;
+  virtual bool Read(void* data, size_t bytes) = 0;
+  // Called every few hundredths of a second while a reader process is silent (a progress window's
+  // chance to move and to let the editor's events through); false ends the read at once.
+  std::function<bool()> Waiting;
+};
+
+// The child's end of the pipe.
+class TPipeOutput : public TReaderOutput {
+public:
+  explicit TPipeOutput(int fd) : Fd(fd) {}
+  bool Write(const void* data, size_t bytes) override;
 
 private:
   int Fd;
 };
 
-// The parent's end: reads exactly what is asked, false at the child's end (a crash included) and
-// when the child has said nothing for the idle time (a child stuck where it cannot even use the
-// processor, on a lock a thread of the editor held as it was copied, say).
-class TReaderInput {
+// The parent's end: false at the child's end (a crash included) and when the child has said
+// nothing for the idle time (a child stuck where it cannot even use the processor, on a lock a
+// thread of the editor held as it was copied, say).
+class TPipeInput : public TReaderInput {
 public:
-  TReaderInput(int fd, int idleMilliseconds) : Fd(fd), IdleMilliseconds(idleMilliseconds) {}
-  bool Read(void* data, size_t bytes);
-  // Called every few hundredths of a second while the child is silent (a progress window's chance
-  // to move and to let the editor's events through).
-  std::function<void()> Waiting;
+  TPipeInput(int fd, int idleMilliseconds) : Fd(fd), IdleMilliseconds(idleMilliseconds) {}
+  bool Read(void* data, size_t bytes) override;
 
 private:
   int Fd;
@@ -48,3 +63,9 @@ struct TReaderLimits {
 // listen stops listening to is ended at once.
 bool RunReaderProcess(const std::function<void(TReaderOutput&)>& work,
                       const std::function<bool(TReaderInput&)>& listen, const TReaderLimits& limits = {});
+
+// Runs the same work and listener in this process, one after the other, the answer kept in memory
+// between them: for a caller that wants to see the reader itself (a fuzzer, whose coverage and
+// sanitizers see no child). True when listen accepted the answer and read all of it.
+bool RunReaderInProcess(const std::function<void(TReaderOutput&)>& work,
+                        const std::function<bool(TReaderInput&)>& listen);

@@ -1,15 +1,17 @@
 # Import GIS File... with damaged files in the shipped program: the 50 bytes named r.nc that once
 # took the program down (GDAL's NDF driver, probing it, read a list entry it never set) and a
-# GeoTIFF cut short that claims 16000 x 16000 samples are each refused with an error message, the
-# program alive and its map as it was; a whole GeoTIFF of 300 x 129 samples then imports (its
-# heights read in the import's own reader process and handed back), which the saved project shows.
+# GeoTIFF cut short that claims 16000 x 16000 samples are each refused with an error message, waited
+# for by its text (a progress window may show and go first), the program alive and its map as it
+# was; a long import cancelled from its progress window leaves the map as it was; a whole GeoTIFF
+# of 300 x 129 samples then imports (its heights read in the import's own reader process and handed
+# back), which the saved project shows.
 import os
 import subprocess
 import sys
 import zlib
 
 import journey
-from journey import check
+from journey import check, wait_until
 
 sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
 import project_check  # noqa: E402
@@ -35,6 +37,27 @@ def cut_short_tiff():
     return data
 
 
+def long_tiff():
+    """About 530 kB: 16000 x 16000 Int16 of one height in DEFLATE strips of 16 rows, each strip its
+    own copy of the same bytes; a gigabyte of heights to read."""
+    import struct
+    side, rows, entries = 16000, 16, 10
+    strip = zlib.compress(b"\x07\x00" * side * rows, 9)
+    strips = side // rows
+    offsets = 8 + 2 + entries * 12 + 4
+    counts = offsets + 4 * strips
+    first = counts + 4 * strips
+    tags = [(256, 4, 1, side), (257, 4, 1, side), (258, 3, 1, 16), (259, 3, 1, 8), (262, 3, 1, 1),
+            (273, 4, strips, offsets), (277, 3, 1, 1), (278, 4, 1, rows), (279, 4, strips, counts), (339, 3, 1, 2)]
+    data = b"II" + struct.pack("<HI", 42, 8) + struct.pack("<H", entries)
+    for tag, kind, count, value in tags:
+        data += struct.pack("<HHII", tag, kind, count, value)
+    data += struct.pack("<I", 0)
+    data += b"".join(struct.pack("<I", first + i * len(strip)) for i in range(strips))
+    data += struct.pack("<I", len(strip)) * strips
+    return data + strip * strips
+
+
 def import_gis(s, path):
     """File > Import > Import GIS File..., the file's name typed into the dialog, then Ok."""
     since = s.mark()
@@ -47,6 +70,21 @@ def import_gis(s, path):
     s.wait_closed(dialog, timeout=60)
 
 
+def wait_message(s, since, text):
+    """Waits for the message box that says text, in a description written after the mark since (a
+    progress window may come and go before it), until it is the active window; returns its id and
+    title."""
+    def said():
+        for r in reversed(s.descriptions()[since:]):
+            if r["window"] != str(s.main_window) and any(text in (c["text"] or "") for c in r["controls"]):
+                return r["window"]
+        return None
+    window = wait_until("a message saying \"%s\"" % text, said, timeout=90)
+    wait_until("the message \"%s\" active" % text,
+               lambda: s.xdotool("getactivewindow", check_rc=False).strip() == window, timeout=30)
+    return window, s.active_name()
+
+
 def heightmap_line(path):
     data = open(path, "rb").read()
     lines = project_check.read_body(zlib.decompressobj().decompress(data[57:]))
@@ -56,18 +94,33 @@ def heightmap_line(path):
 def main(s):
     s.start()
     before = heightmap_line(s.save_as("before"))
-    for name, data in (("r.nc", NDF), ("cut-short.tif", cut_short_tiff())):
+    for name, data, said in (("r.nc", NDF, "File type not recognised"),
+                             ("cut-short.tif", cut_short_tiff(), "The file could not be read: %s")):
         path = os.path.join(s.work, name)
         with open(path, "wb") as f:
             f.write(data)
+        since = s.mark()
         import_gis(s, path)
-        message, title = s.wait_dialog(".+", timeout=60)
+        message, title = wait_message(s, since, said.replace("%s", path))
         check(s.proc.poll() is None, "the program ended on %s" % name)
         s.key("Return")
         s.wait_closed(message)
         s.wait_main_active()
         print("%s refused in a message titled \"%s\"" % (name, title))
     check(heightmap_line(s.save_as("after-damaged")) == before, "the map changed on the damaged files")
+
+    # A long read is cancelled from its progress window: the reader ends and the map stays.
+    long = os.path.join(s.work, "long.tif")
+    with open(long, "wb") as f:
+        f.write(long_tiff())
+    since = s.mark()
+    import_gis(s, long)
+    progress = s.wait_for_window("Progress", timeout=60)
+    s.click_control(progress, "CancelButton", since, timeout=30)
+    s.wait_closed(progress, timeout=30)
+    s.wait_main_active(timeout=30)
+    check(heightmap_line(s.save_as("after-cancel")) == before, "the map changed on a cancelled import")
+    print("the import of a 16000 x 16000 GeoTIFF was cancelled from its progress window")
 
     whole = os.path.join(s.work, "whole.tif")
     subprocess.run(["gdal_create", "-q", "-outsize", "300", "129", "-ot", "Int16", "-burn", "100", whole],

@@ -2,9 +2,13 @@
 // Raster files of about a kilobyte or less whose headers claim billions of samples, written byte by
 // byte (no writer makes such a file), for the GIS import's tests and benchmarks.
 #include <cstdint>
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 namespace lwgis {
 
@@ -62,16 +66,17 @@ inline std::vector<uint8_t> ClaimingGtx(int32_t rows = 303174162, int32_t column
 
 namespace lwgis {
 
-// A classic netCDF DEM written byte by byte: 3 x 2 Int16 heights named "elevation" over
-// coordinates "x" (15, 45, 75) and "y" (45, 15), 30 m apart, and one global attribute,
-// Conventions = "CF-1.5". Version 1 is the classic format, 2 its 64-bit offset form, 5 its 64-bit
-// data form. The counts below may be raised past what the bytes hold, which is what a damaged
-// header claims.
+// A classic netCDF DEM written byte by byte: Cols x Rows Int16 heights named "elevation" (100,
+// 200, ... row by row, from the north) over coordinates "x" (15, 45, 75, ...) and "y" (..., 45,
+// 15), 30 m apart, and one global attribute, Conventions = "CF-1.5". Version 1 is the classic
+// format, 2 its 64-bit offset form, 5 its 64-bit data form. The counts below may be raised past
+// what the bytes hold, which is what a damaged header claims.
 struct TNetcdfDem {
   int Version = 1;
   uint64_t Dimensions = 2;           // entries the dimension list claims
   uint64_t AttributeNameLength = 11;  // "Conventions"
   uint64_t AttributeValues = 6;      // "CF-1.5"
+  uint32_t Cols = 3, Rows = 2;
   std::vector<uint8_t> Bytes() const {
     const int count = Version == 5 ? 8 : 4, offset = Version == 1 ? 4 : 8;
     std::vector<uint8_t> b;
@@ -90,8 +95,8 @@ struct TNetcdfDem {
       b.assign({'C', 'D', 'F', uint8_t(Version)});
       big(0, count);                          // no records
       big(0x0A, 4), big(Dimensions, count);  // dimensions
-      name("x", 1), big(3, count);
-      name("y", 1), big(2, count);
+      name("x", 1), big(Cols, count);
+      name("y", 1), big(Rows, count);
       big(0x0C, 4), big(1, count);  // global attributes
       name("Conventions", AttributeNameLength);
       big(2, 4), big(AttributeValues, count);  // char
@@ -116,18 +121,22 @@ struct TNetcdfDem {
         }
         big(type, 4), big(size, count), big(begin, offset);
       };
-      variable("x", {0}, "projection_x_coordinate", 6, 24, dataStart);
-      variable("y", {1}, "projection_y_coordinate", 6, 16, dataStart + 24);
-      variable("elevation", {1, 0}, "", 3, 12, dataStart + 40);
+      const uint64_t heights = 2 * uint64_t(Cols) * Rows;
+      variable("x", {0}, "projection_x_coordinate", 6, 8 * Cols, dataStart);
+      variable("y", {1}, "projection_y_coordinate", 6, 8 * Rows, dataStart + 8 * Cols);
+      variable("elevation", {1, 0}, "", 3, heights + (4 - heights % 4) % 4, dataStart + 8 * (Cols + Rows));
     };
     header(0);
     header(b.size());
-    for (double v : {15.0, 45.0, 75.0, 45.0, 15.0}) {
+    auto coordinate = [&](double v) {
       uint64_t bits;
       std::memcpy(&bits, &v, sizeof v);
       big(bits, 8);
-    }
-    for (int16_t v : {100, 200, 300, 400, 500, 600}) big(uint16_t(v), 2);
+    };
+    for (uint32_t i = 0; i < Cols; ++i) coordinate(15.0 + 30.0 * i);
+    for (uint32_t i = Rows; i-- > 0;) coordinate(15.0 + 30.0 * i);
+    for (uint64_t i = 0; i < uint64_t(Cols) * Rows; ++i) big(uint16_t(100 * (i % 300 + 1)), 2);
+    pad();
     return b;
   }
 };
@@ -173,38 +182,6 @@ inline std::vector<uint8_t> ClaimingHf2() {
 
 namespace lwgis {
 
-// A GeoTIFF of 128 kB cut short, as a download stopped early leaves it: its header claims 16000 x
-// 16000 Int16 samples in one-row strips, and every strip lies past the file's end.
-inline std::vector<uint8_t> CutShortGeoTiff() {
-  constexpr uint32_t kSide = 16000;
-  std::vector<uint8_t> t;
-  auto u16 = [&](uint16_t v) { t.push_back(uint8_t(v)), t.push_back(uint8_t(v >> 8)); };
-  auto u32 = [&](uint32_t v) { u16(uint16_t(v)), u16(uint16_t(v >> 16)); };
-  const uint16_t entries = 10;
-  const uint32_t ifd = 8, arrays = ifd + 2 + entries * 12 + 4;
-  const uint32_t offsets = arrays, counts = arrays + 4 * kSide, end = counts + 4 * kSide;
-  t.assign({'I', 'I'});
-  u16(42), u32(ifd);
-  u16(entries);
-  auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
-    u16(tag), u16(type), u32(count), u32(value);
-  };
-  entry(256, 4, 1, kSide);        // width
-  entry(257, 4, 1, kSide);        // length
-  entry(258, 3, 1, 16);           // bits a sample
-  entry(259, 3, 1, 1);            // no compression
-  entry(262, 3, 1, 1);            // black is zero
-  entry(273, 4, kSide, offsets);  // strip offsets
-  entry(277, 3, 1, 1);            // one sample a pixel
-  entry(278, 4, 1, 1);            // a row a strip
-  entry(279, 4, kSide, counts);   // strip byte counts
-  entry(339, 3, 1, 2);            // signed integers
-  u32(0);
-  for (uint32_t i = 0; i < kSide; ++i) u32(end + 1024 + i * 2 * kSide);
-  for (uint32_t i = 0; i < kSide; ++i) u32(2 * kSide);
-  return t;
-}
-
 // The 50 bytes of a damaged file (the text "NDF_REVISION=2" and 36 bytes more) on which GDAL's NDF
 // driver, probing it after the netCDF driver refused it as r.nc, read a list entry it never set.
 inline std::vector<uint8_t> DamagedNdfBytes() {
@@ -212,6 +189,138 @@ inline std::vector<uint8_t> DamagedNdfBytes() {
   std::vector<uint8_t> b;
   for (const char* p = hex; p[0] && p[1]; p += 2) b.push_back(uint8_t(std::stoi(std::string(p, 2), nullptr, 16)));
   return b;
+}
+
+}  // namespace lwgis
+
+namespace lwgis {
+
+// A GeoTIFF of Side x Side Int16 heights in strips of RowsPerStrip rows, written byte by byte: its
+// header and strip tables first, then the strips, each strip's heights one value (100 + its
+// number, modulo 50), DEFLATE-compressed or raw. The tables may be made to lie, as a damaged file's
+// do.
+struct TStripTiff {
+  uint32_t Side = 256;
+  uint32_t RowsPerStrip = 1;
+  bool Deflate = false;
+  bool SharedOffset = false;  // every strip named at the first strip's bytes (written once)
+  bool Written = true;        // false: the strips named past the file's end, none written
+
+  static TStripTiff Deflated(uint32_t side, uint32_t rowsPerStrip) {
+    TStripTiff t;
+    t.Side = side;
+    t.RowsPerStrip = rowsPerStrip;
+    t.Deflate = true;
+    return t;
+  }
+
+  std::vector<uint8_t> Bytes() const {
+    const uint32_t strips = (Side + RowsPerStrip - 1) / RowsPerStrip;
+    std::vector<std::vector<uint8_t>> data;
+    for (uint32_t s = 0; Written && s < (SharedOffset ? 1 : strips); ++s) {
+      const uint32_t rows = std::min(RowsPerStrip, Side - s * RowsPerStrip);
+      std::vector<uint8_t> raw(size_t(2) * Side * rows);
+      const uint16_t v = uint16_t(100 + s % 50);
+      for (size_t i = 0; i < raw.size(); i += 2) raw[i] = uint8_t(v), raw[i + 1] = uint8_t(v >> 8);
+      if (Deflate) {
+        uLongf packed = compressBound(uLong(raw.size()));
+        std::vector<uint8_t> out(packed);
+        compress2(out.data(), &packed, raw.data(), uLong(raw.size()), 9);
+        out.resize(packed);
+        raw.swap(out);
+      }
+      data.push_back(std::move(raw));
+    }
+    std::vector<uint8_t> t;
+    auto u16 = [&](uint16_t v) { t.push_back(uint8_t(v)), t.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&](uint32_t v) { u16(uint16_t(v)), u16(uint16_t(v >> 16)); };
+    const uint16_t entries = 10;
+    const uint32_t offsets = 8 + 2 + entries * 12 + 4, counts = offsets + 4 * strips, first = counts + 4 * strips;
+    t.assign({'I', 'I'});
+    u16(42), u32(8);
+    u16(entries);
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+      u16(tag), u16(type), u32(count), u32(value);
+    };
+    entry(256, 4, 1, Side);                // width
+    entry(257, 4, 1, Side);                // length
+    entry(258, 3, 1, 16);                  // bits a sample
+    entry(259, 3, 1, Deflate ? 8 : 1);     // compression
+    entry(262, 3, 1, 1);                   // black is zero
+    entry(273, 4, strips, offsets);        // strip offsets
+    entry(277, 3, 1, 1);                   // one sample a pixel
+    entry(278, 4, 1, RowsPerStrip);        // rows a strip
+    entry(279, 4, strips, counts);         // strip byte counts
+    entry(339, 3, 1, 2);                   // signed integers
+    u32(0);
+    // Raw strips' bytes when none are written.
+    auto bytes = [&](uint32_t s) {
+      return Written ? uint32_t(data[SharedOffset ? 0 : s].size())
+                     : 2 * Side * std::min(RowsPerStrip, Side - s * RowsPerStrip);
+    };
+    uint32_t at = Written ? first : first + 1024;
+    for (uint32_t s = 0; s < strips; ++s) {
+      u32(at);
+      if (!SharedOffset) at += bytes(s);
+    }
+    for (uint32_t s = 0; s < strips; ++s) u32(bytes(s));
+    for (const auto& d : data) t.insert(t.end(), d.begin(), d.end());
+    return t;
+  }
+  // Bytes() with the last strip's bytes garbled (its table true): it reads well to its last strip.
+  std::vector<uint8_t> DamagedLastStrip() const {
+    std::vector<uint8_t> t = Bytes();
+    const uint32_t strips = (Side + RowsPerStrip - 1) / RowsPerStrip;
+    const size_t count = 8 + 2 + 10 * 12 + 4 + 8 * size_t(strips) - 4;
+    const size_t last = size_t(t[count]) | size_t(t[count + 1]) << 8 | size_t(t[count + 2]) << 16 | size_t(t[count + 3]) << 24;
+    std::fill(t.end() - std::ptrdiff_t(last), t.end(), uint8_t(0xA5));
+    return t;
+  }
+};
+
+// A GeoTIFF of 128 kB cut short, as a download stopped early leaves it: its header claims 16000 x
+// 16000 Int16 samples in one-row strips, and every strip lies past the file's end.
+inline std::vector<uint8_t> CutShortGeoTiff() {
+  TStripTiff t;
+  t.Side = 16000;
+  t.Written = false;
+  return t.Bytes();
+}
+
+// A gzip-compressed HF2 heightfield (.hfz) of Width x Height samples in tiles of Tile, written
+// byte by byte: a height a tile (its number), every line its first value and deltas of a byte.
+// Short of the given bytes at its end, its last tile is damaged; the header claims it whole.
+inline std::vector<uint8_t> Hfz(uint32_t width, uint32_t height, uint16_t tile, size_t shortBy = 0) {
+  std::vector<uint8_t> h;
+  auto raw = [&](const auto& v) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
+    h.insert(h.end(), p, p + sizeof v);
+  };
+  h.assign({'H', 'F', '2', 0});
+  raw(uint16_t(0)), raw(width), raw(height), raw(tile), raw(0.01f), raw(30.0f), raw(uint32_t(0));
+  const uint32_t across = (width + tile - 1) / tile, down = (height + tile - 1) / tile;
+  for (uint32_t ty = 0; ty < down; ++ty) {
+    for (uint32_t tx = 0; tx < across; ++tx) {
+      raw(1.0f), raw(0.0f);  // scale, offset
+      const uint32_t w = std::min<uint32_t>(tile, width - tx * tile), lines = std::min<uint32_t>(tile, height - ty * tile);
+      for (uint32_t l = 0; l < lines; ++l) {
+        raw(uint8_t(1)), raw(int32_t(ty * across + tx));
+        h.insert(h.end(), w - 1, uint8_t(0));
+      }
+    }
+  }
+  h.resize(h.size() - std::min(shortBy, h.size()));
+  std::vector<uint8_t> out(compressBound(uLong(h.size())) + 64);
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  z.next_in = h.data();
+  z.avail_in = uInt(h.size());
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
 }
 
 }  // namespace lwgis

@@ -758,3 +758,62 @@ TEST_F(TGISImport, DamagedFilesOfEveryOfferedNameAreRefusedAndTheProgramLives) {
   EXPECT_TRUE(Dialogs.Messages.empty());
   EXPECT_EQ(Row(0)[0], 7);
 }
+
+// A raster is imported whole or not at all. A file that reads well but fails before its end is
+// refused with one message naming it, the map as it was: a classic netCDF DEM cut to a half and
+// to three quarters (netCDF's library reads the missing rows as fill values, which once imported
+// as zeros without a word), a DEFLATE GeoTIFF cut short, one whose last strip is damaged, one whose
+// strips all share one strip's bytes, and a compressed HF2 (.hfz) whose last tile is short. The
+// same files whole import. What a refusal costs is measured by the GIS import benchmark.
+TEST_F(TGISImport, AFileThatFailsBeforeItsEndIsRefusedWhole) {
+  lwgis::TNetcdfDem dem;
+  dem.Cols = 120;
+  dem.Rows = 60;
+  const lwgis::TStripTiff deflate = lwgis::TStripTiff::Deflated(512, 16);
+  lwgis::TStripTiff shared;
+  shared.Side = 512;
+  shared.SharedOffset = true;
+  const lwgis::TStripTiff plain{512};
+  auto cut = [](std::vector<uint8_t> b, double part) {
+    b.resize(size_t(double(b.size()) * part));
+    return b;
+  };
+  struct TCase {
+    std::string Name;
+    std::vector<uint8_t> Bytes;
+    int32_t Width, Height;  // of the raster whole; 0: refused
+  };
+  const TCase cases[] = {
+      {"whole.nc", dem.Bytes(), 120, 60},
+      {"half.nc", cut(dem.Bytes(), 0.5), 0, 0},
+      {"three-quarters.nc", cut(dem.Bytes(), 0.75), 0, 0},
+      {"whole-deflate.tif", deflate.Bytes(), 512, 512},
+      {"cut-short-deflate.tif", cut(deflate.Bytes(), 0.6), 0, 0},
+      {"damaged-last-strip.tif", deflate.DamagedLastStrip(), 0, 0},
+      {"whole-plain.tif", plain.Bytes(), 512, 512},
+      {"shared-strips.tif", shared.Bytes(), 0, 0},
+      {"whole.hfz", lwgis::Hfz(300, 200, 64), 300, 200},
+      {"damaged-last-tile.hfz", lwgis::Hfz(300, 200, 64, 20), 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = Dir.File(c.Name);
+    WriteFile(file, c.Bytes);
+    if (c.Width == 0) {
+      ExpectRefused(file, Doc.Heights);
+      continue;
+    }
+    TFakeHost doc{6, 5};
+    doc.RegistryKey = Doc.RegistryKey;
+    Dialogs.Messages.clear();
+    Choose(file, 0, 0);
+    Run(&doc.Table, 0);
+    ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
+    ASSERT_EQ(doc.Width, c.Width);
+    ASSERT_EQ(doc.Height, c.Height);
+    if (c.Name == "whole.nc") {
+      EXPECT_EQ(doc.At(0, 0), 100);
+      EXPECT_EQ(doc.At(119, 59), 30000) << "the last row read from the file";
+    }
+  }
+}
