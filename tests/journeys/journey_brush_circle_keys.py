@@ -18,7 +18,7 @@ def radius(points, cx, cy):
     return sum(math.hypot(x - cx, y - cy) for x, y in points) / len(points) if points else 0.0
 
 
-def settled_ring(s, cx, cy, colour, present, timeout=10.0):
+def settled_ring(s, cx, cy, colour, present, timeout=journey.DEADLINE):
     """The circle's pixels about (cx, cy) once the picture has settled with a circle there (present)
     or none; after timeout, whatever is there."""
     rect = (cx - 120, cy - 120, 240, 240)
@@ -31,9 +31,11 @@ def settled_ring(s, cx, cy, colour, present, timeout=10.0):
 
 
 def nudge(s, x, y):
-    """Moves the mouse a few pixels away and back to (x, y), as a person's hand does."""
+    """Moves the mouse a few pixels away and back to (x, y), as a person's hand does, and waits
+    until the program has drawn what the moves bring."""
     s.move(x + 3, y)
     s.move(x, y)
+    s.wait_quiet("the program to take the mouse moves")
 
 
 def main(s):
@@ -72,9 +74,9 @@ def main(s):
     s.key("b")
     # The Build bar pushes the 3D view down, which then draws its frame with the circle: the view
     # is read once it has stood still for a second.
-    after_key = s.wait_repaint(view, before, timeout=5.0, threshold=0.0001, quiet=1.0)
+    after_key = s.wait_repaint(view, before, timeout=journey.DEADLINE, threshold=0.0001, quiet=1.0)
     nudge(s, px, py)
-    moved = s.wait_repaint(view, after_key, timeout=3.0, threshold=0.0001, quiet=1.0)
+    moved = s.wait_still(view, quiet=1.0)
     differ = sum(1 for p, q in zip(after_key.pixels(view, 1), moved.pixels(view, 1))
                  if max(abs(a - b) for a, b in zip(p, q)) > 40)
     check(differ < 20, "Build by key over the 3D view: %d pixels change when the mouse is nudged (the 3D circle "
