@@ -70,11 +70,12 @@ def main(s):
     settled_ring(s, cx, cy, circle, False)
     px, py = view[0] + view[2] // 2, view[1] + view[3] * 2 // 3
     s.move(px, py)
-    before = s.wait_still(view)
+    s.wait_still(view)
     s.key("b")
     # The Build bar pushes the 3D view down, which then draws its frame with the circle: the view
-    # is read once it has stood still for a second.
-    after_key = s.wait_repaint(view, before, timeout=journey.DEADLINE, threshold=0.0001, quiet=1.0)
+    # is read once the program has done so and the view has stood still for a second.
+    s.wait_quiet("the program to draw the Build tool's circle")
+    after_key = s.wait_still(view, quiet=1.0)
     nudge(s, px, py)
     moved = s.wait_still(view, quiet=1.0)
     differ = sum(1 for p, q in zip(after_key.pixels(view, 1), moved.pixels(view, 1))

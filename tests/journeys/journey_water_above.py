@@ -39,7 +39,9 @@ def main(s):
     s.wait_idle()
     water = s.wait_still(middle)
     s.key("ctrl+shift+w")  # Water off
-    dry = s.wait_repaint(middle, water)
+    # Drawn once the program has taken the key (the lakes go; a map without them stays as it is).
+    s.wait_quiet("the program to draw the view without water")
+    dry = s.wait_still(middle)
 
     wet = changed(water, dry, middle)
     total = middle[2] * middle[3]
