@@ -443,8 +443,10 @@ class Session:
 
         def active():
             self._running()
-            if pattern.match(self.active_name()):
-                return self.xdotool("getactivewindow").strip()
+            # The id first and then its own title: another window may become active in between.
+            window = self.xdotool("getactivewindow", check_rc=False).strip()
+            if window and pattern.match(self.xdotool("getwindowname", window, check_rc=False).strip()):
+                return window
             return None
         return wait_until("the active window to be \"%s\" (it is \"%s\")" % (title_regex, self.active_name()),
                           active, timeout=timeout)
@@ -468,7 +470,9 @@ class Session:
             active = self.xdotool("getactivewindow", check_rc=False).strip()
             if not active or active == self.main_window:
                 return None
-            name = self.active_name()
+            # The title of that window, not of whichever is active a moment later (the dialog
+            # opening over the one that clicked it).
+            name = self.xdotool("getwindowname", active, check_rc=False).strip()
             described = self.description(active)
             if pattern.match(name) and described and described.get("active"):
                 # The window manager may still place the window: wait until it stands still.
