@@ -165,12 +165,15 @@ protected:
     // A control with a native window of its own (a 3D view) is described again each time it moves
     // or changes size, so a test can compare the window system's place of it with the layout's.
     // A menu is described as it shows, with its entries' places.
+    // A window is described again when the keyboard focus moves to a control of it, so a test can
+    // wait until keys it sends will reach that control.
     const QEvent::Type type = event->type();
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w) return QObject::eventFilter(watched, event);
     const bool native = !w->isWindow() && w->internalWinId() && (type == QEvent::Move || type == QEvent::Resize);
-    if (type == QEvent::Show || type == QEvent::Resize || type == QEvent::WindowActivate || native)
-      if (w->isWindow() || type == QEvent::Show || native)
+    const bool focus = type == QEvent::FocusIn;
+    if (type == QEvent::Show || type == QEvent::Resize || type == QEvent::WindowActivate || native || focus)
+      if (w->isWindow() || type == QEvent::Show || native || focus)
         if (QWidget* window = w->window(); !IsPopup(window) || (type == QEvent::Show && qobject_cast<QMenu*>(window)))
           Schedule(window);
     return QObject::eventFilter(watched, event);
@@ -271,6 +274,14 @@ private:
     if (auto* menu = qobject_cast<QMenu*>(window)) o["actions"] = MenuActions(menu, QPoint(0, 0));
     o["default"] = defaultButton;
     o["defaultEnabled"] = defaultEnabled;
+    // Whether keys go to this window now, and to which of its controls.
+    o["active"] = window->isActiveWindow();
+    // A control's keys go to a part of it (a number field's editor): the focused control named with
+    // the controls holding it.
+    QJsonArray focus;
+    if (const QWidget* focused = window->focusWidget(); focused && focused->hasFocus())
+      for (const QWidget* w = focused; w && w != window; w = w->parentWidget()) focus.append(w->objectName());
+    o["focus"] = focus;
     o["controls"] = controls;
     return o;
   }

@@ -1,14 +1,16 @@
 #pragma once
 // For the program's own window tests: when the environment variable LANDWEAVER_WIDGET_GEOMETRY
 // names a file, every window that shows (and again after a resize, when a control of it shows,
-// each time it becomes the active window, and when a control with a native window of its own moves
-// or changes size; a menu as it shows) appends one line to it describing the window and
+// each time it becomes the active window or the keyboard focus moves to a control of it, and when a
+// control with a native window of its own moves or changes size; a menu as it shows) appends one line to it describing the window and
 // each of its visible controls, so that a test driving the program from outside can tell a control
 // cut off by its window, or a caption its control has no room for, and read what a tree lists.
 // Without the variable nothing is watched.
 //
 // One line a window, JSON: {"window": X id, "title", "name", "class", "frame": [x, y, w, h],
 // "client": [x, y, w, h], "default": caption of the default button or null, "defaultEnabled",
+// "active": whether it is the active window, "focus": the object names of the control that holds the
+// keyboard focus and of the controls holding it, innermost first (empty when none has it),
 // "controls": [...]},
 // each control {"class", "name", "text", "rect": [x, y, w, h] in the window's inside, "shown":
 // the part of rect inside every parent (null where a scrolling parent may hide it), "need": [w, h]

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -62,7 +63,14 @@ protected:
     if (corner.y < y) p.ry() += 1;
     return p;
   }
-  void Press(QWidget* w, Qt::MouseButton b, QPoint p) { QTest::mousePress(w, b, Qt::NoModifier, p); }
+  // A stroke here lasts as long as the machine makes it, and a brush held still for the repeat's
+  // wait stamps again: the repeat is kept out of these strokes (it has tests of its own), so that
+  // what they change does not depend on the machine's load.
+  void Press(QWidget* w, Qt::MouseButton b, QPoint p) {
+    QTest::mousePress(w, b, Qt::NoModifier, p);
+    if (auto* brush = dynamic_cast<TTerrainBrushTool*>(Form->CurrentTool()); brush && brush->GetRepeatTimer())
+      brush->GetRepeatTimer()->stop();
+  }
   void Release(QWidget* w, Qt::MouseButton b, QPoint p) { QTest::mouseRelease(w, b, Qt::NoModifier, p); }
   void Move(QWidget* w, QPoint p, Qt::MouseButtons held) {
     QMouseEvent e(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, held, Qt::NoModifier);

@@ -39,6 +39,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
 MAIN_TITLE = "Korvalen3d"
 SCREEN_W, SCREEN_H = 1280, 1024
+# How long a wait on something the program shows may last: on a machine loaded at four times its
+# cores a window, a description or a repaint can take many seconds to come.
+DEADLINE = 90.0
 
 
 def _die_with_journey():
@@ -61,7 +64,7 @@ def check(condition, message):
         raise JourneyFailure(message)
 
 
-def wait_until(what, predicate, timeout=20.0, interval=0.1):
+def wait_until(what, predicate, timeout=DEADLINE, interval=0.1):
     """Polls predicate until it returns something true and returns that; fails after timeout. A
     check failing inside the predicate (a window still being laid out on a busy machine) counts as
     not yet, and its message is kept for the timeout's."""
@@ -207,7 +210,7 @@ class Session:
         # A linked executable would take the build's folder for its own and write its data files there.
         self.own_program_copy()
 
-    def save_as(self, name, timeout=60):
+    def save_as(self, name, timeout=DEADLINE):
         """File > Save As... with name typed into the real dialog; returns the project's path once the
         file is there and the title names it."""
         self.menu("File", "Save As...")
@@ -318,13 +321,13 @@ class Session:
             return cx + x + min(w // 2, 7), cy + y + h // 2
         return cx + x + w // 2, cy + y + h // 2
 
-    def wait_control(self, window, key, since=0, classes=None, timeout=20):
+    def wait_control(self, window, key, since=0, classes=None, timeout=DEADLINE):
         """Waits until a description written after the mark since shows the control; returns the
         screen point at its middle."""
         return wait_until("the control \"%s\" in a description of the window %s" % (key, window),
                           lambda: self.control_point(window, key, since, classes), timeout)
 
-    def click_control(self, window, key, since=0, classes=None, timeout=20):
+    def click_control(self, window, key, since=0, classes=None, timeout=DEADLINE):
         self.click(*self.wait_control(window, key, since, classes, timeout))
 
     def _start_display(self):
@@ -383,7 +386,7 @@ class Session:
 
     # -- the program
 
-    def start(self, *arguments, timeout=60, cwd=None):
+    def start(self, *arguments, timeout=DEADLINE, cwd=None):
         """Starts landweaver from the scratch program folder as scripts/run.sh does and waits until its
         main window is visible and active; its current folder is cwd (the work folder when not
         given). Returns the main window's id."""
@@ -434,29 +437,32 @@ class Session:
     def active_name(self):
         return self.xdotool("getactivewindow", "getwindowname", check_rc=False).strip()
 
-    def wait_active(self, title_regex, timeout=20):
+    def wait_active(self, title_regex, timeout=DEADLINE):
         """Waits until a window whose title matches is the active one; returns its id."""
         pattern = re.compile("^(%s)$" % title_regex)
 
         def active():
             self._running()
-            if pattern.match(self.active_name()):
-                return self.xdotool("getactivewindow").strip()
+            # The id first and then its own title: another window may become active in between.
+            window = self.xdotool("getactivewindow", check_rc=False).strip()
+            if window and pattern.match(self.xdotool("getwindowname", window, check_rc=False).strip()):
+                return window
             return None
         return wait_until("the active window to be \"%s\" (it is \"%s\")" % (title_regex, self.active_name()),
                           active, timeout=timeout)
 
-    def wait_main_active(self, timeout=20):
+    def wait_main_active(self, timeout=DEADLINE):
         return self.wait_active(MAIN_TITLE + "|.* - " + MAIN_TITLE, timeout)
 
-    def wait_for_window(self, title_regex, timeout=20):
+    def wait_for_window(self, title_regex, timeout=DEADLINE):
         """Waits until a visible window of the program has a title that matches; returns its id."""
         return wait_until("a window \"%s\"" % title_regex,
                           lambda: self._running() and self.find_window(title_regex), timeout)
 
-    def wait_dialog(self, title_regex=".*", timeout=20):
-        """Waits until a window other than the main window, titled to match, is the active one;
-        returns (id, title)."""
+    def wait_dialog(self, title_regex=".*", timeout=DEADLINE):
+        """Waits until a window other than the main window, titled to match, is the active one, as
+        the window system and the program both have it (keys sent then reach it); returns (id,
+        title)."""
         pattern = re.compile("^(%s)$" % title_regex)
 
         def dialog():
@@ -464,31 +470,57 @@ class Session:
             active = self.xdotool("getactivewindow", check_rc=False).strip()
             if not active or active == self.main_window:
                 return None
-            name = self.active_name()
-            if pattern.match(name):
+            # The title of that window, not of whichever is active a moment later (the dialog
+            # opening over the one that clicked it).
+            name = self.xdotool("getwindowname", active, check_rc=False).strip()
+            described = self.description(active)
+            if pattern.match(name) and described and described.get("active"):
                 # The window manager may still place the window: wait until it stands still.
                 at = self.geometry(active)
                 time.sleep(0.2)
                 if self.geometry(active) == at:
                     return active, name
             return None
-            return None
         return wait_until("a dialog \"%s\" (the active window is \"%s\")" % (title_regex, self.active_name()),
                           dialog, timeout)
 
-    def wait_closed(self, window, timeout=20):
+    def wait_closed(self, window, timeout=DEADLINE):
         wait_until("the window %s to close" % window,
                    lambda: self._running() and window not in self.windows(), timeout)
 
-    def file_dialog(self, path, title_regex=".*", timeout=20):
+    def file_dialog(self, path, title_regex=".*", timeout=DEADLINE):
         """Answers the file dialog that is open or opening by typing a name into its file name
-        field, which holds the focus as the dialog opens, and pressing Return, as a person does;
-        waits until the dialog has closed."""
-        dialog, _ = self.wait_dialog(title_regex, timeout)
+        field and pressing Return, as a person does; waits until the dialog has closed. The keys go
+        once the program has described the file dialog as the active window with its file name
+        field holding the focus: sent earlier, a chord can reach a progress window that stood a
+        moment before, or reach the dialog without its modifier."""
+        pattern = re.compile("^(%s)$" % title_regex)
+
+        def ready():
+            self._running()
+            active = self.xdotool("getactivewindow", check_rc=False).strip()
+            r = self.description(active) if active and active != self.main_window else None
+            if r and r["class"] == "QFileDialog" and pattern.match(r["title"]) and r.get("active") and \
+                    "fileNameEdit" in r.get("focus", []):
+                return active
+            return None
+        dialog = wait_until("a file dialog \"%s\" with the keys in its file name field" % title_regex, ready, timeout)
         self.key("ctrl+a")
         self.type(path)
         self.key("Return")
         self.wait_closed(dialog, timeout)
+
+    def wait_focus(self, window, key, since=0, timeout=DEADLINE):
+        """Waits until the program describes the window, after the mark since, as the active window
+        with its control of that object name holding the keyboard focus: keys sent then reach it."""
+        wait_until("the control %s of window %s to hold the focus" % (key, window), lambda: (
+            lambda r: r and r.get("active") and key in r.get("focus", []))(self.description(window, since)), timeout)
+
+    def wait_quiet(self, what, seconds=1.0, timeout=DEADLINE):
+        """Waits until the program has used no processor time for `seconds`: what a key, a click or a
+        mouse move started has been done (on a loaded machine it may wait its turn a while)."""
+        idle = self._idle_watch()
+        wait_until(what, lambda: self._running() and idle(seconds), timeout)
 
     def activate(self, window):
         self.xdotool("windowactivate", "--sync", window, check_rc=False)
@@ -718,11 +750,11 @@ class Session:
             captions = [a[0] for a in titles]
             check(captions == MENU_TITLES, "the menu bar shows %s, not %s" % (captions, MENU_TITLES))
             return titles
-        titles = wait_until("the main window's description of its menu bar", bar, 20)
+        titles = wait_until("the main window's description of its menu bar", bar)
         x, y, _, _ = self.geometry(self.main_window)
         return [(x + a[1], y + a[2], a[3], a[4]) for a in titles]
 
-    def menu(self, *path, timeout=20):
+    def menu(self, *path, timeout=DEADLINE):
         """Clicks a menu title and then the items of path in turn: s.menu("View 3d", "Reset View").
         An item is found by its caption in the program's description of the open menu, so the click
         lands where a person would click; a number stands for a row of the menu's varying run ("*"
@@ -749,7 +781,7 @@ class Session:
                 break
         self._choose(path[0], path[1:], known, timeout, since)
 
-    def context_menu(self, x, y, menu, *path, timeout=10):
+    def context_menu(self, x, y, menu, *path, timeout=DEADLINE):
         """Right-clicks at (x, y) and clicks the items of path in the menu that opens; menu names the
         menu for the messages (and its varying run in MENUS): s.context_menu(x, y, "tree/Markers",
         "Add Marker")."""
@@ -864,7 +896,7 @@ class Session:
             if menu is not None:
                 break
         self.key("Escape")
-        wait_until("the Help menu to close", lambda: menu not in self.windows(), 10)
+        wait_until("the Help menu to close", lambda: menu not in self.windows())
         self.key("Escape")  # leaves the menu bar
 
     def _idle_watch(self):
@@ -927,7 +959,7 @@ class Session:
         """Whether a new window can be a menu: not a tool tip, which is a window too."""
         return "TOOLTIP" not in self._run(["xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE"], check_rc=False)
 
-    def wait_popup(self, known, timeout=10):
+    def wait_popup(self, known, timeout=DEADLINE):
         """The id of a window of the program that has just appeared (a menu, a dialog)."""
         def new():
             fresh = [w for w in self.windows() if w not in known]
@@ -1032,7 +1064,7 @@ class WindowPing:
         within timeout seconds."""
         self.x.XMapRaised(self.dpy, self.window)
         self.x.XFlush(self.dpy)
-        wait_until("the journey's window over the program's", lambda: self._magenta_share() > 0.9, 10, 0.02)
+        wait_until("the journey's window over the program's", lambda: self._magenta_share() > 0.9, interval=0.02)
         self.x.XUnmapWindow(self.dpy, self.window)
         self.x.XFlush(self.dpy)
         start = time.monotonic()
@@ -1047,7 +1079,7 @@ class WindowPing:
         self.x.XCloseDisplay(self.dpy)
 
 
-def view3d_rect(s, timeout=15):
+def view3d_rect(s, timeout=DEADLINE):
     """The 3D view's rectangle (x, y, w, h) on the screen, once the main window shows it: its
     native window stands where the window's description puts it, and the picture found on the
     screen reaches no higher than that place (a strip of an old frame left over the camera tool bar
@@ -1158,7 +1190,7 @@ def tree_items(record, origin):
     return []
 
 
-def wait_tree(s, since, what, predicate=lambda items: True, timeout=20):
+def wait_tree(s, since, what, predicate=lambda items: True, timeout=DEADLINE):
     """The project tree's items from the latest description of the main window written after its
     first `since` descriptions, once one is there and predicate accepts its items."""
     def latest():
@@ -1190,7 +1222,7 @@ def tree_point(items, caption):
 watch_controls = watch_windows
 
 
-def control_rect(s, window, name, timeout=15):
+def control_rect(s, window, name, timeout=DEADLINE):
     """The screen rectangle (x, y, w, h) of the control of that object name, as the window's latest
     description gives it, once the window has described it shown."""
     def find():
@@ -1230,7 +1262,7 @@ def window_still(s, window, rect, timeout=15.0):
         img = nxt
 
 
-def click_tab(s, window, caption, timeout=15):
+def click_tab(s, window, caption, timeout=DEADLINE):
     """Clicks the tab of that caption on a tab bar of the window, as the window described it."""
     import json
 
@@ -1288,7 +1320,7 @@ def tree_row(s, index):
     """A point on the project tree's row number index (from 0, the visible rows top to bottom),
     once the tree shows that many rows."""
     rect, rows = wait_until("the project tree to show %d rows" % (index + 1),
-                            lambda: (lambda r: r if len(r[1]) > index else None)(tree_rows(s)), 20)
+                            lambda: (lambda r: r if len(r[1]) > index else None)(tree_rows(s)))
     return rect[0] + 60, (rows[index][0] + rows[index][1]) // 2
 
 

@@ -18,7 +18,7 @@ def radius(points, cx, cy):
     return sum(math.hypot(x - cx, y - cy) for x, y in points) / len(points) if points else 0.0
 
 
-def settled_ring(s, cx, cy, colour, present, timeout=10.0):
+def settled_ring(s, cx, cy, colour, present, timeout=journey.DEADLINE):
     """The circle's pixels about (cx, cy) once the picture has settled with a circle there (present)
     or none; after timeout, whatever is there."""
     rect = (cx - 120, cy - 120, 240, 240)
@@ -31,9 +31,11 @@ def settled_ring(s, cx, cy, colour, present, timeout=10.0):
 
 
 def nudge(s, x, y):
-    """Moves the mouse a few pixels away and back to (x, y), as a person's hand does."""
+    """Moves the mouse a few pixels away and back to (x, y), as a person's hand does, and waits
+    until the program has drawn what the moves bring."""
     s.move(x + 3, y)
     s.move(x, y)
+    s.wait_quiet("the program to take the mouse moves")
 
 
 def main(s):
@@ -68,13 +70,14 @@ def main(s):
     settled_ring(s, cx, cy, circle, False)
     px, py = view[0] + view[2] // 2, view[1] + view[3] * 2 // 3
     s.move(px, py)
-    before = s.wait_still(view)
+    s.wait_still(view)
     s.key("b")
     # The Build bar pushes the 3D view down, which then draws its frame with the circle: the view
-    # is read once it has stood still for a second.
-    after_key = s.wait_repaint(view, before, timeout=5.0, threshold=0.0001, quiet=1.0)
+    # is read once the program has done so and the view has stood still for a second.
+    s.wait_quiet("the program to draw the Build tool's circle")
+    after_key = s.wait_still(view, quiet=1.0)
     nudge(s, px, py)
-    moved = s.wait_repaint(view, after_key, timeout=3.0, threshold=0.0001, quiet=1.0)
+    moved = s.wait_still(view, quiet=1.0)
     differ = sum(1 for p, q in zip(after_key.pixels(view, 1), moved.pixels(view, 1))
                  if max(abs(a - b) for a, b in zip(p, q)) > 40)
     check(differ < 20, "Build by key over the 3D view: %d pixels change when the mouse is nudged (the 3D circle "

@@ -3,7 +3,6 @@
 # middle: Page Up doubles the circle, Home gives back the fitted size, Page Down halves it, a wheel
 # turn grows it by the wheel's step, and after each the circle is the one a mouse move draws.
 import math
-import time
 
 import journey
 from journey import check
@@ -29,15 +28,32 @@ def radius(points, cx, cy):
     return sum(math.hypot(x - cx, y - cy) for x, y in points) / len(points) if points else 0.0
 
 
-def circle_radius(s, cx, cy, colour, before=None):
-    """The radius of the circle about (cx, cy) once the picture has settled (after it changed from
-    `before` when given)."""
+def circle_radius(s, cx, cy, colour, other=None):
+    """The radius of the circle about (cx, cy) in a picture that has settled with a circle there
+    (one of another radius than `other`, when given: the circle a zoom draws), or at the deadline
+    whatever circle is there."""
     rect = (cx - REACH, cy - REACH, 2 * REACH, 2 * REACH)
-    if before is not None:
-        s.wait_repaint(rect, before, timeout=5.0, threshold=0.0001)
-    points = ring(s.wait_still(rect), cx, cy, colour)
+    seen = {"points": []}
+
+    def drawn():
+        seen["points"] = ring(s.wait_still(rect), cx, cy, colour)
+        return len(seen["points"]) > 20 and (other is None or abs(radius(seen["points"], cx, cy) - other) > 1.5)
+    try:
+        journey.wait_until("a brush circle about the mouse", drawn)
+    except journey.JourneyFailure:
+        pass
+    points = seen["points"]
     check(len(points) > 20, "no brush circle about the mouse (%d pixels)" % len(points))
     return radius(points, cx, cy)
+
+
+def nudged_radius(s, cx, cy, colour):
+    """The circle's radius once the mouse has been moved a few pixels away and back, as a person's
+    hand does, and the program has drawn what the moves bring."""
+    s.move(cx + 3, cy)
+    s.move(cx, cy)
+    s.wait_quiet("the program to take the mouse moves")
+    return circle_radius(s, cx, cy, colour)
 
 
 def main(s):
@@ -50,25 +66,19 @@ def main(s):
     circle = tuple(255 - c for c in ground)
     s.key("b")
     # The Build bar docks above the views; the fitted map is fitted again to the shorter view.
-    fitted = circle_radius(s, cx, cy, circle)
-    s.move(cx + 3, cy)
-    s.move(cx, cy)
-    fitted = circle_radius(s, cx, cy, circle)
+    circle_radius(s, cx, cy, circle)
+    fitted = nudged_radius(s, cx, cy, circle)
     print("fitted: circle radius %.1f px" % fitted)
 
     last = fitted
     for step, zoom in (("Prior", 2.0), ("Home", 1.0), ("Next", 0.5), ("wheel", 1.24)):
-        rect = (cx - REACH, cy - REACH, 2 * REACH, 2 * REACH)
-        before = s.screenshot(rect)
         if step == "wheel":
             s.xdotool("click", 4)
         else:
             s.key(step)
-        at_once = circle_radius(s, cx, cy, circle, before)
-        s.move(cx + 3, cy)
-        s.move(cx, cy)
-        time.sleep(0.2)
-        moved = circle_radius(s, cx, cy, circle)
+        # Every step changes the zoom, and so the circle a mouse move draws.
+        at_once = circle_radius(s, cx, cy, circle, other=last)
+        moved = nudged_radius(s, cx, cy, circle)
         print("%s: circle radius %.1f px at once, %.1f px after a mouse move (%.1f before)" % (step, at_once, moved, last))
         expect(abs(at_once - moved) <= 1.5,
               "after %s the brush circle has radius %.1f px, %.1f px only once the mouse moves" % (step, at_once, moved))

@@ -30,7 +30,7 @@ journey.MENUS.update({
 ROW_HEIGHT_MAPS, ROW_LAYER, ROW_COPY, ROW_MARKERS, ROW_MARKER, ROW_INSERTS = 1, 2, 3, 5, 6, 7
 
 
-def choose(s, menu_name, path, known, since, timeout=10):
+def choose(s, menu_name, path, known, since, timeout=journey.DEADLINE):
     """Clicks the items of path in the menu that opens, where the program's description of it puts
     them (since: the descriptions' mark taken before the click that opens it)."""
     s._choose(menu_name, list(path), known, timeout, since)
@@ -70,7 +70,7 @@ def new_file(s):
             s.wait_closed(active)
             return False
         return name == "New File"
-    wait_until("the New File dialog", shown, 20)
+    wait_until("the New File dialog", shown)
 
 
 def choose_tool(s, tool):
@@ -86,7 +86,7 @@ def choose_tool(s, tool):
 def f1_in_bar(s):
     """F1 in the Paint bar's brush size field, whose help page is paint.htm."""
     since = choose_tool(s, "Paint")
-    s.click(*wait_until("the Paint bar's brush size field", lambda: field_point(s, "BrushWidth", since), 10))
+    s.click(*wait_until("the Paint bar's brush size field", lambda: field_point(s, "BrushWidth", since)))
     s.key("F1")
 
 
@@ -98,14 +98,14 @@ def tool_bar(tool, name):
     description shows it once the bar is up."""
     def open_(s):
         since = choose_tool(s, tool)
-        s.click_control(s.main_window, name, since, BUTTONS, timeout=10)
+        s.click_control(s.main_window, name, since, BUTTONS)
     return open_
 
 
 def button(name):
     """Clicks the button named name in the window the entry's parent opened."""
     def open_(s, parent):
-        s.click_control(parent, name, OPENED.get(parent, 0), BUTTONS, timeout=10)
+        s.click_control(parent, name, OPENED.get(parent, 0), BUTTONS)
     return open_
 
 
@@ -123,8 +123,8 @@ def page_button(tab, name):
             cx, cy, _, _ = s.geometry(parent)
             t = found[0]
             return cx + t[1] + t[3] // 2, cy + t[2] + t[4] // 2
-        s.click(*wait_until("the page \"%s\"" % tab, tab_centre, 10))
-        s.click_control(parent, name, OPENED.get(parent, 0), BUTTONS, timeout=10)
+        s.click(*wait_until("the page \"%s\"" % tab, tab_centre))
+        s.click_control(parent, name, OPENED.get(parent, 0), BUTTONS)
     return open_
 
 
@@ -167,7 +167,7 @@ def refused(title):
         s.key("Return")
         s.wait_closed(message)
         wait_until("the window to be active again",
-                   lambda: s.xdotool("getactivewindow", check_rc=False).strip() == window, 20)
+                   lambda: s.xdotool("getactivewindow", check_rc=False).strip() == window)
         s.key("Escape")
     return follow
 
@@ -291,7 +291,7 @@ def open_window(s, entry, parent):
         w, t = s.wait_dialog(title, timeout=0.5)
         return (w, t) if w not in known and w != parent else None
     try:
-        w, t = wait_until("the window %s (\"%s\")" % (name, title), opened, 20)
+        w, t = wait_until("the window %s (\"%s\")" % (name, title), opened)
     except journey.JourneyFailure:
         raise journey.JourneyFailure("%s did not open (the active window is \"%s\")" % (name, s.active_name()))
     OPENED[w] = since
@@ -308,7 +308,7 @@ def close_by(s, window, keys, follow=None):
 def back_to(s, parent):
     if parent:
         wait_until("the parent window to be active again",
-                   lambda: s.xdotool("getactivewindow", check_rc=False).strip() == parent, 20)
+                   lambda: s.xdotool("getactivewindow", check_rc=False).strip() == parent)
     else:
         s.wait_main_active()
 
@@ -327,7 +327,7 @@ def check_window(s, entry, parent):
             if x < 0 or y < 0 or x + fw > journey.SCREEN_W or y + fh > journey.SCREEN_H:
                 faults.append("stands at %s, not wholly on the %dx%d screen" % (place, journey.SCREEN_W,
                                                                                  journey.SCREEN_H))
-            r = wait_until("the program's description of %s" % name, lambda: record(s, w, OPENED[w]), 10)
+            r = wait_until("the program's description of %s" % name, lambda: record(s, w, OPENED[w]))
             faults += faults_of(r)
             default = r["default"]
             if on_return in (CLOSES,) or callable(on_return):
@@ -377,7 +377,7 @@ def check_bar_fields(s):
     faults = []
     for tool, field in BAR_FIELDS:
         since = choose_tool(s, tool)
-        s.click(*wait_until("the %s bar's field %s" % (tool, field), lambda: field_point(s, field, since), 10))
+        s.click(*wait_until("the %s bar's field %s" % (tool, field), lambda: field_point(s, field, since)))
         known = set(s.windows())
         s.key("ctrl+a")
         s.type("7")

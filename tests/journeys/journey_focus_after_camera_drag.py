@@ -46,9 +46,12 @@ def main(s):
     since = s.mark()
     s.menu("Tools", "Build")
     field = s.wait_control(s.main_window, "BrushWidth", since)
+    since = s.mark()
     s.click(*field)
-    s.key("End")
-    s.key(*["BackSpace"] * 8)
+    s.wait_focus(s.main_window, "BrushWidth", since)
+    # The value selected and typed over: a field left empty a moment (a loaded machine may pause
+    # between two keys) is given its value back, as it is for a person who stops typing there.
+    s.key("ctrl+a")
     s.type("3")
 
     # A left-drag in the 3D view turns the camera.

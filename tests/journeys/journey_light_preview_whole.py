@@ -42,9 +42,9 @@ def main(s):
     journey.click_control(s, settings, "LayerSaveButton")
     path = os.path.join(s.work, "light.bmp")
     s.file_dialog(path)
-    journey.wait_until(path, lambda: os.path.exists(path) and os.path.getsize(path) > 54, 30)
+    journey.wait_until(path, lambda: os.path.exists(path) and os.path.getsize(path) > 54)
     idle = s._idle_watch()
-    journey.wait_until("the save to end", lambda: idle(1.0), 30)
+    journey.wait_until("the save to end", lambda: idle(1.0))
     pw, ph, picture = read_bmp(path)
 
     # The page stretches the picture by nearest pixel over the whole control.

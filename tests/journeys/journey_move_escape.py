@@ -13,12 +13,7 @@ import project_check  # noqa: E402
 
 def inserts(s, name):
     """The insert lines (names and places) of the project saved under name, by the tests' reader."""
-    s.menu("File", "Save As...")
-    s.file_dialog(os.path.join(s.work, name))
-    path = os.path.join(s.work, name + ".kpj")
-    journey.wait_until(path, lambda: os.path.exists(path), 60)
-    s.wait_active(".*%s.* - %s" % (name, journey.MAIN_TITLE), timeout=60)
-    data = open(path, "rb").read()
+    data = open(s.save_as(name), "rb").read()
     return [line for line in project_check.read_body(zlib.decompressobj().decompress(data[57:]))
             if line.startswith("insert")]
 
@@ -65,13 +60,16 @@ def main(s):
     before = inserts(s, "before")
     check(len(before) == 1, "the placement made %d inserts" % len(before))
 
-    mx, my, _, _ = s.geometry(s.main_window)
-    s.click(mx + 640, my + 56)  # the Delta field of the Move tool's bar
+    # The Delta field of the Move tool's bar, once it holds the keys (the Escape goes to it).
+    since = s.mark()
+    s.click_control(s.main_window, "Delta")
+    s.wait_focus(s.main_window, "Delta", since)
     s.move(ix, iy)
     s.xdotool("mousedown", 3)
     for step in range(1, 11):
         s.move(ix + 6 * step, iy + 4 * step)
-    dragging = s.wait_still(view)
+    # The insert follows the drag once the program has taken the moves.
+    dragging = s.wait_repaint(view, img, timeout=journey.DEADLINE, threshold=0.0005)
     moved = journey.difference(img, dragging, view)
     s.key("Escape")
     s.xdotool("mouseup", 3)

@@ -18,16 +18,22 @@ def main(s):
     before = s.wait_still(view)
     # Tool strokes in the 3D view take the button the camera does not (the right one by default).
     s.drag([start, end], button=3)
-    painted = s.wait_repaint(view, before, timeout=10)
+    painted = s.wait_repaint(view, before, timeout=journey.DEADLINE)
     changed = journey.difference(before, painted, ground)
     print("the stroke changed %.1f%% of the ground in the 3D view" % (100 * changed))
     check(changed > 0.05, "painting left the 3D view as it was")
     s.key("ctrl+z")
-    s.wait_repaint(view, painted, timeout=10)
-    s.move(*end)
-    undone = s.wait_still(view)
-    left = journey.difference(before, undone, ground)
-    check(left < 0.002, "after Ctrl+Z %.1f%% of the ground still differs from before the stroke" % (100 * left))
+    # The undo shows once the program has drawn it: on a loaded machine the 3D view may draw the
+    # stroke's removal a while after the first repaint the key brings.
+    left = [1.0]
+
+    def undone():
+        left[0] = journey.difference(before, s.wait_still(view), ground)
+        return left[0] < 0.002
+    try:
+        journey.wait_until("the ground as it was before the stroke", undone)
+    except journey.JourneyFailure:
+        check(False, "after Ctrl+Z %.1f%% of the ground still differs from before the stroke" % (100 * left[0]))
     s.close_program(answer="n")
 
 

@@ -1,7 +1,7 @@
 # A module's long run on a 4097 x 4097 map: Raise / Lower, then Save As DarkBasic Matrix. While
 # the export writes its 6,729 files a progress window stands over the main window and its bar
-# moves, and the main window answers throughout: a part of it uncovered is painted again at once
-# (journey.WindowPing);
+# moves, and the main window answers throughout: a part of it uncovered is painted again while the
+# export still runs, ping after ping (journey.WindowPing);
 # "Export Complete" then shows alone. The files are those the export always made: a list of 58 x 58
 # tiles read by the tests' struct reader, each tile of 71 samples a side but the last column and
 # row (107), every height the raised one, and a 24-bit picture beside each tile.
@@ -14,7 +14,6 @@ import journey
 from journey import check
 
 READ_DBM = os.path.join(journey.HERE, "..", "plugins", "read_dbm.py")  # the tests' DarkBasic reader
-PING_LIMIT = 3.0  # seconds a ping may wait for its answer on a loaded machine
 
 
 def read(path):
@@ -26,18 +25,23 @@ def read(path):
 
 def watch_run(s, ping, until_title, what):
     """Pings the main window and reads the progress window's bar until a window titled until_title
-    shows; returns how many different pictures of the bar were seen and the longest answer."""
-    bars, longest, seen_progress = set(), 0.0, False
+    shows; returns how many different pictures of the bar were seen, the longest answer and how
+    many pings were answered while the progress window still stood. A window that stops answering
+    for the run answers its pings only once the run is over: how soon a working one answers is the
+    machine's load, not the program's."""
+    bars, longest, seen_progress, answered = set(), 0.0, False, 0
     deadline = time.monotonic() + 600
     while True:
         done = s.find_window(until_title)
         if done:
-            return done, bars, longest, seen_progress
+            return done, bars, longest, seen_progress, answered
         check(time.monotonic() < deadline, "%s: no \"%s\" within 600 s" % (what, until_title))
-        answer = ping.ask(PING_LIMIT)
+        answer = ping.ask(journey.DEADLINE)
         check(answer is not None or s.find_window(until_title),
-              "%s: the main window did not answer a ping within %.0f s" % (what, PING_LIMIT))
+              "%s: the main window did not answer a ping within %.0f s" % (what, journey.DEADLINE))
         longest = max(longest, answer or 0.0)
+        if answer is not None and s.find_window("Progress"):
+            answered += 1
         progress = s.find_window("Progress")
         if progress:
             seen_progress = True
@@ -74,9 +78,12 @@ def main(s):
         s.key("Tab", "Tab", "ctrl+a")
         s.type("m")
         s.key("Return")
-        done, bars, longest, seen = watch_run(s, ping, "Korvalen3d", "the DarkBasic export")
-        print("export: %d pictures of the progress bar, longest ping answer %.2f s" % (len(bars), longest))
+        done, bars, longest, seen, answered = watch_run(s, ping, "Korvalen3d", "the DarkBasic export")
+        print("export: %d pictures of the progress bar, %d pings answered during it, the longest in %.2f s" %
+              (len(bars), answered, longest))
         check(seen, "the export showed no progress window")
+        # The ping under way as the run ends may be answered by its end: the others came during it.
+        check(answered >= 2, "the main window answered %d pings while the export ran" % answered)
         check(len(bars) >= 3, "the progress bar did not move: %d pictures of it" % len(bars))
         check(s.find_window("Progress") is None, "the progress window stands beside \"Export Complete\"")
         s.activate(done)

@@ -32,7 +32,7 @@ def look_up_in_preview(s, what):
     # A drag up turns the view up (the mouse inverted, as the settings have it by default).
     s.drag([(x + w // 2, y + h // 2 + 20), (x + w // 2, y + h // 2 - 20)])
     journey.wait_until("the preview to turn", lambda: journey.difference(
-        before, journey.window_image(s, preview), whole) > 0.05, 10)
+        before, journey.window_image(s, preview), whole) > 0.05)
     img = journey.window_still(s, preview, whole)
     share = sky_share(img, upper)
     print("%s: %.0f%% sky in the upper half after looking up" % (what, 100 * share))
@@ -76,10 +76,10 @@ def main(s):
     tx, ty, tw, th = journey.control_rect(s, editor, "TexLayerView")
     s.click(tx + 40, ty + 30)
     journey.click_control(s, editor, "TextureLayerPreviewButton")
-    layer_preview, _ = s.wait_dialog("Preview", timeout=60)
-    # Its 3d View button takes clicks once the picture is made: clicked until the 3D preview opens.
-    journey.wait_until("the layer preview's 3D preview", lambda: s.find_window(PREVIEW) or
-                       journey.click_control(s, layer_preview, "View3DButton") or s.settle(1.0), 60)
+    layer_preview, _ = s.wait_dialog("Preview")
+    # Its 3d View button takes clicks once the picture is made: once the program has done that work.
+    s.wait_quiet("the layer preview's picture to be made")
+    journey.click_control(s, layer_preview, "View3DButton")
     shares["layer Preview"] = look_up_in_preview(s, "layer Preview")
     s.activate(layer_preview)
     journey.click_control(s, layer_preview, "CloseButton")

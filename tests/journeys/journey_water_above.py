@@ -23,10 +23,10 @@ def changed(a, b, rect):
 def main(s):
     s.start()
     s.new_project(SIDE)
+    since = s.mark()
     s.menu("Tools", "Auto Terrain")
     dialog, _ = s.wait_dialog("Auto Terrain")
-    x, y, w, h = s.geometry(dialog)
-    s.click(x + w // 2 - 65, y + h - 27)  # OK, left of the centre on the bottom row
+    s.click_control(dialog, "OkButton", since)
     s.wait_closed(dialog, timeout=120)
     s.wait_main_active(timeout=120)
     s.wait_idle(timeout=120)
@@ -39,7 +39,9 @@ def main(s):
     s.wait_idle()
     water = s.wait_still(middle)
     s.key("ctrl+shift+w")  # Water off
-    dry = s.wait_repaint(middle, water)
+    # Drawn once the program has taken the key (the lakes go; a map without them stays as it is).
+    s.wait_quiet("the program to draw the view without water")
+    dry = s.wait_still(middle)
 
     wet = changed(water, dry, middle)
     total = middle[2] * middle[3]

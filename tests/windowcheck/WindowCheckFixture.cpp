@@ -129,7 +129,16 @@ int main(int argc, char** argv) {
     if (x > 1000) x = 0, y += 160;
     w->show();
   }
-  // The description is written a moment after the windows show.
-  QTimer::singleShot(500, &app, &QApplication::quit);
+  // The first window made the active one, the keys in its field in the group box: once that is
+  // so, the description it brings is written a moment later, before the end.
+  windows.front()->activateWindow();
+  field->setFocus();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+    if (!windows.front()->isActiveWindow() || !field->hasFocus()) return;
+    poll.stop();
+    QTimer::singleShot(500, &app, &QApplication::quit);
+  });
+  poll.start(50);
   return app.exec();
 }

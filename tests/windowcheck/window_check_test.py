@@ -56,6 +56,14 @@ class WindowCheck(unittest.TestCase):
                     for w in words:
                         self.assertIn(w, faults[0])
 
+    def test_active_window_and_focus(self):
+        # The window that holds the keys says so and names the field that has them, with the box
+        # holding it; a window with nothing to take the keys names none.
+        sound = self.latest["sound"]
+        self.assertTrue(sound["active"])
+        self.assertEqual(sound["focus"], ["Field", "Box"])
+        self.assertEqual(self.latest["bold caption"]["focus"], [])
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
