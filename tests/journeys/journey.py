@@ -1230,8 +1230,9 @@ def window_still(s, window, rect, timeout=15.0):
         img = nxt
 
 
-def click_tab(s, window, caption, timeout=15):
-    """Clicks the tab of that caption on a tab bar of the window, as the window described it."""
+def click_tab(s, window, caption, timeout=15, pages=None):
+    """Clicks the tab of that caption on a tab bar of the window, as the window described it; with
+    pages, on the tab bar of the page control of that name (two may share a caption)."""
     import json
 
     def find():
@@ -1241,8 +1242,11 @@ def click_tab(s, window, caption, timeout=15):
         except OSError:
             return None
         found = [r for r in found if r["window"] == str(window)]
-        for c in found[-1]["controls"] if found else []:
-            for tab in c.get("tabs", []):
+        controls = found[-1]["controls"] if found else []
+        for c in controls:
+            if "tabs" not in c or (pages and controls[c["parent"]]["name"] != pages):
+                continue
+            for tab in c["tabs"]:
                 if tab[0] == caption:
                     return tab
         return None
