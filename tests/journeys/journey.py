@@ -1402,6 +1402,23 @@ def resize_map(s, width, height):
     s.wait_idle()
 
 
+def texture_settings_ok(s, act=None):
+    """Texture > Edit Texture Settings (Ctrl+E); act(window, since) fills the window's fields when
+    given; Ok, No to making a texture now, and the program idle again."""
+    since = s.mark()
+    s.key("ctrl+e")
+    window, _ = s.wait_dialog(".*Texture Settings")
+    if act:
+        act(window, since)
+    s.click_control(window, "OkButton", since)
+    question, _ = s.wait_dialog("Korvalen3d")  # generate a texture now? No
+    s.key("n")
+    s.wait_closed(question)
+    s.wait_closed(window, timeout=60)
+    s.wait_main_active()
+    s.wait_idle()
+
+
 def terrain_below(s, view):
     """The share of the lower half of the 3D view that shows terrain (neither background nor sky)."""
     x, y, w, h = view

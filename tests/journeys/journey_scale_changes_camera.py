@@ -60,18 +60,10 @@ def main(s):
     terrain_seen(s, view, "with Auto Terrain's hills")
 
     # Texture Settings: the tile size typed, Ok; no texture made now.
-    since = s.mark()
-    s.key("ctrl+e")
-    window, _ = s.wait_dialog(".*Texture Settings")
-    journey.click_tab(s, window, "Options", pages="LowerPages")
-    type_into(s, window, "TileSizeEdit", since, "500")
-    s.click_control(window, "OkButton", since)
-    question, _ = s.wait_dialog("Korvalen3d")  # generate a texture now? No
-    s.key("n")
-    s.wait_closed(question)
-    s.wait_closed(window, timeout=60)
-    s.wait_main_active()
-    s.wait_idle()
+    def tile_500(window, since):
+        journey.click_tab(s, window, "Options", pages="LowerPages")
+        type_into(s, window, "TileSizeEdit", since, "500")
+    journey.texture_settings_ok(s, tile_500)
     terrain_seen(s, view, "after a tile size of 500 metres")
     aimed_already(s, view, "after a tile size of 500 metres")
     # A viewpoint on the whole map, from where the camera was aimed.
