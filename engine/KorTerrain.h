@@ -69,6 +69,9 @@ public:
   // Queries.
   bool IsUnderWater(const TVector3d& point) const override { return point.y <= FWaterHeight; }
   float GetWaterHeight() const override { return FWaterHeight; }
+  float GetDrawnWaterHeight() const override {
+    return DisplayTransformed && DisplayScale != 0 ? FWaterHeight * DisplayScale : FWaterHeight;
+  }
   TBoundingBox GetBounds() const override;
   // The grid at its lowest and highest vertex, the water plane when shown, and the spheres that
   // hold the inserts. False before there is a grid.

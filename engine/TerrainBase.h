@@ -38,6 +38,8 @@ public:
   virtual void Draw(TRendererGL& renderer) {}
   virtual bool IsUnderWater(const TVector3d& point) const = 0;
   virtual float GetWaterHeight() const { return FWaterHeight; }
+  // The water's height as drawn in the scene (a terrain drawn magnified raises it with its hills).
+  virtual float GetDrawnWaterHeight() const { return GetWaterHeight(); }
   virtual void SetWaterHeight(float height) { FWaterHeight = height; }
   virtual void DetailTextureChanged() {}
   virtual void WaterTextureChanged() {}

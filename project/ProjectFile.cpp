@@ -117,9 +117,13 @@ void ReadProjectBody(THeightMapEditorSettings& r, TIStreamBase& s) {
       layer->SetWaterHeight(r.WaterHeight);
     }
   }
-  // The negated comparisons also turn a stored NaN into the smallest usable value.
-  if (!(r.TileSize >= MinimumTileSize)) r.TileSize = MinimumTileSize;
-  if (!(r.HeightScale >= MinimumHeightScale)) r.HeightScale = MinimumHeightScale;
+  RaiseToProjectLimits(r.TileSize, r.HeightScale);
+}
+
+void RaiseToProjectLimits(float& tileSize, float& heightScale) {
+  // The negated comparisons also turn a NaN into the smallest usable value.
+  if (!(tileSize >= MinimumTileSize)) tileSize = MinimumTileSize;
+  if (!(heightScale >= MinimumHeightScale)) heightScale = MinimumHeightScale;
 }
 
 bool SaveProjectFile(const THeightMapEditorSettings& r, const char* path, TProgress* progress) {

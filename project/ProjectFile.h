@@ -27,6 +27,10 @@ void WriteProjectBody(const THeightMapEditorSettings& r, TOStreamBase& s);
 // may then be partly filled, so callers read into fresh ones.
 void ReadProjectBody(THeightMapEditorSettings& r, TIStreamBase& s);
 
+// A tile size or height scale below the smallest a project holds (1 metre, 1e-6), or NaN, is raised
+// to it: by a load, and wherever a window hands the editor new scales.
+void RaiseToProjectLimits(float& tileSize, float& heightScale);
+
 // Writes through a temporary file renamed over the old one only when every write succeeded;
 // false, with any old file untouched, otherwise. A given progress is stepped by the bytes written.
 bool SaveProjectFile(const THeightMapEditorSettings& r, const char* path, TProgress* progress = nullptr);

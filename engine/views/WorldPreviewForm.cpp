@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "engine/Camera.h"
+#include "engine/CameraAim.h"
 #include "engine/CameraTools.h"
 #include "engine/TerrainBase.h"
 #include "engine/World.h"
@@ -189,6 +190,15 @@ bool TWorldPreviewForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TWorldPreviewForm::showEvent(QShowEvent* event) {
+  // The start place suits a terrain some kilometres across; a smaller one lies wholly below the
+  // view, and a hill can stand over the start: the camera is then framed on the whole terrain.
+  TCamera* camera = FWorld ? FWorld->GetCamera() : nullptr;
+  if (const TTerrainBase* terrain = FWorld ? FWorld->GetTerrain() : nullptr; camera && terrain) {
+    const TBoundingBox bounds = terrain->GetBounds();
+    // The view's shape as it will be drawn, which the first paint would give the camera.
+    if (FComponent->width() > 0 && FComponent->height() > 0) camera->SetViewSize(FComponent->width(), FComponent->height());
+    if (bounds.SizeX() > 0 && bounds.SizeZ() > 0 && !CameraSeesTerrain(*camera, *terrain)) FrameTerrain(*camera, *terrain);
+  }
   TTextureBasicForm::showEvent(event);
   if (!FHookInstalled) {
     qApp->installEventFilter(this);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/Camera.h"
-#include "engine/Frustum.h"
+#include "engine/CameraAim.h"
 #include "engine/KorTerrain.h"
 #include "engine/WorldRenderer.h"
 #include "engine/views/WorldCanvasComponent.h"
@@ -268,27 +268,12 @@ void THeightMapEditorForm::LookAtMapFrom(const TVector3d& position) {
 }
 
 float THeightMapEditorForm::GroundUnder(const TVector3d& point) const {
-  if (!FTerrain) return 0;
-  // The terrain answers 0 on its far edges (no cell lies there): the nearest point inside is read.
-  const TBoundingBox box = FTerrain->GetBounds();
-  const float insideX = box.Max.x - 0.001f * box.SizeX(), insideZ = box.Max.z - 0.001f * box.SizeZ();
-  TVector3d p(std::clamp(point.x, box.Min.x, insideX), 0, std::clamp(point.z, box.Min.z, insideZ));
-  const float ground = FTerrain->GetHeightAt(p);
-  // From under the water plane the view shows nothing but water: its surface counts as ground.
-  return FTerrain->IsWaterVisible() ? std::max(ground, TerrainToSceneScale(FTerrain->GetWaterHeight())) : ground;
+  return FTerrain ? DrawnGroundUnder(*FTerrain, point) : 0.0f;
 }
 
 void THeightMapEditorForm::KeepTerrainInView() {
-  // A long map reaches further than the far plane of a square one: the far plane is moved out to
-  // the terrain's farthest corner, so a preset shows the whole map.
-  TCamera* camera = FWorld->GetCamera();
-  if (!FTerrain || !camera) return;
-  const TBoundingBox box = FTerrain->GetBounds();
-  const TVector3d eye = camera->GetPosition();
-  float farthest = 0;
-  for (float x : {box.Min.x, box.Max.x})
-    for (float z : {box.Min.z, box.Max.z}) farthest = std::max(farthest, (TVector3d(x, 0, z) - eye).Length());
-  if (farthest * 1.05f > camera->GetFarPlane()) camera->SetFarPlane(farthest * 1.05f);
+  // A long map reaches further than the far plane of a square one: a preset shows the whole map.
+  if (TCamera* camera = FWorld->GetCamera(); camera && FTerrain) ::KeepTerrainInView(*camera, *FTerrain);
 }
 
 void THeightMapEditorForm::AimCameraAtMap() {
@@ -297,26 +282,7 @@ void THeightMapEditorForm::AimCameraAtMap() {
   // some of it is kept.
   TCamera* camera = FWorld->GetCamera();
   if (!FTerrain || !camera) return;
-  const TBoundingBox box = FTerrain->GetBounds();
-  const TVector3d eye = camera->GetPosition();
-  // Reset View itself stands on the map's edge.
-  const float slackX = 0.001f * box.SizeX(), slackZ = 0.001f * box.SizeZ();
-  const bool overMap = eye.x >= box.Min.x - slackX && eye.x <= box.Max.x + slackX && eye.z >= box.Min.z - slackZ &&
-                       eye.z <= box.Max.z + slackZ;
-  // Seeing the map: some point of a grid over its surface lies inside the view. (A whole box is
-  // too coarse a test for a map much larger than the view: it passes every plane of the view
-  // with one corner or another while the camera looks at the sky.)
-  TFrustum view;
-  view.SetFromCamera(*camera);
-  constexpr int kSamples = 33;
-  bool seen = false;
-  for (int i = 0; i < kSamples && overMap && !seen; ++i)
-    for (int j = 0; j < kSamples && !seen; ++j) {
-      TVector3d p(box.Min.x + box.SizeX() * (i + 0.5f) / kSamples, 0, box.Min.z + box.SizeZ() * (j + 0.5f) / kSamples);
-      p.y = FTerrain->GetHeightAt(p);
-      seen = view.TestSphere(p, 0) != 2;
-    }
-  if (!seen || eye.y <= GroundUnder(eye)) {
+  if (!CameraSeesTerrain(*camera, *FTerrain)) {
     ResetViewActionExecute();
   } else {
     // Kept: its mark in the 2D view is placed again in the cells of the map now shown.

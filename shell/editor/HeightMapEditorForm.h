@@ -729,9 +729,8 @@ public:
 public:
   // Texture > "Create texture" (F12): the build progress window over every heightmap layer; a
   // complete build becomes the project texture, a cancelled one leaves the document as it was.
-  // Without texture layers there is nothing to build and a message says so.
+  // With no texture layers on the current layer the preset chooser comes first.
   void CreateTextureActionExecute();
-  bool HasTextureLayers() const;
   // The project tree's "Edit..." of a texture layer: the texture layer dialog on it (the main layer
   // as base); OK rebuilds the tree, lets the paint tool rebuild the layer's textures when it is the
   // current layer, and marks the terrain modified (no undo step).

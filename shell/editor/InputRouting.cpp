@@ -62,7 +62,8 @@ bool THeightMapEditorForm::MouseInvert() const { return FRecord->MouseInvert; }
 
 void THeightMapEditorForm::ConstrainCameraHeight(TVector3d& pos) {
   if (!FTerrain) return;
-  const float g = FTerrain->GetHeightMapHeight(pos);
+  // The ground as drawn at the camera's place in the scene: windowed editing draws it magnified.
+  const float g = FTerrain->GetHeightAt(pos);
   if (FRecord->CameraHeightMode == 1) {
     if (pos.y < g) pos.y = g + 5.0f;
   } else if (FRecord->CameraHeightMode == 2) {

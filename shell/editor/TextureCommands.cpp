@@ -19,6 +19,7 @@
 #include "tools/undo/PaintUndo.h"
 #include "shell/editor/ViewMaths.h"
 #include "project/HeightMapEditorSettings.h"
+#include "project/ProjectFile.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/ui/SeamlessBitmapForm.h"
 #include "texture/TexturePresets.h"
@@ -106,7 +107,15 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
 
     const bool newTexture = window.StoreEditorSettings(*FProjectTexture);
     if (newTexture) LoadLayerTexture();
-    // The scales apply with or without a new texture.
+    // The scales apply with or without a new texture; one below the project's smallest is raised
+    // to it, as a load does (a tile of 0 would draw no terrain).
+    for (int32_t i = 0; i < FRecord->Layers.Count(); ++i) {
+      THeightMapLayer* layer = FRecord->Layers.GetLayer(i);
+      float tile = layer->TileSize, scale = layer->HeightScale;
+      RaiseToProjectLimits(tile, scale);
+      if (!(tile == layer->TileSize)) layer->SetTileSize(tile);
+      if (!(scale == layer->HeightScale)) layer->SetHeightScale(scale);
+    }
     if (THeightMapLayer* layer = GetCurrentHeightMapLayer()) {
       FRecord->HeightScale = layer->HeightScale;
       FRecord->WaterHeight = layer->WaterHeight;
@@ -117,6 +126,8 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
     ApplyLiveExtents();
     PlaceMainLight();
     if (FTerrain) FTerrain->RebuildMesh();
+    // Ground of another size or height can leave the camera off it or inside a hill.
+    AimCameraAtMap();
     RefreshTerrainTexture();
     RebuildProjectTree();
     SetBrushWidth(FBrushWidth);

@@ -50,15 +50,11 @@ void THeightMapEditorForm::EditTextureLayer(TTextureLayer* textureLayer, THeight
   SetModified();
 }
 
-bool THeightMapEditorForm::HasTextureLayers() const {
-  for (int32_t i = 0; i < FRecord->Layers.Count(); ++i)
-    if (FRecord->Layers.GetLayer(i)->TextureLayers.Count() > 0) return true;
-  return false;
-}
-
 void THeightMapEditorForm::CreateTextureActionExecute() {
-  // Without texture layers the preset chooser offers a set to apply and build.
-  if (!HasTextureLayers()) {
+  // A current layer without texture layers would build to nothing on its ground: the preset
+  // chooser offers a set to apply to it and build, whatever the other layers hold.
+  const THeightMapLayer* current = GetCurrentHeightMapLayer();
+  if (!current || current->TextureLayers.Count() == 0) {
     ChoosePresetTexture(true);
     return;
   }

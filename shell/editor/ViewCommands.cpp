@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/Camera.h"
 #include "engine/HeightMapSubMesh.h"
@@ -29,6 +30,7 @@
 #include "shell/editor/MainActions.h"
 #include "shell/editor/ViewMaths.h"
 #include "project/HeightMapEditorSettings.h"
+#include "project/ProjectFile.h"
 #include "texture/HeightMapLayer.h"
 #include "viewers/HeightMapOverview.h"
 #include "tools/HeightMapViewer.h"
@@ -295,7 +297,8 @@ void THeightMapEditorForm::SetViewActionExecute(int index) {
   TCamera* camera = FWorld->GetCamera();
   if (!camera || index < 0 || index >= FRecord->Viewports.Count()) return;
   TViewport* v = FRecord->Viewports[index];
-  v->Position = camera->GetPosition();
+  // Kept in the whole map's frame, whatever the scene draws magnified now.
+  v->Position = SceneToTerrainCoords(camera->GetPosition());
   v->Direction = camera->GetViewDirection();
   v->Valid = true;
   SetModified();
@@ -305,7 +308,10 @@ void THeightMapEditorForm::SetViewActionExecute(int index) {
 void THeightMapEditorForm::ViewActionExecute(int index) {
   if (index < 0 || index >= FRecord->Viewports.Count()) return;
   const TViewport* v = FRecord->Viewports[index];
-  SetCameraView(v->Position, v->Direction);
+  SetCameraView(TerrainToSceneCoords(v->Position), v->Direction);
+  // In windowed editing a viewpoint outside the window, or one that sees none of it, gives the
+  // window's own view, as entering it does.
+  if (FWindowed) AimCameraAtMap();
 }
 
 void THeightMapEditorForm::SetCameraView(const TVector3d& position, const TVector3d& d) {
@@ -348,8 +354,16 @@ void THeightMapEditorForm::SettingsActionExecute() {
   // Its pixel width is the whole map's cell, also while a window of it is edited.
   const THeightMapLayer* layer = GetCurrentHeightMapLayer();
   const int32_t across = FWindowed && layer && layer->Mask ? layer->Mask->GetWidth() : FHeightMap->GetWidth();
+  // The first page's values belong to the document (the project file keeps them); the rest are
+  // the program's own.
+  const auto document = [](const THeightMapEditorSettings& r) {
+    return std::make_tuple(r.TileSize, r.HeightScale, r.WaterHeight, r.TextureSizeIndex);
+  };
+  const auto before = document(*FRecord);
   THeightMapEditorSettingsForm dialog(this, *FRecord, across);
   if (ExecModal(dialog) != TModalResult::OK) return;
+  RaiseToProjectLimits(FRecord->TileSize, FRecord->HeightScale);
+  if (document(*FRecord) != before) SetModified();
   const THeightMapEditorSettings& r = *FRecord;
   if (FTerrain) {
     FTerrain->SetWaterHeight(r.WaterHeight);

@@ -1,12 +1,17 @@
 // The camera presets of the View 3d menu and the stored viewpoints, read back from the 3D view's
 // pixels: each one shows the terrain in the middle of the view, on square and long maps, flat and
-// hilly, in every drawing mode.
+// hilly, in every drawing mode; and the camera kept above the ground it sees through changes of
+// scale, windowed editing and its height rules.
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +19,14 @@
 #include "EditorFixture.h"
 #include "engine/Camera.h"
 #include "engine/KorTerrain.h"
+#include "components/NumberEdit.h"
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/image/Bitmap32.h"
 #include "objects/KorvalenWorld.h"
 #include "project/HeightMapEditorSettings.h"
+#include "shell/HeightMapEditorSettingsForm.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "tools/HeightMapViewer.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
 
@@ -71,6 +80,47 @@ protected:
     Form->RefreshTerrainTexture();
   }
   QImage Frame() { return Form->Canvas3d()->grabFramebuffer(); }
+  // The share of terrain pixels in the lower half of the frame.
+  double LowerHalf(bool textured = true) {
+    const QImage frame = Frame();
+    int terrain = 0, all = 0;
+    for (int y = frame.height() / 2; y < frame.height(); y += 2)
+      for (int x = 0; x < frame.width(); x += 2, ++all) terrain += IsTerrain(frame.pixelColor(x, y), textured);
+    return double(terrain) / all;
+  }
+  // The camera stands over the terrain drawn, above its ground there.
+  void ExpectAboveTheMap() {
+    const TVector3d eye = Form->GetWorld()->GetCamera()->GetPosition();
+    const TBoundingBox box = Form->GetTerrain()->GetBounds();
+    EXPECT_GE(eye.x, box.Min.x - 1);
+    EXPECT_LE(eye.x, box.Max.x + 1);
+    EXPECT_GE(eye.z, box.Min.z - 1);
+    EXPECT_LE(eye.z, box.Max.z + 1);
+    const TVector3d inside(std::clamp(eye.x, box.Min.x, box.Max.x * 0.999f), 0,
+                           std::clamp(eye.z, box.Min.z, box.Max.z * 0.999f));
+    EXPECT_GT(eye.y, Form->GetTerrain()->GetHeightAt(inside)) << "the camera stands under the ground";
+  }
+  // Tools > Settings... with the dialog handed to `act`, then Ok.
+  void Settings(const std::function<void(THeightMapEditorSettingsForm&)>& act) {
+    Dialogs.ModalAnswers.push_back([act](QObject& window) {
+      auto& form = static_cast<THeightMapEditorSettingsForm&>(window);
+      act(form);
+      form.OkButton->click();
+      return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+    });
+    Form->Action("SettingsAction")->trigger();
+  }
+  // Edit Texture Settings (Ctrl+E) with the tile size typed, then Ok.
+  void TextureSettingsTile(const char* tile) {
+    Dialogs.ModalAnswers.push_back([tile](QObject& window) {
+      auto* form = qobject_cast<TTerrainTextureGeneratorForm*>(&window);
+      if (!form) return TModalResult::Cancel;
+      form->TileSizeEdit->setText(tile);
+      QTest::mouseClick(form->OkButton, Qt::LeftButton);
+      return TModalResult(form->result());
+    });
+    Form->Action("EditTextureSettingsAction")->trigger();
+  }
 };
 
 struct TMap {
@@ -261,6 +311,161 @@ TEST_F(CameraPresets, EnteringWindowedEditingLeavesTheCameraAboveTheWater) {
   Form->findChild<QToolButton*>("WindowMode")->click();
   ASSERT_TRUE(Form->IsWindowed());
   EXPECT_GT(camera.GetPosition().y, terrain.GetWaterHeight() * terrain.DisplayScale);
+}
+
+// Ground of another size or height keeps the camera seeing it, without Reset View: Edit Texture
+// Settings with a tile of 500 metres leaves the long hilly map far behind a camera kept in place,
+// and Settings with ten times the height scale raises its hills over that camera. Each marks the
+// document changed; a change of the program's settings alone does not, and a tile size of 0 is
+// raised to the project's smallest, 1 metre, as a load does.
+TEST_F(CameraPresets, TheCameraFollowsEveryChangeOfScale) {
+  const float scale = Form->GetHeightMap()->HeightScale;
+  UseMap(Hills(300, 129, scale));
+  Form->Action("ResetViewAction")->trigger();
+  Dialogs.MessageAnswers = {TModalResult::No, TModalResult::No, TModalResult::No};  // textured mode offers
+  TextureSettingsTile("500");
+  ASSERT_FLOAT_EQ(Form->GetProjectSettings().TileSize, 500);
+  {
+    SCOPED_TRACE("tile size 500");
+    ExpectAboveTheMap();
+    EXPECT_GE(LowerHalf(), 0.8);
+  }
+  EXPECT_FALSE(Form->TerrainSaved());
+
+  ASSERT_TRUE(Form->SaveProject(Dir.File("hills.kpj")));
+  Settings([](THeightMapEditorSettingsForm& form) {
+    form.UndoLevels->selectAll();
+    QTest::keyClicks(form.UndoLevels, "12");
+  });
+  EXPECT_TRUE(Form->TerrainSaved()) << "the program's own settings are no change of the document";
+  Settings([&](THeightMapEditorSettingsForm& form) { form.HeightScale1->SetValue(10 * scale); });
+  ASSERT_FLOAT_EQ(Form->GetProjectSettings().HeightScale, 10 * scale);
+  {
+    SCOPED_TRACE("ten times the height scale");
+    ExpectAboveTheMap();
+    EXPECT_GE(LowerHalf(), 0.8);
+  }
+  EXPECT_FALSE(Form->TerrainSaved()) << "the height scale is the document's";
+
+  TextureSettingsTile("0");
+  EXPECT_FLOAT_EQ(Form->GetProjectSettings().TileSize, 1);
+  EXPECT_FLOAT_EQ(Form->GetCurrentHeightMapLayer()->TileSize, 1);
+  EXPECT_FLOAT_EQ(Form->GetTerrain()->GetSizeX(), 1);
+  ExpectAboveTheMap();
+}
+
+// Windowed editing draws the window magnified (a plateau 80 metres high stands 2.5 km high for a
+// 32-cell window of a 1024 map): "Keep above the ground" and "Keep a fixed height above the
+// ground" keep the camera above that ground through Up, Shift+Up and the wheel over the 3D view,
+// the fixed height exactly, as they do on the whole map.
+TEST_F(CameraPresets, CameraHeightModesKeepAboveTheDrawnGround) {
+  const float scale = Form->GetHeightMap()->HeightScale;
+  auto plateau = Hills(1024, 1024, scale);
+  for (int y = 0; y < 1024; ++y)
+    for (int x = 0; x < 1024; ++x) plateau->SetValue(x, y, plateau->GetValue(x, y) + 2000);
+  UseMap(std::move(plateau));
+  QWidget* canvas = Form->Canvas3d();
+  canvas->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->hasFocus(); }, 2000));
+  const QPoint middle(canvas->width() / 2, canvas->height() / 2);
+  QCursor::setPos(canvas->mapToGlobal(middle));
+  TCamera& camera = *Form->GetWorld()->GetCamera();
+  const TKorTerrain& terrain = *Form->GetTerrain();
+  THeightMapEditorSettings& record = Form->GetProjectSettings();
+  record.FixedCameraHeight = 20;
+  const std::function<void()> moves[] = {
+      [&] { QTest::keyClick(canvas, Qt::Key_Up); },
+      [&] { QTest::keyClick(canvas, Qt::Key_Up, Qt::ShiftModifier); },
+      [&] {
+        QWheelEvent wheel(middle, canvas->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &wheel);
+      }};
+  for (bool windowed : {false, true}) {
+    if (windowed) {
+      auto* size = Form->findChild<QComboBox*>("WindowSize");
+      size->setCurrentIndex(0);  // 32x32
+      emit size->activated(0);
+      Form->findChild<QToolButton*>("WindowMode")->click();
+      ASSERT_TRUE(Form->IsWindowed());
+    }
+    for (uint8_t mode : {1, 2}) {
+      record.CameraHeightMode = mode;
+      // Low over the middle of the ground drawn, looking steeply down into it.
+      const TBoundingBox box = terrain.GetBounds();
+      TVector3d start = box.Centre();
+      start.y = terrain.GetHeightAt(start) + 30;
+      camera.SetPosition(start);
+      camera.SetRotation(TVector3d(0.3f, 1.2f, 0));
+      for (int step = 0; step < 9; ++step) {
+        moves[step % 3]();
+        const TVector3d eye = camera.GetPosition();
+        const float ground = terrain.GetHeightAt(eye);
+        SCOPED_TRACE(testing::Message() << (windowed ? "windowed" : "whole map") << ", mode " << int(mode)
+                                        << ", move " << step << ", ground " << ground << ", camera at " << eye.y);
+        if (mode == 2)
+          EXPECT_NEAR(eye.y, ground + 25, 0.05f);
+        else
+          EXPECT_GT(eye.y, ground);
+      }
+    }
+  }
+}
+
+// A viewpoint set on the whole map comes back in the window's frame while windowed: the same place
+// over the same ground, drawn magnified; one outside the window gives the window's own view, as
+// entering it does. One set while windowed is kept in the whole map's frame.
+TEST_F(CameraPresets, ViewpointsComeBackInTheWindowsFrame) {
+  const float scale = Form->GetHeightMap()->HeightScale;
+  UseMap(Hills(1024, 1024, scale));
+  TCamera& camera = *Form->GetWorld()->GetCamera();
+  const TKorTerrain& terrain = *Form->GetTerrain();
+  // Over the middle of the first 32-cell window, looking down at it; and over the map's far corner.
+  const float cell = Form->GetHeightMap()->CellSize();
+  TVector3d inWindow(16 * cell, 0, 16 * cell);
+  inWindow.y = terrain.GetHeightAt(inWindow) + 20;
+  camera.SetPosition(inWindow);
+  camera.SetRotation(TVector3d(0.5f, 0.9f, 0));
+  const TVector3d direction = camera.GetViewDirection();
+  Form->Action("SetView1Action")->trigger();
+  camera.SetPosition(TVector3d(900 * cell, 400, 900 * cell));
+  Form->Action("SetView2Action")->trigger();
+
+  auto* size = Form->findChild<QComboBox*>("WindowSize");
+  size->setCurrentIndex(0);  // 32x32
+  emit size->activated(0);
+  Form->findChild<QToolButton*>("WindowMode")->click();
+  ASSERT_TRUE(Form->IsWindowed());
+  const float s = terrain.DisplayScale;
+  ASSERT_FLOAT_EQ(s, 32.0f);
+  Form->Action("View1Action")->trigger();
+  const TVector3d eye = camera.GetPosition();
+  EXPECT_NEAR(eye.x, inWindow.x * s, 0.01f * s);
+  EXPECT_NEAR(eye.y, inWindow.y * s, 0.01f * s);
+  EXPECT_NEAR(eye.z, inWindow.z * s, 0.01f * s);
+  EXPECT_NEAR(camera.GetViewDirection().y, direction.y, 1e-4f);
+  ExpectAboveTheMap();
+  EXPECT_GE(TerrainInMiddle(Frame(), true), 0.5);
+
+  Form->Action("View2Action")->trigger();
+  {
+    SCOPED_TRACE("a viewpoint outside the window");
+    ExpectAboveTheMap();
+    EXPECT_GE(LowerHalf(), 0.5);
+  }
+
+  // Set while windowed, recalled on the whole map: the same place over the same ground.
+  Form->Action("View1Action")->trigger();
+  Form->Action("SetView3Action")->trigger();
+  const TVector3d stored = Form->GetProjectSettings().Viewports[2]->Position;
+  EXPECT_NEAR(stored.x, inWindow.x, 0.01f);
+  EXPECT_NEAR(stored.y, inWindow.y, 0.01f);
+  Form->findChild<QToolButton*>("WindowMode")->click();
+  ASSERT_FALSE(Form->IsWindowed());
+  Form->Action("View3Action")->trigger();
+  EXPECT_NEAR(camera.GetPosition().x, inWindow.x, 0.01f);
+  EXPECT_NEAR(camera.GetPosition().y, inWindow.y, 0.01f);
+  EXPECT_NEAR(camera.GetPosition().z, inWindow.z, 0.01f);
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ TEST_F(CreateTexture, PreviewSwitchAndHeightComeBack) {
   EXPECT_EQ(Dialogs.ModalWindows.size(), 2u);
 }
 
-// Without texture layers F12 offers the preset chooser; cancelled, nothing is built.
+// Without texture layers on the current layer F12 offers the preset chooser, whatever the other
+// layers hold; cancelled, nothing is built.
 TEST_F(CreateTexture, WithoutTextureLayersTheChooserIsOffered) {
   Show();
   const std::vector<uint32_t> before = Pixels(Form->ProjectTexture());
@@ -121,6 +122,16 @@ TEST_F(CreateTexture, WithoutTextureLayersTheChooserIsOffered) {
   EXPECT_EQ(Dialogs.ModalWindows[0], "TPresetTextureSettingsForm");
   EXPECT_EQ(Pixels(Form->ProjectTexture()), before);
   EXPECT_TRUE(Form->TerrainSaved());
+
+  // The main layer has texture layers; the mask made current has none.
+  UseRamp();
+  Form->AddEmptyMaskLayer();
+  ASSERT_EQ(Form->GetCurrentHeightMapLayer()->TextureLayers.Count(), 0);
+  const std::vector<uint32_t> ramp = Pixels(Form->ProjectTexture());
+  QTest::keyClick(Form.get(), Qt::Key_F12);
+  ASSERT_EQ(Dialogs.ModalWindows.size(), 2u);
+  EXPECT_EQ(Dialogs.ModalWindows[1], "TPresetTextureSettingsForm");
+  EXPECT_EQ(Pixels(Form->ProjectTexture()), ramp);
 }
 
 TEST(CreateTextureSizes, IndexesGiveTheirEdges) {

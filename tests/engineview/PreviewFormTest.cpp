@@ -76,7 +76,7 @@ protected:
 }  // namespace
 
 TEST_F(PreviewForm, StartsAboveTheOriginFacingTheTerrainAndSyncsItsButtons) {
-  auto form = Make();
+  auto form = std::make_unique<TTerrainTexture3dPreviewForm>(nullptr, 320, 320, Settings, &World);
   EXPECT_EQ(form->windowTitle(), QString("Terrain Texture Preview"));
   EXPECT_EQ(World.GetCamera()->GetPosition(), TVector3d(0, 400, 0));
   EXPECT_NEAR(World.GetCamera()->GetRotation().x, 2.3561945f, 1e-6);
@@ -192,6 +192,45 @@ TEST_F(PreviewForm, FreeLookConfirmedIsTheNextWindowsModeAndCancelledIsNot) {
   EXPECT_TRUE(next->CameraFreeLook->isChecked());
   next->CameraFixedRotate->click();
   next->OkButton->click();
+}
+
+// The start place suits a terrain some kilometres across and is kept there; a preview of a smaller
+// terrain (wholly below the start view) or of one with a hill over the start opens framed on it:
+// the first frame shows the terrain for any tile size.
+TEST_F(PreviewForm, TheFirstFrameShowsTheTerrainAtAnySize) {
+  const struct {
+    float Tile;
+    int16_t Corner;  // metres of the hill at the start corner
+    bool Kept;
+  } cases[] = {{1, 0, false}, {250, 0, false}, {4000, 0, true}, {16000, 0, true}, {16000, 1000, false},
+               {1000000, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tile " << c.Tile << ", hill " << c.Corner);
+    Map.Fill(0);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) Map.SetValue(x, y, c.Corner);
+    Map.SetExtents(c.Tile, c.Tile, 1);
+    Terrain->SetHeightMap(&Map, &Texture);
+    Terrain->SetSize(c.Tile);
+    World.GetCamera()->SetFarPlane(10000);
+    auto form = Make();
+    form->SetShowCompass(false);
+    EXPECT_EQ(World.GetCamera()->GetPosition() == TVector3d(0, 400, 0), c.Kept);
+    const QImage frame = form->GetComponent()->grabFramebuffer();
+    ASSERT_FALSE(frame.isNull());
+    const auto red = [&](int x, int y) {
+      const QColor p = frame.pixelColor(x, y);
+      return p.red() > 100 && p.red() > 2 * p.green() && p.red() > 2 * p.blue();
+    };
+    int terrain = 0, all = 0;
+    for (int y = 0; y < frame.height(); y += 3)
+      for (int x = 0; x < frame.width(); x += 3, ++all) terrain += red(x, y);
+    EXPECT_GT(double(terrain) / all, 0.15) << "of the first frame shows the terrain";
+    // Framed: the terrain's middle in the view's middle.
+    if (!c.Kept) {
+      EXPECT_TRUE(red(frame.width() / 2, frame.height() / 2));
+    }
+  }
 }
 
 TEST_F(PreviewForm, AboveShowsTheTerrainTextureInTheMiddle) {

@@ -1262,8 +1262,9 @@ def window_still(s, window, rect, timeout=15.0):
         img = nxt
 
 
-def click_tab(s, window, caption, timeout=DEADLINE):
-    """Clicks the tab of that caption on a tab bar of the window, as the window described it."""
+def click_tab(s, window, caption, timeout=DEADLINE, pages=None):
+    """Clicks the tab of that caption on a tab bar of the window, as the window described it; with
+    pages, on the tab bar of the page control of that name (two may share a caption)."""
     import json
 
     def find():
@@ -1273,8 +1274,11 @@ def click_tab(s, window, caption, timeout=DEADLINE):
         except OSError:
             return None
         found = [r for r in found if r["window"] == str(window)]
-        for c in found[-1]["controls"] if found else []:
-            for tab in c.get("tabs", []):
+        controls = found[-1]["controls"] if found else []
+        for c in controls:
+            if "tabs" not in c or (pages and controls[c["parent"]]["name"] != pages):
+                continue
+            for tab in c["tabs"]:
                 if tab[0] == caption:
                     return tab
         return None
@@ -1427,6 +1431,23 @@ def resize_map(s, width, height):
     s.click_control(dialog, "OkButton", since)
     s.wait_closed(dialog, timeout=60)
     s.wait_main_active(timeout=60)
+    s.wait_idle()
+
+
+def texture_settings_ok(s, act=None):
+    """Texture > Edit Texture Settings (Ctrl+E); act(window, since) fills the window's fields when
+    given; Ok, No to making a texture now, and the program idle again."""
+    since = s.mark()
+    s.key("ctrl+e")
+    window, _ = s.wait_dialog(".*Texture Settings")
+    if act:
+        act(window, since)
+    s.click_control(window, "OkButton", since)
+    question, _ = s.wait_dialog("Korvalen3d")  # generate a texture now? No
+    s.key("n")
+    s.wait_closed(question)
+    s.wait_closed(window, timeout=60)
+    s.wait_main_active()
     s.wait_idle()
 
 

@@ -13,7 +13,7 @@ import zlib
 
 import journey
 from journey import check
-from journey_long_map_depth import control, with_geometry_log
+from journey_long_map_depth import with_geometry_log
 
 sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
 import project_check  # noqa: E402  (the tests' own reader and writer of project records)
@@ -39,18 +39,6 @@ def layers_of(path):
             name = " ".join(words[1:words.index("tile")])
             found[name] = (float(words[words.index("water") + 1]), float(words[words.index("scale") + 1]))
     return found
-
-
-def texture_settings_ok(s):
-    s.key("ctrl+e")
-    window, _ = s.wait_dialog(".*Texture Settings")
-    s.click(*control(s, window, "OkButton"))
-    question, _ = s.wait_dialog("Korvalen3d")  # generate a texture now? No
-    s.key("n")
-    s.wait_closed(question)
-    s.wait_closed(window, timeout=60)
-    s.wait_main_active()
-    s.wait_idle()
 
 
 def settings_water(s, metres):
@@ -83,7 +71,7 @@ def main(s):
     with_geometry_log(s)
     s.start(two_layers(s, "layers"))
     s.wait_idle()
-    texture_settings_ok(s)
+    journey.texture_settings_ok(s)
     # Project, Height maps, Main Heightmap, Snow.
     s.context_menu(*journey.tree_row(s, 2), "tree/Layer", "Make Current")
     s.wait_idle()
