@@ -13,6 +13,7 @@ import struct
 
 import journey
 from journey import check
+from journey_layer_options_strokes import row_of, with_mask
 
 journey.MENUS["tree/Height maps"] = ["Add Mask Layer", "Edit Texture Settings...", "Create texture"]
 journey.MENUS["tree/Layer"] = ["Make Current", "Create Mask", "Erosion...", "Merge...", "Resize...", "Copy",
@@ -64,9 +65,11 @@ def export_texture(s, name):
     return rows
 
 
+CAPTIONS = []  # the project tree's rows once the mask layer is added
+
+
 def layer_point(s, name):
-    items = journey.wait_tree(s, 0, "the layer %s in the tree" % name, lambda its: any(c == name for c, _, _ in its))
-    return journey.tree_point(items, name)
+    return row_of(s, CAPTIONS, name)
 
 
 def clear_paint(s, name):
@@ -113,8 +116,8 @@ def main(s):
     view = journey.view3d_rect(s)
     x, y, w, h = view
     journey.paint_on_the_ground(s)
-    since = s.mark()
-    s.click_control(s.main_window, "UseSolidColour", since)
+    s.click_control(s.main_window, "UseSolidColour")
+    CAPTIONS.extend(with_mask(journey.wait_tree(s, 0, "the project tree")))
     ground = (x + w // 8, y + 3 * h // 4, 3 * w // 4, h // 5)
     start, end = (x + w // 4, y + 5 * h // 6), (x + 3 * w // 4, y + 5 * h // 6)
 
