@@ -13,19 +13,9 @@ from journey import check
 
 sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
 import project_check  # noqa: E402  (the tests' own reader of project records)
-from journey_paint_layer_shows import create_texture  # noqa: E402
+from journey_paint_layer_shows import create_texture, stroke  # noqa: E402
 
 journey.MENUS["tree/Height maps"] = ["Add Mask Layer", "Edit Texture Settings...", "Create texture"]
-
-
-def stroke(s, view, start, end):
-    """A paint stroke with the tool button, the picture awaited before and after."""
-    s.move(*end)
-    before = s.wait_still(view)
-    # Tool strokes in the 3D view take the button the camera does not (the right one by default).
-    s.drag([start, end], button=3)
-    s.wait_repaint(view, before, timeout=10)
-    s.wait_idle()
 
 
 def main(s):
