@@ -103,7 +103,7 @@ def paint_shown(s, view, ground, when):
     again = s.wait_repaint(view, cleared, timeout=5)
     shown = journey.difference(painted, cleared, ground)
     back = journey.difference(painted, again, ground)
-    print("%s: the paint changes %.1f%% of the ground in the 3D view; after Undo %.1f%% differs" %
+    print("%s the paint changes %.1f%% of the ground in the 3D view; after Undo %.1f%% differs" %
           (when, 100 * shown, 100 * back))
     check(shown > 0.03, "%s the 3D view shows no paint: %.1f%% of the ground differs from the view with the "
           "paint cleared" % (when, 100 * shown))
