@@ -363,18 +363,34 @@ void THeightMapLayer::GetTextureWithPaint(TBitmap32& out) {
   if (Paint) ApplyPaint(out);
 }
 
+namespace {
+// A paint pixel over a picture's: by the paint's alpha, which is the share the brush covered.
+inline void LayOver(const uint8_t* paint, uint8_t* target, int red, int blue) {
+  const int a = paint[3];
+  target[red] = uint8_t((paint[0] * a + target[red] * (255 - a) + 127) / 255);
+  target[1] = uint8_t((paint[1] * a + target[1] * (255 - a) + 127) / 255);
+  target[blue] = uint8_t((paint[2] * a + target[blue] * (255 - a) + 127) / 255);
+}
+}  // namespace
+
 void THeightMapLayer::ApplyPaint(TBitmap32& out) {
   FitPaintBitmap();
-  if (!Paint || !Texture) return;
-  const int32_t w = std::min({out.Width(), Paint->Width(), Texture->Width()});
-  const int32_t h = std::min({out.Height(), Paint->Height(), Texture->Height()});
+  if (!Paint) return;
+  const TBitmap32* painted = Paint.get();
+  TBitmap32 fitted;
+  if (!Texture && (Paint->Width() != out.Width() || Paint->Height() != out.Height())) {
+    fitted.SetSize(out.Width(), out.Height());
+    ResamplePaint(*Paint, fitted);
+    painted = &fitted;
+  }
+  const int32_t w = std::min({out.Width(), painted->Width(), Texture ? Texture->Width() : out.Width()});
+  const int32_t h = std::min({out.Height(), painted->Height(), Texture ? Texture->Height() : out.Height()});
   for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* paint = Paint->GetRow(y);
-    const uint8_t* texture = Texture->GetRow(y);
+    const uint8_t* paint = painted->GetRow(y);
+    const uint8_t* texture = Texture ? Texture->GetRow(y) : nullptr;
     uint8_t* target = out.GetRow(y);
     for (int32_t x = 0; x < w; ++x)
-      if (paint[x * 4 + 3] != 0 && texture[x * 4 + 3] != 0)
-        for (int i = 0; i < 4; ++i) target[x * 4 + i] = paint[x * 4 + i];
+      if (paint[x * 4 + 3] != 0 && (!texture || texture[x * 4 + 3] != 0)) LayOver(paint + x * 4, target + x * 4, 0, 2);
   }
 }
 
@@ -393,9 +409,7 @@ void THeightMapLayer::DrawPaintOver(TDibBitmap& bitmap, bool isBase) {
       if (!isBase) {
         if (!textureRow || x >= Texture->Width() || Texture->GetPixel(x, y)[3] == 0) continue;
       }
-      out[x * step + 0] = paint[x * 4 + 2];
-      out[x * step + 1] = paint[x * 4 + 1];
-      out[x * step + 2] = paint[x * 4 + 0];
+      LayOver(paint + x * 4, out + x * step, 2, 0);
     }
   }
 }

@@ -26,6 +26,10 @@ class TTextureLayer;
 enum TCombineMode : uint8_t { cmReplace = 0, cmAdd = 1, cmAverage = 2, cmIgnore = 3, cmBlend = 4 };
 extern const char* const CombineModeCaptions[5];
 
+// Hand paint resampled to out's size with its colours weighted by their alpha, so that the
+// unpainted pixels beside a stroke (black, alpha 0) do not darken its edge.
+void ResamplePaint(const TBitmap32& paint, TBitmap32& out);
+
 // Colours of the builds: red in the low byte, then green, blue, alpha.
 inline uint32_t MakeColour(int32_t red, int32_t green, int32_t blue) {
   return uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16 | 0xFF000000u;
@@ -114,7 +118,11 @@ public:
   TBitmap32* GetPaintBitmap() const { return Paint.get(); }
   TBitmap32* GetOrCreatePaintBitmap(int32_t width, int32_t height);
   void FitPaintBitmap();
+  // The paint brought to width x height (nothing when it has that size already).
+  void FitPaintBitmapTo(int32_t width, int32_t height);
   void GetTextureWithPaint(TBitmap32& out);
+  // Lays the paint over `out` by its alpha, where the texture is drawn; without a texture over
+  // the whole of `out` (the stand-in the layer is shown and painted on), at its size.
   void ApplyPaint(TBitmap32& out);
   void DrawPaintOver(TDibBitmap& bitmap, bool isBase);
 

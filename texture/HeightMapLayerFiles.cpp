@@ -1,6 +1,7 @@
 // The parts of a heightmap layer that go through the foundation's picture and heightmap
 // conversions: the mask loaded from its file, the grey mask preview and the hand-paint fitted to
 // the texture's size.
+#include <algorithm>
 #include <memory>
 
 #include "foundation/Paths.h"
@@ -61,9 +62,29 @@ void THeightMapLayer::FitPaintBitmap() {
   // An empty texture (a layer never built) has no size to fit to; the paint stays as it is
   // rather than being thrown away.
   if (!Paint || !Texture || Texture->IsEmpty()) return;
-  if (Paint->Width() == Texture->Width() && Paint->Height() == Texture->Height()) return;
+  FitPaintBitmapTo(Texture->Width(), Texture->Height());
+}
+
+void THeightMapLayer::FitPaintBitmapTo(int32_t width, int32_t height) {
+  if (!Paint || (Paint->Width() == width && Paint->Height() == height)) return;
   auto fitted = std::make_unique<TBitmap32>();
-  fitted->SetSize(Texture->Width(), Texture->Height());
-  Paint->ResampleTo(*fitted);
+  fitted->SetSize(width, height);
+  ResamplePaint(*Paint, *fitted);
   Paint = std::move(fitted);
+}
+
+void ResamplePaint(const TBitmap32& paint, TBitmap32& out) {
+  TBitmap32 weighted;
+  weighted.Assign(paint);
+  for (int32_t y = 0; y < weighted.Height(); ++y) {
+    uint8_t* p = weighted.GetRow(y);
+    for (int32_t x = 0; x < weighted.Width(); ++x, p += 4)
+      for (int c = 0; c < 3; ++c) p[c] = uint8_t((p[c] * p[3] + 127) / 255);
+  }
+  weighted.ResampleTo(out);
+  for (int32_t y = 0; y < out.Height(); ++y) {
+    uint8_t* p = out.GetRow(y);
+    for (int32_t x = 0; x < out.Width(); ++x, p += 4)
+      for (int c = 0; c < 3; ++c) p[c] = p[3] ? uint8_t(std::min(255, (p[c] * 255 + p[3] / 2) / p[3])) : 0;
+  }
 }

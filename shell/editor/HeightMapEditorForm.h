@@ -355,6 +355,8 @@ private:
   // The point-group buttons as they stand with no recording running.
   void ShowRecordingStopped();
   void StoreLiveHeightMap(TProgress* progress = nullptr);
+  // The same when `layer` is the current layer, which alone may hold strokes not yet stored.
+  void StoreLiveHeightMapOf(const THeightMapLayer* layer);
   // The whole 2D picture drawn anew, in bands stepping the progress when one is given.
   void RedrawHeightMapBitmap(TProgress* progress);
   void ReplaceSelectionMask(std::unique_ptr<TSelectionMask> mask);

@@ -76,8 +76,12 @@ void THeightMapEditorForm::LoadLayerTexture() {
   if (FEditedLayerIndex == 0)
     working->Assign(*FProjectTexture);
   else if (layer && layer->Texture)
-    layer->GetTextureWithPaint(*working);
-  if (working->Width() <= 0 || working->Height() <= 0) working = StandInTexture();
+    working->Assign(*layer->Texture);
+  const bool standIn = working->Width() <= 0 || working->Height() <= 0;
+  if (standIn) working = StandInTexture();
+  // The hand paint lies over what the layer shows, its texture or the stand-in; the project
+  // texture holds the main layer's already.
+  if (layer && (FEditedLayerIndex != 0 || standIn)) layer->ApplyPaint(*working);
   FWorkingTexture = std::move(working);
   FDisplayedTexture->Assign(*FWorkingTexture);
   if (layer && layer->GetPaintBitmap()) FPaintDisplay->Assign(*layer->GetPaintBitmap());
@@ -172,7 +176,6 @@ void THeightMapEditorForm::MakeHeightMapLayerCurrent(THeightMapLayer* layer, std
   // A recording holds the points of one map size.
   if (layer->Mask) EndRecordingForSize(layer->Mask->GetWidth(), layer->Mask->GetHeight());
   // The old layer takes the live map, the project's scales and (the main layer) the texture.
-  FHeightMap->RecalcMinMax();
   if (THeightMapLayer* old = GetCurrentHeightMapLayer()) {
     old->SetHeightScale(FRecord->HeightScale);
     old->SetTileSize(FRecord->TileSize);
@@ -255,7 +258,7 @@ void THeightMapEditorForm::AddEmptyMaskLayer() {
 void THeightMapEditorForm::AddMaskLayerCopy(THeightMapLayer* source) {
   if (IndexOfHeightMapLayer(source) < 0) return;
   // The copy must show what the source holds now, strokes since the last write-back included.
-  if (source == GetCurrentHeightMapLayer()) StoreLiveHeightMap();
+  StoreLiveHeightMapOf(source);
   if (!source->Mask) return;
   auto layer = std::make_unique<THeightMapLayer>();
   layer->Name = TSimpleString("Mask");
@@ -272,7 +275,7 @@ void THeightMapEditorForm::AddMaskLayerCopy(THeightMapLayer* source) {
 
 void THeightMapEditorForm::AddMaskLayerFromGenerator(THeightMapLayer* source) {
   if (IndexOfHeightMapLayer(source) < 0) return;
-  if (source == GetCurrentHeightMapLayer()) StoreLiveHeightMap();
+  StoreLiveHeightMapOf(source);
   if (!source->Mask) return;
   // As large as the source in both directions, so the mask lies on the layer cell for cell.
   TTileHeightMap drawn(source->Mask->GetWidth(), source->Mask->GetHeight());
@@ -309,7 +312,7 @@ void THeightMapEditorForm::RemoveLayer(THeightMapLayer* layer) {
 void THeightMapEditorForm::ReplaceLayerHeightMap(THeightMapLayer* layer, const TTileHeightMap& map) {
   if (IndexOfHeightMapLayer(layer) < 0) return;
   // The step keeps the layer's map as it is now, strokes since the last write-back included.
-  if (layer == GetCurrentHeightMapLayer()) StoreLiveHeightMap();
+  StoreLiveHeightMapOf(layer);
   auto copy = std::make_unique<TTileHeightMap>();
   copy->Assign(map);
   auto step = std::make_unique<TReplaceHeightMapLayerUndo>(this, layer, std::move(copy));

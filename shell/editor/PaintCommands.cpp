@@ -134,7 +134,6 @@ std::unique_ptr<TBitmap32> THeightMapEditorForm::TextureWithoutPaint(THeightMapL
   THeightMapLayer& base = *FRecord->Layers.GetLayer(0);
   std::unique_ptr<TBitmap32> light, shadow;
   if (base.Lighting) {
-    FHeightMap->RecalcMinMax();
     StoreLiveHeightMap();
     light = std::make_unique<TBitmap32>();
     shadow = std::make_unique<TBitmap32>();

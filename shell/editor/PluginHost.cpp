@@ -247,8 +247,8 @@ public:
     W.UpdateTerrainRegion(TCellRect(minX, maxY + 1, maxX + 1, minY));
   }
   bool GetTexture(int32_t& width, int32_t& height, std::vector<uint8_t>& pixels, void*& object) override {
+    W.StoreLayerTexture();
     TBitmap32& texture = *W.FProjectTexture;
-    if (W.FEditedLayerIndex == 0) texture.Assign(*W.FWorkingTexture);
     if (texture.IsEmpty()) return false;
     width = texture.Width();
     height = texture.Height();

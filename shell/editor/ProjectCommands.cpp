@@ -80,7 +80,9 @@ void THeightMapEditorForm::OpenActionExecute() {
   if (std::optional<std::string> chosen = Dialogs().AskOpenFile(request)) LoadProject(*chosen);
 }
 
-// The live heightmap back into the current layer, so that whatever reads the whole layer sees it.
+// The live heightmap back into the current layer, so that whatever reads the whole layer sees it:
+// every window, dialog, export and save that is handed a layer runs this first. The strokes keep
+// no extremes, and the layer's pictures and bitmap saves scale by them.
 void THeightMapEditorForm::StoreLiveHeightMap(TProgress* progress) {
   if (FEditedLayerIndex < 0 || FEditedLayerIndex >= FRecord->Layers.Count()) return;
   THeightMapLayer* layer = FRecord->Layers.GetLayer(FEditedLayerIndex);
@@ -88,8 +90,13 @@ void THeightMapEditorForm::StoreLiveHeightMap(TProgress* progress) {
     // The window's cells go back into their place in the layer.
     PutWindowIntoLayer(*layer);
   } else {
+    FHeightMap->RecalcMinMax();
     layer->SetMask(*FHeightMap, progress);
   }
+}
+
+void THeightMapEditorForm::StoreLiveHeightMapOf(const THeightMapLayer* layer) {
+  if (layer && layer == GetCurrentHeightMapLayer()) StoreLiveHeightMap();
 }
 
 bool THeightMapEditorForm::SaveProject(const std::string& fileName) {
@@ -109,12 +116,12 @@ bool THeightMapEditorForm::SaveProject(const std::string& fileName) {
     PushUndo(step.release());
   }
   StoreLiveHeightMap(&layerCopy);
+  StoreLayerTexture();
   // The current layer's own record holds what is in force for it: Settings changes its scales and
   // water height in the project record only.
   if (THeightMapLayer* layer = GetCurrentHeightMapLayer()) GiveScales(*layer, ScalesInForce(*layer));
   FRecord->HeightMap = FHeightMap.get();
   FRecord->EditedLayerIndex = FEditedLayerIndex;
-  if (FEditedLayerIndex == 0) FProjectTexture->Assign(*FWorkingTexture);
   FRecord->Texture = FProjectTexture.get();
   FRecord->PointGroups = FSavedPoints.get();
   const bool saved = SaveProjectFile(*FRecord, fileName.c_str(), command ? &file : nullptr);
@@ -267,7 +274,7 @@ void THeightMapEditorForm::DragFromShell1ShellDragDrop(const std::string& fileNa
 }
 
 void THeightMapEditorForm::SaveTextureActionExecute() {
-  if (FEditedLayerIndex == 0) FProjectTexture->Assign(*FWorkingTexture);
+  StoreLayerTexture();
   TFileRequest request;
   request.Caption = "Export texture";
   request.DefaultExtension = ".bmp";

@@ -51,8 +51,8 @@ void THeightMapEditorForm::BuildTextureCommands() {
 void THeightMapEditorForm::EditTextureSettingsActionExecute() {
   // Made at its first use and kept: the start-up has no need of its many pages.
   if (!FTextureGenerator) FTextureGenerator = new TTerrainTextureGeneratorForm(this);
-  FHeightMap->RecalcMinMax();
   StoreLiveHeightMap();
+  StoreLayerTexture();
   FRecord->PointGroups = FSavedPoints.get();
   FRecord->Texture = FProjectTexture.get();
   // The window gives the record's scales to the layer they belong to.
@@ -151,6 +151,7 @@ void THeightMapEditorForm::SeamlessActionExecute() {
 
 void THeightMapEditorForm::EditHeightMapLayer(THeightMapLayer* layer) {
   if (IndexOfHeightMapLayer(layer) < 0) return;
+  StoreLiveHeightMapOf(layer);
   THeightMapLayerEditForm dialog(this, layer->Embed, FRecord->RepositoryName.c_str());
   dialog.SetLayer(layer);
   if (dialog.ShowModal() != int(TModalResult::OK)) return;

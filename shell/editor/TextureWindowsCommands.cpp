@@ -38,6 +38,8 @@ void THeightMapEditorForm::BuildTextureWindowCommands() {
 
 void THeightMapEditorForm::EditTextureLayer(TTextureLayer* textureLayer, THeightMapLayer* layer) {
   if (!textureLayer || !layer || IndexOfHeightMapLayer(layer) < 0) return;
+  // The preview reads the layer's mask and the main layer's: either may be the one edited.
+  StoreLiveHeightMap();
   TTexLayerEditForm dialog(this, layer->Embed, FRecord->RepositoryName.c_str(), GetMainHeightMapLayer(), layer);
   dialog.SetLayer(textureLayer);
   if (dialog.ShowModal() != 1) return;
@@ -59,7 +61,6 @@ void THeightMapEditorForm::CreateTextureActionExecute() {
     return;
   }
   // The main layer's mask is the live map as it stands.
-  FHeightMap->RecalcMinMax();
   StoreLiveHeightMap();
   {
     TCreateTextureProgressForm window(this, FRecord->TextureSizeIndex, &FRecord->Layers);

@@ -259,7 +259,8 @@ TEST_F(CommandTable, ImportRefusesBadInputAndStaysOpen) {
   };
   const TBadCase cases[] = {
       {"FileShorterThanWidthSquared", Folder + "short.raw", "64",
-       "Cannot read " + Folder + "short.raw as a raw heightmap of 64 x 64 Shorts"},
+       Folder + "short.raw holds 8191 bytes, not a whole number of Shorts; a raw heightmap of 64 x 64 Shorts holds "
+                "8192 bytes"},
       {"WidthNotANumber", Folder + "hills.raw", "abc", "'abc' is not a valid integer value"},
   };
   for (const TBadCase& c : cases) {

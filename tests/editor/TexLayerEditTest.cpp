@@ -24,6 +24,7 @@
 #include "components/ThemeControls.h"
 #include "foundation/WrapAngle.h"
 #include "foundation/image/Bitmap32.h"
+#include "foundation/heightmap/TileHeightMap.h"
 #include "foundation/image/DibBitmap.h"
 #include "shell/editor/ProjectTreeMenus.h"
 #include "shell/editor/ProjectTreeView.h"
@@ -33,6 +34,7 @@
 #include "texture/TextureLayer.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "texture/ui/BitmapImage.h"
+#include "texture/ui/HeightMapLayerEditForm.h"
 #include "texture/ui/TexLayerEditForm.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
 
@@ -350,6 +352,35 @@ TEST_F(TexLayerEditFromTree, OkWritesTheLayerAndCancelLeavesIt) {
   EXPECT_FLOAT_EQ(low->Weight, 0.5f);
   EXPECT_FALSE(Form->TerrainSaved());
   EXPECT_EQ(Form->GetUndoList().UndoCount(), steps);
+}
+
+// Dialogs opened on the current layer read it as edited: strokes made since it last took the live
+// map are in the mask the texture layer's preview reads and the mask the layer dialog saves.
+TEST_F(TexLayerEditFromTree, DialogsReadTheCurrentLayerAsEdited) {
+  Show();
+  UseRamp();
+  THeightMapLayer* layer = Form->GetCurrentHeightMapLayer();
+  Form->GetHeightMap()->SetValue(5, 5, 1234);  // a stroke: in the live map only
+  int32_t previewed = 0;
+  Dialogs.ModalAnswers.push_back([&](QObject&) {
+    previewed = layer->Mask->GetValue(5, 5);
+    return TModalResult::Cancel;
+  });
+  EditFromTree("Low");
+  EXPECT_EQ(previewed, 1234);
+
+  Form->GetHeightMap()->SetValue(6, 5, 777);
+  const std::string raw = (std::filesystem::current_path() / "mask.raw").string();
+  Dialogs.FileAnswers.push_back(raw);
+  Dialogs.ModalAnswers.push_back([](QObject& window) {
+    if (auto* dialog = qobject_cast<THeightMapLayerEditForm*>(&window)) dialog->SaveAsRawButton->click();
+    return TModalResult::Cancel;
+  });
+  Form->EditHeightMapLayer(layer);
+  TTileHeightMap saved;
+  ASSERT_TRUE(saved.LoadRaw(raw, 65, etInt16));
+  EXPECT_EQ(saved.GetValue(6, 5), 777);
+  EXPECT_EQ(saved.GetValue(5, 5), 1234);
 }
 
 }  // namespace

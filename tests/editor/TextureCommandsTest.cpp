@@ -110,6 +110,8 @@ TEST_F(TextureCommands, CancelChangesNothingAndOkWithoutATextureKeepsTheBuffers)
   UseRamp();
   Form->ProjectTexture()->SetSize(4, 4);
   Form->ProjectTexture()->Fill(0xFF123456u);
+  // The main layer shows the project texture, and the window is handed it as shown.
+  Form->GetWorkingTexture()->Assign(*Form->ProjectTexture());
   THeightMapLayer* base = Form->GetCurrentHeightMapLayer();
   const float tile = Form->GetProjectSettings().TileSize;
   const int undoBefore = Form->GetUndoList().UndoCount();

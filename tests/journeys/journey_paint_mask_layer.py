@@ -1,9 +1,10 @@
 # Hand paint on a layer that has no texture yet is made as on a layer with one: on a new flat
-# 129 x 129 map (its white texture), Water off, North, Tools > Paint and a stroke across the 3D
-# view on the main layer; Add Mask Layer in the project tree (a flat mask, made current, no texture
-# of its own) and the same stroke again. Saved and read by the tests' project reader: the mask
-# layer's hand-paint bitmap has the size of the main layer's, and the same pixels are painted in
-# the same colours.
+# 129 x 129 map, Water off, North, Tools > Paint, F12 (the main layer's texture built from its
+# preset: coloured ground) and a stroke across the 3D view on the main layer; Add Mask Layer in the
+# project tree (a flat mask, made current, no texture of its own: shown white) and the same stroke
+# again. Saved and read by the tests' project reader: the mask layer's hand-paint bitmap has the size
+# of the main layer's, and the same pixels are painted in the same colours with the same cover,
+# whatever ground each was painted on.
 import os
 import sys
 
@@ -12,18 +13,9 @@ from journey import check
 
 sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
 import project_check  # noqa: E402  (the tests' own reader of project records)
+from journey_paint_layer_shows import create_texture, stroke  # noqa: E402
 
 journey.MENUS["tree/Height maps"] = ["Add Mask Layer", "Edit Texture Settings...", "Create texture"]
-
-
-def stroke(s, view, start, end):
-    """A paint stroke with the tool button, the picture awaited before and after."""
-    s.move(*end)
-    before = s.wait_still(view)
-    # Tool strokes in the 3D view take the button the camera does not (the right one by default).
-    s.drag([start, end], button=3)
-    s.wait_repaint(view, before, timeout=10)
-    s.wait_idle()
 
 
 def main(s):
@@ -32,6 +24,7 @@ def main(s):
     view = journey.view3d_rect(s)
     x, y, w, h = view
     journey.paint_on_the_ground(s)
+    create_texture(s, view)
     start, end = (x + w // 4, y + 5 * h // 6), (x + 3 * w // 4, y + 5 * h // 6)
     stroke(s, view, start, end)
     # Project, Height maps.
@@ -50,8 +43,8 @@ def main(s):
     on_main, on_mask = painted(main_pixels), painted(mask_pixels)
     both = on_main & on_mask
     overlap = len(both) / max(len(on_main | on_mask), 1)
-    colour = sum(abs(main_pixels[4 * p + c] - mask_pixels[4 * p + c]) for p in both for c in range(3)) / max(
-        3 * len(both), 1)
+    colour = sum(abs(main_pixels[4 * p + c] - mask_pixels[4 * p + c]) for p in both for c in range(4)) / max(
+        4 * len(both), 1)
     print("%d pixels painted on the main layer, %d on the mask; %.0f%% in common, their colours %.1f apart" %
           (len(on_main), len(on_mask), 100 * overlap, colour))
     check(len(on_main) > 100, "the stroke painted only %d pixels on the main layer" % len(on_main))

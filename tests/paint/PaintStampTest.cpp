@@ -3,6 +3,7 @@
 // blend the paint tool gives, whether the brush is small or far wider than the texture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "foundation/heightmap/SelectionMask.h"
 #include "foundation/image/Bitmap32.h"
+#include "texture/HeightMapLayer.h"
 #include "tools/paint/PaintStamp.h"
 
 namespace {
@@ -55,7 +57,7 @@ TEST(BrushCoverage, IsTheGreyMeanOfTheResampledPicture) {
 
 // The stamp against the formula written out: pixel (left + j, top + i) inside the texture takes
 // the source pixel of brush pixel (j, i) by m = coverage / 255 x strength; the hand-paint bitmap
-// the same value; pixels of coverage 0 or outside the selection stay.
+// the source pixel with alpha m; pixels of coverage 0 or outside the selection stay.
 TEST(PaintStamp, ChangesExactlyTheBrushsPartOnTheTexture) {
   struct TCase {
     const char* Name;
@@ -112,7 +114,10 @@ TEST(PaintStamp, ChangesExactlyTheBrushsPartOnTheTexture) {
         uint8_t* d = expected.GetPixel(x, y);
         for (int k = 0; k < 3; ++k) d[k] = uint8_t(m * s[k] + (1 - m) * d[k]);
         d[3] = 255;
-        std::memcpy(expectedPaint.GetPixel(x, y), d, 4);
+        // The hand paint: the source alone, its alpha the share covered.
+        uint8_t* p = expectedPaint.GetPixel(x, y);
+        for (int k = 0; k < 3; ++k) p[k] = s[k];
+        p[3] = uint8_t(std::clamp(int(m * 255 + 0.5f), 1, 255));
       }
     const TAreaRect r = StampPaint(texture, &paint, c.Selection ? &selection : nullptr, source, c.Scale, ox, oy, brush,
                                    c.Left, c.Top, 0.75f);
@@ -128,6 +133,55 @@ TEST(PaintStamp, ChangesExactlyTheBrushsPartOnTheTexture) {
   brush.SetPicture(picture);
   brush.SetWidth(4);
   EXPECT_FALSE(StampPaint(texture, nullptr, nullptr, source, 1, 0, 0, brush, 8, 0, 1.0f).Set);
+}
+
+// Soft strokes made over one picture and laid over another give what the same strokes make on
+// the other: a layer painted on its white stand-in, built later with a coloured texture, shows no
+// white around its paint. Painted over pixels already painted whole, the paint is what the
+// texture became.
+TEST(PaintStamp, HandPaintBlendsIntoWhatItIsLaidOver) {
+  const auto sourceOwned = Picture(4, 4, [](int32_t x, int32_t y) { return 0xFF000000u | uint32_t(20 + 40 * x) | uint32_t(30 * y) << 16; });
+  const auto pictureOwned = Picture(16, 16, [](int32_t x, int32_t y) {
+    return Grey(std::clamp(int(255 - 30 * std::hypot(x - 7.5f, y - 7.5f)), 0, 255));  // a soft round brush
+  });
+  TBrushCoverage brush;
+  brush.SetPicture(*pictureOwned);
+  brush.SetWidth(12);
+  const uint32_t white = 0xFFFFFFFFu, ground = 0xFF205080u;
+  auto painted = [&](uint32_t under, TBitmap32& paint) {
+    auto texture = Picture(24, 24, [&](int32_t, int32_t) { return under; });
+    paint.SetSize(24, 24);
+    paint.Clear();
+    for (const int32_t at : {2, 6, 9})  // three overlapping stamps of strength 0.5
+      StampPaint(*texture, &paint, nullptr, *sourceOwned, 1.0f, float(at), float(at), brush, at, at, 0.5f);
+    return texture;
+  };
+  TBitmap32 onWhite, onGround;
+  painted(white, onWhite);
+  const auto direct = painted(ground, onGround);
+
+  THeightMapLayer layer;
+  const auto built = Picture(24, 24, [&](int32_t, int32_t) { return ground; });
+  layer.SetGeneratedTexture(*built);
+  layer.GetOrCreatePaintBitmap(24, 24)->Assign(onWhite);
+  TBitmap32 shown;
+  layer.GetTextureWithPaint(shown);
+  int worst = 0;
+  for (int32_t y = 0; y < 24; ++y)
+    for (int32_t x = 0; x < 24; ++x)
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(shown.GetPixel(x, y)[c] - direct->GetPixel(x, y)[c]));
+  EXPECT_LE(worst, 3);
+
+  // A pixel painted whole takes the texture's new colour, whatever was under it.
+  TBitmap32 paint;
+  auto texture = Picture(4, 4, [](int32_t, int32_t) { return 0xFF646464u; });
+  paint.SetSize(4, 4);
+  paint.Fill(0xFF0A0A0Au);
+  TBrushCoverage full;
+  full.SetPicture(*Picture(4, 4, [](int32_t, int32_t) { return Grey(255); }));
+  full.SetWidth(4);
+  StampPaint(*texture, &paint, nullptr, *sourceOwned, 1.0f, 0, 0, full, 0, 0, 0.5f);
+  EXPECT_EQ(paint.PixelWord(1, 2), texture->PixelWord(1, 2));
 }
 
 }  // namespace

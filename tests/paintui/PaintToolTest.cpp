@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -80,7 +81,8 @@ protected:
 
   // The stamp steps written out: the 8 x 8 brush centred on the texel under the view pixel, the
   // paint source tiled from the texture's origin at the scale, blended by the brush's grey mean
-  // times the strength into the texture; the hand-paint texel receives the same value.
+  // times the strength into the texture; the hand-paint texel gets the source laid over it by the
+  // same weight (its alpha the share covered so far), or the texture's value where painted whole.
   void Expect(TBitmap32& texture, TBitmap32& paint, QPoint pixel, const TBitmap32& source, float scale, float alpha,
               const TBitmap32& brush, const TSelectionMask* selection) {
     const TVector2d p = View().ScreenToBitmap(pixel.x(), pixel.y());
@@ -103,7 +105,14 @@ protected:
         uint8_t* d = texture.GetPixel(X, Y);
         for (int c = 0; c < 3; ++c) d[c] = uint8_t(m * s[c] + n * d[c]);
         d[3] = 255;
-        std::memcpy(paint.GetPixel(X, Y), d, 4);
+        uint8_t* q = paint.GetPixel(X, Y);
+        if (q[3] == 255) {
+          std::memcpy(q, d, 4);
+          continue;
+        }
+        const float below = n * (q[3] / 255.0f), a = m + below;
+        for (int c = 0; c < 3; ++c) q[c] = uint8_t(std::min((m * s[c] + below * q[c]) / a + 0.5f, 255.0f));
+        q[3] = uint8_t(std::clamp(int(a * 255.0f + 0.5f), 1, 255));
       }
   }
 };
@@ -177,12 +186,13 @@ TEST_F(PaintTool, StrokesInTheTwoDViewPaintTheTexelsOfTheStampSteps) {
     EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), Bytes(Form->GetWorkingTexture()));
     EXPECT_EQ(Bytes(Form->GetPaintDisplay()), Bytes(Paint()));
   }
-  // The worked example: 100 painted with 200 at 0.5 gives 150 in both bitmaps.
+  // The worked example: 100 painted with 200 at 0.5 gives 150 in the texture; the hand paint holds
+  // 200 over half of the pixel.
   Form->SetSelectionMask(nullptr);
   const QPoint mid = PixelOf(8.5f, 8.5f);
   const TVector2d p = View().ScreenToBitmap(mid.x(), mid.y());
   EXPECT_EQ(Form->GetWorkingTexture()->GetPixel(int(p.x * 4), int(p.y * 4))[0], 150);
-  EXPECT_EQ(Paint()->GetPixel(int(p.x * 4), int(p.y * 4))[0], 150);
+  EXPECT_EQ(Paint()->PixelWord(int(p.x * 4), int(p.y * 4)), 0x80C8C8C8u);
 }
 
 TEST_F(PaintTool, EachStrokeIsOneUndoStepRestoringEveryBitmapExactly) {
@@ -200,13 +210,13 @@ TEST_F(PaintTool, EachStrokeIsOneUndoStepRestoringEveryBitmapExactly) {
   ASSERT_EQ(Form->GetUndoList().UndoCount(), 1);
   const auto working1 = Bytes(Form->GetWorkingTexture()), paint1 = Bytes(Paint());
   ASSERT_NE(working1, working0);
-  const std::vector<uint8_t> paint0(paint1.size(), 0);
 
+  // The stroke made the layer's hand-paint bitmap: undone, the layer has none, as before it.
   Form->Action("UndoAction")->trigger();
   EXPECT_EQ(Bytes(Form->GetWorkingTexture()), working0);
   EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), working0);
-  EXPECT_EQ(Bytes(Paint()), paint0);
-  EXPECT_EQ(Bytes(Form->GetPaintDisplay()), paint0);
+  EXPECT_EQ(Paint(), nullptr);
+  EXPECT_EQ(Form->GetPaintDisplay(), nullptr);
   Form->Action("RedoAction")->trigger();
   EXPECT_EQ(Bytes(Form->GetWorkingTexture()), working1);
   EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), working1);
@@ -218,6 +228,38 @@ TEST_F(PaintTool, EachStrokeIsOneUndoStepRestoringEveryBitmapExactly) {
   tool.SetBlendAlpha(0);
   Click(PixelOf(8.5f, 8.5f));
   EXPECT_EQ(Form->GetUndoList().RedoCount(), 1);
+}
+
+// A layer without a texture of its own is shown and painted on a white stand-in: its paint stays
+// in what it shows after switching to another layer and back, and a second stroke adds to it.
+TEST_F(PaintTool, PaintOnALayerWithoutATextureStaysAfterASwitch) {
+  Form->AddEmptyMaskLayer();
+  THeightMapLayer* mask = Form->GetCurrentHeightMapLayer();
+  ASSERT_NE(mask, Form->GetMainHeightMapLayer());
+  ASSERT_EQ(mask->Texture, nullptr);
+  TTerrainPaintTool& tool = *Tool();
+  tool.SetBrushWidth(8);
+  tool.SetBlendAlpha(0.5f);
+  tool.SetUseSolidColour(true);
+  tool.SetSolidColour(0.0f, 0.0f, 1.0f);
+  Click(PixelOf(4.5f, 4.5f));
+  ASSERT_NE(Form->GetWorkingTexture()->PixelWord(18, 18), 0xFFFFFFFFu);
+  auto near = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::abs(int(a[i]) - int(b[i])) > 1) return false;
+    return true;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const auto painted = Bytes(Form->GetWorkingTexture());
+    Form->SwitchToHeightMapLayer(Form->GetMainHeightMapLayer());
+    Form->SwitchToHeightMapLayer(mask);
+    EXPECT_TRUE(near(Bytes(Form->GetWorkingTexture()), painted));
+    EXPECT_TRUE(near(Bytes(Form->GetDisplayedTexture()), painted));
+    Click(PixelOf(10.5f, 10.5f));  // the second round: both strokes
+  }
+  EXPECT_NE(Form->GetWorkingTexture()->PixelWord(18, 18), 0xFFFFFFFFu);
 }
 
 TEST_F(PaintTool, TheRepeatTimerStampsWhileTheButtonIsHeld) {

@@ -254,6 +254,64 @@ TEST(HeightMapLayer, CopiesAndPaint) {
   EXPECT_EQ(f.Paint->PixelWord(3, 3), 0xFF0000FFu);
 }
 
+// Hand paint carries the share of the pixel the brush covered as its alpha: it lies over whatever
+// the layer is built with by that share, so a soft edge never keeps the colour it was painted on.
+// A layer without a texture is shown on a stand-in, under the whole of its paint.
+TEST(HeightMapLayer, PaintLiesOverByItsCoverage) {
+  THeightMapLayer layer;
+  TBitmap32 grey;
+  grey.SetSize(2, 1);
+  grey.Fill(Rgb(100, 100, 100));
+  layer.SetGeneratedTexture(grey);
+  TBitmap32* paint = layer.GetOrCreatePaintBitmap(2, 1);
+  paint->SetPixelWord(0, 0, 0x800000C8u);  // red 200, covered by half (128)
+  TBitmap32 shown;
+  layer.GetTextureWithPaint(shown);
+  // (200 x 128 + 100 x 127) / 255 and (100 x 127) / 255, rounded; the untouched pixel stays.
+  EXPECT_EQ(shown.PixelWord(0, 0), Rgb(150, 50, 50));
+  EXPECT_EQ(shown.PixelWord(1, 0), Rgb(100, 100, 100));
+  TDibBitmap out(2, 1);
+  for (int32_t x = 0; x < 2; ++x)
+    for (int c = 0; c < 3; ++c) out.ScanLine(0)[x * 3 + c] = 100;
+  layer.DrawPaintOver(out, true);
+  EXPECT_EQ(At(out, 0, 0, 0), 150);
+  EXPECT_EQ(At(out, 0, 0, 1), 50);
+  EXPECT_EQ(At(out, 1, 0, 0), 100);
+
+  // No texture: the paint lies over the stand-in, brought to its size.
+  THeightMapLayer bare;
+  bare.GetOrCreatePaintBitmap(2, 2)->Fill(0xFF0000FFu);
+  bare.Paint->SetPixelWord(1, 1, 0);
+  TBitmap32 standIn;
+  standIn.SetSize(2, 2);
+  standIn.Fill(0xFFFFFFFFu);
+  bare.ApplyPaint(standIn);
+  EXPECT_EQ(standIn.PixelWord(0, 0), 0xFF0000FFu);
+  EXPECT_EQ(standIn.PixelWord(1, 1), 0xFFFFFFFFu);
+  TBitmap32 larger;
+  larger.SetSize(8, 8);
+  larger.Fill(0xFFFFFFFFu);
+  bare.Paint->Fill(0xFF0000FFu);
+  bare.ApplyPaint(larger);
+  EXPECT_EQ(larger.PixelWord(7, 7), 0xFF0000FFu);
+  EXPECT_EQ(bare.Paint->Width(), 2);  // the layer's own paint is not resampled
+
+  // Brought to another size, a stroke's edge keeps its colour and thins out; the unpainted pixels
+  // beside it (black, alpha 0) do not darken it.
+  bare.Paint->Clear();
+  bare.Paint->SetPixelWord(0, 0, 0xFF0000C8u);
+  bare.Paint->SetPixelWord(0, 1, 0xFF0000C8u);
+  bare.FitPaintBitmapTo(8, 2);
+  bool edge = false;
+  for (int32_t x = 0; x < 8; ++x) {
+    const uint8_t* p = bare.Paint->GetPixel(x, 0);
+    if (p[3] == 0) continue;
+    EXPECT_NEAR(p[0], 200, 3) << x;
+    edge = edge || p[3] < 255;
+  }
+  EXPECT_TRUE(edge);
+}
+
 // The 16 x 16 ramp of the build tests: heights 0, 100, ..., 1500 across, normalised by the
 // highest, so column x has the altitude x / 15 and every point the same gentle slope.
 std::unique_ptr<THeightMapLayer> RampLayer() {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -158,7 +159,7 @@ TEST(RawImporterForm, LoadsEverySampleTypeWithExactHeights) {
 TEST(RawImporterForm, RefusesBadInputAndLeavesTheMapUntouched) {
   const fs::path folder = Folder();
   const fs::path file = folder / "short.raw";
-  // 3 x 3 shorts need 18 bytes; every shorter file is refused.
+  // 3 x 3 shorts need 18 bytes; every shorter or longer file is refused.
   const std::vector<uint8_t> full = Samples(etInt16, kHeights, 9);
   struct Case {
     const char* width;
@@ -169,13 +170,16 @@ TEST(RawImporterForm, RefusesBadInputAndLeavesTheMapUntouched) {
   const Case cases[] = {
       {"3", 17, true, ""}, {"3", 1, true, ""}, {"3", 0, true, ""},    // file too short for the size
       {"4", 18, true, ""},                                           // too short for a larger width
+      {"3", 72, true, ""}, {"3", 19, true, ""}, {"2", 18, true, ""},  // longer: another shape or width
       {"abc", 18, true, ""}, {"", 18, true, ""}, {"3.5", 18, true, ""},  // not a whole number
       {"0", 18, true, ""}, {"-3", 18, true, ""}, {"100000", 18, true, ""},  // out of range
       {"3", 18, false, "/elsewhere/"},                               // outside the repository
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.width) + " " + std::to_string(c.bytes));
-    WriteFile(file, std::vector<uint8_t>(full.begin(), full.begin() + c.bytes));
+    std::vector<uint8_t> bytes(full.begin(), full.begin() + std::min(c.bytes, full.size()));
+    bytes.resize(c.bytes, 0);
+    WriteFile(file, bytes);
     TScopedScriptedDialogs dialogs;
     std::string name = "old";
     uint8_t mode = 1;
@@ -192,6 +196,15 @@ TEST(RawImporterForm, RefusesBadInputAndLeavesTheMapUntouched) {
       EXPECT_EQ(dialogs.Messages[0].Text,
                 "The heightmap file is not contained in, or under the repository directory; copy it into the "
                 "repository and re-load it");
+    }
+    // A file of another size says what it holds: 3 x 12 shorts are no 3 x 3 map.
+    if (std::string(c.width) == "3" && c.bytes == 72) {
+      EXPECT_EQ(dialogs.Messages[0].Text, file.string() + " holds 72 bytes, 36 Shorts (a square of 6 x 6); a raw "
+                                                          "heightmap of 3 x 3 Shorts holds 18 bytes");
+    }
+    if (std::string(c.width) == "3" && c.bytes == 17) {
+      EXPECT_EQ(dialogs.Messages[0].Text, file.string() + " holds 17 bytes, not a whole number of Shorts; a raw "
+                                                          "heightmap of 3 x 3 Shorts holds 18 bytes");
     }
     EXPECT_EQ(name, file.string());  // the typed name is kept even when refused
     EXPECT_EQ(mode, 1);

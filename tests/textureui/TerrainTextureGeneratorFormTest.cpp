@@ -685,6 +685,24 @@ TEST_F(GeneratorWindow, ThreeDViewsDrawTheirLayersWholeMap) {
                                                "40x20 over 2000 m, " + std::to_string(0.25f) + " m a unit"}));
 }
 
+// Create Mask on a base layer longer than wide draws a mask of the base's own width and height.
+TEST_F(GeneratorWindow, CreateMaskTakesTheBaseLayersShape) {
+  TTileHeightMap long_(40, 20);
+  long_.RecalcMinMax();
+  Project.Base().SetMask(long_);
+  std::pair<int32_t, int32_t> drawn;
+  TTerrainTextureGeneratorForm::MaskEditor = [&](QWidget*, float, TNamedSavedPoints*, TTileHeightMap& mask,
+                                                 const TTileHeightMap&) {
+    drawn = {mask.GetWidth(), mask.GetHeight()};
+    return true;
+  };
+  Form->LoadEditorSettings(&Project.Record);
+  Click(Form->CreateMaskButton);
+  EXPECT_EQ(drawn, std::make_pair(40, 20));
+  ASSERT_EQ(Form->Layers().Count(), 2);
+  EXPECT_EQ(Form->Layers().GetLayer(1)->Mask->GetHeight(), 20);
+}
+
 // "Options..." opens the layer dialog on the selected layer; Ok renames its node.
 TEST_F(GeneratorWindow, OptionsRenamesTheLayerThroughItsDialog) {
   TTerrainTextureGeneratorForm::MaskEditor = [](QWidget*, float, TNamedSavedPoints*, TTileHeightMap& mask,

@@ -11,8 +11,11 @@
 #include <QVBoxLayout>
 
 #include <cctype>
+#include <cmath>
 
+#include "foundation/heightmap/MemoryBlock.h"
 #include "foundation/heightmap/TileHeightMap.h"
+#include "foundation/image/ImageFileIO.h"
 #include "platform/WidgetDialogs.h"
 
 namespace {
@@ -121,6 +124,28 @@ void TRawImporterForm::RawChageFilenameClick() {
   if (auto chosen = Dialogs().AskOpenFile(request)) RawFilename->setText(Q(*chosen));
 }
 
+std::string TRawImporterForm::SizeMismatch(int width, TElementType type) const {
+  TFilePtr file = OpenImageFile(FFileName);
+  const int64_t bytes = file ? FileSizeOf(file.get()) : -1;
+  const int64_t sample = ElementSizeOf(type), needed = int64_t(width) * width * sample;
+  if (bytes < 0 || sample <= 0 || bytes == needed) return {};
+  const std::string kind = S(RawTypes->currentText());
+  std::string text = FFileName + " holds " + std::to_string(bytes) + " bytes";
+  if (bytes % sample == 0) {
+    const int64_t count = bytes / sample;
+    text += ", " + std::to_string(count) + " " + kind;
+    int64_t side = int64_t(std::sqrt(double(count)));
+    while (side * side > count) --side;
+    while ((side + 1) * (side + 1) <= count) ++side;
+    if (count > 0 && side * side == count)
+      text += " (a square of " + std::to_string(side) + " x " + std::to_string(side) + ")";
+  } else {
+    text += ", not a whole number of " + kind;
+  }
+  return text + "; a raw heightmap of " + std::to_string(width) + " x " + std::to_string(width) + " " + kind +
+         " holds " + std::to_string(needed) + " bytes";
+}
+
 void TRawImporterForm::OkButtonClick() {
   // The typed name is kept even when the load is refused below.
   FFileName = S(RawFilename->text());
@@ -142,7 +167,14 @@ void TRawImporterForm::OkButtonClick() {
     ShowError("The width must be between 1 and " + std::to_string(kMaxWidth));
     return;
   }
-  if (!FTarget || !FTarget->LoadRaw(FFileName, width, static_cast<TElementType>(RawTypes->currentIndex()))) {
+  // The file holds the square and nothing more: of a longer one (another shape, another type) only
+  // a corner would come in, without a word.
+  const TElementType type = static_cast<TElementType>(RawTypes->currentIndex());
+  if (const std::string wrong = SizeMismatch(width, type); !wrong.empty()) {
+    ShowError(wrong);
+    return;
+  }
+  if (!FTarget || !FTarget->LoadRaw(FFileName, width, type)) {
     ShowError("Cannot read " + FFileName + " as a raw heightmap of " + std::to_string(width) + " x " +
               std::to_string(width) + " " + S(RawTypes->currentText()));
     return;

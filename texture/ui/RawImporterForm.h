@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/heightmap/MemoryBlock.h"
 #include "ui/BasicForm.h"
 
 class QComboBox;
@@ -47,6 +48,10 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // What the chosen file holds when it is not width x width samples of the type; empty when it is,
+  // or when its size cannot be told (the load then says it cannot read it).
+  std::string SizeMismatch(int width, TElementType type) const;
+
   std::string& FFileName;
   uint8_t* FCombineMode;
   TTileHeightMap* FTarget;

@@ -631,7 +631,7 @@ void TTerrainTextureGeneratorForm::DeleteHeightMapClick() {
 void TTerrainTextureGeneratorForm::CreateMaskClick() {
   if (FLayers.Count() == 0 || !FLayers.GetLayer(0)->Mask || !MaskEditor || FBusy) return;
   THeightMapLayer* base = FLayers.GetLayer(0);
-  TTileHeightMap mask(base->Mask->GetWidth(), base->Mask->GetWidth());
+  TTileHeightMap mask(base->Mask->GetWidth(), base->Mask->GetHeight());
   const float water = base->MetresPerUnit != 0 ? base->WaterHeight / base->MetresPerUnit : base->WaterHeight;
   if (!MaskEditor(this, water, FSettings ? FSettings->PointGroups : nullptr, mask, *base->Mask)) return;
   auto* layer = new THeightMapLayer;

@@ -9,6 +9,17 @@
 
 namespace {
 
+// Lays the source colour s with weight m over the paint pixel p, whose alpha is its coverage.
+inline void LayPaint(uint8_t* p, const uint8_t* s, float m, const uint8_t* texture) {
+  if (p[3] == 255) {
+    std::memcpy(p, texture, 4);
+    return;
+  }
+  const float below = (1 - m) * (float(p[3]) / 255.0f), a = m + below;
+  for (int c = 0; c < 3; ++c) p[c] = uint8_t(std::min((m * float(s[c]) + below * float(p[c])) / a + 0.5f, 255.0f));
+  p[3] = uint8_t(std::clamp(int(a * 255.0f + 0.5f), 1, 255));
+}
+
 inline uint8_t TruncByte(float v) {
   if (!(v > 0.0f)) return 0;
   if (v >= 255.0f) return 255;
@@ -148,7 +159,7 @@ TAreaRect StampPaint(TBitmap32& texture, TBitmap32* paint, const TSelectionMask*
       d[1] = TruncByte(m * s[1] + rest * d[1]);
       d[2] = TruncByte(m * s[2] + rest * d[2]);
       d[3] = 255;
-      if (p) std::memcpy(p + size_t(k) * 4, d, 4);
+      if (p) LayPaint(p + size_t(k) * 4, s, m, d);
     }
   }
   return painted;

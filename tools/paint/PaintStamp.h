@@ -57,7 +57,10 @@ private:
 // trunc(fmod((i + offsetY) x scale, H)) (negative remainders wrapped), products in single
 // precision. A pixel is left alone when its coverage is 0 or it lies outside the selection;
 // otherwise m = coverage / 255 x strength and each channel becomes trunc(m x source + (1 - m) x
-// texture), alpha 255, and the hand-paint pixel (a bitmap of the texture's size) the same.
+// texture), alpha 255. The hand-paint pixel (a bitmap of the texture's size) gets the source
+// laid over the paint it holds with weight m: its alpha is the coverage so far, so that the paint
+// blends into whatever texture the layer is built with later, never into the picture painted on
+// now. A pixel painted whole already takes what the texture pixel became.
 // Returns the brush square clipped to the texture (not set when nothing of it lies on it).
 TAreaRect StampPaint(TBitmap32& texture, TBitmap32* paint, const TSelectionMask* selection, const TBitmap32& source,
                      float scale, float offsetX, float offsetY, const TBrushCoverage& brush, int32_t left, int32_t top,

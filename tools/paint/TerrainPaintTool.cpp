@@ -216,14 +216,12 @@ void TTerrainPaintTool::Stamp(const TVector2d& p, TAreaRect& r) {
   // changed since it was made) is first resampled to the texture's.
   TBitmap32* paint = layer->GetPaintBitmap();
   if (paint && (paint->Width() != texture->Width() || paint->Height() != texture->Height())) {
-    auto fitted = std::make_unique<TBitmap32>();
-    fitted->SetSize(texture->Width(), texture->Height());
-    paint->ResampleTo(*fitted);
-    layer->Paint = std::move(fitted);
+    layer->FitPaintBitmapTo(texture->Width(), texture->Height());
     FEditor->RefreshLayerPaintBitmap();
   } else if (!paint) {
     layer->GetOrCreatePaintBitmap(texture->Width(), texture->Height());
     FEditor->RefreshLayerPaintBitmap();
+    FMadePaint = true;
   }
   paint = layer->GetPaintBitmap();
   // The paint display is the before-state of the stroke's undo step: one left at another size (the
@@ -232,9 +230,9 @@ void TTerrainPaintTool::Stamp(const TVector2d& p, TAreaRect& r) {
       !display || display->Width() != paint->Width() || display->Height() != paint->Height())
     FEditor->RefreshLayerPaintBitmap();
 
-  // The hand-paint pixel receives exactly what the texture pixel became, so that a later build of
-  // the texture from the layers shows what was painted. Only the brush's part on the texture is
-  // worked on.
+  // The hand-paint pixel keeps the paint and the share of the pixel it covers, so that a later
+  // build of the texture from the layers shows it over whatever the layer is built with, as it
+  // shows now. Only the brush's part on the texture is worked on.
   StampPaint(*texture, paint, FSelectionCopy.get(), *FPaintSource, FTextureScale, float(t.x - half), float(t.y - half), FCoverage, cx - half, cy - half, FBlendAlpha);
   GrowAreaRect(FDirty, stamp);
   GrowAreaRect(r, stamp);
@@ -245,6 +243,7 @@ void TTerrainPaintTool::MouseDown(int32_t x, int32_t y) {
   if (FMouseDown || !FEditor) return;
   FMouseDown = true;
   FDirty = TAreaRect();
+  FMadePaint = false;
   TTerrainTool::MouseDown(x, y);
   PrepareBrush();
   FLastX = FAnchorX = x;
@@ -321,10 +320,13 @@ void TTerrainPaintTool::FinishStroke() {
   THeightMapLayer* layer = FEditor ? FEditor->GetCurrentHeightMapLayer() : nullptr;
   if (!FDirty.Set || !layer || !layer->GetPaintBitmap()) {
     FDirty = TAreaRect();
+    FMadePaint = false;
     FRecordedGroup.reset();
     return;
   }
   auto undo = std::make_unique<TTerrainPaintUndo>(FEditor, FDirty, TakeRecordedGroup(), true);
+  if (FMadePaint) undo->MadePaintBitmap();
+  FMadePaint = false;
   const TAreaRect rect = undo->Area();
   FDirty = TAreaRect();
   FEditor->PushUndo(undo.release());
@@ -357,7 +359,10 @@ void TTerrainPaintTool::Playback(const THMPointGroupList* list) {
     BitmapToView(previous, FLastX, FLastY);
     if (!FDirty.Set) continue;
     GrowAreaRect(total, FDirty);
-    composite->Add(new TTerrainPaintUndo(FEditor, FDirty, nullptr, true));
+    auto step = std::make_unique<TTerrainPaintUndo>(FEditor, FDirty, nullptr, true);
+    if (FMadePaint) step->MadePaintBitmap();
+    FMadePaint = false;
+    composite->Add(step.release());
     FEditor->UpdateTextureRegion(FDirty);
     FDirty = TAreaRect();
   }

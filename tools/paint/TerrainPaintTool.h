@@ -116,6 +116,7 @@ private:
   std::unique_ptr<TCircleCursor> FCursor;
   QTimer FRepeatTimer;
   TAreaRect FDirty;  // the stroke's painted rectangle, texture pixels
+  bool FMadePaint = false;  // the stroke made the layer's hand-paint bitmap
 };
 
 // Grows a rectangle by another (each set one); an unset one becomes the other.

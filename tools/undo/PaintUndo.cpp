@@ -87,11 +87,21 @@ void TTerrainPaintUndo::Apply(const TSnapshot& texture, const TSnapshot& paint) 
 void TTerrainPaintUndo::Undo() {
   if (!Applicable()) return;
   Apply(FTextureBefore, FPaintBefore);
+  if (FMadePaint && HasLayer(*FWindow, FLayer) && FLayer->Paint) {
+    FTakenPaint = std::move(FLayer->Paint);
+    FWindow->RefreshStatusBar();
+  }
   FGroup.Leave(*FWindow);
 }
 
 void TTerrainPaintUndo::Redo() {
   if (!Applicable()) return;
+  if (FTakenPaint && HasLayer(*FWindow, FLayer) && !FLayer->Paint) {
+    FLayer->Paint = std::move(FTakenPaint);
+    if (FLayer == FWindow->GetCurrentHeightMapLayer()) FWindow->RefreshLayerPaintBitmap();
+    FWindow->RefreshStatusBar();
+  }
+  FTakenPaint.reset();
   Apply(FTextureAfter, FPaintAfter);
   FGroup.Rejoin(*FWindow);
 }

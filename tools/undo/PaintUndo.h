@@ -27,6 +27,9 @@ class TTerrainPaintUndo : public TUndoOp {
   void Undo() override;
   void Redo() override;
 
+  // The stroke made the layer's hand-paint bitmap: undone, the layer has none again, as before it.
+  void MadePaintBitmap() { FMadePaint = FRecorded; }
+
   bool IsRecorded() const { return FRecorded; }
   const TAreaRect& Area() const { return FArea; }
   bool OwnsGroup() const { return FGroup.Owns(); }
@@ -56,6 +59,8 @@ class TTerrainPaintUndo : public TUndoOp {
   TSnapshot FPaintBefore;    // paint display
   bool FRecorded = false;
   bool FRefresh;
+  bool FMadePaint = false;
+  std::unique_ptr<TBitmap32> FTakenPaint;  // the bitmap the stroke made, while undone
   TRecordedGroup FGroup;
 };
 

@@ -1,0 +1,169 @@
+# Hand paint shows as painted, on a layer with or without a texture of its own.
+# On a new flat 129 x 129 map (its white texture), Water off, North, Tools > Paint with Solid Colour
+# (the bar's check box). Add Mask Layer (made current, no texture of its own) and a stroke on it;
+# the 3D view is compared with the same project with its paint cleared (View Paint... in the tree,
+# Clear, Ok, then Edit > Undo) just after the stroke, after making the main layer current and the
+# mask again, and after Save As and reopening.
+# Then Make Current on the main layer, not built yet, and a stroke on its white; F12 builds its
+# texture from the preset it was given, File > Export > Export Texture...; View Paint..., Clear, Ok,
+# F12 and Export Texture again. Read back, the built texture has no rim: in no pixel is the painted
+# texture lighter than both the paint colour and the ground the same build makes without paint.
+import os
+import struct
+
+import journey
+from journey import check
+from journey_layer_options_strokes import row_of, with_mask
+
+journey.MENUS["tree/Height maps"] = ["Add Mask Layer", "Edit Texture Settings...", "Create texture"]
+journey.MENUS["tree/Layer"] = ["Make Current", "Create Mask", "Erosion...", "Merge...", "Resize...", "Copy",
+                               "Delete", "Options...", "View Paint..."]
+
+PAINT = (229, 25, 25)  # the bar's solid colour to start with: 0.9, 0.1, 0.1
+
+
+def stroke(s, view, start, end):
+    """A paint stroke with the tool button, the picture awaited before and after."""
+    s.move(*end)
+    before = s.wait_still(view)
+    # Tool strokes in the 3D view take the button the camera does not (the right one by default).
+    s.drag([start, end], button=3)
+    s.wait_repaint(view, before, timeout=10)
+    s.wait_idle()
+
+
+def create_texture(s, view):
+    """F12, and the program idle once every window it opened has closed."""
+    before = s.wait_still(view)
+    s.key("F12")
+    s.wait_repaint(view, before, timeout=30)
+
+    def others():
+        return [n for n in s.window_names() if n != "Openbox" and not n.endswith(journey.MAIN_TITLE)]
+    journey.wait_until("the windows F12 opened to close", lambda: not others(), 120)
+    s.wait_main_active()
+    s.wait_idle()
+
+
+def export_texture(s, name):
+    """File > Export > Export Texture... to name.bmp; its pixels as rows of (r, g, b)."""
+    path = os.path.join(s.work, name + ".bmp")
+    s.menu("File", "Export", "Export Texture...")
+    s.file_dialog(path)
+    journey.wait_until(path, lambda: os.path.exists(path) and os.path.getsize(path) > 54, 30)
+    s.wait_main_active()
+    with open(path, "rb") as f:
+        data = f.read()
+    offset, = struct.unpack_from("<I", data, 10)
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    check(bits == 24, "%s has %d bits a pixel" % (path, bits))
+    stride = (width * 3 + 3) // 4 * 4
+    rows = []
+    for y in range(abs(height)):
+        at = offset + (abs(height) - 1 - y if height > 0 else y) * stride
+        rows.append([(data[at + 3 * x + 2], data[at + 3 * x + 1], data[at + 3 * x]) for x in range(width)])
+    return rows
+
+
+CAPTIONS = []  # the project tree's rows once the mask layer is added
+
+
+def layer_point(s, name):
+    return row_of(s, CAPTIONS, name)
+
+
+def clear_paint(s, name):
+    """The tree's View Paint... on the layer, Clear, Ok."""
+    since = s.mark()
+    s.context_menu(*layer_point(s, name), "tree/Layer", "View Paint...")
+    dialog, _ = s.wait_dialog("Hand Painted Texture View")
+    s.click_control(dialog, "Clear", since)
+    s.click_control(dialog, "OkButton", since)
+    s.wait_closed(dialog)
+    s.wait_main_active()
+    s.wait_idle()
+
+
+def make_current(s, name):
+    s.context_menu(*layer_point(s, name), "tree/Layer", "Make Current")
+    s.wait_idle()
+
+
+def paint_shown(s, view, ground, when):
+    """The share of the ground the paint changes in the 3D view: the view as it is against the view
+    of the same project with the paint cleared, the paint then given back by Edit > Undo."""
+    s.move(*layer_point(s, "Mask"))  # the brush circle away from the view in both pictures
+    painted = s.wait_still(view)
+    clear_paint(s, "Mask")
+    s.move(*layer_point(s, "Mask"))
+    cleared = s.wait_repaint(view, painted, timeout=5)
+    s.menu("Edit", "Undo")
+    s.wait_idle()
+    s.move(*layer_point(s, "Mask"))
+    again = s.wait_repaint(view, cleared, timeout=5)
+    shown = journey.difference(painted, cleared, ground)
+    back = journey.difference(painted, again, ground)
+    print("%s the paint changes %.1f%% of the ground in the 3D view; after Undo %.1f%% differs" %
+          (when, 100 * shown, 100 * back))
+    check(shown > 0.03, "%s the 3D view shows no paint: %.1f%% of the ground differs from the view with the "
+          "paint cleared" % (when, 100 * shown))
+    check(back < 0.002, "%s Undo of the clear left %.1f%% of the ground unlike before" % (when, 100 * back))
+
+
+def main(s):
+    s.start()
+    s.new_project(129)
+    view = journey.view3d_rect(s)
+    x, y, w, h = view
+    journey.paint_on_the_ground(s)
+    s.click_control(s.main_window, "UseSolidColour")
+    CAPTIONS.extend(with_mask(journey.wait_tree(s, 0, "the project tree")))
+    ground = (x + w // 8, y + 3 * h // 4, 3 * w // 4, h // 5)
+    start, end = (x + w // 4, y + 5 * h // 6), (x + 3 * w // 4, y + 5 * h // 6)
+
+    # A mask layer has no texture of its own: its paint lies on the white the layer is shown on.
+    s.context_menu(*journey.tree_row(s, 1), "tree/Height maps", "Add Mask Layer")
+    s.wait_idle()
+    stroke(s, view, start, end)
+    paint_shown(s, view, ground, "just painted,")
+    make_current(s, "Main Heightmap")
+    make_current(s, "Mask")
+    paint_shown(s, view, ground, "after making the main layer current and the mask again,")
+    path = s.save_as("painted")
+    s.key("ctrl+o")
+    s.file_dialog(path)
+    s.wait_active("painted.* - " + journey.MAIN_TITLE, timeout=60)
+    s.wait_idle()
+    paint_shown(s, view, ground, "reopened,")
+    # On the main layer, not built yet: a stroke on its white, then the texture built under it.
+    make_current(s, "Main Heightmap")
+    stroke(s, view, start, end)
+    create_texture(s, view)
+    painted = export_texture(s, "painted")
+    clear_paint(s, "Main Heightmap")
+    create_texture(s, view)
+    bare = export_texture(s, "ground")
+    check(len(painted) == len(bare) and len(painted[0]) == len(bare[0]), "the two builds differ in size")
+    changed = lighter = 0
+    worst = None
+    for row_p, row_g in zip(painted, bare):
+        for p, g in zip(row_p, row_g):
+            if max(abs(a - b) for a, b in zip(p, g)) <= 2:
+                continue
+            changed += 1
+            excess = sum(p) - max(sum(g), sum(PAINT))
+            if excess > 6:
+                lighter += 1
+                if worst is None or excess > worst[0]:
+                    worst = (excess, p, g)
+    print("the paint changes %d pixels of the built texture; %d are lighter than both paint and ground%s" %
+          (changed, lighter, " (the most: %s over %s)" % (worst[1], worst[2]) if worst else ""))
+    check(changed > 50, "the built texture shows only %d painted pixels" % changed)
+    check(lighter == 0, "%d pixels of the built texture are lighter than both the paint %s and the ground under "
+          "them, e.g. %s over %s" % (lighter, PAINT, worst[1], worst[2]) if worst else "")
+
+    s.close_program(answer="n")
+
+
+if __name__ == "__main__":
+    journey.run(main)
