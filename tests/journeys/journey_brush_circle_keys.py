@@ -3,6 +3,7 @@
 # much smaller than at zoom 1), and over the 3D view the 3D circle stands under the mouse. Each
 # picture after the key is compared with the one after the mouse is nudged and brought back.
 import math
+import os
 import time
 
 import journey
@@ -76,10 +77,20 @@ def main(s):
     # is read once the program has done so and the view has stood still for a second.
     s.wait_quiet("the program to draw the Build tool's circle")
     after_key = s.wait_still(view, quiet=1.0)
+    # Where the window system had the view's native windows when the key's picture was read: a
+    # failure tells a view drawn at a stale place from a circle placed off the mouse.
+    key_places = s.native_places() or {}
     nudge(s, px, py)
     moved = s.wait_still(view, quiet=1.0)
     differ = sum(1 for p, q in zip(after_key.pixels(view, 1), moved.pixels(view, 1))
                  if max(abs(a - b) for a, b in zip(p, q)) > 40)
+    if differ >= 20:
+        os.makedirs(s.evidence_dir, exist_ok=True)
+        after_key.save_png(os.path.join(s.evidence_dir, "screen-after-key.png"))
+        moved.save_png(os.path.join(s.evidence_dir, "screen-after-nudge.png"))
+        s.save_native_windows("native-windows-after-nudge.txt", notes=[
+            "after the key, %s: described %s, window system %s" % (name, described, actual)
+            for name, (described, actual) in sorted(key_places.items())])
     check(differ < 20, "Build by key over the 3D view: %d pixels change when the mouse is nudged (the 3D circle "
           "was not under the mouse)" % differ)
     s.close_program(answer="n")
