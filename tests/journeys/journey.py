@@ -557,7 +557,7 @@ class Session:
                 places[c["name"] or c["class"]] = ((wx + x, wy + y, w, h), actual)
         return places
 
-    def check_native_windows(self, window=None, timeout=30.0, quiet=1.0):
+    def check_native_windows(self, window=None, timeout=DEADLINE, quiet=1.0):
         """Fails the journey when a native window inside a window (the 3D view's, "Canvas3d") stands
         elsewhere or at another size than the program's description of the window puts its control.
         Passes once both agree and neither the descriptions nor the places have changed for quiet
@@ -616,7 +616,7 @@ class Session:
         waiting for a condition)."""
         time.sleep(seconds)
 
-    def close_program(self, answer=None, timeout=30):
+    def close_program(self, answer=None, timeout=DEADLINE):
         """Closes the program as a person does: Alt+F4 through the window manager on the main window.
         When a question appears, answer is the key that answers it ("n" for No); without an answer
         a question fails the journey. Kills the program when it does not end within timeout."""
@@ -870,7 +870,7 @@ class Session:
         self.wait_main_active(timeout=120)
         self.wait_idle()
 
-    def wait_idle(self, timeout=60):
+    def wait_idle(self, timeout=DEADLINE):
         """Waits until the program answers input again (after long work the screen can look still
         while input waits in a queue): opens the Help menu by a click and closes it. A progress
         window or another dialog of the program that stands over the main window refuses the click,
