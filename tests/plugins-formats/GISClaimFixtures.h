@@ -77,6 +77,9 @@ struct TNetcdfDem {
   uint64_t AttributeNameLength = 11;  // "Conventions"
   uint64_t AttributeValues = 6;      // "CF-1.5"
   uint32_t Cols = 3, Rows = 2;
+  // The rows as records (the "y" dimension the unlimited one): each record holds a row's "y" and
+  // then its heights, the two record variables interleaved.
+  bool RecordRows = false;
   std::vector<uint8_t> Bytes() const {
     const int count = Version == 5 ? 8 : 4, offset = Version == 1 ? 4 : 8;
     std::vector<uint8_t> b;
@@ -93,10 +96,10 @@ struct TNetcdfDem {
     };
     auto header = [&](uint64_t dataStart) {
       b.assign({'C', 'D', 'F', uint8_t(Version)});
-      big(0, count);                          // no records
+      big(RecordRows ? Rows : 0, count);     // records
       big(0x0A, 4), big(Dimensions, count);  // dimensions
       name("x", 1), big(Cols, count);
-      name("y", 1), big(Rows, count);
+      name("y", 1), big(RecordRows ? 0 : Rows, count);
       big(0x0C, 4), big(1, count);  // global attributes
       name("Conventions", AttributeNameLength);
       big(2, 4), big(AttributeValues, count);  // char
@@ -121,10 +124,10 @@ struct TNetcdfDem {
         }
         big(type, 4), big(size, count), big(begin, offset);
       };
-      const uint64_t heights = 2 * uint64_t(Cols) * Rows;
+      const uint64_t heights = 2 * uint64_t(Cols) * (RecordRows ? 1 : Rows), ys = 8 * (RecordRows ? 1 : Rows);
       variable("x", {0}, "projection_x_coordinate", 6, 8 * Cols, dataStart);
-      variable("y", {1}, "projection_y_coordinate", 6, 8 * Rows, dataStart + 8 * Cols);
-      variable("elevation", {1, 0}, "", 3, heights + (4 - heights % 4) % 4, dataStart + 8 * (Cols + Rows));
+      variable("y", {1}, "projection_y_coordinate", 6, ys, dataStart + 8 * Cols);
+      variable("elevation", {1, 0}, "", 3, heights + (4 - heights % 4) % 4, dataStart + 8 * Cols + ys);
     };
     header(0);
     header(b.size());
@@ -133,10 +136,20 @@ struct TNetcdfDem {
       std::memcpy(&bits, &v, sizeof v);
       big(bits, 8);
     };
+    auto heights = [&](uint64_t from, uint64_t to) {
+      for (uint64_t i = from; i < to; ++i) big(uint16_t(100 * (i % 300 + 1)), 2);
+      pad();
+    };
     for (uint32_t i = 0; i < Cols; ++i) coordinate(15.0 + 30.0 * i);
+    if (RecordRows) {
+      for (uint32_t r = 0; r < Rows; ++r) {
+        coordinate(15.0 + 30.0 * (Rows - 1 - r));
+        heights(uint64_t(r) * Cols, uint64_t(r + 1) * Cols);
+      }
+      return b;
+    }
     for (uint32_t i = Rows; i-- > 0;) coordinate(15.0 + 30.0 * i);
-    for (uint64_t i = 0; i < uint64_t(Cols) * Rows; ++i) big(uint16_t(100 * (i % 300 + 1)), 2);
-    pad();
+    heights(0, uint64_t(Cols) * Rows);
     return b;
   }
 };

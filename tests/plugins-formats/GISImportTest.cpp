@@ -769,6 +769,8 @@ TEST_F(TGISImport, AFileThatFailsBeforeItsEndIsRefusedWhole) {
   lwgis::TNetcdfDem dem;
   dem.Cols = 120;
   dem.Rows = 60;
+  lwgis::TNetcdfDem records = dem;
+  records.RecordRows = true;
   const lwgis::TStripTiff deflate = lwgis::TStripTiff::Deflated(512, 16);
   lwgis::TStripTiff shared;
   shared.Side = 512;
@@ -776,6 +778,10 @@ TEST_F(TGISImport, AFileThatFailsBeforeItsEndIsRefusedWhole) {
   const lwgis::TStripTiff plain{512};
   auto cut = [](std::vector<uint8_t> b, double part) {
     b.resize(size_t(double(b.size()) * part));
+    return b;
+  };
+  auto shortBy = [](std::vector<uint8_t> b, size_t bytes) {
+    b.resize(b.size() - bytes);
     return b;
   };
   struct TCase {
@@ -787,6 +793,10 @@ TEST_F(TGISImport, AFileThatFailsBeforeItsEndIsRefusedWhole) {
       {"whole.nc", dem.Bytes(), 120, 60},
       {"half.nc", cut(dem.Bytes(), 0.5), 0, 0},
       {"three-quarters.nc", cut(dem.Bytes(), 0.75), 0, 0},
+      {"whole-records.nc", records.Bytes(), 120, 60},
+      // Each record variable's offset plus every record of its own still inside the file; the
+      // records interleaved, the last two are gone.
+      {"records-cut-short.nc", shortBy(records.Bytes(), 400), 0, 0},
       {"whole-deflate.tif", deflate.Bytes(), 512, 512},
       {"cut-short-deflate.tif", cut(deflate.Bytes(), 0.6), 0, 0},
       {"damaged-last-strip.tif", deflate.DamagedLastStrip(), 0, 0},
@@ -811,7 +821,7 @@ TEST_F(TGISImport, AFileThatFailsBeforeItsEndIsRefusedWhole) {
     ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
     ASSERT_EQ(doc.Width, c.Width);
     ASSERT_EQ(doc.Height, c.Height);
-    if (c.Name == "whole.nc") {
+    if (c.Name == "whole.nc" || c.Name == "whole-records.nc") {
       EXPECT_EQ(doc.At(0, 0), 100);
       EXPECT_EQ(doc.At(119, 59), 30000) << "the last row read from the file";
     }
