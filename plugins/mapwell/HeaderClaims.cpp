@@ -75,8 +75,10 @@ uint64_t Padded(uint64_t n) { return n + (4 - n % 4) % 4; }
 // a tag and a count, each entry named. Version 1 keeps counts and sizes in 4 bytes and data offsets
 // in 4; version 2 its data offsets in 8; version 5 everything in 8. Each variable's data must lie
 // inside the file: netCDF's library hands back fill values for whatever lies past a classic file's
-// end, so a file cut short would read well, its missing rows made up. A variable's size is its
-// bytes padded to 4, which the last one may lack. A record variable (its first dimension the
+// end, so a file cut short would read well, its missing rows made up. A variable's size is what
+// the library reads: its dimensions' lengths (a record's worth for a record variable) times its
+// type's bytes, whatever size the header writes, which a damaged header leaves behind when it
+// raises a dimension. Padded to 4, which the last one may lack, it spaces the data. A record variable (its first dimension the
 // unlimited one, of length 0) holds a record's worth at its offset in every record, and the
 // records hold every record variable in turn: its last record begins (records - 1) x the record's
 // size past its offset. A record is its variables' sizes together, a lone one's unpadded.
@@ -121,12 +123,12 @@ bool ClassicNetcdfFits(THeader& h, int version) {
   if (!attributes() || !list(0x0B, kMaxVariables, n)) return false;
   struct TVariable {
     bool Record;
-    double Size, Begin;
-    double Data;  // the bytes of a record's worth (or the whole, if no record variable), unpadded
+    double Begin;
+    double Size;  // the bytes of a record's worth (the whole, if no record variable), unpadded
   };
   std::vector<TVariable> variables;
   for (uint64_t i = 0; i < n; ++i) {
-    uint64_t rank = 0, type = 0, size = 0, begin = 0;
+    uint64_t rank = 0, type = 0, written = 0, begin = 0;
     bool record = false;
     double values = 1;
     if (!name() || !count(rank) || rank > kMaxVariableDimensions) return false;
@@ -138,23 +140,23 @@ bool ClassicNetcdfFits(THeader& h, int version) {
       else
         values *= double(lengths[size_t(id)]);
     }
-    if (!attributes() || !h.Big(type, 4) || type < 1 || type > maxType || !count(size) || !h.Big(begin, offsetBytes))
+    if (!attributes() || !h.Big(type, 4) || type < 1 || type > maxType || !count(written) || !h.Big(begin, offsetBytes))
       return false;
-    variables.push_back({record, double(size), double(begin), values * double(kTypeBytes[type])});
+    variables.push_back({record, double(begin), values * double(kTypeBytes[type])});
   }
   double recordSize = 0;
   int recordVariables = 0;
   for (const TVariable& v : variables)
-    if (v.Record) recordSize += v.Size, ++recordVariables;
+    if (v.Record) recordSize += v.Size + std::fmod(4 - std::fmod(v.Size, 4), 4), ++recordVariables;
   if (recordVariables == 1)
     for (const TVariable& v : variables)
-      if (v.Record) recordSize = v.Data;
+      if (v.Record) recordSize = v.Size;
   const double held = records == streaming ? 0 : double(records);
   for (const TVariable& v : variables) {
     const double end = !v.Record ? v.Begin + v.Size
                        : held == 0 ? v.Begin
                                    : v.Begin + (held - 1) * recordSize + v.Size;
-    if (end > double(h.FileSize()) + 3) return false;
+    if (!(end <= double(h.FileSize()) + 3)) return false;  // NaN: lengths beyond any file's
   }
   return true;
 }

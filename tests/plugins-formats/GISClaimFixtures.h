@@ -80,6 +80,7 @@ struct TNetcdfDem {
   // The rows as records (the "y" dimension the unlimited one): each record holds a row's "y" and
   // then its heights, the two record variables interleaved.
   bool RecordRows = false;
+  uint32_t ClaimedRows = 0;  // the "y" dimension's length the header gives, when not 0 (the sizes stay)
   std::vector<uint8_t> Bytes() const {
     const int count = Version == 5 ? 8 : 4, offset = Version == 1 ? 4 : 8;
     std::vector<uint8_t> b;
@@ -99,7 +100,7 @@ struct TNetcdfDem {
       big(RecordRows ? Rows : 0, count);     // records
       big(0x0A, 4), big(Dimensions, count);  // dimensions
       name("x", 1), big(Cols, count);
-      name("y", 1), big(RecordRows ? 0 : Rows, count);
+      name("y", 1), big(RecordRows ? 0 : ClaimedRows ? ClaimedRows : Rows, count);
       big(0x0C, 4), big(1, count);  // global attributes
       name("Conventions", AttributeNameLength);
       big(2, 4), big(AttributeValues, count);  // char

@@ -771,6 +771,8 @@ TEST_F(TGISImport, AFileThatFailsBeforeItsEndIsRefusedWhole) {
   dem.Rows = 60;
   lwgis::TNetcdfDem records = dem;
   records.RecordRows = true;
+  lwgis::TNetcdfDem moreRows = dem;
+  moreRows.ClaimedRows = 120;
   const lwgis::TStripTiff deflate = lwgis::TStripTiff::Deflated(512, 16);
   lwgis::TStripTiff shared;
   shared.Side = 512;
@@ -797,6 +799,8 @@ TEST_F(TGISImport, AFileThatFailsBeforeItsEndIsRefusedWhole) {
       // Each record variable's offset plus every record of its own still inside the file; the
       // records interleaved, the last two are gone.
       {"records-cut-short.nc", shortBy(records.Bytes(), 400), 0, 0},
+      // A dimension raised, the sizes the header writes left as they were.
+      {"more-rows-claimed.nc", moreRows.Bytes(), 0, 0},
       {"whole-deflate.tif", deflate.Bytes(), 512, 512},
       {"cut-short-deflate.tif", cut(deflate.Bytes(), 0.6), 0, 0},
       {"damaged-last-strip.tif", deflate.DamagedLastStrip(), 0, 0},
