@@ -78,8 +78,8 @@ uint64_t Padded(uint64_t n) { return n + (4 - n % 4) % 4; }
 // end, so a file cut short would read well, its missing rows made up. A variable's size is what
 // the library reads: its dimensions' lengths (a record's worth for a record variable) times its
 // type's bytes, whatever size the header writes, which a damaged header leaves behind when it
-// raises a dimension. Padded to 4, which the last one may lack, it spaces the data. A record variable (its first dimension the
-// unlimited one, of length 0) holds a record's worth at its offset in every record, and the
+// raises a dimension. Padded to 4 it spaces the data; only that padding may be missing at the
+// file's end. A record variable (its first dimension the unlimited one, of length 0) holds a record's worth at its offset in every record, and the
 // records hold every record variable in turn: its last record begins (records - 1) x the record's
 // size past its offset. A record is its variables' sizes together, a lone one's unpadded.
 bool ClassicNetcdfFits(THeader& h, int version) {
@@ -156,7 +156,7 @@ bool ClassicNetcdfFits(THeader& h, int version) {
     const double end = !v.Record ? v.Begin + v.Size
                        : held == 0 ? v.Begin
                                    : v.Begin + (held - 1) * recordSize + v.Size;
-    if (!(end <= double(h.FileSize()) + 3)) return false;  // NaN: lengths beyond any file's
+    if (!(end <= double(h.FileSize()))) return false;  // NaN: lengths beyond any file's
   }
   return true;
 }

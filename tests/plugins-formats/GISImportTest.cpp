@@ -795,6 +795,7 @@ TEST_F(TGISImport, AFileThatFailsBeforeItsEndIsRefusedWhole) {
       {"whole.nc", dem.Bytes(), 120, 60},
       {"half.nc", cut(dem.Bytes(), 0.5), 0, 0},
       {"three-quarters.nc", cut(dem.Bytes(), 0.75), 0, 0},
+      {"one-byte-short.nc", shortBy(dem.Bytes(), 1), 0, 0},
       {"whole-records.nc", records.Bytes(), 120, 60},
       // Each record variable's offset plus every record of its own still inside the file; the
       // records interleaved, the last two are gone.
