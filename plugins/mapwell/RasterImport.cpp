@@ -432,7 +432,11 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   TRasterRead read;
   const auto work = [&](TReaderOutput& out) {
     static std::once_flag kept;
-    std::call_once(kept, KeepOnlyTheOfferedDrivers);
+    std::call_once(kept, [] {
+      KeepOnlyTheOfferedDrivers();
+      // libjpeg fills what a JPEG cut short lacks with grey and only warns: a failed read here.
+      CPLSetConfigOption("GDAL_ERROR_ON_LIBJPEG_WARNING", "TRUE");
+    });
     // Some drivers' libraries spend far beyond a file's bytes on its header's claims while GDAL
     // opens it, before anything here could look at what it opened. The look may read far into
     // the file, so it is the reader's, never the editor's.

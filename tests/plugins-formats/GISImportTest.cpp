@@ -3,6 +3,8 @@
 // fake document.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -782,6 +784,17 @@ TEST_F(TGISImport, AFileThatFailsBeforeItsEndIsRefusedWhole) {
     b.resize(size_t(double(b.size()) * part));
     return b;
   };
+  // A grey picture of 256 x 256, a gradient, written as a JPEG by Qt's writer.
+  auto jpeg = [] {
+    QImage picture(256, 256, QImage::Format_Grayscale8);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) picture.scanLine(y)[x] = uchar((x + y) / 2);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG", 90);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  };
   auto shortBy = [](std::vector<uint8_t> b, size_t bytes) {
     b.resize(b.size() - bytes);
     return b;
@@ -808,6 +821,9 @@ TEST_F(TGISImport, AFileThatFailsBeforeItsEndIsRefusedWhole) {
       {"whole-plain.tif", plain.Bytes(), 512, 512},
       {"shared-strips.tif", shared.Bytes(), 0, 0},
       {"whole.hfz", lwgis::Hfz(300, 200, 64), 300, 200},
+      {"whole.jpg", jpeg(), 256, 256},
+      // libjpeg fills what is missing with grey and only warns.
+      {"half.jpg", cut(jpeg(), 0.5), 0, 0},
       {"damaged-last-tile.hfz", lwgis::Hfz(300, 200, 64, 20), 0, 0},
   };
   for (const TCase& c : cases) {
