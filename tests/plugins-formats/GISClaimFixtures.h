@@ -281,15 +281,18 @@ struct TStripTiff {
     for (const auto& d : data) t.insert(t.end(), d.begin(), d.end());
     return t;
   }
-  // Bytes() with the last strip's bytes garbled (its table true): it reads well to its last strip.
-  std::vector<uint8_t> DamagedLastStrip() const {
+  // Bytes() with the given strip's bytes garbled (its table true): it reads well up to that strip.
+  std::vector<uint8_t> DamagedStrip(uint32_t s) const {
     std::vector<uint8_t> t = Bytes();
     const uint32_t strips = (Side + RowsPerStrip - 1) / RowsPerStrip;
-    const size_t count = 8 + 2 + 10 * 12 + 4 + 8 * size_t(strips) - 4;
-    const size_t last = size_t(t[count]) | size_t(t[count + 1]) << 8 | size_t(t[count + 2]) << 16 | size_t(t[count + 3]) << 24;
-    std::fill(t.end() - std::ptrdiff_t(last), t.end(), uint8_t(0xA5));
+    auto u32 = [&](size_t at) {
+      return size_t(t[at]) | size_t(t[at + 1]) << 8 | size_t(t[at + 2]) << 16 | size_t(t[at + 3]) << 24;
+    };
+    const size_t offsets = 8 + 2 + 10 * 12 + 4, at = u32(offsets + 4 * size_t(s));
+    std::fill_n(t.begin() + std::ptrdiff_t(at), u32(offsets + 4 * (size_t(strips) + s)), uint8_t(0xA5));
     return t;
   }
+  std::vector<uint8_t> DamagedLastStrip() const { return DamagedStrip((Side + RowsPerStrip - 1) / RowsPerStrip - 1); }
 };
 
 // A GeoTIFF of 128 kB cut short, as a download stopped early leaves it: its header claims 16000 x

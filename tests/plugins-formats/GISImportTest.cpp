@@ -776,6 +776,9 @@ TEST_F(TGISImport, AFileThatFailsBeforeItsEndIsRefusedWhole) {
   lwgis::TNetcdfDem moreRows = dem;
   moreRows.ClaimedRows = 120;
   const lwgis::TStripTiff deflate = lwgis::TStripTiff::Deflated(512, 16);
+  // Rows of more than the editor keeps before the last arrives: each is read before any is sent
+  // (a good one's import is measured in bench_gisimport).
+  const lwgis::TStripTiff large = lwgis::TStripTiff::Deflated(4160, 16);
   lwgis::TStripTiff shared;
   shared.Side = 512;
   shared.SharedOffset = true;
@@ -818,6 +821,7 @@ TEST_F(TGISImport, AFileThatFailsBeforeItsEndIsRefusedWhole) {
       {"whole-deflate.tif", deflate.Bytes(), 512, 512},
       {"cut-short-deflate.tif", cut(deflate.Bytes(), 0.6), 0, 0},
       {"damaged-last-strip.tif", deflate.DamagedLastStrip(), 0, 0},
+      {"large-damaged-at-three-quarters.tif", large.DamagedStrip(4160 / 16 * 3 / 4), 0, 0},
       {"whole-plain.tif", plain.Bytes(), 512, 512},
       {"shared-strips.tif", shared.Bytes(), 0, 0},
       {"whole.hfz", lwgis::Hfz(300, 200, 64), 300, 200},
