@@ -335,8 +335,9 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
     const char proven = kProven;
     if (!out.Write(&proven, 1)) return true;
   }
-  // Rows are read as 32-bit integers, so a raster of fractional heights is cut toward zero before
-  // its scale and offset apply; each goes to the editor as soon as it is read.
+  // Rows are read as 32-bit integers, so a raster of fractional heights is rounded to the nearest
+  // whole value (GDAL's conversion) before its scale and offset apply; each goes to the editor as
+  // soon as it is read.
   for (int64_t r = 0; r < rows; ++r) {
     if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row.data(), int(cols), 1, GDT_Int32, 0, 0) != CE_None) {
       out.Write(&failed, 1);
