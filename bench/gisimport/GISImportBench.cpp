@@ -202,6 +202,15 @@ void BM_RefusedCutShortDeflateGeoTiff(benchmark::State& state) {
 void BM_RefusedGeoTiffDamagedLastStrip(benchmark::State& state) {
   Refusal(state, Write("damaged-last-strip.tif", BigDeflateTiff().DamagedLastStrip()));
 }
+// The same file whole but for a strip three quarters down: its rows before it read well.
+void BM_RefusedGeoTiffDamagedAtThreeQuarters(benchmark::State& state) {
+  Refusal(state, Write("damaged-strip.tif", BigDeflateTiff().DamagedStrip(16000 / 16 * 3 / 4)));
+}
+// A good compressed GeoTIFF whose rows (256 MB as the editor keeps them) are read once before
+// they are sent: what proving a large file costs.
+void BM_ImportLargeDeflateGeoTiff(benchmark::State& state) {
+  Import(state, Write("large.tif", lwgis::TStripTiff::Deflated(8192, 16).Bytes()));
+}
 // A 160 kB GeoTIFF of 16000 x 16000 Int16 in one-row strips, every strip at the first's 32,000
 // bytes: each row reads well, a gigabyte of heights from 32 kB.
 void BM_RefusedGeoTiffStripsSharingAnOffset(benchmark::State& state) {
@@ -236,6 +245,8 @@ BENCHMARK(BM_RefusedCutShortGeoTiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedNetcdfCutShort)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedCutShortDeflateGeoTiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGeoTiffDamagedLastStrip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedGeoTiffDamagedAtThreeQuarters)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportLargeDeflateGeoTiff)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RefusedGeoTiffStripsSharingAnOffset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedHfzDamagedLastTile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGtxBeginningAsNetcdf)->Unit(benchmark::kMillisecond);

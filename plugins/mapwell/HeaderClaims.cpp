@@ -75,10 +75,16 @@ uint64_t Padded(uint64_t n) { return n + (4 - n % 4) % 4; }
 // a tag and a count, each entry named. Version 1 keeps counts and sizes in 4 bytes and data offsets
 // in 4; version 2 its data offsets in 8; version 5 everything in 8. Each variable's data must lie
 // inside the file: netCDF's library hands back fill values for whatever lies past a classic file's
-// end, so a file cut short would read well, its missing rows made up. A variable's size is its
-// bytes padded to 4, which the last one may lack; a record variable (its first dimension the
-// unlimited one, of length 0) holds a record's worth at its offset for every record.
+// end, so a file cut short would read well, its missing rows made up. A variable's size is what
+// the library reads: its dimensions' lengths (a record's worth for a record variable) times its
+// type's bytes, whatever size the header writes, which a damaged header leaves behind when it
+// raises a dimension. Padded to 4 it spaces the data; only that padding may be missing at the
+// file's end. A record variable (its first dimension the unlimited one, of length 0) holds a record's worth at its offset in every record, and the
+// records hold every record variable in turn: its last record begins (records - 1) x the record's
+// size past its offset. A record is its variables' sizes together, a lone one's unpadded.
 bool ClassicNetcdfFits(THeader& h, int version) {
+  // byte, char, short, int, float, double, ubyte, ushort, uint, int64, uint64
+  static constexpr uint64_t kTypeBytes[12] = {0, 1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
   const int countBytes = version == 5 ? 8 : 4;
   const int offsetBytes = version == 1 ? 4 : 8;
   const uint32_t maxType = version == 5 ? 11 : 6;
@@ -100,8 +106,6 @@ bool ClassicNetcdfFits(THeader& h, int version) {
     for (uint64_t i = 0; i < n; ++i) {
       uint64_t type = 0, values = 0;
       if (!name() || !h.Big(type, 4) || !count(values) || type < 1 || type > maxType) return false;
-      // byte, char, short, int, float, double, ubyte, ushort, uint, int64, uint64
-      static constexpr uint64_t kTypeBytes[12] = {0, 1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
       if (values > h.Left() / kTypeBytes[type] || !h.Skip(Padded(values * kTypeBytes[type]))) return false;
     }
     return true;
@@ -110,26 +114,49 @@ bool ClassicNetcdfFits(THeader& h, int version) {
   if (!count(records) || !list(0x0A, kMaxDimensions, dimensions)) return false;
   // The record count of a file still being written; its records are not counted.
   const uint64_t streaming = countBytes == 8 ? UINT64_MAX : 0xFFFFFFFFu;
-  std::vector<bool> unlimited;
+  std::vector<uint64_t> lengths;
   for (uint64_t i = 0; i < dimensions; ++i) {
     uint64_t length = 0;
     if (!name() || !count(length)) return false;
-    unlimited.push_back(length == 0);
+    lengths.push_back(length);
   }
   if (!attributes() || !list(0x0B, kMaxVariables, n)) return false;
+  struct TVariable {
+    bool Record;
+    double Begin;
+    double Size;  // the bytes of a record's worth (the whole, if no record variable), unpadded
+  };
+  std::vector<TVariable> variables;
   for (uint64_t i = 0; i < n; ++i) {
-    uint64_t rank = 0, type = 0, size = 0, begin = 0;
+    uint64_t rank = 0, type = 0, written = 0, begin = 0;
     bool record = false;
+    double values = 1;
     if (!name() || !count(rank) || rank > kMaxVariableDimensions) return false;
     for (uint64_t d = 0; d < rank; ++d) {
       uint64_t id = 0;
       if (!count(id) || id >= dimensions) return false;
-      if (d == 0) record = unlimited[size_t(id)];
+      if (d == 0 && lengths[size_t(id)] == 0)
+        record = true;
+      else
+        values *= double(lengths[size_t(id)]);
     }
-    if (!attributes() || !h.Big(type, 4) || type < 1 || type > maxType || !count(size) || !h.Big(begin, offsetBytes))
+    if (!attributes() || !h.Big(type, 4) || type < 1 || type > maxType || !count(written) || !h.Big(begin, offsetBytes))
       return false;
-    const double held = record ? (records == streaming ? 0 : double(records)) : 1;
-    if (double(begin) + held * double(size) > double(h.FileSize()) + 3) return false;
+    variables.push_back({record, double(begin), values * double(kTypeBytes[type])});
+  }
+  double recordSize = 0;
+  int recordVariables = 0;
+  for (const TVariable& v : variables)
+    if (v.Record) recordSize += v.Size + std::fmod(4 - std::fmod(v.Size, 4), 4), ++recordVariables;
+  if (recordVariables == 1)
+    for (const TVariable& v : variables)
+      if (v.Record) recordSize = v.Size;
+  const double held = records == streaming ? 0 : double(records);
+  for (const TVariable& v : variables) {
+    const double end = !v.Record ? v.Begin + v.Size
+                       : held == 0 ? v.Begin
+                                   : v.Begin + (held - 1) * recordSize + v.Size;
+    if (!(end <= double(h.FileSize()))) return false;  // NaN: lengths beyond any file's
   }
   return true;
 }

@@ -191,6 +191,7 @@ struct TRasterHeader {
   bool HasNoData = false;
   bool Placed = false;  // whether the raster has a pixel size
   double PixelWidth = 1;
+  bool ProvenFirst = false;  // every row is read once, unsent, before the rows are sent
 };
 
 // What the import takes from a raster: every row that can land inside the largest map the import
@@ -257,7 +258,12 @@ void KeepOnlyTheOfferedDrivers() {
 }
 
 // What the reader process sends: a refusal, or the header, then each row, each after a mark.
-enum TReaderMark : char { kRefused = 'R', kHeader = 'H', kRow = 'r', kUnreadable = 'x' };
+enum TReaderMark : char { kRefused = 'R', kHeader = 'H', kRow = 'r', kUnreadable = 'x', kProven = 'p' };
+
+// The editor keeps every row it is sent until the last arrives: a raster whose rows take more than
+// this is read whole, each row let go as soon as it reads, before any is sent, so a file that fails
+// late costs the editor nothing (and a good one a second read).
+constexpr double kMostRowBytesUnproven = 64.0 * 1024 * 1024;
 
 void SendRefusal(TReaderOutput& out, const std::string& text) {
   const uint32_t length = uint32_t(text.size());
@@ -317,13 +323,23 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   double transform[6] = {0, 1, 0, 0, 0, 1};
   head.Placed = data->GetGeoTransform(transform) == CE_None;
   head.PixelWidth = transform[1];
+  head.ProvenFirst = double(cols) * double(rows) * sizeof(int32_t) > kMostRowBytesUnproven;
   const char mark = kHeader;
   if (!out.Write(&mark, 1) || !out.Write(&head, sizeof head)) return true;
-  // Rows are read as 32-bit integers, so a raster of fractional heights is cut toward zero before
-  // its scale and offset apply; each goes to the editor as soon as it is read.
+  const char failed = kUnreadable;
+  for (int64_t r = 0; head.ProvenFirst && r < rows; ++r) {
+    if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row.data(), int(cols), 1, GDT_Int32, 0, 0) != CE_None) {
+      out.Write(&failed, 1);
+      return true;
+    }
+    const char proven = kProven;
+    if (!out.Write(&proven, 1)) return true;
+  }
+  // Rows are read as 32-bit integers, so a raster of fractional heights is rounded to the nearest
+  // whole value (GDAL's conversion) before its scale and offset apply; each goes to the editor as
+  // soon as it is read.
   for (int64_t r = 0; r < rows; ++r) {
     if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row.data(), int(cols), 1, GDT_Int32, 0, 0) != CE_None) {
-      const char failed = kUnreadable;
       out.Write(&failed, 1);
       return true;
     }
@@ -337,10 +353,10 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
 // before the answer was whole (it crashed, or ran out of its limits).
 bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t startX, TRasterRead& read,
                     TProgress* progress) {
-  int64_t received = 0;
+  int64_t received = 0, expected = 0;  // rows proven and received, of the marks to come
   // A cancel ends the read where it is: the reader is ended and nothing is kept.
   auto going = [&] {
-    if (progress && !progress->Step(received, read.Rows)) read.Cancelled = true;
+    if (progress && !progress->Step(received, expected)) read.Cancelled = true;
     return !read.Cancelled;
   };
   if (progress) in.Waiting = going;
@@ -368,6 +384,16 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
   }
   const std::string unreadable = "The file could not be read: " + fileName;
   const int64_t cols = read.Cols;
+  expected = read.Rows * (read.ProvenFirst ? 2 : 1);
+  for (int64_t r = 0; read.ProvenFirst && r < read.Rows; ++r) {
+    if (!in.Read(&mark, 1)) return false;
+    if (mark != kProven) {
+      read.Refusal = unreadable;
+      return true;
+    }
+    received = r + 1;
+    if (!going()) return false;
+  }
   read.ChunkRows = std::max<int64_t>(1, (int64_t(4) << 20) / std::max<int64_t>(cols, 1));
   for (int64_t r = 0; r < read.Rows; ++r) {
     if (!in.Read(&mark, 1)) return false;
@@ -385,7 +411,7 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
     }
     int32_t* row = const_cast<int32_t*>(read.Row(r));
     if (!in.Read(row, size_t(cols) * sizeof(int32_t))) return false;
-    received = r + 1;
+    ++received;
     if (!going()) return false;
     for (int64_t c = 0; c < cols; ++c) {
       if (read.Missing(row[c])) {
@@ -432,7 +458,11 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   TRasterRead read;
   const auto work = [&](TReaderOutput& out) {
     static std::once_flag kept;
-    std::call_once(kept, KeepOnlyTheOfferedDrivers);
+    std::call_once(kept, [] {
+      KeepOnlyTheOfferedDrivers();
+      // libjpeg fills what a JPEG cut short lacks with grey and only warns: a failed read here.
+      CPLSetConfigOption("GDAL_ERROR_ON_LIBJPEG_WARNING", "TRUE");
+    });
     // Some drivers' libraries spend far beyond a file's bytes on its header's claims while GDAL
     // opens it, before anything here could look at what it opened. The look may read far into
     // the file, so it is the reader's, never the editor's.

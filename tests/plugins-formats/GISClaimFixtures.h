@@ -77,6 +77,10 @@ struct TNetcdfDem {
   uint64_t AttributeNameLength = 11;  // "Conventions"
   uint64_t AttributeValues = 6;      // "CF-1.5"
   uint32_t Cols = 3, Rows = 2;
+  // The rows as records (the "y" dimension the unlimited one): each record holds a row's "y" and
+  // then its heights, the two record variables interleaved.
+  bool RecordRows = false;
+  uint32_t ClaimedRows = 0;  // the "y" dimension's length the header gives, when not 0 (the sizes stay)
   std::vector<uint8_t> Bytes() const {
     const int count = Version == 5 ? 8 : 4, offset = Version == 1 ? 4 : 8;
     std::vector<uint8_t> b;
@@ -93,10 +97,10 @@ struct TNetcdfDem {
     };
     auto header = [&](uint64_t dataStart) {
       b.assign({'C', 'D', 'F', uint8_t(Version)});
-      big(0, count);                          // no records
+      big(RecordRows ? Rows : 0, count);     // records
       big(0x0A, 4), big(Dimensions, count);  // dimensions
       name("x", 1), big(Cols, count);
-      name("y", 1), big(Rows, count);
+      name("y", 1), big(RecordRows ? 0 : ClaimedRows ? ClaimedRows : Rows, count);
       big(0x0C, 4), big(1, count);  // global attributes
       name("Conventions", AttributeNameLength);
       big(2, 4), big(AttributeValues, count);  // char
@@ -121,10 +125,10 @@ struct TNetcdfDem {
         }
         big(type, 4), big(size, count), big(begin, offset);
       };
-      const uint64_t heights = 2 * uint64_t(Cols) * Rows;
+      const uint64_t heights = 2 * uint64_t(Cols) * (RecordRows ? 1 : Rows), ys = 8 * (RecordRows ? 1 : Rows);
       variable("x", {0}, "projection_x_coordinate", 6, 8 * Cols, dataStart);
-      variable("y", {1}, "projection_y_coordinate", 6, 8 * Rows, dataStart + 8 * Cols);
-      variable("elevation", {1, 0}, "", 3, heights + (4 - heights % 4) % 4, dataStart + 8 * (Cols + Rows));
+      variable("y", {1}, "projection_y_coordinate", 6, ys, dataStart + 8 * Cols);
+      variable("elevation", {1, 0}, "", 3, heights + (4 - heights % 4) % 4, dataStart + 8 * Cols + ys);
     };
     header(0);
     header(b.size());
@@ -133,10 +137,20 @@ struct TNetcdfDem {
       std::memcpy(&bits, &v, sizeof v);
       big(bits, 8);
     };
+    auto heights = [&](uint64_t from, uint64_t to) {
+      for (uint64_t i = from; i < to; ++i) big(uint16_t(100 * (i % 300 + 1)), 2);
+      pad();
+    };
     for (uint32_t i = 0; i < Cols; ++i) coordinate(15.0 + 30.0 * i);
+    if (RecordRows) {
+      for (uint32_t r = 0; r < Rows; ++r) {
+        coordinate(15.0 + 30.0 * (Rows - 1 - r));
+        heights(uint64_t(r) * Cols, uint64_t(r + 1) * Cols);
+      }
+      return b;
+    }
     for (uint32_t i = Rows; i-- > 0;) coordinate(15.0 + 30.0 * i);
-    for (uint64_t i = 0; i < uint64_t(Cols) * Rows; ++i) big(uint16_t(100 * (i % 300 + 1)), 2);
-    pad();
+    heights(0, uint64_t(Cols) * Rows);
     return b;
   }
 };
@@ -267,15 +281,18 @@ struct TStripTiff {
     for (const auto& d : data) t.insert(t.end(), d.begin(), d.end());
     return t;
   }
-  // Bytes() with the last strip's bytes garbled (its table true): it reads well to its last strip.
-  std::vector<uint8_t> DamagedLastStrip() const {
+  // Bytes() with the given strip's bytes garbled (its table true): it reads well up to that strip.
+  std::vector<uint8_t> DamagedStrip(uint32_t s) const {
     std::vector<uint8_t> t = Bytes();
     const uint32_t strips = (Side + RowsPerStrip - 1) / RowsPerStrip;
-    const size_t count = 8 + 2 + 10 * 12 + 4 + 8 * size_t(strips) - 4;
-    const size_t last = size_t(t[count]) | size_t(t[count + 1]) << 8 | size_t(t[count + 2]) << 16 | size_t(t[count + 3]) << 24;
-    std::fill(t.end() - std::ptrdiff_t(last), t.end(), uint8_t(0xA5));
+    auto u32 = [&](size_t at) {
+      return size_t(t[at]) | size_t(t[at + 1]) << 8 | size_t(t[at + 2]) << 16 | size_t(t[at + 3]) << 24;
+    };
+    const size_t offsets = 8 + 2 + 10 * 12 + 4, at = u32(offsets + 4 * size_t(s));
+    std::fill_n(t.begin() + std::ptrdiff_t(at), u32(offsets + 4 * (size_t(strips) + s)), uint8_t(0xA5));
     return t;
   }
+  std::vector<uint8_t> DamagedLastStrip() const { return DamagedStrip((Side + RowsPerStrip - 1) / RowsPerStrip - 1); }
 };
 
 // A GeoTIFF of 128 kB cut short, as a download stopped early leaves it: its header claims 16000 x

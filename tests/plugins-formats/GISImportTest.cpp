@@ -3,6 +3,8 @@
 // fake document.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -769,13 +771,35 @@ TEST_F(TGISImport, AFileThatFailsBeforeItsEndIsRefusedWhole) {
   lwgis::TNetcdfDem dem;
   dem.Cols = 120;
   dem.Rows = 60;
+  lwgis::TNetcdfDem records = dem;
+  records.RecordRows = true;
+  lwgis::TNetcdfDem moreRows = dem;
+  moreRows.ClaimedRows = 120;
   const lwgis::TStripTiff deflate = lwgis::TStripTiff::Deflated(512, 16);
+  // Rows of more than the editor keeps before the last arrives: each is read before any is sent
+  // (a good one's import is measured in bench_gisimport).
+  const lwgis::TStripTiff large = lwgis::TStripTiff::Deflated(4160, 16);
   lwgis::TStripTiff shared;
   shared.Side = 512;
   shared.SharedOffset = true;
   const lwgis::TStripTiff plain{512};
   auto cut = [](std::vector<uint8_t> b, double part) {
     b.resize(size_t(double(b.size()) * part));
+    return b;
+  };
+  // A grey picture of 256 x 256, a gradient, written as a JPEG by Qt's writer.
+  auto jpeg = [] {
+    QImage picture(256, 256, QImage::Format_Grayscale8);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) picture.scanLine(y)[x] = uchar((x + y) / 2);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG", 90);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  };
+  auto shortBy = [](std::vector<uint8_t> b, size_t bytes) {
+    b.resize(b.size() - bytes);
     return b;
   };
   struct TCase {
@@ -787,12 +811,23 @@ TEST_F(TGISImport, AFileThatFailsBeforeItsEndIsRefusedWhole) {
       {"whole.nc", dem.Bytes(), 120, 60},
       {"half.nc", cut(dem.Bytes(), 0.5), 0, 0},
       {"three-quarters.nc", cut(dem.Bytes(), 0.75), 0, 0},
+      {"one-byte-short.nc", shortBy(dem.Bytes(), 1), 0, 0},
+      {"whole-records.nc", records.Bytes(), 120, 60},
+      // Each record variable's offset plus every record of its own still inside the file; the
+      // records interleaved, the last two are gone.
+      {"records-cut-short.nc", shortBy(records.Bytes(), 400), 0, 0},
+      // A dimension raised, the sizes the header writes left as they were.
+      {"more-rows-claimed.nc", moreRows.Bytes(), 0, 0},
       {"whole-deflate.tif", deflate.Bytes(), 512, 512},
       {"cut-short-deflate.tif", cut(deflate.Bytes(), 0.6), 0, 0},
       {"damaged-last-strip.tif", deflate.DamagedLastStrip(), 0, 0},
+      {"large-damaged-at-three-quarters.tif", large.DamagedStrip(4160 / 16 * 3 / 4), 0, 0},
       {"whole-plain.tif", plain.Bytes(), 512, 512},
       {"shared-strips.tif", shared.Bytes(), 0, 0},
       {"whole.hfz", lwgis::Hfz(300, 200, 64), 300, 200},
+      {"whole.jpg", jpeg(), 256, 256},
+      // libjpeg fills what is missing with grey and only warns.
+      {"half.jpg", cut(jpeg(), 0.5), 0, 0},
       {"damaged-last-tile.hfz", lwgis::Hfz(300, 200, 64, 20), 0, 0},
   };
   for (const TCase& c : cases) {
@@ -811,7 +846,7 @@ TEST_F(TGISImport, AFileThatFailsBeforeItsEndIsRefusedWhole) {
     ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
     ASSERT_EQ(doc.Width, c.Width);
     ASSERT_EQ(doc.Height, c.Height);
-    if (c.Name == "whole.nc") {
+    if (c.Name == "whole.nc" || c.Name == "whole-records.nc") {
       EXPECT_EQ(doc.At(0, 0), 100);
       EXPECT_EQ(doc.At(119, 59), 30000) << "the last row read from the file";
     }
