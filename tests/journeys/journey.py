@@ -20,6 +20,7 @@ program's output and the settings file in the evidence folder and exits non-zero
 Nothing here calls into the program: every action is a key, a click or typed text that a person could
 give, and every check reads pixels, window titles or files with readers written for the tests.
 """
+import configparser
 import ctypes
 import ctypes.util
 import json
@@ -1457,3 +1458,15 @@ def run(main):
             s.close()
     print("journey %s %s in %.1f s" % (name, "passed" if status == 0 else "FAILED", time.monotonic() - started))
     sys.exit(status)
+
+
+def stored_setting(s, form, name):
+    """A value the settings file holds for a window, as its text has it (typed: "int:36")."""
+    parser = configparser.RawConfigParser(strict=False, interpolation=None)
+    parser.optionxform = str
+    parser.read(s.settings, encoding="utf-8")
+    for section in parser.sections():
+        for key, value in parser.items(section):
+            if key.endswith("\\Forms\\%s\\%s" % (form, name)):
+                return value.split(":", 1)[-1]
+    return None

@@ -3,7 +3,6 @@
 # the build brush width when the program closes). The arrows over the 3D view then keep their
 # modifiers: Shift+Up moves the camera ten times as far as Up, measured on the viewpoints set after
 # each key and read from the saved project by the tests' reader.
-import configparser
 import math
 import os
 import sys
@@ -25,18 +24,6 @@ def viewpoints(path):
         if words[0] == "viewport" and words[3] == "1":
             found[int(words[1])] = [float(v) for v in words[5].split(",")]
     return found
-
-
-def stored(s, form, name):
-    """A value the settings file holds for a window, as its text has it (typed: "int:36")."""
-    parser = configparser.RawConfigParser(strict=False, interpolation=None)
-    parser.optionxform = str
-    parser.read(s.settings, encoding="utf-8")
-    for section in parser.sections():
-        for key, value in parser.items(section):
-            if key.endswith("\\Forms\\%s\\%s" % (form, name)):
-                return value.split(":", 1)[-1]
-    return None
 
 
 def main(s):
@@ -80,7 +67,7 @@ def main(s):
                       (shift_up, up))
 
     s.close_program(answer="n")
-    width = stored(s, "ToolBuildForm", "BrushWidth")
+    width = journey.stored_setting(s, "ToolBuildForm", "BrushWidth")
     if width != "36":
         faults.append("the Brush field took %s, not the 36 typed around the camera drag" % width)
     check(not faults, "; ".join(faults))
