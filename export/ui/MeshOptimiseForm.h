@@ -20,6 +20,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QMouseEvent;
 class QPushButton;
@@ -104,6 +105,7 @@ public:
   QLineEdit* Name = nullptr;
   QLineEdit* Directory = nullptr;
   QPushButton* ChangeDir = nullptr;
+  QLabel* FolderLabel = nullptr;
   QCheckBox* OutputNormals = nullptr;
   TIntegerEdit* TextureResX = nullptr;
   TIntegerEdit* TextureResY = nullptr;
@@ -138,6 +140,8 @@ private:
   void ViewFrom(const TVector3d& position);
   void SaveSettings();
   int32_t ClampCount(int32_t n) const;
+  // Gives the folder field the room its text needs, the window widening up to the screen's width.
+  void FitFolderField();
 
   TTerrainXFileExporter& FExporter;
   struct TMouseSettings {
