@@ -33,6 +33,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ui/BasicForm.h"
+
 namespace {
 
 QJsonArray RectArray(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
@@ -97,9 +99,9 @@ QSize CaptionNeed(const QWidget* w) {
     const int around = edit->width() - contents.width() + margins.left() + margins.right() + 2 * kLineEditMargin;
     int width = fm.horizontalAdvance(edit->text()) + around;
     // A text wider than its window could show on this screen (a long folder) scrolls in its field:
-    // such a field needs what is left of the screen's width beside the rest of its window.
+    // such a field needs what is left of the screen's width beside the rest of its window and a frame.
     if (const QScreen* screen = edit->screen())
-      width = std::min(width, screen->availableGeometry().width() - (edit->window()->frameGeometry().width() - edit->width()));
+      width = std::min(width, screen->availableGeometry().width() - kWindowFrameRoom - (edit->window()->width() - edit->width()));
     return {width, fm.height()};
   }
   if (auto* combo = qobject_cast<const QComboBox*>(w)) {

@@ -209,8 +209,7 @@ TMeshOptimiseForm::TMeshOptimiseForm(QWidget* owner, TTerrainXFileExporter& expo
   // takes the room of the preview or the side column.
   auto* folderRow = new QHBoxLayout;
   outer->addLayout(folderRow);
-  FolderLabel = label("Output Folder:", this);
-  folderRow->addWidget(FolderLabel);
+  folderRow->addWidget(label("Output Folder:", this));
   Directory = new QLineEdit(this);
   Directory->setObjectName("Directory");
   ChangeDir = new QPushButton(QStringLiteral("..."), this);
@@ -229,6 +228,8 @@ TMeshOptimiseForm::TMeshOptimiseForm(QWidget* owner, TTerrainXFileExporter& expo
   OkButton = new QPushButton(QStringLiteral("Close"), Panel1);
   OkButton->setObjectName("OkButton");
   OkButton->setFixedSize(75, 25);
+  // The window has no default button: Return in a field neither opens the folder dialog nor exports.
+  for (QPushButton* b : {ChangeDir, ExportButton, OkButton}) b->setAutoDefault(false);
   Panel1->installEventFilter(this);
 
   // The 3D view, with the mouse camera.
@@ -555,11 +556,13 @@ void TMeshOptimiseForm::ChangeDirClick() {
 }
 
 void TMeshOptimiseForm::FitFolderField() {
-  // The rest of the row (its caption, "...", the spacing and the window's margins and frame) stays;
-  // a folder longer than the screen can show scrolls in its field, its start shown.
-  const int rest = FolderLabel->sizeHint().width() + ChangeDir->width() + 48;
+  // The rest of the row (its caption, "...", the spacing and the window's margins) stays, and the
+  // frame keeps its room; a folder longer than the screen can show scrolls in its field, its start
+  // shown.
+  layout()->activate();
+  const int rest = width() - Directory->width();
   const QScreen* screen = this->screen();
-  FitFieldToText(Directory, screen ? screen->availableGeometry().width() - rest : 600);
+  FitFieldToText(Directory, screen ? screen->availableGeometry().width() - kWindowFrameRoom - rest : 600);
   layout()->activate();
 }
 

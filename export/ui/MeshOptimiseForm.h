@@ -20,7 +20,6 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QMouseEvent;
 class QPushButton;
@@ -105,7 +104,6 @@ public:
   QLineEdit* Name = nullptr;
   QLineEdit* Directory = nullptr;
   QPushButton* ChangeDir = nullptr;
-  QLabel* FolderLabel = nullptr;
   QCheckBox* OutputNormals = nullptr;
   TIntegerEdit* TextureResX = nullptr;
   TIntegerEdit* TextureResY = nullptr;

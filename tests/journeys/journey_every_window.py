@@ -278,9 +278,11 @@ WINDOWS = [
      "Create Bitmap"),
     ("User Data Template", button("AddButton"), "User Data Template", CLOSES, "User Data Templates"),
     ("Tiling Test", button("TestBtn"), "Tiling Test", CLOSES, "Seamless Bitmap"),
+    # Ok without a folder chosen says one must be.
     ("Alpha Light Map Exporter", page_button("Overall Texture", "AlphaMapButton"), "Alpha Light Map Exporter",
-     CLOSES, "Texture Settings"),
-    ("Raw Import", menu("File", "Import", "Import RAW..."), "Raw Import", CLOSES, None),
+     refused("Korvalen3d"), "Texture Settings"),
+    # Ok without a file says it could not be read.
+    ("Raw Import", menu("File", "Import", "Import RAW..."), "Raw Import", refused("Korvalen3d"), None),
     # With an output folder of 200 characters; the window has no default button.
     ("Optimise Mesh", optimise, "Optimise Mesh", NONE, "Mesh Exporter"),
 ]
