@@ -1075,6 +1075,25 @@ def view3d_rect(s, timeout=15):
     return found[-1]
 
 
+def brush_typed_around_camera_drag(s, view):
+    """Tools > Build, then its Brush field given a typed 3, a left-drag in the 3D view (view: its
+    rectangle; the drag turns the camera), then 6 typed: the field should hold 36 unless the drag
+    kept the keyboard. Returns the field's centre."""
+    since = s.mark()
+    s.menu("Tools", "Build")
+    field = s.wait_control(s.main_window, "BrushWidth", since)
+    s.click(*field)
+    s.key("End")
+    s.key(*["BackSpace"] * 8)
+    s.type("3")
+    cx, cy = view[0] + view[2] // 2, view[1] + view[3] // 2
+    before = s.wait_still(view)
+    s.drag([(cx, cy), (cx + 60, cy + 10)])
+    s.wait_repaint(view, before)
+    s.type("6")
+    return field
+
+
 def _view3d_rect(s, img=None):
     """The 3D view's rectangle (x, y, w, h) on the screen: the picture left of the main splitter's
     handle (the first column, from the left, of one light plain colour down the window's middle),

@@ -30,20 +30,9 @@ def main(s):
     s.start()
     s.new_project(129)
     view = journey.view3d_rect(s)
-    since = s.mark()
-    s.menu("Tools", "Build")
-    field = s.wait_control(s.main_window, "BrushWidth", since)
-    s.click(*field)
-    s.key("End")
-    s.key(*["BackSpace"] * 8)
-    s.type("3")
-
     # A left-drag in the 3D view turns the camera.
+    journey.brush_typed_around_camera_drag(s, view)
     cx, cy = view[0] + view[2] // 2, view[1] + view[3] // 2
-    before = s.wait_still(view)
-    s.drag([(cx, cy), (cx + 60, cy + 10)])
-    s.wait_repaint(view, before)
-    s.type("6")
     s.key("Tab")  # the field takes the value typed
 
     # Over the 3D view (no click: the keyboard stays where it is): a viewpoint, Up, a viewpoint,

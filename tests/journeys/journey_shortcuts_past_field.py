@@ -25,19 +25,8 @@ def main(s):
     mx, my, mw, mh = s.geometry(s.main_window)
     aside = (mx + mw // 2, my + mh - 8)  # the status bar: no brush circle in either view
 
-    since = s.mark()
-    s.menu("Tools", "Build")
-    field = s.wait_control(s.main_window, "BrushWidth", since)
-    s.click(*field)
-    s.key("End")
-    s.key(*["BackSpace"] * 8)
-    s.type("3")
     # A left-drag in the 3D view turns the camera and gives the field the keyboard back.
-    vx, vy = view[0] + view[2] // 2, view[1] + view[3] // 2
-    before = s.wait_still(view)
-    s.drag([(vx, vy), (vx + 60, vy + 10)])
-    s.wait_repaint(view, before)
-    s.type("6")
+    field = journey.brush_typed_around_camera_drag(s, view)
     s.key("Return")  # the field takes the value typed and keeps the keyboard
 
     view2d = journey.control_rect(s, s.main_window, "HeightMapView")
