@@ -1,5 +1,10 @@
 #include "platform/BitmapDialogs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "foundation/Paths.h"
 #include "foundation/image/BitmapFiles.h"
 #include "platform/Dialogs.h"
@@ -60,8 +65,32 @@ bool SaveBitmapOrSay(const TDibBitmap& bitmap, const std::string& path) {
   return true;
 }
 
-void SayPictureNotWritten(const std::string& path) {
-  MessageDlg("The picture could not be saved to " + path +
-                 ": the file could not be written (check that the folder exists and may be written to).",
+void SayPictureNotWritten(const std::string& path) { SayNotSaved("picture", path); }
+
+std::string WhyNotWritten(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path file(path);
+  if (fs::is_directory(file, error)) return "the name is that of a folder";
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  if (!fs::is_directory(folder, error)) return "the folder " + folder.string() + " does not exist";
+  // The effective rights, so that a process that gave up its override of permission bits is told
+  // the truth about a read-only folder.
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
+    return "the folder " + folder.string() + " may not be written to";
+  if (fs::exists(file, error) && faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+    return "the file is read-only";
+  return "the file could not be written (the disk may be full)";
+}
+
+void SayNotSaved(const std::string& kind, const std::string& path) {
+  MessageDlg("The " + kind + " could not be saved to " + path + ": " + WhyNotWritten(path) + ".", TMsgDlgType::Error,
+             mbOK);
+}
+
+bool IsOwnFormatOrSay(const std::string& kind, const std::string& path, const std::string& extension) {
+  if (HasExtension(path, extension)) return true;
+  MessageDlg("The " + kind + " could not be saved to " + path + ": this window saves " + extension + " files only.",
              TMsgDlgType::Error, mbOK);
+  return false;
 }

@@ -71,6 +71,8 @@ class QLayout;
 // A layout row whose two buttons stand either side of its middle, gap / 2 pixels from it, whatever
 // their widths, with `leading` controls (an "Optimise..." button) at the row's left end.
 QLayout* CentredButtonRow(QWidget* left, QWidget* right, std::initializer_list<QWidget*> leading = {}, int gap = 8);
+// The room a window that widens to the screen leaves for the window manager's frame.
+constexpr int kWindowFrameRoom = 32;
 // A field at least as wide as the text it holds now (up to `most` pixels), so that a folder or a
 // description shows whole; its start stays in sight when it is longer still.
 void FitFieldToText(QLineEdit* field, int most = 600);

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -28,8 +29,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
+
+#include "ui/BasicForm.h"
 
 namespace {
 
@@ -93,7 +97,12 @@ QSize CaptionNeed(const QWidget* w) {
     const QMargins margins = edit->textMargins();
     constexpr int kLineEditMargin = 2;  // the field's own margin either side of its text
     const int around = edit->width() - contents.width() + margins.left() + margins.right() + 2 * kLineEditMargin;
-    return {fm.horizontalAdvance(edit->text()) + around, fm.height()};
+    int width = fm.horizontalAdvance(edit->text()) + around;
+    // A text wider than its window could show on this screen (a long folder) scrolls in its field:
+    // such a field needs what is left of the screen's width beside the rest of its window and a frame.
+    if (const QScreen* screen = edit->screen())
+      width = std::min(width, screen->availableGeometry().width() - kWindowFrameRoom - (edit->window()->width() - edit->width()));
+    return {width, fm.height()};
   }
   if (auto* combo = qobject_cast<const QComboBox*>(w)) {
     // The current text with the frame and the arrow the style draws beside it, measured as the

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -116,8 +117,8 @@ TMeshOptimiseForm::TMeshOptimiseForm(QWidget* owner, TTerrainXFileExporter& expo
   middle->addWidget(Panel2, 1);
   auto* side = new QWidget(this);
   side->setObjectName("ControlPanel");
-  // At least 250 pixels, wider where a list's entries or the folder need it: a fixed column cut
-  // "Windows Bitmap( bmp )" and showed only the end of the folder.
+  // At least 250 pixels, wider where a list's entries need it: a fixed column cut
+  // "Windows Bitmap( bmp )".
   side->setMinimumWidth(250);
   side->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   middle->addWidget(side);
@@ -170,16 +171,6 @@ TMeshOptimiseForm::TMeshOptimiseForm(QWidget* owner, TTerrainXFileExporter& expo
   Name = new QLineEdit(side);
   Name->setObjectName("Name");
   grid->addWidget(Name, row++, 1);
-  grid->addWidget(label("Output Folder:", side), row, 0);
-  auto* folderRow = new QHBoxLayout;
-  Directory = new QLineEdit(side);
-  Directory->setObjectName("Directory");
-  ChangeDir = new QPushButton(QStringLiteral("..."), side);
-  ChangeDir->setObjectName("ChangeDir");
-  ChangeDir->setFixedWidth(28);
-  folderRow->addWidget(Directory, 1);
-  folderRow->addWidget(ChangeDir);
-  grid->addLayout(folderRow, row++, 1);
   OutputNormals = new QCheckBox(QStringLiteral("Output Normals"), side);
   OutputNormals->setObjectName("OutputNormals");
   grid->addWidget(OutputNormals, row++, 0, 1, 2);
@@ -214,6 +205,19 @@ TMeshOptimiseForm::TMeshOptimiseForm(QWidget* owner, TTerrainXFileExporter& expo
   grid->addWidget(MeshTypeCombo, row++, 1);
   grid->setRowStretch(row, 1);
 
+  // The folder has a row of its own across the window: a long folder widens the window, never
+  // takes the room of the preview or the side column.
+  auto* folderRow = new QHBoxLayout;
+  outer->addLayout(folderRow);
+  folderRow->addWidget(label("Output Folder:", this));
+  Directory = new QLineEdit(this);
+  Directory->setObjectName("Directory");
+  ChangeDir = new QPushButton(QStringLiteral("..."), this);
+  ChangeDir->setObjectName("ChangeDir");
+  ChangeDir->setFixedWidth(28);
+  folderRow->addWidget(Directory, 1);
+  folderRow->addWidget(ChangeDir);
+
   Panel1 = new QWidget(this);
   Panel1->setObjectName("Panel1");
   Panel1->setFixedHeight(33);
@@ -224,6 +228,8 @@ TMeshOptimiseForm::TMeshOptimiseForm(QWidget* owner, TTerrainXFileExporter& expo
   OkButton = new QPushButton(QStringLiteral("Close"), Panel1);
   OkButton->setObjectName("OkButton");
   OkButton->setFixedSize(75, 25);
+  // The window has no default button: Return in a field neither opens the folder dialog nor exports.
+  for (QPushButton* b : {ChangeDir, ExportButton, OkButton}) b->setAutoDefault(false);
   Panel1->installEventFilter(this);
 
   // The 3D view, with the mouse camera.
@@ -315,7 +321,6 @@ TMeshOptimiseForm::TMeshOptimiseForm(QWidget* owner, TTerrainXFileExporter& expo
 
   Name->setText(Q(start.Name));
   Directory->setText(Q(start.Folder));
-  FitFieldToText(Directory);
   OutputNormals->setChecked(exporter.GetOutputNormals());
   TextureResX->SetIntValue(std::clamp(start.TextureX, kMinTextureRes, kMaxTextureRes));
   TextureResY->SetIntValue(std::clamp(start.TextureY, kMinTextureRes, kMaxTextureRes));
@@ -344,6 +349,7 @@ TMeshOptimiseForm::TMeshOptimiseForm(QWidget* owner, TTerrainXFileExporter& expo
   connect(ExportButton, &QPushButton::clicked, this, [this] { ExportButtonClick(); });
   connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
   resize(900, 600);
+  FitFolderField();
 }
 
 TMeshOptimiseForm::~TMeshOptimiseForm() {
@@ -545,8 +551,19 @@ void TMeshOptimiseForm::ChangeDirClick() {
   BrowseFolderDlg1->FolderName = S(Directory->text());
   if (BrowseFolderDlg1->Execute()) {
     Directory->setText(Q(BrowseFolderDlg1->FolderName));
-    FitFieldToText(Directory);
+    FitFolderField();
   }
+}
+
+void TMeshOptimiseForm::FitFolderField() {
+  // The rest of the row (its caption, "...", the spacing and the window's margins) stays, and the
+  // frame keeps its room; a folder longer than the screen can show scrolls in its field, its start
+  // shown.
+  layout()->activate();
+  const int rest = width() - Directory->width();
+  const QScreen* screen = this->screen();
+  FitFieldToText(Directory, screen ? screen->availableGeometry().width() - kWindowFrameRoom - rest : 600);
+  layout()->activate();
 }
 
 void TMeshOptimiseForm::ExportButtonClick() {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <string>
 
 #include "components/ConvertEdit.h"
@@ -38,17 +39,26 @@ int AddHeightSpan(QWidget* parent, const TPluginHostTable* host, int top) {
   int32_t lo = 0, hi = 0;
   host->GetMinMaxHeight(&lo, &hi);
   const float scale = host->GetHeightScale();
+  const std::string texts[] = {std::to_string(lo), std::to_string(hi), MetresText(lo, scale), MetresText(hi, scale)};
+  // Every field shows its whole number (a height in metres may have fifteen digits): the fields
+  // widen, and the window with them, beyond the 84 pixels that short numbers need.
+  int width = 84;
+  for (const std::string& text : texts)
+    width = std::max(width, parent->fontMetrics().horizontalAdvance(QText(text)) + 12);
+  const int right = 8 + 100 + width + 8;
+  if (parent->width() < right + 100 + width + 8) parent->setFixedWidth(right + 100 + width + 8);
   auto field = [&](const char* name, const char* caption, int x, int y, const std::string& text) {
     // The captions' room is that of the longest, "Highest metres:".
     AddCaption(parent, caption, x, y + 3, 98);
     auto* edit = new QLineEdit(QText(text), parent);
     edit->setObjectName(name);
     edit->setReadOnly(true);
-    edit->setGeometry(x + 100, y, 84, 21);
+    edit->setGeometry(x + 100, y, width, 21);
+    edit->setCursorPosition(0);
   };
-  field("Lowest", "Lowest height:", 8, top, std::to_string(lo));
-  field("Highest", "Highest height:", 200, top, std::to_string(hi));
-  field("LowestMetres", "Lowest metres:", 8, top + 28, MetresText(lo, scale));
-  field("HighestMetres", "Highest metres:", 200, top + 28, MetresText(hi, scale));
+  field("Lowest", "Lowest height:", 8, top, texts[0]);
+  field("Highest", "Highest height:", right, top, texts[1]);
+  field("LowestMetres", "Lowest metres:", 8, top + 28, texts[2]);
+  field("HighestMetres", "Highest metres:", right, top + 28, texts[3]);
   return 56;
 }

@@ -19,7 +19,8 @@ TConvertEdit* AddHeightEdit(QWidget* parent, const char* name, double min, doubl
 
 // The four read-only edits Lowest, Highest, LowestMetres and HighestMetres with their captions,
 // two rows from top: the lowest and highest sample in decimal and those samples times the height
-// scale. Returns the height the rows take.
+// scale, each field wide enough for its whole number (the window widens if they need it). Returns
+// the height the rows take.
 int AddHeightSpan(QWidget* parent, const TPluginHostTable* host, int top);
 
 QString QText(const std::string& text);

@@ -346,7 +346,13 @@ void THeightMapEditorForm::BuildActions() {
     auto* action = new QAction(QString::fromUtf8(entry.Caption), this);
     action->setObjectName(entry.Name);
     if (*entry.Shortcut) action->setShortcut(QKeySequence(QString::fromUtf8(entry.Shortcut)));
-    if (*entry.Hint) action->setStatusTip(QString::fromUtf8(entry.Hint));
+    if (*entry.Hint) {
+      // A hint "short|long" gives the tool tip before the bar and the status bar's words after it.
+      const QString hint = QString::fromUtf8(entry.Hint);
+      const qsizetype bar = hint.indexOf('|');
+      action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+      if (bar >= 0) action->setToolTip(hint.left(bar));
+    }
     action->setCheckable(entry.Checkable || entry.Group != 0);
     action->setData(entry.Tag);
     if (entry.Group != 0) {

@@ -283,6 +283,11 @@ protected:
   // True for an arrow key on its way to a control of this window while the mouse stands over the
   // 2D or the 3D view: the view steers by it, not the control.
   bool IsViewKeyUnderMouse(QObject* watched, const class QKeyEvent* key) const;
+  // True for a key that is one of this window's shortcuts on its way to a field of this window
+  // that nobody is typing into: the shortcut acts, the field does not take the key.
+  bool IsShortcutPastIdleField(QObject* watched, const class QKeyEvent* key) const;
+  // Follows which field a person types into (see FTypedField).
+  void TrackTypedField(QObject* watched, QEvent* event);
   // A dialog base would close on Escape; the main window does not.
   void reject() override {}
 
@@ -443,6 +448,9 @@ private:
   // The control that had the keyboard when a camera drag in the 3D view began: it gets it back at
   // the release.
   QPointer<QWidget> FFocusBeforeDrag;
+  // The field a person is typing into: its editing keys (Ctrl+Z, Home) stay its own until a press in
+  // a view turns the person to the document, after which the window's shortcuts win again.
+  QPointer<QWidget> FTypedField;
   TLongCommand* FLongCommand = nullptr;
   TVector2d FLastWheelCentre{0, 0};
 

@@ -1,10 +1,13 @@
 // Mouse, wheel and keys of the three views: the camera tool in the 3D view, zoom and scroll of the
 // 2D view, and the conversions between 3D view pixels, heightmap cells and world points.
 #include <QAction>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTimer>
@@ -484,7 +487,66 @@ bool THeightMapEditorForm::IsViewKeyUnderMouse(QObject* watched, const QKeyEvent
   return MouseIn(Panel2d, global) || MouseIn(Panel3d, global);
 }
 
+namespace {
+// A control that takes typed text and has its own editing keys.
+bool IsField(const QWidget* widget) {
+  if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)) return true;
+  auto* box = qobject_cast<const QComboBox*>(widget);
+  return box && box->isEditable();
+}
+}  // namespace
+
+void THeightMapEditorForm::TrackTypedField(QObject* watched, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget) return;
+  switch (event->type()) {
+    case QEvent::FocusIn: {
+      // A field a person clicks or tabs into is one they mean to type into; one given the keyboard
+      // back after a camera drag is not, until they type.
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      if (IsField(widget) && widget->window() == this &&
+          (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+        FTypedField = widget;
+      break;
+    }
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const bool edits = (!key->text().isEmpty() && key->text().at(0).isPrint()) || key->key() == Qt::Key_Backspace ||
+                         key->key() == Qt::Key_Delete;
+      if (edits && IsField(widget) && widget->window() == this && widget->hasFocus()) FTypedField = widget;
+      break;
+    }
+    case QEvent::MouseButtonPress: {
+      // A press in a view (a stroke, a click, a camera drag) turns the person to the document.
+      const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+      if (widget->window() == this && (MouseIn(Panel2d, global) || MouseIn(Panel3d, global))) FTypedField = nullptr;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool THeightMapEditorForm::IsShortcutPastIdleField(QObject* watched, const QKeyEvent* key) const {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || !IsField(widget) || widget->window() != this || widget == FTypedField) return false;
+  // Text typed lands in the field whatever shortcut its letter is (the tools' B, D, S...).
+  const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (!command && !key->text().isEmpty() && key->text().at(0).isPrint()) return false;
+  const QKeySequence pressed(key->keyCombination());
+  for (const QAction* action : FActions)
+    if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) return true;
+  return false;
+}
+
 bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
+  TrackTypedField(watched, event);
+  // A field left holding the keyboard after a stroke or a camera drag would claim Ctrl+Z and Home:
+  // the window's shortcut acts instead, unless the person is typing into that field.
+  if (event->type() == QEvent::ShortcutOverride && IsShortcutPastIdleField(watched, static_cast<QKeyEvent*>(event))) {
+    event->ignore();
+    return true;
+  }
   // Escape cancels a mesh drag wherever the keyboard is in this window, a tool-bar field too.
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
     if (auto* widget = qobject_cast<QWidget*>(watched); widget && (widget == this || isAncestorOf(widget)))

@@ -17,6 +17,7 @@
 #include "objects/ObjectFile.h"
 #include "objects/UserDataTemplate.h"
 #include "objects/ui/UserDataTemplateForms.h"
+#include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "ui/Product.h"
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr char kLoadFailed[] = "The object file could not be loaded";
-constexpr char kSaveFailed[] = "The object file could not be saved";
 
 TFileRequest ObjectFileRequest(const char* caption) {
   TFileRequest request;
@@ -129,7 +129,7 @@ std::unique_ptr<QObject> THeightMapEditorForm::MakeObjectActionUpdater() {
 bool THeightMapEditorForm::SaveObjectFile(const std::string& fileName) {
   // Written through a temporary file: a failed write leaves the previous file as it was.
   if (!FWorld || !::SaveObjectFile(fileName.c_str(), *FWorld)) {
-    MessageDlg(kSaveFailed, TMsgDlgType::Error, mbOK);
+    SayNotSaved("object file", fileName);
     return false;
   }
   FObjectFileName = fileName;

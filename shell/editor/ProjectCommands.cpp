@@ -131,7 +131,7 @@ bool THeightMapEditorForm::SaveProject(const std::string& fileName) {
   command.reset();
   if (!saved) {
     // The old file is left as it was; nothing about the open project changes.
-    MessageDlg("The project could not be saved", TMsgDlgType::Error, mbOK);
+    SayNotSaved("project", fileName);
     return false;
   }
   FTerrainSaved = true;
@@ -280,8 +280,8 @@ void THeightMapEditorForm::SaveTextureActionExecute() {
   request.DefaultExtension = ".bmp";
   request.Filter = "Bitmap files( *.bmp)|*.bmp|All Files( *.* )|*.*";
   std::optional<std::string> chosen = Dialogs().AskSaveFile(request);
-  if (!chosen) return;
-  // Always a 24-bit BMP, whatever the name ends in; a failed write is said, as every picture save says it.
+  // A 24-bit BMP only: another name is refused, and a failed write is said, as every picture save says it.
+  if (!chosen || !IsOwnFormatOrSay("picture", *chosen, ".bmp")) return;
   if (!FProjectTexture->SaveBMP(*chosen)) SayPictureNotWritten(*chosen);
 }
 

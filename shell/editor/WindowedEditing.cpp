@@ -48,6 +48,9 @@ void THeightMapEditorForm::BuildOverviewBar() {
   Snap->setText("Snap");
   Snap->setToolTip("Make sub window snap to grid");
   Snap->setCheckable(true);
+  // The hint reads in the status bar too, as every command's does.
+  for (QWidget* control : {static_cast<QWidget*>(WindowMode), static_cast<QWidget*>(WindowSize), static_cast<QWidget*>(Snap)})
+    control->setStatusTip(control->toolTip());
   bar->addWidget(WindowMode);
   bar->addWidget(WindowSize);
   bar->addWidget(Snap);

@@ -22,7 +22,6 @@ namespace {
 using test_scenes::At;
 
 constexpr char kLoadFailed[] = "The object file could not be loaded";
-constexpr char kSaveFailed[] = "The object file could not be saved";
 
 std::vector<uint8_t> StreamOf(TKorvalenWorld& world) {
   TSimpleByteArray buffer;
@@ -195,7 +194,7 @@ TEST_F(ObjectCommands, AFailedExportIsSaidAndKeepsTheOldFile) {
   const std::string blocked = Dir.File("blocked.kof");
   std::filesystem::create_directory(blocked);
   Export(blocked);
-  EXPECT_EQ(LastMessage(), kSaveFailed);
+  EXPECT_EQ(LastMessage(), "The object file could not be saved to " + blocked + ": the name is that of a folder.");
   EXPECT_TRUE(std::filesystem::is_directory(blocked));
   EXPECT_EQ(Form->ObjectFileName(), file);
   EXPECT_EQ(Form->RecentObjectFiles().GetItem(0), file);

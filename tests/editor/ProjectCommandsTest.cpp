@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr char kSaveFailed[] = "The project could not be saved";
 constexpr char kLoadFailed[] = "The project could not be loaded";
 
 // A failed load's message: the failure, the file and why.
@@ -210,7 +209,8 @@ TEST_F(ProjectCommands, AFailedSaveKeepsTheOldFileAndTheDocument) {
   // A folder that does not exist.
   Dialogs.FileAnswers = {Dir.File("no-such-folder/other.kpj")};
   EXPECT_FALSE(Form->SaveProjectAs(true));
-  EXPECT_EQ(LastMessage(), kSaveFailed);
+  EXPECT_EQ(LastMessage(), "The project could not be saved to " + Dir.File("no-such-folder/other.kpj") +
+                               ": the folder " + Dir.File("no-such-folder") + " does not exist.");
   EXPECT_EQ(StateOf(*Form), state);
   EXPECT_EQ(Form->RecentProjects().GetItem(0), recent);
   EXPECT_EQ(Form->RecentProjects().Count(), 1);
@@ -227,7 +227,7 @@ TEST_F(ProjectCommands, AFailedSaveKeepsTheOldFileAndTheDocument) {
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, SIG_DFL);
   EXPECT_FALSE(saved);
-  EXPECT_EQ(LastMessage(), kSaveFailed);
+  EXPECT_EQ(LastMessage(), "The project could not be saved to " + path + ": the file could not be written (the disk may be full).");
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(StateOf(*Form), state);
   for (const auto& entry : std::filesystem::directory_iterator(Dir.Path()))
@@ -324,7 +324,8 @@ TEST_F(ProjectCommands, CloseAsksAboutUnsavedChanges) {
   EXPECT_EQ(Dialogs.Messages[0].Text, "Do you want to save the changes to the terrain file <Untitled>?");
   EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Warning);
   EXPECT_EQ(Dialogs.Messages[0].Buttons, unsigned(mbYes | mbNo | mbCancel));
-  EXPECT_EQ(Dialogs.Messages[1].Text, kSaveFailed);
+  EXPECT_EQ(Dialogs.Messages[1].Text, "The project could not be saved to " + Dir.File("no-such-folder/x.kpj") +
+                                          ": the folder " + Dir.File("no-such-folder") + " does not exist.");
   EXPECT_FALSE(Close()) << "cancelled file question";
   EXPECT_TRUE(Form->isVisible());
 

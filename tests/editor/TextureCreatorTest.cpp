@@ -87,7 +87,8 @@ TEST_F(TextureCreator, ExportWritesTheResultAsA24BitBmp) {
   });
   ASSERT_EQ(Dialogs.ModalWindows.size(), 1u);
   EXPECT_EQ(Dialogs.ModalWindows[0], "TTextureGeneratorForm");
-  EXPECT_EQ(LastMessage(), "Could not write " + Dir.File("missing/folder/x.bmp"));
+  EXPECT_EQ(LastMessage(), "The picture could not be saved to " + Dir.File("missing/folder/x.bmp") + ": the folder " +
+                               Dir.File("missing/folder") + " does not exist.");
   ASSERT_EQ(Dialogs.FileRequests.size(), 2u);
   EXPECT_EQ(Dialogs.FileRequests[0].Caption, "Save Texture");
   EXPECT_EQ(Dialogs.FileRequests[0].DefaultExtension, "bmp");

@@ -380,6 +380,47 @@ TEST_F(ToolRouting, ACameraDragGivesTheKeyboardBackToTheControlThatHadIt) {
   EXPECT_TRUE(canvas->hasFocus()) << "a tool's press gives the 3D view the keyboard for good";
 }
 
+// After a stroke the window's shortcuts act from the field left holding the keyboard (Ctrl+Z undoes
+// the stroke, Home fits the view); a field being typed into keeps them for its text.
+TEST_F(ToolRouting, ShortcutsActFromAFieldNobodyIsTypingInto) {
+  Form->Action("BuildAction")->trigger();
+  auto* width = Form->findChild<TConvertEdit*>("BrushWidth");
+  ASSERT_NE(width, nullptr);
+  auto* field = width->findChild<QLineEdit*>();
+  ASSERT_NE(field, nullptr);
+  const std::vector<int32_t> flat = Cells(*Form->GetHeightMap());
+  const auto stroke = [&] {
+    Press(&View(), Qt::LeftButton, PixelOf(60, 80));
+    Move(&View(), PixelOf(100, 80), Qt::LeftButton);
+    Release(&View(), Qt::LeftButton, PixelOf(100, 80));
+  };
+  QTest::mouseClick(field, Qt::LeftButton);
+  ASSERT_TRUE(field->hasFocus());
+  QTest::keyClick(field, Qt::Key_End);
+  QTest::keyClicks(field, "5");
+  const QString typed = field->text();
+  stroke();
+  ASSERT_NE(Cells(*Form->GetHeightMap()), flat);
+  ASSERT_TRUE(field->hasFocus()) << "a stroke in the 2D view leaves the keyboard in the field";
+  QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), flat) << "Ctrl+Z from the field undoes the stroke";
+  EXPECT_EQ(field->text(), typed);
+
+  View().ZoomAt(View().width() / 2, View().height() / 2, 4);
+  const double zoomed = View().GetScale();
+  stroke();
+  QTest::keyClick(field, Qt::Key_Home);
+  EXPECT_NE(View().GetScale(), zoomed) << "Home from the field fits the view";
+
+  // Typing into the field again: its own editing keys are its, the document stays as it is.
+  QTest::keyClicks(field, "7");
+  const std::vector<int32_t> stroked = Cells(*Form->GetHeightMap());
+  const int steps = Form->GetUndoList().UndoCount();
+  QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), steps) << "Ctrl+Z while typing is the field's";
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), stroked);
+}
+
 // Whatever control holds the focus, the arrows steer the view under the mouse and never reach the
 // control there; away from the views the control keeps them.
 TEST_F(ToolRouting, ArrowsGoToTheViewUnderTheMouseNotToTheFocusedBox) {

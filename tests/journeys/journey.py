@@ -20,6 +20,7 @@ program's output and the settings file in the evidence folder and exits non-zero
 Nothing here calls into the program: every action is a key, a click or typed text that a person could
 give, and every check reads pixels, window titles or files with readers written for the tests.
 """
+import configparser
 import ctypes
 import ctypes.util
 import json
@@ -1106,6 +1107,28 @@ def view3d_rect(s, timeout=DEADLINE):
     return found[-1]
 
 
+def brush_typed_around_camera_drag(s, view):
+    """Tools > Build, then its Brush field given a typed 3, a left-drag in the 3D view (view: its
+    rectangle; the drag turns the camera), then 6 typed: the field should hold 36 unless the drag
+    kept the keyboard. Returns the field's centre."""
+    since = s.mark()
+    s.menu("Tools", "Build")
+    field = s.wait_control(s.main_window, "BrushWidth", since)
+    since = s.mark()
+    s.click(*field)
+    s.wait_focus(s.main_window, "BrushWidth", since)
+    # The value selected and typed over: a field left empty a moment (a loaded machine may pause
+    # between two keys) is given its value back, as it is for a person who stops typing there.
+    s.key("ctrl+a")
+    s.type("3")
+    cx, cy = view[0] + view[2] // 2, view[1] + view[3] // 2
+    before = s.wait_still(view)
+    s.drag([(cx, cy), (cx + 60, cy + 10)])
+    s.wait_repaint(view, before)
+    s.type("6")
+    return field
+
+
 def _view3d_rect(s, img=None):
     """The 3D view's rectangle (x, y, w, h) on the screen: the picture left of the main splitter's
     handle (the first column, from the left, of one light plain colour down the window's middle),
@@ -1510,3 +1533,15 @@ def run(main):
             s.close()
     print("journey %s %s in %.1f s" % (name, "passed" if status == 0 else "FAILED", time.monotonic() - started))
     sys.exit(status)
+
+
+def stored_setting(s, form, name):
+    """A value the settings file holds for a window, as its text has it (typed: "int:36")."""
+    parser = configparser.RawConfigParser(strict=False, interpolation=None)
+    parser.optionxform = str
+    parser.read(s.settings, encoding="utf-8")
+    for section in parser.sections():
+        for key, value in parser.items(section):
+            if key.endswith("\\Forms\\%s\\%s" % (form, name)):
+                return value.split(":", 1)[-1]
+    return None

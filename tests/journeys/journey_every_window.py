@@ -187,6 +187,25 @@ def seamless(s):
     s.file_dialog(journey.small_picture(s), "Make Seamless Bitmap")
 
 
+def long_folder(s, length=200):
+    """A folder of the scratch folder whose path has length characters, made."""
+    path = s.work
+    while len(path) < length:
+        path = os.path.join(path, "long-folder-name"[:max(1, min(16, length - len(path) - 1))])
+    os.makedirs(path, exist_ok=True)
+    return path
+
+
+def optimise(s, parent):
+    """Mesh Exporter's Output Folder given a folder of 200 characters, then Optimise: the mesher runs
+    under its progress window, which gives way to Optimise Mesh showing that folder."""
+    since = OPENED.get(parent, 0)
+    s.click_control(parent, "Directory", since, ("QLineEdit",), timeout=10)
+    s.key("ctrl+a")
+    s.type(long_folder(s))
+    s.click_control(parent, "OptimiseBtn", since, BUTTONS, timeout=10)
+
+
 # Each window once: (name, how to open it, its title, what Return does, the window it opens from).
 # A window opened from another (a button of it) names that parent; the parent stays open meanwhile.
 WINDOWS = [
@@ -258,6 +277,14 @@ WINDOWS = [
     ("Save Preset Name", page_button("Parameters", "SaveCurrentSettings"), "Save Preset Name", CLOSES,
      "Create Bitmap"),
     ("User Data Template", button("AddButton"), "User Data Template", CLOSES, "User Data Templates"),
+    ("Tiling Test", button("TestBtn"), "Tiling Test", CLOSES, "Seamless Bitmap"),
+    # Ok without a folder chosen says one must be.
+    ("Alpha Light Map Exporter", page_button("Overall Texture", "AlphaMapButton"), "Alpha Light Map Exporter",
+     refused("Korvalen3d"), "Texture Settings"),
+    # Ok without a file says it could not be read.
+    ("Raw Import", menu("File", "Import", "Import RAW..."), "Raw Import", refused("Korvalen3d"), None),
+    # With an output folder of 200 characters; the window has no default button.
+    ("Optimise Mesh", optimise, "Optimise Mesh", NONE, "Mesh Exporter"),
 ]
 
 

@@ -3,7 +3,6 @@
 # the build brush width when the program closes). The arrows over the 3D view then keep their
 # modifiers: Shift+Up moves the camera ten times as far as Up, measured on the viewpoints set after
 # each key and read from the saved project by the tests' reader.
-import configparser
 import math
 import os
 import sys
@@ -27,39 +26,13 @@ def viewpoints(path):
     return found
 
 
-def stored(s, form, name):
-    """A value the settings file holds for a window, as its text has it (typed: "int:36")."""
-    parser = configparser.RawConfigParser(strict=False, interpolation=None)
-    parser.optionxform = str
-    parser.read(s.settings, encoding="utf-8")
-    for section in parser.sections():
-        for key, value in parser.items(section):
-            if key.endswith("\\Forms\\%s\\%s" % (form, name)):
-                return value.split(":", 1)[-1]
-    return None
-
-
 def main(s):
     s.start()
     s.new_project(129)
     view = journey.view3d_rect(s)
-    since = s.mark()
-    s.menu("Tools", "Build")
-    field = s.wait_control(s.main_window, "BrushWidth", since)
-    since = s.mark()
-    s.click(*field)
-    s.wait_focus(s.main_window, "BrushWidth", since)
-    # The value selected and typed over: a field left empty a moment (a loaded machine may pause
-    # between two keys) is given its value back, as it is for a person who stops typing there.
-    s.key("ctrl+a")
-    s.type("3")
-
     # A left-drag in the 3D view turns the camera.
+    journey.brush_typed_around_camera_drag(s, view)
     cx, cy = view[0] + view[2] // 2, view[1] + view[3] // 2
-    before = s.wait_still(view)
-    s.drag([(cx, cy), (cx + 60, cy + 10)])
-    s.wait_repaint(view, before)
-    s.type("6")
     s.key("Tab")  # the field takes the value typed
 
     # Over the 3D view (no click: the keyboard stays where it is): a viewpoint, Up, a viewpoint,
@@ -83,7 +56,7 @@ def main(s):
                       (shift_up, up))
 
     s.close_program(answer="n")
-    width = stored(s, "ToolBuildForm", "BrushWidth")
+    width = journey.stored_setting(s, "ToolBuildForm", "BrushWidth")
     if width != "36":
         faults.append("the Brush field took %s, not the 36 typed around the camera drag" % width)
     check(not faults, "; ".join(faults))

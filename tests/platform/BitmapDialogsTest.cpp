@@ -97,7 +97,7 @@ TEST(BitmapDialogs, SavesThatWriteNothingSayWhy) {
       {dir.File("out.bmp"), true, nullptr},
       {dir.File("out.png"), false, ".bmp, .tga or .jpg"},
       {dir.File("out"), false, ".bmp, .tga or .jpg"},
-      {missing, false, "could not be written"},
+      {missing, false, "does not exist"},
   };
   for (const Case& c : cases) {
     TScopedScriptedDialogs dialogs;

@@ -159,6 +159,29 @@ TEST_F(TCorekitTools, ScaleMultipliesTruncatesTowardZeroAndClamps) {
   Run(kScale);
 }
 
+// Heights in metres of fifteen digits show whole in both windows that list the map's span: each
+// field is as wide as its number, the two columns apart and inside the window.
+TEST_F(TCorekitTools, TheHeightSpanFieldsShowLongNumbersWhole) {
+  for (int32_t tool : {kRaise, kSelectRange}) {
+    SCOPED_TRACE(tool);
+    Map(2, 1, {-32767, 31111});
+    Host->HeightScale = 0.1f;  // -3276.69995117188 and 3111.10009765625 metres
+    Dialogs.ModalAnswers.push_back([&](QObject& w) {
+      auto& window = static_cast<QWidget&>(w);
+      EXPECT_EQ(Text(w, "LowestMetres"), "-3276.69995117188");
+      for (const char* name : {"Lowest", "Highest", "LowestMetres", "HighestMetres"}) {
+        auto* field = Child<QLineEdit>(w, name);
+        EXPECT_GE(field->width(), field->fontMetrics().horizontalAdvance(field->text()) + 8) << name;
+        EXPECT_LE(field->geometry().right(), window.width()) << name;
+      }
+      EXPECT_LT(Child<QLineEdit>(w, "LowestMetres")->geometry().right(), Child<QLineEdit>(w, "HighestMetres")->x() - 100);
+      return Press(w, "CancelBtn");
+    });
+    Run(tool);
+    ExpectBlocksFreed();
+  }
+}
+
 TEST_F(TCorekitTools, SelectHeightRangeReplacesTheSelectionByTheSamplesInRange) {
   Map(4, 2, {99, 100, 150, 200, 201, -6, 200, 100});
   Host->HeightScale = 0.5f;

@@ -257,7 +257,8 @@ TEST_F(GeneratorWindow, ExportImportAndSave) {
   // A file that cannot be written.
   Dialogs.FileAnswers.push_back(Dir.File("missing/layers.kts"));
   Click(Form->ExportButton);
-  EXPECT_EQ(Dialogs.Messages.back().Text, "Failed to export the settings.");
+  EXPECT_EQ(Dialogs.Messages.back().Text, "The texture settings could not be saved to " + Dir.File("missing/layers.kts") +
+                                              ": the folder " + Dir.File("missing") + " does not exist.");
 
   // Save: a 24-bit BMP of the overall image's pixels.
   Click(Form->GenerateButton);

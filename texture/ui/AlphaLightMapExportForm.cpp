@@ -149,10 +149,7 @@ bool TAlphaLightMapExportForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TAlphaLightMapExportForm::BottomPanelResize() {
-  const int centre = BottomPanel->width() / 2;
-  const int top = (BottomPanel->height() - OkButton->height()) / 2;
-  OkButton->move(centre - 4 - OkButton->width(), top);
-  CancelButton->move(centre + 4, top);
+  CentreButtonPairAt(BottomPanel, OkButton, CancelButton, CentredTop(BottomPanel, OkButton));
 }
 
 void TAlphaLightMapExportForm::Button1Click() {

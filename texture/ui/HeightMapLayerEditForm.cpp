@@ -14,6 +14,7 @@
 
 #include "foundation/heightmap/TileHeightMap.h"
 #include "foundation/image/DibBitmap.h"
+#include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "ui/HelpSystem.h"
@@ -182,7 +183,9 @@ void THeightMapLayerEditForm::SaveAsRawClick() {
   TFileRequest request;
   request.Filter = "raw files ( *.raw )|*.raw|all files (*.*)|*.*";
   request.DefaultExtension = "raw";
-  if (const std::optional<std::string> file = Dialogs().AskSaveFile(request)) FMask->SaveRaw(*file);
+  const std::optional<std::string> file = Dialogs().AskSaveFile(request);
+  if (!file || !IsOwnFormatOrSay("layer", *file, ".raw")) return;
+  if (!FMask->SaveRaw(*file)) SayNotSaved("layer", *file);
 }
 
 void THeightMapLayerEditForm::SaveAsBitmapClick() {
@@ -190,5 +193,7 @@ void THeightMapLayerEditForm::SaveAsBitmapClick() {
   TFileRequest request;
   request.Filter = "Bitmap Files (*.bmp)|*.bmp|All Files (*.*)|*.*";
   request.DefaultExtension = "bmp";
-  if (const std::optional<std::string> file = Dialogs().AskSaveFile(request)) FMask->SaveBitmapFile(*file);
+  const std::optional<std::string> file = Dialogs().AskSaveFile(request);
+  if (!file || !IsOwnFormatOrSay("layer", *file, ".bmp")) return;
+  if (!FMask->SaveBitmapFile(*file)) SayNotSaved("layer", *file);
 }

@@ -30,6 +30,7 @@
 #include "foundation/Progress.h"
 #include "foundation/image/Bitmap32.h"
 #include "project/HeightMapEditorSettings.h"
+#include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "texture/HeightMapLayer.h"
@@ -388,7 +389,7 @@ void TPresetTextureLayerForm::ExportButtonClick() {
   request.DefaultExtension = "kts";
   const std::optional<std::string> path = Dialogs().AskSaveFile(request);
   if (!path) return;
-  if (!FPreset->TextureLayers.SaveToFile(TSimpleString(path->c_str()))) ShowError("Failed to export the settings.");
+  if (!FPreset->TextureLayers.SaveToFile(TSimpleString(path->c_str()))) SayNotSaved("texture settings", *path);
 }
 
 namespace {

@@ -42,8 +42,5 @@ bool TTestTilingForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TTestTilingForm::Panel2Resize() {
-  const int centre = Panel2->width() / 2;
-  const int top = (Panel2->height() - OkButton->height()) / 2;
-  OkButton->move(centre - 4 - OkButton->width(), top);
-  CancelButton->move(centre + 4, top);
+  CentreButtonPairAt(Panel2, OkButton, CancelButton, CentredTop(Panel2, OkButton));
 }

@@ -48,8 +48,7 @@ void TTerrainTextureGeneratorForm::Save2Click() {
   request.DefaultExtension = "kts";
   const std::optional<std::string> file = Dialogs().AskSaveFile(request);
   if (!file) return;
-  if (!layer->TextureLayers.SaveToFile(TSimpleString(file->c_str())))
-    MessageDlg("Failed to export the settings.", TMsgDlgType::Error, mbOK);
+  if (!layer->TextureLayers.SaveToFile(TSimpleString(file->c_str()))) SayNotSaved("texture settings", *file);
 }
 
 void TTerrainTextureGeneratorForm::LoadClick() {
@@ -82,7 +81,7 @@ void TTerrainTextureGeneratorForm::SaveDibAsBitmap(const TDibBitmap& picture) {
   request.Filter = "Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*";
   request.DefaultExtension = "bmp";
   const std::optional<std::string> file = Dialogs().AskSaveFile(request);
-  if (!file) return;
+  if (!file || !IsOwnFormatOrSay("picture", *file, ".bmp")) return;
   TTextureStreamer streamer;
   streamer.SetFromBitmap(picture);
   if (!streamer.SaveToFiles(file->c_str(), nullptr)) SayPictureNotWritten(*file);
@@ -136,23 +135,24 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
   options.TextureFormat = fileType;
   options.TilesAcross = tilesAcross;
   options.TilesDown = tilesDown;
-  TBitmap32 texture;
-  texture.AssignFromBitmap(OverallImage->Picture());
-  std::unique_ptr<TBitmap32> intensity;
-  if (FLightMap) {
-    intensity = std::make_unique<TBitmap32>();
-    intensity->SetSize(FLightMap->Width(), FLightMap->Height());
-    CombineLightAndShadows(*intensity, *FLightMap, FShadowMap.get());
-  }
   bool written = false;
   {
-    // Seconds of work at large sizes: a bar shows how far it is, and a message says when it is
-    // done, as the other exports do.
+    // Seconds of work at large sizes, the copies of the texture and the light among them: a bar
+    // shows from the start how far it is, and a message says when it is done, as the other exports do.
     TWaitCursor wait;
     TProgressForm progress(this);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.ShowAbort(false);
     progress.show();
+    progress.Step(0, 1);
+    TBitmap32 texture;
+    texture.AssignFromBitmap(OverallImage->Picture());
+    std::unique_ptr<TBitmap32> intensity;
+    if (FLightMap) {
+      intensity = std::make_unique<TBitmap32>();
+      intensity->SetSize(FLightMap->Width(), FLightMap->Height());
+      CombineLightAndShadows(*intensity, *FLightMap, FShadowMap.get());
+    }
     written = ExportAlphaMaps(FLayers, texture, intensity.get(), options, &progress);
   }
   if (!written) {

@@ -30,6 +30,7 @@
 #include "components/NumberEdit.h"
 #include "foundation/Paths.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
+#include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "texture/TextureStreamer.h"
@@ -652,10 +653,10 @@ void TTextureGeneratorForm::ExportClick() {
   request.Filter = "Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*";
   request.DefaultExtension = "bmp";
   const std::optional<std::string> path = Dialogs().AskSaveFile(request);
-  if (!path) return;
+  if (!path || !IsOwnFormatOrSay("picture", *path, ".bmp")) return;
   TTextureStreamer streamer;
   streamer.SetFromBitmap(FResult);
-  if (!streamer.SaveToFiles(path->c_str())) ShowError("Could not write " + *path);
+  if (!streamer.SaveToFiles(path->c_str())) SayPictureNotWritten(*path);
 }
 
 void TTextureGeneratorForm::Panel1Resize() {

@@ -13,6 +13,7 @@
 
 #include "components/NumberEdit.h"
 #include "foundation/image/DibBitmap.h"
+#include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "ui/HelpSystem.h"
@@ -238,8 +239,8 @@ void TPaintTextureForm::SaveButtonClick() {
   request.Filter = "Windows Bitmap(*.bmp)|*.bmp|All Files( *.* )|*.*";
   request.DefaultExtension = "bmp";
   const std::optional<std::string> file = Dialogs().AskSaveFile(request);
-  if (!file) return;
-  if (!FPicture.SaveBMP(*file)) MessageDlg("The picture could not be saved: " + *file, TMsgDlgType::Error, mbOK);
+  if (!file || !IsOwnFormatOrSay("picture", *file, ".bmp")) return;
+  if (!FPicture.SaveBMP(*file)) SayPictureNotWritten(*file);
 }
 
 void TPaintTextureForm::OkButtonClick() {

@@ -1,0 +1,109 @@
+// Every save of the program writes the file it was given or says, naming the file, why it did not:
+// a missing folder, a read-only folder and, where a window writes one format, a name of another.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "EditorFixture.h"
+#include "foundation/heightmap/TileHeightMap.h"
+#include "foundation/image/DibBitmap.h"
+#include "platform/BitmapDialogs.h"
+#include "texture/HeightMapLayer.h"
+#include "texture/ui/HeightMapLayerEditForm.h"
+#include "texture/ui/TerrainTextureGeneratorForm.h"
+#include "texture/ui/TextureGeneratorForm.h"
+#include "tools/paint/PaintItemForms.h"
+#include "tools/paint/PaintBrushes.h"
+
+namespace {
+
+class SaveCommands : public EditorFixture {};
+
+TEST_F(SaveCommands, EverySaveWritesOrSaysWhyNamingTheFile) {
+  THeightMapLayer layer;
+  TTileHeightMap mask(16, 8);
+  mask.SetValue(3, 3, 200);
+  mask.RecalcMinMax();
+  layer.SetMask(mask);
+  const TDibBitmap picture(8, 8);
+  TPaintTexture paint;
+
+  struct Row {
+    const char* name;
+    const char* ownFormat;  // the one extension the window writes, or null where it writes several
+    std::function<void()> save;
+  };
+  const std::vector<Row> rows = {
+      {"Save Project", nullptr, [&] { Form->SaveProjectAs(true); }},
+      {"Export Objects", nullptr, [&] { Form->ExportObjects(); }},
+      {"Export Texture", ".bmp", [&] { Form->SaveTextureActionExecute(); }},
+      {"layer: Save as Bitmap", ".bmp",
+       [&] {
+         THeightMapLayerEditForm dialog(nullptr, true, "");
+         dialog.SetLayer(&layer);
+         dialog.SaveAsBitmapClick();
+       }},
+      {"layer: Save as Raw", ".raw",
+       [&] {
+         THeightMapLayerEditForm dialog(nullptr, true, "");
+         dialog.SetLayer(&layer);
+         dialog.SaveAsRawClick();
+       }},
+      {"Texture Settings: Save", ".bmp",
+       [&] {
+         TTerrainTextureGeneratorForm settings(nullptr);
+         settings.SaveTextureBtnClick();
+       }},
+      {"Texture Creator: Export", ".bmp",
+       [&] {
+         TTextureGeneratorForm creator(nullptr);
+         creator.ExportClick();
+       }},
+      {"paint texture: Save", ".bmp",
+       [&] {
+         TPaintTextureForm dialog(Form.get(), paint);
+         dialog.SaveButtonClick();
+       }},
+      {"picture save dialog", nullptr,
+       [&] {
+         std::string file, folder;
+         int filter = 1;
+         TBitmapSaver(picture, file, folder, filter, "Export").Execute();
+       }},
+  };
+
+  const std::string readOnly = Dir.File("read-only");
+  std::filesystem::create_directory(readOnly);
+  chmod(readOnly.c_str(), 0555);
+  TFilePermissionsHold hold;
+  for (const Row& row : rows) {
+    struct Case {
+      std::string file;
+      std::string says;
+    };
+    std::vector<Case> cases = {
+        {Dir.File("no-such-folder/saved.bmp"), "the folder " + Dir.File("no-such-folder") + " does not exist"},
+        {readOnly + "/saved.bmp", "the folder " + readOnly + " may not be written to"},
+    };
+    if (row.ownFormat) {
+      const std::string own = row.ownFormat;
+      for (Case& c : cases) c.file.replace(c.file.size() - 4, 4, own);
+      cases.push_back({Dir.File("saved.png"), "this window saves " + own + " files only"});
+    }
+    for (const Case& c : cases) {
+      Dialogs.Messages.clear();
+      Dialogs.FileAnswers = {c.file};
+      row.save();
+      ASSERT_EQ(Dialogs.Messages.size(), 1u) << row.name << ": " << c.file;
+      const std::string& text = Dialogs.Messages[0].Text;
+      EXPECT_NE(text.find(c.file), std::string::npos) << row.name << ": " << text;
+      EXPECT_NE(text.find(c.says), std::string::npos) << row.name << ": " << text;
+      EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error) << row.name;
+      EXPECT_FALSE(std::filesystem::exists(c.file)) << row.name << " wrote " << c.file;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(readOnly));
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+# The window's shortcuts act on the document wherever the keyboard was left: with Build's Brush field
+# typed into (3, a camera drag, 6: the field takes 36), a stroke in the 2D view, then Ctrl+Z, the
+# saved map is the flat one again (read by the tests' reader); zoomed in with Page Up, another stroke,
+# then Home, the 2D view is fitted again: black margins beside the map as before the zoom.
+import os
+import sys
+
+import journey
+from journey import check
+
+sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
+import project_check  # noqa: E402
+
+
+def cells(s, name):
+    """The saved map's cells, two bytes each."""
+    data = project_check.heightmap_cells(s.save_as(name))[2]
+    return [data[i:i + 2] for i in range(0, len(data), 2)]
+
+
+def main(s):
+    s.start()
+    s.new_project(129)
+    view = journey.view3d_rect(s)
+    mx, my, mw, mh = s.geometry(s.main_window)
+    aside = (mx + mw // 2, my + mh - 8)  # the status bar: no brush circle in either view
+
+    # A left-drag in the 3D view turns the camera and gives the field the keyboard back.
+    field = journey.brush_typed_around_camera_drag(s, view)
+    s.key("Return")  # the field takes the value typed and keeps the keyboard
+
+    view2d = journey.control_rect(s, s.main_window, "HeightMapView")
+    cx, cy = view2d[0] + view2d[2] // 2, view2d[1] + view2d[3] // 2
+    s.move(*aside)
+    fitted = s.wait_still(view2d)
+    flat = cells(s, "flat")
+    s.click(*field)  # back into the field, as a person checks the size before the stroke
+    s.drag([(cx - 20, cy), (cx, cy + 5), (cx + 20, cy)])
+    s.wait_idle()
+    s.key("ctrl+z")
+    s.wait_idle()
+    undone = cells(s, "undone")
+    s.menu("Edit", "Redo")
+    s.wait_idle()
+    redone = cells(s, "redone")
+    changed = sum(1 for a, b in zip(flat, undone) if a != b)
+    print("after Ctrl+Z %d cells differ from the flat map (the stroke changed %d)" %
+          (changed, sum(1 for a, b in zip(flat, redone) if a != b)))
+    check(redone != flat, "the stroke in the 2D view changed no cell")
+    check(undone == flat, "Ctrl+Z after a stroke in the 2D view left the stroke (%d cells differ)" % changed)
+
+    # A fitted square map leaves black margins beside it in the wide 2D view; zoomed in, the map fills
+    # the view.
+    margin = (view2d[0] + 2, view2d[1] + 2, 24, view2d[3] - 4)
+
+    def black(img):
+        return journey.share(img.pixels(margin, 2), journey.is_black)
+    check(black(fitted) > 0.9, "the fitted 2D view has no black margin (%.2f black)" % black(fitted))
+    s.click(*field)
+    s.key("Prior", "Prior")
+    zoomed = s.wait_repaint(view2d, fitted, timeout=10.0)
+    check(black(zoomed) < 0.1, "Page Up did not zoom the 2D view in (%.2f of its margin black)" % black(zoomed))
+    s.drag([(cx - 20, cy), (cx + 20, cy)])
+    s.wait_idle()
+    s.move(*aside)
+    stroked = s.wait_still(view2d)
+    s.key("Home")
+    again = s.wait_repaint(view2d, stroked, timeout=10.0)
+    print("black share of the 2D view's margin: fitted %.2f, zoomed %.2f, after Home %.2f" %
+          (black(fitted), black(zoomed), black(again)))
+    check(black(again) > 0.9, "Home after a stroke did not fit the 2D view again (%.2f of its margin black)" %
+          black(again))
+
+    s.close_program(answer="n")
+    width = journey.stored_setting(s, "ToolBuildForm", "BrushWidth")
+    check(width == "36", "the Brush field took %s, not the 36 typed around the camera drag" % width)
+
+
+journey.run(main)
