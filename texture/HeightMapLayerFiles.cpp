@@ -2,7 +2,9 @@
 // conversions: the mask loaded from its file, the grey mask preview and the hand-paint fitted to
 // the texture's size.
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "foundation/Paths.h"
 #include "foundation/heightmap/TileHeightMap.h"
@@ -73,18 +75,49 @@ void THeightMapLayer::FitPaintBitmapTo(int32_t width, int32_t height) {
   Paint = std::move(fitted);
 }
 
+namespace {
+
+// Where output sample j of n falls on a source of the given size, as the bilinear resampling puts
+// it: the left (upper) source pixel, the next one (clamped at the edge) and the next one's weight.
+struct TPaintTap {
+  int32_t Index, Next;
+  double Weight;
+};
+
+TPaintTap PaintTap(int32_t j, int32_t n, int32_t size) {
+  const double f = n > 1 ? double(size - 1) * double(j) / double(n - 1) : 0.0;
+  const int32_t i = std::clamp(int32_t(f), 0, size - 1);
+  return {i, std::min(i + 1, size - 1), f - double(i)};
+}
+
+}  // namespace
+
 void ResamplePaint(const TBitmap32& paint, TBitmap32& out) {
-  TBitmap32 weighted;
-  weighted.Assign(paint);
-  for (int32_t y = 0; y < weighted.Height(); ++y) {
-    uint8_t* p = weighted.GetRow(y);
-    for (int32_t x = 0; x < weighted.Width(); ++x, p += 4)
-      for (int c = 0; c < 3; ++c) p[c] = uint8_t((p[c] * p[3] + 127) / 255);
-  }
-  weighted.ResampleTo(out);
+  // The coverage resamples as any channel; each colour is weighted by the coverage it was painted
+  // with, in floating point, so a barely covered pixel keeps its colour instead of losing it to
+  // 8-bit rounding, and uncovered pixels give no colour at all.
+  paint.ResampleTo(out);
+  if (paint.IsEmpty() || out.IsEmpty()) return;
+  std::vector<TPaintTap> columns(size_t(out.Width()));
+  for (int32_t x = 0; x < out.Width(); ++x) columns[size_t(x)] = PaintTap(x, out.Width(), paint.Width());
   for (int32_t y = 0; y < out.Height(); ++y) {
+    const TPaintTap row = PaintTap(y, out.Height(), paint.Height());
+    const uint8_t* upper = paint.GetRow(row.Index);
+    const uint8_t* lower = paint.GetRow(row.Next);
     uint8_t* p = out.GetRow(y);
-    for (int32_t x = 0; x < out.Width(); ++x, p += 4)
-      for (int c = 0; c < 3; ++c) p[c] = p[3] ? uint8_t(std::min(255, (p[c] * 255 + p[3] / 2) / p[3])) : 0;
+    for (int32_t x = 0; x < out.Width(); ++x, p += 4) {
+      const TPaintTap& column = columns[size_t(x)];
+      const uint8_t* taps[4] = {upper + column.Index * 4, upper + column.Next * 4, lower + column.Index * 4,
+                                lower + column.Next * 4};
+      const double weights[4] = {(1 - column.Weight) * (1 - row.Weight), column.Weight * (1 - row.Weight),
+                                 (1 - column.Weight) * row.Weight, column.Weight * row.Weight};
+      double colour[3] = {0, 0, 0}, cover = 0;
+      for (int k = 0; k < 4; ++k) {
+        const double w = weights[k] * taps[k][3];
+        cover += w;
+        for (int c = 0; c < 3; ++c) colour[c] += w * taps[k][c];
+      }
+      for (int c = 0; c < 3; ++c) p[c] = p[3] && cover > 0 ? uint8_t(std::lround(colour[c] / cover)) : 0;
+    }
   }
 }

@@ -110,12 +110,18 @@ def paint_shown(s, view, ground, when):
     check(back < 0.002, "%s Undo of the clear left %.1f%% of the ground unlike before" % (when, 100 * back))
 
 
-def main(s):
+def start_painting(s):
+    """A new project with the paint tool on the ground; returns the 3D view's rectangle."""
     s.start()
     s.new_project(129)
     view = journey.view3d_rect(s)
-    x, y, w, h = view
     journey.paint_on_the_ground(s)
+    return view
+
+
+def main(s):
+    view = start_painting(s)
+    x, y, w, h = view
     s.click_control(s.main_window, "UseSolidColour")
     CAPTIONS.extend(with_mask(journey.wait_tree(s, 0, "the project tree")))
     ground = (x + w // 8, y + 3 * h // 4, 3 * w // 4, h // 5)

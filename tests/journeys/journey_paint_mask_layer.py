@@ -13,17 +13,14 @@ from journey import check
 
 sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
 import project_check  # noqa: E402  (the tests' own reader of project records)
-from journey_paint_layer_shows import create_texture, stroke  # noqa: E402
+from journey_paint_layer_shows import create_texture, start_painting, stroke  # noqa: E402
 
 journey.MENUS["tree/Height maps"] = ["Add Mask Layer", "Edit Texture Settings...", "Create texture"]
 
 
 def main(s):
-    s.start()
-    s.new_project(129)
-    view = journey.view3d_rect(s)
+    view = start_painting(s)
     x, y, w, h = view
-    journey.paint_on_the_ground(s)
     create_texture(s, view)
     start, end = (x + w // 4, y + 5 * h // 6), (x + 3 * w // 4, y + 5 * h // 6)
     stroke(s, view, start, end)

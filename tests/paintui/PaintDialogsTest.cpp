@@ -9,8 +9,10 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -345,10 +348,19 @@ TEST_F(PaintSettingsFixture, HandPaintViewClearThenCancelKeepsClearThenOkDeletes
   THeightMapLayer* layer = Form->GetCurrentHeightMapLayer();
   TBitmap32* paint = layer->GetOrCreatePaintBitmap(4, 4);
   paint->Fill(0x80102030u);
+  paint->SetPixelWord(0, 0, 0xFF102030u);
+  paint->SetPixelWord(2, 0, 0x00102030u);
   auto clear = [](TModalResult answer) {
     return [answer](QObject& w) {
       auto& view = dynamic_cast<THandPaintTextureViewForm&>(w);
-      EXPECT_EQ(view.Shown().PixelWord(1, 1), 0xFF102030u);  // colours without their alpha
+      // The paint lies over black by its coverage: whole, half (a soft edge), none.
+      const QImage shown = view.Preview->pixmap().toImage();
+      for (auto [x, word, rgb] : {std::tuple{0, 0xFF102030u, qRgb(0x30, 0x20, 0x10)},
+                                  std::tuple{1, 0xFF081018u, qRgb(0x18, 0x10, 0x08)},
+                                  std::tuple{2, 0xFF000000u, qRgb(0, 0, 0)}}) {
+        EXPECT_EQ(view.Shown().PixelWord(x, 0), word) << x;
+        EXPECT_EQ(shown.pixel(x, 0), rgb) << x;
+      }
       view.Clear->click();
       EXPECT_EQ(view.Shown().PixelWord(1, 1), 0xFF000000u);
       (answer == TModalResult::OK ? view.OkButton : view.CancelButton)->click();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/Progress.h"
@@ -310,6 +311,21 @@ TEST(HeightMapLayer, PaintLiesOverByItsCoverage) {
     edge = edge || p[3] < 255;
   }
   EXPECT_TRUE(edge);
+}
+
+// Barely covered paint resamples to the colours painted, weighted by their coverage: 8-bit
+// pre-multiplying rounded green 25 at coverage 3 to nothing.
+TEST(HeightMapLayer, ResampledPaintKeepsItsColoursAtLowCoverage) {
+  TBitmap32 paint;
+  paint.SetSize(2, 1);
+  paint.SetPixelWord(0, 0, 0x03C81900u);  // red 0, green 25, blue 200, coverage 3
+  paint.SetPixelWord(1, 0, 0x01001928u);  // red 40, green 25, blue 0, coverage 1
+  TBitmap32 out;
+  out.SetSize(3, 1);
+  ResamplePaint(paint, out);
+  // Between them: coverage (3 + 1) / 2; red 40 x 1 / 4, blue 200 x 3 / 4, green 25 throughout.
+  for (auto [x, word] : {std::pair{0, 0x03C81900u}, std::pair{1, 0x0296190Au}, std::pair{2, 0x01001928u}})
+    EXPECT_EQ(out.PixelWord(x, 0), word) << x;
 }
 
 // The 16 x 16 ramp of the build tests: heights 0, 100, ..., 1500 across, normalised by the

@@ -40,8 +40,17 @@ THandPaintTextureViewForm::THandPaintTextureViewForm(QWidget* owner)
 }
 
 void THandPaintTextureViewForm::SetTexture(const TBitmap32& paint) {
+  // The paint keeps its own colour and, in the alpha, the share of the pixel it covers: shown
+  // alone it lies over black by that share, as it would over a black layer, so a soft edge
+  // fades out and unpainted pixels look as a cleared painting does.
   FShown.Assign(paint);
-  FShown.SetConstantAlpha(255);
+  for (int32_t y = 0; y < FShown.Height(); ++y) {
+    uint8_t* p = FShown.GetRow(y);
+    for (int32_t x = 0; x < FShown.Width(); ++x, p += 4) {
+      for (int c = 0; c < 3; ++c) p[c] = uint8_t((p[c] * p[3] + 127) / 255);
+      p[3] = 255;
+    }
+  }
   ShowPreview();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Shows a layer's hand-painted colours (without their alpha) and lets the user ask for them to be
+// Shows a layer's hand-painted colours over black by the share each pixel is covered and lets the user ask for them to be
 // discarded: Clear only blacks out the preview and remembers the request; the caller deletes the
 // layer's hand-paint bitmap when the dialog closes with OK after a Clear.
 #include "foundation/image/Bitmap32.h"
@@ -13,7 +13,7 @@ class THandPaintTextureViewForm : public TTextureBasicForm {
 public:
   explicit THandPaintTextureViewForm(QWidget* owner);
 
-  // A copy of the bitmap's red, green and blue.
+  // The bitmap's colours laid over black by their coverage (the alpha).
   void SetTexture(const TBitmap32& paint);
   bool WasCleared() const { return Cleared; }
   void ClearClick();
