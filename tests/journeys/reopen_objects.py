@@ -87,3 +87,19 @@ def save_objects(s):
           saved[1].endswith(" Tower") and saved[2].startswith("insert 1 ") and saved[2].endswith(" Keep") and
           saved[3].startswith("insert 0 ") and saved[3].endswith(" Camp"), "objects.kpj holds %s" % saved)
     return path
+
+
+def tree_now(s, what, predicate):
+    """The tree's items once the program has described the main window again (About, opened and
+    closed, has it do so) and predicate accepts them: a tree that only changed items is not
+    described anew by itself."""
+    def described_again():
+        since = journey.described(s)
+        s.menu("Help", "About...")
+        about, _ = s.wait_dialog("About .*")
+        s.key("Escape")
+        s.wait_closed(about)
+        s.wait_main_active()
+        items = journey.wait_tree(s, since, what)
+        return items if predicate(items) else None
+    return journey.wait_until(what, described_again, 60, 1.0)
