@@ -69,8 +69,9 @@ bool TKorPropertiesForm::NameIsFree() {
   if (!world || !FNameField) return true;
   // Inserts and groups share one set of names; markers and meshes, which inserts place, another.
   const bool insert = dynamic_cast<const TInsert*>(FNamed) != nullptr;
+  // A name left as it was is no choice made here (a file from elsewhere may share one).
   const TSimpleString name = FromQt(FNameField->text());
-  if (!world->FindObject(insert ? 0 : 1, name, FNamed)) return true;
+  if (name == FNamed->GetName() || !world->FindObject(insert ? 0 : 1, name, FNamed)) return true;
   MessageDlg(std::string(insert ? "Another insert" : "Another object") + " is already named \"" + name.str() +
                  "\". Choose a name of its own.",
              TMsgDlgType::Warning, mbOK);

@@ -418,11 +418,12 @@ protected:
     return imported;
   }
 
-  void UndoAll() {
+  void UndoAll(const std::string& log) {
     while (Form->GetUndoList().UndoCount() > 0) {
       Form->UndoActionExecute();
       const std::string fault = UnfittedFault();
-      ASSERT_TRUE(fault.empty()) << fault << " after undo back to " << Form->GetUndoList().UndoCount() << " steps";
+      ASSERT_TRUE(fault.empty()) << fault << " after undo back to " << Form->GetUndoList().UndoCount()
+                                 << " steps; steps:\n" << log;
     }
   }
 
@@ -477,7 +478,7 @@ protected:
           << "undo back to the last import differs from the project then (" << Differences(importState, Snapshot())
           << "); steps:\n" << log;
     }
-    UndoAll();
+    UndoAll(log);
     if (HasFatalFailure()) return;
     std::string fault = NamesFault();
     EXPECT_TRUE(fault.empty()) << fault << " after undo of all; steps:\n" << log;

@@ -8,14 +8,10 @@ import glob
 import os
 import re
 import subprocess
-import sys
-import zlib
 
 import journey
+import reopen_objects
 from journey import check
-
-sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
-import project_check  # noqa: E402  (the tests' own reader of project and object records)
 
 WIDTH, DEPTH, TILE = 300, 129, 4000.0
 CELL = TILE / WIDTH
@@ -116,28 +112,10 @@ def insert_on_ground(s, x, z):
     s.wait_main_active()
 
 
-def inserts_in(path):
-    """(x, y, z) of every insert of an object file ("KVObjects" container), read by the tests'
-    reader."""
-    data = open(path, "rb").read()
-    check(data[0:20].split(b"\0", 1)[0] == b"KVObjects", "%s is not an object file" % path)
-    body = zlib.decompressobj().decompress(data[57:]) if data[56] == 1 else data[53:]
-    out = []
-    project_check.world(project_check.Reader(body), out)
-    return [tuple(float(v) for v in re.search(r" at (\S+) label ", line).group(1).split(","))
-            for line in out if line.startswith("insert")]
-
-
 def main(s):
     s.start()
     s.new_project(WIDTH, DEPTH)
-    since = s.mark()
-    s.menu("Tools", "Auto Terrain")
-    dialog, _ = s.wait_dialog("Auto Terrain")
-    s.click_control(dialog, "OkButton", since)
-    s.wait_closed(dialog, timeout=60)
-    s.wait_main_active(timeout=60)
-    s.wait_idle()
+    reopen_objects.auto_terrain(s)
 
     for mesh_type, ext in ((0, ".x"), (2, ".3ds")):
         for tiles in (1, 2):
@@ -170,12 +148,7 @@ def main(s):
     s.add_marker("post")
     for x, _, _ in probes:
         insert_on_ground(s, x, depth / 2)
-    s.menu("File", "Objects", "Export Objects...")
-    s.file_dialog(os.path.join(s.work, "posts"))
-    kof = os.path.join(s.work, "posts.kof")
-    journey.wait_until("posts.kof", lambda: os.path.exists(kof) and not any(
-        ".~" in name for name in os.listdir(s.work)), 30)
-    placed = inserts_in(kof)
+    placed = reopen_objects.inserts_in(reopen_objects.export_objects(s, "posts"))
     check(len(placed) == len(probes), "posts.kof holds the inserts %s" % placed)
     for x, y, z in placed:
         found = [p for p in probes if abs(p[0] - x) < 0.01 and abs(abs(p[2]) - z) < 0.01]

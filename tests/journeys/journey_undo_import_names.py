@@ -30,16 +30,7 @@ def saved_objects(path):
 def main(s):
     journey.watch_windows(s)
     s.start()
-    journey.wait_tree(s, 0, "the project tree")
-    s.add_marker("Beacon")
-    items = journey.wait_tree(s, 0, "Beacon in the tree", lambda its: any(c == "Beacon" for c, _, _ in its))
-    items = reopen_objects.add_insert(s, items, "Object Inserts", "tree/Object Inserts", "Tower")
-
-    s.menu("File", "Objects", "Export Objects...")
-    s.file_dialog(os.path.join(s.work, "beacon"))
-    kof = os.path.join(s.work, "beacon.kof")
-    journey.wait_until("beacon.kof", lambda: os.path.exists(kof) and not any(
-        ".~" in name for name in os.listdir(s.work)), 30)
+    items, kof = reopen_objects.beacon_with_tower(s)
 
     # The insert goes, then its marker (which nothing uses any more).
     s.context_menu(*journey.tree_point(items, "Tower"), "tree/Insert", "Remove")
