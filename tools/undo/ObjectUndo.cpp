@@ -302,7 +302,15 @@ TKorMarkerAddUndoOp::~TKorMarkerAddUndoOp() {
 }
 
 void TKorMarkerAddUndoOp::Redo() {
-  FMarker->SetWorld(FWindow->GetWorld());
+  // Joined last the first time. A redo after an undo puts it back at that place: objects imported
+  // since then stay behind it, as they stood in the project edited.
+  TWorld* world = FWindow->GetWorld();
+  if (world && FIndex >= 0) {
+    RegisterAt(*world, FMarker, FIndex);
+  } else {
+    FMarker->SetWorld(world);
+    if (world) FIndex = IndexOfObject(*world, FMarker);
+  }
   FWindow->RebuildMarkerTreeNodes();
   FOwns = false;
   FWindow->SetObjectsSaved(false);
