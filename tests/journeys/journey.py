@@ -1107,6 +1107,18 @@ def view3d_rect(s, timeout=DEADLINE):
     return found[-1]
 
 
+def auto_terrain(s, timeout=DEADLINE):
+    """Tools > Auto Terrain with the dialog's own settings, Ok clicked where the dialog describes it:
+    hills, so that a height tells where something stands."""
+    since = s.mark()
+    s.menu("Tools", "Auto Terrain")
+    dialog, _ = s.wait_dialog("Auto Terrain")
+    s.click_control(dialog, "OkButton", since)
+    s.wait_closed(dialog, timeout=timeout)
+    s.wait_main_active(timeout=timeout)
+    s.wait_idle(timeout=timeout)
+
+
 def brush_typed_around_camera_drag(s, view):
     """Tools > Build, then its Brush field given a typed 3, a left-drag in the 3D view (view: its
     rectangle; the drag turns the camera), then 6 typed: the field should hold 36 unless the drag

@@ -115,7 +115,7 @@ def insert_on_ground(s, x, z):
 def main(s):
     s.start()
     s.new_project(WIDTH, DEPTH)
-    reopen_objects.auto_terrain(s)
+    journey.auto_terrain(s)
 
     for mesh_type, ext in ((0, ".x"), (2, ".3ds")):
         for tiles in (1, 2):

@@ -43,7 +43,7 @@ def ground(cells, scale, tile, x, z):
 def main(s):
     s.start()
     s.new_project(WIDTH, DEPTH)
-    reopen_objects.auto_terrain(s)
+    journey.auto_terrain(s)
 
     # Project, Height maps, Main Heightmap, Objects, Markers, Object Inserts.
     s.add_marker("beacon")

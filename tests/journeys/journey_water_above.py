@@ -23,13 +23,7 @@ def changed(a, b, rect):
 def main(s):
     s.start()
     s.new_project(SIDE)
-    since = s.mark()
-    s.menu("Tools", "Auto Terrain")
-    dialog, _ = s.wait_dialog("Auto Terrain")
-    s.click_control(dialog, "OkButton", since)
-    s.wait_closed(dialog, timeout=120)
-    s.wait_main_active(timeout=120)
-    s.wait_idle(timeout=120)
+    journey.auto_terrain(s, timeout=120)
 
     view = journey.view3d_rect(s)
     vx, vy, vw, vh = view

@@ -139,13 +139,3 @@ def inserts_in(path):
             for line in out if line.startswith("insert")]
 
 
-def auto_terrain(s):
-    """Tools > Auto Terrain with the dialog's own settings: hills, so that a height tells where
-    something stands."""
-    since = s.mark()
-    s.menu("Tools", "Auto Terrain")
-    dialog, _ = s.wait_dialog("Auto Terrain")
-    s.click_control(dialog, "OkButton", since)
-    s.wait_closed(dialog, timeout=60)
-    s.wait_main_active(timeout=60)
-    s.wait_idle()
