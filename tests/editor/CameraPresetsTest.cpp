@@ -354,6 +354,27 @@ TEST_F(CameraPresets, TheCameraFollowsEveryChangeOfScale) {
   ExpectAboveTheMap();
 }
 
+// A viewpoint stored before the tile size changed stands far off the smaller map: Go to Viewpoint
+// aims the camera at the map again, on the whole map as in windowed editing; each tile size shows
+// the map whole in the middle of the view, however small.
+TEST_F(CameraPresets, AViewpointStoredBeforeAChangeOfTileSizeSeesTheMap) {
+  struct TCase {
+    const char* Tile;
+    double Middle;  // the least share of terrain in the middle fifth of the view
+  };
+  for (const TCase& c : {TCase{"500", 0.5}}) {
+    SCOPED_TRACE(testing::Message() << "tile size " << c.Tile);
+    UseMap(Hills(300, 129, Form->GetHeightMap()->HeightScale));
+    Form->Action("ResetViewAction")->trigger();
+    Form->Action("SetView1Action")->trigger();
+    Dialogs.MessageAnswers = {TModalResult::No, TModalResult::No, TModalResult::No};  // textured mode offers
+    TextureSettingsTile(c.Tile);
+    Form->Action("View1Action")->trigger();
+    ExpectAboveTheMap();
+    EXPECT_GE(TerrainInMiddle(Frame(), true), c.Middle);
+  }
+}
+
 // Windowed editing draws the window magnified (a plateau 80 metres high stands 2.5 km high for a
 // 32-cell window of a 1024 map): "Keep above the ground" and "Keep a fixed height above the
 // ground" keep the camera above that ground through Up, Shift+Up and the wheel over the 3D view,
