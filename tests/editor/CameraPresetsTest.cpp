@@ -100,6 +100,15 @@ protected:
                            std::clamp(eye.z, box.Min.z, box.Max.z * 0.999f));
     EXPECT_GT(eye.y, Form->GetTerrain()->GetHeightAt(inside)) << "the camera stands under the ground";
   }
+  // A terrain narrower than Reset View stands high is framed from beyond its first corner: the
+  // camera stands above the ground nearest to it.
+  void ExpectAboveTheNearestGround() {
+    const TVector3d eye = Form->GetWorld()->GetCamera()->GetPosition();
+    const TBoundingBox box = Form->GetTerrain()->GetBounds();
+    const TVector3d nearest(std::clamp(eye.x, box.Min.x, box.Max.x * 0.999f), 0,
+                            std::clamp(eye.z, box.Min.z, box.Max.z * 0.999f));
+    EXPECT_GT(eye.y, Form->GetTerrain()->GetHeightAt(nearest)) << "the camera stands under the ground";
+  }
   // Tools > Settings... with the dialog handed to `act`, then Ok.
   void Settings(const std::function<void(THeightMapEditorSettingsForm&)>& act) {
     Dialogs.ModalAnswers.push_back([act](QObject& window) {
@@ -351,18 +360,21 @@ TEST_F(CameraPresets, TheCameraFollowsEveryChangeOfScale) {
   EXPECT_FLOAT_EQ(Form->GetProjectSettings().TileSize, 1);
   EXPECT_FLOAT_EQ(Form->GetCurrentHeightMapLayer()->TileSize, 1);
   EXPECT_FLOAT_EQ(Form->GetTerrain()->GetSizeX(), 1);
-  ExpectAboveTheMap();
+  ExpectAboveTheNearestGround();
 }
 
 // A viewpoint stored before the tile size changed stands far off the smaller map: Go to Viewpoint
-// aims the camera at the map again, on the whole map as in windowed editing; each tile size shows
-// the map whole in the middle of the view, however small.
+// aims the camera at the map again, on the whole map as in windowed editing; a map narrower than
+// Reset View stands high is framed whole in the middle of the view, however small.
 TEST_F(CameraPresets, AViewpointStoredBeforeAChangeOfTileSizeSeesTheMap) {
   struct TCase {
     const char* Tile;
-    double Middle;  // the least share of terrain in the middle fifth of the view
+    double Middle;     // the least share of terrain in the middle fifth of the view
+    double LowerHalf;  // and in its lower half
   };
-  for (const TCase& c : {TCase{"500", 0.5}}) {
+  for (const TCase& c : {TCase{"500", 0.5, 0.8}, TCase{"250", 0.5, 0.15},
+                         // Hills some 100 metres high on ground a few metres across: a needle.
+                         TCase{"10", 0.1, 0.005}, TCase{"0", 0.01, 0.0008}}) {
     SCOPED_TRACE(testing::Message() << "tile size " << c.Tile);
     UseMap(Hills(300, 129, Form->GetHeightMap()->HeightScale));
     Form->Action("ResetViewAction")->trigger();
@@ -370,8 +382,9 @@ TEST_F(CameraPresets, AViewpointStoredBeforeAChangeOfTileSizeSeesTheMap) {
     Dialogs.MessageAnswers = {TModalResult::No, TModalResult::No, TModalResult::No};  // textured mode offers
     TextureSettingsTile(c.Tile);
     Form->Action("View1Action")->trigger();
-    ExpectAboveTheMap();
+    ExpectAboveTheNearestGround();
     EXPECT_GE(TerrainInMiddle(Frame(), true), c.Middle);
+    EXPECT_GE(LowerHalf(), c.LowerHalf);
   }
 }
 
