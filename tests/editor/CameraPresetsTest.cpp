@@ -388,6 +388,46 @@ TEST_F(CameraPresets, AViewpointStoredBeforeAChangeOfTileSizeSeesTheMap) {
   }
 }
 
+// A recalled view is kept when the camera sees the ground from above, however close; it is aimed
+// again when the eye stands inside a hill as drawn: over the floor at its own place, but under a
+// ridge rising a step away.
+TEST_F(CameraPresets, ACameraInsideAHillAsDrawnIsAimedAgain) {
+  const float scale = Form->GetHeightMap()->HeightScale;
+  auto ridge = std::make_unique<TTerrainHeightMap>(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) ridge->SetValue(x, y, int16_t(x < 128 ? 3000 : 8000));
+  ridge->SetExtents(4000, 4000, scale);
+  UseMap(std::move(ridge));
+  TCamera& camera = *Form->GetWorld()->GetCamera();
+  const TKorTerrain& terrain = *Form->GetTerrain();
+  const float cell = terrain.GetSizeX() / 255, foot = 127 * cell - 1;
+  struct TCase {
+    const char* Name;
+    float Up, Pitch;  // above the floor at the ridge's foot; looking towards the ridge, down
+    bool Kept;
+  };
+  for (const TCase& c : {TCase{"two metres over the floor, the ridge a step away", 2, 0.1f, false},
+                         TCase{"high over the ridge looking down", 400, 0.9f, true},
+                         TCase{"three metres over the floor looking down at it", 3, 1.4f, true}}) {
+    SCOPED_TRACE(c.Name);
+    TVector3d eye(foot - (c.Kept && c.Up < 10 ? 4 * cell : 0), 0, 2000);
+    eye.y = terrain.GetHeightAt(eye) + c.Up;
+    camera.SetPosition(eye);
+    camera.SetRotation(TVector3d(1.5707963f, c.Pitch, 0));
+    Form->Action("SetView1Action")->trigger();
+    Form->Action("NorthAction")->trigger();
+    Form->Action("View1Action")->trigger();
+    const TVector3d at = camera.GetPosition();
+    if (c.Kept) {
+      EXPECT_NEAR(at.x, eye.x, 0.01f);
+      EXPECT_NEAR(at.y, eye.y, 0.01f);
+    } else {
+      EXPECT_GT((at - eye).Length(), 100.0f);
+      EXPECT_GE(LowerHalf(), 0.5);
+    }
+  }
+}
+
 // Windowed editing draws the window magnified (a plateau 80 metres high stands 2.5 km high for a
 // 32-cell window of a 1024 map): "Keep above the ground" and "Keep a fixed height above the
 // ground" keep the camera above that ground through Up, Shift+Up and the wheel over the 3D view,
