@@ -21,12 +21,31 @@ float DrawnGroundUnder(const TTerrainBase& terrain, const TVector3d& point) {
 bool CameraSeesTerrain(TCamera& camera, const TTerrainBase& terrain) {
   const TBoundingBox box = terrain.GetBounds();
   const TVector3d eye = camera.GetPosition();
-  // A view set from the terrain's edge (Reset View stands there) counts as over it.
-  const float slackX = 0.001f * box.SizeX(), slackZ = 0.001f * box.SizeZ();
+  // A view set from the terrain's edge (Reset View stands there), or from a little beyond it
+  // looking back across it, counts as over it; one far off sees at most a speck of it.
+  const float slackX = 0.25f * box.SizeX(), slackZ = 0.25f * box.SizeZ();
   if (eye.x < box.Min.x - slackX || eye.x > box.Max.x + slackX || eye.z < box.Min.z - slackZ ||
       eye.z > box.Max.z + slackZ)
     return false;
   if (eye.y <= DrawnGroundUnder(terrain, eye)) return false;
+  // The ground is drawn as triangles over a few of its points: an eye just over the ground at its
+  // own place but under a hill rising a step away stands inside that hill as drawn.
+  const float reach = 0.001f * std::max(box.SizeX(), box.SizeZ());
+  for (int k = 0; k < 8; ++k) {
+    const float a = k * 0.78539816f;
+    if (eye.y <= DrawnGroundUnder(terrain, eye + TVector3d(std::cos(a), 0, std::sin(a)) * reach)) return false;
+  }
+  // Where the middle of the view meets the ground, out to the far plane, in steps growing with the
+  // distance: a camera close over the ground looking down at it sees less than a grid cell of it.
+  // Met within a hair of the eye (the near plane is the renderer's and follows the last frame, not
+  // this view), the ground fills the view cut open.
+  const TVector3d forward = camera.GetViewDirection() * -1.0f;
+  const float hair = std::max(0.0001f * std::max(box.SizeX(), box.SizeZ()), 0.0001f);
+  for (float d = hair * 0.25f; d < camera.GetFarPlane(); d *= 1.15f) {
+    const TVector3d p = eye + forward * d;
+    if (p.x < box.Min.x || p.x > box.Max.x || p.z < box.Min.z || p.z > box.Max.z) continue;
+    if (p.y <= terrain.GetHeightAt(p)) return d >= hair;
+  }
   // Some point of a grid over the surface lies inside the view. (A whole box is too coarse a test
   // for a terrain much larger than the view: it passes every plane of the view with one corner or
   // another while the camera looks at the sky.)

@@ -11,8 +11,8 @@ class TTerrainBase;
 // a hair inside the terrain at its edges), or the water's surface over it when the water is shown.
 float DrawnGroundUnder(const TTerrainBase& terrain, const TVector3d& point);
 
-// Whether the camera stands over the terrain (its edges included), above its ground and water, and
-// sees some point of its surface.
+// Whether the camera stands over the terrain (or a little beyond its edges), above its ground and
+// water there and a step around, and sees some point of its surface beyond a hair's breadth.
 bool CameraSeesTerrain(TCamera& camera, const TTerrainBase& terrain);
 
 // Moves the far plane out to the terrain's farthest corner when it falls short of it, so that a

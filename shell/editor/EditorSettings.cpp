@@ -284,6 +284,14 @@ void THeightMapEditorForm::AimCameraAtMap() {
   if (!FTerrain || !camera) return;
   if (!CameraSeesTerrain(*camera, *FTerrain)) {
     ResetViewActionExecute();
+    // Reset View stands a fixed height up: a terrain narrower than that height is a speck from
+    // there, and one whose hills rise over it is not seen at all; the whole terrain is framed.
+    const TBoundingBox box = FTerrain->GetBounds();
+    if (std::max(box.SizeX(), box.SizeZ()) < kPresetHeight || !CameraSeesTerrain(*camera, *FTerrain)) {
+      FrameTerrain(*camera, *FTerrain);
+      SetCameraView(camera->GetPosition(), camera->GetViewDirection());
+      KeepTerrainInView();
+    }
   } else {
     // Kept: its mark in the 2D view is placed again in the cells of the map now shown.
     KeepTerrainInView();

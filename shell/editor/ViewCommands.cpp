@@ -309,9 +309,10 @@ void THeightMapEditorForm::ViewActionExecute(int index) {
   if (index < 0 || index >= FRecord->Viewports.Count()) return;
   const TViewport* v = FRecord->Viewports[index];
   SetCameraView(TerrainToSceneCoords(v->Position), v->Direction);
-  // In windowed editing a viewpoint outside the window, or one that sees none of it, gives the
-  // window's own view, as entering it does.
-  if (FWindowed) AimCameraAtMap();
+  // A viewpoint stored before the ground changed its size or scale, or one outside the window in
+  // windowed editing, can miss the map: it is aimed again as on entering the window; one that
+  // still sees the map is kept.
+  AimCameraAtMap();
 }
 
 void THeightMapEditorForm::SetCameraView(const TVector3d& position, const TVector3d& d) {

@@ -100,6 +100,15 @@ protected:
                            std::clamp(eye.z, box.Min.z, box.Max.z * 0.999f));
     EXPECT_GT(eye.y, Form->GetTerrain()->GetHeightAt(inside)) << "the camera stands under the ground";
   }
+  // A terrain narrower than Reset View stands high is framed from beyond its first corner: the
+  // camera stands above the ground nearest to it.
+  void ExpectAboveTheNearestGround() {
+    const TVector3d eye = Form->GetWorld()->GetCamera()->GetPosition();
+    const TBoundingBox box = Form->GetTerrain()->GetBounds();
+    const TVector3d nearest(std::clamp(eye.x, box.Min.x, box.Max.x * 0.999f), 0,
+                            std::clamp(eye.z, box.Min.z, box.Max.z * 0.999f));
+    EXPECT_GT(eye.y, Form->GetTerrain()->GetHeightAt(nearest)) << "the camera stands under the ground";
+  }
   // Tools > Settings... with the dialog handed to `act`, then Ok.
   void Settings(const std::function<void(THeightMapEditorSettingsForm&)>& act) {
     Dialogs.ModalAnswers.push_back([act](QObject& window) {
@@ -351,7 +360,72 @@ TEST_F(CameraPresets, TheCameraFollowsEveryChangeOfScale) {
   EXPECT_FLOAT_EQ(Form->GetProjectSettings().TileSize, 1);
   EXPECT_FLOAT_EQ(Form->GetCurrentHeightMapLayer()->TileSize, 1);
   EXPECT_FLOAT_EQ(Form->GetTerrain()->GetSizeX(), 1);
-  ExpectAboveTheMap();
+  ExpectAboveTheNearestGround();
+}
+
+// A viewpoint stored before the tile size changed stands far off the smaller map: Go to Viewpoint
+// aims the camera at the map again, on the whole map as in windowed editing; a map narrower than
+// Reset View stands high is framed whole in the middle of the view, however small.
+TEST_F(CameraPresets, AViewpointStoredBeforeAChangeOfTileSizeSeesTheMap) {
+  struct TCase {
+    const char* Tile;
+    double Middle;     // the least share of terrain in the middle fifth of the view
+    double LowerHalf;  // and in its lower half
+  };
+  for (const TCase& c : {TCase{"500", 0.5, 0.8}, TCase{"250", 0.5, 0.15},
+                         // Hills some 100 metres high on ground a few metres across: a needle.
+                         TCase{"10", 0.1, 0.005}, TCase{"0", 0.01, 0.0008}}) {
+    SCOPED_TRACE(testing::Message() << "tile size " << c.Tile);
+    UseMap(Hills(300, 129, Form->GetHeightMap()->HeightScale));
+    Form->Action("ResetViewAction")->trigger();
+    Form->Action("SetView1Action")->trigger();
+    Dialogs.MessageAnswers = {TModalResult::No, TModalResult::No, TModalResult::No};  // textured mode offers
+    TextureSettingsTile(c.Tile);
+    Form->Action("View1Action")->trigger();
+    ExpectAboveTheNearestGround();
+    EXPECT_GE(TerrainInMiddle(Frame(), true), c.Middle);
+    EXPECT_GE(LowerHalf(), c.LowerHalf);
+  }
+}
+
+// A recalled view is kept when the camera sees the ground from above, however close; it is aimed
+// again when the eye stands inside a hill as drawn: over the floor at its own place, but under a
+// ridge rising a step away.
+TEST_F(CameraPresets, ACameraInsideAHillAsDrawnIsAimedAgain) {
+  const float scale = Form->GetHeightMap()->HeightScale;
+  auto ridge = std::make_unique<TTerrainHeightMap>(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) ridge->SetValue(x, y, int16_t(x < 128 ? 3000 : 8000));
+  ridge->SetExtents(4000, 4000, scale);
+  UseMap(std::move(ridge));
+  TCamera& camera = *Form->GetWorld()->GetCamera();
+  const TKorTerrain& terrain = *Form->GetTerrain();
+  const float cell = terrain.GetSizeX() / 255, foot = 127 * cell - 1;
+  struct TCase {
+    const char* Name;
+    float Up, Pitch;  // above the floor at the ridge's foot; looking towards the ridge, down
+    bool Kept;
+  };
+  for (const TCase& c : {TCase{"two metres over the floor, the ridge a step away", 2, 0.1f, false},
+                         TCase{"high over the ridge looking down", 400, 0.9f, true},
+                         TCase{"three metres over the floor looking down at it", 3, 1.4f, true}}) {
+    SCOPED_TRACE(c.Name);
+    TVector3d eye(foot - (c.Kept && c.Up < 10 ? 4 * cell : 0), 0, 2000);
+    eye.y = terrain.GetHeightAt(eye) + c.Up;
+    camera.SetPosition(eye);
+    camera.SetRotation(TVector3d(1.5707963f, c.Pitch, 0));
+    Form->Action("SetView1Action")->trigger();
+    Form->Action("NorthAction")->trigger();
+    Form->Action("View1Action")->trigger();
+    const TVector3d at = camera.GetPosition();
+    if (c.Kept) {
+      EXPECT_NEAR(at.x, eye.x, 0.01f);
+      EXPECT_NEAR(at.y, eye.y, 0.01f);
+    } else {
+      EXPECT_GT((at - eye).Length(), 100.0f);
+      EXPECT_GE(LowerHalf(), 0.5);
+    }
+  }
 }
 
 // Windowed editing draws the window magnified (a plateau 80 metres high stands 2.5 km high for a
