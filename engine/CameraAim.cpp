@@ -18,12 +18,11 @@ float DrawnGroundUnder(const TTerrainBase& terrain, const TVector3d& point) {
   return terrain.IsWaterVisible() ? std::max(ground, terrain.GetDrawnWaterHeight()) : ground;
 }
 
-bool CameraSeesTerrain(TCamera& camera, const TTerrainBase& terrain) {
+bool CameraSeesTerrain(TCamera& camera, const TTerrainBase& terrain, float beyond) {
   const TBoundingBox box = terrain.GetBounds();
   const TVector3d eye = camera.GetPosition();
-  // A view set from the terrain's edge (Reset View stands there), or from a little beyond it
-  // looking back across it, counts as over it; one far off sees at most a speck of it.
-  const float slackX = 0.25f * box.SizeX(), slackZ = 0.25f * box.SizeZ();
+  // A view set from the terrain's edge (Reset View stands there) counts as over it.
+  const float slackX = beyond * box.SizeX(), slackZ = beyond * box.SizeZ();
   if (eye.x < box.Min.x - slackX || eye.x > box.Max.x + slackX || eye.z < box.Min.z - slackZ ||
       eye.z > box.Max.z + slackZ)
     return false;

@@ -11,9 +11,10 @@ class TTerrainBase;
 // a hair inside the terrain at its edges), or the water's surface over it when the water is shown.
 float DrawnGroundUnder(const TTerrainBase& terrain, const TVector3d& point);
 
-// Whether the camera stands over the terrain (or a little beyond its edges), above its ground and
-// water there and a step around, and sees some point of its surface beyond a hair's breadth.
-bool CameraSeesTerrain(TCamera& camera, const TTerrainBase& terrain);
+// Whether the camera stands over the terrain (or no farther beyond its edges than the share
+// `beyond` of its size), above its ground and water there and a step around, and sees some point
+// of its surface beyond a hair's breadth.
+bool CameraSeesTerrain(TCamera& camera, const TTerrainBase& terrain, float beyond = 0.001f);
 
 // Moves the far plane out to the terrain's farthest corner when it falls short of it, so that a
 // long terrain is drawn to its end.

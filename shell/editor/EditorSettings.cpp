@@ -276,13 +276,13 @@ void THeightMapEditorForm::KeepTerrainInView() {
   if (TCamera* camera = FWorld->GetCamera(); camera && FTerrain) ::KeepTerrainInView(*camera, *FTerrain);
 }
 
-void THeightMapEditorForm::AimCameraAtMap() {
+void THeightMapEditorForm::AimCameraAtMap(float beyond) {
   // The camera stays where the previous map left it, which on a map of another shape or scale can
   // be far off its ground, under it or facing away from it: a camera above the map and seeing
   // some of it is kept.
   TCamera* camera = FWorld->GetCamera();
   if (!FTerrain || !camera) return;
-  if (!CameraSeesTerrain(*camera, *FTerrain)) {
+  if (!CameraSeesTerrain(*camera, *FTerrain, beyond)) {
     ResetViewActionExecute();
     // Reset View stands a fixed height up: a terrain narrower than that height is a speck from
     // there, and one whose hills rise over it is not seen at all; the whole terrain is framed.

@@ -217,7 +217,7 @@ public:
   // After the map shown in 3D changed its shape or scale (a load, New, Resize, an import, a layer
   // switch, entering or leaving windowed editing): Reset View when the camera stands outside the
   // map's ground, under it, or its view holds no part of the map; the 2D mark follows either way.
-  void AimCameraAtMap();
+  void AimCameraAtMap(float beyond = 0.001f);
   // The height in the scene of the terrain under a point, or of the water over it when shown; taken
   // a hair inside the map at its edges.
   float GroundUnder(const TVector3d& point) const;

@@ -311,8 +311,9 @@ void THeightMapEditorForm::ViewActionExecute(int index) {
   SetCameraView(TerrainToSceneCoords(v->Position), v->Direction);
   // A viewpoint stored before the ground changed its size or scale, or one outside the window in
   // windowed editing, can miss the map: it is aimed again as on entering the window; one that
-  // still sees the map is kept.
-  AimCameraAtMap();
+  // still sees the map is kept, on the whole map also from a little beyond its edge, where a
+  // person may stand to look back across it.
+  AimCameraAtMap(FWindowed ? 0.001f : 0.25f);
 }
 
 void THeightMapEditorForm::SetCameraView(const TVector3d& position, const TVector3d& d) {
