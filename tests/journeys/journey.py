@@ -704,10 +704,11 @@ class Session:
     def save_screenshot(self, path):
         self.screenshot().save_png(path)
 
-    def wait_repaint(self, rect, before, timeout=3.0, threshold=0.002, quiet=0.45):
-        """Waits until a rectangle differs from the screenshot before (or timeout passes: some
-        actions leave a picture as it was), then until it stays still (wait_still). Returns the
-        settled screenshot."""
+    def wait_repaint(self, rect, before, timeout=DEADLINE, threshold=0.002, quiet=0.45):
+        """Waits until a rectangle differs from the screenshot before (or timeout passes), then
+        until it stays still (wait_still). Returns the settled screenshot. The deadline is a loaded
+        machine's: an action that may leave the picture as it was passes a short timeout of its own,
+        knowing that a later change would then be missed."""
         end = time.monotonic() + timeout
         img = self.screenshot(rect)
         while difference(before, img, rect) <= threshold and time.monotonic() < end:
@@ -1499,13 +1500,21 @@ def paint_on_the_ground(s):
     its near half filling the lower view, ready for paint strokes with the tool button."""
     s.key("ctrl+shift+w")
     s.key("F3")
+    since = s.mark()
     s.menu("Tools", "Paint")
-    try:
-        dialog, _ = s.wait_dialog(timeout=3)
+
+    # Paint asks before its bar shows, so one of the two comes: the question, or the bar when the
+    # view was Textured already.
+    def asked_or_shown():
+        active = s.xdotool("getactivewindow", check_rc=False).strip()
+        if active and active != s.main_window:
+            return "asked"
+        return "shown" if s.control_point(s.main_window, "UseSolidColour", since) else None
+    if wait_until("Paint's question or its bar", asked_or_shown) == "asked":
+        dialog, _ = s.wait_dialog()
         s.key("y")
         s.wait_closed(dialog)
-    except JourneyFailure:
-        pass
+        s.wait_control(s.main_window, "UseSolidColour", since)
 
 
 def small_picture(s):

@@ -19,13 +19,14 @@ def main(s):
     shown = {"start": terrain_share(s, view)}
     presets = [("Reset View", None), ("North", "F3"), ("East", "F4"), ("South", "F5"), ("West", "F6"),
                ("Above", "F2"), ("Reset View", None)]
-    for name, key in presets:
+    for i, (name, key) in enumerate(presets):
         before = s.screenshot(view)
         if key:
             s.key(key)
         else:
             s.menu("View 3d", name)
-        s.wait_repaint(view, before)
+        # The first Reset View may leave the start-up view as it was; every later preset moves it.
+        s.wait_repaint(view, before, timeout=3.0 if i == 0 else journey.DEADLINE)
         shown[name if name not in shown else name + " again"] = terrain_share(s, view)
     print("terrain in the middle of the 3D view: " +
           ", ".join("%s %.0f%%" % (k, 100 * v) for k, v in shown.items()))

@@ -28,7 +28,7 @@ def stroke(s, view, start, end):
     before = s.wait_still(view)
     # Tool strokes in the 3D view take the button the camera does not (the right one by default).
     s.drag([start, end], button=3)
-    s.wait_repaint(view, before, timeout=10)
+    s.wait_repaint(view, before)
     s.wait_idle()
 
 
@@ -36,7 +36,7 @@ def create_texture(s, view):
     """F12, and the program idle once every window it opened has closed."""
     before = s.wait_still(view)
     s.key("F12")
-    s.wait_repaint(view, before, timeout=30)
+    s.wait_repaint(view, before)
 
     def others():
         return [n for n in s.window_names() if n != "Openbox" and not n.endswith(journey.MAIN_TITLE)]
@@ -96,11 +96,11 @@ def paint_shown(s, view, ground, when):
     painted = s.wait_still(view)
     clear_paint(s, "Mask")
     s.move(*layer_point(s, "Mask"))
-    cleared = s.wait_repaint(view, painted, timeout=5)
+    cleared = s.wait_repaint(view, painted)
     s.menu("Edit", "Undo")
     s.wait_idle()
     s.move(*layer_point(s, "Mask"))
-    again = s.wait_repaint(view, cleared, timeout=5)
+    again = s.wait_repaint(view, cleared)
     shown = journey.difference(painted, cleared, ground)
     back = journey.difference(painted, again, ground)
     print("%s the paint changes %.1f%% of the ground in the 3D view; after Undo %.1f%% differs" %

@@ -69,7 +69,7 @@ def main(s):
     gx, gy, gw, gh = wait_until("the Generate button", lambda: control(s, dialog, "GenerateButton"), 10)
     before = s.screenshot(viewer)
     s.click(gx + gw // 2, gy + gh // 2)
-    s.wait_repaint(viewer, before, timeout=10)
+    s.wait_repaint(viewer, before)
     left, top, right, bottom = check_fitted(s, "Texture Creator after Generate at 512 x 128", viewer)
     check(right - left > 3 * (bottom - top), "after Generate at 512 x 128 the picture shows %dx%d" %
           (right - left, bottom - top))
@@ -83,7 +83,7 @@ def main(s):
     check_fitted(s, "Auto Terrain as it opens", viewer)
     before = s.screenshot(viewer)
     s.key("F5")
-    s.wait_repaint(viewer, before, timeout=5)
+    s.wait_repaint(viewer, before)
     check_fitted(s, "Auto Terrain after F5", viewer)
     s.key("Escape")
     s.wait_closed(dialog)

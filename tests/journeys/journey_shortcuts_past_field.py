@@ -58,14 +58,14 @@ def main(s):
     check(black(fitted) > 0.9, "the fitted 2D view has no black margin (%.2f black)" % black(fitted))
     s.click(*field)
     s.key("Prior", "Prior")
-    zoomed = s.wait_repaint(view2d, fitted, timeout=10.0)
+    zoomed = s.wait_repaint(view2d, fitted)
     check(black(zoomed) < 0.1, "Page Up did not zoom the 2D view in (%.2f of its margin black)" % black(zoomed))
     s.drag([(cx - 20, cy), (cx + 20, cy)])
     s.wait_idle()
     s.move(*aside)
     stroked = s.wait_still(view2d)
     s.key("Home")
-    again = s.wait_repaint(view2d, stroked, timeout=10.0)
+    again = s.wait_repaint(view2d, stroked)
     print("black share of the 2D view's margin: fitted %.2f, zoomed %.2f, after Home %.2f" %
           (black(fitted), black(zoomed), black(again)))
     check(black(again) > 0.9, "Home after a stroke did not fit the 2D view again (%.2f of its margin black)" %
