@@ -288,6 +288,7 @@ protected:
   bool IsShortcutPastIdleField(QObject* watched, const class QKeyEvent* key) const;
   // Follows which field a person types into (see FTypedField).
   void TrackTypedField(QObject* watched, QEvent* event);
+  void ReturnKeyboardAfterWindowCloses(QObject* watched, QEvent* event);
   // A dialog base would close on Escape; the main window does not.
   void reject() override {}
 

@@ -541,6 +541,7 @@ bool THeightMapEditorForm::IsShortcutPastIdleField(QObject* watched, const QKeyE
 
 bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
   TrackTypedField(watched, event);
+  ReturnKeyboardAfterWindowCloses(watched, event);
   // A field left holding the keyboard after a stroke or a camera drag would claim Ctrl+Z and Home:
   // the window's shortcut acts instead, unless the person is typing into that field.
   if (event->type() == QEvent::ShortcutOverride && IsShortcutPastIdleField(watched, static_cast<QKeyEvent*>(event))) {
@@ -616,4 +617,25 @@ bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return TTextureBasicForm::eventFilter(watched, event);
+}
+
+void THeightMapEditorForm::ReturnKeyboardAfterWindowCloses(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Hide) return;
+  auto* window = qobject_cast<QWidget*>(watched);
+  if (!window || window == this || !window->isWindow() || window->windowType() == Qt::Popup ||
+      window->windowType() == Qt::ToolTip)
+    return;
+  // Two windows closing one right after the other (a question, then the window that asked it) may
+  // leave no window with the keyboard: the window manager hands it back to the one that closed
+  // first, which is gone. Only a window that had the keyboard passes it on, so a window closing
+  // behind another one the person works in takes nothing from it.
+  QWidget* active = QApplication::activeWindow();
+  if (active && active != window && active->isVisible()) return;
+  QTimer::singleShot(0, this, [this] {
+    QWidget* now = QApplication::activeWindow();
+    if (now && now->isVisible()) return;
+    QWidget* next = QApplication::activeModalWidget();
+    if (!next || !next->isVisible()) next = this;
+    if (next->isVisible()) next->activateWindow();
+  });
 }
