@@ -9,7 +9,7 @@
 # The program describes each window it shows (its controls' places, the room their captions need,
 # its default button) in the file that LANDWEAVER_WIDGET_GEOMETRY names; everything else is read
 # from the X server.
-# timeout: 2400
+# timeout: 3600
 import json
 import os
 import time

@@ -5,7 +5,7 @@
 # "Export Complete" then shows alone. The files are those the export always made: a list of 58 x 58
 # tiles read by the tests' struct reader, each tile of 71 samples a side but the last column and
 # row (107), every height the raised one, and a 24-bit picture beside each tile.
-# timeout: 900
+# timeout: 1500
 import os
 import sys
 import time

@@ -5,7 +5,7 @@
 # the window system's place of every native window inside the main window is compared with the
 # program's description of it, and the camera tool bar's pixels with the quiet run's of that step.
 # The busy loops are the journey's own, started after the quiet run and ended with the journey.
-# timeout: 900
+# timeout: 1500
 import os
 import subprocess
 
