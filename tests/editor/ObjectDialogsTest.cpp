@@ -25,7 +25,9 @@
 #include "TestScenes.h"
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
+#include "engine/Camera.h"
 #include "engine/KorTerrain.h"
+#include "engine/views/WorldCanvasComponent.h"
 #include "foundation/Streams.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "objects/ui/DialogParts.h"
@@ -41,6 +43,7 @@
 #include "platform/Settings.h"
 #include "ui/ProgressForm.h"
 #include "project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
 #include "tools/objects/MultiMeshTool.h"
 
 namespace {
@@ -1224,4 +1227,103 @@ TEST_F(Scatter, AWrappedAspectBandAcceptsThroughNorthAndALevelPointAlways) {
   EXPECT_TRUE(tool.PassesConstraints(0.5f, 0.5f, 0, tilted(10))) << "equal bounds accept every direction";
   // A map whose stored cells are all 0 measures altitudes against 1.
   EXPECT_FLOAT_EQ(tool.ComputeAltitudeFactor(), 1);
+}
+
+// --- Every way of placing on a ramp ---
+
+// A ramp, rising 400 steps a cell across and 100 down, 65 x 65 cells: every placement's base
+// stands on the main heightmap's ground as drawn at its own point, whichever layer is edited.
+TEST_F(Scatter, EveryPlacementStandsOnTheMainGroundAsDrawnWhicheverLayerIsCurrent) {
+  Show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() && Form->FramesPainted() > 0; }, 5000));
+  constexpr int kSide = 65;
+  {
+    auto map = std::make_unique<TTerrainHeightMap>(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) map->SetValue(x, y, int16_t(x * 400 + y * 100));
+    map->RecalcMinMax();
+    std::unique_ptr<TSelectionMask> old;
+    Form->ReplaceHeightMap(std::move(map), nullptr, old);
+  }
+  // Room in the history to take every row's placements back.
+  Form->GetUndoList().SetLimit(1000);
+  auto* marker = new TKorMarker(&World());
+  marker->SetName(TSimpleString("Cube"));
+  marker->SetShape(MarkerCube, 20);
+  Form->RebuildMarkerTreeNodes();
+  // A flat mask layer, made current for the rows that ask for it.
+  Form->AddEmptyMaskLayer();
+  auto& layers = Form->GetProjectSettings().Layers;
+  ASSERT_EQ(layers.Count(), 2);
+  Form->SwitchToHeightMapLayer(layers.GetLayer(0));
+  // The ramp's own formula, in the cells and height scale the project gave the map: the drawn ground
+  // is bilinear between samples, so exact on a plane.
+  const float cell = Form->GetHeightMap()->CellSize(), scale = Form->GetHeightMap()->HeightScale;
+  ASSERT_GT(cell, 0);
+  const float last = (kSide - 1) * cell;
+  auto ramp = [&](float x, float z) { return (400.0f * x / cell + 100.0f * z / cell) * scale; };
+
+  // The camera looks straight down at the middle of the ramp.
+  TCamera& camera = *World().GetCamera();
+  const TVector3d middle(last / 2, ramp(last / 2, last / 2), last / 2);
+  camera.SetRotation(TVector3d(0, 1.5707963f, 0));
+  camera.SetPosition(middle);
+  camera.SetPosition(middle + camera.GetViewDirection() * 600.0f);
+  Form->Repaint3DView();
+  Form->Canvas3d()->grabFramebuffer();
+
+  struct TRow {
+    const char* way;
+    bool maskCurrent;
+  };
+  for (const TRow& row : {TRow{"drop", false}, TRow{"drop", true}, TRow{"add insert", false},
+                          TRow{"add insert", true}, TRow{"scatter", false}, TRow{"scatter", true}}) {
+    SCOPED_TRACE(std::string(row.way) + (row.maskCurrent ? " with the mask current" : " with the main layer current"));
+    Form->SwitchToHeightMapLayer(layers.GetLayer(row.maskCurrent ? 1 : 0));
+    const int steps = Steps();
+    const std::string way = row.way;
+    if (way == "drop") {
+      const QPoint centre = Form->Canvas3d()->rect().center();
+      for (const QPoint at : {centre, centre + QPoint(37, -23), centre + QPoint(-41, 29), centre + QPoint(13, 51)}) {
+        Answer([&](QObject& w) {
+          Click(Named<QPushButton>(w, "OkButton"));
+          return Result(w);
+        });
+        EXPECT_TRUE(DropMarkerFromTree(marker, at));
+      }
+    } else if (way == "add insert") {
+      for (const auto& [x, z] : std::vector<std::pair<const char*, const char*>>{{"1333.3", "2517.7"}, {"3010", "90.5"}}) {
+        Answer([&](QObject& w) {
+          Open(w);
+          Choose(Named<QComboBox>(w, "MeshCombo"), 0);
+          Fill(w, {{"XEdit", x}, {"ZEdit", z}});
+          const float expected = ramp(std::stof(x), std::stof(z));
+          EXPECT_NEAR(Named<QLabel>(w, "HeightLabel")->text().toFloat(), expected, 0.01f) << "Height At";
+          Click(Named<QToolButton>(w, "XPThemeSpeedButton1"));
+          EXPECT_NEAR(Named<TFloatEdit>(w, "YEdit")->GetValue(), expected, 0.01f) << "^";
+          Click(Named<QPushButton>(w, "OkButton"));
+          return Result(w);
+        });
+        Form->AddInsert(nullptr);
+      }
+    } else {
+      Run({{"Seed", "7"}, {"SpacingX", "40"}, {"SpacingZ", "40"}, {"SpacingVarianceX", "20"}, {"SpacingVarianceZ", "20"}},
+          {});
+    }
+    EXPECT_TRUE(Dialogs.ModalAnswers.empty());
+    Dialogs.ModalAnswers.clear();
+    EXPECT_GT(Steps(), steps) << "something was placed";
+    ASSERT_GT(Terrain().GetInsertCount(), 0);
+    for (int32_t i = 0; i < Terrain().GetInsertCount(); ++i) {
+      TInsert* insert = Terrain().GetInsert(i);
+      const TBoundingBox box = insert->GetWorldBoundingBox();
+      const TVector3d base((box.Min.x + box.Max.x) / 2, box.Min.y, (box.Min.z + box.Max.z) / 2);
+      EXPECT_TRUE(base.x >= -0.01f && base.x <= last + 0.01f && base.z >= -0.01f && base.z <= last + 0.01f)
+          << insert->GetName().str() << " stands off the ground at " << base.x << " " << base.z;
+      const float ground = ramp(std::clamp(base.x, 0.0f, last), std::clamp(base.z, 0.0f, last));
+      EXPECT_NEAR(base.y, ground, 0.02f) << insert->GetName().str() << " at " << base.x << " " << base.z;
+    }
+    while (Steps() > steps) Form->UndoActionExecute();
+    ASSERT_EQ(Terrain().GetInsertCount(), 0);
+  }
 }
