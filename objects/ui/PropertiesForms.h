@@ -30,9 +30,10 @@ public:
   // The owner's routine, called with the dialog on every "Apply".
   std::function<void(TKorPropertiesForm&)> ApplyHandler;
   void ApplyButtonClick();
-  // False, after a message naming it, while the name typed is one that another object of the
-  // edited one's kind carries: a saved project names the objects its inserts place, and inserts
-  // are found by name, so two alike would swap places after a reopen. "Ok" and "Apply" ask it.
+  // False, after a message saying why, while the name typed is empty or one that another object
+  // of the edited one's kind carries: a saved project names the objects its inserts place, and
+  // inserts are found by name, so two alike would swap places after a reopen. "Ok" and "Apply"
+  // ask it.
   bool NameIsFree();
   // Stores the open tab of remembered pages, then closes.
   void done(int result) override;

@@ -1229,6 +1229,58 @@ TEST_F(Scatter, AWrappedAspectBandAcceptsThroughNorthAndALevelPointAlways) {
   EXPECT_FLOAT_EQ(tool.ComputeAltitudeFactor(), 1);
 }
 
+// Every kind's Properties refuses an empty name and the name of another object of its kind, with a
+// message, on Ok and on Apply alike; the window stays open and nothing changes.
+TEST_F(ObjectDialogs, EveryPropertiesWindowRefusesAnEmptyNameAndAnotherObjectsName) {
+  TKorMesh* box = AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  AddBox("Crate", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  auto* marker = new TKorMarker(&World());
+  marker->SetName(TSimpleString("Beacon"));
+  auto* insert = AddInsert(new TKorMeshInsert(&World(), box), "Tower", Placed(5, 0, 5));
+  auto* group = AddInsert(new TKorInsert(&World()), "Camp", Placed(0, 0, 0));
+  struct TCase {
+    const char* kind;
+    std::function<void()> edit;
+    const char* taken;  // another object's name of the same kind
+    const char* another;
+  };
+  const std::vector<TCase> cases = {
+      {"marker", [&] { Form->EditMarkerProperties(marker); }, "Crate", "Another object"},
+      {"mesh", [&] { Form->EditMeshProperties(box); }, "Beacon", "Another object"},
+      {"insert", [&] { Form->EditInsertProperties(insert); }, "Camp", "Another insert"},
+      {"group", [&] { Form->EditInsertProperties(group); }, "Tower", "Another insert"},
+  };
+  const std::vector<uint8_t> before = Bytes();
+  const int steps = Steps();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Answer([&](QObject& w) {
+      Open(w);
+      for (const char* typed : {"", c.taken}) {
+        for (const char* button : {"OkButton", "ApplyButton"}) {
+          const size_t said = Dialogs.Messages.size();
+          Fill(w, {{"NameEdit", typed}});
+          Click(Named<QPushButton>(w, button));
+          EXPECT_EQ(Dialogs.Messages.size(), said + 1) << "'" << typed << "' " << button;
+          EXPECT_EQ(LastMessage(), *typed ? std::string(c.another) + " is already named \"" + typed +
+                                                "\". Choose a name of its own."
+                                          : std::string("The name cannot be empty. Type a name for it."));
+          EXPECT_TRUE(static_cast<QWidget&>(w).isVisible()) << "'" << typed << "' " << button;
+        }
+      }
+      Click(Named<QPushButton>(w, "CancelButton"));
+      return Result(w);
+    });
+    c.edit();
+    EXPECT_TRUE(Dialogs.ModalAnswers.empty());
+    Dialogs.ModalAnswers.clear();
+  }
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_EQ(Bytes(), before);
+  EXPECT_EQ(marker->GetName(), TSimpleString("Beacon"));
+  EXPECT_EQ(insert->GetName(), TSimpleString("Tower"));
+}
+
 // --- Every way of placing on a ramp ---
 
 // A ramp, rising 400 steps a cell across and 100 down, 65 x 65 cells: every placement's base
