@@ -1178,6 +1178,49 @@ TEST_F(ObjectDialogs, TheInsertDialogReadsTheTerrainHeightUnderItsPosition) {
   Form->AddInsert(nullptr);
 }
 
+// Add Insert opens under the camera; a camera beyond the ground's edge or past its last sample
+// opens it held on the drawn ground, where "Height At" reads the main ground, whichever layer is
+// edited.
+TEST_F(ObjectDialogs, AddInsertOpensOnTheDrawnGroundWhereverTheCameraStands) {
+  PaintHeights();
+  AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  const TTerrainHeightMap& map = *Form->GetHeightMap();
+  const float cell = map.CellSize();
+  const float lastX = cell * float(map.GetWidth() - 1), lastZ = cell * float(map.GetHeight() - 1);
+  ASSERT_GT(lastX, 0);
+  Form->AddEmptyMaskLayer();
+  auto& layers = Form->GetProjectSettings().Layers;
+  ASSERT_EQ(layers.Count(), 2);
+  struct TCase {
+    TVector3d camera, opens;
+  };
+  const std::vector<TCase> cases = {
+      {{lastX / 3, 300, lastZ / 2}, {lastX / 3, 300, lastZ / 2}},  // over the ground: where it stands
+      {{lastX + cell / 2, 300, lastZ + cell / 2}, {lastX, 300, lastZ}},  // past the last sample
+      {{-500, 300, lastZ + 2000}, {0, 300, lastZ}},
+      {{lastX + 2000, 300, -40}, {lastX, 300, 0}},
+  };
+  for (const bool maskCurrent : {false, true}) {
+    Form->SwitchToHeightMapLayer(layers.GetLayer(maskCurrent ? 1 : 0));
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(maskCurrent ? "mask current, " : "main current, ") + "camera at " +
+                   std::to_string(c.camera.x) + " " + std::to_string(c.camera.z));
+      World().GetCamera()->SetPosition(Form->TerrainToSceneCoords(c.camera));
+      Answer([&](QObject& w) {
+        const float x = Named<TFloatEdit>(w, "XEdit")->GetValue(), z = Named<TFloatEdit>(w, "ZEdit")->GetValue();
+        EXPECT_NEAR(x, c.opens.x, 0.01f);
+        EXPECT_NEAR(Named<TFloatEdit>(w, "YEdit")->GetValue(), c.opens.y, 0.01f) << "the camera's height";
+        EXPECT_NEAR(z, c.opens.z, 0.01f);
+        const float ground = Terrain().GetInsertGroundHeight(TVector3d(x, 0, z));
+        EXPECT_NE(ground, 0) << "real ground";
+        EXPECT_EQ(Named<QLabel>(w, "HeightLabel")->text(), FormatNumberG(ground));
+        return TModalResult::Cancel;
+      });
+      Form->AddInsert(nullptr);
+    }
+  }
+}
+
 TEST_F(ObjectDialogs, AScaleTypedBeforeTheObjectIsChosenCountsOnceAndTheTemplateFillsTheRows) {
   auto* templ = new TUserDataTemplate();
   templ->Name = TSimpleString("Crates");
