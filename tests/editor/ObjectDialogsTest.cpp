@@ -1221,6 +1221,56 @@ TEST_F(ObjectDialogs, AddInsertOpensOnTheDrawnGroundWhereverTheCameraStands) {
   }
 }
 
+// "Height At" and "^" read the main heightmap's ground after every change of the layers: a new mask
+// made current, another added and removed, an undo and a redo, the project saved and opened
+// again with the mask current, the mask removed.
+TEST_F(ObjectDialogs, AddInsertReadsTheMainGroundAfterEveryChangeOfTheLayers) {
+  PaintHeights();
+  AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  const TVector3d at(1333.3f, 0, 2517.7f);
+  const float main = Terrain().GetHeightMapHeight(at);
+  ASSERT_NE(main, 0);
+  // Taken afresh: opening a project gives the window another record.
+  auto layers = [&]() -> THeightMapLayerList& { return Form->GetProjectSettings().Layers; };
+  const std::string project = Dir.File("layers().kpj");
+  struct TStep {
+    const char* what;
+    std::function<void()> act;
+    int32_t current;  // the layer edited after it
+  };
+  const std::vector<TStep> steps = {
+      {"a new mask", [&] { Form->AddEmptyMaskLayer(); }, 1},
+      {"a second mask", [&] { Form->AddEmptyMaskLayer(); }, 2},
+      {"back on the first", [&] { Form->SwitchToHeightMapLayer(layers().GetLayer(1)); }, 1},
+      {"the second removed", [&] { Form->RemoveLayer(layers().GetLayer(2)); }, 1},
+      {"its removal undone", [&] { Form->UndoActionExecute(); }, 1},
+      {"and redone", [&] { Form->RedoActionExecute(); }, 1},
+      {"saved and opened again", [&] {
+         ASSERT_TRUE(Form->SaveProject(project));
+         ASSERT_TRUE(Form->LoadProject(project));
+       }, 1},
+      {"the mask removed", [&] { Form->RemoveLayer(layers().GetLayer(1)); }, 0},
+      {"its removal undone", [&] { Form->UndoActionExecute(); }, 1},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    ASSERT_EQ(layers().IndexOf(Form->GetCurrentHeightMapLayer()), step.current);
+    Answer([&](QObject& w) {
+      Open(w);
+      Fill(w, {{"XEdit", "1333.3"}, {"ZEdit", "2517.7"}});
+      EXPECT_EQ(Named<QLabel>(w, "HeightLabel")->text(), FormatNumberG(main));
+      Click(Named<QToolButton>(w, "XPThemeSpeedButton1"));
+      EXPECT_FLOAT_EQ(Named<TFloatEdit>(w, "YEdit")->GetValue(), main);
+      Click(Named<QPushButton>(w, "CancelButton"));
+      return Result(w);
+    });
+    Form->AddInsert(nullptr);
+    EXPECT_TRUE(Dialogs.ModalAnswers.empty());
+    Dialogs.ModalAnswers.clear();
+  }
+}
+
 TEST_F(ObjectDialogs, AScaleTypedBeforeTheObjectIsChosenCountsOnceAndTheTemplateFillsTheRows) {
   auto* templ = new TUserDataTemplate();
   templ->Name = TSimpleString("Crates");
