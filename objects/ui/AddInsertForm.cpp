@@ -179,6 +179,7 @@ void TKorAddInsertForm::OkButtonClick() {
     MessageDlg(kChooseMesh, TMsgDlgType::Error, mbOK);
     return;
   }
+  if (!NameGiven(NameEdit)) return;
   // Built from the fields alone: they already show the rotation the record started with.
   FInfo.Matrix = PlacementOf(XEdit, YEdit, ZEdit, PitchAngleEdit, YawAngleEdit, RollAngleEdit, Scale);
   FInfo.Name = FromQt(NameEdit->text());

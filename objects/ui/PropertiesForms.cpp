@@ -69,18 +69,14 @@ bool TKorPropertiesForm::NameIsFree() {
   if (!world || !FNameField) return true;
   // Inserts and groups share one set of names; markers and meshes, which inserts place, another.
   const bool insert = dynamic_cast<const TInsert*>(FNamed) != nullptr;
-  const TSimpleString name = FromQt(FNameField->text());
-  std::string refusal;
-  // A saved project names the object an insert places, and a nameless one would be found by no
-  // insert after a reopen: an empty name is refused even where it was left so.
-  if (name.IsEmpty())
-    refusal = "The name cannot be empty. Type a name for it.";
+  // Refused even where it was left empty.
+  if (!NameGiven(FNameField)) return false;
   // A name left as it was is no choice made here (a file from elsewhere may share one).
-  else if (name != FNamed->GetName() && world->FindObject(insert ? 0 : 1, name, FNamed))
-    refusal = std::string(insert ? "Another insert" : "Another object") + " is already named \"" + name.str() +
-              "\". Choose a name of its own.";
-  if (refusal.empty()) return true;
-  MessageDlg(refusal, TMsgDlgType::Warning, mbOK);
+  const TSimpleString name = FromQt(FNameField->text());
+  if (name == FNamed->GetName() || !world->FindObject(insert ? 0 : 1, name, FNamed)) return true;
+  MessageDlg(std::string(insert ? "Another insert" : "Another object") + " is already named \"" + name.str() +
+                 "\". Choose a name of its own.",
+             TMsgDlgType::Warning, mbOK);
   FNameField->setFocus();
   return false;
 }

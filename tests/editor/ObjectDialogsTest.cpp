@@ -1374,6 +1374,47 @@ TEST_F(ObjectDialogs, EveryPropertiesWindowRefusesAnEmptyNameAndAnotherObjectsNa
   EXPECT_EQ(insert->GetName(), TSimpleString("Tower"));
 }
 
+// The windows that add a marker, a group or an insert refuse an empty name as the Properties do;
+// a name typed then is taken.
+TEST_F(ObjectDialogs, TheAddWindowsRefuseAnEmptyName) {
+  AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  struct TCase {
+    const char* kind;
+    std::function<void()> add;
+    bool chooseMesh;
+  };
+  const std::vector<TCase> cases = {
+      {"marker", [&] { Form->AddMarker(); }, false},
+      {"group", [&] { Form->AddGroup(nullptr); }, false},
+      {"insert", [&] { Form->AddInsert(nullptr); }, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const int steps = Steps();
+    Answer([&](QObject& w) {
+      Open(w);
+      if (c.chooseMesh) Choose(Named<QComboBox>(w, "MeshCombo"), 0);
+      const size_t said = Dialogs.Messages.size();
+      Fill(w, {{"NameEdit", ""}});
+      Click(Named<QPushButton>(w, "OkButton"));
+      EXPECT_EQ(Dialogs.Messages.size(), said + 1);
+      EXPECT_EQ(LastMessage(), "The name cannot be empty. Type a name for it.");
+      EXPECT_TRUE(static_cast<QWidget&>(w).isVisible());
+      EXPECT_EQ(Steps(), steps) << "nothing added";
+      Fill(w, {{"NameEdit", c.kind}});
+      Click(Named<QPushButton>(w, "OkButton"));
+      return Result(w);
+    });
+    c.add();
+    EXPECT_TRUE(Dialogs.ModalAnswers.empty());
+    Dialogs.ModalAnswers.clear();
+    EXPECT_EQ(Steps(), steps + 1) << "added once named";
+  }
+  EXPECT_NE(World().FindObject(1, TSimpleString("marker"), nullptr), nullptr);
+  EXPECT_NE(Terrain().FindInsert(TSimpleString("group"), nullptr), nullptr);
+  EXPECT_NE(Terrain().FindInsert(TSimpleString("insert"), nullptr), nullptr);
+}
+
 // --- Every way of placing on a ramp ---
 
 // A ramp, rising 400 steps a cell across and 100 down, 65 x 65 cells: every placement's base
