@@ -162,6 +162,21 @@ protected:
       if (const size_t eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
     return values;
   }
+  // Add Insert with x and z typed: "Height At" shows the height expected and "^" puts it into Y.
+  void ExpectAddInsertReads(const char* x, const char* z, float expected) {
+    Answer([&](QObject& w) {
+      Open(w);
+      Fill(w, {{"XEdit", x}, {"ZEdit", z}});
+      EXPECT_EQ(Named<QLabel>(w, "HeightLabel")->text(), FormatNumberG(expected));
+      Click(Named<QToolButton>(w, "XPThemeSpeedButton1"));
+      EXPECT_FLOAT_EQ(Named<TFloatEdit>(w, "YEdit")->GetValue(), expected);
+      Click(Named<QPushButton>(w, "CancelButton"));
+      return Result(w);
+    });
+    Form->AddInsert(nullptr);
+    EXPECT_TRUE(Dialogs.ModalAnswers.empty()) << "the window was shown";
+    Dialogs.ModalAnswers.clear();
+  }
   void Store(const char* window, const std::function<void(TRegistry&)>& write) {
     TRegistry registry;
     ASSERT_TRUE(registry.OpenKey(std::string("Software\\Amberlode Works\\Korvalen3d\\Forms\\") + window, true));
@@ -1166,16 +1181,7 @@ TEST_F(ObjectDialogs, TheInsertDialogReadsTheTerrainHeightUnderItsPosition) {
   AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
   const float expected = Terrain().GetHeightMapHeight(TVector3d(30, 0, 20));
   ASSERT_NE(expected, 0);
-  Answer([&](QObject& w) {
-    Open(w);
-    Fill(w, {{"XEdit", "30"}, {"ZEdit", "20"}});
-    EXPECT_EQ(Named<QLabel>(w, "HeightLabel")->text(), FormatNumberG(expected));
-    Click(Named<QToolButton>(w, "XPThemeSpeedButton1"));
-    EXPECT_FLOAT_EQ(Named<TFloatEdit>(w, "YEdit")->GetValue(), expected);
-    Click(Named<QPushButton>(w, "CancelButton"));
-    return Result(w);
-  });
-  Form->AddInsert(nullptr);
+  ExpectAddInsertReads("30", "20", expected);
 }
 
 // Add Insert opens under the camera; a camera beyond the ground's edge or past its last sample
@@ -1256,18 +1262,7 @@ TEST_F(ObjectDialogs, AddInsertReadsTheMainGroundAfterEveryChangeOfTheLayers) {
     SCOPED_TRACE(step.what);
     step.act();
     ASSERT_EQ(layers().IndexOf(Form->GetCurrentHeightMapLayer()), step.current);
-    Answer([&](QObject& w) {
-      Open(w);
-      Fill(w, {{"XEdit", "1333.3"}, {"ZEdit", "2517.7"}});
-      EXPECT_EQ(Named<QLabel>(w, "HeightLabel")->text(), FormatNumberG(main));
-      Click(Named<QToolButton>(w, "XPThemeSpeedButton1"));
-      EXPECT_FLOAT_EQ(Named<TFloatEdit>(w, "YEdit")->GetValue(), main);
-      Click(Named<QPushButton>(w, "CancelButton"));
-      return Result(w);
-    });
-    Form->AddInsert(nullptr);
-    EXPECT_TRUE(Dialogs.ModalAnswers.empty());
-    Dialogs.ModalAnswers.clear();
+    ExpectAddInsertReads("1333.3", "2517.7", main);
   }
 }
 
