@@ -121,6 +121,9 @@ public:
   bool HasInsertGround() const { return FInsertGround != nullptr; }
   // The height of the ground the inserts stand on at a point in insert space; 0 off the map.
   float GetInsertGroundHeight(const TVector3d& insertPoint) const;
+  // The point with x and z held between the first and last sample of that ground as drawn; y and a
+  // point on a terrain without cells are left as they are.
+  TVector3d OnInsertGround(const TVector3d& insertPoint) const;
   float GetGroundOffset(TInsert* insert);
   float MeasureInsertToGround(TInsert* insert, float& pivotOffset);
   void GetInsertMapArea(TInsert* insert, TTerrainArea& area, int32_t& centreX, int32_t& centreZ, int32_t& height);

@@ -1,5 +1,6 @@
 // The editor terrain's inserts: the flat owning list, the sphere tree of those that place an
 // object, picking, and the ground queries with which objects stand on the terrain.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -203,6 +204,18 @@ float TKorTerrain::GetInsertGroundHeight(const TVector3d& insertPoint) const {
   const float cz = static_cast<float>(map.GetWidth()) * insertPoint.z / w;
   if (cx < 0 || cx >= map.GetWidth() || cz < 0 || cz >= map.GetHeight()) return 0;
   return map.HeightAtCell(cx, cz);
+}
+
+TVector3d TKorTerrain::OnInsertGround(const TVector3d& insertPoint) const {
+  const TTerrainHeightMap* map = FInsertGround ? FInsertGround.get() : FHeightMap;
+  if (!map || map->GetWidth() <= 0 || map->GetHeight() <= 0) return insertPoint;
+  // The drawn heightmap lies in map space; the handed-over ground in insert space itself.
+  const TVector3d shift = FInsertGround ? TVector3d(0, 0, 0) : ToMap(TVector3d(0, 0, 0));
+  const float cell = map->CellSize();
+  TVector3d p = insertPoint;
+  p.x = std::clamp(p.x + shift.x, 0.0f, cell * float(map->GetWidth() - 1)) - shift.x;
+  p.z = std::clamp(p.z + shift.z, 0.0f, cell * float(map->GetHeight() - 1)) - shift.z;
+  return p;
 }
 
 float TKorTerrain::GetGroundOffset(TInsert* insert) {

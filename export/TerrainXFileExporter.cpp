@@ -82,13 +82,20 @@ void TTerrainXFileExporter::SetTextureSize(int32_t width, int32_t height) {
   FTextureHeight = height;
 }
 
+float TTerrainXFileExporter::GroundWidth(const TTerrainHeightMap& map) {
+  return map.GetWidth() > 1 ? map.CellSize() * float(map.GetWidth() - 1) : map.DrawnWidth();
+}
+
+float TTerrainXFileExporter::GroundDepth(const TTerrainHeightMap& map) {
+  return map.GetHeight() > 1 ? map.CellSize() * float(map.GetHeight() - 1) : map.DrawnDepth();
+}
+
 void TTerrainXFileExporter::SampleGrid(float scale, bool seamless, TProgress* progress) {
   TTerrainHeightMap& map = *FHeightMap;
   // The grid spans the ground as the editor draws it, from the first sample to the last: cell
   // (i, j) stands at (i, j) x the cell size, so an exported vertex stands where the drawn terrain
   // (and Height At, Snap To Terrain and the fixed inserts) has that height.
-  const float width = map.GetWidth() > 1 ? map.CellSize() * float(map.GetWidth() - 1) : map.DrawnWidth();
-  const float depth = map.GetHeight() > 1 ? map.CellSize() * float(map.GetHeight() - 1) : map.DrawnDepth();
+  const float width = GroundWidth(map), depth = GroundDepth(map);
   const bool negateZ = ExportNegateZ;
   float offX, offZ;
   if (FCentred) {

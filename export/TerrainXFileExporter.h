@@ -108,6 +108,11 @@ public:
   // std::logic_error when the grid's sampling was stopped.
   TTileLodSubMesh* CreateTileLodSubMesh(TSubMeshList* owner) const;
 
+  // The exported ground's width at scale 1: the ground as the editor draws it, from the first
+  // sample to the last ((W - 1) cells); a map of one column is as wide as its world width.
+  static float GroundWidth(const TTerrainHeightMap& map);
+  static float GroundDepth(const TTerrainHeightMap& map);
+
   // Why a full-resolution tile of samplesX x samplesY cells cannot be written in the mesh type:
   // the format's limit and the remedy, in words for the user; empty when the tile fits.
   static std::string TileLimitProblem(uint8_t meshType, int32_t samplesX, int32_t samplesY);

@@ -184,8 +184,6 @@ void TTerrainSelectTool::FinishDrag(int32_t x, int32_t y) {
   if (!op->IsRecorded()) return;
   op->Redo();
   FEditor->PushUndo(op.release());
-  const TCellRect cells = AreaToCellRect(target);
-  FEditor->UpdateObjectsInRegion(cells);
   // The heights changed: closing must offer to save them.
   FEditor->SetModified();
 }

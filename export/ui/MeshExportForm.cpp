@@ -209,7 +209,10 @@ TMeshExportForm::TMeshExportForm(QWidget* owner, int32_t& samplesY, int32_t& sam
   TextureResX->SetIntValue(TextureFor(FTexture ? FTexture->Width() : 0, tx));
   TextureResY->SetIntValue(TextureFor(FTexture ? FTexture->Height() : 0, ty));
   UpdateButtons();
-  TotalMeshWidth->SetValue(std::clamp(FHeightMap->WorldWidth, kMinMeshWidth, kMaxMeshWidth));
+  // The ground as the editor draws it, so that an export left alone stands 1:1 on the editor's
+  // coordinates and the exported objects stand on it.
+  TotalMeshWidth->SetValue(
+      std::clamp(TTerrainXFileExporter::GroundWidth(*FHeightMap), kMinMeshWidth, kMaxMeshWidth));
 
   NumberInX->OnChange = [this](QObject*) { NumberInXChange(); };
   NumberInY->OnChange = [this](QObject*) { NumberInYChange(); };
@@ -347,8 +350,10 @@ TMeshExportForm::TChoice TMeshExportForm::ReadChoice() const {
   c.TextureType = uint8_t(std::clamp(TextureFileType->currentIndex(), 0, kTextureTypeCount - 1));
   c.MeshType = uint8_t(std::clamp(MeshTypeCombo->currentIndex(), 0, kMeshTypeCount - 1));
   const float width = std::clamp(TotalMeshWidth->GetValue(), kMinMeshWidth, kMaxMeshWidth);
-  // A map of no world width would give an infinite scale; it is exported at its own size then.
-  c.Scale = FHeightMap->WorldWidth > 0 ? width / FHeightMap->WorldWidth : 1.0f;
+  // The typed width is the exported ground's. A map of no width would give an infinite scale; it
+  // is exported at its own size then.
+  const float ground = TTerrainXFileExporter::GroundWidth(*FHeightMap);
+  c.Scale = ground > 0 ? width / ground : 1.0f;
   c.Normals = OutputNormals->isChecked();
   c.Seamless = IsSeamless->isChecked();
   c.Centred = CentreOnOrigin->isChecked();

@@ -69,6 +69,7 @@ void TKorAddGroupForm::TemplateComboChange() {
 }
 
 void TKorAddGroupForm::OkButtonClick() {
+  if (!NameGiven(NameEdit)) return;
   UserData->Grid()->GetUserData(FUserData, true);
   FName = FromQt(NameEdit->text());
   FMove = MoveSelectedInserts->isChecked();

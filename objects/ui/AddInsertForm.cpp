@@ -142,7 +142,9 @@ bool TKorAddInsertForm::eventFilter(QObject* watched, QEvent* event) {
 
 float TKorAddInsertForm::TerrainHeight() const {
   auto* terrain = FWorld ? dynamic_cast<TKorTerrain*>(FWorld->GetTerrain()) : nullptr;
-  return terrain ? terrain->GetHeightMapHeight(TVector3d(XEdit->GetValue(), 0, ZEdit->GetValue())) : 0.0f;
+  // The main heightmap's ground, which every insert stands on, not the layer drawn while another
+  // one is edited (a flat mask would read 0).
+  return terrain ? terrain->GetInsertGroundHeight(TVector3d(XEdit->GetValue(), 0, ZEdit->GetValue())) : 0.0f;
 }
 
 void TKorAddInsertForm::UpdateHeightLabel() { HeightLabel->setText(FormatNumberG(TerrainHeight())); }
@@ -177,6 +179,7 @@ void TKorAddInsertForm::OkButtonClick() {
     MessageDlg(kChooseMesh, TMsgDlgType::Error, mbOK);
     return;
   }
+  if (!NameGiven(NameEdit)) return;
   // Built from the fields alone: they already show the rotation the record started with.
   FInfo.Matrix = PlacementOf(XEdit, YEdit, ZEdit, PitchAngleEdit, YawAngleEdit, RollAngleEdit, Scale);
   FInfo.Name = FromQt(NameEdit->text());

@@ -290,6 +290,13 @@ bool AskColourInto(float colour[3]) {
 
 #include <QLineEdit>
 
+bool NameGiven(QLineEdit* field) {
+  if (!field || !field->text().isEmpty()) return true;
+  MessageDlg("The name cannot be empty. Type a name for it.", TMsgDlgType::Warning, mbOK);
+  field->setFocus();
+  return false;
+}
+
 void AskFileInto(QLineEdit* field) {
   TFileRequest request;
   request.Filter = "All Files(*.*)|*.*";

@@ -26,6 +26,7 @@ TKorInsertPropertiesForm::TKorInsertPropertiesForm(QWidget* owner, TKorMeshInser
   auto* header = new QFormLayout();
   NameEdit = new QLineEdit(ToQt(insert->GetName()), this);
   NameEdit->setObjectName("NameEdit");
+  NamesObject(insert, NameEdit);
   TextLabel = new QLineEdit(ToQt(insert->TextLabel), this);
   TextLabel->setObjectName("TextLabel");
   header->addRow("Name:", NameEdit);

@@ -115,6 +115,7 @@ void TKorMarkerForm::OkButtonClick() {
     MessageDlg(kOutsideRepository, TMsgDlgType::Error, mbOK);
     return;
   }
+  if (!NameGiven(NameEdit)) return;
   CommitTyping(Alpha);
   CommitTyping(Size);
   if (RegistryFormSaver.OpenRegistry()) {

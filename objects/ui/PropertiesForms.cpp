@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "components/NumberEdit.h"
+#include "engine/World.h"
 #include "objects/ui/KeyValueGrid.h"
 #include "objects/KorInsert.h"
 #include "objects/UserDataTemplate.h"
@@ -53,12 +54,31 @@ TKorPropertiesForm::TKorPropertiesForm(const QString& name, QWidget* parent) : T
   layout->addWidget(Panel2);
   Panel2->installEventFilter(this);
   connect(ApplyButton, &QPushButton::clicked, this, [this] { ApplyButtonClick(); });
-  connect(OkButton, &QPushButton::clicked, this, [this] { accept(); });
+  connect(OkButton, &QPushButton::clicked, this, [this] {
+    if (NameIsFree()) accept();
+  });
   connect(CancelButton, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 void TKorPropertiesForm::ApplyButtonClick() {
-  if (ApplyHandler) ApplyHandler(*this);
+  if (ApplyHandler && NameIsFree()) ApplyHandler(*this);
+}
+
+bool TKorPropertiesForm::NameIsFree() {
+  TWorld* world = FNamed ? FNamed->GetWorld() : nullptr;
+  if (!world || !FNameField) return true;
+  // Inserts and groups share one set of names; markers and meshes, which inserts place, another.
+  const bool insert = dynamic_cast<const TInsert*>(FNamed) != nullptr;
+  // Refused even where it was left empty.
+  if (!NameGiven(FNameField)) return false;
+  // A name left as it was is no choice made here (a file from elsewhere may share one).
+  const TSimpleString name = FromQt(FNameField->text());
+  if (name == FNamed->GetName() || !world->FindObject(insert ? 0 : 1, name, FNamed)) return true;
+  MessageDlg(std::string(insert ? "Another insert" : "Another object") + " is already named \"" + name.str() +
+                 "\". Choose a name of its own.",
+             TMsgDlgType::Warning, mbOK);
+  FNameField->setFocus();
+  return false;
 }
 
 QTabWidget* TKorPropertiesForm::AddRememberedPages() {
@@ -111,6 +131,7 @@ TKorMarkerPropertiesForm::TKorMarkerPropertiesForm(QWidget* owner, const std::st
   setWindowTitle("Marker Properties");
   auto* fields = new QFormLayout();
   NameEdit = MakeLine(this, "NameEdit", ToQt(marker->GetName()));
+  NamesObject(marker, NameEdit);
   Filename = MakeLine(this, "Filename");
   QHBoxLayout* fileRow = MakeFileRow(this, Filename, ChangeFileName);
   TemplateCombo = MakeList(this, "TemplateCombo");
@@ -195,6 +216,7 @@ TKorMeshPropertiesForm::TKorMeshPropertiesForm(QWidget* owner, const TUserDataTe
   setWindowTitle("Mesh Properties");
   auto* fields = new QFormLayout();
   NameEdit = MakeLine(this, "NameEdit", ToQt(mesh->GetName()));
+  NamesObject(mesh, NameEdit);
   TemplateCombo = MakeList(this, "TemplateCombo");
   TextLabel = MakeLine(this, "TextLabel", ToQt(ObjectTextLabel(mesh)));
   fields->addRow("Name:", NameEdit);
@@ -218,6 +240,7 @@ TKorGroupPropertiesForm::TKorGroupPropertiesForm(QWidget* owner, TKorInsert* gro
   setWindowTitle("Group Properties");
   auto* fields = new QFormLayout();
   NameEdit = MakeLine(this, "NameEdit", ToQt(group->GetName()));
+  NamesObject(group, NameEdit);
   fields->addRow("Name:", NameEdit);
   Body()->addLayout(fields);
   UserData = new TUserDataEditor(this, "DrawGrid1", "AddUserData", "DeleteUserData");

@@ -30,6 +30,11 @@ public:
   // The owner's routine, called with the dialog on every "Apply".
   std::function<void(TKorPropertiesForm&)> ApplyHandler;
   void ApplyButtonClick();
+  // False, after a message saying why, while the name typed is empty or one that another object
+  // of the edited one's kind carries: a saved project names the objects its inserts place, and
+  // inserts are found by name, so two alike would swap places after a reopen. "Ok" and "Apply"
+  // ask it.
+  bool NameIsFree();
   // Stores the open tab of remembered pages, then closes.
   void done(int result) override;
 
@@ -39,6 +44,11 @@ public:
   QPushButton* CancelButton = nullptr;
 
 protected:
+  // The object whose name `field` edits, for NameIsFree.
+  void NamesObject(const TWorldObject* object, QLineEdit* field) {
+    FNamed = object;
+    FNameField = field;
+  }
   // The area above the buttons that each dialog fills.
   QVBoxLayout* Body() const { return FBody; }
   // "PageControl1" at the bottom of the body, whose tab the dialog remembers: RestorePage, once the
@@ -51,6 +61,8 @@ protected:
 private:
   QVBoxLayout* FBody = nullptr;
   QTabWidget* FPages = nullptr;
+  const TWorldObject* FNamed = nullptr;
+  QLineEdit* FNameField = nullptr;
 };
 
 class TKorMarkerPropertiesForm : public TKorPropertiesForm {

@@ -217,9 +217,9 @@ TVector3d THeightMapEditorForm::ScreenToWorld(int32_t x, int32_t y) {
   ray.Origin = TVector3d(SceneToTerrainScale(ray.Origin.x), SceneToTerrainScale(ray.Origin.y), SceneToTerrainScale(ray.Origin.z));
   TVector2d cell;
   if (FHeightMap->IntersectRay(ray, cell)) {
-    const float h = float(FHeightMap->GetValue(int32_t(cell.x), int32_t(cell.y)));
+    // The ground as drawn at the exact point hit, not its cell's corner sample.
     const float size = FHeightMap->CellSize();
-    return TVector3d(cell.x * size, h * FHeightMap->HeightScale, cell.y * size);
+    return TVector3d(cell.x * size, FHeightMap->HeightAtCell(cell.x, cell.y), cell.y * size);
   }
   if (ray.Direction.y != 0) {
     const float t = -ray.Origin.y / ray.Direction.y;

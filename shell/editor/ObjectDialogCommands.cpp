@@ -38,6 +38,9 @@ void THeightMapEditorForm::AddInsert(TInsert* parent) {
   info.Parent = parent;
   TVector3d at(0, 0, 0);
   if (TCamera* camera = FWorld->GetCamera()) at = SceneToTerrainCoords(camera->GetPosition());
+  // Under the camera, held on the drawn ground: a camera beyond its edge (or past its last sample)
+  // would open the dialog where "Height At" reads no ground.
+  if (FTerrain) at = FTerrain->OnInsertGround(at);
   // A child's position is read in its parent's frame.
   if (parent) parent->GetWorldTransform().GetInverseMatrix().TransformPoint(TVector3d(at), at);
   info.Matrix.Translate(at);

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "engine/KorTerrain.h"
 #include "engine/views/WorldCanvasComponent.h"
 #include "objects/KorMarker.h"
 #include "objects/KorMeshInsertInfo.h"
@@ -78,7 +79,10 @@ void THeightMapEditorForm::Canvas3dDragDrop(QObject* source, int x, int y) {
   if (!marker) return;
   TKorMeshInsertInfo info;
   info.MeshObject = marker;
-  info.Matrix.Translate(RemoveSceneOffset(ScreenToWorld(x, y)));
+  // The marker stands on the main heightmap's ground where it is dropped, whichever layer is edited.
+  TVector3d at = RemoveSceneOffset(ScreenToWorld(x, y));
+  if (FTerrain) at.y = FTerrain->GetInsertGroundHeight(at);
+  info.Matrix.Translate(at);
   info.Name = TSimpleString("Insert of ") + marker->GetName();
   TKorAddInsertForm dialog(this, *FUserDataTemplates, FWorld.get(), info);
   if (ExecModal(dialog) != TModalResult::OK) return;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,8 +21,10 @@
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "platform/Dialogs.h"
 #include "components/ConvertEdit.h"
+#include "engine/views/WorldCanvasComponent.h"
 #include "shell/FileNewForm.h"
 #include "shell/editor/HeightMapEditorForm.h"
+#include "shell/editor/ProjectTreeView.h"
 
 // Counts what the history did to it.
 class TCountingUndo : public TUndoOp {
@@ -73,6 +76,18 @@ protected:
       form.OkButtonClick();
       return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
     });
+  }
+  // Drags the marker's node from the project tree and drops it on the 3D view at the point, as a
+  // person does (the insert dialog it opens is answered by the next modal answer); false when the
+  // tree shows no node of that marker.
+  bool DropMarkerFromTree(const class TKorMarker* marker, QPoint at) {
+    auto* view = Form->findChild<THeightMapTreeView*>();
+    if (!view || !Form->ProjectTree() || !view->OnDropOutside) return false;
+    for (QTreeWidgetItemIterator it(view); *it; ++it) {
+      view->setCurrentItem(*it);
+      if (Form->ProjectTree()->GetSelectedMarker() == marker) return view->OnDropOutside(Form->Canvas3d(), at, true);
+    }
+    return false;
   }
   std::string Title() const { return Form->windowTitle().toStdString(); }
   std::string LastMessage() const { return Dialogs.Messages.empty() ? std::string() : Dialogs.Messages.back().Text; }

@@ -25,7 +25,9 @@
 #include "TestScenes.h"
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
+#include "engine/Camera.h"
 #include "engine/KorTerrain.h"
+#include "engine/views/WorldCanvasComponent.h"
 #include "foundation/Streams.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "objects/ui/DialogParts.h"
@@ -41,6 +43,7 @@
 #include "platform/Settings.h"
 #include "ui/ProgressForm.h"
 #include "project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
 #include "tools/objects/MultiMeshTool.h"
 
 namespace {
@@ -158,6 +161,21 @@ protected:
     while (std::getline(in, line))
       if (const size_t eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
     return values;
+  }
+  // Add Insert with x and z typed: "Height At" shows the height expected and "^" puts it into Y.
+  void ExpectAddInsertReads(const char* x, const char* z, float expected) {
+    Answer([&](QObject& w) {
+      Open(w);
+      Fill(w, {{"XEdit", x}, {"ZEdit", z}});
+      EXPECT_EQ(Named<QLabel>(w, "HeightLabel")->text(), FormatNumberG(expected));
+      Click(Named<QToolButton>(w, "XPThemeSpeedButton1"));
+      EXPECT_FLOAT_EQ(Named<TFloatEdit>(w, "YEdit")->GetValue(), expected);
+      Click(Named<QPushButton>(w, "CancelButton"));
+      return Result(w);
+    });
+    Form->AddInsert(nullptr);
+    EXPECT_TRUE(Dialogs.ModalAnswers.empty()) << "the window was shown";
+    Dialogs.ModalAnswers.clear();
   }
   void Store(const char* window, const std::function<void(TRegistry&)>& write) {
     TRegistry registry;
@@ -1163,16 +1181,89 @@ TEST_F(ObjectDialogs, TheInsertDialogReadsTheTerrainHeightUnderItsPosition) {
   AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
   const float expected = Terrain().GetHeightMapHeight(TVector3d(30, 0, 20));
   ASSERT_NE(expected, 0);
-  Answer([&](QObject& w) {
-    Open(w);
-    Fill(w, {{"XEdit", "30"}, {"ZEdit", "20"}});
-    EXPECT_EQ(Named<QLabel>(w, "HeightLabel")->text(), FormatNumberG(expected));
-    Click(Named<QToolButton>(w, "XPThemeSpeedButton1"));
-    EXPECT_FLOAT_EQ(Named<TFloatEdit>(w, "YEdit")->GetValue(), expected);
-    Click(Named<QPushButton>(w, "CancelButton"));
-    return Result(w);
-  });
-  Form->AddInsert(nullptr);
+  ExpectAddInsertReads("30", "20", expected);
+}
+
+// Add Insert opens under the camera; a camera beyond the ground's edge or past its last sample
+// opens it held on the drawn ground, where "Height At" reads the main ground, whichever layer is
+// edited.
+TEST_F(ObjectDialogs, AddInsertOpensOnTheDrawnGroundWhereverTheCameraStands) {
+  PaintHeights();
+  AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  const TTerrainHeightMap& map = *Form->GetHeightMap();
+  const float cell = map.CellSize();
+  const float lastX = cell * float(map.GetWidth() - 1), lastZ = cell * float(map.GetHeight() - 1);
+  ASSERT_GT(lastX, 0);
+  Form->AddEmptyMaskLayer();
+  auto& layers = Form->GetProjectSettings().Layers;
+  ASSERT_EQ(layers.Count(), 2);
+  struct TCase {
+    TVector3d camera, opens;
+  };
+  const std::vector<TCase> cases = {
+      {{lastX / 3, 300, lastZ / 2}, {lastX / 3, 300, lastZ / 2}},  // over the ground: where it stands
+      {{lastX + cell / 2, 300, lastZ + cell / 2}, {lastX, 300, lastZ}},  // past the last sample
+      {{-500, 300, lastZ + 2000}, {0, 300, lastZ}},
+      {{lastX + 2000, 300, -40}, {lastX, 300, 0}},
+  };
+  for (const bool maskCurrent : {false, true}) {
+    Form->SwitchToHeightMapLayer(layers.GetLayer(maskCurrent ? 1 : 0));
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(maskCurrent ? "mask current, " : "main current, ") + "camera at " +
+                   std::to_string(c.camera.x) + " " + std::to_string(c.camera.z));
+      World().GetCamera()->SetPosition(Form->TerrainToSceneCoords(c.camera));
+      Answer([&](QObject& w) {
+        const float x = Named<TFloatEdit>(w, "XEdit")->GetValue(), z = Named<TFloatEdit>(w, "ZEdit")->GetValue();
+        EXPECT_NEAR(x, c.opens.x, 0.01f);
+        EXPECT_NEAR(Named<TFloatEdit>(w, "YEdit")->GetValue(), c.opens.y, 0.01f) << "the camera's height";
+        EXPECT_NEAR(z, c.opens.z, 0.01f);
+        const float ground = Terrain().GetInsertGroundHeight(TVector3d(x, 0, z));
+        EXPECT_NE(ground, 0) << "real ground";
+        EXPECT_EQ(Named<QLabel>(w, "HeightLabel")->text(), FormatNumberG(ground));
+        return TModalResult::Cancel;
+      });
+      Form->AddInsert(nullptr);
+    }
+  }
+}
+
+// "Height At" and "^" read the main heightmap's ground after every change of the layers: a new mask
+// made current, another added and removed, an undo and a redo, the project saved and opened
+// again with the mask current, the mask removed.
+TEST_F(ObjectDialogs, AddInsertReadsTheMainGroundAfterEveryChangeOfTheLayers) {
+  PaintHeights();
+  AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  const TVector3d at(1333.3f, 0, 2517.7f);
+  const float main = Terrain().GetHeightMapHeight(at);
+  ASSERT_NE(main, 0);
+  // Taken afresh: opening a project gives the window another record.
+  auto layers = [&]() -> THeightMapLayerList& { return Form->GetProjectSettings().Layers; };
+  const std::string project = Dir.File("layers().kpj");
+  struct TStep {
+    const char* what;
+    std::function<void()> act;
+    int32_t current;  // the layer edited after it
+  };
+  const std::vector<TStep> steps = {
+      {"a new mask", [&] { Form->AddEmptyMaskLayer(); }, 1},
+      {"a second mask", [&] { Form->AddEmptyMaskLayer(); }, 2},
+      {"back on the first", [&] { Form->SwitchToHeightMapLayer(layers().GetLayer(1)); }, 1},
+      {"the second removed", [&] { Form->RemoveLayer(layers().GetLayer(2)); }, 1},
+      {"its removal undone", [&] { Form->UndoActionExecute(); }, 1},
+      {"and redone", [&] { Form->RedoActionExecute(); }, 1},
+      {"saved and opened again", [&] {
+         ASSERT_TRUE(Form->SaveProject(project));
+         ASSERT_TRUE(Form->LoadProject(project));
+       }, 1},
+      {"the mask removed", [&] { Form->RemoveLayer(layers().GetLayer(1)); }, 0},
+      {"its removal undone", [&] { Form->UndoActionExecute(); }, 1},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    ASSERT_EQ(layers().IndexOf(Form->GetCurrentHeightMapLayer()), step.current);
+    ExpectAddInsertReads("1333.3", "2517.7", main);
+  }
 }
 
 TEST_F(ObjectDialogs, AScaleTypedBeforeTheObjectIsChosenCountsOnceAndTheTemplateFillsTheRows) {
@@ -1224,4 +1315,196 @@ TEST_F(Scatter, AWrappedAspectBandAcceptsThroughNorthAndALevelPointAlways) {
   EXPECT_TRUE(tool.PassesConstraints(0.5f, 0.5f, 0, tilted(10))) << "equal bounds accept every direction";
   // A map whose stored cells are all 0 measures altitudes against 1.
   EXPECT_FLOAT_EQ(tool.ComputeAltitudeFactor(), 1);
+}
+
+// Every kind's Properties refuses an empty name and the name of another object of its kind, with a
+// message, on Ok and on Apply alike; the window stays open and nothing changes.
+TEST_F(ObjectDialogs, EveryPropertiesWindowRefusesAnEmptyNameAndAnotherObjectsName) {
+  TKorMesh* box = AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  AddBox("Crate", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  auto* marker = new TKorMarker(&World());
+  marker->SetName(TSimpleString("Beacon"));
+  auto* insert = AddInsert(new TKorMeshInsert(&World(), box), "Tower", Placed(5, 0, 5));
+  auto* group = AddInsert(new TKorInsert(&World()), "Camp", Placed(0, 0, 0));
+  struct TCase {
+    const char* kind;
+    std::function<void()> edit;
+    const char* taken;  // another object's name of the same kind
+    const char* another;
+  };
+  const std::vector<TCase> cases = {
+      {"marker", [&] { Form->EditMarkerProperties(marker); }, "Crate", "Another object"},
+      {"mesh", [&] { Form->EditMeshProperties(box); }, "Beacon", "Another object"},
+      {"insert", [&] { Form->EditInsertProperties(insert); }, "Camp", "Another insert"},
+      {"group", [&] { Form->EditInsertProperties(group); }, "Tower", "Another insert"},
+  };
+  const std::vector<uint8_t> before = Bytes();
+  const int steps = Steps();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Answer([&](QObject& w) {
+      Open(w);
+      for (const char* typed : {"", c.taken}) {
+        for (const char* button : {"OkButton", "ApplyButton"}) {
+          const size_t said = Dialogs.Messages.size();
+          Fill(w, {{"NameEdit", typed}});
+          Click(Named<QPushButton>(w, button));
+          EXPECT_EQ(Dialogs.Messages.size(), said + 1) << "'" << typed << "' " << button;
+          EXPECT_EQ(LastMessage(), *typed ? std::string(c.another) + " is already named \"" + typed +
+                                                "\". Choose a name of its own."
+                                          : std::string("The name cannot be empty. Type a name for it."));
+          EXPECT_TRUE(static_cast<QWidget&>(w).isVisible()) << "'" << typed << "' " << button;
+        }
+      }
+      Click(Named<QPushButton>(w, "CancelButton"));
+      return Result(w);
+    });
+    c.edit();
+    EXPECT_TRUE(Dialogs.ModalAnswers.empty());
+    Dialogs.ModalAnswers.clear();
+  }
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_EQ(Bytes(), before);
+  EXPECT_EQ(marker->GetName(), TSimpleString("Beacon"));
+  EXPECT_EQ(insert->GetName(), TSimpleString("Tower"));
+}
+
+// The windows that add a marker, a group or an insert refuse an empty name as the Properties do;
+// a name typed then is taken.
+TEST_F(ObjectDialogs, TheAddWindowsRefuseAnEmptyName) {
+  AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  struct TCase {
+    const char* kind;
+    std::function<void()> add;
+    bool chooseMesh;
+  };
+  const std::vector<TCase> cases = {
+      {"marker", [&] { Form->AddMarker(); }, false},
+      {"group", [&] { Form->AddGroup(nullptr); }, false},
+      {"insert", [&] { Form->AddInsert(nullptr); }, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const int steps = Steps();
+    Answer([&](QObject& w) {
+      Open(w);
+      if (c.chooseMesh) Choose(Named<QComboBox>(w, "MeshCombo"), 0);
+      const size_t said = Dialogs.Messages.size();
+      Fill(w, {{"NameEdit", ""}});
+      Click(Named<QPushButton>(w, "OkButton"));
+      EXPECT_EQ(Dialogs.Messages.size(), said + 1);
+      EXPECT_EQ(LastMessage(), "The name cannot be empty. Type a name for it.");
+      EXPECT_TRUE(static_cast<QWidget&>(w).isVisible());
+      EXPECT_EQ(Steps(), steps) << "nothing added";
+      Fill(w, {{"NameEdit", c.kind}});
+      Click(Named<QPushButton>(w, "OkButton"));
+      return Result(w);
+    });
+    c.add();
+    EXPECT_TRUE(Dialogs.ModalAnswers.empty());
+    Dialogs.ModalAnswers.clear();
+    EXPECT_EQ(Steps(), steps + 1) << "added once named";
+  }
+  EXPECT_NE(World().FindObject(1, TSimpleString("marker"), nullptr), nullptr);
+  EXPECT_NE(Terrain().FindInsert(TSimpleString("group"), nullptr), nullptr);
+  EXPECT_NE(Terrain().FindInsert(TSimpleString("insert"), nullptr), nullptr);
+}
+
+// --- Every way of placing on a ramp ---
+
+// A ramp, rising 400 steps a cell across and 100 down, 65 x 65 cells: every placement's base
+// stands on the main heightmap's ground as drawn at its own point, whichever layer is edited.
+TEST_F(Scatter, EveryPlacementStandsOnTheMainGroundAsDrawnWhicheverLayerIsCurrent) {
+  Show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() && Form->FramesPainted() > 0; }, 5000));
+  constexpr int kSide = 65;
+  {
+    auto map = std::make_unique<TTerrainHeightMap>(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) map->SetValue(x, y, int16_t(x * 400 + y * 100));
+    map->RecalcMinMax();
+    std::unique_ptr<TSelectionMask> old;
+    Form->ReplaceHeightMap(std::move(map), nullptr, old);
+  }
+  // Room in the history to take every row's placements back.
+  Form->GetUndoList().SetLimit(1000);
+  auto* marker = new TKorMarker(&World());
+  marker->SetName(TSimpleString("Cube"));
+  marker->SetShape(MarkerCube, 20);
+  Form->RebuildMarkerTreeNodes();
+  // A flat mask layer, made current for the rows that ask for it.
+  Form->AddEmptyMaskLayer();
+  auto& layers = Form->GetProjectSettings().Layers;
+  ASSERT_EQ(layers.Count(), 2);
+  Form->SwitchToHeightMapLayer(layers.GetLayer(0));
+  // The ramp's own formula, in the cells and height scale the project gave the map: the drawn ground
+  // is bilinear between samples, so exact on a plane.
+  const float cell = Form->GetHeightMap()->CellSize(), scale = Form->GetHeightMap()->HeightScale;
+  ASSERT_GT(cell, 0);
+  const float last = (kSide - 1) * cell;
+  auto ramp = [&](float x, float z) { return (400.0f * x / cell + 100.0f * z / cell) * scale; };
+
+  // The camera looks straight down at the middle of the ramp.
+  TCamera& camera = *World().GetCamera();
+  const TVector3d middle(last / 2, ramp(last / 2, last / 2), last / 2);
+  camera.SetRotation(TVector3d(0, 1.5707963f, 0));
+  camera.SetPosition(middle);
+  camera.SetPosition(middle + camera.GetViewDirection() * 600.0f);
+  Form->Repaint3DView();
+  Form->Canvas3d()->grabFramebuffer();
+
+  struct TRow {
+    const char* way;
+    bool maskCurrent;
+  };
+  for (const TRow& row : {TRow{"drop", false}, TRow{"drop", true}, TRow{"add insert", false},
+                          TRow{"add insert", true}, TRow{"scatter", false}, TRow{"scatter", true}}) {
+    SCOPED_TRACE(std::string(row.way) + (row.maskCurrent ? " with the mask current" : " with the main layer current"));
+    Form->SwitchToHeightMapLayer(layers.GetLayer(row.maskCurrent ? 1 : 0));
+    const int steps = Steps();
+    const std::string way = row.way;
+    if (way == "drop") {
+      const QPoint centre = Form->Canvas3d()->rect().center();
+      for (const QPoint at : {centre, centre + QPoint(37, -23), centre + QPoint(-41, 29), centre + QPoint(13, 51)}) {
+        Answer([&](QObject& w) {
+          Click(Named<QPushButton>(w, "OkButton"));
+          return Result(w);
+        });
+        EXPECT_TRUE(DropMarkerFromTree(marker, at));
+      }
+    } else if (way == "add insert") {
+      for (const auto& [x, z] : std::vector<std::pair<const char*, const char*>>{{"1333.3", "2517.7"}, {"3010", "90.5"}}) {
+        Answer([&](QObject& w) {
+          Open(w);
+          Choose(Named<QComboBox>(w, "MeshCombo"), 0);
+          Fill(w, {{"XEdit", x}, {"ZEdit", z}});
+          const float expected = ramp(std::stof(x), std::stof(z));
+          EXPECT_NEAR(Named<QLabel>(w, "HeightLabel")->text().toFloat(), expected, 0.01f) << "Height At";
+          Click(Named<QToolButton>(w, "XPThemeSpeedButton1"));
+          EXPECT_NEAR(Named<TFloatEdit>(w, "YEdit")->GetValue(), expected, 0.01f) << "^";
+          Click(Named<QPushButton>(w, "OkButton"));
+          return Result(w);
+        });
+        Form->AddInsert(nullptr);
+      }
+    } else {
+      Run({{"Seed", "7"}, {"SpacingX", "40"}, {"SpacingZ", "40"}, {"SpacingVarianceX", "20"}, {"SpacingVarianceZ", "20"}},
+          {});
+    }
+    EXPECT_TRUE(Dialogs.ModalAnswers.empty());
+    Dialogs.ModalAnswers.clear();
+    EXPECT_GT(Steps(), steps) << "something was placed";
+    ASSERT_GT(Terrain().GetInsertCount(), 0);
+    for (int32_t i = 0; i < Terrain().GetInsertCount(); ++i) {
+      TInsert* insert = Terrain().GetInsert(i);
+      const TBoundingBox box = insert->GetWorldBoundingBox();
+      const TVector3d base((box.Min.x + box.Max.x) / 2, box.Min.y, (box.Min.z + box.Max.z) / 2);
+      EXPECT_TRUE(base.x >= -0.01f && base.x <= last + 0.01f && base.z >= -0.01f && base.z <= last + 0.01f)
+          << insert->GetName().str() << " stands off the ground at " << base.x << " " << base.z;
+      const float ground = ramp(std::clamp(base.x, 0.0f, last), std::clamp(base.z, 0.0f, last));
+      EXPECT_NEAR(base.y, ground, 0.02f) << insert->GetName().str() << " at " << base.x << " " << base.z;
+    }
+    while (Steps() > steps) Form->UndoActionExecute();
+    ASSERT_EQ(Terrain().GetInsertCount(), 0);
+  }
 }

@@ -1,11 +1,17 @@
 // Random editing on the real main window, then undo of all and redo of all: whatever a sequence of
-// strokes of every tool, lines, roads, selections, object additions, removals and imports and layer
-// commands did, undo gives the saved project back byte for byte and redo gives the edited one back;
+// strokes of every tool, lines, roads, selections, object additions, removals and imports, layer
+// commands, property windows (renames, sizes, placements), markers dropped from the tree, and the
+// mesh tools' strokes and commands on selected inserts did, undo gives the saved project back byte for byte and redo gives the edited one back;
 // object and insert names stay unique throughout, and a project saved after the undo reopens with
 // every insert on the object it had. A failing run names its seed; each seed is a test of its own (--gtest_filter='*/seed<n>').
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -16,12 +22,19 @@
 #include "DocumentState.h"
 #include "EditorFixture.h"
 #include "TestScenes.h"
+#include "components/NumberEdit.h"
 #include "foundation/Streams.h"
+#include "engine/Camera.h"
 #include "engine/KorTerrain.h"
+#include "engine/WorldRenderer.h"
+#include "engine/views/WorldCanvasComponent.h"
 #include "objects/KorInsert.h"
 #include "objects/KorMarker.h"
 #include "objects/KorMeshInsertInfo.h"
 #include "objects/KorvalenWorld.h"
+#include "objects/ui/AddInsertForm.h"
+#include "objects/ui/InsertPropertiesForm.h"
+#include "objects/ui/PropertiesForms.h"
 #include "project/HeightMapEditorSettings.h"
 #include "tools/HeightMapViewer.h"
 #include "tools/LineTools.h"
@@ -201,6 +214,53 @@ protected:
     Form->AddMeshInsert(info, r.Chance(50));
   }
 
+  // The window the next call opens, filled in by `fill` and confirmed with its Ok as a person
+  // would. An Ok the window refuses leaves it open: the answer is then a cancel.
+  template <class TForm>
+  void AnswerNextWindow(std::function<void(TForm&)> fill) {
+    Dialogs.ModalAnswers.push_back([fill](QObject& window) {
+      auto* form = dynamic_cast<TForm*>(&window);
+      if (!form) return TModalResult::Cancel;
+      fill(*form);
+      form->OkButton->click();
+      return form->result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+    });
+  }
+  TInsert* RandomInsert(TRandom& r) {
+    const int32_t n = Terrain().GetInsertCount();
+    return n > 0 ? Terrain().GetInsert(r.In(0, n - 1)) : nullptr;
+  }
+  // A drag of the mesh tool's button on the 3D view, with the camera straight above the press.
+  void MeshStroke(TRandom& r, const TVector3d& from) {
+    TCamera& camera = *World().GetCamera();
+    const TVector3d position = camera.GetPosition(), rotation = camera.GetRotation();
+    camera.SetRotation(TVector3d(0, 1.5707963f, 0));
+    camera.SetPosition(from);
+    camera.SetPosition(from + camera.GetViewDirection() * 300.0f);
+    Form->Repaint3DView();
+    TWorldCanvasComponent* canvas = Form->Canvas3d();
+    canvas->grabFramebuffer();
+    TVector3d v, q;
+    camera.GetViewMatrix().GetMatrix().TransformPoint(from, v);
+    camera.GetProjectionMatrix().TransformPoint(v, q);
+    const TVector2d px = Form->Renderer()->MapToPixel(q.x, q.y);
+    QPoint p(int(std::lround(px.x)), int(std::lround(px.y)));
+    auto move = [&](QPoint to, Qt::MouseButtons held) {
+      QMouseEvent e(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, held, Qt::NoModifier);
+      QApplication::sendEvent(canvas, &e);
+    };
+    move(p, Qt::NoButton);
+    QTest::mousePress(canvas, Qt::RightButton, Qt::NoModifier, p);
+    for (int i = r.In(1, 3); i > 0; --i) {
+      p += QPoint(r.In(-40, 40), r.In(-40, 40));
+      move(p, Qt::RightButton);
+    }
+    QTest::mouseRelease(canvas, Qt::RightButton, Qt::NoModifier, p);
+    // Where the camera stood is no part of the edit.
+    camera.SetRotation(rotation);
+    camera.SetPosition(position);
+  }
+
   // A starting world, and an object file holding it for the imports.
   void BuildObjects(TRandom& r) {
     Form->AddMarker(NewMarker("Marker", 20));
@@ -255,7 +315,8 @@ protected:
         Form->SetToolMode(id);
       }
     } else if (kind < 85) {
-      const int pick = r.In(0, 5);
+      const int pick = r.In(0, 10);
+      TInsert* chosen = nullptr;
       if (pick == 0) {
         what << "add marker";
         Form->AddMarker(NewMarker(r.Chance(50) ? "Marker" : "M9", r.F(2, 30)));
@@ -279,11 +340,61 @@ protected:
       } else if (pick == 4) {
         what << "clear objects";
         Form->ClearObjectsActionExecute();
-      } else if (imports) {
+      } else if (pick == 5 && imports) {
         what << "import objects";
         EXPECT_TRUE(Form->LoadObjectFile(Dir.File("objects.kof")));
         imported = true;
+      } else if (pick == 6 && World().GetMarkerCount() > 0) {
+        static const char* const names[] = {"Marker", "M9", "M9_1", "Zed", "Marker_1"};
+        TKorMarker* marker = World().GetMarker(r.In(0, World().GetMarkerCount() - 1));
+        const char* name = names[r.In(0, 4)];
+        const float size = r.Chance(50) ? r.F(2, 30) : marker->GetSize();
+        what << "marker " << marker->GetName().c_str() << " properties: " << name << " size " << size;
+        AnswerNextWindow<TKorMarkerPropertiesForm>([=](TKorMarkerPropertiesForm& f) {
+          f.NameEdit->setText(name);
+          f.Size->SetValue(size);
+        });
+        Form->EditMarkerProperties(marker);
+      } else if (pick == 7 && (chosen = dynamic_cast<TKorMeshInsert*>(RandomInsert(r)))) {
+        static const char* const names[] = {"Insert of Marker", "Insert of M9", "Post", "Post_1"};
+        const char* name = names[r.In(0, 3)];
+        const float rise = r.F(-30, 30);
+        const bool fix = r.Chance(70);
+        what << "insert " << chosen->GetName().c_str() << " properties: " << name << " up " << rise << (fix ? " fixed" : "");
+        AnswerNextWindow<TKorInsertPropertiesForm>([=](TKorInsertPropertiesForm& f) {
+          f.NameEdit->setText(name);
+          f.YEdit->SetValue(f.YEdit->GetValue() + rise);
+          f.FixToTerrain->setChecked(fix);
+        });
+        Form->EditInsertProperties(chosen);
+      } else if (pick == 8 && World().GetMarkerCount() > 0) {
+        TKorMarker* marker = World().GetMarker(r.In(0, World().GetMarkerCount() - 1));
+        TWorldCanvasComponent* canvas = Form->Canvas3d();
+        const QPoint at(r.In(0, canvas->width() - 1), r.In(0, canvas->height() - 1));
+        const bool fix = r.Chance(70);
+        what << "drop " << marker->GetName().c_str() << " at " << at.x() << " " << at.y() << (fix ? " fixed" : "");
+        AnswerNextWindow<TKorAddInsertForm>([=](TKorAddInsertForm& f) { f.FixToTerrain->setChecked(fix); });
+        EXPECT_TRUE(DropMarkerFromTree(marker, at)) << what.str();
+      } else if (pick == 9 && (chosen = RandomInsert(r))) {
+        what << "toggle selection of " << chosen->GetName().c_str();
+        if (auto* k = dynamic_cast<TKorInsert*>(chosen)) Form->ToggleInsertSelected(k);
+      } else if (pick == 10) {
+        static const int32_t tools[] = {tiMeshShift, tiMeshRotate, tiMeshScale, tiMeshLevelUnder,
+                                        tiMeshSnapToTerrain, tiMeshCopy, tiMeshDelete};
+        const int32_t tool = tools[r.In(0, 6)];
+        what << "mesh tool " << tool;
+        TKorInsert* selected = nullptr;
+        for (int32_t i = 0; i < Terrain().GetInsertCount() && !selected; ++i)
+          if (auto* k = dynamic_cast<TKorInsert*>(Terrain().GetInsert(i)); k && k->Selected) selected = k;
+        Form->SetToolMode(tool);
+        if (selected && (tool == tiMeshShift || tool == tiMeshRotate || tool == tiMeshScale)) {
+          what << " stroke from " << selected->GetName().c_str();
+          MeshStroke(r, selected->GetWorldPosition());
+        }
       }
+      // Every window the step was to open has been opened.
+      EXPECT_TRUE(Dialogs.ModalAnswers.empty()) << what.str();
+      Dialogs.ModalAnswers.clear();
     } else {
       auto& layers = Form->GetProjectSettings().Layers;
       const int pick = r.In(0, 3);
@@ -307,11 +418,12 @@ protected:
     return imported;
   }
 
-  void UndoAll() {
+  void UndoAll(const std::string& log) {
     while (Form->GetUndoList().UndoCount() > 0) {
       Form->UndoActionExecute();
       const std::string fault = UnfittedFault();
-      ASSERT_TRUE(fault.empty()) << fault << " after undo back to " << Form->GetUndoList().UndoCount() << " steps";
+      ASSERT_TRUE(fault.empty()) << fault << " after undo back to " << Form->GetUndoList().UndoCount()
+                                 << " steps; steps:\n" << log;
     }
   }
 
@@ -366,7 +478,7 @@ protected:
           << "undo back to the last import differs from the project then (" << Differences(importState, Snapshot())
           << "); steps:\n" << log;
     }
-    UndoAll();
+    UndoAll(log);
     if (HasFatalFailure()) return;
     std::string fault = NamesFault();
     EXPECT_TRUE(fault.empty()) << fault << " after undo of all; steps:\n" << log;

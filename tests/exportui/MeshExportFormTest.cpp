@@ -138,7 +138,7 @@ TEST(MeshExportForm, ShowsItsControlsRangesAndFirstRunValues) {
   }
 
   // A 512 x 512 map in 2 x 2 tiles: 128 samples a tile, written back at once; the texture's
-  // share per tile; the map's world width.
+  // share per tile; the ground's width as drawn, from the first sample to the last (511 cells).
   EXPECT_EQ(form->NumberInX->GetIntValue(), 2);
   EXPECT_EQ(form->SamplesInX->GetIntValue(), 128);
   EXPECT_EQ(form->SamplesInY->GetIntValue(), 128);
@@ -146,7 +146,7 @@ TEST(MeshExportForm, ShowsItsControlsRangesAndFirstRunValues) {
   EXPECT_EQ(s.Who.SamplesY, 128);
   EXPECT_EQ(form->TextureResX->GetIntValue(), 128);
   EXPECT_EQ(form->TextureResY->GetIntValue(), 64);
-  EXPECT_FLOAT_EQ(form->TotalMeshWidth->GetValue(), 5120);
+  EXPECT_FLOAT_EQ(form->TotalMeshWidth->GetValue(), 5120.0f * 511 / 512);
   EXPECT_EQ(form->Name->text(), "mesh");
   EXPECT_EQ(form->Directory->text().toStdString(), s.Dir.Path().string());
   // Nothing stored: every stored control at its default.

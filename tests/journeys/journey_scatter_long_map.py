@@ -5,11 +5,11 @@
 # there (its height follows the terrain's by the same offset everywhere), read back from the saved
 # project's heightmap.
 import os
-import re
 import sys
 import zlib
 
 import journey
+import reopen_objects
 from journey import check
 
 sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
@@ -17,22 +17,6 @@ import project_check  # noqa: E402  (the tests' own reader of project and object
 
 WIDTH, DEPTH = 300, 129
 SPACING = 40.0  # the dialog's default
-
-
-def inserts_in(path):
-    """(x, y, z) of every insert of an object file ("KVObjects" container), read by the tests'
-    reader."""
-    data = open(path, "rb").read()
-    check(data[0:20].split(b"\0", 1)[0] == b"KVObjects", "%s is not an object file" % path)
-    body = zlib.decompressobj().decompress(data[57:]) if data[56] == 1 else data[53:]
-    out = []
-    project_check.world(project_check.Reader(body), out)
-    places = []
-    for line in out:
-        if line.startswith("insert"):
-            at = re.search(r" at (\S+) label ", line).group(1)
-            places.append(tuple(float(v) for v in at.split(",")))
-    return places
 
 
 def ground(cells, scale, tile, x, z):
@@ -59,14 +43,7 @@ def ground(cells, scale, tile, x, z):
 def main(s):
     s.start()
     s.new_project(WIDTH, DEPTH)
-    # Hills, so that a height tells where an insert stands.
-    since = s.mark()
-    s.menu("Tools", "Auto Terrain")
-    dialog, _ = s.wait_dialog("Auto Terrain")
-    s.click_control(dialog, "OkButton", since)
-    s.wait_closed(dialog, timeout=60)
-    s.wait_main_active(timeout=60)
-    s.wait_idle()
+    journey.auto_terrain(s)
 
     # Project, Height maps, Main Heightmap, Objects, Markers, Object Inserts.
     s.add_marker("beacon")
@@ -76,12 +53,7 @@ def main(s):
     s.wait_closed(dialog, timeout=60)
     s.wait_main_active()
 
-    s.menu("File", "Objects", "Export Objects...")
-    s.file_dialog(os.path.join(s.work, "scatter"))
-    path = os.path.join(s.work, "scatter.kof")
-    journey.wait_until("scatter.kof", lambda: os.path.exists(path) and not any(
-        ".~" in name for name in os.listdir(s.work)), 30)
-    places = inserts_in(path)
+    places = reopen_objects.inserts_in(reopen_objects.export_objects(s, "scatter"))
     project = s.save_as("long")
 
     # The tile size and height scale the project holds (its first item), by the tests' reader.

@@ -27,54 +27,29 @@ def saved_objects(path):
     return markers, inserts
 
 
-def tree_now(s, what, predicate):
-    """The tree's items once the program has described the main window again (About, opened and
-    closed, has it do so) and predicate accepts them: a tree that only changed items is not
-    described anew by itself."""
-    def described_again():
-        since = journey.described(s)
-        s.menu("Help", "About...")
-        about, _ = s.wait_dialog("About .*")
-        s.key("Escape")
-        s.wait_closed(about)
-        s.wait_main_active()
-        items = journey.wait_tree(s, since, what)
-        return items if predicate(items) else None
-    return journey.wait_until(what, described_again, 60, 1.0)
-
-
 def main(s):
     journey.watch_windows(s)
     s.start()
-    journey.wait_tree(s, 0, "the project tree")
-    s.add_marker("Beacon")
-    items = journey.wait_tree(s, 0, "Beacon in the tree", lambda its: any(c == "Beacon" for c, _, _ in its))
-    items = reopen_objects.add_insert(s, items, "Object Inserts", "tree/Object Inserts", "Tower")
-
-    s.menu("File", "Objects", "Export Objects...")
-    s.file_dialog(os.path.join(s.work, "beacon"))
-    kof = os.path.join(s.work, "beacon.kof")
-    journey.wait_until("beacon.kof", lambda: os.path.exists(kof) and not any(
-        ".~" in name for name in os.listdir(s.work)), 30)
+    items, kof = reopen_objects.beacon_with_tower(s)
 
     # The insert goes, then its marker (which nothing uses any more).
     s.context_menu(*journey.tree_point(items, "Tower"), "tree/Insert", "Remove")
-    items = tree_now(s, "the tree without Tower", lambda its: all(c != "Tower" for c, _, _ in its))
+    items = reopen_objects.tree_now(s, "the tree without Tower", lambda its: all(c != "Tower" for c, _, _ in its))
     s.context_menu(*journey.tree_point(items, "Beacon"), "tree/Marker", "Remove")
-    tree_now(s, "the tree without Beacon", lambda its: all(c != "Beacon" for c, _, _ in its))
+    reopen_objects.tree_now(s, "the tree without Beacon", lambda its: all(c != "Beacon" for c, _, _ in its))
 
     # The file brings a Beacon and a Tower of its own, under the names now free.
     s.menu("File", "Objects", "Import Objects...")
     s.file_dialog(kof)
     s.wait_main_active(timeout=60)
-    tree_now(s, "the imported Beacon and Tower", lambda its: (
+    reopen_objects.tree_now(s, "the imported Beacon and Tower", lambda its: (
         [c for c, _, _ in its].count("Beacon") == 1 and [c for c, _, _ in its].count("Tower") == 1))
 
     # Both removals undone: the marker and the insert come back under free names.
     s.key("ctrl+z")
-    tree_now(s, "the marker back", lambda its: sum(1 for c, d, _ in its if c.startswith("Beacon") and d == 3) == 2)
+    reopen_objects.tree_now(s, "the marker back", lambda its: sum(1 for c, d, _ in its if c.startswith("Beacon") and d == 3) == 2)
     s.key("ctrl+z")
-    items = tree_now(s, "the insert back", lambda its: sum(
+    items = reopen_objects.tree_now(s, "the insert back", lambda its: sum(
         1 for c, d, _ in its if c.startswith("Tower") and d == 2) == 2)
     captions = [c for c, _, _ in items]
     check(len(set(c for c in captions if c.startswith(("Beacon", "Tower")))) == 4,

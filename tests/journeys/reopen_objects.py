@@ -4,6 +4,7 @@
 # under its branch (and nothing of the project before), the marker's Properties open on "Beacon",
 # and the marker dragged from the tree onto the 3D view places an insert of it.
 import os
+import re
 import sys
 import zlib
 
@@ -87,3 +88,54 @@ def save_objects(s):
           saved[1].endswith(" Tower") and saved[2].startswith("insert 1 ") and saved[2].endswith(" Keep") and
           saved[3].startswith("insert 0 ") and saved[3].endswith(" Camp"), "objects.kpj holds %s" % saved)
     return path
+
+
+def tree_now(s, what, predicate):
+    """The tree's items once the program has described the main window again (About, opened and
+    closed, has it do so) and predicate accepts them: a tree that only changed items is not
+    described anew by itself."""
+    def described_again():
+        since = journey.described(s)
+        s.menu("Help", "About...")
+        about, _ = s.wait_dialog("About .*")
+        s.key("Escape")
+        s.wait_closed(about)
+        s.wait_main_active()
+        items = journey.wait_tree(s, since, what)
+        return items if predicate(items) else None
+    return journey.wait_until(what, described_again, 60, 1.0)
+
+
+def export_objects(s, name):
+    """File > Objects > Export Objects... into the work folder under name; returns the file's path
+    once it is written whole."""
+    s.menu("File", "Objects", "Export Objects...")
+    s.file_dialog(os.path.join(s.work, name))
+    path = os.path.join(s.work, name + ".kof")
+    journey.wait_until(path, lambda: os.path.exists(path) and not any(
+        ".~" in entry for entry in os.listdir(s.work)), 30)
+    return path
+
+
+def beacon_with_tower(s):
+    """A marker Beacon placed by an insert Tower in a started program, saved into beacon.kof;
+    returns the tree's items and the object file's path."""
+    journey.wait_tree(s, 0, "the project tree")
+    s.add_marker("Beacon")
+    items = journey.wait_tree(s, 0, "Beacon in the tree", lambda its: any(c == "Beacon" for c, _, _ in its))
+    items = add_insert(s, items, "Object Inserts", "tree/Object Inserts", "Tower")
+    return items, export_objects(s, "beacon")
+
+
+def inserts_in(path):
+    """(x, y, z) of every insert of an object file ("KVObjects" container), read by the tests'
+    reader."""
+    data = open(path, "rb").read()
+    check(data[0:20].split(b"\0", 1)[0] == b"KVObjects", "%s is not an object file" % path)
+    body = zlib.decompressobj().decompress(data[57:]) if data[56] == 1 else data[53:]
+    out = []
+    project_check.world(project_check.Reader(body), out)
+    return [tuple(float(v) for v in re.search(r" at (\S+) label ", line).group(1).split(","))
+            for line in out if line.startswith("insert")]
+
+

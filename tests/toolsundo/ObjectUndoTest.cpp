@@ -453,6 +453,27 @@ TEST_F(ObjectUndo, AddedObjectsBelongToTheStepOnlyWhileUndone) {
   EXPECT_EQ(Deletions()[9], 1);
 }
 
+TEST_F(ObjectUndo, RedoneMarkerComesBackAheadOfWhatJoinedMeanwhile) {
+  auto* marker = new TKorMarker(nullptr);
+  marker->SetName(TSimpleString("New"));
+  auto add = std::make_unique<TKorMarkerAddUndoOp>(&W, marker);
+  add->Redo();
+  const TWorldState after = Capture(W);
+  add->Undo();
+  // A marker joins outside the history (as an import does) while the addition is undone: redone,
+  // the addition stands where it stood, and the newcomer behind it, as after an import made last.
+  auto* late = new TKorMarker(nullptr);
+  late->SetName(TSimpleString("Late"));
+  late->SetWorld(&W.World);
+  add->Redo();
+  TWorldState now = Capture(W);
+  ASSERT_FALSE(now.Objects.empty());
+  EXPECT_EQ(now.Objects.back(), "Late");
+  EXPECT_EQ(now.Markers.back(), "Late");
+  ASSERT_TRUE(W.World.RemoveObject(late, true));
+  EXPECT_EQ(Capture(W), after);
+}
+
 }  // namespace
 
 TEST_F(ObjectUndo, StepsOnAnyInsertAmongManyGiveTheListItsOrderBack) {

@@ -72,6 +72,8 @@ TEST(CopySelectedAreaUndo, PastesTheMovedCellsAndSelectionIntoBothMaps) {
   EXPECT_EQ(CellsOf(w.Shadow.get()), original);
   EXPECT_EQ(w.Selection.get(), before);
   EXPECT_EQ(w.TerrainRegions, std::vector<TCellRect>(2, TCellRect(2, 4, 5, 1)));
+  // Fixed inserts follow the ground both ways, those placed after the move included.
+  EXPECT_EQ(w.ObjectRegions, std::vector<TCellRect>(2, TCellRect(2, 4, 5, 1)));
 }
 
 struct TAreaCase {

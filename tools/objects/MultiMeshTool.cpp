@@ -162,8 +162,11 @@ bool TMultiMeshTool::Scatter(TInsert* parent, TProgress* progress) {
   const int64_t columns = Columns();
   const int64_t rows = Rows();
   const int64_t total = columns * rows;  // each below 9e15 and bounded by the float extents
-  // The ground as drawn: on a map longer than it is deep the depth extent reaches past it.
+  // u and v go across the map's cells (the selection mask's too); the ground as drawn ends at the
+  // last sample, (W - 1) x (H - 1) cells, and no insert stands beyond it in the air.
   const float width = FMap->DrawnWidth(), depth = FMap->DrawnDepth();
+  const float groundWidth = FMap->CellSize() * float(std::max(FMap->GetWidth() - 1, 0));
+  const float groundDepth = FMap->CellSize() * float(std::max(FMap->GetHeight() - 1, 0));
   bool aborted = false;
   int32_t counter = 1;
 
@@ -181,7 +184,7 @@ bool TMultiMeshTool::Scatter(TInsert* parent, TProgress* progress) {
       const int r2 = random.Next();
       const float xj = x + Data.SpacingVarianceX * ScatterFactor(r1);
       const float zj = z + Data.SpacingVarianceZ * ScatterFactor(r2);
-      if (!(xj >= 0 && xj <= width && zj >= 0 && zj <= depth)) continue;
+      if (!(xj >= 0 && xj <= groundWidth && zj >= 0 && zj <= groundDepth)) continue;
       const float u = width != 0 ? xj / width : 0.0f;
       const float v = depth != 0 ? zj / depth : 0.0f;
       // The ground as drawn: cell (i, j) stands at (i, j) x the cell size.

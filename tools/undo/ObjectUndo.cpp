@@ -164,8 +164,8 @@ void TKorInsertPropertiesUndo::Apply(bool redo) {
   FKorInsert->CastsShadows = redo ? FNewCastsShadows : FOldCastsShadows;
   FKorInsert->TextLabel = redo ? FNewTextLabel : FOldTextLabel;
   JoinSphereTree();
-  if (redo)
-    if (TWorld* world = FKorInsert->GetWorld()) world->MakeUniqueInsertName(FKorInsert);
+  // Either name may have been taken meanwhile (an import); the insert then takes a free one.
+  if (TWorld* world = FKorInsert->GetWorld()) world->MakeUniqueInsertName(FKorInsert);
   if (FRefresh) {
     FWindow->RebuildInsertTreeNodes();
     FWindow->UpdateInsertTreeNode(FKorInsert);
@@ -188,6 +188,7 @@ void TKorGroupPropertiesUndo::Redo() { Apply(FNewName, FNewUserData); }
 
 void TKorGroupPropertiesUndo::Apply(const TSimpleString& name, const TUserDataList& userData) {
   FGroup->SetName(name);
+  if (TWorld* world = FGroup->GetWorld()) world->MakeUniqueInsertName(FGroup);
   FGroup->UserData.Assign(userData);
   FWindow->RebuildInsertTreeNodes();
   FWindow->UpdateInsertTreeNode(FGroup);
@@ -211,6 +212,9 @@ void TKorMarkerPropertiesUndo::Redo() { Apply(FNew); }
 void TKorMarkerPropertiesUndo::Apply(const TValues& values) {
   if (values.Name != FMarker->GetName()) {
     FMarker->SetName(values.Name);
+    // An object that joined meanwhile (an import) may carry the name given back: this one then
+    // takes a free one, as an imported one does, so that the inserts find it again after a reopen.
+    if (TWorld* world = FMarker->GetWorld()) world->MakeUniqueMeshName(FMarker);
     FWindow->RebuildMarkerTreeNodes();
   }
   FMarker->SetColour(values.Colour);
@@ -247,6 +251,7 @@ void TKorMeshPropertiesUndo::Apply(const TSimpleString& name, const TSimpleStrin
                                    const TSimpleString& textLabel) {
   if (name != FMesh->GetName()) {
     FMesh->SetName(name);
+    if (TWorld* world = FMesh->GetWorld()) world->MakeUniqueMeshName(FMesh);
     FWindow->RebuildMeshTreeNodes();
   }
   // Only the editor's own meshes carry the object info.
@@ -297,7 +302,15 @@ TKorMarkerAddUndoOp::~TKorMarkerAddUndoOp() {
 }
 
 void TKorMarkerAddUndoOp::Redo() {
-  FMarker->SetWorld(FWindow->GetWorld());
+  // Joined last the first time. A redo after an undo puts it back at that place: objects imported
+  // since then stay behind it, as they stood in the project edited.
+  TWorld* world = FWindow->GetWorld();
+  if (world && FIndex >= 0) {
+    RegisterAt(*world, FMarker, FIndex);
+  } else {
+    FMarker->SetWorld(world);
+    if (world) FIndex = IndexOfObject(*world, FMarker);
+  }
   FWindow->RebuildMarkerTreeNodes();
   FOwns = false;
   FWindow->SetObjectsSaved(false);

@@ -181,6 +181,8 @@ private:
   TEditorServices* FWindow;
   TKorMarker* FMarker;
   bool FOwns = true;
+  // The marker's place among all the world's objects when it first joined.
+  int32_t FIndex = -1;
 };
 
 // Puts a new insert (not yet in the terrain's list) into the terrain, under the parent it has at

@@ -38,6 +38,9 @@ TCopySelectedAreaUndo::~TCopySelectedAreaUndo() = default;
 void TCopySelectedAreaUndo::Paste(const THeightMapRect& cells) {
   FWindow->GetHeightMap()->PasteRect(FRect.Left, FRect.Bottom, cells);
   FWindow->GetShadowHeightMap()->PasteRect(FRect.Left, FRect.Bottom, cells);
+  // Fixed inserts stand on the ground pasted, undone or redone alike: those placed since the move
+  // (an import) were never fitted to the ground the undo gives back.
+  FWindow->UpdateObjectsInRegion(FRect);
   FWindow->UpdateTerrainRegion(FRect);
 }
 
