@@ -860,13 +860,17 @@ class Session:
             self.key(answer)
             self.wait_closed(dialog)
             dialog, _ = self.wait_dialog("New File")
+        # Each click is seen taken (the program describes the focus on its control) before the
+        # keys that follow it go.
         if side:
             self.click_control(dialog, "UseCustomSize", since)
             for name, value in (("CustomX", side), ("CustomY", depth or side)):
                 self.click_control(dialog, name, since)
+                self.wait_focus(dialog, name, since)
                 self.key("ctrl+a")
                 self.type(str(value))
         self.click_control(dialog, "NoAutoCB", since)
+        self.wait_focus(dialog, "NoAutoCB", since)
         self.key("Return")
         self.wait_closed(dialog, timeout=120)
         self.wait_main_active(timeout=120)
