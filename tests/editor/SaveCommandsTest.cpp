@@ -37,7 +37,7 @@ TEST_F(SaveCommands, EverySaveWritesOrSaysWhyNamingTheFile) {
     std::function<void()> save;
   };
   const std::vector<Row> rows = {
-      {"Save Project", nullptr, [&] { Form->SaveProjectAs(true); }},
+      {"Save Project", ".kpj", [&] { Form->SaveProjectAs(true); }},
       {"Export Objects", nullptr, [&] { Form->ExportObjects(); }},
       {"Export Texture", ".bmp", [&] { Form->SaveTextureActionExecute(); }},
       {"layer: Save as Bitmap", ".bmp",
