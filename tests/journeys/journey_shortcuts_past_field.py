@@ -58,12 +58,17 @@ def main(s):
     def black(img):
         return journey.share(img.pixels(margin, 2), journey.is_black)
     check(black(fitted) > 0.9, "the fitted 2D view has no black margin (%.2f black)" % black(fitted))
-    s.click(*field)
-    s.key("Prior", "Prior")
-    zoomed = s.wait_repaint(view2d, fitted, timeout=10.0)
-    check(black(zoomed) < 0.1, "Page Up did not zoom the 2D view in (%.2f of its margin black)" % black(zoomed))
-    s.drag([(cx - 20, cy), (cx + 20, cy)])
-    s.wait_idle()
+
+    def zoomed_stroke(before):
+        """Page Up twice from the field, then a stroke in the 2D view; returns the view zoomed in."""
+        s.click(*field)
+        s.key("Prior", "Prior")
+        zoomed = s.wait_repaint(view2d, before, timeout=10.0)
+        check(black(zoomed) < 0.1, "Page Up did not zoom the 2D view in (%.2f of its margin black)" % black(zoomed))
+        s.drag([(cx - 20, cy), (cx + 20, cy)])
+        s.wait_idle()
+        return zoomed
+    zoomed = zoomed_stroke(fitted)
     s.move(*aside)
     stroked = s.wait_still(view2d)
     s.key("Home")
@@ -75,12 +80,7 @@ def main(s):
 
     # Clicked back into after a stroke (the field kept the keyboard all along), the field takes Home
     # for its text: the 1 typed next lands before the 36, and the 2D view keeps its zoom.
-    s.click(*field)
-    s.key("Prior", "Prior")
-    zoomed = s.wait_repaint(view2d, again, timeout=10.0)
-    check(black(zoomed) < 0.1, "Page Up did not zoom the 2D view in again (%.2f of its margin black)" % black(zoomed))
-    s.drag([(cx - 20, cy), (cx + 20, cy)])
-    s.wait_idle()
+    zoomed = zoomed_stroke(again)
     s.click(*field)
     s.key("Home")
     s.type("1")
