@@ -59,13 +59,16 @@ void TBitmapExporterForm::OKBtnClick() {
   std::string name = Filename->text().toUtf8().toStdString();
   // The window writes BMP only: a bare name gets its extension, another extension is refused rather
   // than given BMP bytes, and a typed name of an existing file is replaced only when the user says so
-  // (the save dialog behind "..." has asked already).
-  if (!BaseName(name).empty() && ExtensionOf(name).empty()) name += ".bmp";
-  if (!IsOwnFormatOrSay("picture", name, ".bmp")) return;
-  if (name != FAskedName && FileExists(NativePath(name)) &&
-      MessageDlg(name + " already exists. Do you want to replace it?", TMsgDlgType::Confirmation, mbYes | mbNo) !=
-          TModalResult::Yes)
-    return;
+  // (the save dialog behind "..." has asked already). No name at all is left to the export, which
+  // says that it could not write the file.
+  if (!BaseName(name).empty()) {
+    if (ExtensionOf(name).empty()) name += ".bmp";
+    if (!IsOwnFormatOrSay("picture", name, ".bmp")) return;
+    if (name != FAskedName && FileExists(NativePath(name)) &&
+        MessageDlg(name + " already exists. Do you want to replace it?", TMsgDlgType::Confirmation,
+                   mbYes | mbNo) != TModalResult::Yes)
+      return;
+  }
   FFileName = name;
   FDepthIndex = PixelDepth->currentIndex();
   FSeamless = Seamless->isChecked();
