@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -145,4 +146,24 @@ void FitFieldToText(QLineEdit* field, int most) {
   const int need = field->fontMetrics().horizontalAdvance(field->text()) + around;
   field->setMinimumWidth(std::min(need, most));
   field->setCursorPosition(0);
+}
+
+void FitFieldToScreen(QLineEdit* field, int least) {
+  QWidget* window = field->window();
+  QLayout* layout = window->layout();
+  if (layout) layout->activate();
+  const int rest = window->width() - field->width();
+  const QScreen* screen = window->screen();
+  const int caret = field->cursorPosition();
+  FitFieldToText(field, screen ? screen->availableGeometry().width() - kWindowFrameRoom - rest : 600);
+  // A field being typed into keeps its caret where the person types.
+  if (field->hasFocus()) field->setCursorPosition(caret);
+  field->setMinimumWidth(std::max(field->minimumWidth(), least));
+  if (layout) layout->activate();
+  // A window shown already grows to the right: it moves left as far as it must to stay on the screen.
+  if (screen && window->isVisible()) {
+    const QRect area = screen->availableGeometry();
+    const int over = window->frameGeometry().right() - area.right();
+    if (over > 0) window->move(std::max(area.left(), window->x() - over), window->y());
+  }
 }

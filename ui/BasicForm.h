@@ -76,3 +76,7 @@ constexpr int kWindowFrameRoom = 32;
 // A field at least as wide as the text it holds now (up to `most` pixels), so that a folder or a
 // description shows whole; its start stays in sight when it is longer still.
 void FitFieldToText(QLineEdit* field, int most = 600);
+// The same for a field whose window widens with it: up to what the screen leaves beside the rest of
+// the window (the rest of the field's row, the window's margins) and its frame; a text longer than
+// that scrolls in the field, its start in sight. Never narrower than `least`.
+void FitFieldToScreen(QLineEdit* field, int least = 0);

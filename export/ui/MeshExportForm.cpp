@@ -205,7 +205,7 @@ TMeshExportForm::TMeshExportForm(QWidget* owner, int32_t& samplesY, int32_t& sam
   SamplesInY->SetIntValue(FSamplesY);
   Name->setText(Q(FBaseName));
   Directory->setText(Q(FFolder));
-  FitFieldToText(Directory);
+  FitFieldToScreen(Directory);
   TextureResX->SetIntValue(TextureFor(FTexture ? FTexture->Width() : 0, tx));
   TextureResY->SetIntValue(TextureFor(FTexture ? FTexture->Height() : 0, ty));
   UpdateButtons();
@@ -296,7 +296,11 @@ void TMeshExportForm::FitTilesToMeshType() {
 }
 
 void TMeshExportForm::NameChange() { UpdateButtons(); }
-void TMeshExportForm::DirectoryChange() { UpdateButtons(); }
+void TMeshExportForm::DirectoryChange() {
+  // A typed folder widens the window up to the screen as a chosen one does.
+  FitFieldToScreen(Directory);
+  UpdateButtons();
+}
 
 void TMeshExportForm::UpdateButtons() {
   const std::string folder = S(Directory->text());
@@ -326,7 +330,7 @@ void TMeshExportForm::ChangeDirClick() {
   BrowseFolderDlg1->FolderName = S(Directory->text());
   if (BrowseFolderDlg1->Execute()) {
     Directory->setText(Q(BrowseFolderDlg1->FolderName));
-    FitFieldToText(Directory);
+    FitFieldToScreen(Directory);
   }
 }
 
@@ -462,7 +466,7 @@ void TMeshExportForm::OptimiseBtnClick() {
     const TMeshOptimiseForm::TExportChoice& last = preview.LastExport();
     Name->setText(Q(last.Name));
     Directory->setText(Q(last.Folder));
-    FitFieldToText(Directory);
+    FitFieldToScreen(Directory);
     OutputNormals->setChecked(last.Normals);
     TextureResX->SetIntValue(last.TextureX);
     TextureResY->SetIntValue(last.TextureY);

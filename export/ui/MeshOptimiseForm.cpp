@@ -349,7 +349,7 @@ TMeshOptimiseForm::TMeshOptimiseForm(QWidget* owner, TTerrainXFileExporter& expo
   connect(ExportButton, &QPushButton::clicked, this, [this] { ExportButtonClick(); });
   connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
   resize(900, 600);
-  FitFolderField();
+  FitFieldToScreen(Directory);
 }
 
 TMeshOptimiseForm::~TMeshOptimiseForm() {
@@ -551,20 +551,10 @@ void TMeshOptimiseForm::ChangeDirClick() {
   BrowseFolderDlg1->FolderName = S(Directory->text());
   if (BrowseFolderDlg1->Execute()) {
     Directory->setText(Q(BrowseFolderDlg1->FolderName));
-    FitFolderField();
+    FitFieldToScreen(Directory);
   }
 }
 
-void TMeshOptimiseForm::FitFolderField() {
-  // The rest of the row (its caption, "...", the spacing and the window's margins) stays, and the
-  // frame keeps its room; a folder longer than the screen can show scrolls in its field, its start
-  // shown.
-  layout()->activate();
-  const int rest = width() - Directory->width();
-  const QScreen* screen = this->screen();
-  FitFieldToText(Directory, screen ? screen->availableGeometry().width() - kWindowFrameRoom - rest : 600);
-  layout()->activate();
-}
 
 void TMeshOptimiseForm::ExportButtonClick() {
   UpdateButtons();

@@ -138,8 +138,6 @@ private:
   void ViewFrom(const TVector3d& position);
   void SaveSettings();
   int32_t ClampCount(int32_t n) const;
-  // Gives the folder field the room its text needs, the window widening up to the screen's width.
-  void FitFolderField();
 
   TTerrainXFileExporter& FExporter;
   struct TMouseSettings {

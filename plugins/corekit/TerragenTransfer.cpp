@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/image/ImageFileIO.h"
+#include "platform/BitmapDialogs.h"
 
 namespace {
 
@@ -139,6 +140,8 @@ void ExportTerragen(TPluginHostTable* host) {
   // The save question: a new name is taken, and an existing file is replaced only when the user
   // says so.
   if (!host->SaveFileDialog(&name.Text, kTerragenFilter) || !name.Text) return;
+  // Terragen bytes only: another name, a picture's, would have its file replaced by them.
+  if (!IsOwnFormatOrSay("terrain", name.Text, ".ter")) return;
   // A file that cannot be written leaves nothing behind, and the host says so.
   if (!ExportTerragenFile(*host, name.Text))
     throw std::runtime_error(std::string("the file could not be written: ") + name.Text);

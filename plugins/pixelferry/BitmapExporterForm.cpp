@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "foundation/Paths.h"
+#include "platform/BitmapDialogs.h"
+#include "platform/Dialogs.h"
 #include "plugins/common/PluginFrame.h"
 
 TBitmapExporterForm::TBitmapExporterForm(const TPluginHostTable* host, std::string& fileName, int& depthIndex,
@@ -53,7 +56,20 @@ TBitmapExporterForm::TBitmapExporterForm(const TPluginHostTable* host, std::stri
 }
 
 void TBitmapExporterForm::OKBtnClick() {
-  FFileName = Filename->text().toUtf8().toStdString();
+  std::string name = Filename->text().toUtf8().toStdString();
+  // The window writes BMP only: a bare name gets its extension, another extension is refused rather
+  // than given BMP bytes, and a typed name of an existing file is replaced only when the user says so
+  // (the save dialog behind "..." has asked already). No name at all is left to the export, which
+  // says that it could not write the file.
+  if (!BaseName(name).empty()) {
+    if (ExtensionOf(name).empty()) name += ".bmp";
+    if (!IsOwnFormatOrSay("picture", name, ".bmp")) return;
+    if (name != FAskedName && FileExists(NativePath(name)) &&
+        MessageDlg(name + " already exists. Do you want to replace it?", TMsgDlgType::Confirmation,
+                   mbYes | mbNo) != TModalResult::Yes)
+      return;
+  }
+  FFileName = name;
   FDepthIndex = PixelDepth->currentIndex();
   FSeamless = Seamless->isChecked();
   WithSettings([this](TRegistryFormSaver& s) {
@@ -64,6 +80,8 @@ void TBitmapExporterForm::OKBtnClick() {
 }
 
 void TBitmapExporterForm::Button1Click() {
-  if (auto name = lwplugin::AskHostFile(Host(), true, "Windows Bitmaps(*.bmp)|*.bmp"))
+  if (auto name = lwplugin::AskHostFile(Host(), true, "Windows Bitmaps(*.bmp)|*.bmp")) {
+    FAskedName = *name;
     Filename->setText(QString::fromStdString(*name));
+  }
 }

@@ -31,4 +31,6 @@ private:
   std::string& FFileName;
   int& FDepthIndex;
   bool& FSeamless;
+  // The name last chosen through the save dialog, which has asked about replacing that file.
+  std::string FAskedName;
 };

@@ -517,9 +517,14 @@ void THeightMapEditorForm::TrackTypedField(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::MouseButtonPress: {
-      // A press in a view (a stroke, a click, a camera drag) turns the person to the document.
+      // A press in a view (a stroke, a click, a camera drag) turns the person to the document; a
+      // press in a field turns them to its text, even when the field kept the keyboard all along.
       const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-      if (widget->window() == this && (MouseIn(Panel2d, global) || MouseIn(Panel3d, global))) FTypedField = nullptr;
+      if (widget->window() != this) break;
+      if (MouseIn(Panel2d, global) || MouseIn(Panel3d, global))
+        FTypedField = nullptr;
+      else if (IsField(widget))
+        FTypedField = widget;
       break;
     }
     default:

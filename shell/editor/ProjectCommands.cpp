@@ -66,7 +66,8 @@ bool THeightMapEditorForm::SaveProjectAs(bool force) {
     request.DefaultExtension = "kpj";
     request.FileName = name;
     std::optional<std::string> chosen = Dialogs().AskSaveFile(request);
-    if (!chosen) return false;
+    // A project only: a picture's name would have its picture replaced by the project.
+    if (!chosen || !IsOwnFormatOrSay("project", *chosen, ".kpj")) return false;
     name = *chosen;
   }
   return SaveProject(name);

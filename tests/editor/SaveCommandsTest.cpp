@@ -10,7 +10,9 @@
 #include "foundation/image/DibBitmap.h"
 #include "platform/BitmapDialogs.h"
 #include "texture/HeightMapLayer.h"
+#include "project/HeightMapEditorSettings.h"
 #include "texture/ui/HeightMapLayerEditForm.h"
+#include "texture/ui/PresetTextureLayerForm.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "texture/ui/TextureGeneratorForm.h"
 #include "tools/paint/PaintItemForms.h"
@@ -35,7 +37,7 @@ TEST_F(SaveCommands, EverySaveWritesOrSaysWhyNamingTheFile) {
     std::function<void()> save;
   };
   const std::vector<Row> rows = {
-      {"Save Project", nullptr, [&] { Form->SaveProjectAs(true); }},
+      {"Save Project", ".kpj", [&] { Form->SaveProjectAs(true); }},
       {"Export Objects", nullptr, [&] { Form->ExportObjects(); }},
       {"Export Texture", ".bmp", [&] { Form->SaveTextureActionExecute(); }},
       {"layer: Save as Bitmap", ".bmp",
@@ -54,6 +56,19 @@ TEST_F(SaveCommands, EverySaveWritesOrSaysWhyNamingTheFile) {
        [&] {
          TTerrainTextureGeneratorForm settings(nullptr);
          settings.SaveTextureBtnClick();
+       }},
+      {"Texture Settings: Export", ".kts",
+       [&] {
+         THeightMapEditorSettings record;
+         TTerrainTextureGeneratorForm settings(nullptr);
+         settings.LoadEditorSettings(&record);
+         settings.Save2Click();
+       }},
+      {"preset texture layers: Export", ".kts",
+       [&] {
+         THeightMapEditorSettings record;
+         TPresetTextureLayerForm editor(nullptr, &record, &layer, nullptr);
+         editor.ExportButtonClick();
        }},
       {"Texture Creator: Export", ".bmp",
        [&] {

@@ -412,6 +412,17 @@ TEST_F(ToolRouting, ShortcutsActFromAFieldNobodyIsTypingInto) {
   QTest::keyClick(field, Qt::Key_Home);
   EXPECT_NE(View().GetScale(), zoomed) << "Home from the field fits the view";
 
+  // Clicked back into after a stroke (it kept the keyboard, so it is given no focus anew), the field
+  // takes Home for its text and the view keeps its zoom.
+  View().ZoomAt(View().width() / 2, View().height() / 2, 4);
+  const double zoomedAgain = View().GetScale();
+  stroke();
+  QTest::mouseClick(field, Qt::LeftButton);
+  ASSERT_GT(field->cursorPosition(), 0);
+  QTest::keyClick(field, Qt::Key_Home);
+  EXPECT_EQ(field->cursorPosition(), 0) << "Home in a field clicked into moves its caret";
+  EXPECT_EQ(View().GetScale(), zoomedAgain) << "Home in a field clicked into leaves the zoom";
+
   // Typing into the field again: its own editing keys are its, the document stays as it is.
   QTest::keyClicks(field, "7");
   const std::vector<int32_t> stroked = Cells(*Form->GetHeightMap());

@@ -131,7 +131,8 @@ def page_button(tab, name):
 # What Return does in a window, beyond closing it: CLOSES closes it; FILE is the file dialog, whose
 # Open button needs a name typed first; NONE: the window has no default button (a view, not a
 # question). A function answers what follows the Return (a second window, a message).
-CLOSES, FILE, NONE = "closes", "file", "none"
+# KEPT: Return is not tried (the window's own entry tries it).
+CLOSES, FILE, NONE, KEPT = "closes", "file", "none", "kept"
 
 
 def answer(title, keys):
@@ -204,6 +205,32 @@ def optimise(s, parent):
     s.key("ctrl+a")
     s.type(long_folder(s))
     s.click_control(parent, "OptimiseBtn", since, BUTTONS, timeout=10)
+
+
+def with_long_path(how, title, field, chooser=None):
+    """Opens a window as how does, then puts a path of 200 characters into its field named field:
+    typed, or through the folder dialog of the button named chooser (beside a read-only field). The
+    opening ends once the program describes the window with that path in the field."""
+    def open_(s, *parent):
+        known = set(s.windows())
+        how(s, *parent)
+        window = wait_until("the window \"%s\"" % title, lambda: (
+            lambda w: w if w not in known and w not in parent else None)(s.wait_dialog(title, timeout=0.5)[0]))
+        path = long_folder(s)
+        if chooser:
+            s.click_control(window, chooser, classes=BUTTONS)
+            s.file_dialog(path)
+            s.wait_active(title)
+        else:
+            s.click_control(window, field, classes=("QLineEdit",))
+            s.key("ctrl+a")
+            path = os.path.join(path, "heights.raw") if field == "RawFilename" else path
+            s.type(path)
+        since = s.mark()
+        s.key("Tab")  # the focus moves on: the program describes the window anew
+        wait_until("%s holding the long path" % field, lambda: (
+            lambda c: c and c["text"].rstrip("/") == path)(s.control(window, field, since)))
+    return open_
 
 
 # Each window once: (name, how to open it, its title, what Return does, the window it opens from).
@@ -285,6 +312,15 @@ WINDOWS = [
     ("Raw Import", menu("File", "Import", "Import RAW..."), "Raw Import", refused("Korvalen3d"), None),
     # With an output folder of 200 characters; the window has no default button.
     ("Optimise Mesh", optimise, "Optimise Mesh", NONE, "Mesh Exporter"),
+    # The fixed windows with a path of 200 characters: each stays whole (what Return does there is
+    # tried above).
+    ("Raw Import, long file name", with_long_path(menu("File", "Import", "Import RAW..."), "Raw Import",
+                                                  "RawFilename"), "Raw Import", KEPT, None),
+    ("Alpha Light Map Exporter, long folder",
+     with_long_path(page_button("Overall Texture", "AlphaMapButton"), "Alpha Light Map Exporter", "Directory",
+                    "Button1"), "Alpha Light Map Exporter", KEPT, "Texture Settings"),
+    ("Mesh Exporter, long folder", with_long_path(menu("File", "Export", "Export Mesh..."), "Mesh Exporter",
+                                                  "Directory"), "Mesh Exporter", KEPT, None),
 ]
 
 

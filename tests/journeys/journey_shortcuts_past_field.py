@@ -1,7 +1,9 @@
 # The window's shortcuts act on the document wherever the keyboard was left: with Build's Brush field
 # typed into (3, a camera drag, 6: the field takes 36), a stroke in the 2D view, then Ctrl+Z, the
 # saved map is the flat one again (read by the tests' reader); zoomed in with Page Up, another stroke,
-# then Home, the 2D view is fitted again: black margins beside the map as before the zoom.
+# then Home, the 2D view is fitted again: black margins beside the map as before the zoom; zoomed in,
+# another stroke, then a click back into the field and Home, a 1 typed lands before the 36 and the
+# zoom stays.
 import os
 import sys
 
@@ -56,12 +58,17 @@ def main(s):
     def black(img):
         return journey.share(img.pixels(margin, 2), journey.is_black)
     check(black(fitted) > 0.9, "the fitted 2D view has no black margin (%.2f black)" % black(fitted))
-    s.click(*field)
-    s.key("Prior", "Prior")
-    zoomed = s.wait_repaint(view2d, fitted)
-    check(black(zoomed) < 0.1, "Page Up did not zoom the 2D view in (%.2f of its margin black)" % black(zoomed))
-    s.drag([(cx - 20, cy), (cx + 20, cy)])
-    s.wait_idle()
+
+    def zoomed_stroke(before):
+        """Page Up twice from the field, then a stroke in the 2D view; returns the view zoomed in."""
+        s.click(*field)
+        s.key("Prior", "Prior")
+        zoomed = s.wait_repaint(view2d, before)
+        check(black(zoomed) < 0.1, "Page Up did not zoom the 2D view in (%.2f of its margin black)" % black(zoomed))
+        s.drag([(cx - 20, cy), (cx + 20, cy)])
+        s.wait_idle()
+        return zoomed
+    zoomed = zoomed_stroke(fitted)
     s.move(*aside)
     stroked = s.wait_still(view2d)
     s.key("Home")
@@ -71,9 +78,25 @@ def main(s):
     check(black(again) > 0.9, "Home after a stroke did not fit the 2D view again (%.2f of its margin black)" %
           black(again))
 
+    # Clicked back into after a stroke (the field kept the keyboard all along), the field takes Home
+    # for its text: the 1 typed next lands before the 36, and the 2D view keeps its zoom.
+    zoomed = zoomed_stroke(again)
+    s.click(*field)
+    s.key("Home")
+    s.type("1")
+    s.key("Return")
+    s.wait_idle()
+    s.move(*aside)
+    kept = s.wait_still(view2d)
+    print("black share of the 2D view's margin: zoomed %.2f, after Home in the field clicked into %.2f" %
+          (black(zoomed), black(kept)))
+    check(black(kept) < 0.1, "Home in the Brush field clicked back into fitted the 2D view (%.2f of its margin "
+          "black)" % black(kept))
+
     s.close_program(answer="n")
     width = journey.stored_setting(s, "ToolBuildForm", "BrushWidth")
-    check(width == "36", "the Brush field took %s, not the 36 typed around the camera drag" % width)
+    check(width == "136", "the Brush field took %s, not the 36 typed around the camera drag with a 1 typed "
+          "after Home before it" % width)
 
 
 journey.run(main)

@@ -9,6 +9,7 @@
 #include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
 #include "tests/plugins/FormatReaders.h"
+#include "platform/Dialogs.h"
 #include "plugins/corekit/TerragenTransfer.h"
 
 using namespace lwfmt;
@@ -270,6 +271,15 @@ TEST_F(TTerragen, EntriesAskForTheNameAndReleaseIt) {
   Doc.Heights.assign(9, 5);
   ImportTerragen(&Doc.Table);
   EXPECT_EQ(Doc.Heights, std::vector<int16_t>(9, 5));
+  // Another extension (a picture's) is refused with a message, the file left as it was.
+  TScopedScriptedDialogs dialogs;
+  WriteFile(Dir.File("e.png"), {'P', 'N', 'G'});
+  Doc.FileName = Dir.File("e.png");
+  ExportTerragen(&Doc.Table);
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text,
+            "The terrain could not be saved to " + Dir.File("e.png") + ": this window saves .ter files only.");
+  EXPECT_EQ(ReadFile(Dir.File("e.png")), (std::vector<uint8_t>{'P', 'N', 'G'}));
   EXPECT_TRUE(Doc.Live.empty());
   EXPECT_EQ(Doc.ForeignFrees, 0);
 }

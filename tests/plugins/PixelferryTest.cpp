@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "CommandOutput.h"
 #include "FakeHost.h"
@@ -195,6 +196,65 @@ TEST_F(PixelferryTest, ExportDialogDefaultsStoredChoicesAndPosition) {
   EXPECT_EQ(depth, 1);
   EXPECT_TRUE(seamless);
   EXPECT_TRUE(host.AllHandedOutFreed());
+}
+
+// The export writes BMP only: a bare name gets ".bmp", another extension is refused with the one
+// message of such windows and the dialog stays open, and a typed name of an existing file is replaced
+// only when the user says so; a file chosen through "..." was asked about by the save dialog.
+TEST_F(PixelferryTest, ExportTakesBitmapNamesOnlyAndAsksBeforeReplacing) {
+  TFakeHost host(3, 2);
+  host.RegistryKey = TestSettingsKey();
+  FillSample(host);
+  const Bytes old = {'o', 'l', 'd'};
+  struct TCase {
+    const char* Typed;
+    const char* Written;                   // the file the export writes, or null when none
+    std::optional<TModalResult> Replace;   // the answer to the replace question, when one is asked
+    const char* Before;                    // the message around the file's name, or null
+    const char* After;
+  };
+  const TCase cases[] = {
+      {"bare", "bare.bmp", std::nullopt, nullptr, nullptr},
+      {"picture.png", nullptr, std::nullopt, "The picture could not be saved to ", ": this window saves .bmp files only."},
+      {"kept.bmp", nullptr, TModalResult::No, "", " already exists. Do you want to replace it?"},
+      {"replaced.bmp", "replaced.bmp", TModalResult::Yes, "", " already exists. Do you want to replace it?"},
+  };
+  WriteFileBytes(Dir.File("picture.png"), old);
+  WriteFileBytes(Dir.File("kept.bmp"), old);
+  WriteFileBytes(Dir.File("replaced.bmp"), old);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    Dialogs.Messages.clear();
+    if (c.Replace) Dialogs.MessageAnswers.push_back(*c.Replace);
+    TModalResult closed = TModalResult::None;
+    Dialogs.ModalAnswers.push_back([&](QObject& w) {
+      Child<QLineEdit>(w, "Filename")->setText(QString::fromStdString(Dir.File(c.Typed)));
+      closed = Press(w, "OKBtn");
+      return closed;
+    });
+    Module.RunPlugin(&host.Table, 0);
+    EXPECT_EQ(closed, c.Written ? TModalResult::OK : TModalResult::Cancel) << "OK closes the dialog only to write";
+    if (c.Before) {
+      ASSERT_EQ(Dialogs.Messages.size(), 1u);
+      EXPECT_EQ(Dialogs.Messages[0].Text, c.Before + Dir.File(c.Typed) + c.After);
+    } else {
+      EXPECT_TRUE(Dialogs.Messages.empty());
+    }
+    if (c.Written) EXPECT_EQ(ReadFileBytes(Dir.File(c.Written)).size(), 54u + 1024 + 8) << "an 8-bit 3 x 2 picture";
+    else EXPECT_EQ(ReadFileBytes(Dir.File(c.Typed)), old);
+  }
+  EXPECT_TRUE(Dialogs.MessageAnswers.empty());
+
+  // Chosen through "...": the save dialog asked, the export does not ask again.
+  host.FileAnswers = {Dir.File("kept.bmp")};
+  Dialogs.Messages.clear();
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    Press(w, "Button1");
+    return Press(w, "OKBtn");
+  });
+  Module.RunPlugin(&host.Table, 0);
+  EXPECT_TRUE(Dialogs.Messages.empty());
+  EXPECT_EQ(ReadFileBytes(Dir.File("kept.bmp")).size(), 54u + 1024 + 8);
 }
 
 TEST_F(PixelferryTest, ImportGivesBackTheValuesOfOurOwnPictures) {

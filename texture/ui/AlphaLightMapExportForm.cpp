@@ -125,6 +125,8 @@ TAlphaLightMapExportForm::TAlphaLightMapExportForm(QWidget* owner, int32_t& tile
 
   BaseOnLightmap->setEnabled(FLightMap != nullptr);
   BaseName->setText(Q(FBaseName));
+  // A long folder widens the window up to the screen rather than hiding its end.
+  connect(Directory, &QLineEdit::textChanged, this, [this] { FitFieldToScreen(Directory); });
   Directory->setText(Q(FDirectory));
   BaseOnLightmap->setChecked(FLightMap != nullptr && FBaseOnLightmap);
   ClearIntensity->setChecked(FClearIntensity);

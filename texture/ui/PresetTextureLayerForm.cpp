@@ -388,7 +388,8 @@ void TPresetTextureLayerForm::ExportButtonClick() {
   request.Filter = kTextureSettingsFilter;
   request.DefaultExtension = "kts";
   const std::optional<std::string> path = Dialogs().AskSaveFile(request);
-  if (!path) return;
+  // Settings only: a picture's name would have its picture replaced by them.
+  if (!path || !IsOwnFormatOrSay("texture settings", *path, ".kts")) return;
   if (!FPreset->TextureLayers.SaveToFile(TSimpleString(path->c_str()))) SayNotSaved("texture settings", *path);
 }
 

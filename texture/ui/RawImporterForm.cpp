@@ -19,6 +19,9 @@
 #include "platform/WidgetDialogs.h"
 
 namespace {
+
+// The file name field's width for a short name.
+constexpr int kLeastFileNameWidth = 220;
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
@@ -48,7 +51,7 @@ TRawImporterForm::TRawImporterForm(QWidget* owner, bool embed, const std::string
   grid->addWidget(new QLabel(QStringLiteral("Filename:"), this), 0, 0);
   RawFilename = new QLineEdit(this);
   RawFilename->setObjectName("RawFilename");
-  RawFilename->setMinimumWidth(220);
+  RawFilename->setMinimumWidth(kLeastFileNameWidth);
   grid->addWidget(RawFilename, 0, 1);
   RawChageFilename = new QPushButton(QStringLiteral("..."), this);
   RawChageFilename->setObjectName("RawChageFilename");
@@ -86,6 +89,8 @@ TRawImporterForm::TRawImporterForm(QWidget* owner, bool embed, const std::string
   outer->addWidget(Panel2);
   Panel2->installEventFilter(this);
 
+  // A long path widens the window up to the screen rather than hiding its end.
+  connect(RawFilename, &QLineEdit::textChanged, this, [this] { FitFieldToScreen(RawFilename, kLeastFileNameWidth); });
   RawFilename->setText(Q(FFileName));
   RawWidth->setCurrentText(QStringLiteral("512"));
   RawTypes->setCurrentIndex(etInt16);

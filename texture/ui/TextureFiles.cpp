@@ -47,7 +47,8 @@ void TTerrainTextureGeneratorForm::Save2Click() {
   request.Filter = SettingsFilter;
   request.DefaultExtension = "kts";
   const std::optional<std::string> file = Dialogs().AskSaveFile(request);
-  if (!file) return;
+  // Settings only: a picture's name would have its picture replaced by them.
+  if (!file || !IsOwnFormatOrSay("texture settings", *file, ".kts")) return;
   if (!layer->TextureLayers.SaveToFile(TSimpleString(file->c_str()))) SayNotSaved("texture settings", *file);
 }
 
