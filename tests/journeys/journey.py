@@ -1290,10 +1290,13 @@ def window_image(s, window):
     return read_xwd(r.stdout)
 
 
-def window_still(s, window, rect, timeout=15.0):
-    """The window's image once two readings in a row agree within rect (window coordinates)."""
-    img = window_image(s, window)
+def window_still(s, window, rect, timeout=DEADLINE):
+    """The window's image once the program has drawn it (a second without using the processor: a
+    loaded machine may hold a first frame back for seconds, and a window not drawn yet also reads
+    the same twice) and two readings in a row agree within rect (window coordinates)."""
     end = time.monotonic() + timeout
+    s.wait_quiet("the program to draw the window %s" % window, timeout=timeout)
+    img = window_image(s, window)
     while True:
         time.sleep(0.3)
         nxt = window_image(s, window)
