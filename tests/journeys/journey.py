@@ -40,9 +40,10 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 
 MAIN_TITLE = "Korvalen3d"
 SCREEN_W, SCREEN_H = 1280, 1024
-# How long a wait on something the program shows may last: on a machine loaded at four times its
-# cores a window, a description or a repaint can take many seconds to come.
-DEADLINE = 90.0
+# How long a wait on something the program shows may last: on a machine loaded at four to six times
+# its cores a window, a description, a repaint or a written file can take a minute and more to come.
+# Every wait for something that must come uses it; only a wait for what may not come is shorter.
+DEADLINE = 180.0
 
 
 def _die_with_journey():
@@ -872,8 +873,8 @@ class Session:
         self.click_control(dialog, "NoAutoCB", since)
         self.wait_focus(dialog, "NoAutoCB", since)
         self.key("Return")
-        self.wait_closed(dialog, timeout=120)
-        self.wait_main_active(timeout=120)
+        self.wait_closed(dialog)
+        self.wait_main_active()
         self.wait_idle()
 
     def wait_idle(self, timeout=DEADLINE):
@@ -1472,8 +1473,8 @@ def resize_map(s, width, height):
         s.key("ctrl+a")
         s.type(str(value))
     s.click_control(dialog, "OkButton", since)
-    s.wait_closed(dialog, timeout=60)
-    s.wait_main_active(timeout=60)
+    s.wait_closed(dialog)
+    s.wait_main_active()
     s.wait_idle()
 
 
@@ -1489,7 +1490,7 @@ def texture_settings_ok(s, act=None):
     question, _ = s.wait_dialog("Korvalen3d")  # generate a texture now? No
     s.key("n")
     s.wait_closed(question)
-    s.wait_closed(window, timeout=60)
+    s.wait_closed(window)
     s.wait_main_active()
     s.wait_idle()
 

@@ -109,7 +109,7 @@ def shows_whole_map(s, what):
         seen["view"], seen["box"] = view, box
         return seen["fault"] is None
     try:
-        wait_until(what, fitted, 10, interval=0.3)
+        wait_until(what, fitted, interval=0.3)
     except journey.JourneyFailure:
         expect(False, "%s: %s" % (what, seen.get("fault")))
     print("%s: the map %s in the view %s" % (what, seen["box"], seen["view"]))
@@ -126,7 +126,7 @@ def main(s):
     mx, my, mw, mh = s.geometry(s.main_window)
     s.move(mx + 20, my + mh - 6)
     s.key("b")  # Build: its option bar docks above the views
-    wait_until("the Build bar to push the 2D view down", lambda: view_rect(s)[3] < plain[3], 10)
+    wait_until("the Build bar to push the 2D view down", lambda: view_rect(s)[3] < plain[3])
     barred, box = shows_whole_map(s, "with Build's option bar")
     expect(box is not None and (box[3] < plain[3] - 10 or box[2] < plain[2] - 10),
           "with the bar the map still shows at %d x %d, as in the taller view" % (box[2], box[3]))
@@ -144,7 +144,7 @@ def main(s):
     zoomed = s.wait_repaint(view, before)
     expect(fit_fault(view, map_box(zoomed, view)) is not None, "Page Up left the map fitted")
     s.key("b")
-    wait_until("the Build bar to push the 2D view down", lambda: view_rect(s)[3] < plain[3], 10)
+    wait_until("the Build bar to push the 2D view down", lambda: view_rect(s)[3] < plain[3])
     view = view_rect(s)
     box = map_box(s.wait_still(view), view)
     expect(box is not None and box[2] >= view[2] - 2 and box[3] >= view[3] - 2,
@@ -154,7 +154,7 @@ def main(s):
     # Maximized, closed, started again: maximized from the start.
     s.start()
     double_click_title(s, s.main_window)
-    wait_until("the main window to be maximized", lambda: maximized(s, s.main_window), 10)
+    wait_until("the main window to be maximized", lambda: maximized(s, s.main_window))
     s.close_program(answer="n")
     s.start()
     check(maximized(s, s.main_window), "the main window closed maximized did not start maximized")

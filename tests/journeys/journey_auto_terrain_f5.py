@@ -6,7 +6,7 @@ from journey import check
 def idle(s, what):
     """Waits until the program has used no processor time for a second (work it may start has run)."""
     watch = s._idle_watch()
-    journey.wait_until(what, lambda: watch(1.0), 60)
+    journey.wait_until(what, lambda: watch(1.0))
 
 
 def main(s):
@@ -15,7 +15,7 @@ def main(s):
     s.menu("Tools", "Auto Terrain")
     dialog, _ = s.wait_dialog("Auto Terrain")
     panel = journey.wait_until("the preview panel in the description of Auto Terrain",
-                               lambda: s.control(dialog, "PreviewPanel", since), 20)
+                               lambda: s.control(dialog, "PreviewPanel", since))
     x, y, _, _ = s.geometry(dialog)
     px, py, pw, ph = panel["shown"]
     preview = (x + px, y + py, pw, ph)  # the preview picture, right of the pages
@@ -30,12 +30,12 @@ def main(s):
     typed = s.wait_still(preview)
     check(journey.difference(before, typed, preview) < 0.01, "typing the seed changed the preview by itself")
     s.key("F5")
-    after = s.wait_repaint(preview, typed, timeout=30)
+    after = s.wait_repaint(preview, typed)
     changed = journey.difference(typed, after, preview)
     if changed < 0.05:
         # The same settings through the Update Preview button (Alt+U), to show the seed was typed.
         s.key("alt+u")
-        button = journey.difference(typed, s.wait_repaint(preview, typed, timeout=30), preview)
+        button = journey.difference(typed, s.wait_repaint(preview, typed), preview)
         check(False, "F5 left the preview as it was (%.0f%% changed); Update Preview changes %.0f%% of it" %
               (100 * changed, 100 * button))
     print("F5 changed %.0f%% of the preview" % (100 * changed))

@@ -59,7 +59,7 @@ def main(s):
 
     s.key("ctrl+o")
     s.file_dialog(os.path.join(s.work, "redone.kpj"))
-    s.wait_active("redone.* - " + journey.MAIN_TITLE, timeout=60)
+    s.wait_active("redone.* - " + journey.MAIN_TITLE)
     _, _, reopened = save_as(s, "reopened")
     check(reopened == redone, "the reopened project holds other cells than were saved")
     s.close_program(answer="n")

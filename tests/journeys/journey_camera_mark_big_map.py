@@ -47,7 +47,7 @@ def mark_on_map(s):
         mx = min(x for x, _ in corners) + 3
         my = min(y for _, y in corners) + 3
         return ((mx - left) / side, (my - top) / side)
-    return journey.wait_until("the camera mark and the map's frame in the 2D view", read, 20)
+    return journey.wait_until("the camera mark and the map's frame in the 2D view", read)
 
 
 def tile(path):
@@ -72,13 +72,13 @@ def main(s):
 
     s.new_project(4097)
     same_place("after File New of 4097 x 4097")
-    big = s.save_as("big", timeout=120)
+    big = s.save_as("big")
     check(tile(big) == tile(small), "the 4097 map is %s metres wide, the start-up map %s" % (tile(big), tile(small)))
     s.new_project(256)
     same_place("after File New of 256 x 256")
     s.menu("File", "Open...")
     s.file_dialog(big)
-    s.wait_active("big.* - " + journey.MAIN_TITLE, timeout=120)
+    s.wait_active("big.* - " + journey.MAIN_TITLE)
     s.wait_idle()
     same_place("after opening big.kpj")
     s.close_program()

@@ -60,7 +60,7 @@ def main(s):
     # Save adds the name to the presets' list (a name already there would be asked about; none is):
     # once the program is idle again it has, and the window still holds the focus.
     idle = s._idle_watch()
-    journey.wait_until("the program to be idle after Save", lambda: idle(1.0), 60)
+    journey.wait_until("the program to be idle after Save", lambda: idle(1.0))
     s.wait_active("Texture Creator")
     s.key("Escape")
     s.wait_closed(creator)

@@ -39,7 +39,7 @@ def layer_maps(path):
 def main(s):
     s.start()
     s.new_project(129)
-    ok_dialog(s, ".*Auto Terrain", lambda: s.menu("Tools", "Auto Terrain"), timeout=120)
+    ok_dialog(s, ".*Auto Terrain", lambda: s.menu("Tools", "Auto Terrain"))
     # Project, Height maps, Main Heightmap.
     s.context_menu(*journey.tree_row(s, 2), "tree/Layer", "Copy")
     s.wait_idle()
@@ -59,9 +59,9 @@ def main(s):
     dialog, _ = s.wait_dialog(".*Erosion")
     s.click_control(dialog, "UseExistingErosionLayer", since)
     s.click_control(dialog, "OkButton", since)
-    s.wait_closed(dialog, timeout=120)
-    s.wait_main_active(timeout=120)
-    s.wait_idle(timeout=120)
+    s.wait_closed(dialog)
+    s.wait_main_active()
+    s.wait_idle()
 
     eroded = layer_maps(s.save_as("eroded"))
     width, height, cell, _ = eroded["Mask"]

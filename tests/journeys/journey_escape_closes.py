@@ -54,11 +54,11 @@ def takes_input(s):
     x, y, w, h = titles[journey.MENU_TITLES.index("Help")]
     s.click(x + w // 2, y + h // 2)
     try:
-        s.wait_popup(known, timeout=15)
+        s.wait_popup(known)
     except journey.JourneyFailure:
         return False
     s.key("Escape")
-    journey.wait_until("the Help menu to close", lambda: not [w for w in s.windows() if w not in known], 15)
+    journey.wait_until("the Help menu to close", lambda: not [w for w in s.windows() if w not in known])
     return True
 
 
@@ -70,14 +70,14 @@ def main(s):
         started = time.monotonic()
         s.menu(*path)
         try:
-            dialog, title = s.wait_dialog(timeout=20)
+            dialog, title = s.wait_dialog()
         except journey.JourneyFailure:
             faults.append("%s: no window opened" % what)
             continue
         s.key("Escape")
         closed = True
         try:
-            s.wait_closed(dialog, timeout=20)
+            s.wait_closed(dialog)
         except journey.JourneyFailure:
             closed = False
         if not closed or others(s):
@@ -88,13 +88,13 @@ def main(s):
                 s.activate(w)
                 s.key("alt+F4")
             try:
-                journey.wait_until("the windows left to close", lambda: not others(s), 10)
+                journey.wait_until("the windows left to close", lambda: not others(s))
             except journey.JourneyFailure:
                 s.proc.kill()
                 s.proc.wait()
                 s.start()
             continue
-        s.wait_main_active(timeout=20)
+        s.wait_main_active()
         if not takes_input(s):
             faults.append("%s: after \"%s\" closed, the main window takes no input" % (what, title))
         print("%s: \"%s\" closed with Escape (%.1f s)" % (what, title, time.monotonic() - started))

@@ -153,7 +153,7 @@ def answer(title, keys):
             if active and active != window and s.find_window(title) == active:
                 return active
             return None
-        got = wait_until("the main window or \"%s\" after Return" % title, done, 120)
+        got = wait_until("the main window or \"%s\" after Return" % title, done)
         if got != "main":
             s.key(keys)
             s.wait_closed(got)
@@ -177,7 +177,7 @@ def stays(s, window):
     """The default button acts within the window (Auto Terrain's Update Preview): once the program is
     idle again the window is still open, and Escape closes it."""
     idle = s._idle_watch()
-    wait_until("the program to be idle after Return", lambda: idle(1.0), 60)
+    wait_until("the program to be idle after Return", lambda: idle(1.0))
     check(window in s.windows(), "Return closed the window, whose default button keeps it open")
     s.key("Escape")
 
@@ -201,10 +201,10 @@ def optimise(s, parent):
     """Mesh Exporter's Output Folder given a folder of 200 characters, then Optimise: the mesher runs
     under its progress window, which gives way to Optimise Mesh showing that folder."""
     since = OPENED.get(parent, 0)
-    s.click_control(parent, "Directory", since, ("QLineEdit",), timeout=10)
+    s.click_control(parent, "Directory", since, ("QLineEdit",))
     s.key("ctrl+a")
     s.type(long_folder(s))
-    s.click_control(parent, "OptimiseBtn", since, BUTTONS, timeout=10)
+    s.click_control(parent, "OptimiseBtn", since, BUTTONS)
 
 
 def with_long_path(how, title, field, chooser=None):

@@ -67,7 +67,7 @@ def import_gis(s, path):
     s.key("ctrl+a")
     s.type(path)
     s.click_control(dialog, "OkBtn", since)
-    s.wait_closed(dialog, timeout=60)
+    s.wait_closed(dialog)
 
 
 def wait_message(s, since, text):
@@ -79,9 +79,9 @@ def wait_message(s, since, text):
             if r["window"] != str(s.main_window) and any(text in (c["text"] or "") for c in r["controls"]):
                 return r["window"]
         return None
-    window = wait_until("a message saying \"%s\"" % text, said, timeout=90)
+    window = wait_until("a message saying \"%s\"" % text, said)
     wait_until("the message \"%s\" active" % text,
-               lambda: s.xdotool("getactivewindow", check_rc=False).strip() == window, timeout=30)
+               lambda: s.xdotool("getactivewindow", check_rc=False).strip() == window)
     return window, s.active_name()
 
 
@@ -115,10 +115,10 @@ def main(s):
         f.write(long_tiff())
     since = s.mark()
     import_gis(s, long)
-    progress = s.wait_for_window("Progress", timeout=60)
-    s.click_control(progress, "CancelButton", since, timeout=30)
-    s.wait_closed(progress, timeout=30)
-    s.wait_main_active(timeout=30)
+    progress = s.wait_for_window("Progress")
+    s.click_control(progress, "CancelButton", since)
+    s.wait_closed(progress)
+    s.wait_main_active()
     check(heightmap_line(s.save_as("after-cancel")) == before, "the map changed on a cancelled import")
     print("the import of a 16000 x 16000 GeoTIFF was cancelled from its progress window")
 
@@ -126,7 +126,7 @@ def main(s):
     subprocess.run(["gdal_create", "-q", "-outsize", "300", "129", "-ot", "Int16", "-burn", "100", whole],
                    check=True, timeout=60)
     import_gis(s, whole)
-    s.wait_main_active(timeout=60)
+    s.wait_main_active()
     after = heightmap_line(s.save_as("imported"))
     check(after.startswith("heightmap 300x129 ") and after.endswith(" max 100"),
           "after the whole GeoTIFF the project reads: %s" % after)

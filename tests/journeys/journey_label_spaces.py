@@ -61,7 +61,7 @@ def main(s):
         yellow = [(x, y) for y in range(area[1], area[1] + area[3]) for x in range(area[0], area[0] + area[2], 2)
                   if is_yellow(img.pixel(x, y))]
         return (img, yellow) if len(yellow) > 100 else None
-    img, yellow = journey.wait_until("the marker cube in the 3D view", cube, 20)
+    img, yellow = journey.wait_until("the marker cube in the 3D view", cube)
     top = min(y for _, y in yellow)
     # Its exact edges along a row through its middle.
     row = (top + max(y for _, y in yellow)) // 2

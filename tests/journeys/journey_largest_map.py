@@ -90,9 +90,9 @@ def main(s):
         s.menu("Tools", "Erosion")
         dialog, _ = s.wait_dialog("Erosion")
         s.key("Return")  # Ok, the dialog's default button: the default values
-        s.wait_closed(dialog, timeout=30)
+        s.wait_closed(dialog)
         # The progress window stands over the main window while the passes run: its bar moves.
-        progress, _ = s.wait_dialog("Progress", timeout=120)
+        progress, _ = s.wait_dialog("Progress")
         rect = s.geometry(progress)
         shown, changes = None, 0
         while progress in s.windows():

@@ -55,7 +55,7 @@ def row_of(s, layouts, name):
             # the tree's white: the last row, made current, takes the frame away.
             s.click(rect[0] + 60, (found[-1][0] + found[-1][1]) // 2)
         return (rect, found, layout) if layout else None
-    rect, found, layout = journey.wait_until("the project tree to show one of %s" % layouts, rows, 20)
+    rect, found, layout = journey.wait_until("the project tree to show one of %s" % layouts, rows)
     top, bottom = found[layout.index(name)]
     return rect[0] + 60, (top + bottom) // 2
 
@@ -83,7 +83,7 @@ def main(s):
     s.click_control(dialog, "SaveAsRawButton", since)
     raw = os.path.join(s.work, "strokes.raw")
     s.file_dialog(raw)
-    journey.wait_until(raw, lambda: os.path.exists(raw) and os.path.getsize(raw) > 0, 30)
+    journey.wait_until(raw, lambda: os.path.exists(raw) and os.path.getsize(raw) > 0)
     s.click_control(dialog, "CancelButton", since)
     s.wait_closed(dialog)
     s.wait_main_active()

@@ -18,7 +18,7 @@ def shown(s, window, name):
                 wx, wy, _, _ = s.geometry(window)
                 return wx + x, wy + y, w, h
         return None
-    return journey.wait_until("the control %s shown" % name, find, 20)
+    return journey.wait_until("the control %s shown" % name, find)
 
 
 def preview(s, window, row):

@@ -96,7 +96,7 @@ def control(s, window, name):
                 cx, cy, _, _ = s.geometry(window)
                 return cx + x + w // 2, cy + y + h // 2
         return None
-    return journey.wait_until("the control %s" % name, find, 20)
+    return journey.wait_until("the control %s" % name, find)
 
 
 def tool(*args):
@@ -106,7 +106,7 @@ def tool(*args):
 
 
 def answer_message(s):
-    box, _ = s.wait_dialog("Korvalen3d", timeout=120)
+    box, _ = s.wait_dialog("Korvalen3d")
     s.key("Return")
     s.wait_closed(box)
     # The exporter's window has gone with the message: the main window is taken up again, as a
@@ -149,7 +149,7 @@ def export_darkbasic(s, prefix):
     s.key("Tab", "Tab", "ctrl+a")
     s.type(prefix)
     s.key("Return")
-    s.wait_closed(dialog, timeout=60)
+    s.wait_closed(dialog)
     answer_message(s)  # "Export Complete"
 
 
@@ -157,7 +157,7 @@ def export_terragen(s, name):
     s.menu("File", "Export", "Export Terragen .ter file...")
     s.file_dialog(os.path.join(s.work, name))
     path = os.path.join(s.work, name + ".ter")
-    journey.wait_until(path, lambda: os.path.exists(path) and os.path.getsize(path) > 0, 30)
+    journey.wait_until(path, lambda: os.path.exists(path) and os.path.getsize(path) > 0)
     s.wait_main_active()
     return path
 
@@ -220,7 +220,7 @@ def main(s):
         check(not changed, "the square map's exports changed: %s" % changed)
 
     # The long map, in a fresh start (the exports left the project modified).
-    s.close_program(answer="n", timeout=60)
+    s.close_program(answer="n")
     s.start()
     s.new_project(WIDTH, DEPTH)
     export_all(s, "long")
@@ -254,7 +254,7 @@ def main(s):
     check(abs(sx - CELL) < 0.01 and abs(sy - CELL) < 0.01,
           "the Terragen scale is x %g, y %g, not %g both ways" % (sx, sy, CELL))
     print("long map: every mesh %g x %g; Terragen scale %g, %g" % ((WIDTH - 1) * CELL, (DEPTH - 1) * CELL, sx, sy))
-    s.close_program(answer="n", timeout=60)
+    s.close_program(answer="n")
 
 
 if __name__ == "__main__":

@@ -45,8 +45,8 @@ def main(s):
     viewer = journey.control_rect(s, dialog, "Viewer")
     faults = [proportions_fault("the Auto Terrain preview", picture_box(s.wait_still(viewer), viewer))]
     journey.click_control(s, dialog, "OkButton")
-    s.wait_closed(dialog, timeout=60)
-    s.wait_main_active(timeout=60)
+    s.wait_closed(dialog)
+    s.wait_main_active()
     s.wait_idle()
 
     s.key("ctrl+e")

@@ -85,7 +85,7 @@ def main(s):
     dialog, since = properties(s, items, "Beacon", [("NameEdit", "Flag")])
     s.click_control(dialog, "OkButton", since)
     message, title = s.wait_dialog("(?!Marker Properties$).*")
-    said = journey.wait_until("the message's description", lambda: [t for t in texts(s, message) if '"Flag"' in t], 10)
+    said = journey.wait_until("the message's description", lambda: [t for t in texts(s, message) if '"Flag"' in t])
     print("The name Flag for Beacon: \"%s\" says %s" % (title, said))
     s.key("Return")
     s.wait_closed(message)
@@ -102,7 +102,7 @@ def main(s):
     # The file's Beacon takes the free name; Ctrl+Z gives Zed its old name back, made free.
     s.menu("File", "Objects", "Import Objects...")
     s.file_dialog(kof)
-    s.wait_main_active(timeout=60)
+    s.wait_main_active()
     reopen_objects.tree_now(s, "the imported Beacon", lambda its: [c for c, _, _ in its].count("Beacon") == 1)
     s.key("ctrl+z")
     items = reopen_objects.tree_now(s, "Zed renamed back", lambda its: "Zed" not in [c for c, _, _ in its])
@@ -114,7 +114,7 @@ def main(s):
     s.close_program()
 
     s.start(path)
-    s.wait_active("names.* - " + journey.MAIN_TITLE, timeout=60)
+    s.wait_active("names.* - " + journey.MAIN_TITLE)
     journey.wait_tree(s, 0, "the reopened objects", lambda its: sum(
         1 for c, _, _ in its if c.startswith(("Beacon", "Flag", "Tower"))) == 5)
     check_saved(s.save_as("reopened"), "reopened and saved again")

@@ -71,7 +71,7 @@ def export_mesh(s, name, mesh_type, width=None, tiles=1):
     since = s.mark()
     s.menu("File", "Export", "Export Mesh...")
     dialog, _ = s.wait_dialog("Mesh Exporter")
-    record = journey.wait_until("the Mesh Exporter's description", lambda: s.description(dialog, since), 20)
+    record = journey.wait_until("the Mesh Exporter's description", lambda: s.description(dialog, since))
     opened = field_text(record, "TotalMeshWidth")
     fill(s, dialog, since, "Name", name)
     fill(s, dialog, since, "Directory", s.work)
@@ -88,7 +88,7 @@ def export_mesh(s, name, mesh_type, width=None, tiles=1):
     s.key("Home", *(["Down"] * mesh_type), "Return")
     s.wait_closed(popup)
     s.click_control(dialog, "OKBtn", since)
-    box, _ = s.wait_dialog("Korvalen3d", timeout=120)  # "Export completed."
+    box, _ = s.wait_dialog("Korvalen3d")  # "Export completed."
     s.key("Return")
     s.wait_closed(box)
     if not s.active_name():
@@ -158,7 +158,7 @@ def main(s):
               "at x %g, z %g the mesh stands at %g, Height At gives %g" % (x, z, found[0][1], y))
     heights = [y for _, y, _ in placed]
     check(max(heights) - min(heights) > 1, "Auto Terrain left the ground flat: %s" % heights)
-    s.close_program(answer="n", timeout=60)
+    s.close_program(answer="n")
 
 
 journey.run(main)

@@ -44,7 +44,7 @@ def type_into_child(s, parent, button, title, typed):
     s.key("Return")
     s.wait_closed(dialog)
     journey.wait_until("the window %s active again" % parent,
-                       lambda: s.xdotool("getactivewindow", check_rc=False).strip() == parent, 20)
+                       lambda: s.xdotool("getactivewindow", check_rc=False).strip() == parent)
 
 
 OPENED_AT = {}
@@ -62,10 +62,10 @@ def template_change(s):
     templates = open_window(s, "Tools", "User Data Templates...", "User Data Templates")
     type_into_child(s, templates, "AddButton", "User Data Template", "tplA")
     journey.wait_until("tplA listed", lambda: list_items(s, templates, "TemplateListView",
-                                                         OPENED_AT[templates]) == ["tplA"], 10)
+                                                         OPENED_AT[templates]) == ["tplA"])
     since = s.mark()
     type_into_child(s, templates, "ChangeButton", "User Data Template", "tplB")
-    names = journey.wait_until("the list after Change", lambda: list_items(s, templates, "TemplateListView", since), 10)
+    names = journey.wait_until("the list after Change", lambda: list_items(s, templates, "TemplateListView", since))
     print("templates after Change: %s" % names)
     check(names == ["tplB"], "typing tplB into Change of tplA gave the templates %s" % names)
     s.key("Escape")
@@ -76,13 +76,12 @@ def template_change(s):
 def brush_add(s):
     settings = open_window(s, "Texture", "Paint Brush Setup...", "Paint Tool Setttings")
     before = journey.wait_until("the brushes listed", lambda: list_items(s, settings, "BrushesListView",
-                                                                         OPENED_AT[settings]), 10)
+                                                                         OPENED_AT[settings]))
     since = s.mark()
     type_into_child(s, settings, "AddBrushButton", "Paint Brush", "mybrush")
     after = journey.wait_until("the brushes after Add", lambda: (lambda items: items if items and items != before
                                                                  else None)(list_items(s, settings,
-                                                                                       "BrushesListView", since)),
-                               10)
+                                                                                       "BrushesListView", since)))
     added = [name for name in after if name not in before]
     print("brushes %s, after Add %s" % (before, after))
     check(added == ["mybrush"], "typing mybrush into Paint Brush Add added the brushes %s" % added)
@@ -105,7 +104,7 @@ def main(s):
     s.file_dialog(os.path.join(s.work, "named"))
     path = os.path.join(s.work, "named.kof")
     journey.wait_until("named.kof", lambda: os.path.exists(path) and not any(
-        ".~" in name for name in os.listdir(s.work)), 30)
+        ".~" in name for name in os.listdir(s.work)))
     lines = project_check.object_file(path)
     markers = [line.split()[1] for line in lines if line.startswith("marker")]
     groups = [line.split()[3] for line in lines if line.startswith("insert")]

@@ -12,7 +12,7 @@ def main(s):
     s.new_project(1024)
     s.menu("File", "Open...")
     s.file_dialog(small)
-    s.wait_active("small.* - " + journey.MAIN_TITLE, timeout=60)
+    s.wait_active("small.* - " + journey.MAIN_TITLE)
     s.wait_idle()
 
     since = s.mark()

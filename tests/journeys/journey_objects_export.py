@@ -27,14 +27,14 @@ def main(s):
     # The object list below the name: its first entry is the marker. The default spacing of 40
     # metres on the 4000-metre map gives 100 x 100 inserts.
     s.key("Tab", "Down", "Return")
-    s.wait_closed(dialog, timeout=120)
+    s.wait_closed(dialog)
     s.wait_main_active()
 
     s.menu("File", "Objects", "Export Objects...")
     s.file_dialog(os.path.join(s.work, "big"))
     # The file is written under a temporary name and renamed: wait until that is done.
     journey.wait_until("an object file", lambda: os.listdir(s.work) and not any(
-        ".~" in name for name in os.listdir(s.work)), 30)
+        ".~" in name for name in os.listdir(s.work)))
     made = sorted(os.listdir(s.work))
     check(made == ["big.kof"], "Export Objects typed \"big\" made %s" % made)
     markers, inserts = objects_in(os.path.join(s.work, "big.kof"))
@@ -44,12 +44,12 @@ def main(s):
     s.menu("File", "Objects", "Clear Objects")
     s.menu("File", "Objects", "Import Objects...")
     s.file_dialog(os.path.join(s.work, "big.kof"))
-    s.wait_main_active(timeout=120)
+    s.wait_main_active()
     s.menu("File", "Objects", "Export Objects...")
     s.file_dialog(os.path.join(s.work, "again"))
     again = os.path.join(s.work, "again.kof")
     journey.wait_until("again.kof", lambda: os.path.exists(again) and not any(
-        ".~" in name for name in os.listdir(s.work)), 30)
+        ".~" in name for name in os.listdir(s.work)))
     markers2, inserts2 = objects_in(again)
     check((markers2, inserts2) == (markers, inserts), "after Clear Objects and Import the world holds %d markers "
           "and %d inserts, not the %d and %d exported" % (len(markers2), len(inserts2), len(markers), len(inserts)))

@@ -15,7 +15,7 @@ def main(s):
     s.close_program(answer="n")
 
     s.start("hills.kpj")
-    s.wait_active("hills.* - " + journey.MAIN_TITLE, timeout=60)
+    s.wait_active("hills.* - " + journey.MAIN_TITLE)
     view = journey.view3d_rect(s)
     share = journey.terrain_below(s, view)
     check(share > 0.8, "started with hills.kpj, the lower half of the 3D view shows %.0f %% terrain" % (100 * share))
@@ -23,7 +23,7 @@ def main(s):
     s.new_project(1024)
     s.menu("File", "Open...")
     s.file_dialog(path)
-    s.wait_active("hills.* - " + journey.MAIN_TITLE, timeout=60)
+    s.wait_active("hills.* - " + journey.MAIN_TITLE)
     s.wait_idle()
     share = journey.terrain_below(s, view)
     check(share > 0.8, "opened after a 1024 x 1024 map, the lower half of the 3D view shows %.0f %% terrain" %

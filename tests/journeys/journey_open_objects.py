@@ -12,7 +12,7 @@ def main(s):
     since = journey.described(s)
     s.menu("File", "Open...")
     s.file_dialog(path)
-    s.wait_active("objects.* - " + journey.MAIN_TITLE, timeout=60)
+    s.wait_active("objects.* - " + journey.MAIN_TITLE)
     reopen_objects.check_reopened(s, "opened by File > Open after New", since)
     s.close_program(answer="n")
 

@@ -40,7 +40,7 @@ def create_texture(s, view):
 
     def others():
         return [n for n in s.window_names() if n != "Openbox" and not n.endswith(journey.MAIN_TITLE)]
-    journey.wait_until("the windows F12 opened to close", lambda: not others(), 120)
+    journey.wait_until("the windows F12 opened to close", lambda: not others())
     s.wait_main_active()
     s.wait_idle()
 
@@ -50,7 +50,7 @@ def export_texture(s, name):
     path = os.path.join(s.work, name + ".bmp")
     s.menu("File", "Export", "Export Texture...")
     s.file_dialog(path)
-    journey.wait_until(path, lambda: os.path.exists(path) and os.path.getsize(path) > 54, 30)
+    journey.wait_until(path, lambda: os.path.exists(path) and os.path.getsize(path) > 54)
     s.wait_main_active()
     with open(path, "rb") as f:
         data = f.read()
@@ -138,7 +138,7 @@ def main(s):
     path = s.save_as("painted")
     s.key("ctrl+o")
     s.file_dialog(path)
-    s.wait_active("painted.* - " + journey.MAIN_TITLE, timeout=60)
+    s.wait_active("painted.* - " + journey.MAIN_TITLE)
     s.wait_idle()
     paint_shown(s, view, ground, "reopened,")
     # On the main layer, not built yet: a stroke on its white, then the texture built under it.

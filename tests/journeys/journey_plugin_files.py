@@ -77,7 +77,7 @@ def main(s):
     s.key("ctrl+a")
     s.type(os.path.join(s.work, "normals.bmp"))
     s.key("Return")
-    s.wait_closed(dialog, timeout=60)
+    s.wait_closed(dialog)
     normals = made(s, "normals.bmp")
     shape = tool("identify", "-format", "%m %w %h", normals).strip()
     check(shape.split(" ")[0] in ("BMP", "BMP3"), "ImageMagick reads normals.bmp as %s" % shape)
@@ -108,12 +108,12 @@ def main(s):
     s.key("Return")
     question, _ = s.wait_dialog("Korvalen3d|Confirm|.*Hmp5.*|Question")
     s.key("Return")
-    s.wait_closed(dialog, timeout=60)
-    done, _ = s.wait_dialog("Korvalen3d", timeout=60)  # "Export Complete"
+    s.wait_closed(dialog)
+    done, _ = s.wait_dialog("Korvalen3d")  # "Export Complete"
     s.key("Return")
     s.wait_closed(done)
     made(s, "hills.txt")
-    tiles = journey.wait_until("an .hmp tile", lambda: [f for f in os.listdir(s.work) if f.endswith(".hmp")], 30)
+    tiles = journey.wait_until("an .hmp tile", lambda: [f for f in os.listdir(s.work) if f.endswith(".hmp")])
     check(tiles == ["hills_0_0.hmp"] or tiles == ["hills_1_1.hmp"], "the HMP5 export made %s" % tiles)
     info = tool("assimp", "info", os.path.join(s.work, tiles[0]))
     check("Meshes:" in info and "Vertices:" in info, "assimp reads %s as: %s" % (tiles[0], info))
@@ -127,8 +127,8 @@ def main(s):
     s.key("Tab", "Tab", "ctrl+a")
     s.type("matrix")
     s.key("Return")
-    s.wait_closed(dialog, timeout=60)
-    done, _ = s.wait_dialog("Korvalen3d", timeout=60)  # "Export Complete"
+    s.wait_closed(dialog)
+    done, _ = s.wait_dialog("Korvalen3d")  # "Export Complete"
     s.key("Return")
     s.wait_closed(done)
     matrix = made(s, "matrix.gdb")

@@ -66,7 +66,7 @@ def main(s):
         s.key("ctrl+a")
         s.type("50")
         s.key("Return")
-        s.wait_closed(dialog, timeout=120)
+        s.wait_closed(dialog)
         s.wait_idle(timeout=300)
 
         out = os.path.join(s.work, "out")
@@ -93,7 +93,7 @@ def main(s):
         answer = ping.ask(60)
         check(answer is not None, "the main window did not answer after the export")
         print("after the export the main window answered in %.2f s" % answer)
-        s.wait_main_active(timeout=120)
+        s.wait_main_active()
     finally:
         ping.close()
 

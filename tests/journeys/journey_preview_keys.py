@@ -26,7 +26,7 @@ def main(s):
         # Up was read after the key: once the camera has moved the key has been handled too.
         journey.wait_until("Up after %s to move the preview's camera" % key,
                            lambda: preview not in s.windows() or journey.difference(
-                               before, journey.window_image(s, preview), whole) > 0.01, 15)
+                               before, journey.window_image(s, preview), whole) > 0.01)
         check(preview in s.windows(), "%s with the mouse over the preview's picture closed the window" % key)
 
     bx, by, bw, bh = journey.control_rect(s, preview, "BottomPanel")

@@ -48,7 +48,7 @@ def check_fitted(s, what, rect):
 
 
 def set_spin(s, window, name, value):
-    x, y, w, h = wait_until("the field %s" % name, lambda: control(s, window, name), 10)
+    x, y, w, h = wait_until("the field %s" % name, lambda: control(s, window, name))
     s.click(x + w // 3, y + h // 2)
     s.key("ctrl+a")
     s.type(str(value))
@@ -62,11 +62,11 @@ def main(s):
 
     s.menu("Texture", "Create Bitmap")
     dialog, _ = s.wait_dialog("Texture Creator")
-    viewer = wait_until("Texture Creator's viewer", lambda: control(s, dialog, "Viewer"), 10)
+    viewer = wait_until("Texture Creator's viewer", lambda: control(s, dialog, "Viewer"))
     check_fitted(s, "Texture Creator as it opens (256 x 256)", viewer)
     set_spin(s, dialog, "BitmapWidth", 512)
     set_spin(s, dialog, "BitmapHeight", 128)
-    gx, gy, gw, gh = wait_until("the Generate button", lambda: control(s, dialog, "GenerateButton"), 10)
+    gx, gy, gw, gh = wait_until("the Generate button", lambda: control(s, dialog, "GenerateButton"))
     before = s.screenshot(viewer)
     s.click(gx + gw // 2, gy + gh // 2)
     s.wait_repaint(viewer, before)
@@ -79,7 +79,7 @@ def main(s):
 
     s.menu("Tools", "Auto Terrain")
     dialog, _ = s.wait_dialog("Auto Terrain")
-    viewer = wait_until("Auto Terrain's viewer", lambda: control(s, dialog, "Viewer"), 10)
+    viewer = wait_until("Auto Terrain's viewer", lambda: control(s, dialog, "Viewer"))
     check_fitted(s, "Auto Terrain as it opens", viewer)
     before = s.screenshot(viewer)
     s.key("F5")

@@ -11,14 +11,14 @@ def main(s):
     s.close_program()
 
     s.start("objects.kpj")
-    s.wait_active("objects.* - " + journey.MAIN_TITLE, timeout=60)
+    s.wait_active("objects.* - " + journey.MAIN_TITLE)
     reopen_objects.check_reopened(s, "started with objects.kpj", 0)
 
     s.new_project(answer="n")
     # The recent projects list objects.kpj first. A menu leaves the main window active: About,
     # opened and closed, has the program describe it again.
     s.menu("File", 0)
-    s.wait_active("objects.* - " + journey.MAIN_TITLE, timeout=60)
+    s.wait_active("objects.* - " + journey.MAIN_TITLE)
     since = journey.described(s)
     s.menu("Help", "About...")
     about, _ = s.wait_dialog("About .*")

@@ -21,7 +21,7 @@ def export(s, window, since, path):
 
 def back_to(s, window):
     wait_until("the Seamless Bitmap window active again",
-               lambda: s.xdotool("getactivewindow", check_rc=False).strip() == window, 20)
+               lambda: s.xdotool("getactivewindow", check_rc=False).strip() == window)
 
 
 def main(s):
@@ -34,7 +34,7 @@ def main(s):
     png = os.path.join(s.work, "out.png")
     export(s, window, since, png)
     message, title = s.wait_dialog("(?!Seamless Bitmap$).*")
-    said = wait_until("the message's description", lambda: [t for t in texts(s, message) if "out.png" in t], 10)
+    said = wait_until("the message's description", lambda: [t for t in texts(s, message) if "out.png" in t])
     print("Export to out.png: \"%s\" says %s" % (title, said))
     s.key("Return")
     s.wait_closed(message)
@@ -44,7 +44,7 @@ def main(s):
     bmp = os.path.join(s.work, "out.bmp")
     export(s, window, since, bmp)
     back_to(s, window)
-    wait_until("out.bmp written", lambda: os.path.exists(bmp) and os.path.getsize(bmp) > 54, 10)
+    wait_until("out.bmp written", lambda: os.path.exists(bmp) and os.path.getsize(bmp) > 54)
     with open(bmp, "rb") as f:
         head = f.read(26)
     width, height = struct.unpack("<ii", head[18:26])
@@ -73,11 +73,11 @@ def alpha_map_done(s):
     s.click_control(folders, "Choose", since, ("QPushButton",))
     s.wait_closed(folders)
     wait_until("the exporter active again",
-               lambda: s.xdotool("getactivewindow", check_rc=False).strip() == dialog, 20)
+               lambda: s.xdotool("getactivewindow", check_rc=False).strip() == dialog)
     s.click_control(dialog, "OkButton", since)  # "..." holds the focus: Return would press it
     s.wait_closed(dialog)
-    message, title = s.wait_dialog("(?!.*Texture Settings$).*", timeout=120)
-    said = wait_until("the message's description", lambda: [t for t in texts(s, message) if "Export" in t], 10)
+    message, title = s.wait_dialog("(?!.*Texture Settings$).*")
+    said = wait_until("the message's description", lambda: [t for t in texts(s, message) if "Export" in t])
     print("Alpha Map...: \"%s\" says %s" % (title, said))
     check(said == ["Export completed."], "the alpha map export ended saying %s" % said)
     s.key("Return")

@@ -56,7 +56,7 @@ def main(s):
     since = s.mark()
     s.menu("Tools", "Auto Terrain")
     dialog, _ = s.wait_dialog(".*Auto Terrain")
-    dialog_ok(s, since, dialog, timeout=120)
+    dialog_ok(s, since, dialog)
     terrain_seen(s, view, "with Auto Terrain's hills")
 
     # Texture Settings: the tile size typed, Ok; no texture made now.
@@ -88,7 +88,7 @@ def main(s):
     # The height scale is the project's: closing asks to save it. Cancel keeps the program open.
     s.activate(s.main_window)
     s.key("alt+F4")
-    question, title = s.wait_dialog(timeout=30)
+    question, title = s.wait_dialog()
     print("closing asked \"%s\"" % title)
     s.key("Escape")
     s.wait_closed(question)

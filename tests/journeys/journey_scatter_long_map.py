@@ -50,7 +50,7 @@ def main(s):
     s.context_menu(*journey.tree_row(s, 6), "tree/Object Inserts", "Add Multiple Inserts")
     dialog, _ = s.wait_dialog("Multiple Object Placement")
     s.key("Tab", "Down", "Return")  # the object list's first entry, the marker; OK
-    s.wait_closed(dialog, timeout=60)
+    s.wait_closed(dialog)
     s.wait_main_active()
 
     places = reopen_objects.inserts_in(reopen_objects.export_objects(s, "scatter"))
@@ -79,7 +79,7 @@ def main(s):
     check(spread < 0.05, "the inserts' heights differ from the ground under them by %g..%g" % (min(offsets), max(offsets)))
     print("%d inserts on the terrain, ground %g..%g m, each %g m above it" %
           (len(places), min(heights), max(heights), offsets[0]))
-    s.close_program(answer="n", timeout=60)
+    s.close_program(answer="n")
 
 
 journey.run(main)

@@ -41,9 +41,9 @@ def main(s):
     journey.click_tab(s, dialog, "Textures")
     s.click_control(dialog, "AddTextures", since)
     s.click_control(dialog, "OkButton", since)
-    s.wait_closed(dialog, timeout=120)
-    s.wait_main_active(timeout=120)
-    s.wait_idle(timeout=120)
+    s.wait_closed(dialog)
+    s.wait_main_active()
+    s.wait_idle()
     main_view, rect = texture_settings_view(s)
     # Project, Height maps.
     s.context_menu(*journey.tree_row(s, 1), "tree/Height maps", "Add Mask Layer")

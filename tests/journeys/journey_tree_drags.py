@@ -79,7 +79,7 @@ def main(s):
     since = journey.described(s)
     s.key("ctrl+o")
     s.file_dialog(first)
-    s.wait_active("abc.* - " + journey.MAIN_TITLE, timeout=60)
+    s.wait_active("abc.* - " + journey.MAIN_TITLE)
     items = journey.wait_tree(s, since, "abc.kpj's groups in the tree", lambda its: [
         (c, d) for c, d, _ in its if d >= 2 and c in "ABC"] == [("A", 2), ("B", 2), ("C", 2)])
     bx, by = journey.tree_point(items, "B")

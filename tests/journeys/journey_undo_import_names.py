@@ -41,7 +41,7 @@ def main(s):
     # The file brings a Beacon and a Tower of its own, under the names now free.
     s.menu("File", "Objects", "Import Objects...")
     s.file_dialog(kof)
-    s.wait_main_active(timeout=60)
+    s.wait_main_active()
     reopen_objects.tree_now(s, "the imported Beacon and Tower", lambda its: (
         [c for c, _, _ in its].count("Beacon") == 1 and [c for c, _, _ in its].count("Tower") == 1))
 
@@ -66,7 +66,7 @@ def main(s):
     s.close_program()
 
     s.start(path)
-    s.wait_active("undone.* - " + journey.MAIN_TITLE, timeout=60)
+    s.wait_active("undone.* - " + journey.MAIN_TITLE)
     items = journey.wait_tree(s, 0, "the reopened objects", lambda its: sum(
         1 for c, _, _ in its if c.startswith(("Beacon", "Tower"))) == 4)
     reopened = sorted(c for c, _, _ in items if c.startswith(("Beacon", "Tower")))

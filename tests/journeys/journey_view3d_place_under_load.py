@@ -49,7 +49,7 @@ def toggle_maximized(s):
     x, y, w, h, top = s.frame(s.main_window)
     s.move(x + w // 2, y + top // 2)
     s.xdotool("click", "--repeat", 2, "--delay", 80, 1)
-    journey.wait_until("the main window to change its size", lambda: s.geometry(s.main_window) != before, 20)
+    journey.wait_until("the main window to change its size", lambda: s.geometry(s.main_window) != before)
 
 
 STEPS = [

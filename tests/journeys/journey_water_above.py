@@ -23,7 +23,7 @@ def changed(a, b, rect):
 def main(s):
     s.start()
     s.new_project(SIDE)
-    journey.auto_terrain(s, timeout=120)
+    journey.auto_terrain(s)
 
     view = journey.view3d_rect(s)
     vx, vy, vw, vh = view
@@ -48,7 +48,7 @@ def main(s):
     print("the water changes %d of %d pixels; %d of them alone in land" % (len(wet), total, len(alone)))
     check(len(alone) == 0, "%d pixels of land above the water show the water through it, e.g. at %s" %
           (len(alone), sorted(alone)[:5]))
-    s.close_program(answer="n", timeout=60)
+    s.close_program(answer="n")
 
 
 journey.run(main)

@@ -57,7 +57,7 @@ def main(s):
     tx, ty = journey.SCREEN_W - 6 - w, journey.SCREEN_H - 6 - h
     s.drag([(gx, gy), (gx + 10, gy + 10), (gx + (tx - x) // 2, gy + (ty - y) // 2), (gx + tx - x, gy + ty - y)])
     left = wait_until("the dialog to stand at the lower right", lambda: (lambda f: f if f[:2] == (tx, ty) else None)(
-        s.frame(dialog)), 10)
+        s.frame(dialog)))
     print("Raise/Lower left at %s" % (left[:4],))
     close_raise(s, dialog)
     dialog, again = open_raise(s)
@@ -68,7 +68,7 @@ def main(s):
     wait_until("the main window to stand still", lambda: not maximized(s, s.main_window), 5)
     normal = s.frame(s.main_window)[:4]
     double_click_title(s, s.main_window)
-    wait_until("the main window to be maximized", lambda: maximized(s, s.main_window), 10)
+    wait_until("the main window to be maximized", lambda: maximized(s, s.main_window))
     s.close_program(answer="n")
     first = stored_place(s, "HeightMapEditorForm")
     print("main window normal at %s, stored when closed maximized %s" % (normal, first))
@@ -82,11 +82,11 @@ def main(s):
         close_raise(s, dialog)
         if run == 3:
             double_click_title(s, s.main_window)
-            wait_until("the main window to be restored", lambda: not maximized(s, s.main_window), 10)
+            wait_until("the main window to be restored", lambda: not maximized(s, s.main_window))
             seen = []
             try:
                 wait_until("the main window at its normal place", lambda: seen.append(s.frame(s.main_window)[:4]) or
-                           seen[-1] == normal, 5, interval=0.2)
+                           seen[-1] == normal, interval=0.2)
             except journey.JourneyFailure:
                 check(False, "run 3: restored, the main window stands at %s, not at %s where it stood before it was "
                       "maximized" % (seen[-1], normal))

@@ -85,7 +85,7 @@ def main(s):
                 if max(p) > 40 and not is_marker(p):
                     xs, ys, n = xs + x, ys + y, n + 1
         return (xs / n + 0.5, ys / n + 0.5) if n > 12 else None
-    b = journey.wait_until("a bump in the 2D view", lambda: bump(mid), 20)
+    b = journey.wait_until("a bump in the 2D view", lambda: bump(mid))
     for key, factor in (("Prior", 2.0), ("Next", 0.5), ("Next", 0.5)):
         before = s.screenshot()
         s.key(key)

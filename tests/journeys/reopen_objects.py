@@ -47,7 +47,7 @@ def check_reopened(s, how, since):
     s.context_menu(*journey.tree_point(items, "Beacon"), "tree/Marker", "Properties...")
     dialog, _ = s.wait_dialog("Marker Properties")
     record = journey.wait_until("the Marker Properties' description", lambda: (
-        journey.window_records(s, dialog) or [None])[-1], 10)
+        journey.window_records(s, dialog) or [None])[-1])
     name = journey.control_text(record, "NameEdit")
     check(name == "Beacon", "%s, Marker Properties of the tree's Beacon shows the name %r" % (how, name))
     s.key("Escape")
@@ -113,7 +113,7 @@ def export_objects(s, name):
     s.file_dialog(os.path.join(s.work, name))
     path = os.path.join(s.work, name + ".kof")
     journey.wait_until(path, lambda: os.path.exists(path) and not any(
-        ".~" in entry for entry in os.listdir(s.work)), 30)
+        ".~" in entry for entry in os.listdir(s.work)))
     return path
 
 
