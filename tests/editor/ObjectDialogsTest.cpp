@@ -1176,12 +1176,50 @@ TEST_F(ObjectDialogs, TheInsertDialogReopensOnThePageLastShown) {
   }
 }
 
+// A child's X and Z are in its parent's frame: "Height At" reads the ground under the point the
+// child will stand at, and "^" stands it there whatever the parent's place, turn and scale.
 TEST_F(ObjectDialogs, TheInsertDialogReadsTheTerrainHeightUnderItsPosition) {
   PaintHeights();
-  AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  TKorMesh* box = AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
   const float expected = Terrain().GetHeightMapHeight(TVector3d(30, 0, 20));
   ASSERT_NE(expected, 0);
   ExpectAddInsertReads("30", "20", expected);
+  struct TCase {
+    const char* name;
+    TMatrix parent;
+  };
+  const std::vector<TCase> cases = {
+      {"moved", Placed(200, 80, 100)},
+      {"moved, turned and scaled", Placed(150, -40, 260, 2, 0.6f)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* parent = AddInsert(new TKorMeshInsert(&World(), box), c.name, c.parent);
+    TVector3d stands;
+    c.parent.TransformPoint(TVector3d(30, 0, 20), stands);
+    const float ground = Terrain().GetInsertGroundHeight(stands);
+    ASSERT_NE(ground, 0) << "real ground under " << stands.x << " " << stands.z;
+    Answer([&](QObject& w) {
+      Open(w);
+      Choose(Named<QComboBox>(w, "MeshCombo"), 0);
+      Fill(w, {{"NameEdit", "Keep"}, {"XEdit", "30"}, {"ZEdit", "20"}});
+      EXPECT_EQ(Named<QLabel>(w, "HeightLabel")->text(), FormatNumberG(ground));
+      Click(Named<QToolButton>(w, "XPThemeSpeedButton1"));
+      Click(Named<QPushButton>(w, "OkButton"));
+      return Result(w);
+    });
+    Form->AddInsert(parent);
+    EXPECT_TRUE(Dialogs.ModalAnswers.empty());
+    Dialogs.ModalAnswers.clear();
+    TInsert* child = Terrain().FindInsert(TSimpleString("Keep"), nullptr);
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->GetParent(), parent);
+    const TVector3d at = child->GetWorldPosition();
+    EXPECT_NEAR(at.x, stands.x, 0.01f);
+    EXPECT_NEAR(at.z, stands.z, 0.01f);
+    EXPECT_NEAR(at.y, ground, 0.01f) << "the child's base on the ground";
+    Form->UndoActionExecute();
+  }
 }
 
 // Add Insert opens under the camera; a camera beyond the ground's edge or past its last sample
