@@ -1451,7 +1451,9 @@ TEST_F(ObjectDialogs, TheAddWindowsRefuseAnEmptyName) {
 // --- Every way of placing on a ramp ---
 
 // A ramp, rising 400 steps a cell across and 100 down, 65 x 65 cells: every placement's base
-// stands on the main heightmap's ground as drawn at its own point, whichever layer is edited.
+// stands on the main heightmap's ground as drawn at its own point, whichever layer is edited; a
+// scatter judged by the ramp's slope places the same inserts with a flat mask of either size
+// current.
 TEST_F(Scatter, EveryPlacementStandsOnTheMainGroundAsDrawnWhicheverLayerIsCurrent) {
   Show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() && Form->FramesPainted() > 0; }, 5000));
@@ -1470,11 +1472,18 @@ TEST_F(Scatter, EveryPlacementStandsOnTheMainGroundAsDrawnWhicheverLayerIsCurren
   marker->SetName(TSimpleString("Cube"));
   marker->SetShape(MarkerCube, 20);
   Form->RebuildMarkerTreeNodes();
-  // A flat mask layer, made current for the rows that ask for it.
+  // Flat mask layers, one of the map's size and one of another, made current for the rows that ask.
   Form->AddEmptyMaskLayer();
   auto& layers = Form->GetProjectSettings().Layers;
-  ASSERT_EQ(layers.Count(), 2);
+  Form->AddMaskLayerFromMap(*layers.GetLayer(0), TTileHeightMap(33, 17));
+  ASSERT_EQ(layers.Count(), 3);
   Form->SwitchToHeightMapLayer(layers.GetLayer(0));
+  // Bounds about the ramp's own slope: a flat map would refuse every point.
+  const TVector3d normal = Form->GetHeightMap()->InterpolateNormal(0.5f, 0.5f);
+  const float slope = std::acos(normal.y) * 180.0f / 3.14159265f;
+  ASSERT_GT(slope, 2) << "a ramp";
+  const std::string slopeMin = std::to_string(int(slope / 2)), slopeMax = std::to_string(int(slope * 2) + 1);
+  std::vector<TVector3d> scattered;  // the first scatter's inserts, where they stand
   // The ramp's own formula, in the cells and height scale the project gave the map: the drawn ground
   // is bilinear between samples, so exact on a plane.
   const float cell = Form->GetHeightMap()->CellSize(), scale = Form->GetHeightMap()->HeightScale;
@@ -1493,12 +1502,12 @@ TEST_F(Scatter, EveryPlacementStandsOnTheMainGroundAsDrawnWhicheverLayerIsCurren
 
   struct TRow {
     const char* way;
-    bool maskCurrent;
+    int32_t layer;  // current: the main one, the flat mask, the flat mask of another size
   };
-  for (const TRow& row : {TRow{"drop", false}, TRow{"drop", true}, TRow{"add insert", false},
-                          TRow{"add insert", true}, TRow{"scatter", false}, TRow{"scatter", true}}) {
-    SCOPED_TRACE(std::string(row.way) + (row.maskCurrent ? " with the mask current" : " with the main layer current"));
-    Form->SwitchToHeightMapLayer(layers.GetLayer(row.maskCurrent ? 1 : 0));
+  for (const TRow& row : {TRow{"drop", 0}, TRow{"drop", 1}, TRow{"add insert", 0}, TRow{"add insert", 1},
+                          TRow{"add insert", 2}, TRow{"scatter", 0}, TRow{"scatter", 1}, TRow{"scatter", 2}}) {
+    SCOPED_TRACE(std::string(row.way) + " with layer " + std::to_string(row.layer) + " current");
+    Form->SwitchToHeightMapLayer(layers.GetLayer(row.layer));
     const int steps = Steps();
     const std::string way = row.way;
     if (way == "drop") {
@@ -1526,8 +1535,18 @@ TEST_F(Scatter, EveryPlacementStandsOnTheMainGroundAsDrawnWhicheverLayerIsCurren
         Form->AddInsert(nullptr);
       }
     } else {
-      Run({{"Seed", "7"}, {"SpacingX", "40"}, {"SpacingZ", "40"}, {"SpacingVarianceX", "20"}, {"SpacingVarianceZ", "20"}},
-          {});
+      Run({{"Seed", "7"}, {"SpacingX", "40"}, {"SpacingZ", "40"}, {"SpacingVarianceX", "20"}, {"SpacingVarianceZ", "20"},
+           {"SlopeMin", slopeMin.c_str()}, {"SlopeMax", slopeMax.c_str()}},
+          {"UseSlope"});
+      std::vector<TVector3d> placed;
+      for (int32_t i = 0; i < Terrain().GetInsertCount(); ++i) placed.push_back(Terrain().GetInsert(i)->GetWorldPosition());
+      if (scattered.empty()) scattered = placed;
+      ASSERT_EQ(placed.size(), scattered.size()) << "the same inserts";
+      for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_NEAR(placed[i].x, scattered[i].x, 0.01f) << i;
+        EXPECT_NEAR(placed[i].y, scattered[i].y, 0.02f) << i;
+        EXPECT_NEAR(placed[i].z, scattered[i].z, 0.01f) << i;
+      }
     }
     EXPECT_TRUE(Dialogs.ModalAnswers.empty());
     Dialogs.ModalAnswers.clear();
