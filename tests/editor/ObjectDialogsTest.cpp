@@ -663,11 +663,29 @@ TEST_F(ObjectDialogs, SelectedInsertsPropertiesSizeAMeshAndKeepWhatWasNotTicked)
     EXPECT_NEAR(Named<TConvertEdit>(w, "Scale")->GetValue(), 3, 1e-4);
     EXPECT_NEAR(Named<TConvertEdit>(w, "InsertWidth")->GetValue(), 6, 1e-4);
     EXPECT_NEAR(Named<TConvertEdit>(w, "InsertHeight")->GetValue(), 12, 1e-4);
+    // A ticked name is refused empty or of spaces only, and taken without its outer spaces.
+    Click(Named<QCheckBox>(w, "NameChange"));
+    for (const char* typed : {"", "   "}) {
+      const size_t said = Dialogs.Messages.size();
+      Fill(w, {{"NameEdit", typed}});
+      for (const char* button : {"ApplyButton", "OkButton"}) {
+        Click(Named<QPushButton>(w, button));
+        EXPECT_EQ(LastMessage(), "The name cannot be empty. Type a name for it.") << "'" << typed << "' " << button;
+        EXPECT_TRUE(static_cast<QWidget&>(w).isVisible());
+      }
+      EXPECT_EQ(Dialogs.Messages.size(), said + 2);
+      EXPECT_EQ(applied, 0);
+    }
+    Fill(w, {{"NameEdit", "  Post "}});
+    Click(Named<QPushButton>(w, "ApplyButton"));
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(record.Name, TSimpleString("Post"));
+    Click(Named<QCheckBox>(w, "NameChange"));
     Click(Named<QPushButton>(w, "OkButton"));
     return Result(w);
   });
   EXPECT_TRUE(RunSelectedInsertsProperties(Form.get(), record, &World(), [&] { ++applied; }));
-  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(applied, 2) << "Apply, then Ok";
   EXPECT_FALSE(record.NameChange);
   EXPECT_FALSE(record.CastsShadowsChange) << "each insert keeps its own shadows";
   EXPECT_TRUE(record.RotYChange);
@@ -1382,15 +1400,18 @@ TEST_F(ObjectDialogs, EveryPropertiesWindowRefusesAnEmptyNameAndAnotherObjectsNa
     SCOPED_TRACE(c.kind);
     Answer([&](QObject& w) {
       Open(w);
-      for (const char* typed : {"", c.taken}) {
+      // Spaces around a name are not part of it: spaces alone are no name, "Crate " is "Crate".
+      const std::string spaced = std::string(" ") + c.taken + "  ";
+      for (const std::string& typed : {std::string(), std::string("   "), std::string(c.taken), spaced}) {
         for (const char* button : {"OkButton", "ApplyButton"}) {
           const size_t said = Dialogs.Messages.size();
-          Fill(w, {{"NameEdit", typed}});
+          Fill(w, {{"NameEdit", typed.c_str()}});
           Click(Named<QPushButton>(w, button));
           EXPECT_EQ(Dialogs.Messages.size(), said + 1) << "'" << typed << "' " << button;
-          EXPECT_EQ(LastMessage(), *typed ? std::string(c.another) + " is already named \"" + typed +
-                                                "\". Choose a name of its own."
-                                          : std::string("The name cannot be empty. Type a name for it."));
+          EXPECT_EQ(LastMessage(), typed.find_first_not_of(' ') != std::string::npos
+                                       ? std::string(c.another) + " is already named \"" + c.taken +
+                                             "\". Choose a name of its own."
+                                       : std::string("The name cannot be empty. Type a name for it."));
           EXPECT_TRUE(static_cast<QWidget&>(w).isVisible()) << "'" << typed << "' " << button;
         }
       }
@@ -1407,8 +1428,8 @@ TEST_F(ObjectDialogs, EveryPropertiesWindowRefusesAnEmptyNameAndAnotherObjectsNa
   EXPECT_EQ(insert->GetName(), TSimpleString("Tower"));
 }
 
-// The windows that add a marker, a group or an insert refuse an empty name as the Properties do;
-// a name typed then is taken.
+// The windows that add a marker, a group or an insert refuse an empty name (or spaces only) as the
+// Properties do; a name typed then is taken, without the spaces around it.
 TEST_F(ObjectDialogs, TheAddWindowsRefuseAnEmptyName) {
   AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
   struct TCase {
@@ -1427,14 +1448,17 @@ TEST_F(ObjectDialogs, TheAddWindowsRefuseAnEmptyName) {
     Answer([&](QObject& w) {
       Open(w);
       if (c.chooseMesh) Choose(Named<QComboBox>(w, "MeshCombo"), 0);
-      const size_t said = Dialogs.Messages.size();
-      Fill(w, {{"NameEdit", ""}});
-      Click(Named<QPushButton>(w, "OkButton"));
-      EXPECT_EQ(Dialogs.Messages.size(), said + 1);
-      EXPECT_EQ(LastMessage(), "The name cannot be empty. Type a name for it.");
-      EXPECT_TRUE(static_cast<QWidget&>(w).isVisible());
-      EXPECT_EQ(Steps(), steps) << "nothing added";
-      Fill(w, {{"NameEdit", c.kind}});
+      for (const char* typed : {"", "   "}) {
+        const size_t said = Dialogs.Messages.size();
+        Fill(w, {{"NameEdit", typed}});
+        Click(Named<QPushButton>(w, "OkButton"));
+        EXPECT_EQ(Dialogs.Messages.size(), said + 1) << "'" << typed << "'";
+        EXPECT_EQ(LastMessage(), "The name cannot be empty. Type a name for it.");
+        EXPECT_TRUE(static_cast<QWidget&>(w).isVisible());
+        EXPECT_EQ(Steps(), steps) << "nothing added";
+      }
+      // Taken without the spaces around it.
+      Fill(w, {{"NameEdit", (std::string("  ") + c.kind + " ").c_str()}});
       Click(Named<QPushButton>(w, "OkButton"));
       return Result(w);
     });
