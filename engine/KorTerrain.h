@@ -119,6 +119,8 @@ public:
   // hands it back to the drawn heightmap.
   void SetInsertGround(std::unique_ptr<TTerrainHeightMap> ground);
   bool HasInsertGround() const { return FInsertGround != nullptr; }
+  // The heightmap that ground is read from: the handed-over one, else the drawn heightmap.
+  const TTerrainHeightMap* GetInsertGroundMap() const { return FInsertGround ? FInsertGround.get() : FHeightMap; }
   // The height of the ground the inserts stand on at a point in insert space; 0 off the map.
   float GetInsertGroundHeight(const TVector3d& insertPoint) const;
   // The point with x and z held between the first and last sample of that ground as drawn; y and a

@@ -71,7 +71,7 @@ void TKorAddGroupForm::TemplateComboChange() {
 void TKorAddGroupForm::OkButtonClick() {
   if (!NameGiven(NameEdit)) return;
   UserData->Grid()->GetUserData(FUserData, true);
-  FName = FromQt(NameEdit->text());
+  FName = TypedName(NameEdit);
   FMove = MoveSelectedInserts->isChecked();
   if (RegistryFormSaver.OpenRegistry()) {
     RegistryFormSaver.SaveBool("MoveSelectedInserts", FMove);

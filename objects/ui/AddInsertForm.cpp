@@ -15,6 +15,7 @@
 #include "components/AngleEdit.h"
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
+#include "engine/Insert.h"
 #include "engine/KorTerrain.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
@@ -140,16 +141,31 @@ bool TKorAddInsertForm::eventFilter(QObject* watched, QEvent* event) {
   return TTextureBasicForm::eventFilter(watched, event);
 }
 
+TVector3d TKorAddInsertForm::GroundPoint() const {
+  // A child's fields are in its parent's frame: the point it will stand at is the parent's world
+  // transform applied to them.
+  TVector3d at(XEdit->GetValue(), 0, ZEdit->GetValue());
+  if (FInfo.Parent) FInfo.Parent->GetWorldTransform().GetMatrix().TransformPoint(TVector3d(at), at);
+  return at;
+}
+
 float TKorAddInsertForm::TerrainHeight() const {
   auto* terrain = FWorld ? dynamic_cast<TKorTerrain*>(FWorld->GetTerrain()) : nullptr;
   // The main heightmap's ground, which every insert stands on, not the layer drawn while another
   // one is edited (a flat mask would read 0).
-  return terrain ? terrain->GetInsertGroundHeight(TVector3d(XEdit->GetValue(), 0, ZEdit->GetValue())) : 0.0f;
+  return terrain ? terrain->GetInsertGroundHeight(GroundPoint()) : 0.0f;
 }
 
 void TKorAddInsertForm::UpdateHeightLabel() { HeightLabel->setText(FormatNumberG(TerrainHeight())); }
 
-void TKorAddInsertForm::SpeedButton1Click() { SetClamped(YEdit, TerrainHeight()); }
+void TKorAddInsertForm::SpeedButton1Click() {
+  // The ground point carried back into the parent's frame, so that a moved, turned or scaled
+  // parent still stands the child on the ground.
+  TVector3d ground = GroundPoint();
+  ground.y = TerrainHeight();
+  if (FInfo.Parent) FInfo.Parent->GetWorldTransform().GetInverseMatrix().TransformPoint(TVector3d(ground), ground);
+  SetClamped(YEdit, ground.y);
+}
 
 void TKorAddInsertForm::MeshComboChange() {
   if (MeshCombo->currentIndex() < 0) return;
@@ -182,7 +198,7 @@ void TKorAddInsertForm::OkButtonClick() {
   if (!NameGiven(NameEdit)) return;
   // Built from the fields alone: they already show the rotation the record started with.
   FInfo.Matrix = PlacementOf(XEdit, YEdit, ZEdit, PitchAngleEdit, YawAngleEdit, RollAngleEdit, Scale);
-  FInfo.Name = FromQt(NameEdit->text());
+  FInfo.Name = TypedName(NameEdit);
   FInfo.MeshObject = FObject;
   FInfo.FixToTerrain = FixToTerrain->isChecked();
   CastsShadows->setChecked(false);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "foundation/SimpleString.h"
+#include "foundation/geometry/Vector.h"
 #include "ui/BasicForm.h"
 
 class QCheckBox;
@@ -34,7 +35,8 @@ public:
   void MeshComboChange();
   void TemplateComboChange();
   void SpeedButton1Click();
-  // The terrain's height under the position fields.
+  // The ground's height under the point the insert will stand at (its fields carried out of the
+  // parent's frame).
   float TerrainHeight() const;
 
   QLineEdit* NameEdit = nullptr;
@@ -59,6 +61,7 @@ protected:
 
 private:
   void UpdateHeightLabel();
+  TVector3d GroundPoint() const;
 
   const TUserDataTemplateList& FTemplates;
   TWorld* FWorld;

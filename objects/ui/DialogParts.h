@@ -137,9 +137,13 @@ bool AskColourInto(float colour[3]);
 class QLineEdit;
 // Asks for any existing file; on a choice the field shows its name.
 void AskFileInto(QLineEdit* field);
-// False, after saying so and with the focus put back in the field, while the name field is empty:
-// a saved project names the object an insert places, and a nameless one would be found by none.
+// False, after saying so and with the focus put back in the field, while the name field is empty
+// or holds spaces only: a saved project names the object an insert places, and a nameless one
+// would be found by none.
 bool NameGiven(QLineEdit* field);
+// The name typed, without leading and trailing spaces: "Flag " would pass for another name than
+// "Flag" while reading as the same.
+TSimpleString TypedName(const QLineEdit* field);
 class QHBoxLayout;
 // The file field with its "..." button ("ChangeFileName") to its right.
 QHBoxLayout* MakeFileRow(QWidget* owner, QLineEdit* file, QPushButton*& change);

@@ -157,7 +157,7 @@ TWorldObject* TKorInsertPropertiesForm::GetMeshObject() const {
   return MeshCombo->currentIndex() < 0 ? nullptr : static_cast<TWorldObject*>(MeshCombo->currentData().value<void*>());
 }
 
-TSimpleString TKorInsertPropertiesForm::GetInsertName() const { return FromQt(NameEdit->text()); }
+TSimpleString TKorInsertPropertiesForm::GetInsertName() const { return TypedName(NameEdit); }
 TSimpleString TKorInsertPropertiesForm::GetTextLabel() const { return FromQt(TextLabel->text()); }
 bool TKorInsertPropertiesForm::GetFixToTerrain() const { return FixToTerrain->isChecked(); }
 

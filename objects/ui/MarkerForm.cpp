@@ -137,7 +137,7 @@ std::unique_ptr<TKorMarker> TKorMarkerForm::CreateMarker() {
   CommitTyping(Alpha);
   CommitTyping(Size);
   auto marker = std::make_unique<TKorMarker>();
-  marker->SetName(FromQt(NameEdit->text()));
+  marker->SetName(TypedName(NameEdit));
   marker->SetShape(static_cast<uint8_t>(Shape->currentIndex() < 0 ? 0 : Shape->currentIndex()), Size->GetValue());
   marker->SetColour(TMarkerColour{FColour[0], FColour[1], FColour[2], Alpha->GetValue()});
   const std::string file = Filename->text().toStdString();

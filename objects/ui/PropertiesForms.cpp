@@ -1,5 +1,6 @@
 #include "objects/ui/PropertiesForms.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -65,6 +66,7 @@ void TKorPropertiesForm::ApplyButtonClick() {
 }
 
 bool TKorPropertiesForm::NameIsFree() {
+  if (FNameTick) return !FNameTick->isChecked() || NameGiven(FNameField);
   TWorld* world = FNamed ? FNamed->GetWorld() : nullptr;
   if (!world || !FNameField) return true;
   // Inserts and groups share one set of names; markers and meshes, which inserts place, another.
@@ -72,7 +74,7 @@ bool TKorPropertiesForm::NameIsFree() {
   // Refused even where it was left empty.
   if (!NameGiven(FNameField)) return false;
   // A name left as it was is no choice made here (a file from elsewhere may share one).
-  const TSimpleString name = FromQt(FNameField->text());
+  const TSimpleString name = TypedName(FNameField);
   if (name == FNamed->GetName() || !world->FindObject(insert ? 0 : 1, name, FNamed)) return true;
   MessageDlg(std::string(insert ? "Another insert" : "Another object") + " is already named \"" + name.str() +
                  "\". Choose a name of its own.",
@@ -198,7 +200,7 @@ void TKorMarkerPropertiesForm::ChangeColourClick() {
 void TKorMarkerPropertiesForm::GetProperties(TProperties& p) {
   CommitTyping(Alpha);
   CommitTyping(Size);
-  p.Name = FromQt(NameEdit->text());
+  p.Name = TypedName(NameEdit);
   p.FileName = FromQt(Filename->text());
   if (const TUserDataTemplate* t = ChosenTemplate(TemplateCombo, FTemplates)) p.TemplateName = t->Name;
   p.TextLabel = FromQt(TextLabel->text());
@@ -228,7 +230,7 @@ TKorMeshPropertiesForm::TKorMeshPropertiesForm(QWidget* owner, const TUserDataTe
 
 void TKorMeshPropertiesForm::GetProperties(TSimpleString& name, TSimpleString& templateName,
                                            TSimpleString& textLabel) const {
-  name = FromQt(NameEdit->text());
+  name = TypedName(NameEdit);
   if (const TUserDataTemplate* t = ChosenTemplate(TemplateCombo, FTemplates)) templateName = t->Name;
   textLabel = FromQt(TextLabel->text());
 }
@@ -250,6 +252,6 @@ TKorGroupPropertiesForm::TKorGroupPropertiesForm(QWidget* owner, TKorInsert* gro
 }
 
 void TKorGroupPropertiesForm::GetProperties(TSimpleString& name, TUserDataList& userData) const {
-  name = FromQt(NameEdit->text());
+  name = TypedName(NameEdit);
   UserData->Grid()->GetUserData(userData, true);
 }

@@ -10,6 +10,7 @@
 #include "objects/UserData.h"
 #include "ui/BasicForm.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -49,6 +50,12 @@ protected:
     FNamed = object;
     FNameField = field;
   }
+  // A name `field` gives several inserts when `tick` is ticked: refused empty, never compared with
+  // other names (each insert's is made unique as it is given).
+  void NamesSeveral(QLineEdit* field, QCheckBox* tick) {
+    FNameField = field;
+    FNameTick = tick;
+  }
   // The area above the buttons that each dialog fills.
   QVBoxLayout* Body() const { return FBody; }
   // "PageControl1" at the bottom of the body, whose tab the dialog remembers: RestorePage, once the
@@ -63,6 +70,7 @@ private:
   QTabWidget* FPages = nullptr;
   const TWorldObject* FNamed = nullptr;
   QLineEdit* FNameField = nullptr;
+  QCheckBox* FNameTick = nullptr;
 };
 
 class TKorMarkerPropertiesForm : public TKorPropertiesForm {

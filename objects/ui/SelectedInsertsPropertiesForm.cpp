@@ -121,18 +121,21 @@ TKorSelectecInsertsPropertiesForm::TKorSelectecInsertsPropertiesForm(QWidget* ow
   resize(520, 440);
 
   // Text fields and their boxes.
-  auto textRow = [](QLineEdit* edit, QCheckBox* box, bool& flag, TSimpleString& value) {
+  // A name is taken without its leading and trailing spaces, a label as typed.
+  auto textRow = [](QLineEdit* edit, QCheckBox* box, bool& flag, TSimpleString& value, bool name) {
     box->setChecked(flag);
     edit->setText(flag ? ToQt(value) : QString());
     edit->setEnabled(flag);
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [&value, edit] { value = FromQt(edit->text()); });
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [&value, edit, name] { value = name ? TypedName(edit) : FromQt(edit->text()); });
     QObject::connect(box, &QCheckBox::clicked, box, [box, edit, &flag] {
       flag = box->isChecked();
       edit->setEnabled(flag);
     });
   };
-  textRow(NameEdit, NameChange, FRecord.NameChange, FRecord.Name);
-  textRow(TextLabel, TextChange, FRecord.TextChange, FRecord.TextLabel);
+  textRow(NameEdit, NameChange, FRecord.NameChange, FRecord.Name, true);
+  textRow(TextLabel, TextChange, FRecord.TextChange, FRecord.TextLabel, false);
+  NamesSeveral(NameEdit, NameChange);
 
   // Objects of the world, each entry carrying its object.
   if (FWorld)

@@ -663,11 +663,29 @@ TEST_F(ObjectDialogs, SelectedInsertsPropertiesSizeAMeshAndKeepWhatWasNotTicked)
     EXPECT_NEAR(Named<TConvertEdit>(w, "Scale")->GetValue(), 3, 1e-4);
     EXPECT_NEAR(Named<TConvertEdit>(w, "InsertWidth")->GetValue(), 6, 1e-4);
     EXPECT_NEAR(Named<TConvertEdit>(w, "InsertHeight")->GetValue(), 12, 1e-4);
+    // A ticked name is refused empty or of spaces only, and taken without its outer spaces.
+    Click(Named<QCheckBox>(w, "NameChange"));
+    for (const char* typed : {"", "   "}) {
+      const size_t said = Dialogs.Messages.size();
+      Fill(w, {{"NameEdit", typed}});
+      for (const char* button : {"ApplyButton", "OkButton"}) {
+        Click(Named<QPushButton>(w, button));
+        EXPECT_EQ(LastMessage(), "The name cannot be empty. Type a name for it.") << "'" << typed << "' " << button;
+        EXPECT_TRUE(static_cast<QWidget&>(w).isVisible());
+      }
+      EXPECT_EQ(Dialogs.Messages.size(), said + 2);
+      EXPECT_EQ(applied, 0);
+    }
+    Fill(w, {{"NameEdit", "  Post "}});
+    Click(Named<QPushButton>(w, "ApplyButton"));
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(record.Name, TSimpleString("Post"));
+    Click(Named<QCheckBox>(w, "NameChange"));
     Click(Named<QPushButton>(w, "OkButton"));
     return Result(w);
   });
   EXPECT_TRUE(RunSelectedInsertsProperties(Form.get(), record, &World(), [&] { ++applied; }));
-  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(applied, 2) << "Apply, then Ok";
   EXPECT_FALSE(record.NameChange);
   EXPECT_FALSE(record.CastsShadowsChange) << "each insert keeps its own shadows";
   EXPECT_TRUE(record.RotYChange);
@@ -1176,12 +1194,50 @@ TEST_F(ObjectDialogs, TheInsertDialogReopensOnThePageLastShown) {
   }
 }
 
+// A child's X and Z are in its parent's frame: "Height At" reads the ground under the point the
+// child will stand at, and "^" stands it there whatever the parent's place, turn and scale.
 TEST_F(ObjectDialogs, TheInsertDialogReadsTheTerrainHeightUnderItsPosition) {
   PaintHeights();
-  AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  TKorMesh* box = AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
   const float expected = Terrain().GetHeightMapHeight(TVector3d(30, 0, 20));
   ASSERT_NE(expected, 0);
   ExpectAddInsertReads("30", "20", expected);
+  struct TCase {
+    const char* name;
+    TMatrix parent;
+  };
+  const std::vector<TCase> cases = {
+      {"moved", Placed(200, 80, 100)},
+      {"moved, turned and scaled", Placed(150, -40, 260, 2, 0.6f)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* parent = AddInsert(new TKorMeshInsert(&World(), box), c.name, c.parent);
+    TVector3d stands;
+    c.parent.TransformPoint(TVector3d(30, 0, 20), stands);
+    const float ground = Terrain().GetInsertGroundHeight(stands);
+    ASSERT_NE(ground, 0) << "real ground under " << stands.x << " " << stands.z;
+    Answer([&](QObject& w) {
+      Open(w);
+      Choose(Named<QComboBox>(w, "MeshCombo"), 0);
+      Fill(w, {{"NameEdit", "Keep"}, {"XEdit", "30"}, {"ZEdit", "20"}});
+      EXPECT_EQ(Named<QLabel>(w, "HeightLabel")->text(), FormatNumberG(ground));
+      Click(Named<QToolButton>(w, "XPThemeSpeedButton1"));
+      Click(Named<QPushButton>(w, "OkButton"));
+      return Result(w);
+    });
+    Form->AddInsert(parent);
+    EXPECT_TRUE(Dialogs.ModalAnswers.empty());
+    Dialogs.ModalAnswers.clear();
+    TInsert* child = Terrain().FindInsert(TSimpleString("Keep"), nullptr);
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->GetParent(), parent);
+    const TVector3d at = child->GetWorldPosition();
+    EXPECT_NEAR(at.x, stands.x, 0.01f);
+    EXPECT_NEAR(at.z, stands.z, 0.01f);
+    EXPECT_NEAR(at.y, ground, 0.01f) << "the child's base on the ground";
+    Form->UndoActionExecute();
+  }
 }
 
 // Add Insert opens under the camera; a camera beyond the ground's edge or past its last sample
@@ -1344,15 +1400,18 @@ TEST_F(ObjectDialogs, EveryPropertiesWindowRefusesAnEmptyNameAndAnotherObjectsNa
     SCOPED_TRACE(c.kind);
     Answer([&](QObject& w) {
       Open(w);
-      for (const char* typed : {"", c.taken}) {
+      // Spaces around a name are not part of it: spaces alone are no name, "Crate " is "Crate".
+      const std::string spaced = std::string(" ") + c.taken + "  ";
+      for (const std::string& typed : {std::string(), std::string("   "), std::string(c.taken), spaced}) {
         for (const char* button : {"OkButton", "ApplyButton"}) {
           const size_t said = Dialogs.Messages.size();
-          Fill(w, {{"NameEdit", typed}});
+          Fill(w, {{"NameEdit", typed.c_str()}});
           Click(Named<QPushButton>(w, button));
           EXPECT_EQ(Dialogs.Messages.size(), said + 1) << "'" << typed << "' " << button;
-          EXPECT_EQ(LastMessage(), *typed ? std::string(c.another) + " is already named \"" + typed +
-                                                "\". Choose a name of its own."
-                                          : std::string("The name cannot be empty. Type a name for it."));
+          EXPECT_EQ(LastMessage(), typed.find_first_not_of(' ') != std::string::npos
+                                       ? std::string(c.another) + " is already named \"" + c.taken +
+                                             "\". Choose a name of its own."
+                                       : std::string("The name cannot be empty. Type a name for it."));
           EXPECT_TRUE(static_cast<QWidget&>(w).isVisible()) << "'" << typed << "' " << button;
         }
       }
@@ -1369,8 +1428,8 @@ TEST_F(ObjectDialogs, EveryPropertiesWindowRefusesAnEmptyNameAndAnotherObjectsNa
   EXPECT_EQ(insert->GetName(), TSimpleString("Tower"));
 }
 
-// The windows that add a marker, a group or an insert refuse an empty name as the Properties do;
-// a name typed then is taken.
+// The windows that add a marker, a group or an insert refuse an empty name (or spaces only) as the
+// Properties do; a name typed then is taken, without the spaces around it.
 TEST_F(ObjectDialogs, TheAddWindowsRefuseAnEmptyName) {
   AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
   struct TCase {
@@ -1389,14 +1448,17 @@ TEST_F(ObjectDialogs, TheAddWindowsRefuseAnEmptyName) {
     Answer([&](QObject& w) {
       Open(w);
       if (c.chooseMesh) Choose(Named<QComboBox>(w, "MeshCombo"), 0);
-      const size_t said = Dialogs.Messages.size();
-      Fill(w, {{"NameEdit", ""}});
-      Click(Named<QPushButton>(w, "OkButton"));
-      EXPECT_EQ(Dialogs.Messages.size(), said + 1);
-      EXPECT_EQ(LastMessage(), "The name cannot be empty. Type a name for it.");
-      EXPECT_TRUE(static_cast<QWidget&>(w).isVisible());
-      EXPECT_EQ(Steps(), steps) << "nothing added";
-      Fill(w, {{"NameEdit", c.kind}});
+      for (const char* typed : {"", "   "}) {
+        const size_t said = Dialogs.Messages.size();
+        Fill(w, {{"NameEdit", typed}});
+        Click(Named<QPushButton>(w, "OkButton"));
+        EXPECT_EQ(Dialogs.Messages.size(), said + 1) << "'" << typed << "'";
+        EXPECT_EQ(LastMessage(), "The name cannot be empty. Type a name for it.");
+        EXPECT_TRUE(static_cast<QWidget&>(w).isVisible());
+        EXPECT_EQ(Steps(), steps) << "nothing added";
+      }
+      // Taken without the spaces around it.
+      Fill(w, {{"NameEdit", (std::string("  ") + c.kind + " ").c_str()}});
       Click(Named<QPushButton>(w, "OkButton"));
       return Result(w);
     });
@@ -1413,7 +1475,9 @@ TEST_F(ObjectDialogs, TheAddWindowsRefuseAnEmptyName) {
 // --- Every way of placing on a ramp ---
 
 // A ramp, rising 400 steps a cell across and 100 down, 65 x 65 cells: every placement's base
-// stands on the main heightmap's ground as drawn at its own point, whichever layer is edited.
+// stands on the main heightmap's ground as drawn at its own point, whichever layer is edited; a
+// scatter judged by the ramp's slope places the same inserts with a flat mask of either size
+// current.
 TEST_F(Scatter, EveryPlacementStandsOnTheMainGroundAsDrawnWhicheverLayerIsCurrent) {
   Show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() && Form->FramesPainted() > 0; }, 5000));
@@ -1432,11 +1496,18 @@ TEST_F(Scatter, EveryPlacementStandsOnTheMainGroundAsDrawnWhicheverLayerIsCurren
   marker->SetName(TSimpleString("Cube"));
   marker->SetShape(MarkerCube, 20);
   Form->RebuildMarkerTreeNodes();
-  // A flat mask layer, made current for the rows that ask for it.
+  // Flat mask layers, one of the map's size and one of another, made current for the rows that ask.
   Form->AddEmptyMaskLayer();
   auto& layers = Form->GetProjectSettings().Layers;
-  ASSERT_EQ(layers.Count(), 2);
+  Form->AddMaskLayerFromMap(*layers.GetLayer(0), TTileHeightMap(33, 17));
+  ASSERT_EQ(layers.Count(), 3);
   Form->SwitchToHeightMapLayer(layers.GetLayer(0));
+  // Bounds about the ramp's own slope: a flat map would refuse every point.
+  const TVector3d normal = Form->GetHeightMap()->InterpolateNormal(0.5f, 0.5f);
+  const float slope = std::acos(normal.y) * 180.0f / 3.14159265f;
+  ASSERT_GT(slope, 2) << "a ramp";
+  const std::string slopeMin = std::to_string(int(slope / 2)), slopeMax = std::to_string(int(slope * 2) + 1);
+  std::vector<TVector3d> scattered;  // the first scatter's inserts, where they stand
   // The ramp's own formula, in the cells and height scale the project gave the map: the drawn ground
   // is bilinear between samples, so exact on a plane.
   const float cell = Form->GetHeightMap()->CellSize(), scale = Form->GetHeightMap()->HeightScale;
@@ -1455,12 +1526,12 @@ TEST_F(Scatter, EveryPlacementStandsOnTheMainGroundAsDrawnWhicheverLayerIsCurren
 
   struct TRow {
     const char* way;
-    bool maskCurrent;
+    int32_t layer;  // current: the main one, the flat mask, the flat mask of another size
   };
-  for (const TRow& row : {TRow{"drop", false}, TRow{"drop", true}, TRow{"add insert", false},
-                          TRow{"add insert", true}, TRow{"scatter", false}, TRow{"scatter", true}}) {
-    SCOPED_TRACE(std::string(row.way) + (row.maskCurrent ? " with the mask current" : " with the main layer current"));
-    Form->SwitchToHeightMapLayer(layers.GetLayer(row.maskCurrent ? 1 : 0));
+  for (const TRow& row : {TRow{"drop", 0}, TRow{"drop", 1}, TRow{"add insert", 0}, TRow{"add insert", 1},
+                          TRow{"add insert", 2}, TRow{"scatter", 0}, TRow{"scatter", 1}, TRow{"scatter", 2}}) {
+    SCOPED_TRACE(std::string(row.way) + " with layer " + std::to_string(row.layer) + " current");
+    Form->SwitchToHeightMapLayer(layers.GetLayer(row.layer));
     const int steps = Steps();
     const std::string way = row.way;
     if (way == "drop") {
@@ -1488,8 +1559,18 @@ TEST_F(Scatter, EveryPlacementStandsOnTheMainGroundAsDrawnWhicheverLayerIsCurren
         Form->AddInsert(nullptr);
       }
     } else {
-      Run({{"Seed", "7"}, {"SpacingX", "40"}, {"SpacingZ", "40"}, {"SpacingVarianceX", "20"}, {"SpacingVarianceZ", "20"}},
-          {});
+      Run({{"Seed", "7"}, {"SpacingX", "40"}, {"SpacingZ", "40"}, {"SpacingVarianceX", "20"}, {"SpacingVarianceZ", "20"},
+           {"SlopeMin", slopeMin.c_str()}, {"SlopeMax", slopeMax.c_str()}},
+          {"UseSlope"});
+      std::vector<TVector3d> placed;
+      for (int32_t i = 0; i < Terrain().GetInsertCount(); ++i) placed.push_back(Terrain().GetInsert(i)->GetWorldPosition());
+      if (scattered.empty()) scattered = placed;
+      ASSERT_EQ(placed.size(), scattered.size()) << "the same inserts";
+      for (size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_NEAR(placed[i].x, scattered[i].x, 0.01f) << i;
+        EXPECT_NEAR(placed[i].y, scattered[i].y, 0.02f) << i;
+        EXPECT_NEAR(placed[i].z, scattered[i].z, 0.01f) << i;
+      }
     }
     EXPECT_TRUE(Dialogs.ModalAnswers.empty());
     Dialogs.ModalAnswers.clear();

@@ -24,22 +24,30 @@ TMultiMeshTool::TMultiMeshTool(TEditorServices* editor) : FEditor(editor) {
   Data.World = editor ? editor->GetWorld() : nullptr;
 }
 
+const TTerrainHeightMap* TMultiMeshTool::Ground() const {
+  if (!FEditor) return nullptr;
+  // Every judgement reads the ground the inserts are snapped to: a mask layer being edited (flat, or
+  // of another size) would judge slopes, heights and extents on the wrong map.
+  if (const TKorTerrain* terrain = FEditor->GetTerrain()) return terrain->GetInsertGroundMap();
+  return FEditor->GetHeightMap();
+}
+
 int64_t TMultiMeshTool::Columns() const {
-  const TTerrainHeightMap* map = FEditor ? FEditor->GetHeightMap() : nullptr;
+  const TTerrainHeightMap* map = Ground();
   if (!map || !(Data.SpacingX > 0)) return 0;
   const double n = std::trunc(double(map->DrawnWidth()) / double(Data.SpacingX));
   return n > 0 ? static_cast<int64_t>(std::min(n, 9.0e15)) : 0;
 }
 
 int64_t TMultiMeshTool::Rows() const {
-  const TTerrainHeightMap* map = FEditor ? FEditor->GetHeightMap() : nullptr;
+  const TTerrainHeightMap* map = Ground();
   if (!map || !(Data.SpacingZ > 0)) return 0;
   const double n = std::trunc(double(map->DrawnDepth()) / double(Data.SpacingZ));
   return n > 0 ? static_cast<int64_t>(std::min(n, 9.0e15)) : 0;
 }
 
 float TMultiMeshTool::ComputeAltitudeFactor() const {
-  const TTerrainHeightMap* map = FEditor ? FEditor->GetHeightMap() : nullptr;
+  const TTerrainHeightMap* map = Ground();
   if (!map) return 1;
   const float m = std::max(std::fabs(float(map->Minimum)), std::fabs(float(map->Maximum)));
   return m == 0 ? 1.0f : 1.0f / m;
@@ -130,9 +138,11 @@ void TMultiMeshTool::SnapToTerrain(TKorMeshInsert* insert) {
 bool TMultiMeshTool::Scatter(TInsert* parent, TProgress* progress) {
   FTried = 0;
   FPlaced = 0;
-  FMap = FEditor->GetHeightMap();
-  FMask = FEditor->GetSelectionMask();
   FTerrain = FEditor->GetTerrain();
+  FMap = Ground();
+  FMask = FEditor->GetSelectionMask();
+  // The selection belongs to the layer being edited and spans its drawn extents.
+  const TTerrainHeightMap* drawn = FEditor->GetHeightMap();
   if (!FMap || !Data.World) return false;
   auto step = std::make_unique<TKorMeshCompUndo>(FEditor);
   FAltitudeFactor = ComputeAltitudeFactor();
@@ -162,9 +172,9 @@ bool TMultiMeshTool::Scatter(TInsert* parent, TProgress* progress) {
   const int64_t columns = Columns();
   const int64_t rows = Rows();
   const int64_t total = columns * rows;  // each below 9e15 and bounded by the float extents
-  // u and v go across the map's cells (the selection mask's too); the ground as drawn ends at the
-  // last sample, (W - 1) x (H - 1) cells, and no insert stands beyond it in the air.
-  const float width = FMap->DrawnWidth(), depth = FMap->DrawnDepth();
+  // u and v go across the edited layer's cells, as its selection mask does; the ground as drawn ends
+  // at the last sample, (W - 1) x (H - 1) cells, and no insert stands beyond it in the air.
+  const float width = drawn ? drawn->DrawnWidth() : 0.0f, depth = drawn ? drawn->DrawnDepth() : 0.0f;
   const float groundWidth = FMap->CellSize() * float(std::max(FMap->GetWidth() - 1, 0));
   const float groundDepth = FMap->CellSize() * float(std::max(FMap->GetHeight() - 1, 0));
   bool aborted = false;

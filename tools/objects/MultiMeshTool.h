@@ -95,7 +95,9 @@ private:
   void SnapToTerrain(TKorMeshInsert* insert);
 
   TEditorServices* FEditor;
-  TTerrainHeightMap* FMap = nullptr;
+  // The ground the inserts stand on (the main heightmap's, whichever layer is edited).
+  const TTerrainHeightMap* Ground() const;
+  const TTerrainHeightMap* FMap = nullptr;
   const TSelectionMask* FMask = nullptr;
   TKorTerrain* FTerrain = nullptr;
   float FAltitudeFactor = 1;
