@@ -66,3 +66,6 @@ bool OpenHelpPage(const std::string& relativePath);
 
 // Whether folder (backslashes allowed) names an existing directory; "" names none.
 bool FolderExists(const std::string& folder);
+// For a name the user typed (no save dialog has asked about it): true when no file has that name or
+// the user says it may be replaced.
+bool MayReplaceOrAsk(const std::string& path);
