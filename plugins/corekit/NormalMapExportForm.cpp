@@ -86,12 +86,19 @@ void TNormalMapExportForm::FilenameChange() {
 }
 
 void TNormalMapExportForm::Button1Click() {
-  if (auto name = lwplugin::AskHostFile(Host(), true, "Bitmap files(*.bmp)|*.bmp")) Filename->setText(Q(*name));
+  if (auto name = lwplugin::AskHostFile(Host(), true, "Bitmap files(*.bmp)|*.bmp")) {
+    FAskedName = *name;
+    Filename->setText(Q(*name));
+  }
 }
 
 void TNormalMapExportForm::OKBtnClick() {
   if (!OKBtn->isEnabled()) return;
-  FFileName = S(Filename->text());
+  // A typed name of an existing file is replaced only when the user says so; the save dialog behind
+  // "..." has asked already.
+  const std::string name = S(Filename->text());
+  if (name != FAskedName && !MayReplaceOrAsk(name)) return;
+  FFileName = name;
   FWidth = Width->GetIntValue();
   FHeight = Height->GetIntValue();
   FEncoding = PixelEncoding->currentIndex();

@@ -13,6 +13,7 @@
 
 #include "components/BrowseFolderDlg.h"
 #include "components/NumberEdit.h"
+#include "foundation/Paths.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
@@ -158,6 +159,13 @@ void THmp5ExportForm::OkBtnClick() {
       MessageDlg("The heightmap export will exceed 32000 vertices in GameStudio. Do you wish to continue?",
                  TMsgDlgType::Confirmation, mbYes | mbNo) != TModalResult::Yes)
     return;
+  // The folder is chosen, not the files: a tile or list an earlier export left there is replaced
+  // only when the user says so.
+  for (const std::string& file : Hmp5ExportFiles(FW, FH, FSettings))
+    if (FileExists(NativePath(file))) {
+      if (!MayReplaceOrAsk(file)) return;
+      break;
+    }
   Close(TModalResult::OK);
 }
 

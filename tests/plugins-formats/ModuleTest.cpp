@@ -214,6 +214,57 @@ TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
   EXPECT_TRUE(fs::is_directory(Dir.File("taken.bmp")));
 }
 
+// Both windows name files without a save dialog (a folder and a prefix; a typed name): an earlier
+// file is replaced only when the user says so, and No keeps the window open and writes nothing. A
+// name chosen through "..." was asked about by the save dialog and is not asked about again.
+TEST_F(TModules, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo) {
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  const std::string tile = Dir.File("h_0_0.hmp"), picture = Dir.File("n.bmp");
+  const std::string question = " already exists. Do you want to replace it?";
+  for (TModalResult answer : {TModalResult::No, TModalResult::Yes}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    const bool yes = answer == TModalResult::Yes;
+    WriteFile(tile, old);
+    WriteFile(picture, old);
+    Dialogs.Messages.clear();
+    Dialogs.MessageAnswers = {answer, answer};
+    TModalResult hmp = TModalResult::None, normal = TModalResult::None;
+    Dialogs.ModalAnswers.push_back([&](QObject& w) {
+      Child<QLineEdit>(w, "FolderEdit")->setText(QString::fromStdString(Dir.Path));
+      Child<QLineEdit>(w, "PrefixEdit")->setText("h");
+      return hmp = Press(w, "OkBtn");
+    });
+    Kestrel.Run(&Doc.Table, 0);
+    Dialogs.ModalAnswers.push_back([&](QObject& w) {
+      Child<QLineEdit>(w, "Filename")->setText(QString::fromStdString(picture));
+      return normal = Press(w, "OKBtn");
+    });
+    Core.Run(&Doc.Table, 3);
+    std::vector<std::string> said;
+    for (const auto& m : Dialogs.Messages) said.push_back(m.Text);
+    std::vector<std::string> expected = {tile + question};
+    if (yes) expected.push_back("Export Complete");
+    expected.push_back(picture + question);
+    EXPECT_EQ(said, expected);
+    EXPECT_EQ(hmp, yes ? TModalResult::OK : TModalResult::Cancel);
+    EXPECT_EQ(normal, yes ? TModalResult::OK : TModalResult::Cancel);
+    EXPECT_EQ(ReadFile(tile) == old, !yes);
+    EXPECT_EQ(ReadFile(picture) == old, !yes);
+  }
+
+  WriteFile(picture, old);
+  Dialogs.Messages.clear();
+  Doc.FileName = picture;
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    Press(w, "Button1");
+    return Press(w, "OKBtn");
+  });
+  Core.Run(&Doc.Table, 3);
+  EXPECT_TRUE(Dialogs.Messages.empty());
+  EXPECT_NE(ReadFile(picture), old);
+  EXPECT_TRUE(Doc.Live.empty());
+}
+
 TEST_F(TModules, TerragenEntriesRoundTripThroughTheModule) {
   Doc.FileName = Dir.File("m.ter");
   Core.Run(&Doc.Table, 6);

@@ -214,4 +214,23 @@ TEST_F(PlainoutTest, EmptyNameWritesDotRawAndAnUnwritableFolderWritesNothingAndS
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
 }
 
+// The window names a folder and a file without a save dialog: an earlier file of that name is
+// replaced only when the user says so, and No keeps the window open and writes nothing.
+TEST_F(PlainoutTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
+  TFakeHost host(2, 1);
+  host.RegistryKey = TestSettingsKey();
+  const std::vector<unsigned char> old = {'o', 'l', 'd'};
+  for (TModalResult answer : {TModalResult::No, TModalResult::Yes}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    WriteFileBytes(Dir.File("t.raw"), old);
+    Dialogs.Messages.clear();
+    Dialogs.MessageAnswers.push_back(answer);
+    AnswerRawDialog(Dialogs, "t", Dir.Path().string(), 1);
+    Module.RunPlugin(&host.Table, 0);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Dialogs.Messages[0].Text, Dir.File("t.raw") + " already exists. Do you want to replace it?");
+    EXPECT_EQ(ReadFileBytes(Dir.File("t.raw")).size(), answer == TModalResult::Yes ? 2u : 3u);
+  }
+}
+
 }  // namespace
