@@ -81,6 +81,14 @@ bool FolderExists(const std::string& folder) {
   return std::filesystem::is_directory(NativePath(folder), ec);
 }
 
+bool FolderExistsOrSay(const std::string& kind, const std::string& folder, const std::string& path) {
+  if (FolderExists(folder)) return true;
+  MessageDlg("The " + kind + " could not be saved to " + path + ": " +
+                 (folder.empty() ? std::string("no folder is given") : "the folder " + folder + " does not exist") + ".",
+             TMsgDlgType::Error, mbOK);
+  return false;
+}
+
 bool MayReplaceOrAsk(const std::string& path) {
   return !FileExists(NativePath(path)) ||
          MessageDlg(path + " already exists. Do you want to replace it?", TMsgDlgType::Confirmation, mbYes | mbNo) ==

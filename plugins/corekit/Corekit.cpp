@@ -9,6 +9,7 @@
 #include "foundation/Paths.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
+#include "plugins/common/NotWritten.h"
 #include "plugins/common/PluginForm.h"
 #include "plugins/common/PluginFrame.h"
 #include "plugins/corekit/HeightTools.h"
@@ -74,7 +75,8 @@ void ExportNormalMap(TPluginHostTable* host) {
   }
   // A picture that could not be written is said so rather than passed over.
   if (!ExportNormalMapFile(*host, name, w, h, encoding))
-    MessageDlg("The normal map could not be written to " + name, TMsgDlgType::Error, mbOK);
+    MessageDlg("The normal map could not be written to " + name + ": " + lwplugin::WhyNotWritten(name) + ".",
+               TMsgDlgType::Error, mbOK);
 }
 
 // Shift held while the entry was chosen, or held now.
@@ -128,7 +130,7 @@ void ExportObjects(TPluginHostTable* host) {
   }
   if (!IsOwnFormatOrSay("objects", file, ".mes")) return;
   // A file that cannot be written leaves nothing behind, and the host says so.
-  if (!ExportObjectsFile(*host, file)) throw std::runtime_error("the file could not be written: " + file);
+  if (!ExportObjectsFile(*host, file)) throw std::runtime_error(lwplugin::NotWrittenMessage(file));
 }
 
 const lwplugin::TEntryDef kEntries[] = {

@@ -125,7 +125,8 @@ THmp5ExportForm::THmp5ExportForm(const TPluginHostTable* host, THmp5ExportSettin
 }
 
 void THmp5ExportForm::UpdateControls() {
-  OkBtn->setEnabled(FolderExists(S(FolderEdit->text())) && !PrefixEdit->text().isEmpty());
+  // A folder that does not exist is refused on OK with its name.
+  OkBtn->setEnabled(!FolderEdit->text().isEmpty() && !PrefixEdit->text().isEmpty());
   const int mx = Mx->GetIntValue();
   MipMaps->setEnabled(mx == My->GetIntValue() && IsPowerOfTwo(mx));
 }
@@ -139,6 +140,7 @@ void THmp5ExportForm::Button1Click() {
 
 void THmp5ExportForm::OkBtnClick() {
   if (!OkBtn->isEnabled()) return;
+  if (!FolderExistsOrSay("terrain", S(FolderEdit->text()), S(FolderEdit->text()))) return;
   FSettings.Folder = S(FolderEdit->text());
   FSettings.Prefix = S(PrefixEdit->text());
   FSettings.TilesX = Mx->GetIntValue();

@@ -100,7 +100,7 @@ TEST_F(TObjectsExport, CancelOrAnUnwritableNameLeaveEverythingAsItWas) {
     Export(Dir.File("taken.mes"));
     ADD_FAILURE() << "the failed export ended as if it had succeeded";
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "the file could not be written: " + Dir.File("taken.mes"));
+    EXPECT_EQ(std::string(e.what()), "the file could not be written: " + Dir.File("taken.mes") + ": Is a directory");
   }
   EXPECT_TRUE(fs::is_directory(Dir.File("taken.mes")));
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path), fs::directory_iterator()), 1);
@@ -140,7 +140,9 @@ TEST_F(TObjectsExport, WritesMesNamesOnlyAndAsksBeforeReplacingUnaskedFiles) {
     } else {
       EXPECT_TRUE(Dialogs.Messages.empty());
     }
-    if (c.Written) EXPECT_EQ(ReadFile(Dir.File(c.Written)), std::vector<uint8_t>(8, 0)) << "an empty world";
+    if (c.Written) {
+      EXPECT_EQ(ReadFile(Dir.File(c.Written)), std::vector<uint8_t>(8, 0)) << "an empty world";
+    }
   }
   EXPECT_FALSE(fs::exists(Dir.File("objs.png")));
   EXPECT_EQ(ReadFile(Dir.File("kept.mes")), old);
