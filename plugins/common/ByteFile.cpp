@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include "foundation/Paths.h"
+#include "plugins/common/NotWritten.h"
 
 namespace lwplugin {
 
 void SaveFileOrThrow(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (!SaveFileSafely(path, bytes))
-    throw std::runtime_error("the file could not be written: " + std::string(NativePath(path)));
+  if (!SaveFileSafely(path, bytes)) throw std::runtime_error(NotWrittenMessage(NativePath(path)));
 }
 
 bool SaveFileSafely(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "foundation/Paths.h"
+#include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "plugins/common/PluginFrame.h"
 
@@ -78,4 +79,18 @@ bool FolderExists(const std::string& folder) {
   if (folder.empty()) return false;
   std::error_code ec;
   return std::filesystem::is_directory(NativePath(folder), ec);
+}
+
+bool FolderExistsOrSay(const std::string& kind, const std::string& folder, const std::string& path) {
+  if (FolderExists(folder)) return true;
+  MessageDlg("The " + kind + " could not be saved to " + path + ": " +
+                 (folder.empty() ? std::string("no folder is given") : "the folder " + folder + " does not exist") + ".",
+             TMsgDlgType::Error, mbOK);
+  return false;
+}
+
+bool MayReplaceOrAsk(const std::string& path) {
+  return !FileExists(NativePath(path)) ||
+         MessageDlg(path + " already exists. Do you want to replace it?", TMsgDlgType::Confirmation, mbYes | mbNo) ==
+             TModalResult::Yes;
 }

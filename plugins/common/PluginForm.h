@@ -66,3 +66,9 @@ bool OpenHelpPage(const std::string& relativePath);
 
 // Whether folder (backslashes allowed) names an existing directory; "" names none.
 bool FolderExists(const std::string& folder);
+// For OK of a window that writes into a folder the user typed: true when it exists; otherwise says
+// that the kind ("normal map", "terrain") could not be saved to path and names the folder.
+bool FolderExistsOrSay(const std::string& kind, const std::string& folder, const std::string& path);
+// For a name the user typed (no save dialog has asked about it): true when no file has that name or
+// the user says it may be replaced.
+bool MayReplaceOrAsk(const std::string& path);

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "foundation/Paths.h"
+#include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
+#include "plugins/common/NotWritten.h"
+#include "plugins/common/PluginForm.h"
 #include "plugins/common/PluginFrame.h"
 #include "plugins/corekit/HeightTools.h"
 #include "plugins/corekit/NormalMapExport.h"
@@ -72,7 +75,8 @@ void ExportNormalMap(TPluginHostTable* host) {
   }
   // A picture that could not be written is said so rather than passed over.
   if (!ExportNormalMapFile(*host, name, w, h, encoding))
-    MessageDlg("The normal map could not be written to " + name, TMsgDlgType::Error, mbOK);
+    MessageDlg("The normal map could not be written to " + name + ": " + lwplugin::WhyNotWritten(name) + ".",
+               TMsgDlgType::Error, mbOK);
 }
 
 // Shift held while the entry was chosen, or held now.
@@ -116,8 +120,17 @@ void ViewInTester(TPluginHostTable* host) {
 void ExportObjects(TPluginHostTable* host) {
   const auto name = lwplugin::AskHostFile(host, true, "Mesh File(*.mes)|*.mes|All Files(*.*)|*.*");
   if (!name) return;
+  // The objects are written as a .mes file only: a bare name gets the extension (and, being a name
+  // the save dialog did not ask about, the replace question), another extension is refused rather
+  // than given .mes bytes.
+  std::string file = *name;
+  if (!BaseName(file).empty() && ExtensionOf(file).empty()) {
+    file += ".mes";
+    if (!MayReplaceOrAsk(file)) return;
+  }
+  if (!IsOwnFormatOrSay("objects", file, ".mes")) return;
   // A file that cannot be written leaves nothing behind, and the host says so.
-  if (!ExportObjectsFile(*host, *name)) throw std::runtime_error("the file could not be written: " + *name);
+  if (!ExportObjectsFile(*host, file)) throw std::runtime_error(lwplugin::NotWrittenMessage(file));
 }
 
 const lwplugin::TEntryDef kEntries[] = {

@@ -6,10 +6,10 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cctype>
 
 #include "components/NumberEdit.h"
 #include "foundation/Paths.h"
+#include "platform/BitmapDialogs.h"
 #include "plugins/common/PluginFrame.h"
 #include "plugins/corekit/NormalMapExport.h"
 
@@ -78,20 +78,28 @@ TNormalMapExportForm::TNormalMapExportForm(const TPluginHostTable* host, std::st
 }
 
 void TNormalMapExportForm::FilenameChange() {
-  const std::string name = S(Filename->text());
-  const std::string folder = FolderOf(name);
-  std::string extension = ExtensionOf(name);
-  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  OKBtn->setEnabled(!name.empty() && FolderExists(folder) && !BaseName(name).empty() && extension == ".BMP");
+  // A name that is wrong in another way is refused on OK with the reason.
+  OKBtn->setEnabled(!BaseName(S(Filename->text())).empty());
 }
 
 void TNormalMapExportForm::Button1Click() {
-  if (auto name = lwplugin::AskHostFile(Host(), true, "Bitmap files(*.bmp)|*.bmp")) Filename->setText(Q(*name));
+  if (auto name = lwplugin::AskHostFile(Host(), true, "Bitmap files(*.bmp)|*.bmp")) {
+    FAskedName = *name;
+    Filename->setText(Q(*name));
+  }
 }
 
 void TNormalMapExportForm::OKBtnClick() {
   if (!OKBtn->isEnabled()) return;
-  FFileName = S(Filename->text());
+  // The window writes BMP only: a bare name gets its extension, another extension or a missing
+  // folder is refused with the reason, and a typed name of an existing file is replaced only when the
+  // user says so; the save dialog behind "..." has asked already.
+  std::string name = S(Filename->text());
+  if (ExtensionOf(name).empty()) name += ".bmp";
+  if (!IsOwnFormatOrSay("normal map", name, ".bmp")) return;
+  if (!FolderExistsOrSay("normal map", FolderOf(name), name)) return;
+  if (name != FAskedName && !MayReplaceOrAsk(name)) return;
+  FFileName = name;
   FWidth = Width->GetIntValue();
   FHeight = Height->GetIntValue();
   FEncoding = PixelEncoding->currentIndex();

@@ -33,4 +33,6 @@ private:
   int32_t& FWidth;
   int32_t& FHeight;
   int32_t& FEncoding;
+  // The name last chosen through the save dialog, which has asked about replacing that file.
+  std::string FAskedName;
 };

@@ -7,6 +7,7 @@
 
 #include "foundation/image/ImageFileIO.h"
 #include "platform/BitmapDialogs.h"
+#include "plugins/common/NotWritten.h"
 
 namespace {
 
@@ -144,5 +145,5 @@ void ExportTerragen(TPluginHostTable* host) {
   if (!IsOwnFormatOrSay("terrain", name.Text, ".ter")) return;
   // A file that cannot be written leaves nothing behind, and the host says so.
   if (!ExportTerragenFile(*host, name.Text))
-    throw std::runtime_error(std::string("the file could not be written: ") + name.Text);
+    throw std::runtime_error(lwplugin::NotWrittenMessage(name.Text));
 }

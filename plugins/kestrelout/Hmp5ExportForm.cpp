@@ -13,6 +13,7 @@
 
 #include "components/BrowseFolderDlg.h"
 #include "components/NumberEdit.h"
+#include "foundation/Paths.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
@@ -124,7 +125,8 @@ THmp5ExportForm::THmp5ExportForm(const TPluginHostTable* host, THmp5ExportSettin
 }
 
 void THmp5ExportForm::UpdateControls() {
-  OkBtn->setEnabled(FolderExists(S(FolderEdit->text())) && !PrefixEdit->text().isEmpty());
+  // A folder that does not exist is refused on OK with its name.
+  OkBtn->setEnabled(!FolderEdit->text().isEmpty() && !PrefixEdit->text().isEmpty());
   const int mx = Mx->GetIntValue();
   MipMaps->setEnabled(mx == My->GetIntValue() && IsPowerOfTwo(mx));
 }
@@ -138,6 +140,7 @@ void THmp5ExportForm::Button1Click() {
 
 void THmp5ExportForm::OkBtnClick() {
   if (!OkBtn->isEnabled()) return;
+  if (!FolderExistsOrSay("terrain", S(FolderEdit->text()), S(FolderEdit->text()))) return;
   FSettings.Folder = S(FolderEdit->text());
   FSettings.Prefix = S(PrefixEdit->text());
   FSettings.TilesX = Mx->GetIntValue();
@@ -158,6 +161,13 @@ void THmp5ExportForm::OkBtnClick() {
       MessageDlg("The heightmap export will exceed 32000 vertices in GameStudio. Do you wish to continue?",
                  TMsgDlgType::Confirmation, mbYes | mbNo) != TModalResult::Yes)
     return;
+  // The folder is chosen, not the files: a tile or list an earlier export left there is replaced
+  // only when the user says so.
+  for (const std::string& file : Hmp5ExportFiles(FW, FH, FSettings))
+    if (FileExists(NativePath(file))) {
+      if (!MayReplaceOrAsk(file)) return;
+      break;
+    }
   Close(TModalResult::OK);
 }
 

@@ -196,22 +196,42 @@ bool WriteWholeFile(const std::string& path, const TSimpleByteArray& bytes) {
   return file.Commit();
 }
 
+// With more tiles than sample gaps a tile would have a single sample and no spacing, and the tiles
+// would pile up on one another: at most one tile per gap.
+int32_t TileCount(int32_t tiles, int32_t samples) { return std::clamp(tiles, 1, std::max(1, samples - 1)); }
+
+std::string TileName(const std::string& prefix, int32_t tx, int32_t ty) {
+  return prefix + "_" + std::to_string(tx) + "_" + std::to_string(ty) + ".hmp";
+}
+
+std::string ListPath(const THmp5ExportSettings& settings) {
+  return JoinPath(settings.Folder, settings.Prefix + ".txt");
+}
+
 }  // namespace
+
+std::vector<std::string> Hmp5ExportFiles(int32_t w, int32_t h, const THmp5ExportSettings& settings) {
+  std::vector<std::string> files;
+  const int32_t mx = TileCount(settings.TilesX, w);
+  const int32_t my = TileCount(settings.TilesY, h);
+  for (int32_t ty = 0; ty < my; ++ty)
+    for (int32_t tx = 0; tx < mx; ++tx) files.push_back(JoinPath(settings.Folder, TileName(settings.Prefix, tx, ty)));
+  files.push_back(ListPath(settings));
+  return files;
+}
 
 THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5ExportSettings& settings) {
   THmp5ExportResult result;
   const int32_t w = host.GetHeightMapWidth();
   const int32_t h = host.GetHeightMapHeight();
-  // With more tiles than sample gaps a tile would have a single sample and no spacing, and the
-  // tiles would pile up on one another: at most one tile per gap.
-  const int32_t mx = std::clamp(settings.TilesX, 1, std::max(1, w - 1));
-  const int32_t my = std::clamp(settings.TilesY, 1, std::max(1, h - 1));
+  const int32_t mx = TileCount(settings.TilesX, w);
+  const int32_t my = TileCount(settings.TilesY, h);
   const float tileW = host.GetTerrainWidth() / static_cast<float>(mx);
   const float tileD = host.GetTerrainDepth() / static_cast<float>(my);
   const THostTexture texture(host);
   const bool mip = mx == my && IsPowerOfTwo(mx) && settings.MipMaps;
 
-  const std::string listPath = JoinPath(settings.Folder, settings.Prefix + ".txt");
+  const std::string listPath = ListPath(settings);
   TImageFileWriter list(listPath);
 
   for (int32_t ty = 0; ty < my; ++ty) {
@@ -238,7 +258,7 @@ THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5Expor
       tile.Mip = mip;
       tile.Alpha = settings.Alpha;
 
-      const std::string name = settings.Prefix + "_" + std::to_string(tx) + "_" + std::to_string(ty) + ".hmp";
+      const std::string name = TileName(settings.Prefix, tx, ty);
       const std::string path = JoinPath(settings.Folder, name);
       TSimpleByteArray bytes;
       TOMemStream out(bytes);

@@ -8,7 +8,6 @@
 
 #include "foundation/Paths.h"
 #include "platform/BitmapDialogs.h"
-#include "platform/Dialogs.h"
 #include "plugins/common/PluginFrame.h"
 
 TBitmapExporterForm::TBitmapExporterForm(const TPluginHostTable* host, std::string& fileName, int& depthIndex,
@@ -64,10 +63,7 @@ void TBitmapExporterForm::OKBtnClick() {
   if (!BaseName(name).empty()) {
     if (ExtensionOf(name).empty()) name += ".bmp";
     if (!IsOwnFormatOrSay("picture", name, ".bmp")) return;
-    if (name != FAskedName && FileExists(NativePath(name)) &&
-        MessageDlg(name + " already exists. Do you want to replace it?", TMsgDlgType::Confirmation,
-                   mbYes | mbNo) != TModalResult::Yes)
-      return;
+    if (name != FAskedName && !MayReplaceOrAsk(name)) return;
   }
   FFileName = name;
   FDepthIndex = PixelDepth->currentIndex();

@@ -66,6 +66,9 @@ TRawExportForm::TRawExportForm(const TPluginHostTable* host, std::string& fileNa
 }
 
 void TRawExportForm::OKBtnClick() {
+  // The window chooses a folder and a name without a save dialog: an earlier file of that name is
+  // replaced only when the user says so.
+  if (!MayReplaceOrAsk(S(Directory->text()) + S(Filename->text()) + ".raw")) return;
   FFileName = S(Filename->text());
   FDirectory = S(Directory->text());
   FFormat = RawFormat->currentIndex();

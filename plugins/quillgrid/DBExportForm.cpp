@@ -111,7 +111,8 @@ void TDBExportForm::SetDefaultTiling(int w, int h) {
 }
 
 void TDBExportForm::UpdateOkButton() {
-  OkBtn->setEnabled(FolderExists(Folder()) && !PrefixEdit->text().isEmpty());
+  // A folder that does not exist is refused on OK with its name.
+  OkBtn->setEnabled(!FolderEdit->text().isEmpty() && !PrefixEdit->text().isEmpty());
 }
 
 void TDBExportForm::Button1Click() {
@@ -122,6 +123,7 @@ void TDBExportForm::Button1Click() {
 }
 
 void TDBExportForm::OkBtnClick() {
+  if (!OkBtn->isEnabled() || !FolderExistsOrSay("terrain", Folder(), Folder())) return;
   WithSettings([this](TRegistryFormSaver& s) {
     s.SaveString("Path", Folder());
     s.SaveString("Prefix", Prefix());

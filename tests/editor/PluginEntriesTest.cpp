@@ -685,7 +685,8 @@ TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
     ASSERT_NE(item, nullptr);
     item->trigger();
     EXPECT_EQ(LastMessage(), std::string("The plug-in \"") + row.Caption +
-                                 "\" stopped with an error: the file could not be written: " + row.File);
+                                 "\" stopped with an error: the file could not be written: " + row.File +
+                                 ": Is a directory");
     EXPECT_TRUE(fs::is_directory(row.File));
     EXPECT_EQ(State(), before);
     EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);

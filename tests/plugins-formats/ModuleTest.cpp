@@ -103,6 +103,16 @@ TEST_F(TModules, Hmp5DialogRulesStoredValuesAndTheClosingMessage) {
     EXPECT_FALSE(ok->isEnabled());
     Child<QLineEdit>(w, "PrefixEdit")->setText("land");
     EXPECT_TRUE(ok->isEnabled());
+    // A missing folder is refused by name and the window stays open.
+    Child<QLineEdit>(w, "FolderEdit")->setText(QString::fromStdString(Dir.Path + "/missing"));
+    EXPECT_EQ(Press(w, "OkBtn"), TModalResult::Cancel);
+    EXPECT_EQ(Dialogs.Messages.size(), 1u);
+    if (!Dialogs.Messages.empty()) {
+      EXPECT_EQ(Dialogs.Messages[0].Text, "The terrain could not be saved to " + Dir.Path + "/missing: the folder " +
+                                              Dir.Path + "/missing does not exist.");
+    }
+    Dialogs.Messages.clear();
+    Child<QLineEdit>(w, "FolderEdit")->setText(QString::fromStdString(Dir.Path));
     mx->SetIntValue(2);
     EXPECT_FALSE(mip->isEnabled());
     my->SetIntValue(2);
@@ -121,8 +131,9 @@ TEST_F(TModules, Hmp5DialogRulesStoredValuesAndTheClosingMessage) {
   EXPECT_EQ(Le<int32_t>(ReadFile(Dir.File("land_1_0.hmp")), 84), 5) << "32 bits, no mip levels for 2 x 1 tiles";
   EXPECT_TRUE(Doc.Live.empty());
 
-  // The values come back; a tile file that cannot be written is named in the closing message.
-  fs::remove(Dir.File("land_1_0.hmp"));
+  // The values come back; a tile file that cannot be written is named in the closing message (the
+  // earlier files are gone, so nothing is asked about replacing them).
+  for (const char* file : {"land_0_0.hmp", "land_1_0.hmp", "land.txt"}) fs::remove(Dir.File(file));
   fs::create_directory(Dir.File("land_1_0.hmp"));
   Dialogs.ModalAnswers.push_back([&](QObject& w) {
     EXPECT_EQ(Child<QLineEdit>(w, "FolderEdit")->text().toStdString(), Dir.Path);
@@ -170,10 +181,25 @@ TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
     EXPECT_EQ(Child<QComboBox>(w, "PixelEncoding")->currentIndex(), 1);
     auto* name = Child<QLineEdit>(w, "Filename");
     auto* ok = Child<QPushButton>(w, "OKBtn");
-    for (const std::string& bad : {std::string("n.bmp"), Dir.File("n.png"), Dir.File("missing/n.bmp"), Dir.Path + "/"}) {
+    // OK waits for a file name; a name wrong in another way is refused on OK with the reason, and
+    // the window stays open.
+    name->setText(QString::fromStdString(Dir.Path + "/"));
+    EXPECT_FALSE(ok->isEnabled());
+    const std::pair<std::string, std::string> refused[] = {
+        {Dir.File("n.png"), ": this window saves .bmp files only."},
+        {Dir.File("missing/n.bmp"), ": the folder " + Dir.File("missing") + " does not exist."},
+        {"n.bmp", ": no folder is given."},
+    };
+    for (const auto& [bad, why] : refused) {
+      Dialogs.Messages.clear();
       name->setText(QString::fromStdString(bad));
-      EXPECT_FALSE(ok->isEnabled()) << bad;
+      EXPECT_EQ(Press(w, "OKBtn"), TModalResult::Cancel) << bad;
+      EXPECT_EQ(Dialogs.Messages.size(), 1u) << bad;
+      if (!Dialogs.Messages.empty()) {
+        EXPECT_EQ(Dialogs.Messages[0].Text, "The normal map could not be saved to " + bad + why);
+      }
     }
+    Dialogs.Messages.clear();
     name->setText(QString::fromStdString(target));
     EXPECT_TRUE(ok->isEnabled());
     Child<TIntegerEdit>(w, "Width")->SetIntValue(2);
@@ -202,16 +228,74 @@ TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
   EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SaveFileDialog Bitmap files(*.bmp)|*.bmp"}));
   EXPECT_TRUE(Doc.Live.empty());
 
-  // A picture that cannot be written (a folder holds its name) is reported.
+  // A picture that cannot be written (a folder holds its name; a folder no one may write into) is
+  // reported with the system's reason.
   fs::create_directory(Dir.File("taken.bmp"));
+  const std::pair<std::string, std::string> unwritable[] = {{Dir.File("taken.bmp"), "Is a directory"},
+                                                            {"/sys/b.bmp", "Permission denied"}};
+  for (const auto& [file, why] : unwritable) {
+    Dialogs.Messages.clear();
+    Dialogs.ModalAnswers.push_back([&](QObject& w) {
+      Child<QLineEdit>(w, "Filename")->setText(QString::fromStdString(file));
+      return Press(w, "OKBtn");
+    });
+    Core.Run(&Doc.Table, 3);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Dialogs.Messages[0].Text, "The normal map could not be written to " + file + ": " + why + ".");
+    EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error);
+  }
+  EXPECT_TRUE(fs::is_directory(Dir.File("taken.bmp")));
+}
+
+// Both windows name files without a save dialog (a folder and a prefix; a typed name): an earlier
+// file is replaced only when the user says so, and No keeps the window open and writes nothing. A
+// name chosen through "..." was asked about by the save dialog and is not asked about again.
+TEST_F(TModules, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo) {
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  const std::string tile = Dir.File("h_0_0.hmp"), picture = Dir.File("n.bmp");
+  const std::string question = " already exists. Do you want to replace it?";
+  for (TModalResult answer : {TModalResult::No, TModalResult::Yes}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    const bool yes = answer == TModalResult::Yes;
+    WriteFile(tile, old);
+    WriteFile(picture, old);
+    Dialogs.Messages.clear();
+    Dialogs.MessageAnswers = {answer, answer};
+    TModalResult hmp = TModalResult::None, normal = TModalResult::None;
+    Dialogs.ModalAnswers.push_back([&](QObject& w) {
+      Child<QLineEdit>(w, "FolderEdit")->setText(QString::fromStdString(Dir.Path));
+      Child<QLineEdit>(w, "PrefixEdit")->setText("h");
+      return hmp = Press(w, "OkBtn");
+    });
+    Kestrel.Run(&Doc.Table, 0);
+    Dialogs.ModalAnswers.push_back([&](QObject& w) {
+      Child<QLineEdit>(w, "Filename")->setText(QString::fromStdString(picture));
+      return normal = Press(w, "OKBtn");
+    });
+    Core.Run(&Doc.Table, 3);
+    std::vector<std::string> said;
+    for (const auto& m : Dialogs.Messages) said.push_back(m.Text);
+    std::vector<std::string> expected = {tile + question};
+    if (yes) expected.push_back("Export Complete");
+    expected.push_back(picture + question);
+    EXPECT_EQ(said, expected);
+    EXPECT_EQ(hmp, yes ? TModalResult::OK : TModalResult::Cancel);
+    EXPECT_EQ(normal, yes ? TModalResult::OK : TModalResult::Cancel);
+    EXPECT_EQ(ReadFile(tile) == old, !yes);
+    EXPECT_EQ(ReadFile(picture) == old, !yes);
+  }
+
+  WriteFile(picture, old);
+  Dialogs.Messages.clear();
+  Doc.FileName = picture;
   Dialogs.ModalAnswers.push_back([&](QObject& w) {
-    Child<QLineEdit>(w, "Filename")->setText(QString::fromStdString(Dir.File("taken.bmp")));
+    Press(w, "Button1");
     return Press(w, "OKBtn");
   });
   Core.Run(&Doc.Table, 3);
-  ASSERT_EQ(Dialogs.Messages.size(), 1u);
-  EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error);
-  EXPECT_TRUE(fs::is_directory(Dir.File("taken.bmp")));
+  EXPECT_TRUE(Dialogs.Messages.empty());
+  EXPECT_NE(ReadFile(picture), old);
+  EXPECT_TRUE(Doc.Live.empty());
 }
 
 TEST_F(TModules, TerragenEntriesRoundTripThroughTheModule) {

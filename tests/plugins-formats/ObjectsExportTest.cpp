@@ -100,13 +100,54 @@ TEST_F(TObjectsExport, CancelOrAnUnwritableNameLeaveEverythingAsItWas) {
     Export(Dir.File("taken.mes"));
     ADD_FAILURE() << "the failed export ended as if it had succeeded";
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "the file could not be written: " + Dir.File("taken.mes"));
+    EXPECT_EQ(std::string(e.what()), "the file could not be written: " + Dir.File("taken.mes") + ": Is a directory");
   }
   EXPECT_TRUE(fs::is_directory(Dir.File("taken.mes")));
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path), fs::directory_iterator()), 1);
   EXPECT_TRUE(Dialogs.Messages.empty());
   EXPECT_TRUE(Host.AllHandedOutFreed());
   EXPECT_EQ(Host.ForeignFrees, 0);
+}
+
+// The objects are written as a .mes file only: a bare name gets ".mes" (asking before it replaces a
+// file the save dialog did not ask about), another extension is refused with the one message of
+// such windows and nothing is written.
+TEST_F(TObjectsExport, WritesMesNamesOnlyAndAsksBeforeReplacingUnaskedFiles) {
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  struct TCase {
+    const char* Chosen;
+    const char* Written;                  // the file written, or null when none
+    std::optional<TModalResult> Replace;  // the answer to the replace question, when one is asked
+    const char* Before;                   // the message around the file's name, or null
+    const char* After;
+  };
+  const TCase cases[] = {
+      {"objs.png", nullptr, std::nullopt, "The objects could not be saved to ", ": this window saves .mes files only."},
+      {"bare", "bare.mes", std::nullopt, nullptr, nullptr},
+      {"kept", nullptr, TModalResult::No, "", ".mes already exists. Do you want to replace it?"},
+      {"replaced", "replaced.mes", TModalResult::Yes, "", ".mes already exists. Do you want to replace it?"},
+  };
+  WriteFile(Dir.File("kept.mes"), old);
+  WriteFile(Dir.File("replaced.mes"), old);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Chosen);
+    Dialogs.Messages.clear();
+    if (c.Replace) Dialogs.MessageAnswers.push_back(*c.Replace);
+    Export(Dir.File(c.Chosen));
+    if (c.Before) {
+      ASSERT_EQ(Dialogs.Messages.size(), 1u);
+      EXPECT_EQ(Dialogs.Messages[0].Text, c.Before + Dir.File(c.Chosen) + c.After);
+    } else {
+      EXPECT_TRUE(Dialogs.Messages.empty());
+    }
+    if (c.Written) {
+      EXPECT_EQ(ReadFile(Dir.File(c.Written)), std::vector<uint8_t>(8, 0)) << "an empty world";
+    }
+  }
+  EXPECT_FALSE(fs::exists(Dir.File("objs.png")));
+  EXPECT_EQ(ReadFile(Dir.File("kept.mes")), old);
+  EXPECT_TRUE(Dialogs.MessageAnswers.empty());
+  EXPECT_TRUE(Host.AllHandedOutFreed());
 }
 
 }  // namespace

@@ -202,16 +202,40 @@ TEST_F(PlainoutTest, EmptyNameWritesDotRawAndAnUnwritableFolderWritesNothingAndS
   Module.RunPlugin(&host.Table, 0);
   EXPECT_EQ(ReadFileBytes(Dir.File(".raw")).size(), 2u);
 
-  // The run ends with an error naming the file, for the host to show.
-  AnswerRawDialog(Dialogs, "lost", (Dir.Path() / "no" / "such").string(), 1);
-  try {
-    Module.RunPlugin(&host.Table, 0);
-    ADD_FAILURE() << "the failed export ended as if it had succeeded";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "the file could not be written: " + (Dir.Path() / "no" / "such" / "lost.raw").string());
+  // The run ends with an error naming the file and the system's reason, for the host to show.
+  const std::string missing = (Dir.Path() / "no" / "such").string();
+  const std::pair<std::string, std::string> unwritable[] = {
+      {missing, missing + "/lost.raw: No such file or directory"}, {"/sys", "/sys/lost.raw: Permission denied"}};
+  for (const auto& [folder, said] : unwritable) {
+    AnswerRawDialog(Dialogs, "lost", folder, 1);
+    try {
+      Module.RunPlugin(&host.Table, 0);
+      ADD_FAILURE() << "the failed export ended as if it had succeeded";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "the file could not be written: " + said);
+    }
   }
   EXPECT_TRUE(Dialogs.Messages.empty());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
+}
+
+// The window names a folder and a file without a save dialog: an earlier file of that name is
+// replaced only when the user says so, and No keeps the window open and writes nothing.
+TEST_F(PlainoutTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
+  TFakeHost host(2, 1);
+  host.RegistryKey = TestSettingsKey();
+  const std::vector<unsigned char> old = {'o', 'l', 'd'};
+  for (TModalResult answer : {TModalResult::No, TModalResult::Yes}) {
+    SCOPED_TRACE(static_cast<int>(answer));
+    WriteFileBytes(Dir.File("t.raw"), old);
+    Dialogs.Messages.clear();
+    Dialogs.MessageAnswers.push_back(answer);
+    AnswerRawDialog(Dialogs, "t", Dir.Path().string(), 1);
+    Module.RunPlugin(&host.Table, 0);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(Dialogs.Messages[0].Text, Dir.File("t.raw") + " already exists. Do you want to replace it?");
+    EXPECT_EQ(ReadFileBytes(Dir.File("t.raw")).size(), answer == TModalResult::Yes ? 2u : 3u);
+  }
 }
 
 }  // namespace

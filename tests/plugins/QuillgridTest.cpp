@@ -202,7 +202,7 @@ TEST_F(QuillgridTest, TextureTilesReachTheLastColumn) {
   }
 }
 
-TEST_F(QuillgridTest, DialogKeepsFolderAndPrefixAndEnablesOkOnlyForAnExistingFolder) {
+TEST_F(QuillgridTest, DialogKeepsFolderAndPrefixAndRefusesAMissingFolderByName) {
   TFakeHost host(4, 4);
   host.RegistryKey = TestSettingsKey();
   const std::string formKey = host.RegistryKey + "Plugins\\DarkBasic\\Forms\\DBExportForm";
@@ -216,7 +216,12 @@ TEST_F(QuillgridTest, DialogKeepsFolderAndPrefixAndEnablesOkOnlyForAnExistingFol
     EXPECT_FALSE(ok->isEnabled());
     Child<QLineEdit>(w, "FolderEdit")->setText("/no/such/folder");
     Child<QLineEdit>(w, "PrefixEdit")->setText("p");
-    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ(Press(w, "OkBtn"), TModalResult::Cancel) << "the window stays open";
+    EXPECT_EQ(Dialogs.Messages.size(), 1u);
+    if (!Dialogs.Messages.empty()) {
+      EXPECT_EQ(Dialogs.Messages[0].Text,
+                "The terrain could not be saved to /no/such/folder: the folder /no/such/folder does not exist.");
+    }
     Press(w, "Button1");
     EXPECT_EQ(Child<QLineEdit>(w, "FolderEdit")->text().toStdString(), Dir.Path().string());
     EXPECT_TRUE(ok->isEnabled());
