@@ -263,8 +263,10 @@ void THeightMapEditorForm::Canvas3dMouseUp(QMouseEvent& e) {
 
 void THeightMapEditorForm::RestoreFocusBeforeDrag() {
   // Escape still cancels a mesh drag from there: the window's filter sees it wherever the keyboard is.
-  if (QPointer<QWidget> focus = std::exchange(FFocusBeforeDrag, nullptr); focus && focus->isVisible())
+  if (QPointer<QWidget> focus = std::exchange(FFocusBeforeDrag, nullptr); focus && focus->isVisible()) {
     focus->setFocus(Qt::OtherFocusReason);
+    FTypedField = nullptr;  // given back, not chosen: nobody is typing there until they type
+  }
 }
 
 void THeightMapEditorForm::Canvas3dMouseMove(QMouseEvent& e) {
@@ -501,11 +503,12 @@ void THeightMapEditorForm::TrackTypedField(QObject* watched, QEvent* event) {
   if (!widget) return;
   switch (event->type()) {
     case QEvent::FocusIn: {
-      // A field a person clicks or tabs into is one they mean to type into; one given the keyboard
-      // back after a camera drag is not, until they type.
+      // A field a person clicks or tabs into, or one opened for them (the project tree's name
+      // editor), is one they mean to type into; one given the keyboard back after a camera drag is
+      // not, until they type, and neither is one that has it back as the window comes to the front.
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      if (IsField(widget) && widget->window() == this &&
-          (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+      if (IsField(widget) && widget->window() == this && reason != Qt::ActiveWindowFocusReason &&
+          reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)
         FTypedField = widget;
       break;
     }
@@ -535,9 +538,8 @@ void THeightMapEditorForm::TrackTypedField(QObject* watched, QEvent* event) {
 bool THeightMapEditorForm::IsShortcutPastIdleField(QObject* watched, const QKeyEvent* key) const {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || !IsField(widget) || widget->window() != this || widget == FTypedField) return false;
-  // Text typed lands in the field whatever shortcut its letter is (the tools' B, D, S...).
-  const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-  if (!command && !key->text().isEmpty() && key->text().at(0).isPrint()) return false;
+  // Nobody is typing here: a tool's letter (B, D, S...) takes its tool as it does from a view, while
+  // a key that is no shortcut (a digit) still lands in the field.
   const QKeySequence pressed(key->keyCombination());
   for (const QAction* action : FActions)
     if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) return true;
@@ -547,8 +549,8 @@ bool THeightMapEditorForm::IsShortcutPastIdleField(QObject* watched, const QKeyE
 bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
   TrackTypedField(watched, event);
   ReturnKeyboardAfterWindowCloses(watched, event);
-  // A field left holding the keyboard after a stroke or a camera drag would claim Ctrl+Z and Home:
-  // the window's shortcut acts instead, unless the person is typing into that field.
+  // A field left holding the keyboard after a stroke or a camera drag would claim Ctrl+Z, Home and
+  // the tools' letters: the window's shortcut acts instead, unless the person is typing into it.
   if (event->type() == QEvent::ShortcutOverride && IsShortcutPastIdleField(watched, static_cast<QKeyEvent*>(event))) {
     event->ignore();
     return true;

@@ -175,7 +175,8 @@ bool THeightMapEditorForm::LoadObjectFile(const std::string& fileName) {
 
 bool THeightMapEditorForm::ExportObjects() {
   std::optional<std::string> chosen = Dialogs().AskSaveFile(ObjectFileRequest("Export Mesh File"));
-  if (!chosen) return false;
+  // An object file under a picture's name would fool whoever opens it by its name.
+  if (!chosen || !IsOwnFormatOrSay("object file", *chosen, ".kof")) return false;
   return SaveObjectFile(*chosen);
 }
 

@@ -38,7 +38,7 @@ TEST_F(SaveCommands, EverySaveWritesOrSaysWhyNamingTheFile) {
   };
   const std::vector<Row> rows = {
       {"Save Project", ".kpj", [&] { Form->SaveProjectAs(true); }},
-      {"Export Objects", nullptr, [&] { Form->ExportObjects(); }},
+      {"Export Objects", ".kof", [&] { Form->ExportObjects(); }},
       {"Export Texture", ".bmp", [&] { Form->SaveTextureActionExecute(); }},
       {"layer: Save as Bitmap", ".bmp",
        [&] {

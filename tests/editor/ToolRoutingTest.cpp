@@ -381,7 +381,7 @@ TEST_F(ToolRouting, ACameraDragGivesTheKeyboardBackToTheControlThatHadIt) {
 }
 
 // After a stroke the window's shortcuts act from the field left holding the keyboard (Ctrl+Z undoes
-// the stroke, Home fits the view); a field being typed into keeps them for its text.
+// the stroke, Home fits the view, D takes Dig); a field being typed into keeps them for its text.
 TEST_F(ToolRouting, ShortcutsActFromAFieldNobodyIsTypingInto) {
   Form->Action("BuildAction")->trigger();
   auto* width = Form->findChild<TConvertEdit*>("BrushWidth");
@@ -430,6 +430,30 @@ TEST_F(ToolRouting, ShortcutsActFromAFieldNobodyIsTypingInto) {
   QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Form->GetUndoList().UndoCount(), steps) << "Ctrl+Z while typing is the field's";
   EXPECT_EQ(Cells(*Form->GetHeightMap()), stroked);
+  QTest::keyClick(field, Qt::Key_D);
+  EXPECT_EQ(Form->CurrentToolId(), tiBuild) << "a tool's letter typed into the field is the field's";
+
+  // A tool's letter acts from the idle field, after a stroke as after a camera drag. The bar holding
+  // the field goes with the tool it changes, so only the press is sent.
+  const QPoint middle2d(View().width() / 2, View().height() / 2);  // on the map however zoomed
+  Press(&View(), Qt::LeftButton, middle2d);
+  Release(&View(), Qt::LeftButton, middle2d);
+  ASSERT_NE(Cells(*Form->GetHeightMap()), stroked);
+  QTest::keyPress(field, Qt::Key_D);
+  EXPECT_EQ(Form->CurrentToolId(), tiDig) << "D from the field after a stroke takes Dig";
+
+  Form->Action("BuildAction")->trigger();
+  field = Form->findChild<TConvertEdit*>("BrushWidth")->findChild<QLineEdit*>();
+  QWidget* canvas = Form->Canvas3d();
+  const QPoint middle(canvas->width() / 2, canvas->height() / 2);
+  QTest::mouseClick(field, Qt::LeftButton);
+  QTest::keyClicks(field, "9");
+  Press(canvas, Qt::LeftButton, middle);
+  Move(canvas, middle + QPoint(20, 0), Qt::LeftButton);
+  Release(canvas, Qt::LeftButton, middle + QPoint(20, 0));
+  ASSERT_TRUE(field->hasFocus());
+  QTest::keyPress(field, Qt::Key_S);
+  EXPECT_EQ(Form->CurrentToolId(), tiSmooth) << "S from the field after a camera drag takes Smooth";
 }
 
 // Whatever control holds the focus, the arrows steer the view under the mouse and never reach the

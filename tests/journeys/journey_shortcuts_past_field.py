@@ -3,8 +3,9 @@
 # saved map is the flat one again (read by the tests' reader); zoomed in with Page Up, another stroke,
 # then Home, the 2D view is fitted again: black margins beside the map as before the zoom; zoomed in,
 # another stroke, then a click back into the field and Home, a 1 typed lands before the 36 and the
-# zoom stays.
+# zoom stays; after another stroke, D brings Dig's bar, the Brush text unchanged.
 import os
+import re
 import sys
 
 import journey
@@ -18,6 +19,23 @@ def cells(s, name):
     """The saved map's cells, two bytes each."""
     data = project_check.heightmap_cells(s.save_as(name))[2]
     return [data[i:i + 2] for i in range(0, len(data), 2)]
+
+
+def wait_brush_text(s, what, since, wanted):
+    """Waits for a description of the main window (after the mark since) whose Brush field's text is
+    one wanted(text) takes; returns that text."""
+    def text():
+        record = s.description(s.main_window, since)
+        if not record:
+            return None
+        controls = record["controls"]
+        at = -1
+        for name in ("BrushWidth", "Editor", "Edit"):  # the number field's line edit
+            at = next((i for i, c in enumerate(controls) if c["name"] == name and (at < 0 or c["parent"] == at)), None)
+            if at is None:
+                return None
+        return controls[at]["text"] if wanted(controls[at]["text"]) else None
+    return journey.wait_until(what, text)
 
 
 def main(s):
@@ -92,6 +110,22 @@ def main(s):
           (black(zoomed), black(kept)))
     check(black(kept) < 0.1, "Home in the Brush field clicked back into fitted the 2D view (%.2f of its margin "
           "black)" % black(kept))
+
+    # A tool's letter after a stroke, the field left holding the keyboard, takes that tool: D brings
+    # Dig's bar (its Brush field shows Dig's own width, never typed here) and the letter reaches no
+    # field: Build's bar, brought back, holds the Brush text it had.
+    built = wait_brush_text(s, "the Brush field to show 136", 0, lambda text: text == "136")
+    s.drag([(cx - 20, cy), (cx + 20, cy)])
+    s.wait_idle()
+    since = s.mark()
+    s.key("d")
+    dug = wait_brush_text(s, "Dig's bar after a stroke and D (its Brush field showing another number than %s)" % built,
+                          since, lambda text: text != built and re.fullmatch(r"[0-9.,]+", text))
+    since = s.mark()
+    s.menu("Tools", "Build")
+    rebuilt = wait_brush_text(s, "Build's bar again, its Brush field at %s" % built, since,
+                              lambda text: text == built)
+    print("the Brush field held %s, after a stroke and D %s (Dig's), back in Build %s" % (built, dug, rebuilt))
 
     s.close_program(answer="n")
     width = journey.stored_setting(s, "ToolBuildForm", "BrushWidth")
