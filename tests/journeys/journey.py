@@ -337,12 +337,14 @@ class Session:
         # The screen's memory is a file in the journey's folder: screenshots read what the screen
         # shows. (xwd -root composes the dump from each window once a program installs colormaps of
         # its own, and then shows pop-up menus over a window without a GL surface as black.) The
-        # pointer is not drawn into it, as xwd left it out.
+        # pointer is not drawn into it, as xwd left it out. Keys do not repeat (-r): on a loaded
+        # machine xdotool's release can come later than the repeat delay, and a held key then typed
+        # twice ("lw-journey--journey"), which no person's short press does.
         self.screen_dir = os.path.join(self.tmp, "screen")
         os.makedirs(self.screen_dir, exist_ok=True)
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
-             "-fbdir", self.screen_dir, "-nocursor", "-nolisten", "tcp", "-noreset"],
+             "-fbdir", self.screen_dir, "-nocursor", "-nolisten", "tcp", "-noreset", "-r"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             preexec_fn=_die_with_journey)
         os.close(write_end)

@@ -129,8 +129,10 @@ public:
       if (ready[1] == 3) fcntl(3, F_SETFD, 0);
       else dup2(ready[1], 3);
       close_range(4, ~0U, 0);
+      // Keys do not repeat: on a loaded machine a synthetic key's release can come after the
+      // repeat delay, and the key would then count twice.
       execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
+             "-r", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(ready[1]);
