@@ -62,6 +62,8 @@ TRawExportForm::TRawExportForm(const TPluginHostTable* host, std::string& fileNa
   // Folders are shown with "/", however an older setting stored them.
   std::replace(FDirectory.begin(), FDirectory.end(), '\\', '/');
   Directory->setText(Q(FDirectory));
+  WidenWithText(Directory);
+  WidenWithText(Filename);
   RawFormat->setCurrentIndex(FFormat);
 }
 
