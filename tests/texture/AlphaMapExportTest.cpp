@@ -118,31 +118,6 @@ TEST(AlphaMapExport, TiledWeightMapsLightMapAndLog) {
   EXPECT_EQ(std::string(log.begin(), log.end()), expected);
 }
 
-// A layer's normal map is built anew after a copy (seconds on a big map): the bar moves while it is
-// built, inside the first share, rather than standing still until the first weight map's rows.
-TEST(AlphaMapExport, TheBarMovesWhileTheNormalMapsAreBuilt) {
-  TTempDir dir;
-  THeightMapLayerList original, layers;
-  MakeRampProject(original);
-  layers.Assign(original);
-  TBitmap32 texture;
-  texture.SetSize(64, 32);
-  TAlphaMapExportOptions o;
-  o.Folder = dir.Path().string() + "/";
-  struct TRecord : TProgress {
-    std::vector<double> At;
-    bool Step(int64_t count, int64_t maximum) override {
-      At.push_back(maximum > 0 ? double(count) / double(maximum) : 1.0);
-      return true;
-    }
-  } progress;
-  ASSERT_TRUE(ExportAlphaMaps(layers, texture, nullptr, o, &progress));
-  const double share = 1.0 / 3.0;  // two weight maps
-  EXPECT_GE(std::count_if(progress.At.begin(), progress.At.end(), [&](double f) { return f > 0 && f < share - 1e-5; }),
-            2);
-  EXPECT_TRUE(std::is_sorted(progress.At.begin(), progress.At.end()));
-}
-
 // Without light colour every byte is the weight; without a light map there is no "_Lightmap"; with
 // textures off the log names the layers' own files; with one tile the names have no tile suffix.
 TEST(AlphaMapExport, PlainWeightsOneTileAndOwnFileNames) {
@@ -156,7 +131,8 @@ TEST(AlphaMapExport, PlainWeightsOneTileAndOwnFileNames) {
   o.BaseName = "b";
   o.UseLightColour = false;
   o.ExportTextures = false;
-  // The bar only moves forward, through each map's rows, and ends full.
+  // The bar only moves forward, through each map's rows, and ends full. It moves while the layer's
+  // normal map is built (seconds on a big map), within the first of the three shares.
   struct TRecord : TProgress {
     std::vector<double> At;
     bool Step(int64_t count, int64_t maximum) override {
@@ -168,6 +144,8 @@ TEST(AlphaMapExport, PlainWeightsOneTileAndOwnFileNames) {
   ASSERT_GT(progress.At.size(), 8u);  // 32 rows a map, a step every 8 rows, two maps
   EXPECT_TRUE(std::is_sorted(progress.At.begin(), progress.At.end()));
   EXPECT_DOUBLE_EQ(progress.At.back(), 1.0);
+  EXPECT_GE(std::count_if(progress.At.begin(), progress.At.end(), [](double f) { return f > 0 && f < 1.0 / 3 - 1e-5; }),
+            2);
   EXPECT_FALSE(std::filesystem::exists(o.Folder + "b_Lightmap.tga"));
   EXPECT_FALSE(std::filesystem::exists(o.Folder + "b_texture_1.bmp"));
   EXPECT_EQ(Pixels(o.Folder + "b_Weight_1.tga", "1,1 63,1"), "64 32 32\n255 255 255 255\n0 0 0 0\n");
