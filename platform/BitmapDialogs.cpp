@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
 #include "foundation/image/BitmapFiles.h"
 #include "platform/Dialogs.h"
@@ -80,6 +81,9 @@ std::string WhyNotWritten(const std::string& path) {
     return "the folder " + folder.string() + " may not be written to";
   if (fs::exists(file, error) && faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
     return "the file is read-only";
+  // What the rights allow the file system may still refuse (root in a system folder).
+  if (const std::string why = WhyNoFileCanBeMade(path); !why.empty())
+    return "the folder " + folder.string() + " takes no new file (" + why + ")";
   return "the file could not be written (the disk may be full)";
 }
 

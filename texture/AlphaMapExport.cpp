@@ -118,12 +118,14 @@ void WriteTileNames(std::FILE* log, const std::string& name, int32_t tilesAcross
 bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, const TBitmap32* lightMap,
                      const TAlphaMapExportOptions& o, TProgress* progress) {
   const std::string prefix = o.Folder + o.BaseName;
-  // One share of the bar for the light map and base texture, and one for each weight map made
-  // and written (its rows, then its files).
+  // One share of the bar for the light map and base texture and the layers' normal maps, and one
+  // for each weight map made and written (its rows, then its files).
   int32_t maps = 0;
+  std::vector<THeightMapLayer*> masked;
   for (int32_t i = 0; i < layers.Count(); ++i) {
     THeightMapLayer& layer = *layers.GetLayer(i);
     if (!layer.HasMaskCells()) continue;
+    masked.push_back(&layer);
     for (int32_t j = 0; j < layer.TextureLayers.Count(); ++j) maps += layer.TextureLayers.GetLayer(j)->Enabled ? 1 : 0;
   }
   const double share = 1.0 / double(maps + 1);
@@ -138,15 +140,20 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
   if (lightMap) ok = WriteTiledTGA(*lightMap, o.TilesAcross, o.TilesDown, prefix + "_Lightmap") && ok;
   if (layers.Count() > 0 && layers.GetLayer(0)->Texture)
     ok = WriteTiledTGA(*layers.GetLayer(0)->Texture, o.TilesAcross, o.TilesDown, prefix + "_BaseLayer") && ok;
+  // A normal map is built anew for a layer that was copied or changed (a second or so on a big
+  // map): each has its part of the first share.
+  for (size_t i = 0; i < masked.size(); ++i) {
+    const double part = share * 0.5 / double(masked.size());
+    TProgressPart normals(progress, share * 0.5 + part * double(i), share * 0.5 + part * double(i + 1));
+    masked[i]->BuildNormalMap(&normals);
+  }
   int32_t done = 1;
   if (progress) TProgressPart(progress, 0, share).Step(1, 1);
 
   int32_t k = 1;
   TBitmap32 map;
-  for (int32_t i = 0; i < layers.Count(); ++i) {
-    THeightMapLayer& layer = *layers.GetLayer(i);
-    if (!layer.HasMaskCells()) continue;
-    layer.BuildNormalMap();
+  for (THeightMapLayer* each : masked) {
+    THeightMapLayer& layer = *each;
     for (int32_t j = 0; j < layer.TextureLayers.Count(); ++j) {
       TTextureLayer& t = *layer.TextureLayers.GetLayer(j);
       if (!t.Enabled) continue;

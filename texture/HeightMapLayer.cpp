@@ -188,7 +188,7 @@ void THeightMapLayer::SetMask(const TTileHeightMap& mask, TProgress* progress) {
 
 void THeightMapLayer::ClearMask() { Mask.reset(); }
 
-void THeightMapLayer::BuildNormalMap() {
+void THeightMapLayer::BuildNormalMap(TProgress* progress) {
   if (!Mask) {
     NormalMap.reset();
     FNormalSource.clear();
@@ -200,7 +200,7 @@ void THeightMapLayer::BuildNormalMap() {
       FNormalSourceWidth == Mask->BlockWidth() && FNormalSourceHeight == Mask->BlockHeight() &&
       FNormalSource.size() == bytes && (bytes == 0 || std::memcmp(FNormalSource.data(), cells, bytes) == 0))
     return;
-  NormalMap = std::make_unique<TNormalMap>(*Mask, MetresPerUnit, TileSize);
+  NormalMap = std::make_unique<TNormalMap>(*Mask, MetresPerUnit, TileSize, progress);
   FNormalSource.assign(cells, cells + bytes);
   FNormalSourceWidth = Mask->BlockWidth();
   FNormalSourceHeight = Mask->BlockHeight();

@@ -89,7 +89,9 @@ public:
   // loading or editing big layers pays nothing for a picture nobody looks at.
   void UpdateMaskPreview();
   const TDibBitmap* GetMaskPreview();
-  void BuildNormalMap();
+  // Rebuilt only when the mask or the scales changed since; the progress (may be null) is stepped
+  // while it is built.
+  void BuildNormalMap(TProgress* progress = nullptr);
   void SetTileSize(float metres);
   void SetHeightScale(float metresPerUnit);
   void SetWaterHeight(float height);

@@ -4,9 +4,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
-#include <QStyleOptionFrame>
 
 #include <algorithm>
 
@@ -133,37 +130,4 @@ QLayout* CentredButtonRow(QWidget* left, QWidget* right, std::initializer_list<Q
   row->setColumnStretch(0, 1);
   row->setColumnStretch(1, 1);
   return row;
-}
-
-void FitFieldToText(QLineEdit* field, int most) {
-  field->ensurePolished();  // measured in the font and style it shows with
-  QStyleOptionFrame option;
-  option.initFrom(field);
-  option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
-  const QMargins margins = field->textMargins();
-  constexpr int kLineEditMargin = 2;  // the field's own margin either side of its text
-  const int around = 2 * option.lineWidth + margins.left() + margins.right() + 2 * kLineEditMargin + 2;
-  const int need = field->fontMetrics().horizontalAdvance(field->text()) + around;
-  field->setMinimumWidth(std::min(need, most));
-  field->setCursorPosition(0);
-}
-
-void FitFieldToScreen(QLineEdit* field, int least) {
-  QWidget* window = field->window();
-  QLayout* layout = window->layout();
-  if (layout) layout->activate();
-  const int rest = window->width() - field->width();
-  const QScreen* screen = window->screen();
-  const int caret = field->cursorPosition();
-  FitFieldToText(field, screen ? screen->availableGeometry().width() - kWindowFrameRoom - rest : 600);
-  // A field being typed into keeps its caret where the person types.
-  if (field->hasFocus()) field->setCursorPosition(caret);
-  field->setMinimumWidth(std::max(field->minimumWidth(), least));
-  if (layout) layout->activate();
-  // A window shown already grows to the right: it moves left as far as it must to stay on the screen.
-  if (screen && window->isVisible()) {
-    const QRect area = screen->availableGeometry();
-    const int over = window->frameGeometry().right() - area.right();
-    if (over > 0) window->move(std::max(area.left(), window->x() - over), window->y());
-  }
 }

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "components/FormSaver.h"
+#include "platform/FieldFit.h"  // the windows' fields that widen with their text
 
 class QLineEdit;
 
@@ -71,12 +72,3 @@ class QLayout;
 // A layout row whose two buttons stand either side of its middle, gap / 2 pixels from it, whatever
 // their widths, with `leading` controls (an "Optimise..." button) at the row's left end.
 QLayout* CentredButtonRow(QWidget* left, QWidget* right, std::initializer_list<QWidget*> leading = {}, int gap = 8);
-// The room a window that widens to the screen leaves for the window manager's frame.
-constexpr int kWindowFrameRoom = 32;
-// A field at least as wide as the text it holds now (up to `most` pixels), so that a folder or a
-// description shows whole; its start stays in sight when it is longer still.
-void FitFieldToText(QLineEdit* field, int most = 600);
-// The same for a field whose window widens with it: up to what the screen leaves beside the rest of
-// the window (the rest of the field's row, the window's margins) and its frame; a text longer than
-// that scrolls in the field, its start in sight. Never narrower than `least`.
-void FitFieldToScreen(QLineEdit* field, int least = 0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/Progress.h"
 #include "foundation/geometry/Rect2d.h"
 
 namespace {
@@ -158,7 +159,7 @@ bool TTerrainHeightMap::IntersectRay(const TRay& ray, TVector2d& position) const
   }
 }
 
-TNormalMap::TNormalMap(const TTileHeightMap& map, float heightScale, float worldExtent)
+TNormalMap::TNormalMap(const TTileHeightMap& map, float heightScale, float worldExtent, TProgress* progress)
     : FStoredWidth(map.GetWidth() + 2),
       FStoredHeight(map.GetHeight() + 2),
       FHeightScale(heightScale),
@@ -173,7 +174,9 @@ TNormalMap::TNormalMap(const TTileHeightMap& map, float heightScale, float world
   const int32_t w = map.GetWidth(), h = map.GetHeight();
   const float c = worldExtent / float(w);
   const float cc = c * c;
+  constexpr int32_t kRowsAStep = 64;
   for (int32_t y = -1; y <= h; ++y) {
+    if (progress && (y + 1) % kRowsAStep == 0) progress->Step(y + 1, h + 2);
     const bool rowInside = y > 0 && y < h - 1;
     if (!rowInside || w < 3) {
       for (int32_t x = -1; x <= w; ++x) ComputeCell(map, x, y);

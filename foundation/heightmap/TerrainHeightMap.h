@@ -99,7 +99,8 @@ public:
     float Slope;
   };
 
-  TNormalMap(const TTileHeightMap& map, float heightScale, float worldExtent);
+  // Seconds on a big map: the progress (may be null) is stepped as the rows are done.
+  TNormalMap(const TTileHeightMap& map, float heightScale, float worldExtent, TProgress* progress = nullptr);
   TNormalMap(const TNormalMap& other);
   TNormalMap& operator=(const TNormalMap&) = delete;
 

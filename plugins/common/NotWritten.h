@@ -6,9 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
 
 namespace lwplugin {
@@ -20,15 +18,8 @@ inline std::string WhyNotWritten(const std::string& path) {
   const fs::path target(NativePath(path));
   std::error_code ec;
   if (target.filename().empty() || fs::is_directory(target, ec)) return std::strerror(EISDIR);
-  // The system's own answer: a new file beside the target is made and removed again, as the save's
-  // temporary file would be. Root is refused only by the file system, so rights alone would not do.
-  fs::path probe = target;
-  probe += ".tmp" + std::to_string(::getpid());
-  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (fd < 0) return std::strerror(errno);
-  ::close(fd);
-  fs::remove(probe, ec);
-  return "the write failed (the disk may be full)";
+  const std::string why = WhyNoFileCanBeMade(target.string());
+  return why.empty() ? "the write failed (the disk may be full)" : why;
 }
 
 // "the file could not be written: <path>: <why>", the error of an export that wrote nothing.

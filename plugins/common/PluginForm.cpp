@@ -1,6 +1,7 @@
 #include "plugins/common/PluginForm.h"
 
 #include <QDesktopServices>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
 
@@ -8,6 +9,7 @@
 
 #include "foundation/Paths.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldFit.h"
 #include "platform/WidgetDialogs.h"
 #include "plugins/common/PluginFrame.h"
 
@@ -56,6 +58,18 @@ void TPluginForm::PlaceButtonRow(QPushButton* ok, QPushButton* cancel, int top) 
   const int centre = width() / 2;
   ok->setGeometry(centre - 4 - 75, top, 75, 25);
   cancel->setGeometry(centre + 4, top, 75, 25);
+  FRowOk = ok;
+  FRowCancel = cancel;
+}
+
+void TPluginForm::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (FRowOk && FRowCancel) PlaceButtonRow(FRowOk, FRowCancel, FRowOk->y());
+}
+
+void TPluginForm::WidenWithText(QLineEdit* field) {
+  FitFieldToScreen(field);
+  connect(field, &QLineEdit::textChanged, this, [field] { FitFieldToScreen(field); });
 }
 
 void TPluginForm::AddButtonRow(const char* okText, const char* okName, int top, QPushButton*& ok,

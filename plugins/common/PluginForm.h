@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "plugin-api/PluginInterface.h"
 
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -43,8 +44,12 @@ protected:
     work(RegistryFormSaver);
   }
   // The OK and Cancel buttons at the bottom: OK's right edge 4 pixels left of the centre, Cancel's
-  // left edge 4 pixels right of it.
+  // left edge 4 pixels right of it, there again whenever the dialog's width changes.
   void PlaceButtonRow(QPushButton* ok, QPushButton* cancel, int top);
+  void resizeEvent(QResizeEvent* event) override;
+  // A path field whose whole text shows (up to the screen's width): the dialog widens with it now,
+  // and again whenever its text grows, what stands right of it moving along.
+  void WidenWithText(QLineEdit* field);
   // Builds that row: OK captioned okText and named okName is the default button, Cancel (named
   // "CancelBtn") closes the dialog with TModalResult::Cancel. OK's click is the dialog's own.
   void AddButtonRow(const char* okText, const char* okName, int top, QPushButton*& ok, QPushButton*& cancel);
@@ -57,6 +62,8 @@ private:
   const TPluginHostTable* FHost;
   bool FStorePositionOnClose;
   bool FPlaceRestored = false;
+  QPushButton* FRowOk = nullptr;
+  QPushButton* FRowCancel = nullptr;
   void RestorePlace();
 };
 

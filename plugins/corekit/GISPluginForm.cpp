@@ -63,6 +63,7 @@ TGISPluginForm::TGISPluginForm(const TPluginHostTable* host)
     if (s.ReadInteger("StartAtY", value)) StartAtY->SetValue(value);
     if (s.ReadInteger("LastIndex", value) && value >= 1) FLastIndex = value;
   });
+  WidenWithText(FilenameEdit);
   connect(FilenameEdit, &QLineEdit::textChanged, this, [this] { FilenameEditChange(); });
   connect(SelectFileBtn, &QPushButton::clicked, this, &TGISPluginForm::SelectFileBtnClick);
   connect(OkBtn, &QPushButton::clicked, this, &TGISPluginForm::OkBtnClick);

@@ -70,6 +70,7 @@ TNormalMapExportForm::TNormalMapExportForm(const TPluginHostTable* host, std::st
   });
   PixelEncoding->setCurrentIndex(FEncoding == kNormalEncodingRgb ? 0 : 1);
   Filename->setText(Q(FFileName));
+  WidenWithText(Filename);
 
   connect(Filename, &QLineEdit::textChanged, this, [this] { FilenameChange(); });
   connect(Button1, &QPushButton::clicked, this, &TNormalMapExportForm::Button1Click);

@@ -46,6 +46,7 @@ TTesterForm::TTesterForm(const TPluginHostTable* host) : TPluginForm(host, "Test
     std::string stored;
     if (s.ReadString("TesterPath", stored)) TesterPath->setText(QText(stored));
   });
+  WidenWithText(TesterPath);
   connect(TesterPath, &QLineEdit::textChanged, this, [this] { TesterPathChange(); });
   connect(Button1, &QPushButton::clicked, this, &TTesterForm::Button1Click);
   UpdateOkButton();

@@ -109,6 +109,7 @@ THmp5ExportForm::THmp5ExportForm(const TPluginHostTable* host, THmp5ExportSettin
     s.ReadInteger("TextureBitDepth", depth);
   });
   FolderEdit->setText(Q(folder));
+  WidenWithText(FolderEdit);
   PrefixEdit->setText(Q(prefix));
   Mx->SetIntValue(std::clamp(tileX, Mx->GetIntMin(), Mx->GetIntMax()));
   My->SetIntValue(std::clamp(tileY, My->GetIntMin(), My->GetIntMax()));

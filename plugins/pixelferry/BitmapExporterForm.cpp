@@ -50,6 +50,7 @@ TBitmapExporterForm::TBitmapExporterForm(const TPluginHostTable* host, std::stri
   });
   if (FDepthIndex != 0 && FDepthIndex != 1) FDepthIndex = 0;
   Filename->setText(QString::fromStdString(FFileName));
+  WidenWithText(Filename);
   PixelDepth->setCurrentIndex(FDepthIndex);
   Seamless->setChecked(FSeamless);
 }

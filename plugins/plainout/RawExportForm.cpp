@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "components/BrowseFolderDlg.h"
+#include "foundation/Paths.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
@@ -62,14 +63,20 @@ TRawExportForm::TRawExportForm(const TPluginHostTable* host, std::string& fileNa
   // Folders are shown with "/", however an older setting stored them.
   std::replace(FDirectory.begin(), FDirectory.end(), '\\', '/');
   Directory->setText(Q(FDirectory));
+  WidenWithText(Directory);
+  WidenWithText(Filename);
   RawFormat->setCurrentIndex(FFormat);
 }
 
 void TRawExportForm::OKBtnClick() {
+  // The export puts ".raw" after the stored name, which is kept without it: a name typed with that
+  // extension is taken without it, so that the file is not named "t.raw.raw".
+  std::string name = S(Filename->text());
+  if (HasExtension(name, ".raw")) name = ChangeExtension(name, "");
   // The window chooses a folder and a name without a save dialog: an earlier file of that name is
   // replaced only when the user says so.
-  if (!MayReplaceOrAsk(S(Directory->text()) + S(Filename->text()) + ".raw")) return;
-  FFileName = S(Filename->text());
+  if (!MayReplaceOrAsk(S(Directory->text()) + name + ".raw")) return;
+  FFileName = name;
   FDirectory = S(Directory->text());
   FFormat = RawFormat->currentIndex();
   WithSettings([this](TRegistryFormSaver& s) {

@@ -91,6 +91,7 @@ TDBExportForm::TDBExportForm(const TPluginHostTable* host)
     s.ReadString("Prefix", prefix);
   });
   FolderEdit->setText(QString::fromStdString(path));
+  WidenWithText(FolderEdit);
   PrefixEdit->setText(QString::fromStdString(prefix));
   UpdateOkButton();
 }

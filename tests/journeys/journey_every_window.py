@@ -12,6 +12,7 @@
 # timeout: 3600
 import json
 import os
+import re
 import time
 
 import journey
@@ -207,10 +208,11 @@ def optimise(s, parent):
     s.click_control(parent, "OptimiseBtn", since, BUTTONS)
 
 
-def with_long_path(how, title, field, chooser=None):
+def with_long_path(how, title, field, chooser=None, leaf=None):
     """Opens a window as how does, then puts a path of 200 characters into its field named field:
-    typed, or through the folder dialog of the button named chooser (beside a read-only field). The
-    opening ends once the program describes the window with that path in the field."""
+    typed (a folder of 200 characters, and the file leaf in it when the field names a file), or
+    through the folder dialog of the button named chooser (beside a read-only field). The opening
+    ends once the program describes the window with that path in the field."""
     def open_(s, *parent):
         known = set(s.windows())
         how(s, *parent)
@@ -224,7 +226,7 @@ def with_long_path(how, title, field, chooser=None):
         else:
             s.click_control(window, field, classes=("QLineEdit",))
             s.key("ctrl+a")
-            path = os.path.join(path, "heights.raw") if field == "RawFilename" else path
+            path = os.path.join(path, leaf) if leaf else path
             s.type(path)
         since = s.mark()
         s.key("Tab")  # the focus moves on: the program describes the window anew
@@ -315,12 +317,34 @@ WINDOWS = [
     # The fixed windows with a path of 200 characters: each stays whole (what Return does there is
     # tried above).
     ("Raw Import, long file name", with_long_path(menu("File", "Import", "Import RAW..."), "Raw Import",
-                                                  "RawFilename"), "Raw Import", KEPT, None),
+                                                  "RawFilename", leaf="heights.raw"), "Raw Import", KEPT, None),
     ("Alpha Light Map Exporter, long folder",
      with_long_path(page_button("Overall Texture", "AlphaMapButton"), "Alpha Light Map Exporter", "Directory",
                     "Button1"), "Alpha Light Map Exporter", KEPT, "Texture Settings"),
     ("Mesh Exporter, long folder", with_long_path(menu("File", "Export", "Export Mesh..."), "Mesh Exporter",
                                                   "Directory"), "Mesh Exporter", KEPT, None),
+    # The plug-ins' windows, of fixed places too.
+    ("Normal Map Export, long file name",
+     with_long_path(menu("File", "Export", "Export Normal Map"), "Normal Map Export", "Filename", leaf="normal.bmp"),
+     "Normal Map Export", KEPT, None),
+    ("Bitmap Exporter, long file name",
+     with_long_path(menu("File", "Export", "Export Terrain as Bitmap..."), "Terrain to Bitmap Exporter", "Filename",
+                    leaf="terrain.bmp"), "Terrain to Bitmap Exporter", KEPT, None),
+    ("Hmp5 Exporter, long folder",
+     with_long_path(menu("File", "Export", "HMP5 Exporter"), "Hmp5 Exporter", "FolderEdit"), "Hmp5 Exporter", KEPT,
+     None),
+    ("Raw Exporter, long folder",
+     with_long_path(menu("File", "Export", "Raw Exporter"), "Raw Exporter", "Directory", "ChangeDirectory"),
+     "Raw Exporter", KEPT, None),
+    ("DarkBasic Exporter, long folder",
+     with_long_path(menu("File", "Export", "Save As DarkBasic Matrix..."), "Export as Dark Basic Matrix",
+                    "FolderEdit"), "Export as Dark Basic Matrix", KEPT, None),
+    ("Import GIS, long file name",
+     with_long_path(menu("File", "Import", "Import GIS File..."), "Select GIS File", "FilenameEdit",
+                    leaf="heights.tif"), "Select GIS File", KEPT, None),
+    ("Tester, long path",
+     with_long_path(menu("Plugins", "View terrain in Tester..."), "Set Tester Path", "TesterPath",
+                    leaf="Korvalen3dTester.exe"), "Set Tester Path", KEPT, None),
 ]
 
 
@@ -490,14 +514,19 @@ def main(s):
     s.new_project(64)
     set_up(s)
 
-    bar_faults = check_bar_fields(s)
-    print("tool bar fields: %s" % ("; ".join(bar_faults) or "ok"))
-
     names = [e[0] for e in WINDOWS]
     check(len(names) == len(set(names)), "the table names a window twice")
+    # EVERY_WINDOW_ONLY (a regular expression) checks only the windows whose names it finds, and not
+    # the tool bars' fields: for a run that looks at a few windows.
+    only = os.environ.get("EVERY_WINDOW_ONLY")
+    entries = [e for e in WINDOWS if not only or re.search(only, e[0])]
+    check(entries, "EVERY_WINDOW_ONLY finds no window")
+    bar_faults = [] if only else check_bar_fields(s)
+    print("tool bar fields: %s" % (("; ".join(bar_faults) or "ok") if not only else "not checked"))
+
     report = {}
     started = time.monotonic()
-    for entry in WINDOWS:
+    for entry in entries:
         name, _, _, _, parent_name = entry
         t = time.monotonic()
         parent = None
@@ -521,7 +550,7 @@ def main(s):
                 close_by(s, parent, "Escape")
         s.wait_main_active()
         print("%-24s %4.1f s  %s" % (name, time.monotonic() - t, "; ".join(report[name]) or "ok"))
-    print("%d windows in %.0f s" % (len(WINDOWS), time.monotonic() - started))
+    print("%d windows in %.0f s" % (len(entries), time.monotonic() - started))
     failed = {n: f for n, f in report.items() if f}
     if bar_faults:
         failed["tool bars"] = bar_faults

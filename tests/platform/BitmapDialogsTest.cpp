@@ -117,3 +117,16 @@ TEST(BitmapDialogs, SavesThatWriteNothingSayWhy) {
     EXPECT_FALSE(std::filesystem::exists(*c.answer)) << name;
   }
 }
+
+// The reason a save gives comes from the system where the rights allow what the file system refuses
+// (/sys takes no file, not even root's), and is the full disk only where a file can be made; the
+// look leaves no file behind.
+TEST(BitmapDialogs, TheReasonIsTheSystemsWhereTheFileSystemRefuses) {
+  const std::string refused = WhyNotWritten("/sys/out.bmp");
+  EXPECT_TRUE(refused == "the folder /sys may not be written to" ||
+              refused == "the folder /sys takes no new file (Permission denied)")
+      << refused;
+  TTempDir dir;
+  EXPECT_EQ(WhyNotWritten(dir.File("out.bmp")), "the file could not be written (the disk may be full)");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}

@@ -219,6 +219,34 @@ TEST_F(PlainoutTest, EmptyNameWritesDotRawAndAnUnwritableFolderWritesNothingAndS
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
 }
 
+// The file is the typed name with ".raw" after it, and the name is stored without it (as older
+// settings hold it): a typed ".raw", in any case, is not doubled; another dot stays part of the name.
+TEST_F(PlainoutTest, ATypedRawExtensionIsNotDoubled) {
+  TFakeHost host(2, 1);
+  host.RegistryKey = TestSettingsKey();
+  const std::string formKey = host.RegistryKey + "Plugins\\plainout\\Forms\\RawExportForm";
+  const struct {
+    const char* Typed;
+    const char* Stored;
+    const char* Written;
+  } cases[] = {{"t", "t", "t.raw"}, {"u.raw", "u", "u.raw"}, {"v.RAW", "v", "v.raw"}, {"w.map", "w.map", "w.map.raw"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    AnswerRawDialog(Dialogs, c.Typed, Dir.Path().string(), 1);
+    Module.RunPlugin(&host.Table, 0);
+    EXPECT_EQ(StoredString(formKey, "FileName"), c.Stored);
+    EXPECT_EQ(ReadFileBytes(Dir.File(c.Written)).size(), 2u);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 4);
+
+  // The replace question names the file that would be replaced.
+  Dialogs.MessageAnswers.push_back(TModalResult::No);
+  AnswerRawDialog(Dialogs, "u.raw", Dir.Path().string(), 1);
+  Module.RunPlugin(&host.Table, 0);
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Messages[0].Text, Dir.File("u.raw") + " already exists. Do you want to replace it?");
+}
+
 // The window names a folder and a file without a save dialog: an earlier file of that name is
 // replaced only when the user says so, and No keeps the window open and writes nothing.
 TEST_F(PlainoutTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {

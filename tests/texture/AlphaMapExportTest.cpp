@@ -131,7 +131,8 @@ TEST(AlphaMapExport, PlainWeightsOneTileAndOwnFileNames) {
   o.BaseName = "b";
   o.UseLightColour = false;
   o.ExportTextures = false;
-  // The bar only moves forward, through each map's rows, and ends full.
+  // The bar only moves forward, through each map's rows, and ends full. It moves while the layer's
+  // normal map is built (seconds on a big map), within the first of the three shares.
   struct TRecord : TProgress {
     std::vector<double> At;
     bool Step(int64_t count, int64_t maximum) override {
@@ -143,6 +144,8 @@ TEST(AlphaMapExport, PlainWeightsOneTileAndOwnFileNames) {
   ASSERT_GT(progress.At.size(), 8u);  // 32 rows a map, a step every 8 rows, two maps
   EXPECT_TRUE(std::is_sorted(progress.At.begin(), progress.At.end()));
   EXPECT_DOUBLE_EQ(progress.At.back(), 1.0);
+  EXPECT_GE(std::count_if(progress.At.begin(), progress.At.end(), [](double f) { return f > 0 && f < 1.0 / 3 - 1e-5; }),
+            2);
   EXPECT_FALSE(std::filesystem::exists(o.Folder + "b_Lightmap.tga"));
   EXPECT_FALSE(std::filesystem::exists(o.Folder + "b_texture_1.bmp"));
   EXPECT_EQ(Pixels(o.Folder + "b_Weight_1.tga", "1,1 63,1"), "64 32 32\n255 255 255 255\n0 0 0 0\n");
