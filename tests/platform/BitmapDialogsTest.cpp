@@ -119,13 +119,19 @@ TEST(BitmapDialogs, SavesThatWriteNothingSayWhy) {
 }
 
 // The reason a save gives comes from the system where the rights allow what the file system refuses
-// (/sys takes no file, not even root's), and is the full disk only where a file can be made; the
-// look leaves no file behind.
+// (/sys takes no file, not even root's), without the "No such file" /proc answers for a folder that
+// is there, and is the full disk only where a file can be made; the look leaves no file behind.
 TEST(BitmapDialogs, TheReasonIsTheSystemsWhereTheFileSystemRefuses) {
-  const std::string refused = WhyNotWritten("/sys/out.bmp");
-  EXPECT_TRUE(refused == "the folder /sys may not be written to" ||
-              refused == "the folder /sys takes no new file (Permission denied)")
-      << refused;
+  struct Case {
+    const char* path;
+    const char* refused;  // the reason where the rights allow the write (root)
+  } cases[] = {{"/sys/out.bmp", "the folder /sys takes no new file (Permission denied)"},
+               {"/proc/out.bmp", "the folder /proc takes no new file (the file system makes no new files there)"}};
+  for (const Case& c : cases) {
+    const std::string folder = std::filesystem::path(c.path).parent_path().string();
+    const std::string refused = WhyNotWritten(c.path);
+    EXPECT_TRUE(refused == "the folder " + folder + " may not be written to" || refused == c.refused) << refused;
+  }
   TTempDir dir;
   EXPECT_EQ(WhyNotWritten(dir.File("out.bmp")), "the file could not be written (the disk may be full)");
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
