@@ -27,6 +27,16 @@ void Put(std::FILE* log, const std::string& text) {
 
 const char* const LineEnd = "\r\n";
 
+std::string TileName(const std::string& name, int32_t x, int32_t y) {
+  return name + "_" + std::to_string(x) + "_" + std::to_string(y) + ".tga";
+}
+
+// Keeps the first file that could not be written.
+bool Noted(bool written, const std::string& file, std::string* notWritten) {
+  if (!written && notWritten && notWritten->empty()) *notWritten = file;
+  return written;
+}
+
 }  // namespace
 
 void GenerateWeightMap(THeightMapLayer& layer, const TTextureLayer& textureLayer, TBitmap32& map,
@@ -72,13 +82,13 @@ int32_t TileCount(int32_t size, int32_t count, int32_t& tileSize, int32_t& lastS
 }
 
 bool WriteTiledTGA(const TBitmap32& bitmap, int32_t tilesAcross, int32_t tilesDown, const std::string& name,
-                   std::vector<bool>* written) {
+                   std::vector<bool>* written, std::string* notWritten) {
   int32_t tw, lastW, th, lastH;
   const int32_t across = TileCount(bitmap.Width(), tilesAcross, tw, lastW);
   const int32_t down = TileCount(bitmap.Height(), tilesDown, th, lastH);
   if (written) written->assign(size_t(across) * size_t(down), false);
   if (across == 1 && down == 1) {
-    const bool ok = bitmap.SaveTGA(name + ".tga", 32);
+    const bool ok = Noted(bitmap.SaveTGA(name + ".tga", 32), name + ".tga", notWritten);
     if (written) (*written)[0] = ok;
     return ok;
   }
@@ -90,7 +100,8 @@ bool WriteTiledTGA(const TBitmap32& bitmap, int32_t tilesAcross, int32_t tilesDo
       // Each tile samples its full share of the map, the narrower last ones too.
       bitmap.ResampleRegionTo(tile, float(x) / float(across), float(y) / float(down), 1.0f / float(across),
                               1.0f / float(down));
-      const bool saved = tile.SaveTGA(name + "_" + std::to_string(x) + "_" + std::to_string(y) + ".tga", 32);
+      const std::string file = TileName(name, x, y);
+      const bool saved = Noted(tile.SaveTGA(file, 32), file, notWritten);
       if (written) (*written)[size_t(y) * size_t(across) + size_t(x)] = saved;
       ok = saved && ok;
     }
@@ -110,13 +121,13 @@ void WriteTileNames(std::FILE* log, const std::string& name, int32_t tilesAcross
   for (int32_t y = 0; y < down; ++y) {
     for (int32_t x = 0; x < across; ++x)
       if (written[size_t(y) * size_t(across) + size_t(x)])
-        Put(log, name + "_" + std::to_string(x) + "_" + std::to_string(y) + ".tga  ");
+        Put(log, TileName(name, x, y) + "  ");
     Put(log, LineEnd);
   }
 }
 
 bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, const TBitmap32* lightMap,
-                     const TAlphaMapExportOptions& o, TProgress* progress) {
+                     const TAlphaMapExportOptions& o, TProgress* progress, std::string* notWritten) {
   const std::string prefix = o.Folder + o.BaseName;
   // One share of the bar for the light map and base texture and the layers' normal maps, and one
   // for each weight map made and written (its rows, then its files).
@@ -135,11 +146,14 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
   TLogFile log;
   if (o.WriteLog) {
     log.File = std::fopen((prefix + ".txt").c_str(), "wb");
-    ok = log.File != nullptr;
+    ok = Noted(log.File != nullptr, prefix + ".txt", notWritten);
   }
-  if (lightMap) ok = WriteTiledTGA(*lightMap, o.TilesAcross, o.TilesDown, prefix + "_Lightmap") && ok;
+  if (lightMap)
+    ok = WriteTiledTGA(*lightMap, o.TilesAcross, o.TilesDown, prefix + "_Lightmap", nullptr, notWritten) && ok;
   if (layers.Count() > 0 && layers.GetLayer(0)->Texture)
-    ok = WriteTiledTGA(*layers.GetLayer(0)->Texture, o.TilesAcross, o.TilesDown, prefix + "_BaseLayer") && ok;
+    ok = WriteTiledTGA(*layers.GetLayer(0)->Texture, o.TilesAcross, o.TilesDown, prefix + "_BaseLayer", nullptr,
+                       notWritten) &&
+         ok;
   // A normal map is built anew for a layer that was copied or changed (a second or so on a big
   // map): each has its part of the first share.
   for (size_t i = 0; i < masked.size(); ++i) {
@@ -164,7 +178,8 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
       GenerateWeightMap(layer, t, map, sizeSource, lightMap, o.UseLightColour, o.ClearWhereZero, &rows);
       const std::string weightName = prefix + "_Weight_" + std::to_string(k);
       std::vector<bool> tilesWritten;
-      const bool weightWritten = WriteTiledTGA(map, o.TilesAcross, o.TilesDown, weightName, &tilesWritten);
+      const bool weightWritten =
+          WriteTiledTGA(map, o.TilesAcross, o.TilesDown, weightName, &tilesWritten, notWritten);
       ok = weightWritten && ok;
       std::string picture;
       bool pictureWritten = false;
@@ -175,7 +190,7 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
           pictureWritten = o.TextureFormat == 0   ? t.Texture->SaveBMP(picture)
                            : o.TextureFormat == 1 ? t.Texture->SaveJPEG(picture, 100)
                                                   : t.Texture->SaveTGA(picture, 24);
-          ok = pictureWritten && ok;
+          ok = Noted(pictureWritten, picture, notWritten) && ok;
         }
       } else {
         picture = t.TextureFile.c_str();
@@ -198,7 +213,7 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
     }
   }
   if (log.File) {
-    ok = std::fflush(log.File) == 0 && !std::ferror(log.File) && ok;
+    ok = Noted(std::fflush(log.File) == 0 && !std::ferror(log.File), prefix + ".txt", notWritten) && ok;
   }
   return ok;
 }

@@ -42,16 +42,19 @@ int32_t TileCount(int32_t size, int32_t count, int32_t& tileSize, int32_t& lastS
 
 // name + ".tga" with one tile, else name + "_" X "_" Y ".tga" per tile, each tile resampled from
 // its share of the map; 32 bits per pixel. False when a file could not be written. Each tile that
-// was written sets its flag in `written` (row by row), when given.
+// was written sets its flag in `written` (row by row), when given; the first file that could not be
+// written goes to an empty `notWritten`, when given.
 bool WriteTiledTGA(const TBitmap32& bitmap, int32_t tilesAcross, int32_t tilesDown, const std::string& name,
-                   std::vector<bool>* written = nullptr);
+                   std::vector<bool>* written = nullptr, std::string* notWritten = nullptr);
 // The log's list of the files WriteTiledTGA wrote for the same arguments (`written` as it gave).
 void WriteTileNames(std::FILE* log, const std::string& name, int32_t tilesAcross, int32_t tilesDown,
                     int32_t width, int32_t height, const std::vector<bool>& written);
 
 // The whole export; the weight maps are made and written one at a time. sizeSource is the overall
 // texture, whose size the maps take; lightMap, when given, has at least that size. False when any
-// file could not be written (the files written before stay). The progress, when given, hears of
-// every few rows of each weight map and of each file written; it cannot stop the export.
+// file could not be written (the files written before stay), and then the first of them goes to
+// `notWritten`, when given, for the message. The progress, when given, hears of every few rows of
+// each weight map and of each file written; it cannot stop the export.
 bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, const TBitmap32* lightMap,
-                     const TAlphaMapExportOptions& options, TProgress* progress = nullptr);
+                     const TAlphaMapExportOptions& options, TProgress* progress = nullptr,
+                     std::string* notWritten = nullptr);

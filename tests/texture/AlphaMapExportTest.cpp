@@ -180,3 +180,37 @@ TEST(AlphaMapExport, TheLogListsOnlyWrittenFiles) {
   EXPECT_EQ(std::string(log.begin(), log.end()),
             "Alpha map: " + o.Folder + "b_Weight_2\r\nTexture scale: 1\r\n\r\n\r\n");
 }
+
+// A failed export names the first file it could not write, for the message; a written one names none.
+TEST(AlphaMapExport, TheFirstFileNotWrittenIsNamed) {
+  struct Case {
+    const char* folder;  // under the test's folder
+    bool makeFolder, writeLog;
+    int32_t tilesAcross;
+    const char* taken;  // a name in it that is taken by a folder, or null
+    const char* named;  // the file named, or "" for none
+  } cases[] = {
+      {"out", true, true, 1, nullptr, ""},
+      {"missing", false, true, 1, nullptr, "b.txt"},
+      {"missing", false, false, 1, nullptr, "b_BaseLayer.tga"},
+      {"out", true, true, 2, "b_Weight_1_1_0.tga", "b_Weight_1_1_0.tga"},
+      {"out", true, true, 1, "b_texture_2.bmp", "b_texture_2.bmp"},
+  };
+  for (const Case& c : cases) {
+    TTempDir dir;
+    THeightMapLayerList layers;
+    MakeRampProject(layers);
+    TBitmap32 texture;
+    texture.SetSize(64, 32);
+    TAlphaMapExportOptions o;
+    o.Folder = dir.File(c.folder) + "/";
+    o.BaseName = "b";
+    o.WriteLog = c.writeLog;
+    o.TilesAcross = c.tilesAcross;
+    if (c.makeFolder) std::filesystem::create_directory(o.Folder);
+    if (c.taken) std::filesystem::create_directory(o.Folder + c.taken);
+    std::string notWritten;
+    EXPECT_EQ(ExportAlphaMaps(layers, texture, nullptr, o, nullptr, &notWritten), *c.named == 0) << c.named;
+    EXPECT_EQ(notWritten, *c.named ? o.Folder + c.named : "") << c.named;
+  }
+}

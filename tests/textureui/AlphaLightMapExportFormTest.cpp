@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
+#include "support/TestSupport.h"
 #include "ui/Product.h"
 #include "texture/ui/AlphaLightMapExportForm.h"
 
@@ -116,7 +118,10 @@ TEST(AlphaLightMapExportForm, OkStoresEverySettingAndTheNextWindowRestoresThem) 
   ClearStore();
   TBitmap32 light;
   TScopedScriptedDialogs dialogs;
-  dialogs.FolderAnswers.push_back(std::string("/tmp/alpha out"));
+  TTempDir dir;
+  const std::string chosen = dir.File("alpha out");
+  std::filesystem::create_directory(chosen);
+  dialogs.FolderAnswers.push_back(chosen);
   {
     Settings s;
     auto form = MakeForm(s, &light);
@@ -139,7 +144,7 @@ TEST(AlphaLightMapExportForm, OkStoresEverySettingAndTheNextWindowRestoresThem) 
     ASSERT_EQ(dialogs.FolderStarts.size(), 1u);
     EXPECT_EQ(dialogs.FolderStarts[0], "");
     EXPECT_EQ(s.BaseName, "layerA");
-    EXPECT_EQ(s.Directory, "/tmp/alpha out/");
+    EXPECT_EQ(s.Directory, chosen + "/");
     EXPECT_FALSE(s.BaseOnLightmap);
     EXPECT_FALSE(s.ClearIntensity);
     EXPECT_FALSE(s.CreateLog);
@@ -149,7 +154,7 @@ TEST(AlphaLightMapExportForm, OkStoresEverySettingAndTheNextWindowRestoresThem) 
     EXPECT_EQ(s.TileY, 100);
   }
   EXPECT_EQ(StoredString("BaseName"), "layerA");
-  EXPECT_EQ(StoredString("Directory"), "/tmp/alpha out/");
+  EXPECT_EQ(StoredString("Directory"), chosen + "/");
   EXPECT_EQ(StoredInt("BaseOnLightMap"), 0);
   EXPECT_EQ(StoredInt("ClearIntensity"), 0);
   EXPECT_EQ(StoredInt("CreateLog"), 0);
@@ -163,7 +168,7 @@ TEST(AlphaLightMapExportForm, OkStoresEverySettingAndTheNextWindowRestoresThem) 
   auto form = MakeForm(s, &light);
   EXPECT_EQ(s.BaseName, "layerA");
   EXPECT_EQ(s.TileY, 100);
-  EXPECT_EQ(form->Directory->text(), "/tmp/alpha out/");
+  EXPECT_EQ(form->Directory->text(), QString::fromStdString(chosen + "/"));
   EXPECT_FALSE(form->ExportTextures->isChecked());
   EXPECT_FALSE(form->TextureFileType->isEnabled());
   EXPECT_EQ(form->TextureFileType->currentIndex(), 2);
@@ -184,13 +189,14 @@ TEST(AlphaLightMapExportForm, WithoutALightMapBlendingIsOffAndItsStoredChoiceIsK
     reg.WriteBool("BaseOnLightMap", true);
   }
   TScopedScriptedDialogs dialogs;
+  TTempDir dir;
   Settings s;
   auto form = MakeForm(s, nullptr);
   EXPECT_FALSE(form->BaseOnLightmap->isEnabled());
   EXPECT_FALSE(form->BaseOnLightmap->isChecked());
-  dialogs.ModalAnswers.push_back([](QObject& w) {
+  dialogs.ModalAnswers.push_back([&dir](QObject& w) {
     auto& f = static_cast<TAlphaLightMapExportForm&>(w);
-    f.Directory->setText("/tmp/alpha/");
+    f.Directory->setText(QString::fromStdString(dir.Path().string() + "/"));
     f.OkButtonClick();
     return TModalResult::OK;
   });
@@ -233,18 +239,47 @@ TEST(AlphaLightMapExportForm, BottomPanelCentresTheButtons) {
   EXPECT_EQ(form->CancelButton->x(), 150 + 4);
 }
 
-// Ok without a folder says so and keeps the window open; with one it closes.
-TEST(AlphaLightMapExportForm, OkRefusesAnEmptyFolderName) {
-  ClearStore();
-  TScopedScriptedDialogs dialogs;
-  Settings s;
-  auto form = MakeForm(s, nullptr);
-  form->OkButtonClick();
-  ASSERT_EQ(dialogs.Messages.size(), 1u);
-  EXPECT_NE(dialogs.Messages[0].Text.find("folder name is empty"), std::string::npos);
-  EXPECT_NE(form->result(), int(TModalResult::OK));
-  form->Directory->setText("/tmp/alpha/");
-  form->OkButtonClick();
-  EXPECT_EQ(form->result(), int(TModalResult::OK));
-  EXPECT_EQ(dialogs.Messages.size(), 1u);
+// Ok without a folder, or with one that is not there (never made, or removed after it was chosen),
+// says so by its name and keeps the window open, storing nothing; with one that is there it closes.
+TEST(AlphaLightMapExportForm, OkRefusesAnEmptyOrMissingFolder) {
+  TTempDir dir;
+  const std::string gone = dir.File("gone") + "/", missing = dir.File("no/such") + "/";
+  struct Case {
+    std::string folder;
+    bool removedAfterChoosing;
+    std::string says;  // the message, or empty for none
+  } cases[] = {
+      {"", false, "The folder name is empty. Choose the folder the alpha maps are written to with \"...\"."},
+      {missing, false,
+       "The alpha maps could not be saved to " + missing + ": the folder " + dir.File("no/such") + " does not exist."},
+      {gone, true,
+       "The alpha maps could not be saved to " + gone + ": the folder " + dir.File("gone") + " does not exist."},
+      {dir.Path().string() + "/", false, ""},
+  };
+  for (const Case& c : cases) {
+    ClearStore();
+    TScopedScriptedDialogs dialogs;
+    Settings s;
+    auto form = MakeForm(s, nullptr);
+    if (c.removedAfterChoosing) {
+      std::filesystem::create_directory(c.folder);
+      dialogs.FolderAnswers.push_back(c.folder);
+      form->Button1Click();
+      std::filesystem::remove(c.folder);
+    } else {
+      form->Directory->setText(QString::fromStdString(c.folder));
+    }
+    form->OkButtonClick();
+    if (c.says.empty()) {
+      EXPECT_TRUE(dialogs.Messages.empty()) << c.folder;
+      EXPECT_EQ(form->result(), int(TModalResult::OK)) << c.folder;
+      EXPECT_EQ(s.Directory, c.folder);
+      continue;
+    }
+    ASSERT_EQ(dialogs.Messages.size(), 1u) << c.folder;
+    EXPECT_EQ(dialogs.Messages[0].Text, c.says);
+    EXPECT_NE(form->result(), int(TModalResult::OK)) << c.folder;
+    EXPECT_EQ(s.Directory, "") << c.folder;
+    EXPECT_EQ(StoredString("Directory"), std::nullopt) << c.folder;
+  }
 }

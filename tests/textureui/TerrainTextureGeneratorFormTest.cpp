@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -327,17 +328,40 @@ TEST_F(GeneratorWindow, AlphaMapsThroughTheExportDialog) {
   EXPECT_FALSE(std::filesystem::exists(folder + "plain_Lightmap_0_0.tga"));
   EXPECT_EQ(Shell(tga + folder + "plain_Weight_1_0_0.tga 4,128"), "86 256 32\n255 255 255 255\n");
 
-  // A folder that cannot be written is said.
-  answer("x");
-  const std::string missing = folder + "missing/";
-  Dialogs.ModalAnswers.back() = [&](QObject& window) {
-    auto& dialog = dynamic_cast<TAlphaLightMapExportForm&>(window);
-    dialog.Directory->setText(QString::fromStdString(missing));
-    dialog.OkButtonClick();
-    return TModalResult(dialog.result());
+  // What is not written is said with the file and the reason: a folder that is not there at Ok,
+  // before any work; one the file system refuses (root's rights pass in /sys); a tile whose name is
+  // taken by a folder.
+  std::filesystem::create_directory(folder + "taken_Weight_1_0_0.tga");
+  struct Case {
+    std::string folder, baseName;
+    std::vector<std::string> says;  // the message, any one of them
+  } cases[] = {
+      {folder + "missing/", "x", {"The alpha maps could not be saved to " + folder + "missing/: the folder " +
+                                  folder + "missing does not exist."}},
+      {"/sys/", "x",
+       {"The alpha maps could not be saved to /sys/x.txt: the folder /sys takes no new file (Permission denied).",
+        "The alpha maps could not be saved to /sys/x.txt: the folder /sys may not be written to."}},
+      {folder, "taken",
+       {"The alpha maps could not be saved to " + folder + "taken_Weight_1_0_0.tga: the name is that of a folder."}},
   };
-  Click(Form->AlphaMapButton);
-  EXPECT_EQ(Dialogs.Messages.back().Text, "The alpha maps could not be written to " + missing);
+  for (const Case& c : cases) {
+    Dialogs.Messages.clear();
+    Dialogs.ModalAnswers.push_back([&](QObject& window) {
+      auto& dialog = dynamic_cast<TAlphaLightMapExportForm&>(window);
+      dialog.BaseName->setText(QString::fromStdString(c.baseName));
+      dialog.Directory->setText(QString::fromStdString(c.folder));
+      dialog.TileX->SetIntValue(3);
+      dialog.TileY->SetIntValue(1);
+      dialog.OkButtonClick();
+      return TModalResult(dialog.result());
+    });
+    Click(Form->AlphaMapButton);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u) << c.folder;
+    EXPECT_TRUE(std::find(c.says.begin(), c.says.end(), Dialogs.Messages[0].Text) != c.says.end())
+        << Dialogs.Messages[0].Text;
+    EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "missing"));
 }
 
 // Ok without a generation asks; Cancel keeps the window open, No closes it with Ok and no texture,

@@ -11,9 +11,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "components/BrowseFolderDlg.h"
 #include "components/NumberEdit.h"
+#include "platform/BitmapDialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "ui/HelpSystem.h"
 
@@ -171,10 +173,18 @@ void TAlphaLightMapExportForm::OkButtonClick() {
                TMsgDlgType::Warning, mbOK);
     return;
   }
+  // A folder removed or renamed since it was chosen (or stored) is said now, by its name, rather
+  // than after seconds of work by the first file that could not be made in it.
+  const std::string folder = S(Directory->text());
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) {
+    SayNotSaved("alpha maps", folder);
+    return;
+  }
   TileX->ForceUpdate();
   TileY->ForceUpdate();
   FBaseName = S(BaseName->text());
-  FDirectory = S(Directory->text());
+  FDirectory = folder;
   // A disabled box reads as off: without a light map there is nothing to blend in.
   FBaseOnLightmap = BaseOnLightmap->isChecked();
   FClearIntensity = ClearIntensity->isChecked();

@@ -2,7 +2,8 @@
 // "Alpha Light Map Exporter": collects the settings of the alpha light-map export (base name,
 // folder, blending, log, texture export and its file type, tiling). The caller's settings are
 // handed in by reference; stored values replace them as the window opens, and "Ok" writes the
-// window's values back to them and to the settings store. The window itself writes no files.
+// window's values back to them and to the settings store; a folder that is not there is refused
+// with its name and the window stays open. The window itself writes no files.
 #include <QWidget>
 #include <string>
 

@@ -137,6 +137,7 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
   options.TilesAcross = tilesAcross;
   options.TilesDown = tilesDown;
   bool written = false;
+  std::string notWritten;
   {
     // Seconds of work at large sizes, the copies of the texture and the light among them: a bar
     // shows from the start how far it is, and a message says when it is done, as the other exports do.
@@ -154,10 +155,11 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
       intensity->SetSize(FLightMap->Width(), FLightMap->Height());
       CombineLightAndShadows(*intensity, *FLightMap, FShadowMap.get());
     }
-    written = ExportAlphaMaps(FLayers, texture, intensity.get(), options, &progress);
+    written = ExportAlphaMaps(FLayers, texture, intensity.get(), options, &progress, &notWritten);
   }
   if (!written) {
-    MessageDlg("The alpha maps could not be written to " + directory, TMsgDlgType::Error, mbOK);
+    // The file that failed and the system's reason, as every save says it.
+    SayNotSaved("alpha maps", notWritten);
     return;
   }
   MessageDlg("Export completed.", TMsgDlgType::Information, mbOK);
