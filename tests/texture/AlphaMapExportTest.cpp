@@ -49,6 +49,19 @@ void MakeRampProject(THeightMapLayerList& layers) {
   layers.Add(layer);
 }
 
+// The ramp project exported at 64 x 32 as "b" into a folder.
+struct TSmallExport {
+  explicit TSmallExport(const std::string& folder) {
+    MakeRampProject(Layers);
+    Texture.SetSize(64, 32);
+    Options.Folder = folder + "/";
+    Options.BaseName = "b";
+  }
+  THeightMapLayerList Layers;
+  TBitmap32 Texture;
+  TAlphaMapExportOptions Options;
+};
+
 std::string Shell(const std::string& command) {
   TTempDir out;
   const std::string file = out.File("out.txt");
@@ -122,13 +135,10 @@ TEST(AlphaMapExport, TiledWeightMapsLightMapAndLog) {
 // textures off the log names the layers' own files; with one tile the names have no tile suffix.
 TEST(AlphaMapExport, PlainWeightsOneTileAndOwnFileNames) {
   TTempDir dir;
-  THeightMapLayerList layers;
-  MakeRampProject(layers);
-  TBitmap32 texture;
-  texture.SetSize(64, 32);
-  TAlphaMapExportOptions o;
-  o.Folder = dir.Path().string() + "/";
-  o.BaseName = "b";
+  TSmallExport e(dir.Path().string());
+  THeightMapLayerList& layers = e.Layers;
+  const TBitmap32& texture = e.Texture;
+  TAlphaMapExportOptions& o = e.Options;
   o.UseLightColour = false;
   o.ExportTextures = false;
   // The bar only moves forward, through each map's rows, and ends full. It moves while the layer's
@@ -163,14 +173,11 @@ TEST(AlphaMapExport, PlainWeightsOneTileAndOwnFileNames) {
 // entry, and a layer without a picture to export has no texture name.
 TEST(AlphaMapExport, TheLogListsOnlyWrittenFiles) {
   TTempDir dir;
-  THeightMapLayerList layers;
-  MakeRampProject(layers);
+  TSmallExport e(dir.Path().string());
+  THeightMapLayerList& layers = e.Layers;
+  const TBitmap32& texture = e.Texture;
+  TAlphaMapExportOptions& o = e.Options;
   layers.GetLayer(0)->TextureLayers.GetLayer(2)->Texture.reset();  // "High" has no picture
-  TBitmap32 texture;
-  texture.SetSize(64, 32);
-  TAlphaMapExportOptions o;
-  o.Folder = dir.Path().string() + "/";
-  o.BaseName = "b";
   o.UseLightColour = false;
   std::filesystem::create_directory(o.Folder + "b_Weight_1.tga");
   EXPECT_FALSE(ExportAlphaMaps(layers, texture, nullptr, o));
@@ -198,19 +205,14 @@ TEST(AlphaMapExport, TheFirstFileNotWrittenIsNamed) {
   };
   for (const Case& c : cases) {
     TTempDir dir;
-    THeightMapLayerList layers;
-    MakeRampProject(layers);
-    TBitmap32 texture;
-    texture.SetSize(64, 32);
-    TAlphaMapExportOptions o;
-    o.Folder = dir.File(c.folder) + "/";
-    o.BaseName = "b";
+    TSmallExport e(dir.File(c.folder));
+    TAlphaMapExportOptions& o = e.Options;
     o.WriteLog = c.writeLog;
     o.TilesAcross = c.tilesAcross;
     if (c.makeFolder) std::filesystem::create_directory(o.Folder);
     if (c.taken) std::filesystem::create_directory(o.Folder + c.taken);
     std::string notWritten;
-    EXPECT_EQ(ExportAlphaMaps(layers, texture, nullptr, o, nullptr, &notWritten), *c.named == 0) << c.named;
+    EXPECT_EQ(ExportAlphaMaps(e.Layers, e.Texture, nullptr, o, nullptr, &notWritten), *c.named == 0) << c.named;
     EXPECT_EQ(notWritten, *c.named ? o.Folder + c.named : "") << c.named;
   }
 }
