@@ -32,6 +32,13 @@ void SetWidth(QWidget* w, int width) {
     w->resize(width, w->height());
 }
 
+// The width the window was last given. A window of fixed size holds it in its limits at once, while
+// its own width is the one the window manager has confirmed: with keys typed faster than it answers,
+// an earlier one, from which the window would be widened too little and the screen's cap taken wrong.
+int GivenWidth(const QWidget* window) {
+  return window->minimumWidth() == window->maximumWidth() ? window->maximumWidth() : window->width();
+}
+
 // Only plain panels hand the widening on to what they hold: a composite control (a number field with
 // its buttons) places its own parts when its size changes.
 bool PlacesByHand(const QWidget* w) {
@@ -68,7 +75,7 @@ void FitFieldToScreen(QLineEdit* field, int least) {
   QWidget* window = field->window();
   QLayout* layout = window->layout();
   if (layout) layout->activate();
-  const int rest = window->width() - field->width();
+  const int rest = GivenWidth(window) - field->width();
   const QScreen* screen = window->screen();
   const int most = screen ? screen->availableGeometry().width() - kWindowFrameRoom - rest : 600;
   const int want = std::max(std::min(TextRoom(field), most), least);
@@ -78,7 +85,7 @@ void FitFieldToScreen(QLineEdit* field, int least) {
   } else if (want > field->width()) {
     const int delta = want - field->width();
     WidenAt(window, field->mapTo(window, QPoint(field->width(), 0)).x(), delta);
-    SetWidth(window, window->width() + delta);
+    SetWidth(window, GivenWidth(window) + delta);
   }
   // A field being typed into keeps its caret where the person types; another shows the text's start.
   if (!field->hasFocus()) field->setCursorPosition(0);

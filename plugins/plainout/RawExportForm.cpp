@@ -9,6 +9,7 @@
 
 #include "components/BrowseFolderDlg.h"
 #include "foundation/Paths.h"
+#include "platform/Dialogs.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
@@ -69,13 +70,24 @@ TRawExportForm::TRawExportForm(const TPluginHostTable* host, std::string& fileNa
 }
 
 void TRawExportForm::OKBtnClick() {
-  // The export puts ".raw" after the stored name, which is kept without it: a name typed with that
-  // extension is taken without it, so that the file is not named "t.raw.raw".
-  std::string name = S(Filename->text());
+  // The name is taken without spaces around it and without a dot at its end, as a file name the
+  // user meant. The export puts ".raw" after the stored name, which is kept without it: a name typed
+  // with that extension is taken without it, so that the file is not named "t.raw.raw".
+  std::string name = S(Filename->text().trimmed());
+  while (!name.empty() && name.back() == '.') name.pop_back();
+  name = S(Q(name).trimmed());
   if (HasExtension(name, ".raw")) name = ChangeExtension(name, "");
+  if (name.empty()) {
+    MessageDlg("The name cannot be empty. Type a name for it.", TMsgDlgType::Warning, mbOK);
+    Filename->setFocus();
+    return;
+  }
+  // Without a folder the file would land wherever the program happens to run.
+  const std::string path = S(Directory->text()) + name + ".raw";
+  if (!FolderExistsOrSay("heightmap", S(Directory->text()), path)) return;
   // The window chooses a folder and a name without a save dialog: an earlier file of that name is
   // replaced only when the user says so.
-  if (!MayReplaceOrAsk(S(Directory->text()) + name + ".raw")) return;
+  if (!MayReplaceOrAsk(path)) return;
   FFileName = name;
   FDirectory = S(Directory->text());
   FFormat = RawFormat->currentIndex();

@@ -269,7 +269,8 @@ WINDOWS = [
     # OK without a file name: the exporter says it could not write the file.
     ("Bitmap Exporter", menu("File", "Export", "Export Terrain as Bitmap..."), "Terrain to Bitmap Exporter",
      answer("Korvalen3d", "Return"), None),
-    ("Raw Exporter", menu("File", "Export", "Raw Exporter"), "Raw Exporter", CLOSES, None),
+    # OK with the fresh settings' empty name asks for one instead of writing a hidden ".raw".
+    ("Raw Exporter", menu("File", "Export", "Raw Exporter"), "Raw Exporter", refused("Korvalen3d"), None),
     ("DarkBasic Exporter", menu("File", "Export", "Save As DarkBasic Matrix..."), "Export as Dark Basic Matrix",
      CLOSES, None),
     # Ok offers to generate the texture not generated yet, which No declines.

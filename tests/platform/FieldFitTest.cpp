@@ -2,12 +2,20 @@
 // right, what stands right of it with it and what spans it widening, up to the screen's width.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
+
+#include <cstdlib>
+
+#include <xcb/xcb.h>
 
 #include "platform/FieldFit.h"
 
@@ -68,6 +76,59 @@ TEST(FieldFit, AFixedWindowGrowsAtTheFieldsEndUpToTheScreen) {
   const int screen = w.Window.screen()->availableGeometry().width();
   EXPECT_EQ(w.Window.width(), screen - kWindowFrameRoom);
   EXPECT_EQ(w.Browse->geometry().right(), w.Window.width() - 16);
+}
+
+// Events handled until the condition holds, for at most a minute (a loaded machine answers slowly).
+template <class F>
+bool ProcessUntil(F holds) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!holds() && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  return holds();
+}
+
+// Keys typed into a shown window faster than the window manager answers: a window manager of the
+// test's own confirms each width after the next keys have refitted the field, so the width the
+// window reports while a key is handled is often an earlier one. Every control still ends inside
+// the window, and the field stays capped to the screen.
+TEST(FieldFit, AShownWindowWhoseWidthLagsKeepsEveryControlInsideIt) {
+  xcb_connection_t* display = xcb_connect(nullptr, nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(display));
+  const char name[] = "_NET_SUPPORTING_WM_CHECK";
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(display, xcb_intern_atom(display, 0, sizeof name - 1, name), nullptr);
+  ASSERT_NE(atom, nullptr);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(display)).data->root;
+  const auto managed = [&] {
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(display, xcb_get_property(display, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool found = reply && xcb_get_property_value_length(reply) == 4;
+    free(reply);
+    return found;
+  };
+  QProcess manager;
+  manager.start("openbox", {"--sm-disable"});
+  ASSERT_TRUE(manager.waitForStarted(60000));
+  ASSERT_TRUE(ProcessUntil(managed));
+  free(atom);
+  xcb_disconnect(display);
+  {
+    TFixedWindow w;
+    w.Window.show();
+    // A long folder, and then more than the screen holds.
+    for (int typed = 1; typed <= 300; ++typed) {
+      w.Field->setText(w.Field->text() + QLatin1Char(typed <= 200 ? 'f' : 'W'));
+      FitFieldToScreen(w.Field);
+      if (typed % 3 == 0) QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(ProcessUntil([&] { return w.Window.width() == w.Window.maximumWidth(); }));
+    const int screen = w.Window.screen()->availableGeometry().width();
+    EXPECT_EQ(w.Window.maximumWidth(), screen - kWindowFrameRoom);
+    EXPECT_EQ(w.Browse->geometry().right(), w.Window.width() - 16);
+    EXPECT_EQ(w.Below->geometry().right(), w.Window.width() - 16);
+    EXPECT_EQ(w.Box->geometry().right(), w.Window.width() - 9);
+  }
+  manager.terminate();
+  manager.waitForFinished(60000);
 }
 
 }  // namespace

@@ -195,32 +195,64 @@ TEST_F(PlainoutTest, DialogStartsWithDefaultsStoresOnOkAndShowsThemNextTime) {
   EXPECT_TRUE(host.AllHandedOutFreed());
 }
 
-TEST_F(PlainoutTest, EmptyNameWritesDotRawAndAnUnwritableFolderWritesNothingAndSaysSo) {
+TEST_F(PlainoutTest, ANameAndAnExistingFolderAreAskedForAndAnUnwritableFolderWritesNothingAndSaysSo) {
   TFakeHost host(2, 1);
   host.RegistryKey = TestSettingsKey();
-  AnswerRawDialog(Dialogs, "", Dir.Path().string(), 1);
-  Module.RunPlugin(&host.Table, 0);
-  EXPECT_EQ(ReadFileBytes(Dir.File(".raw")).size(), 2u);
-
-  // The run ends with an error naming the file and the system's reason, for the host to show.
+  // Refused on OK, the window staying open: no name (nothing but an extension, a dot or spaces), no
+  // folder (fresh settings leave it empty, and the file would land wherever the program runs), a
+  // folder that does not exist.
   const std::string missing = (Dir.Path() / "no" / "such").string();
-  const std::pair<std::string, std::string> unwritable[] = {
-      {missing, missing + "/lost.raw: No such file or directory"}, {"/sys", "/sys/lost.raw: Permission denied"}};
-  for (const auto& [folder, said] : unwritable) {
-    AnswerRawDialog(Dialogs, "lost", folder, 1);
-    try {
-      Module.RunPlugin(&host.Table, 0);
-      ADD_FAILURE() << "the failed export ended as if it had succeeded";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), "the file could not be written: " + said);
+  const std::string noName = "The name cannot be empty. Type a name for it.";
+  const struct {
+    const char* Typed;
+    std::string Folder;
+    std::string Said;
+  } refused[] = {
+      {"", Dir.Path().string(), noName},
+      {".raw", Dir.Path().string(), noName},
+      {" . ", Dir.Path().string(), noName},
+      {"first", "", "The heightmap could not be saved to first.raw: no folder is given."},
+      {"lost", missing, "The heightmap could not be saved to " + missing + "/lost.raw: the folder " + missing +
+                            "/ does not exist."},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.Typed + (" in " + c.Folder));
+    Dialogs.Messages.clear();
+    Dialogs.ModalAnswers.push_back([&](QObject& w) {
+      Child<QLineEdit>(w, "Filename")->setText(QString::fromStdString(c.Typed));
+      if (!c.Folder.empty()) {
+        Dialogs.FolderAnswers.push_back(c.Folder);
+        Press(w, "ChangeDirectory");
+      }
+      const TModalResult result = Press(w, "OKBtn");
+      EXPECT_EQ(result, TModalResult::Cancel) << "the window stays open";
+      return result;
+    });
+    EXPECT_NO_THROW(Module.RunPlugin(&host.Table, 0));
+    EXPECT_EQ(Dialogs.Messages.size(), 1u);
+    if (!Dialogs.Messages.empty()) {
+      EXPECT_EQ(Dialogs.Messages[0].Text, c.Said);
     }
   }
+  EXPECT_TRUE(std::filesystem::is_empty(Dir.Path()));
+  EXPECT_FALSE(std::filesystem::exists("first.raw"));
+
+  // A folder that cannot be written ends the run with an error naming the file and the system's
+  // reason, for the host to show.
+  Dialogs.Messages.clear();
+  AnswerRawDialog(Dialogs, "lost", "/sys", 1);
+  try {
+    Module.RunPlugin(&host.Table, 0);
+    ADD_FAILURE() << "the failed export ended as if it had succeeded";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "the file could not be written: /sys/lost.raw: Permission denied");
+  }
   EXPECT_TRUE(Dialogs.Messages.empty());
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
 }
 
 // The file is the typed name with ".raw" after it, and the name is stored without it (as older
 // settings hold it): a typed ".raw", in any case, is not doubled; another dot stays part of the name.
+// Spaces around the name and a dot at its end are not taken into the file's name.
 TEST_F(PlainoutTest, ATypedRawExtensionIsNotDoubled) {
   TFakeHost host(2, 1);
   host.RegistryKey = TestSettingsKey();
@@ -229,7 +261,8 @@ TEST_F(PlainoutTest, ATypedRawExtensionIsNotDoubled) {
     const char* Typed;
     const char* Stored;
     const char* Written;
-  } cases[] = {{"t", "t", "t.raw"}, {"u.raw", "u", "u.raw"}, {"v.RAW", "v", "v.raw"}, {"w.map", "w.map", "w.map.raw"}};
+  } cases[] = {{"t", "t", "t.raw"}, {"u.raw", "u", "u.raw"}, {"v.RAW", "v", "v.raw"}, {"w.map", "w.map", "w.map.raw"},
+               {"x.", "x", "x.raw"},       {"y.raw ", "y", "y.raw"}, {" z.raw", "z", "z.raw"}, {" s t ", "s t", "s t.raw"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Typed);
     AnswerRawDialog(Dialogs, c.Typed, Dir.Path().string(), 1);
@@ -237,7 +270,7 @@ TEST_F(PlainoutTest, ATypedRawExtensionIsNotDoubled) {
     EXPECT_EQ(StoredString(formKey, "FileName"), c.Stored);
     EXPECT_EQ(ReadFileBytes(Dir.File(c.Written)).size(), 2u);
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 4);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), std::ssize(cases));
 
   // The replace question names the file that would be replaced.
   Dialogs.MessageAnswers.push_back(TModalResult::No);
