@@ -14,6 +14,12 @@
 namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+// A folder ends in "/", however it was chosen or stored, since the file's name is put right after
+// it; no folder stays none.
+std::string AsFolder(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
 }  // namespace
 
 TRawExportForm::TRawExportForm(const TPluginHostTable* host, std::string& fileName, std::string& directory,
@@ -63,6 +69,7 @@ TRawExportForm::TRawExportForm(const TPluginHostTable* host, std::string& fileNa
   Filename->setText(Q(FFileName));
   // Folders are shown with "/", however an older setting stored them.
   std::replace(FDirectory.begin(), FDirectory.end(), '\\', '/');
+  FDirectory = AsFolder(FDirectory);
   Directory->setText(Q(FDirectory));
   WidenWithText(Directory);
   WidenWithText(Filename);
@@ -73,23 +80,36 @@ void TRawExportForm::OKBtnClick() {
   // The name is taken without spaces around it and without a dot at its end, as a file name the
   // user meant. The export puts ".raw" after the stored name, which is kept without it: a name typed
   // with that extension is taken without it, so that the file is not named "t.raw.raw".
-  std::string name = S(Filename->text().trimmed());
-  while (!name.empty() && name.back() == '.') name.pop_back();
-  name = S(Q(name).trimmed());
-  if (HasExtension(name, ".raw")) name = ChangeExtension(name, "");
+  // Taken off until nothing more comes off, so that ". ." or "..raw" leave no name either.
+  std::string name = S(Filename->text());
+  for (std::string before; before != name;) {
+    before = name;
+    name = S(Q(name).trimmed());
+    while (!name.empty() && name.back() == '.') name.pop_back();
+    if (HasExtension(name, ".raw")) name = ChangeExtension(name, "");
+  }
   if (name.empty()) {
     MessageDlg("The name cannot be empty. Type a name for it.", TMsgDlgType::Warning, mbOK);
     Filename->setFocus();
     return;
   }
+  // The folder is chosen with "..."; a name leading into another folder would fail only after the
+  // window had closed.
+  if (name.find('/') != std::string::npos) {
+    MessageDlg("The name cannot hold \"/\". Type the file's name only and choose its folder with \"...\".",
+               TMsgDlgType::Warning, mbOK);
+    Filename->setFocus();
+    return;
+  }
   // Without a folder the file would land wherever the program happens to run.
-  const std::string path = S(Directory->text()) + name + ".raw";
-  if (!FolderExistsOrSay("heightmap", S(Directory->text()), path)) return;
+  const std::string folder = AsFolder(S(Directory->text()));
+  const std::string path = folder + name + ".raw";
+  if (!FolderExistsOrSay("heightmap", folder, path)) return;
   // The window chooses a folder and a name without a save dialog: an earlier file of that name is
   // replaced only when the user says so.
   if (!MayReplaceOrAsk(path)) return;
   FFileName = name;
-  FDirectory = S(Directory->text());
+  FDirectory = folder;
   FFormat = RawFormat->currentIndex();
   WithSettings([this](TRegistryFormSaver& s) {
     s.SaveString("FileName", FFileName);
@@ -105,6 +125,5 @@ void TRawExportForm::ChangeDirectoryClick() {
   if (!browser.Execute()) return;
   std::string folder = browser.FolderName;
   std::replace(folder.begin(), folder.end(), '\\', '/');
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  Directory->setText(Q(folder));
+  Directory->setText(Q(AsFolder(folder)));
 }

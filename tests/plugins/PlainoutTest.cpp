@@ -211,6 +211,10 @@ TEST_F(PlainoutTest, ANameAndAnExistingFolderAreAskedForAndAnUnwritableFolderWri
       {"", Dir.Path().string(), noName},
       {".raw", Dir.Path().string(), noName},
       {" . ", Dir.Path().string(), noName},
+      {". .", Dir.Path().string(), noName},
+      {"..raw", Dir.Path().string(), noName},
+      {"a/b", Dir.Path().string(),
+       "The name cannot hold \"/\". Type the file's name only and choose its folder with \"...\"."},
       {"first", "", "The heightmap could not be saved to first.raw: no folder is given."},
       {"lost", missing, "The heightmap could not be saved to " + missing + "/lost.raw: the folder " + missing +
                             "/ does not exist."},

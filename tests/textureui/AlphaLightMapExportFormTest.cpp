@@ -255,6 +255,10 @@ TEST(AlphaLightMapExportForm, OkRefusesAnEmptyOrMissingFolder) {
       {gone, true,
        "The alpha maps could not be saved to " + gone + ": the folder " + dir.File("gone") + " does not exist."},
       {dir.Path().string() + "/", false, ""},
+      // A folder stored without its "/" (an older or hand-written setting) is still a folder.
+      {dir.Path().string(), false, ""},
+      {dir.File("no/such"), false,
+       "The alpha maps could not be saved to " + missing + ": the folder " + dir.File("no/such") + " does not exist."},
   };
   for (const Case& c : cases) {
     ClearStore();
@@ -273,7 +277,7 @@ TEST(AlphaLightMapExportForm, OkRefusesAnEmptyOrMissingFolder) {
     if (c.says.empty()) {
       EXPECT_TRUE(dialogs.Messages.empty()) << c.folder;
       EXPECT_EQ(form->result(), int(TModalResult::OK)) << c.folder;
-      EXPECT_EQ(s.Directory, c.folder);
+      EXPECT_EQ(s.Directory, dir.Path().string() + "/");
       continue;
     }
     ASSERT_EQ(dialogs.Messages.size(), 1u) << c.folder;
@@ -282,4 +286,16 @@ TEST(AlphaLightMapExportForm, OkRefusesAnEmptyOrMissingFolder) {
     EXPECT_EQ(s.Directory, "") << c.folder;
     EXPECT_EQ(StoredString("Directory"), std::nullopt) << c.folder;
   }
+
+  // Without a base name every file's name would begin with its extension (".txt"), hidden.
+  ClearStore();
+  TScopedScriptedDialogs dialogs;
+  Settings s;
+  auto form = MakeForm(s, nullptr);
+  form->Directory->setText(QString::fromStdString(dir.Path().string() + "/"));
+  form->BaseName->setText(QStringLiteral("  "));
+  form->OkButtonClick();
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text, "The name cannot be empty. Type a name for it.");
+  EXPECT_NE(form->result(), int(TModalResult::OK));
 }

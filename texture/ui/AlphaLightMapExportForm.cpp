@@ -175,10 +175,18 @@ void TAlphaLightMapExportForm::OkButtonClick() {
   }
   // A folder removed or renamed since it was chosen (or stored) is said now, by its name, rather
   // than after seconds of work by the first file that could not be made in it.
-  const std::string folder = S(Directory->text());
+  // The maps' names are put right after the folder, which ends in "/" however it was stored.
+  std::string folder = S(Directory->text());
+  if (folder.back() != '/') folder += '/';
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error)) {
     SayNotSaved("alpha maps", folder);
+    return;
+  }
+  // The base name begins every file's name: without one the files would be hidden (".txt").
+  if (BaseName->text().trimmed().isEmpty()) {
+    MessageDlg("The name cannot be empty. Type a name for it.", TMsgDlgType::Warning, mbOK);
+    BaseName->setFocus();
     return;
   }
   TileX->ForceUpdate();
