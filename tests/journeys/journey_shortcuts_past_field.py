@@ -77,20 +77,24 @@ def main(s):
         return journey.share(img.pixels(margin, 2), journey.is_black)
     check(black(fitted) > 0.9, "the fitted 2D view has no black margin (%.2f black)" % black(fitted))
 
-    def zoomed_stroke(before):
+    def margin_until(what, wanted):
+        """The 2D view's picture once its margin's black share is one wanted takes (the key's zoom
+        drawn, however late a loaded machine draws it) and the view stands still."""
+        journey.wait_until(what, lambda: wanted(black(s.screenshot())))
+        return s.wait_still(view2d)
+
+    def zoomed_stroke():
         """Page Up twice from the field, then a stroke in the 2D view; returns the view zoomed in."""
         s.click(*field)
         s.key("Prior", "Prior")
-        zoomed = s.wait_repaint(view2d, before)
-        check(black(zoomed) < 0.1, "Page Up did not zoom the 2D view in (%.2f of its margin black)" % black(zoomed))
+        zoomed = margin_until("Page Up to zoom the 2D view in (its margin no longer black)", lambda b: b < 0.1)
         s.drag([(cx - 20, cy), (cx + 20, cy)])
         s.wait_idle()
         return zoomed
-    zoomed = zoomed_stroke(fitted)
+    zoomed = zoomed_stroke()
     s.move(*aside)
-    stroked = s.wait_still(view2d)
     s.key("Home")
-    again = s.wait_repaint(view2d, stroked)
+    again = margin_until("Home after a stroke to fit the 2D view again (its margin black)", lambda b: b > 0.9)
     print("black share of the 2D view's margin: fitted %.2f, zoomed %.2f, after Home %.2f" %
           (black(fitted), black(zoomed), black(again)))
     check(black(again) > 0.9, "Home after a stroke did not fit the 2D view again (%.2f of its margin black)" %
@@ -98,7 +102,7 @@ def main(s):
 
     # Clicked back into after a stroke (the field kept the keyboard all along), the field takes Home
     # for its text: the 1 typed next lands before the 36, and the 2D view keeps its zoom.
-    zoomed = zoomed_stroke(again)
+    zoomed = zoomed_stroke()
     s.click(*field)
     s.key("Home")
     s.type("1")
