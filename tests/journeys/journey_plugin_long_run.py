@@ -86,7 +86,11 @@ def main(s):
         check(answered >= 2, "the main window answered %d pings while the export ran" % answered)
         check(len(bars) >= 3, "the progress bar did not move: %d pictures of it" % len(bars))
         check(s.find_window("Progress") is None, "the progress window stands beside \"Export Complete\"")
+        # Return answers the message once the program, too, has it as the active window: a key sent
+        # while only the window manager has made it active can reach the main window instead.
         s.activate(done)
+        answered, _ = s.wait_dialog("Korvalen3d")
+        check(answered == done, "the window active after the export is %s, not the message %s" % (answered, done))
         s.key("Return")
         s.wait_closed(done)
         # The run's end: the main window answers again at once.
