@@ -67,8 +67,9 @@ def main(s):
     tree = journey.tree_rect(s)
     x_mid = tree[0] + tree[2] // 2  # the overview is as wide as the tree below it
 
-    # Windowed, in the caption row above the project tree: the window comes at the map's origin.
-    s.click(tree[0] + 36, tree[1] - 37)
+    # Windowed, in the caption row above the project tree (clicked where the main window describes
+    # it): the window comes at the map's origin.
+    s.click_control(s.main_window, "WindowMode")
     s.wait_idle()
     tree_top = journey.tree_rect(s)[1]
     square, img, width = overview_map(s, x_mid, tree_top)
@@ -87,11 +88,11 @@ def main(s):
     s.wait_idle()
 
     # Left (the overview folds to its caption row) and entered again.
-    s.click(tree[0] + 36, y0 - 18)
+    s.click_control(s.main_window, "WindowMode")
     s.wait_idle()
     left_tree = journey.tree_rect(s)
     check(left_tree[1] < tree_top - 40, "the overview did not fold away on leaving windowed editing")
-    s.click(tree[0] + 36, left_tree[1] - 37)
+    s.click_control(s.main_window, "WindowMode")
     s.wait_idle()
     check_in_middle(s, x_mid, "after leaving and entering again")
     before = s.wait_still(view)
