@@ -41,6 +41,20 @@ def look_up_in_preview(s, what):
     return share
 
 
+def first_row(s, window, tree):
+    """A point on the first row of a tree of the window, as the window's latest description places
+    it, once it describes that row in sight."""
+    def find():
+        record = s.description(window)
+        found = [c for c in (record["controls"] if record else []) if c["name"] == tree and "items" in c]
+        if not found or not found[0]["items"] or found[0]["items"][0][4] <= 0:
+            return None
+        _, _, x, y, w, h = found[0]["items"][0]
+        wx, wy, _, _ = s.geometry(window)
+        return wx + x + min(30, w // 2), wy + y + h // 2
+    return journey.wait_until("the first row of %s in a description of the window %s" % (tree, window), find)
+
+
 def main(s):
     journey.watch_controls(s)
     s.start()
@@ -68,13 +82,12 @@ def main(s):
     # Preset Terrain Textures, a preset opened in the preset editor.
     s.menu("Texture", "Preset Terrain Textures")
     presets, _ = s.wait_dialog("Preset Terrain Textures")
-    lx, ly, lw, lh = journey.control_rect(s, presets, "SettingsListView")
-    s.click(lx + 40, ly + 30)  # the first preset, under the header
-    s.xdotool("click", "--repeat", 2, "--delay", 80, 1)
+    # The first preset, chosen on its row where the window describes it, then Change.
+    s.click(*first_row(s, presets, "SettingsListView"))
+    s.click_control(presets, "ChangeButton")
     editor, _ = s.wait_dialog("Preset Textures")
     # The layer preview: the first layer chosen, Preview, and its 3d View once the picture is made.
-    tx, ty, tw, th = journey.control_rect(s, editor, "TexLayerView")
-    s.click(tx + 40, ty + 30)
+    s.click(*first_row(s, editor, "TexLayerView"))
     journey.click_control(s, editor, "TextureLayerPreviewButton")
     layer_preview, _ = s.wait_dialog("Preview")
     # Its 3d View button takes clicks once the picture is made: once the program has done that work.
