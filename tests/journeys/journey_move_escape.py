@@ -22,6 +22,16 @@ def is_marker(p):
     return p[0] > 90 and p[1] > 90 and p[2] < 60 and abs(p[0] - p[1]) < 40  # the marker's yellow, lit or not
 
 
+def insert_at(img, view):
+    """The middle (x, y) of the insert's yellow in the 3D view and how many of its pixels were seen
+    (every third column and row), or None where none shows."""
+    spots = [(px, py) for py in range(view[1], view[1] + view[3], 3) for px in range(view[0], view[0] + view[2], 3)
+             if is_marker(img.pixel(px, py))]
+    if not spots:
+        return None
+    return sorted(p[0] for p in spots)[len(spots) // 2], sorted(p[1] for p in spots)[len(spots) // 2], len(spots)
+
+
 def main(s):
     s.start()
     s.new_project()
@@ -33,7 +43,11 @@ def main(s):
     s.wait_control(dialog, "SpacingX", since)  # laid out
     s.key("Tab", "Down")  # the object: the marker
     for name in ("SpacingX", "SpacingZ"):
+        # The keys go once the program has the field holding them: sent earlier, they reach the
+        # control that had the focus before the click.
+        clicked = s.mark()
         s.click_control(dialog, name, since)
+        s.wait_focus(dialog, name, clicked)
         s.key("ctrl+a")
         s.type("3000")
     s.key("Tab")  # leaves the field, so it takes the value typed
@@ -48,15 +62,18 @@ def main(s):
     s.wait_idle()
     view = journey.view3d_rect(s)
     # Goto frames the insert so closely that its front face fills the view: a person rolls the wheel
-    # back to see the cube standing on the ground before taking hold of it.
+    # back to see the cube standing on the ground before taking hold of it. The insert is looked for
+    # once the wheel's zoom has been drawn and the program has done with it, not in the picture of
+    # before.
+    framed = s.wait_still(view)
     for _ in range(3):
         s.click(view[0] + view[2] // 2, view[1] + view[3] // 2, button=5)
+    s.wait_repaint(view, framed)
+    s.wait_quiet("the 3D view to draw the wheel's zoom")
     img = s.wait_still(view)
-    spots = [(px, py) for py in range(view[1], view[1] + view[3], 3) for px in range(view[0], view[0] + view[2], 3)
-             if is_marker(img.pixel(px, py))]
-    check(spots, "the insert does not show in the 3D view")
-    ix = sorted(p[0] for p in spots)[len(spots) // 2]
-    iy = sorted(p[1] for p in spots)[len(spots) // 2]
+    found = insert_at(img, view)
+    check(found, "the insert does not show in the 3D view")
+    ix, iy, size = found
     before = inserts(s, "before")
     check(len(before) == 1, "the placement made %d inserts" % len(before))
 
@@ -68,12 +85,17 @@ def main(s):
     s.xdotool("mousedown", 3)
     for step in range(1, 11):
         s.move(ix + 6 * step, iy + 4 * step)
-    # The insert follows the drag once the program has taken the moves.
-    dragging = s.wait_repaint(view, img, timeout=journey.DEADLINE, threshold=0.0005)
-    moved = journey.difference(img, dragging, view)
-    s.key("Escape")
-    s.xdotool("mouseup", 3)
-    check(moved > 0.0005, "the right-drag did not move the insert (%.2f%% of the view changed)" % (100 * moved))
+    # The insert's own pixels follow the drag (along the X axis the tool's mode holds it to) once the
+    # program has taken the moves.
+    def moved():
+        now = insert_at(s.screenshot(view), view)
+        return now if now and abs(now[0] - ix) + abs(now[1] - iy) >= 8 else None
+    try:
+        dragged = journey.wait_until("the insert to follow the right-drag from %s" % ((ix, iy),), moved)
+    finally:
+        s.key("Escape")
+        s.xdotool("mouseup", 3)
+    print("the insert stood at %s (%d pixels of it), dragged to %s" % ((ix, iy), size, dragged[:2]))
     after = inserts(s, "after")
     check(after == before, "after Escape the insert stands at %s, not %s" % (after, before))
     s.menu("Edit", "Undo")  # from the menu: Ctrl+Z would go to the Delta field, which holds the focus
