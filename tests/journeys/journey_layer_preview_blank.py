@@ -5,35 +5,51 @@
 import journey
 from journey import check
 from journey_layer_water_heights import two_layers
-from journey_long_map_depth import control, with_geometry_log
+from journey_long_map_depth import with_geometry_log
+
+PANEL = (239, 239, 239)  # the pages' background
 
 
-def shown(s, window, name):
-    """The control's rectangle on the screen as the program last described it."""
+def layer_row(s, window, name):
+    """A point on the row of the layer name in the window's heightmap list, as the window's latest
+    description places it."""
     def find():
-        found = journey.window_records(s, window)
-        for c in (found[-1]["controls"] if found else []):
-            if c["name"] == name and c["shown"][2] > 0:
-                x, y, w, h = c["shown"]
-                wx, wy, _, _ = s.geometry(window)
-                return wx + x, wy + y, w, h
-        return None
-    return journey.wait_until("the control %s shown" % name, find)
+        record = s.description(window)
+        lists = [c for c in (record["controls"] if record else []) if c["name"] == "HeightMapsTreeView"]
+        rows = [i for i in (lists[0]["items"] if lists else []) if i[0] == name and i[4] > 0]
+        check(len(rows) <= 1, "the heightmap list shows %d rows \"%s\"" % (len(rows), name))
+        if not rows:
+            return None
+        _, _, x, y, w, h = rows[0]
+        wx, wy, _, _ = s.geometry(window)
+        return wx + x + min(30, w // 2), wy + y + h // 2
+    return journey.wait_until("the row %s in the heightmap list of window %s" % (name, window), find)
 
 
-def preview(s, window, row):
-    """Selects the row of the window's heightmap list and shows its Texture Preview page; returns
-    the settled picture's rectangle and the picture."""
-    tx, ty, tw, th = shown(s, window, "HeightMapsTreeView")
-    s.click(tx + tw // 2, ty + 10)  # the first row
-    s.key("Home", *(["Down"] * row))
-    lx, ly, lw, lh = shown(s, window, "LowerPages")
-    s.click(lx + 20, ly + 10)  # the first tab, "Layers"
-    s.click(lx + lw // 4, ly + lh // 2)  # into its page: the focus is inside the pages
-    s.key("ctrl+Tab", "ctrl+Tab")  # "Texture Preview"
-    rect = shown(s, window, "LayerImage")
-    inner = (rect[0] + 2, rect[1] + 2, rect[2] - 4, rect[3] - 4)
-    return inner, s.wait_still(inner)
+def preview(s, window, name, tile=None):
+    """Selects the layer name in the window's heightmap list and shows its Texture Preview page;
+    returns the picture's rectangle and the window's settled picture (window coordinates). The
+    picture is read once the program has described the layer chosen: its Options page showing the
+    layer's tile size (tile; any when None), and then the Texture Preview page shown."""
+    journey.click_tab(s, window, "Layers", pages="LowerPages")
+    chosen = s.mark()
+    s.click(*layer_row(s, window, name))
+    journey.click_tab(s, window, "Options", pages="LowerPages")
+    journey.wait_until("the Options page of %s (its tile size %s)" % (name, tile or "any"), lambda: (
+        lambda c: c and c["shown"] and c["shown"][2] > 0 and (tile is None or c["text"] == tile))(
+            s.control(window, "TileSizeEdit", chosen)))
+    turned = s.mark()
+    journey.click_tab(s, window, "Texture Preview", pages="LowerPages")
+    image = journey.wait_until("the Texture Preview page of %s" % name, lambda: (
+        lambda c: c and c["shown"] and c["shown"][2] > 4 and c["shown"][3] > 4 and c)(
+            s.control(window, "LayerImage", turned)))
+    x, y, w, h = image["shown"]
+    inner = (x + 2, y + 2, w - 4, h - 4)
+    # The page's place shows what stood there before (the Options page) until the program paints the
+    # picture: a still window is read only once that is gone, black or coloured as the layer has it.
+    return inner, journey.wait_until("the Texture Preview of %s painted over the page before it" % name, lambda: (
+        lambda img: img if journey.share(img.pixels(inner, 4), lambda p: p == PANEL) < 0.05 else None)(
+            journey.window_still(s, window, inner)))
 
 
 def main(s):
@@ -44,10 +60,10 @@ def main(s):
     s.wait_idle()
     s.key("ctrl+e")
     window, _ = s.wait_dialog(".*Texture Settings")
-    rect, img = preview(s, window, 0)
+    rect, img = preview(s, window, "Main Heightmap")
     coloured = 1 - journey.share(img.pixels(rect, 4), journey.is_black)
     check(coloured > 0.5, "the main layer's texture after F12 is not previewed (%.0f%% coloured)" % (100 * coloured))
-    s.click(*control(s, window, "CancelButton"))
+    s.click_control(window, "CancelButton")
     s.wait_closed(window)
     s.wait_main_active()
 
@@ -60,11 +76,12 @@ def main(s):
     s.wait_idle()
     s.key("ctrl+e")
     window, _ = s.wait_dialog(".*Texture Settings")
-    for row, name in ((1, "Snow"), (0, "Main Heightmap")):
-        rect, img = preview(s, window, row)
+    # The tests' project gives its layers tiles of 2000 and 1000 metres.
+    for name, tile in (("Snow", "2000"), ("Main Heightmap", "1000")):
+        rect, img = preview(s, window, name, tile)
         black = journey.share(img.pixels(rect, 2), journey.is_black)
         check(black > 0.999, "%s has no texture, yet its preview is %.1f%% not black" % (name, 100 * (1 - black)))
-    s.click(*control(s, window, "CancelButton"))
+    s.click_control(window, "CancelButton")
     s.wait_closed(window)
     s.close_program(answer="n")
 
