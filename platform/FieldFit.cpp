@@ -1,6 +1,7 @@
 #include "platform/FieldFit.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -64,6 +65,38 @@ void WidenAt(QWidget* parent, int cut, int delta) {
   }
 }
 
+// The room the window's layout asks for the field's row and every other row: its own sum, given at
+// once, unlike the window's width, which is the one the window manager last confirmed.
+int LaidOutWidth(QLayout* layout) { return layout->totalMinimumSize().width(); }
+
+// A window that grew with its field is moved left whenever a width confirmed by the window manager
+// takes its frame past the screen's right edge. Moving it as the text changes is not enough on a
+// busy machine: its place and width then are earlier ones, and the last key's move can fall short.
+class TKeepOnScreen : public QObject {
+public:
+  explicit TKeepOnScreen(QWidget* window) : QObject(window) {
+    setObjectName(QStringLiteral("FieldFitKeepOnScreen"));
+    window->installEventFilter(this);
+  }
+  static void Watch(QWidget* window) {
+    if (!window->findChild<TKeepOnScreen*>(QString(), Qt::FindDirectChildrenOnly)) new TKeepOnScreen(window);
+  }
+  static void Keep(QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen || !window->isVisible()) return;
+    const QRect area = screen->availableGeometry();
+    const int over = window->frameGeometry().right() - area.right();
+    if (over > 0) window->move(std::max(area.left(), window->x() - over), window->y());
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+      Keep(static_cast<QWidget*>(watched));
+    return false;
+  }
+};
+
 }  // namespace
 
 void FitFieldToText(QLineEdit* field, int most) {
@@ -82,6 +115,13 @@ void FitFieldToScreen(QLineEdit* field, int least) {
   if (layout) {
     field->setMinimumWidth(want);
     layout->activate();
+    // The estimate above read the window's width, which may trail the layout by several keys on a
+    // busy machine: what the layout now asks in all is checked against the screen.
+    const int over = screen ? LaidOutWidth(layout) - (screen->availableGeometry().width() - kWindowFrameRoom) : 0;
+    if (over > 0) {
+      field->setMinimumWidth(std::max(least, want - over));
+      layout->activate();
+    }
   } else if (want > field->width()) {
     const int delta = want - field->width();
     WidenAt(window, field->mapTo(window, QPoint(field->width(), 0)).x(), delta);
@@ -89,10 +129,8 @@ void FitFieldToScreen(QLineEdit* field, int least) {
   }
   // A field being typed into keeps its caret where the person types; another shows the text's start.
   if (!field->hasFocus()) field->setCursorPosition(0);
-  // A window shown already grows to the right: it moves left as far as it must to stay on the screen.
-  if (screen && window->isVisible()) {
-    const QRect area = screen->availableGeometry();
-    const int over = window->frameGeometry().right() - area.right();
-    if (over > 0) window->move(std::max(area.left(), window->x() - over), window->y());
-  }
+  // A window shown already grows to the right: it moves left as far as it must to stay on the screen,
+  // now and whenever the window manager confirms a width.
+  TKeepOnScreen::Watch(window);
+  TKeepOnScreen::Keep(window);
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,23 @@ struct TFixedWindow {
     Box->setGeometry(8, 64, 284, 40);
     InBox->setGeometry(100, 14, 176, 21);
     Ok->setGeometry(69, 110, 75, 25);
+  }
+};
+
+// The same row in a window laid out by a layout, with a row below it that the field's row outgrows.
+struct TLaidOutWindow {
+  QDialog Window;
+  QLineEdit* Field = new QLineEdit(&Window);
+  QPushButton* Browse = new QPushButton("...", &Window);
+  QPushButton* Ok = new QPushButton("Ok", &Window);
+
+  TLaidOutWindow() {
+    auto* grid = new QGridLayout(&Window);
+    grid->addWidget(new QLabel("Directory", &Window), 0, 0);
+    grid->addWidget(Field, 0, 1);
+    grid->addWidget(Browse, 0, 2);
+    grid->addWidget(Ok, 1, 1);
+    Window.resize(300, 80);
   }
 };
 
@@ -91,6 +109,20 @@ bool ProcessUntil(F holds) {
 // test's own confirms each width after the next keys have refitted the field, so the width the
 // window reports while a key is handled is often an earlier one. Every control still ends inside
 // the window, and the field stays capped to the screen.
+// Types a long folder, and then more than the screen holds, faster than the window manager answers.
+void TypeFast(QLineEdit* field) {
+  for (int typed = 1; typed <= 300; ++typed) {
+    field->setText(field->text() + QLatin1Char(typed <= 200 ? 'f' : 'W'));
+    FitFieldToScreen(field);
+    if (typed % 3 == 0) QCoreApplication::processEvents();
+  }
+}
+
+// Keys typed into a shown window faster than the window manager answers: a window manager of the
+// test's own confirms each width after the next keys have refitted the field, so the width the
+// window reports while a key is handled is often an earlier one. Every control still ends inside
+// the window, the field stays capped to the screen, and the window stands wholly on it, whether its
+// controls stand at fixed places or are laid out.
 TEST(FieldFit, AShownWindowWhoseWidthLagsKeepsEveryControlInsideIt) {
   xcb_connection_t* display = xcb_connect(nullptr, nullptr);
   ASSERT_FALSE(xcb_connection_has_error(display));
@@ -111,21 +143,33 @@ TEST(FieldFit, AShownWindowWhoseWidthLagsKeepsEveryControlInsideIt) {
   ASSERT_TRUE(ProcessUntil(managed));
   free(atom);
   xcb_disconnect(display);
+  const auto onScreen = [](const QWidget& window) {
+    const QRect area = window.screen()->availableGeometry();
+    return area.contains(window.frameGeometry());
+  };
   {
     TFixedWindow w;
     w.Window.show();
-    // A long folder, and then more than the screen holds.
-    for (int typed = 1; typed <= 300; ++typed) {
-      w.Field->setText(w.Field->text() + QLatin1Char(typed <= 200 ? 'f' : 'W'));
-      FitFieldToScreen(w.Field);
-      if (typed % 3 == 0) QCoreApplication::processEvents();
-    }
-    EXPECT_TRUE(ProcessUntil([&] { return w.Window.width() == w.Window.maximumWidth(); }));
+    TypeFast(w.Field);
+    EXPECT_TRUE(ProcessUntil([&] { return w.Window.width() == w.Window.maximumWidth() && onScreen(w.Window); }))
+        << "the window stands at " << w.Window.frameGeometry().x() << " and is " << w.Window.width() << " wide";
     const int screen = w.Window.screen()->availableGeometry().width();
     EXPECT_EQ(w.Window.maximumWidth(), screen - kWindowFrameRoom);
     EXPECT_EQ(w.Browse->geometry().right(), w.Window.width() - 16);
     EXPECT_EQ(w.Below->geometry().right(), w.Window.width() - 16);
     EXPECT_EQ(w.Box->geometry().right(), w.Window.width() - 9);
+  }
+  {
+    TLaidOutWindow w;
+    w.Window.move(400, 100);
+    w.Window.show();
+    TypeFast(w.Field);
+    const int screen = w.Window.screen()->availableGeometry().width();
+    EXPECT_TRUE(ProcessUntil([&] { return w.Window.width() == w.Window.minimumWidth() && onScreen(w.Window); }))
+        << "the window stands at " << w.Window.frameGeometry().x() << " and is " << w.Window.width() << " wide";
+    EXPECT_LE(w.Window.minimumWidth(), screen - kWindowFrameRoom);
+    EXPECT_GE(w.Window.minimumWidth(), screen - kWindowFrameRoom - 8);  // and it did grow to the screen
+    EXPECT_LE(w.Browse->geometry().right(), w.Window.width());
   }
   manager.terminate();
   manager.waitForFinished(60000);
