@@ -63,9 +63,7 @@ def import_gis(s, path):
     since = s.mark()
     s.menu("File", "Import", "Import GIS File...")
     dialog, _ = s.wait_dialog("Select GIS File")
-    s.click_control(dialog, "FilenameEdit", since)
-    s.key("ctrl+a")
-    s.type(path)
+    s.type_into(dialog, "FilenameEdit", path, since)
     s.click_control(dialog, "OkBtn", since)
     s.wait_closed(dialog)
 
@@ -80,8 +78,8 @@ def wait_message(s, since, text):
                 return r["window"]
         return None
     window = wait_until("a message saying \"%s\"" % text, said)
-    wait_until("the message \"%s\" active" % text,
-               lambda: s.xdotool("getactivewindow", check_rc=False).strip() == window)
+    # Active as the program too has it: the Return that answers it reaches it.
+    s.wait_window_active(window, since)
     return window, s.active_name()
 
 
