@@ -139,14 +139,15 @@ def answer(title, keys):
     def follow(s, window):
         # The main window is active for a moment between the window closing and the message
         # showing (long enough to be seen on a loaded machine): only main active for a few seconds
-        # running ends the wait without a message.
+        # running, the program idle meanwhile, ends the wait without a message.
         main_since = [None]
+        idle = s._idle_watch()
 
         def done():
             active = s.xdotool("getactivewindow", check_rc=False).strip()
             if active == s.main_window:
                 main_since[0] = main_since[0] or time.monotonic()
-                return "main" if time.monotonic() - main_since[0] >= 3 else None
+                return "main" if time.monotonic() - main_since[0] >= 3 and idle(1.0) else None
             main_since[0] = None
             if active and active != window and s.find_window(title) == active:
                 return active
@@ -201,6 +202,7 @@ def optimise(s, parent):
     under its progress window, which gives way to Optimise Mesh showing that folder."""
     since = OPENED.get(parent, 0)
     s.type_into(parent, "Directory", long_folder(s), since, ("QLineEdit",))
+    s.wait_quiet("the program to take the folder typed")  # a window may widen with its text
     s.click_control(parent, "OptimiseBtn", since, BUTTONS)
 
 

@@ -64,6 +64,9 @@ def import_gis(s, path):
     s.menu("File", "Import", "Import GIS File...")
     dialog, _ = s.wait_dialog("Select GIS File")
     s.type_into(dialog, "FilenameEdit", path, since)
+    # The dialog widens with the name as the program takes the keys, and Ok moves with it: clicked
+    # where the program describes it once it has taken them all.
+    s.wait_quiet("the program to take the name typed")
     s.click_control(dialog, "OkBtn", since)
     s.wait_closed(dialog)
 
