@@ -467,26 +467,42 @@ class Session:
         """Waits until a window other than the main window, titled to match, is the active one, as
         the window system and the program both have it (keys sent then reach it); returns (id,
         title)."""
-        pattern = re.compile("^(%s)$" % title_regex)
-
-        def dialog():
-            self._running()
-            active = self.xdotool("getactivewindow", check_rc=False).strip()
-            if not active or active == self.main_window:
-                return None
-            # The title of that window, not of whichever is active a moment later (the dialog
-            # opening over the one that clicked it).
-            name = self.xdotool("getwindowname", active, check_rc=False).strip()
-            described = self.description(active)
-            if pattern.match(name) and described and described.get("active"):
-                # The window manager may still place the window: wait until it stands still.
-                at = self.geometry(active)
-                time.sleep(0.2)
-                if self.geometry(active) == at:
-                    return active, name
-            return None
         return wait_until("a dialog \"%s\" (the active window is \"%s\")" % (title_regex, self.active_name()),
-                          dialog, timeout)
+                          lambda: self._running() and self.active_dialog(title_regex), timeout)
+
+    def active_dialog(self, title_regex=".*"):
+        """The window other than the main window that is the active one as the window system and the
+        program both have it, titled to match and standing still: (id, title), or None."""
+        pattern = re.compile("^(%s)$" % title_regex)
+        active = self.xdotool("getactivewindow", check_rc=False).strip()
+        if not active or active == self.main_window:
+            return None
+        # The title of that window, not of whichever is active a moment later (the dialog opening
+        # over the one that clicked it).
+        name = self.xdotool("getwindowname", active, check_rc=False).strip()
+        described = self.description(active)
+        if pattern.match(name) and described and described.get("active"):
+            # The window manager may still place the window: wait until it stands still.
+            at = self.geometry(active)
+            time.sleep(0.2)
+            if self.geometry(active) == at:
+                return active, name
+        return None
+
+    def wait_window_active(self, window, since=0, timeout=DEADLINE):
+        """Waits until a window (its id) is the active one as the window system and, in a description
+        written after the mark since, the program both have it: keys sent then reach it (the window
+        system alone may call it active while the program still sends its keys to the window that
+        stood before). A window active again after another closed needs since taken before that
+        closed: its older descriptions call it active too."""
+        def active():
+            self._running()
+            if self.xdotool("getactivewindow", check_rc=False).strip() != window:
+                return False
+            described = self.description(window, since)
+            return bool(described and described.get("active"))
+        wait_until("the window %s to be active (the active window is \"%s\")" % (window, self.active_name()),
+                   active, timeout)
 
     def wait_closed(self, window, timeout=DEADLINE):
         wait_until("the window %s to close" % window,
@@ -519,6 +535,45 @@ class Session:
         with its control of that object name holding the keyboard focus: keys sent then reach it."""
         wait_until("the control %s of window %s to hold the focus" % (key, window), lambda: (
             lambda r: r and r.get("active") and key in r.get("focus", []))(self.description(window, since)), timeout)
+
+    def focus_control(self, window, key, since=0, classes=None, timeout=DEADLINE):
+        """Clicks a control found as control() finds it (the text field inside it, when it holds one:
+        a number field's arrows stand beside its text) and waits until the program describes the
+        focus on it (wait_focus): keys sent then reach it. since: a mark taken before the window
+        showed, so that a control that holds the focus already needs no new description."""
+        def point():
+            c = self.control(window, key, since, classes)
+            if c and c["class"] != "QLineEdit":
+                controls = self.description(window, since)["controls"]
+                if not any(d is c for d in controls):
+                    return None  # described anew meanwhile: look again
+                inner = [d for d in controls if d["class"] == "QLineEdit" and d["shown"] and
+                         min(d["shown"][2:]) > 0 and self._inside(controls, d, c)]
+                if len(inner) == 1:
+                    x, y, w, h = inner[0]["shown"]
+                    wx, wy, _, _ = self.geometry(window)
+                    return wx + x + w // 2, wy + y + h // 2
+            return self.control_point(window, key, since, classes)
+        self.click(*wait_until("the control \"%s\" in a description of the window %s" % (key, window), point,
+                               timeout))
+        self.wait_focus(window, key, since, timeout)
+
+    @staticmethod
+    def _inside(controls, control, outer):
+        """Whether a described control lies within outer (both from the same description)."""
+        i = control["parent"]
+        while i >= 0:
+            if controls[i] is outer:
+                return True
+            i = controls[i]["parent"]
+        return False
+
+    def type_into(self, window, key, text, since=0, classes=None, timeout=DEADLINE):
+        """Types text over what a field of a window holds, as a person does: clicks it, waits until
+        the program describes the focus on it (focus_control), selects all and types."""
+        self.focus_control(window, key, since, classes, timeout)
+        self.key("ctrl+a")
+        self.type(str(text))
 
     def wait_quiet(self, what, seconds=1.0, timeout=DEADLINE):
         """Waits until the program has used no processor time for `seconds`: what a key, a click or a
@@ -622,30 +677,37 @@ class Session:
 
     def close_program(self, answer=None, timeout=DEADLINE):
         """Closes the program as a person does: Alt+F4 through the window manager on the main window.
-        When a question appears, answer is the key that answers it ("n" for No); without an answer
-        a question fails the journey. Kills the program when it does not end within timeout."""
+        When a question appears, answer is the key that answers it ("n" for No), sent once the
+        program describes the question as the active window; without an answer a question fails the
+        journey. Kills the program when it does not end within timeout."""
         self.activate(self.main_window)
         self.key("alt+F4")
         start = time.monotonic()
         end = start + timeout
         answered = False
-        pressed_again = False
+        idle = self._idle_watch()
         while self.proc.poll() is None and time.monotonic() < end:
-            if not answered and not pressed_again and time.monotonic() - start > 10:
-                # Now and then, on a loaded machine, a close never reaches the program: it stands
-                # idle with no question open. What the window system shows is kept, and the close is
-                # asked again, as a person would press the keys again.
-                pressed_again = True
-                self.note_unanswered_close()
-                self.activate(self.main_window)
-                self.key("alt+F4")
-            active = self.xdotool("getactivewindow", check_rc=False).strip()
-            name = self.active_name() if active and active != self.main_window else None
-            if name and not answered and active in self.windows():
-                check(answer is not None, "closing asked \"%s\", which the journey did not expect" % name)
-                print("closing asked \"%s\": answered %s" % (name, answer))
-                self.key(answer)
-                answered = True
+            try:
+                question = None if answered else self.active_dialog()
+                if question:
+                    check(answer is not None, "closing asked \"%s\", which the journey did not expect" % question[1])
+                    print("closing asked \"%s\": answered %s" % (question[1], answer))
+                    self.key(answer)
+                    answered = True
+                elif not answered and self._close_unheard(idle):
+                    # Now and then, on a loaded machine, a close never reaches the program: it stands
+                    # idle with no question open. What the window system shows is kept, and the close
+                    # is asked again, as a person would press the keys again. A program still busy
+                    # (or not given its turn) may yet ask: then a second close would cancel that
+                    # question, so it waits until the program has plainly had its turn.
+                    self.note_unanswered_close(time.monotonic() - start)
+                    self.activate(self.main_window)
+                    self.key("alt+F4")
+                    idle = self._idle_watch()
+            except (JourneyFailure, OSError):
+                if self.proc.poll() is not None:  # ended while its windows were read
+                    break
+                raise
             time.sleep(0.1)
         if self.proc.poll() is None:
             windows = self.window_names()
@@ -653,8 +715,38 @@ class Session:
             self.proc.kill()
             self.proc.wait()
             raise JourneyFailure("the program did not end within %d s of Alt+F4 (its windows: %s)" % (timeout, windows))
-        print("the program ended %.1f s after Alt+F4" % (timeout - (end - time.monotonic())))
+        print("the program ended %.1f s after Alt+F4" % (time.monotonic() - start))
         return self.proc.returncode
+
+    def _close_unheard(self, idle, seconds=3.0):
+        """Whether a close has plainly not reached the program: it has waited for input without using
+        the processor for seconds (not stopped, nor runnable waiting its turn), no other window of
+        it stands (a question, a progress window) and no prompt of the window manager stands (the
+        window manager asks whether to end a program that answered none of its pings in time)."""
+        if not idle(seconds) or self._process_state() not in ("S", "D", "I"):
+            return False
+        if any(w != self.main_window for w in self.windows()):
+            return False
+        return not self.window_manager_prompts()
+
+    def _process_state(self):
+        """The program's main thread's state as /proc has it: "S" waiting, "R" running or runnable,
+        "T" stopped."""
+        try:
+            with open("/proc/%d/stat" % self.proc.pid) as f:
+                return f.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            return None
+
+    def window_manager_prompts(self):
+        """The titles of the visible windows with a title that are not the program's: on this display
+        only the window manager's own prompts (its frames have no title)."""
+        ours = set(self.xdotool("search", "--all", "--pid", self.proc.pid, check_rc=False).split())
+        found = []
+        for w in self.xdotool("search", "--onlyvisible", "--name", ".", check_rc=False).split():
+            if w not in ours:
+                found.append(self.xdotool("getwindowname", w, check_rc=False).strip())
+        return found
 
     def output(self):
         try:
@@ -863,17 +955,19 @@ class Session:
             self.key(answer)
             self.wait_closed(dialog)
             dialog, _ = self.wait_dialog("New File")
+        self.fill_new_file(dialog, since, side, depth)
+
+    def fill_new_file(self, dialog, since, side=None, depth=None):
+        """The New File dialog (its id; since: a mark taken before it showed) given the Custom size
+        side x depth (side x side without depth; the dialog's size without side) and Auto Generation
+        None, then Return: waits until the new map is made and the program idle again."""
         # Each click is seen taken (the program describes the focus on its control) before the
         # keys that follow it go.
         if side:
             self.click_control(dialog, "UseCustomSize", since)
             for name, value in (("CustomX", side), ("CustomY", depth or side)):
-                self.click_control(dialog, name, since)
-                self.wait_focus(dialog, name, since)
-                self.key("ctrl+a")
-                self.type(str(value))
-        self.click_control(dialog, "NoAutoCB", since)
-        self.wait_focus(dialog, "NoAutoCB", since)
+                self.type_into(dialog, name, value, since)
+        self.focus_control(dialog, "NoAutoCB", since)
         self.key("Return")
         self.wait_closed(dialog)
         self.wait_main_active()
@@ -975,9 +1069,10 @@ class Session:
             return fresh[-1] if fresh else None
         return wait_until("a window to open", new, timeout)
 
-    def note_unanswered_close(self):
+    def note_unanswered_close(self, after=10.0):
         """Keeps the screen, the stacks and the window system's focus when Alt+F4 had no effect."""
-        print("Alt+F4 had no effect within 10 s: pressed again (evidence in %s)" % self.evidence_dir)
+        print("Alt+F4 had no effect within %.0f s, the program idle with no other window: pressed again "
+              "(evidence in %s)" % (after, self.evidence_dir))
         self.save_hang_evidence("unanswered-close")
         lines = []
         for args in (["getwindowfocus"], ["getactivewindow"]):
@@ -1471,9 +1566,7 @@ def resize_map(s, width, height):
     dialog, _ = s.wait_dialog(".*Resize")
     s.click_control(dialog, "UseCustomSize", since)
     for name, value in (("CustomX", width), ("CustomY", height)):
-        s.click_control(dialog, name, since)
-        s.key("ctrl+a")
-        s.type(str(value))
+        s.type_into(dialog, name, value, since)
     s.click_control(dialog, "OkButton", since)
     s.wait_closed(dialog)
     s.wait_main_active()

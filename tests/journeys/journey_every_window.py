@@ -60,18 +60,15 @@ def tree(row, menu_name, item):
 
 
 def new_file(s):
-    """Ctrl+N; a changed map is first offered for saving, which No declines."""
+    """Ctrl+N; a changed map is first offered for saving, which No declines (once the program
+    describes the question as the active window: its key reaches it)."""
     s.key("ctrl+n")
-
-    def shown():
-        active = s.xdotool("getactivewindow", check_rc=False).strip()
-        name = s.active_name()
-        if active and active != s.main_window and name == "Korvalen3d":
-            s.key("n")
-            s.wait_closed(active)
-            return False
-        return name == "New File"
-    wait_until("the New File dialog", shown)
+    while True:
+        window, title = s.wait_dialog("Korvalen3d|New File")
+        if title == "New File":
+            return
+        s.key("n")
+        s.wait_closed(window)
 
 
 def choose_tool(s, tool):
@@ -142,20 +139,22 @@ def answer(title, keys):
     def follow(s, window):
         # The main window is active for a moment between the window closing and the message
         # showing (long enough to be seen on a loaded machine): only main active for a few seconds
-        # running ends the wait without a message.
+        # running, the program idle meanwhile, ends the wait without a message.
         main_since = [None]
+        idle = s._idle_watch()
 
         def done():
             active = s.xdotool("getactivewindow", check_rc=False).strip()
             if active == s.main_window:
                 main_since[0] = main_since[0] or time.monotonic()
-                return "main" if time.monotonic() - main_since[0] >= 3 else None
+                return "main" if time.monotonic() - main_since[0] >= 3 and idle(1.0) else None
             main_since[0] = None
             if active and active != window and s.find_window(title) == active:
                 return active
             return None
         got = wait_until("the main window or \"%s\" after Return" % title, done)
         if got != "main":
+            s.wait_window_active(got)  # the keys that answer it reach it
             s.key(keys)
             s.wait_closed(got)
     return follow
@@ -166,10 +165,10 @@ def refused(title):
     stays open, and Escape then closes it."""
     def follow(s, window):
         message, _ = s.wait_dialog(title)
+        since = s.mark()
         s.key("Return")
         s.wait_closed(message)
-        wait_until("the window to be active again",
-                   lambda: s.xdotool("getactivewindow", check_rc=False).strip() == window)
+        s.wait_window_active(window, since)  # the Escape that follows reaches it
         s.key("Escape")
     return follow
 
@@ -202,9 +201,8 @@ def optimise(s, parent):
     """Mesh Exporter's Output Folder given a folder of 200 characters, then Optimise: the mesher runs
     under its progress window, which gives way to Optimise Mesh showing that folder."""
     since = OPENED.get(parent, 0)
-    s.click_control(parent, "Directory", since, ("QLineEdit",))
-    s.key("ctrl+a")
-    s.type(long_folder(s))
+    s.type_into(parent, "Directory", long_folder(s), since, ("QLineEdit",))
+    s.wait_quiet("the program to take the folder typed")  # a window may widen with its text
     s.click_control(parent, "OptimiseBtn", since, BUTTONS)
 
 
@@ -215,19 +213,18 @@ def with_long_path(how, title, field, chooser=None, leaf=None):
     ends once the program describes the window with that path in the field."""
     def open_(s, *parent):
         known = set(s.windows())
+        opened = s.mark()
         how(s, *parent)
         window = wait_until("the window \"%s\"" % title, lambda: (
             lambda w: w if w not in known and w not in parent else None)(s.wait_dialog(title, timeout=0.5)[0]))
         path = long_folder(s)
         if chooser:
-            s.click_control(window, chooser, classes=BUTTONS)
+            s.click_control(window, chooser, opened, BUTTONS)
             s.file_dialog(path)
             s.wait_active(title)
         else:
-            s.click_control(window, field, classes=("QLineEdit",))
-            s.key("ctrl+a")
             path = os.path.join(path, leaf) if leaf else path
-            s.type(path)
+            s.type_into(window, field, path, opened, ("QLineEdit",))
         since = s.mark()
         s.key("Tab")  # the focus moves on: the program describes the window anew
         wait_until("%s holding the long path" % field, lambda: (
@@ -393,10 +390,11 @@ def close_by(s, window, keys, follow=None):
     s.wait_closed(window)
 
 
-def back_to(s, parent):
+def back_to(s, parent, since):
+    """Waits until the parent window (the main window when None) is active again; since: a mark
+    taken before the window over it closed."""
     if parent:
-        wait_until("the parent window to be active again",
-                   lambda: s.xdotool("getactivewindow", check_rc=False).strip() == parent)
+        s.wait_window_active(parent, since)
     else:
         s.wait_main_active()
 
@@ -408,6 +406,7 @@ def check_window(s, entry, parent):
     places = []
     for opening in range(3):
         w, title = open_window(s, entry, parent)
+        closing = s.mark()  # the parent's descriptions from here on follow the window's opening
         place = s.frame(w)[:4]
         places.append(place)
         if opening == 0:
@@ -428,12 +427,12 @@ def check_window(s, entry, parent):
                     close_by(s, w, "Return", on_return if callable(on_return) else None)
                     if not parent:
                         s.wait_idle()  # Ok may start work (a new map, erosion) that takes a moment
-                back_to(s, parent)
+                back_to(s, parent, closing)
                 continue
             if on_return == NONE and default is not None:
                 faults.append("has the default button \"%s\", which the table does not expect" % default)
         close_by(s, w, "Escape")
-        back_to(s, parent)
+        back_to(s, parent, closing)
     if len(set(places)) != 1:
         faults.append("opened at %s" % ", ".join("%d,%d" % p[:2] for p in places))
     return faults
@@ -465,10 +464,8 @@ def check_bar_fields(s):
     faults = []
     for tool, field in BAR_FIELDS:
         since = choose_tool(s, tool)
-        s.click(*wait_until("the %s bar's field %s" % (tool, field), lambda: field_point(s, field, since)))
         known = set(s.windows())
-        s.key("ctrl+a")
-        s.type("7")
+        s.type_into(s.main_window, field, 7, since)
         s.key("Return")
         s.wait_idle()
         opened = [s.xdotool("getwindowname", v, check_rc=False).strip() for v in s.windows() if v not in known]
@@ -548,6 +545,7 @@ def main(s):
         if parent:
             if parent in s.windows():
                 s.activate(parent)
+                s.wait_window_active(parent)
                 close_by(s, parent, "Escape")
         s.wait_main_active()
         print("%-24s %4.1f s  %s" % (name, time.monotonic() - t, "; ".join(report[name]) or "ok"))

@@ -1,6 +1,6 @@
 # First start: the 3D view shows the terrain at start and after every camera preset.
 import journey
-from journey import check
+from journey import check, wait_until
 
 
 def terrain_share(s, view):
@@ -19,14 +19,19 @@ def main(s):
     shown = {"start": terrain_share(s, view)}
     presets = [("Reset View", None), ("North", "F3"), ("East", "F4"), ("South", "F5"), ("West", "F6"),
                ("Above", "F2"), ("Reset View", None)]
-    for i, (name, key) in enumerate(presets):
+    for name, key in presets:
         before = s.screenshot(view)
         if key:
             s.key(key)
+            s.wait_repaint(view, before)  # every key preset moves the view
         else:
+            # The menu covers the view until it closes, and its picture stays on the screen until the
+            # view draws that part again: judged once the menu is gone and the program has drawn.
+            # (The first Reset View may leave the start-up view as it was.)
             s.menu("View 3d", name)
-        # The first Reset View may leave the start-up view as it was; every later preset moves it.
-        s.wait_repaint(view, before, timeout=3.0 if i == 0 else journey.DEADLINE)
+            wait_until("the View 3d menu to close", lambda: s.windows() == [s.main_window])
+        s.wait_quiet("the 3D view to draw after %s" % name)
+        s.wait_still(view)
         shown[name if name not in shown else name + " again"] = terrain_share(s, view)
     print("terrain in the middle of the 3D view: " +
           ", ".join("%s %.0f%%" % (k, 100 * v) for k, v in shown.items()))

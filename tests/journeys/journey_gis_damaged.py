@@ -63,9 +63,10 @@ def import_gis(s, path):
     since = s.mark()
     s.menu("File", "Import", "Import GIS File...")
     dialog, _ = s.wait_dialog("Select GIS File")
-    s.click_control(dialog, "FilenameEdit", since)
-    s.key("ctrl+a")
-    s.type(path)
+    s.type_into(dialog, "FilenameEdit", path, since)
+    # The dialog widens with the name as the program takes the keys, and Ok moves with it: clicked
+    # where the program describes it once it has taken them all.
+    s.wait_quiet("the program to take the name typed")
     s.click_control(dialog, "OkBtn", since)
     s.wait_closed(dialog)
 
@@ -80,8 +81,8 @@ def wait_message(s, since, text):
                 return r["window"]
         return None
     window = wait_until("a message saying \"%s\"" % text, said)
-    wait_until("the message \"%s\" active" % text,
-               lambda: s.xdotool("getactivewindow", check_rc=False).strip() == window)
+    # Active as the program too has it: the Return that answers it reaches it.
+    s.wait_window_active(window, since)
     return window, s.active_name()
 
 

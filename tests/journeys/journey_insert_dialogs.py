@@ -39,15 +39,12 @@ def page_shown(record):
 
 
 def open_insert_object(s):
+    """Opens Insert Object; returns its id, its description once it shows a page, and the mark taken
+    before it opened."""
+    since = s.mark()
     s.context_menu(*journey.tree_row(s, ROW_INSERTS), "tree/Object Inserts", "Add Insert")
     dialog, _ = s.wait_dialog("Insert Object")
-    return dialog, described(s, dialog, page_shown)
-
-
-def click_control(s, window, record, name):
-    x, y, _, _ = s.geometry(window)
-    c = next(c for c in record["controls"] if c["name"] == name)
-    s.click(x + c["rect"][0] + c["rect"][2] // 4, y + c["rect"][1] + c["rect"][3] // 2)
+    return dialog, described(s, dialog, page_shown), since
 
 
 def main(s):
@@ -57,7 +54,7 @@ def main(s):
     s.start()
     s.add_marker("Beacon")
 
-    dialog, record = open_insert_object(s)
+    dialog, record, _ = open_insert_object(s)
     check(on_general(record), "Insert Object did not open on General")
     x, y, _, _ = s.geometry(dialog)
     bar = next(c for c in record["controls"] if c.get("tabs"))
@@ -67,12 +64,10 @@ def main(s):
     s.key("Escape")
     s.wait_closed(dialog)
 
-    dialog, record = open_insert_object(s)
+    dialog, record, since = open_insert_object(s)
     check(on_general(record), "Insert Object opened on the page it was closed on (User Data), not on General")
     s.key("Tab", "Down")  # Object: the marker
-    click_control(s, dialog, record, "YawAngleEdit")
-    s.key("ctrl+a")
-    s.type("90")
+    s.type_into(dialog, "YawAngleEdit", 90, since)
     s.key("Return")
     s.wait_closed(dialog)
     s.wait_main_active()

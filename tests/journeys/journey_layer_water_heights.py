@@ -46,16 +46,14 @@ def settings_water(s, metres):
     since = s.mark()
     s.menu("Tools", "Settings...")
     dialog, _ = s.wait_dialog(".*Settings")
-    s.click_control(dialog, "WaterHeight1", since)
-    s.key("ctrl+a")
-    s.type(str(metres))
+    s.type_into(dialog, "WaterHeight1", metres, since)
     s.click_control(dialog, "OkButton", since)
     s.wait_closed(dialog)
     s.wait_main_active()
     s.wait_idle()
 
 
-def ok_dialog(s, title, opening, timeout=60):
+def ok_dialog(s, title, opening, timeout=journey.DEADLINE):
     """Runs opening, which opens a dialog titled title, and presses its Ok; waits until the work
     it starts is done."""
     since = s.mark()

@@ -15,7 +15,7 @@ READ_MES = os.path.join(journey.HERE, "..", "plugins-formats", "read_mes.py")  #
 READ_DBM = os.path.join(journey.HERE, "..", "plugins", "read_dbm.py")  # and of DarkBasic matrices
 
 
-def made(s, name, timeout=30):
+def made(s, name, timeout=journey.DEADLINE):
     path = os.path.join(s.work, name)
     journey.wait_until(name, lambda: os.path.exists(path) and os.path.getsize(path) > 0, timeout)
     return path

@@ -42,11 +42,15 @@ def stroke(s, frame, side, x0, x1):
     s.wait_idle()
 
 
-def button_look(s, name):
-    """The pixels of a main-window button, the mouse kept off it."""
+def button_look(s, name, shows=None, what=None):
+    """The pixels of a main-window button, the mouse kept off it, once the program has drawn it:
+    with shows, once shows(picture) holds (a click is drawn when the program's turn comes)."""
     rect = journey.control_rect(s, s.main_window, name)
     mx, my, mw, mh = s.geometry(s.main_window)
     s.move(mx + 5, my + mh - 5)
+    s.wait_quiet("the program to draw the button %s" % name)
+    if shows:
+        wait_until(what, lambda: shows(s.screenshot(rect)))
     return rect, s.wait_still(rect)
 
 
@@ -69,7 +73,8 @@ def main(s):
     s.wait_idle()
     record_rect, record_up = button_look(s, "RecordButton")
     s.click_control(s.main_window, "RecordButton")
-    _, record_down = button_look(s, "RecordButton")
+    _, record_down = button_look(s, "RecordButton", lambda img: journey.difference(record_up, img, record_rect) > 0.05,
+                                 "the Record button to show down")
     check(journey.difference(record_up, record_down, record_rect) > 0.05, "the Record button does not show down")
     stroke(s, map_row(s), 256, 100, 160)
 
@@ -88,17 +93,10 @@ def main(s):
         s.key("Return" if title == "Saved Points Name" else "n")
         s.wait_closed(dialog)
     print("File New asked %s before New File" % asked)
-    s.click_control(dialog, "UseCustomSize", since)
-    for name in ("CustomX", "CustomY"):
-        s.click_control(dialog, name, since)
-        s.key("ctrl+a")
-        s.type("64")
-    s.click_control(dialog, "NoAutoCB", since)
-    s.key("Return")
-    s.wait_closed(dialog)
-    s.wait_main_active()
-    s.wait_idle()
-    _, record_after = button_look(s, "RecordButton")
+    s.fill_new_file(dialog, since, 64)
+    # The button comes up with the new map: awaited, and judged on the picture once it stands.
+    _, record_after = button_look(s, "RecordButton", lambda img: journey.difference(record_up, img, record_rect) < 0.02,
+                                  "the Record button to come up after File New")
     changed = journey.difference(record_up, record_after, record_rect)
     check(changed < 0.02, "after File New the Record button still shows down (%.0f %% of it differs from up)" %
           (100 * changed))

@@ -32,7 +32,7 @@ def open_raise(s):
     # Placed as it maps: wait until the frame stands still.
     seen = []
     wait_until("the Raise/Lower dialog to stand still", lambda: seen.append(s.frame(dialog)) or (
-        len(seen) > 2 and seen[-1] == seen[-2] == seen[-3]), 10, interval=0.15)
+        len(seen) > 2 and seen[-1] == seen[-2] == seen[-3]), interval=0.15)
     return dialog, seen[-1]
 
 
@@ -65,7 +65,7 @@ def main(s):
     close_raise(s, dialog)
 
     # The main window's normal place, then maximized by a double click on its title bar.
-    wait_until("the main window to stand still", lambda: not maximized(s, s.main_window), 5)
+    wait_until("the main window to stand still", lambda: not maximized(s, s.main_window))
     normal = s.frame(s.main_window)[:4]
     double_click_title(s, s.main_window)
     wait_until("the main window to be maximized", lambda: maximized(s, s.main_window))
