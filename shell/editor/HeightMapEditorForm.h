@@ -288,6 +288,10 @@ protected:
   bool IsShortcutPastIdleField(QObject* watched, const class QKeyEvent* key) const;
   // Follows which field a person types into (see FTypedField).
   void TrackTypedField(QObject* watched, QEvent* event);
+  // Follows where the pointer stands as the window system reports it (see FPointerSeen).
+  void TrackPointer(QObject* watched, const QEvent* event);
+  // The pointer's screen position when the key or command being handled was given.
+  QPoint PointerAtEvent() const;
   void ReturnKeyboardAfterWindowCloses(QObject* watched, QEvent* event);
   // A dialog base would close on Escape; the main window does not.
   void reject() override {}
@@ -452,6 +456,10 @@ private:
   // The field a person is typing into: its editing keys (Ctrl+Z, Home) stay its own until a press in
   // a view turns the person to the document, after which the window's shortcuts win again.
   QPointer<QWidget> FTypedField;
+  // Where the pointer stood at the last mouse event handled, in step with the keys: on a busy
+  // machine the pointer may have moved on long before a key is handled, and the key belongs where
+  // it was pressed. None before the first mouse event and once the pointer has left the window.
+  std::optional<QPoint> FPointerSeen;
   TLongCommand* FLongCommand = nullptr;
   TVector2d FLastWheelCentre{0, 0};
 

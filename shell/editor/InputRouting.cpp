@@ -151,7 +151,7 @@ void THeightMapEditorForm::PlaceViewCursorAtMouse() {
   // puts it, on the terrain point under the mouse. The new tool's option bar may have pushed the
   // views down, so they take their places first.
   if (isVisible() && layout()) layout()->activate();
-  const QPoint global = QCursor::pos();
+  const QPoint global = PointerAtEvent();
   QPoint p = FHeightMapView->mapFromGlobal(global);
   bool over = MouseIn(FHeightMapView, global);
   if (MouseIn(FCanvas3d, global)) {
@@ -445,7 +445,7 @@ void THeightMapEditorForm::FormKeyDown(int& key, Qt::KeyboardModifiers shift) {
       key = 0;
       return;
     }
-  const QPoint global = QCursor::pos();
+  const QPoint global = PointerAtEvent();
   if (MouseIn(Panel2d, global))
     HandleHeightMapViewKey(key);
   else if (MouseIn(Panel3d, global))
@@ -485,7 +485,7 @@ bool THeightMapEditorForm::IsViewKeyUnderMouse(QObject* watched, const QKeyEvent
   // a person walks it with the keyboard.
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this || qobject_cast<QMenuBar*>(widget)) return false;
-  const QPoint global = QCursor::pos();
+  const QPoint global = PointerAtEvent();
   return MouseIn(Panel2d, global) || MouseIn(Panel3d, global);
 }
 
@@ -535,6 +535,30 @@ void THeightMapEditorForm::TrackTypedField(QObject* watched, QEvent* event) {
   }
 }
 
+void THeightMapEditorForm::TrackPointer(QObject* watched, const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::Enter:
+      // Only what the window system reported, in its order with the keys: the enter events Qt makes
+      // itself when a control under the pointer shows or hides read where the pointer is now.
+      if (!event->spontaneous()) break;
+      if (auto* pointer = dynamic_cast<const QSinglePointEvent*>(event)) FPointerSeen = pointer->globalPosition().toPoint();
+      break;
+    case QEvent::Leave:
+      // Out of the window no move is reported: where it stands is asked anew until one is.
+      if (watched == this) FPointerSeen.reset();
+      break;
+    default:
+      break;
+  }
+}
+
+QPoint THeightMapEditorForm::PointerAtEvent() const { return FPointerSeen ? *FPointerSeen : QCursor::pos(); }
+
 bool THeightMapEditorForm::IsShortcutPastIdleField(QObject* watched, const QKeyEvent* key) const {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || !IsField(widget) || widget->window() != this || widget == FTypedField) return false;
@@ -547,6 +571,7 @@ bool THeightMapEditorForm::IsShortcutPastIdleField(QObject* watched, const QKeyE
 }
 
 bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
+  TrackPointer(watched, event);
   TrackTypedField(watched, event);
   ReturnKeyboardAfterWindowCloses(watched, event);
   // A field left holding the keyboard after a stroke or a camera drag would claim Ctrl+Z, Home and

@@ -442,7 +442,7 @@ TEST_F(CameraPresets, CameraHeightModesKeepAboveTheDrawnGround) {
   canvas->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->hasFocus(); }, 2000));
   const QPoint middle(canvas->width() / 2, canvas->height() / 2);
-  QCursor::setPos(canvas->mapToGlobal(middle));
+  PointAt(canvas->mapToGlobal(middle));
   TCamera& camera = *Form->GetWorld()->GetCamera();
   const TKorTerrain& terrain = *Form->GetTerrain();
   THeightMapEditorSettings& record = Form->GetProjectSettings();

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
@@ -63,6 +65,31 @@ protected:
     Form->activateWindow();
     QApplication::setActiveWindow(Form.get());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == Form.get(); }, 2000));
+  }
+  // Puts the pointer at a screen point over the window and waits until the window has handled the
+  // window system's report of the move: the window routes keys by where it last saw the pointer.
+  void PointAt(QPoint global) {
+    struct TMoveSeen : QObject {
+      QPoint At;
+      bool Seen = false;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseMove && e->spontaneous() &&
+            static_cast<QMouseEvent*>(e)->globalPosition().toPoint() == At)
+          Seen = true;
+        return false;
+      }
+    } seen;
+    qApp->installEventFilter(&seen);
+    // A move to where Qt last saw the pointer reports nothing, and a move not handled yet (the
+    // pointer sent elsewhere just before) is merged into the next: the pointer stops beside the
+    // point first.
+    for (const QPoint at : {global + QPoint(1, 1), global}) {
+      seen.At = at;
+      seen.Seen = false;
+      QCursor::setPos(at);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return seen.Seen; }, 60000)) << "no move to " << at.x() << "," << at.y();
+    }
+    qApp->removeEventFilter(&seen);
   }
   // The next "New File" dialog is answered with a custom width x height map, without automatic
   // generation when `noAuto`.

@@ -173,7 +173,7 @@ protected:
   // The arrows follow the mouse to a view under it: the mouse rests on the tree, where a person
   // pressing keys for the tree has it.
   void Key(Qt::Key key) {
-    QCursor::setPos(View()->mapToGlobal(View()->rect().center()));
+    PointAt(View()->mapToGlobal(View()->rect().center()));
     QTest::keyClick(View(), key);
   }
   // A right click as the window system gives it: the press and release, then the context-menu

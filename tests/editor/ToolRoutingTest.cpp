@@ -328,7 +328,7 @@ TEST_F(ToolRouting, KeysGoToTheThreeDViewWhileItHasTheFocus) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Canvas3d()->hasFocus(); }, 2000));
   // The arrows steer the camera there with their modifiers, as over the view from anywhere else;
   // other keys act as anywhere else, so Ctrl+Z undoes the stroke.
-  QCursor::setPos(Form->Canvas3d()->mapToGlobal(QPoint(Form->Canvas3d()->width() / 2, Form->Canvas3d()->height() / 2)));
+  PointAt(Form->Canvas3d()->mapToGlobal(QPoint(Form->Canvas3d()->width() / 2, Form->Canvas3d()->height() / 2)));
   TCamera& camera = *Form->GetWorld()->GetCamera();
   const struct {
     Qt::KeyboardModifiers Modifiers;
@@ -468,7 +468,7 @@ TEST_F(ToolRouting, ArrowsGoToTheViewUnderTheMouseNotToTheFocusedBox) {
 
   TCamera& camera = *Form->GetWorld()->GetCamera();
   const TVector3d position = camera.GetPosition();
-  QCursor::setPos(Form->Canvas3d()->mapToGlobal(Form->Canvas3d()->rect().center()));
+  PointAt(Form->Canvas3d()->mapToGlobal(Form->Canvas3d()->rect().center()));
   QTest::keyClick(box, Qt::Key_Down, Qt::ShiftModifier);
   const TVector3d moved = camera.GetPosition() - position;
   EXPECT_NEAR(std::sqrt(moved.Dot(moved)), 200.0f, 0.01f) << "Shift+Down over the 3D view moves the camera 200 units";
@@ -476,14 +476,14 @@ TEST_F(ToolRouting, ArrowsGoToTheViewUnderTheMouseNotToTheFocusedBox) {
 
   double x = 0, y = 0, scrolledX = 0, scrolledY = 0;
   View().GetOffset(x, y);
-  QCursor::setPos(View().mapToGlobal(View().rect().center()));
+  PointAt(View().mapToGlobal(View().rect().center()));
   QTest::keyClick(box, Qt::Key_Right);
   View().GetOffset(scrolledX, scrolledY);
   EXPECT_EQ(scrolledX, x + 5) << "Right over the 2D view scrolls it";
   EXPECT_EQ(scrolledY, y);
   EXPECT_EQ(box->currentIndex(), item);
 
-  QCursor::setPos(box->mapToGlobal(box->rect().center()));
+  PointAt(box->mapToGlobal(box->rect().center()));
   QTest::keyClick(box, Qt::Key_Up);
   EXPECT_EQ(box->currentIndex(), item - 1) << "away from the views the box takes its arrows";
   EXPECT_EQ(camera.GetPosition(), position + moved);
@@ -497,15 +497,54 @@ TEST_F(ToolRouting, ArrowsGoToTheViewUnderTheMouseNotToTheFocusedBox) {
   field->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
   field->selectAll();
-  QCursor::setPos(Form->Canvas3d()->mapToGlobal(Form->Canvas3d()->rect().center()));
+  PointAt(Form->Canvas3d()->mapToGlobal(Form->Canvas3d()->rect().center()));
   QTest::keyClicks(field, "12");
   EXPECT_EQ(field->text(), "12");
+}
+
+// On a busy machine a key is handled after the person has moved the pointer on: it still acts where
+// the pointer stood when it was pressed, as the window last saw it. Here the pointer already stands
+// on the focused box, its move not yet handled when the key comes.
+TEST_F(ToolRouting, KeysActWhereThePointerStoodWhenPressed) {
+  auto* box = Form->findChild<QComboBox*>("WindowSize");
+  ASSERT_NE(box, nullptr);
+  box->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 60000));
+  const int item = box->currentIndex();
+  const QPoint away = box->mapToGlobal(box->rect().center());
+  const QPoint at2d = View().mapToGlobal(PixelOf(40, 30));
+
+  TCamera& camera = *Form->GetWorld()->GetCamera();
+  const TVector3d position = camera.GetPosition();
+  PointAt(Form->Canvas3d()->mapToGlobal(Form->Canvas3d()->rect().center()));
+  QCursor::setPos(away);
+  QTest::keyClick(box, Qt::Key_Up);
+  const TVector3d moved = camera.GetPosition() - position;
+  EXPECT_NEAR(std::sqrt(moved.Dot(moved)), 20.0f, 0.01f) << "Up pressed over the 3D view did not move the camera";
+
+  double x = 0, y = 0, scrolledX = 0, scrolledY = 0;
+  View().GetOffset(x, y);
+  PointAt(at2d);
+  QCursor::setPos(away);
+  QTest::keyClick(box, Qt::Key_Right);
+  View().GetOffset(scrolledX, scrolledY);
+  EXPECT_EQ(scrolledX, x + 5) << "Right pressed over the 2D view did not scroll it";
+  EXPECT_EQ(box->currentIndex(), item) << "the box took an arrow meant for a view";
+
+  // A tool switched by its key draws its circle where the pointer stood, not on the box.
+  PointAt(at2d);
+  QCursor::setPos(away);
+  Form->Action("BuildAction")->trigger();
+  const TGUICursor* cursor = View().GetGUICursor();
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_TRUE(cursor->IsDrawn());
+  EXPECT_EQ(QPoint(cursor->GetLastX(), cursor->GetLastY()), View().mapFromGlobal(at2d));
 }
 
 // A tool switched while the mouse rests over the 2D view draws its circle at the mouse at once, in
 // the view's place after the tool's option bar has pushed it down.
 TEST_F(ToolRouting, ASwitchedToolsCircleStartsAtTheMouse) {
-  QCursor::setPos(View().mapToGlobal(PixelOf(40, 30)));
+  PointAt(View().mapToGlobal(PixelOf(40, 30)));
   Form->Action("BuildAction")->trigger();
   const TGUICursor* cursor = View().GetGUICursor();
   ASSERT_NE(cursor, nullptr);

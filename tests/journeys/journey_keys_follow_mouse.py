@@ -2,7 +2,13 @@
 # (the focus in the empty "Point groups:" box) they steer the camera over the 3D view; in windowed
 # editing, with the size box just chosen with the mouse, Down over the 3D view moves the camera and
 # leaves the box, the edit window and the document as they were. A tool switched by key with the
-# mouse resting over the 2D view draws its brush circle at the mouse.
+# mouse resting over the 2D view draws its brush circle at the mouse. A key acts where the mouse
+# stood when it was pressed, however late a busy program gets to it: shift+Up over the 3D view and
+# Build's key over the 2D view are pressed while the program is stopped, and the mouse goes on to
+# the menu bar before the program runs again.
+import os
+import signal
+
 import journey
 from journey import check
 
@@ -11,34 +17,44 @@ def changed(a, b, rect):
     return journey.difference(a, b, rect) > 0.002
 
 
+def middle(rect):
+    return rect[0] + rect[2] // 2, rect[1] + rect[3] // 2
+
+
 def press_over(s, rect, key):
     """Presses key with the mouse at the middle of rect (no click: the focus stays where it is);
     returns the settled picture of rect before and after."""
-    s.move(rect[0] + rect[2] // 2, rect[1] + rect[3] // 2)
+    s.move(*middle(rect))
     before = s.wait_still(rect)
     s.key(key)
     return before, s.wait_repaint(rect, before)
 
 
-def overview_bar(s, view):
-    """The middle row of the overview's bar ("Windowed", the size box, "Snap") and the left edge of
-    the right-hand column, from which the bar's buttons stand at fixed places: the bar is the first
-    row, down the size box's column below the 2D view's middle, where the panel's plain background
-    gives way to the size box's frame."""
-    left = view[0] + view[2] + 4
-    x = left + 121
-    mx, my, mw, mh = s.geometry(s.main_window)
-    img = s.wait_still(None)
-    background = 0
-    for y in range(view[1] + view[3] // 2, my + mh):
-        p = img.pixel(x, y)
-        if p == (239, 239, 239):
-            background += 1
-        elif background >= 3 and abs(p[0] - 171) < 12 and p[0] == p[1] == p[2]:
-            return y + 11, left
-        else:
-            background = 0
-    raise journey.JourneyFailure("no size box on the overview's bar (column %d)" % x)
+def press_while_busy(s, rect, at, keys):
+    """Presses keys with the mouse resting at `at` while the program is stopped, as a busy program
+    leaves them waiting, and moves the mouse to the menu bar's Help (where wait_idle clicks) before
+    the program runs again. Returns the settled picture of rect from before the keys."""
+    x, y, w, h = s.menu_bar_items()[journey.MENU_TITLES.index("Help")]
+    s.move(*at)
+    s.wait_quiet("the program to take the mouse's move to %s" % (at,))
+    before = s.wait_still(rect)
+    os.kill(s.proc.pid, signal.SIGSTOP)
+    try:
+        s.key(*keys)
+        s.move(x + w // 2, y + h // 2)
+    finally:
+        os.kill(s.proc.pid, signal.SIGCONT)
+    return before
+
+
+def circle_about(s, rect, x, y, colour):
+    """The pixels of the brush circle's colour within 100 pixels of (x, y), once the circle is drawn
+    (more than 60 of them) and rect stands still."""
+    def ring(img):
+        return [(px, py) for py in range(y - 100, y + 100) for px in range(x - 100, x + 100)
+                if img.pixel(px, py) == colour]
+    journey.wait_until("the brush circle about (%d, %d)" % (x, y), lambda: len(ring(s.screenshot())) > 60)
+    return ring(s.wait_still(rect))
 
 
 def main(s):
@@ -48,27 +64,31 @@ def main(s):
     for key in ("shift+Up", "Down", "Left"):
         before, after = press_over(s, view, key)
         check(changed(before, after, view), "%s over the 3D view at start-up did not move the camera" % key)
+    before = press_while_busy(s, view, middle(view), ["shift+Up"])
+    after = s.wait_repaint(view, before)
+    print("shift+Up pressed over the 3D view, the mouse then on the menu bar: %.1f %% of the view changed"
+          % (100 * journey.difference(before, after, view)))
+    check(changed(before, after, view), "shift+Up pressed over the 3D view did not move the camera once the mouse "
+          "had gone to the menu bar before the program got to the key")
 
     s.new_project(1024)
     view = journey.view3d_rect(s)
-    mx, my, mw, mh = s.geometry(s.main_window)
-    status = (mx + 184, my + mh - 16, 100, 14)  # the edited map's size, right of the cursor position
-    bar_y, left = overview_bar(s, view)
-    s.click(left + 37, bar_y)  # Windowed
+    main_window = s.main_window
+    status = journey.control_rect(s, main_window, "StatusPanel1")  # the edited map's size
+    since = s.mark()
+    s.click_control(main_window, "WindowMode")  # Windowed: the overview opens below its bar
     s.wait_idle()
     windowed = s.wait_still(status)
 
-    bar_y, left = overview_bar(s, view)  # the overview opened below the bar
-    box = (left + 84, bar_y - 10, 76, 20)
+    s.wait_control(main_window, "WindowSize", since)
+    box = journey.control_rect(s, main_window, "WindowSize")
     known = set(s.windows())
-    s.click(left + 121, bar_y)  # the size box opens its list
+    s.click(*middle(box))  # the size box opens its list
     popup = s.wait_popup(known)
-    px, py, pw, ph = s.geometry(popup)
-    s.wait_still((px, py, pw, ph))
-    s.click(px + pw // 2, py + ph * 5 // 10)  # "128x128", the third of five sizes
+    s.wait_still(s.geometry(popup))
+    s.key("1", "Return")  # "128x128", the one size beginning with 1
     s.wait_closed(popup)
-    s.wait_idle()
-    chosen = s.wait_still(status)
+    chosen = s.wait_repaint(status, windowed)
     check(changed(windowed, chosen, status), "choosing 128x128 did not change the edited map's size")
 
     before, after = press_over(s, view, "Down")
@@ -76,25 +96,25 @@ def main(s):
     check(not changed(before, after, box), "Down over the 3D view changed the size box")
     check(not changed(before, after, status), "Down over the 3D view changed the edited map's size")
 
-    # The 2D view, right of the splitter, scrolls by the arrows over it.
-    view2d = (view[0] + view[2] + 10, view[1] + 30, mx + mw - view[0] - view[2] - 20, view[3] - 60)
+    view2d = journey.control_rect(s, main_window, "HeightMapView")
     before, after = press_over(s, view2d, "Right")
     check(changed(before, after, view2d), "Right over the 2D view did not scroll it")
     check(not changed(before, after, box), "Right over the 2D view changed the size box")
 
-    # Build by its key, the mouse resting in the 2D view: the brush circle is drawn about the mouse,
-    # in exclusive-or white over the flat map's grey.
+    # Build by its key, the mouse resting in the 2D view and gone to the menu bar before the program
+    # gets to the key: the brush circle is drawn about where the key was pressed, in exclusive-or
+    # white over the flat map's grey.
     cx, cy = view2d[0] + view2d[2] // 2, view2d[1] + view2d[3] // 3
     s.move(cx, cy)
     ground = s.wait_still(view2d).pixel(cx, cy)
     circle = tuple(255 - c for c in ground)
-    s.key("b")
-    s.wait_idle()
-    img = s.wait_still(None)
-    ring = [(x, y) for y in range(cy - 100, cy + 100) for x in range(cx - 100, cx + 100) if img.pixel(x, y) == circle]
+    press_while_busy(s, view2d, (cx, cy), ["b"])
+    ring = circle_about(s, view2d, cx, cy, circle)
     check(len(ring) > 60, "no brush circle about the mouse after the switch to Build (%d pixels)" % len(ring))
     ax = sum(x for x, _ in ring) / len(ring)
     ay = sum(y for _, y in ring) / len(ring)
+    print("b pressed over the 2D view at (%d, %d), the mouse then on the menu bar: the circle stands about (%.0f, %.0f)"
+          % (cx, cy, ax, ay))
     check(abs(ax - cx) <= 2 and abs(ay - cy) <= 2,
           "the brush circle stands about (%.0f, %.0f), not about the mouse at (%d, %d)" % (ax, ay, cx, cy))
 

@@ -34,15 +34,17 @@ def aimed_already(s, view, when):
           % (when, 100 * changed))
 
 
-def dialog_ok(s, since, dialog, timeout=60):
+def dialog_ok(s, since, dialog):
     s.click_control(dialog, "OkButton", since)
-    s.wait_closed(dialog, timeout=timeout)
-    s.wait_main_active(timeout=timeout)
-    s.wait_idle(timeout=timeout)
+    s.wait_closed(dialog)
+    s.wait_main_active()
+    s.wait_idle()
 
 
 def type_into(s, dialog, name, since, value):
+    """Clicks the field, waits until it holds the keys and replaces its text."""
     s.click_control(dialog, name, since)
+    s.wait_focus(dialog, name, since)
     s.key("ctrl+a")
     s.type(value)
 
@@ -71,11 +73,15 @@ def main(s):
     s.save_as("hills")
 
     # The camera moved along its view down towards the hills (the pointer over the 3D view gives it
-    # the keys), then Tools > Settings: ten times the height scale, Ok.
+    # the keys), drawn before the pointer leaves the view, then Tools > Settings: ten times the
+    # height scale, Ok.
     x, y, w, h = view
     s.move(x + w // 2, y + h // 2)
+    before = s.wait_still(view)
     s.key("shift+Up", "Up", "Up", "Up", "Up", "Up")
-    s.wait_idle()
+    moved = journey.difference(before, s.wait_repaint(view, before), view)
+    s.wait_quiet("the camera's moves drawn")
+    check(moved > 0.002, "shift+Up and Up over the 3D view did not move the camera (%.2f %% changed)" % (100 * moved))
     terrain_seen(s, view, "closer to the hills")
     since = s.mark()
     s.menu("Tools", "Settings...")
