@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "components/AngleEdit.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(AngleEdit, DragsTurnOneDegreePerPixelUnwrapped) {
 TEST(AngleEdit, RadiansAndTheDrawnRadius) {
   TAngleEdit dial;
   dial.show();  // resize events reach a shown window at once
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dial));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dial, kMustComeMs));
   dial.resize(dial.width(), 40);
   EXPECT_EQ(dial.size(), QSize(40, 40)) << "the control keeps itself square";
   dial.resize(60, 41);

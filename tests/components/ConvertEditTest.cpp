@@ -12,6 +12,7 @@
 #include "components/NumberEdit.h"
 #include "components/ThemeControls.h"
 #include "components/ValuePanel.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST(ConvertEdit, DropDownSliderStartsAtTheValueAndFollowsTheMouse) {
   t.Edit.SetValue(30);
   t.Edit.ShowSecondUnit();  // the slider still works in the first unit
   t.Edit.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.Edit));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.Edit, kMustComeMs));
   TFormDropDown* drop = t.Edit.DropButton();
   QTest::mousePress(drop, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   TDropDownForm* popup = drop->Popup();

@@ -14,6 +14,7 @@
 
 #include "components/FormSaver.h"
 #include "platform/Settings.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST(FormSaver, WindowGeometryRoundTripsThroughTheStore) {
     TTestForm t("MovedForm");
     t.Form.resize(300, 200);
     t.Form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.Form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.Form, kMustComeMs));
     t.Form.move(120, 90);
     t.Saver.Save();
   }
@@ -160,7 +161,7 @@ TEST(FormSaver, MaximizedWindowStoresItsRestoredRectangle) {
     TTestForm t("BigForm");
     t.Form.setGeometry(60, 70, 320, 240);
     t.Form.showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.Form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.Form, kMustComeMs));
     t.Saver.Save();
   }
   const std::string key = FormKey("BigForm");

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -224,14 +226,38 @@ TEST(NumberEdit, CaretStaysUnlessTheTextGotShorter) {
   EXPECT_EQ(edit.Edit()->cursorPosition(), 1);
 }
 
+// Read from the commit timer, not raced against the clock: a loaded machine may hold the test
+// longer than any margin between two sleeps.
 TEST(NumberEdit, CommitFollowsTheLastKeystrokeBy1200Ms) {
   TFloatEdit edit;
+  auto* timer = edit.findChild<QTimer*>("CommitTimer");
+  ASSERT_NE(timer, nullptr);
   Type(edit, "150");
   EXPECT_EQ(edit.GetValue(), 100);
-  QTest::qWait(800);
-  QTest::keyClick(edit.Edit(), Qt::Key_0);  // a further keystroke starts the wait again
-  QTest::qWait(1000);
-  EXPECT_EQ(edit.Edit()->text(), "1500") << "1800 ms after the first key, 1000 ms after the last";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return edit.Edit()->text() == "100"; }, 5000)) << edit.Edit()->text().toStdString();
+  ASSERT_TRUE(timer->isActive());
+  EXPECT_EQ(timer->interval(), 1200);
+  EXPECT_TRUE(timer->isSingleShot());
+  // 600 ms pass with the event loop held, so the timer cannot fire meanwhile.
+  QThread::msleep(600);
+  ASSERT_TRUE(timer->isActive());
+  ASSERT_LE(timer->remainingTime(), 600);
+  // A further keystroke starts the wait again: left running, the timer would have at most
+  // 600 ms minus the time the key took; started again, it has 1200 ms minus that time.
+  QElapsedTimer key;
+  key.start();
+  QTest::keyClick(edit.Edit(), Qt::Key_0);
+  const int remaining = timer->remainingTime();
+  EXPECT_GT(remaining + key.elapsed(), 1100) << "the keystroke did not start the wait again";
+  // The text stays as typed for as long as the wait runs, then the value corrects it.
+  bool early = false;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        early = early || (timer->isActive() && edit.Edit()->text() != "1500");
+        return !timer->isActive();
+      },
+      kMustComeMs))
+      << "awaited the commit";
+  EXPECT_FALSE(early) << "committed before its wait ran out";
+  EXPECT_EQ(edit.Edit()->text(), "100");
   EXPECT_FALSE(edit.CommitPending());
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "components/XPMainMenu.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -251,12 +252,12 @@ TEST(XPMainMenu, MenusReachedFromTheBarDrawFlatWhileActive) {
   QAction* separator = file->addSeparator();
   file->addAction("E&xit");
   window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kMustComeMs));
   EXPECT_TRUE(bar->OwnerDrawnMenus().contains(file));
   EXPECT_EQ(bar->grab().toImage().pixelColor(290, 10), bar->BarColor);
 
   file->popup(window.mapToGlobal(QPoint(0, 24)));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(file, kMustComeMs));
   const QRect item = file->actionGeometry(open);
   EXPECT_EQ(file->actionGeometry(separator).height(), 4);
   QImage menu = file->grab().toImage();
@@ -278,7 +279,7 @@ TEST(XPMainMenu, MenusReachedFromTheBarDrawFlatWhileActive) {
   EXPECT_EQ(file->actionGeometry(separator).height(), 4);
   file->hide();
   view->popup(window.mapToGlobal(QPoint(40, 24)));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view, kMustComeMs));
   const QRect zoomRect = view->actionGeometry(zoom);
   EXPECT_EQ(view->grab().toImage().pixelColor(zoomRect.left() + 5, zoomRect.center().y()), bar->IconColumnColor);
   view->hide();

@@ -54,7 +54,7 @@ protected:
     if (build) Dialogs.ModalAnswers.push_back([](QObject& window) {
       auto* build = qobject_cast<TCreateTextureProgressForm*>(&window);
       if (!build) return TModalResult::Cancel;
-      EXPECT_TRUE(QTest::qWaitFor([build] { return build->Finished(); }, 20000));
+      EXPECT_TRUE(QTest::qWaitFor([build] { return build->Finished(); }, kMustComeMs));
       EXPECT_FALSE(build->Stopped());
       EXPECT_EQ(build->result(), int(TModalResult::OK));
       return TModalResult(build->result());
@@ -294,7 +294,7 @@ TEST_F(AutoTerrain, PreviewNavigationAndLight) {
   Show();
   Run([&](TAutoTerrainForm& form) {
     form.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form, kMustComeMs));
     TBitmapViewer* v = form.Viewer;
     v->ZoomToFit();
     const double fit = v->GetScale();

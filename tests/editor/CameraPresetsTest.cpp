@@ -66,7 +66,7 @@ protected:
   void SetUp() override {
     EditorFixture::SetUp();
     Show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr; }, kMustComeMs));
   }
   // The map in place of the open one, with a plain green texture on it.
   void UseMap(std::unique_ptr<TTerrainHeightMap> map) {
@@ -440,7 +440,7 @@ TEST_F(CameraPresets, CameraHeightModesKeepAboveTheDrawnGround) {
   UseMap(std::move(plateau));
   QWidget* canvas = Form->Canvas3d();
   canvas->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->hasFocus(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->hasFocus(); }, kMustComeMs));
   const QPoint middle(canvas->width() / 2, canvas->height() / 2);
   PointAt(canvas->mapToGlobal(middle));
   TCamera& camera = *Form->GetWorld()->GetCamera();

@@ -69,10 +69,13 @@ protected:
   void Activate() {
     Form->activateWindow();
     QApplication::setActiveWindow(Form.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == Form.get(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == Form.get(); }, kMustComeMs));
     View().setFocus();
   }
-  QPoint PixelOf(float x, float y) { return View().BitmapToScreen(TVector2d(x + 0.5f, y + 0.5f)); }
+  QPoint PixelOf(float x, float y) {
+    WaitForSteadyViews();
+    return View().BitmapToScreen(TVector2d(x + 0.5f, y + 0.5f));
+  }
   void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys = Qt::NoModifier) {
     QTest::mousePress(&View(), Qt::LeftButton, keys, from);
     QMouseEvent move(QEvent::MouseMove, to, View().mapToGlobal(to), Qt::NoButton, Qt::LeftButton, keys);

@@ -38,7 +38,7 @@ protected:
       auto* form = qobject_cast<TCreateTextureProgressForm*>(&window);
       if (!form) return TModalResult::Cancel;
       act(*form);
-      EXPECT_TRUE(QTest::qWaitFor([form] { return form->Finished(); }, 20000));
+      EXPECT_TRUE(QTest::qWaitFor([form] { return form->Finished(); }, kMustComeMs));
       Bars.push_back(form->HighestBar());
       return TModalResult(form->result());
     });

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
+#include <sstream>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -27,6 +29,8 @@
 #include "shell/FileNewForm.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/editor/ProjectTreeView.h"
+#include "tools/HeightMapViewer.h"
+#include "viewers/HeightMapOverview.h"
 
 // Counts what the history did to it.
 class TCountingUndo : public TUndoOp {
@@ -60,11 +64,38 @@ protected:
 
   void Show() {
     Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get(), kMustComeMs)) << "awaited the main window shown";
     // Without a window manager nobody activates the window; shortcuts need an active one.
     Form->activateWindow();
     QApplication::setActiveWindow(Form.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == Form.get(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == Form.get(); }, kMustComeMs))
+        << "awaited the main window active";
+  }
+  // The window's and its views' place, size, scale and offset, as a text to compare and show.
+  std::string ViewGeometry() const {
+    std::ostringstream out;
+    const QRect window = Form->geometry();
+    out << "window " << window.x() << "," << window.y() << " " << window.width() << "x" << window.height();
+    const auto view = [&](const char* name, const TBitmapViewer* v) {
+      if (!v) return;
+      const QPoint at = v->mapTo(Form.get(), QPoint());
+      double ox = 0, oy = 0;
+      v->GetOffset(ox, oy);
+      out << "; " << name << " " << at.x() << "," << at.y() << " " << v->width() << "x" << v->height() << " scale "
+          << v->GetScale() << " offset " << ox << "," << oy;
+    };
+    view("2D view", Form->HeightMapView());
+    view("overview", Form->Overview());
+    if (const QWidget* canvas = Form->Canvas3d()) out << "; 3D view " << canvas->width() << "x" << canvas->height();
+    return out.str();
+  }
+  // Pixels of a view hold only once the window has its final geometry: a late configure from the
+  // window system, or the layout of a bar the last command docked, refits a fitted view. Tests
+  // wait for that before they compute pixels (and compute a stroke's pixels before its press).
+  void WaitForSteadyViews() {
+    EXPECT_TRUE(WaitUntilSteady([&] { return ViewGeometry(); }))
+        << "awaited the window and its views to stop changing place, size, scale and offset; last: "
+        << ViewGeometry();
   }
   // Puts the pointer at a screen point over the window and waits until the window has handled the
   // window system's report of the move: the window routes keys by where it last saw the pointer.

@@ -203,7 +203,7 @@ TEST_F(EditorSettings, CameraPresetsAndStoredViewpoints) {
   EXPECT_NEAR(camera.GetPosition().z, 300, 0.01f);
 
   // The compass comes and goes with its command, in the view's top right corner.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr; }, kMustComeMs));
   auto corner = [&] {
     const QImage frame = Form->Canvas3d()->grabFramebuffer();
     return frame.copy(frame.width() - 110, 0, 110, 110);

@@ -139,7 +139,7 @@ TEST_F(HeightMapCommands, ResizeShowsProgressUntilTheNewMapIsInstalledAndShown) 
 // map it brings back is drawn while the bar still stands short of its end.
 TEST_F(HeightMapCommands, UndoOfALargeResizeDrawsItsFrameBeforeTheBarEnds) {
   Show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > 1; }, kMustComeMs));
   AnswerNewWithCustomSize(2100, 2100, true);
   Form->Action("NewAction")->trigger();
   ASSERT_EQ(Form->GetHeightMap()->GetWidth(), 2100);

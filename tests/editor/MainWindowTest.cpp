@@ -114,7 +114,7 @@ TEST_F(MainWindow, TheThreeDViewPaintsTheTerrain) {
   Show();
   TWorldCanvasComponent* canvas = Form->Canvas3d();
   ASSERT_NE(canvas, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > 0; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > 0; }, kMustComeMs));
   ASSERT_NE(Form->Renderer(), nullptr);
   // From high above the middle of the map, looking straight down, the white terrain fills the
   // middle of the view.
@@ -137,13 +137,14 @@ TEST_F(MainWindow, PositionTextFollowsTheMouse) {
   QWidget* panel = Form->findChild<QWidget*>("StatusPanel0");
   ASSERT_TRUE(view && panel);
   const QImage before = panel->grab().toImage();
+  WaitForSteadyViews();
   const QPoint a = view->BitmapToScreen(TVector2d(10.5, 20.5)), b = view->BitmapToScreen(TVector2d(100.5, 40.5));
   // The moves reach the view through the window system, which may hand them over late on a
   // loaded machine: the text is awaited.
   const auto shows = [&](const QPoint& at) {
     const TVector2d cell = view->ScreenToBitmap(at.x(), at.y());
     const std::string want = FormatPositionText(cell.x, 0.0, cell.y);
-    if (!QTest::qWaitFor([&] { return Form->StatusText(0).toStdString() == want; }, 5000)) {
+    if (!QTest::qWaitFor([&] { return Form->StatusText(0).toStdString() == want; }, kMustComeMs)) {
       EXPECT_EQ(Form->StatusText(0).toStdString(), want);
     }
   };

@@ -57,7 +57,7 @@ protected:
       auto* form = qobject_cast<TMaskGeneratorForm*>(&window);
       if (!form) return TModalResult::Cancel;
       form->show();
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(form, kMustComeMs));
       form->Viewer->SetScale(4, false);
       form->Viewer->SetOffset(0, 0);
       act(*form);
@@ -161,16 +161,18 @@ TEST_F(MaskGeneratorCommand, RecordingsPlayBackScaledToTheMask) {
   Form->GetProjectSettings().FillInbetweenPixels = false;
   Form->Action("BuildAction")->trigger();
   THeightMapViewer& view = *Form->HeightMapView();
+  WaitForSteadyViews();
   auto pixel = [&](float x, float y) { return view.BitmapToScreen(TVector2d(x + 0.5f, y + 0.5f)); };
   auto* record = Form->findChild<QAbstractButton*>("RecordButton");
   auto* stop = Form->findChild<QAbstractButton*>("StopRecordingButton");
   ASSERT_TRUE(record && stop);
+  const QPoint from = pixel(60, 80), to = pixel(120, 100);
   record->click();
-  QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, pixel(60, 80));
-  QMouseEvent move(QEvent::MouseMove, QPointF(pixel(120, 100)), QPointF(view.mapToGlobal(pixel(120, 100))),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(view.mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(&view, &move);
-  QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, pixel(120, 100));
+  QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, to);
   Dialogs.ModalAnswers.push_back([](QObject&) { return TModalResult::OK; });  // "Point group"
   stop->click();
   // A recording without a stroke.

@@ -72,7 +72,7 @@ protected:
   void SetUp() override {
     EditorFixture::SetUp();
     Show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() && Form->FramesPainted() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() && Form->FramesPainted() > 0; }, kMustComeMs));
     Box = new TKorMarker(Form->GetWorld());
     Box->SetName(TSimpleString("Box"));
     Box->SetShape(MarkerCube, 20);

@@ -141,7 +141,7 @@ int32_t UncompiledLists(THeightMapEditorForm& form) { return form.GetTerrain()->
 // views show the old picture until the new one is ready.
 TEST_F(NewTerrain, ALargeTerrainIsMadeUnderProgressUpToItsFirstFrame) {
   Show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > 1; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > 1; }, kMustComeMs));
   const int32_t side = 2100;  // over the cells from which whole-map work shows progress
   AnswerNewWithCustomSize(side, side, true);
   struct TSeen {

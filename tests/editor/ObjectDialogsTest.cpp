@@ -65,7 +65,7 @@ T* Named(QObject& window, const char* name) {
 void Open(QObject& window) {
   auto& w = static_cast<QWidget&>(window);
   w.show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, kMustComeMs));
 }
 
 void Type(QLineEdit* edit, const QString& text) {
@@ -1480,7 +1480,7 @@ TEST_F(ObjectDialogs, TheAddWindowsRefuseAnEmptyName) {
 // current.
 TEST_F(Scatter, EveryPlacementStandsOnTheMainGroundAsDrawnWhicheverLayerIsCurrent) {
   Show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() && Form->FramesPainted() > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() && Form->FramesPainted() > 0; }, kMustComeMs));
   constexpr int kSide = 65;
   {
     auto map = std::make_unique<TTerrainHeightMap>(kSide, kSide);

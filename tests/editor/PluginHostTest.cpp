@@ -469,7 +469,7 @@ TEST_F(PluginHost, ThePagesListEveryEntryOfTheirKindAndADoubleClickRunsOne) {
     }
     form.show();
     form.PageControl->setCurrentIndex(2);
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form, kMustComeMs));
     QTreeWidget* tools = form.HeightMapListView;
     QTreeWidgetItem* scale = tools->topLevelItem(2);
     EXPECT_EQ(scale->text(0), "Scale Heightmap...");

@@ -185,7 +185,7 @@ protected:
     QApplication::sendEvent(viewport, &request);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (menu) {
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(menu, kMustComeMs));
     }
     return menu;
   }
@@ -464,7 +464,7 @@ TEST_F(ProjectTree, F2RenamesOnlyLayersKeepingNamesUniqueAndMarksTheDocumentModi
       QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     // The editor hands its text over once the key has been handled.
-    return QTest::qWaitFor([&] { return !Editing(); }, 1000);
+    return QTest::qWaitFor([&] { return !Editing(); }, kMustComeMs);
   };
   ASSERT_TRUE(Form->TerrainSaved());
   ASSERT_TRUE(rename("Project/Height maps/Rock", "Granite"));
@@ -491,7 +491,7 @@ TEST_F(ProjectTree, F2RenamesOnlyLayersKeepingNamesUniqueAndMarksTheDocumentModi
   Click("Project/Height maps/Sand");
   QTest::qWait(QApplication::doubleClickInterval() + 50);
   Click("Project/Height maps/Sand");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Editing(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Editing(); }, kMustComeMs));
   if (QLineEdit* editor = ItemEditor()) QTest::keyClick(editor, Qt::Key_Escape);
   EXPECT_EQ(Sand->Name, TSimpleString("Sand"));
 
@@ -620,7 +620,7 @@ TEST_F(ProjectTree, AMarkerDroppedOnThe3DViewIsPlacedThereThroughTheInsertDialog
   Answer([&](QObject& w) {
     auto& dialog = static_cast<QDialog&>(w);
     dialog.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog, kMustComeMs));
     if (auto* edit = w.findChild<QLineEdit*>("NameEdit")) name = edit->text().toStdString();
     QTest::mouseClick(w.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
     return dialog.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
@@ -739,7 +739,7 @@ TEST_F(ProjectTree, MenuCommandsChangeTheDocumentAndUndoExactly) {
     Answer([fill](QObject& w) {
       auto& dialog = static_cast<QDialog&>(w);
       dialog.show();
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog, kMustComeMs));
       if (fill) fill(w);
       if (auto* ok = w.findChild<QPushButton*>("OkButton"))
         QTest::mouseClick(ok, Qt::LeftButton);

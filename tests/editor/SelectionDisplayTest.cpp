@@ -26,7 +26,7 @@ protected:
     Form->GetProjectSettings().SelectAreaMarkerColour = {1, 0, 0, 1};
     Form->GetProjectSettings().SelectAreaMarkerHeight = 40;
     Show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() && Form->FramesPainted() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() && Form->FramesPainted() > 0; }, kMustComeMs));
     Form->Action("TexturedAction")->trigger();
     // Above the middle of the map, tilted down steeply, so that the walls show as bands.
     TCamera& camera = *Form->GetWorld()->GetCamera();
@@ -61,11 +61,13 @@ protected:
 };
 
 TEST_F(SelectionDisplay, TheSelectedRectangleShowsRedLinesAndAHalfBlendedWall) {
+  // The select tool's bar takes its room from both views first: the pictures compared are of one size.
+  Form->Action("SelectRectangleAction")->trigger();
+  WaitForSteadyViews();
   const QImage plain = Render();
   ASSERT_FALSE(plain.isNull());
   EXPECT_EQ(Count(plain, Red), 0);
   // A rectangle in the middle of the map, drawn with the select tool in the 2D view.
-  Form->Action("SelectRectangleAction")->trigger();
   THeightMapViewer& view = *Form->HeightMapView();
   const QPoint from = view.BitmapToScreen(TVector2d(96.5f, 96.5f)), to = view.BitmapToScreen(TVector2d(160.5f, 160.5f));
   QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
@@ -124,6 +126,7 @@ TEST_F(SelectionDisplay, TheRectangleToolInTheTwoDViewReadsItsKeysFromTheEvents)
   // The view's own mapping truncates, which at a fractional zoom can land on the cell before: step
   // on to the first pixel that reads back as the cell asked for, as a person's pointer would.
   auto pixel = [&](float x, float y) {
+    WaitForSteadyViews();
     QPoint p = view.BitmapToScreen(TVector2d(x + 0.5f, y + 0.5f));
     while (std::floor(view.ScreenToBitmap(p.x(), p.y()).x) < x) p.rx()++;
     while (std::floor(view.ScreenToBitmap(p.x(), p.y()).y) < y) p.ry()++;

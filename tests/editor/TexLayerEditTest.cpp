@@ -242,7 +242,7 @@ TEST_F(TexLayerEdit, MetresAndCompassReachTheLayer) {
   low->FractalConstraintOnly = false;
   AddThroughGenerator(SelectFirst, [&](TTexLayerEditForm& form, TTerrainTextureGeneratorForm&) {
     form.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form, kMustComeMs));
     TypeInto(form.NameEdit, "Metres");
     QTest::mouseClick(form.Pages->tabBar(), Qt::LeftButton, {}, form.Pages->tabBar()->tabRect(1).center());
     EXPECT_EQ(form.Pages->currentIndex(), 1);
@@ -312,7 +312,7 @@ protected:
     QApplication::sendEvent(viewport, &request);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, kMustComeMs));
     QAction* edit = THMPopupMenuForm::Item(menu, "Edit1");
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->isEnabled());

@@ -91,7 +91,7 @@ TEST_F(TextureCommands, GenerateAndOkMakeTheProjectTexture) {
   // The 3D view from above shows red and blue.
   Form->Action("TexturedAction")->trigger();
   Form->Action("AboveAction")->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr; }, kMustComeMs));
   const QImage frame = Form->Canvas3d()->grabFramebuffer();
   int reds = 0, blues = 0;
   for (int y = 0; y < frame.height(); y += 2)

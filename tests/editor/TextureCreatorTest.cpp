@@ -275,7 +275,7 @@ TEST_F(TextureCreator, PreviewZoomsAndPans) {
   Show();
   CreateBitmap([](TTextureGeneratorForm& form) {
     form.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form, kMustComeMs));
     TBitmapViewer* v = form.Viewer;
     auto move = [v](QPoint to, Qt::KeyboardModifiers modifiers) {
       QMouseEvent event(QEvent::MouseMove, QPointF(to), QPointF(v->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,

@@ -391,7 +391,7 @@ TEST_F(TexturePresetWindows, BottomRowButtonsSitAroundTheCentre) {
   for (bool chooseOnly : {false, true}) {
     Dialogs.ModalAnswers.push_back(Window<TPresetTextureSettingsForm>([chooseOnly](TPresetTextureSettingsForm& c) {
       c.show();
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(&c));
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(&c, kMustComeMs));
       c.resize(c.width() + 41, c.height());
       QTest::qWait(20);
       const int centre = c.Panel1->width() / 2;

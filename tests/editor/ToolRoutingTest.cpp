@@ -52,11 +52,12 @@ protected:
   }
   THeightMapViewer& View() { return *Form->HeightMapView(); }
   // The view pixel showing a cell's middle, in the view as a person sees it: a bar that the last
-  // command docked has taken its room, and a fitted view has been fitted to what is left. A mouse
-  // event at a pixel reads the pixel's corner, which at a scale below 2 may lie in the cell before:
-  // then the next pixel, whose corner lies in the cell.
+  // command docked has taken its room, and a fitted view has been fitted to what is left (so a
+  // stroke's pixels are all taken before its press). A mouse event at a pixel reads the pixel's
+  // corner, which at a scale below 2 may lie in the cell before: then the next pixel, whose corner
+  // lies in the cell.
   QPoint PixelOf(float x, float y) {
-    QApplication::processEvents();
+    WaitForSteadyViews();
     QPoint p = View().BitmapToScreen(TVector2d(x + 0.5f, y + 0.5f));
     const TVector2d corner = View().ScreenToBitmap(p.x(), p.y());
     if (corner.x < x) p.rx() += 1;
@@ -92,7 +93,7 @@ protected:
 // routing has placed it already, and the tool's hover still brings the 3D marker and a frame.
 TEST_F(ToolRouting, TheBrushCursorFollowsTheMouseInTheTwoDView) {
   Form->Action("BuildAction")->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > 0; }, kMustComeMs));
   ASSERT_NE(Form->Renderer(), nullptr);
   auto markerAt = [&](const QPoint& p) {
     const TVector2d cell = View().ScreenToBitmap(p.x(), p.y());
@@ -106,7 +107,7 @@ TEST_F(ToolRouting, TheBrushCursorFollowsTheMouseInTheTwoDView) {
   const int32_t frames = Form->FramesPainted();
   Move(&View(), a, Qt::NoButton);
   EXPECT_EQ(Form->Renderer()->MarkerPosition, markerAt(a));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > frames; }, 5000)) << "the hover repaints the 3D view";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > frames; }, kMustComeMs)) << "the hover repaints the 3D view";
   Press(&View(), Qt::LeftButton, a);
   // The height under the cursor is the one before the move's stamp: only its place is compared.
   const TVector3d before = markerAt(b);
@@ -130,7 +131,7 @@ TEST_F(ToolRouting, OnALongMapCellsAndWorldPointsMeetInSquareCells) {
   ASSERT_FLOAT_EQ(map.CellSize(), cell);
   ASSERT_FLOAT_EQ(map.DrawnDepth(), 1720.0f);
 
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr; }, kMustComeMs));
   // The brush marker over cell (150, 120) stands on the ground there, well inside the far edge.
   Form->UpdateCursorPosition(TVector2d(150, 120), false);
   const TVector3d marker = Form->Renderer()->MarkerPosition;
@@ -145,7 +146,7 @@ TEST_F(ToolRouting, OnALongMapCellsAndWorldPointsMeetInSquareCells) {
 
   // A pick straight down onto cell (40, 110) of the 3D view gives that cell and its world point.
   TWorldCanvasComponent* canvas = Form->Canvas3d();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->FramesPainted() > 0; }, kMustComeMs));
   TCamera& camera = *Form->GetWorld()->GetCamera();
   camera.SetPosition(TVector3d(40.5f * cell, 3000, 110.5f * cell));
   camera.SetRotation(TVector3d(0, 1.5707963f, 0));  // straight down
@@ -165,9 +166,10 @@ TEST_F(ToolRouting, BuildStrokeInTheTwoDViewIsOneUndoStep) {
   const std::vector<int32_t> before = Cells(*Form->GetHeightMap());
   const std::vector<int32_t> expected = Expected({{60, 80}, {100, 80}}, nullptr);
 
-  Press(&View(), Qt::LeftButton, PixelOf(60, 80));
-  Move(&View(), PixelOf(100, 80), Qt::LeftButton);
-  Release(&View(), Qt::LeftButton, PixelOf(100, 80));
+  const QPoint a = PixelOf(60, 80), b = PixelOf(100, 80);
+  Press(&View(), Qt::LeftButton, a);
+  Move(&View(), b, Qt::LeftButton);
+  Release(&View(), Qt::LeftButton, b);
 
   EXPECT_EQ(Cells(*Form->GetHeightMap()), expected);
   EXPECT_EQ(Cells(*Form->GetShadowHeightMap()), expected) << "committed at the release";
@@ -189,19 +191,21 @@ TEST_F(ToolRouting, NothingChangesOutsideTheSelection) {
     for (int x = 50; x < 70; ++x) mask->Cells()[y * 256 + x] = 1;
   const std::vector<int32_t> expected = Expected({{60, 80}}, mask.get());
   Form->SetSelectionMask(std::move(mask));
-  Press(&View(), Qt::LeftButton, PixelOf(60, 80));
-  Release(&View(), Qt::LeftButton, PixelOf(60, 80));
+  const QPoint a = PixelOf(60, 80);
+  Press(&View(), Qt::LeftButton, a);
+  Release(&View(), Qt::LeftButton, a);
   EXPECT_EQ(Cells(*Form->GetHeightMap()), expected);
 }
 
 TEST_F(ToolRouting, TheOtherButtonAndTheMiddleButtonDoNothingDuringAStroke) {
   Form->Action("BuildAction")->trigger();
   const std::vector<int32_t> expected = Expected({{60, 80}}, nullptr);
-  Press(&View(), Qt::LeftButton, PixelOf(60, 80));
-  Press(&View(), Qt::RightButton, PixelOf(120, 80));
-  Release(&View(), Qt::RightButton, PixelOf(120, 80));
-  Press(&View(), Qt::MiddleButton, PixelOf(140, 80));
-  Release(&View(), Qt::LeftButton, PixelOf(60, 80));
+  const QPoint a = PixelOf(60, 80), b = PixelOf(120, 80), c = PixelOf(140, 80);
+  Press(&View(), Qt::LeftButton, a);
+  Press(&View(), Qt::RightButton, b);
+  Release(&View(), Qt::RightButton, b);
+  Press(&View(), Qt::MiddleButton, c);
+  Release(&View(), Qt::LeftButton, a);
   EXPECT_EQ(Cells(*Form->GetHeightMap()), expected);
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
 }
@@ -223,11 +227,12 @@ TEST_F(ToolRouting, ASwitchDuringAStrokeFinishesIt) {
 TEST_F(ToolRouting, AStrokeShowsInBothViewsAtTheirNextPaint) {
   Form->Action("BuildAction")->trigger();
   TWorldCanvasComponent* canvas = Form->Canvas3d();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr && Form->FramesPainted() > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr && Form->FramesPainted() > 0; }, kMustComeMs));
+  const QPoint a = PixelOf(60, 80), b = PixelOf(100, 80);
   View().grab();
   const QImage before = View().GetScreenImage();
-  Press(&View(), Qt::LeftButton, PixelOf(60, 80));
-  Move(&View(), PixelOf(100, 80), Qt::LeftButton);
+  Press(&View(), Qt::LeftButton, a);
+  Move(&View(), b, Qt::LeftButton);
   View().grab();
   const QImage live = View().GetScreenImage();
   EXPECT_FALSE(live == before);
@@ -240,7 +245,7 @@ TEST_F(ToolRouting, AStrokeShowsInBothViewsAtTheirNextPaint) {
     EXPECT_FLOAT_EQ(mesh.Vertices[y * map.GetWidth() + x].y, map.GetScaledValue(x, y)) << x << ", " << y;
     EXPECT_GT(map.GetValue(x, y), 0) << "the stroke raised " << x << ", " << y;
   }
-  Release(&View(), Qt::LeftButton, PixelOf(100, 80));
+  Release(&View(), Qt::LeftButton, b);
   Form->RedrawHeightMapBitmap();
   View().grab();
   EXPECT_TRUE(View().GetScreenImage() == live) << "the 2D view showed the stroke as a whole redraw does";
@@ -249,7 +254,7 @@ TEST_F(ToolRouting, AStrokeShowsInBothViewsAtTheirNextPaint) {
 TEST_F(ToolRouting, StrokeOnTheTerrainInTheThreeDView) {
   Form->Action("BuildAction")->trigger();
   TWorldCanvasComponent* canvas = Form->Canvas3d();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr && Form->FramesPainted() > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr && Form->FramesPainted() > 0; }, kMustComeMs));
   // Straight down on the middle of the map.
   TCamera& camera = *Form->GetWorld()->GetCamera();
   camera.SetPosition(TVector3d(2000, 3000, 2000));
@@ -321,11 +326,12 @@ TEST_F(ToolRouting, WheelZoomsTheTwoDViewAndMovesTheCamera) {
 
 TEST_F(ToolRouting, KeysGoToTheThreeDViewWhileItHasTheFocus) {
   Form->Action("BuildAction")->trigger();
-  Press(&View(), Qt::LeftButton, PixelOf(60, 80));
-  Release(&View(), Qt::LeftButton, PixelOf(60, 80));
+  const QPoint a = PixelOf(60, 80);
+  Press(&View(), Qt::LeftButton, a);
+  Release(&View(), Qt::LeftButton, a);
   ASSERT_EQ(Form->GetUndoList().UndoCount(), 1);
   Form->Canvas3d()->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Canvas3d()->hasFocus(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Canvas3d()->hasFocus(); }, kMustComeMs));
   // The arrows steer the camera there with their modifiers, as over the view from anywhere else;
   // other keys act as anywhere else, so Ctrl+Z undoes the stroke.
   PointAt(Form->Canvas3d()->mapToGlobal(QPoint(Form->Canvas3d()->width() / 2, Form->Canvas3d()->height() / 2)));
@@ -357,7 +363,7 @@ TEST_F(ToolRouting, ACameraDragGivesTheKeyboardBackToTheControlThatHadIt) {
   const QPoint middle(canvas->width() / 2, canvas->height() / 2);
   const auto focusOn = [](QWidget* w) {
     w->setFocus();
-    return QTest::qWaitFor([w] { return w->hasFocus(); }, 2000);
+    return QTest::qWaitFor([w] { return w->hasFocus(); }, kMustComeMs);
   };
   ASSERT_TRUE(focusOn(field));
   Press(canvas, Qt::LeftButton, middle);
@@ -390,9 +396,10 @@ TEST_F(ToolRouting, ShortcutsActFromAFieldNobodyIsTypingInto) {
   ASSERT_NE(field, nullptr);
   const std::vector<int32_t> flat = Cells(*Form->GetHeightMap());
   const auto stroke = [&] {
-    Press(&View(), Qt::LeftButton, PixelOf(60, 80));
-    Move(&View(), PixelOf(100, 80), Qt::LeftButton);
-    Release(&View(), Qt::LeftButton, PixelOf(100, 80));
+    const QPoint a = PixelOf(60, 80), b = PixelOf(100, 80);
+    Press(&View(), Qt::LeftButton, a);
+    Move(&View(), b, Qt::LeftButton);
+    Release(&View(), Qt::LeftButton, b);
   };
   QTest::mouseClick(field, Qt::LeftButton);
   ASSERT_TRUE(field->hasFocus());
@@ -462,7 +469,7 @@ TEST_F(ToolRouting, ArrowsGoToTheViewUnderTheMouseNotToTheFocusedBox) {
   auto* box = Form->findChild<QComboBox*>("WindowSize");
   ASSERT_NE(box, nullptr);
   box->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, kMustComeMs));
   const int item = box->currentIndex();
   ASSERT_GT(item, 0);
 
@@ -495,7 +502,7 @@ TEST_F(ToolRouting, ArrowsGoToTheViewUnderTheMouseNotToTheFocusedBox) {
   auto* field = dragRotate->findChild<QLineEdit*>();
   ASSERT_NE(field, nullptr);
   field->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, kMustComeMs));
   field->selectAll();
   PointAt(Form->Canvas3d()->mapToGlobal(Form->Canvas3d()->rect().center()));
   QTest::keyClicks(field, "12");
@@ -550,7 +557,7 @@ TEST_F(ToolRouting, ASwitchedToolsCircleStartsAtTheMouse) {
   ASSERT_NE(cursor, nullptr);
   const QPoint placed(cursor->GetLastX(), cursor->GetLastY());
   EXPECT_TRUE(cursor->IsDrawn());
-  QTest::qWait(50);
+  WaitForSteadyViews();
   EXPECT_EQ(placed, View().mapFromGlobal(QCursor::pos()));
 }
 
@@ -570,23 +577,23 @@ TEST_F(ToolRouting, TheOptionBarsRowKeepsAFittedViewFitted) {
            std::abs(oy + (H - h * scale) / 2) < 1e-6;
   };
   Form->Action("PanAction")->trigger();
-  QTest::qWait(50);
+  WaitForSteadyViews();
   const int tall = View().height();
   ASSERT_TRUE(fitted());
   Form->Action("BuildAction")->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return View().height() < tall; }, 3000));
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View().height() < tall; }, kMustComeMs));
+  WaitForSteadyViews();
   EXPECT_TRUE(fitted()) << "the map is cut off by the bar";
   Form->Action("PanAction")->trigger();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return View().height() == tall; }, 3000)) << "an empty band stays where the bar was";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return View().height() == tall; }, kMustComeMs)) << "an empty band stays where the bar was";
   EXPECT_EQ(container->height(), 0);
   EXPECT_TRUE(fitted());
 
   Form->Action("ZoomInAction")->trigger();
   const double zoomed = View().GetScale();
   Form->Action("BuildAction")->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return View().height() < tall; }, 3000));
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return View().height() < tall; }, kMustComeMs));
+  WaitForSteadyViews();
   EXPECT_EQ(View().GetScale(), zoomed);
   Form->Action("ExtentsAction")->trigger();
   EXPECT_TRUE(fitted());
@@ -603,10 +610,11 @@ TEST_F(ToolRouting, ARecordedStrokePlaysBackAtAnotherZoomAsOneUndoStep) {
   QAbstractButton* stop = Form->findChild<QAbstractButton*>("StopRecordingButton");
   QAbstractButton* play = Form->findChild<QAbstractButton*>("PlaybackButton");
   ASSERT_TRUE(record && stop && play);
+  const QPoint a = PixelOf(60, 80), b = PixelOf(90, 100);
   record->click();
-  Press(&View(), Qt::LeftButton, PixelOf(60, 80));
-  Move(&View(), PixelOf(90, 100), Qt::LeftButton);
-  Release(&View(), Qt::LeftButton, PixelOf(90, 100));
+  Press(&View(), Qt::LeftButton, a);
+  Move(&View(), b, Qt::LeftButton);
+  Release(&View(), Qt::LeftButton, b);
   const std::vector<int32_t> stroked = Cells(*Form->GetHeightMap());
   Dialogs.ModalAnswers.push_back([](QObject&) { return TModalResult::OK; });  // keeps "Point group"
   stop->click();
@@ -635,9 +643,10 @@ TEST_F(ToolRouting, ARecordingEndsWhenTheMapTakesAnotherSize) {
   QAbstractButton* play = Form->findChild<QAbstractButton*>("PlaybackButton");
   TNamedSavedPoints& points = *Form->GetSavedPoints();
   auto strokeAcross = [&](float x0, float x1) {
-    Press(&View(), Qt::LeftButton, PixelOf(x0, 20));
-    Move(&View(), PixelOf(x1, 20), Qt::LeftButton);
-    Release(&View(), Qt::LeftButton, PixelOf(x1, 20));
+    const QPoint a = PixelOf(x0, 20), b = PixelOf(x1, 20);
+    Press(&View(), Qt::LeftButton, a);
+    Move(&View(), b, Qt::LeftButton);
+    Release(&View(), Qt::LeftButton, b);
   };
   auto stopped = [&](const char* when) {
     SCOPED_TRACE(when);
@@ -701,7 +710,7 @@ namespace {
 
 TEST_F(ToolRouting, SelectCommandsKeepTheToolAndShowTheSelection) {
   Form->Action("BuildAction")->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr; }, kMustComeMs));
   Form->Action("SelectAllAction")->trigger();
   ASSERT_NE(Form->GetSelectionMask(), nullptr);
   EXPECT_EQ(Form->GetSelectionMask()->CellCount(), 256 * 256);
@@ -718,9 +727,10 @@ TEST_F(ToolRouting, SelectCommandsKeepTheToolAndShowTheSelection) {
   // A rectangle dragged with the select tool.
   Form->Action("SelectClearAction")->trigger();
   Form->Action("SelectRectangleAction")->trigger();
-  Press(&View(), Qt::LeftButton, PixelOf(10, 10));
-  Move(&View(), PixelOf(20, 30), Qt::LeftButton);
-  Release(&View(), Qt::LeftButton, PixelOf(20, 30));
+  const QPoint a = PixelOf(10, 10), b = PixelOf(20, 30);
+  Press(&View(), Qt::LeftButton, a);
+  Move(&View(), b, Qt::LeftButton);
+  Release(&View(), Qt::LeftButton, b);
   ASSERT_NE(Form->GetSelectionMask(), nullptr);
   EXPECT_TRUE(Form->GetSelectionMask()->IsSelected(15, 20));
   EXPECT_FALSE(Form->GetSelectionMask()->IsSelected(40, 40));
@@ -742,8 +752,9 @@ TEST_F(ToolRouting, AClickThatChangesNoCellIsNoStep) {
   ASSERT_TRUE(Form->TerrainSaved());
   for (const auto& r : rows) {
     Form->Action(r.Action)->trigger();
-    Press(&View(), Qt::LeftButton, PixelOf(r.X, r.Y));
-    Release(&View(), Qt::LeftButton, PixelOf(r.X, r.Y));
+    const QPoint a = PixelOf(r.X, r.Y);
+    Press(&View(), Qt::LeftButton, a);
+    Release(&View(), Qt::LeftButton, a);
     EXPECT_EQ(Form->GetUndoList().UndoCount(), 0) << r.Action;
     EXPECT_TRUE(Form->TerrainSaved()) << r.Action;
     EXPECT_EQ(Cells(*Form->GetHeightMap()), before) << r.Action;
@@ -764,18 +775,19 @@ TEST_F(ToolRouting, AStrokeZoomedOutShowsWhatARedrawShowsAtAnyZoom) {
   };
   View().SetScale(0.25, false);
   View().SetOffset(0, 0);
+  const QPoint a = PixelOf(60, 80), b = PixelOf(100, 80), c = PixelOf(140, 60), d = PixelOf(170, 40);
   shown();
-  Press(&View(), Qt::LeftButton, PixelOf(60, 80));
+  Press(&View(), Qt::LeftButton, a);
   shown();
-  Move(&View(), PixelOf(100, 80), Qt::LeftButton);
+  Move(&View(), b, Qt::LeftButton);
   const QImage zoomedOut = shown();
-  Release(&View(), Qt::LeftButton, PixelOf(100, 80));
+  Release(&View(), Qt::LeftButton, b);
   EXPECT_EQ(zoomedOut, redrawn());
   // Another stroke, its moves painted zoomed out: the cells the view did not show stay owed.
-  Press(&View(), Qt::LeftButton, PixelOf(140, 60));
-  Move(&View(), PixelOf(170, 40), Qt::LeftButton);
+  Press(&View(), Qt::LeftButton, c);
+  Move(&View(), d, Qt::LeftButton);
   shown();
-  Release(&View(), Qt::LeftButton, PixelOf(170, 40));
+  Release(&View(), Qt::LeftButton, d);
   for (const auto& [scale, x, y] : {std::tuple{1.0 / 3, 5.0, 2.0}, std::tuple{2.0, 100.0, 120.0}}) {
     View().SetScale(scale, false);
     View().SetOffset(x, y);
@@ -817,18 +829,20 @@ TEST_F(ToolRouting, TheRubberLineLeavesNoPieceAfterUndoRedoAndASwitch) {
   PaintHeights();
   Form->RedrawHeightMapBitmap();
   Form->Action("LinesAction")->trigger();
-  Press(&View(), Qt::LeftButton, PixelOf(40, 40));
-  Move(&View(), PixelOf(120, 60), Qt::LeftButton);
-  Release(&View(), Qt::LeftButton, PixelOf(120, 60));
+  const QPoint a = PixelOf(40, 40), b = PixelOf(120, 60), c = PixelOf(60, 120), d = PixelOf(50, 130),
+               e = PixelOf(70, 125);
+  Press(&View(), Qt::LeftButton, a);
+  Move(&View(), b, Qt::LeftButton);
+  Release(&View(), Qt::LeftButton, b);
   ASSERT_EQ(Form->GetUndoList().UndoCount(), 1);
   // The chain's open line follows the mouse across the ramp.
   const std::vector<uint32_t> withoutLine = picture();
-  Move(&View(), PixelOf(60, 120), Qt::NoButton);
+  Move(&View(), c, Qt::NoButton);
   EXPECT_NE(picture(), withoutLine) << "the rubber line is drawn";
   Form->Action("UndoAction")->trigger();
-  Move(&View(), PixelOf(50, 130), Qt::NoButton);
+  Move(&View(), d, Qt::NoButton);
   Form->Action("RedoAction")->trigger();
-  Move(&View(), PixelOf(70, 125), Qt::NoButton);
+  Move(&View(), e, Qt::NoButton);
   Form->Action("PanAction")->trigger();
   auto [shown, plain] = clean();
   EXPECT_EQ(shown, plain) << "no piece of the rubber line stays";

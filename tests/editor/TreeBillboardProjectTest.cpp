@@ -89,7 +89,7 @@ TEST_F(TreeBillboardProject, OpensShowsBothAndSavesTheSameObjects) {
   EXPECT_EQ(ObjectBytes(world), objects);
 
   // From in front of both, level, looking along -z; the water hidden.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr && Form->FramesPainted() > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr && Form->FramesPainted() > 0; }, kMustComeMs));
   Form->GetTerrain()->SetWaterVisible(false);
   TCamera& camera = *world.GetCamera();
   camera.SetPosition(TVector3d(2000, 200, 2400));

@@ -24,7 +24,7 @@ protected:
   void SetUp() override {
     EditorFixture::SetUp();
     Show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr && Form->FramesPainted() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr && Form->FramesPainted() > 0; }, kMustComeMs));
     // Straight down on the middle of the map.
     TCamera& camera = *Form->GetWorld()->GetCamera();
     camera.SetPosition(TVector3d(2000, 3000, 2000));
@@ -54,8 +54,10 @@ TEST_F(ViewCommands, RenderModesChangeThePicture) {
   Form->Action("ShadedAction")->trigger();
   EXPECT_GT(Differing(wireframe, Frame()), 100);
 
-  // The mode already chosen asks for no repaint.
-  QApplication::processEvents();
+  // The mode already chosen asks for no repaint. The count is taken once the paints already owed
+  // (a late expose, the mode changes above) are drawn, so that none of them counts as the command's.
+  ASSERT_TRUE(WaitUntilSteady([&] { return std::to_string(Form->FramesPainted()); }, 300))
+      << "awaited the 3D view's owed paints; painted " << Form->FramesPainted();
   const int frames = Form->FramesPainted();
   Form->Action("ShadedAction")->trigger();
   QApplication::processEvents();

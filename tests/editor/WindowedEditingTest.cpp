@@ -95,15 +95,15 @@ TEST_F(WindowedEditing, TheOverviewShowsAtAWorkingHeightAndKeepsIt) {
   auto* splitter = Form->findChild<QSplitter*>("TreeSplitter");
   EXPECT_LT(overview->height(), 40);
   WindowMode()->click();
-  QApplication::processEvents();
+  WaitForSteadyViews();
   EXPECT_GE(overview->height(), 140);
   const QList<int> sizes = splitter->sizes();
   splitter->setSizes({120, sizes[0] + sizes[1] - 120});
   WindowMode()->click();
-  QApplication::processEvents();
+  WaitForSteadyViews();
   EXPECT_LT(overview->height(), 40);
   WindowMode()->click();
-  QApplication::processEvents();
+  WaitForSteadyViews();
   EXPECT_EQ(overview->height(), 120);
 }
 
@@ -145,6 +145,7 @@ TEST_F(WindowedEditing, StrokesInMovedWindowsLandInTheLayerAtTheWindowsPlaces) {
 
   THeightMapViewer& view = *Form->HeightMapView();
   auto stamp = [&](float x, float y) {
+    WaitForSteadyViews();
     const QPoint p = view.BitmapToScreen(TVector2d(x + 0.5f, y + 0.5f));
     QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, p);
     QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, p);
@@ -172,6 +173,7 @@ TEST_F(WindowedEditing, StrokesInMovedWindowsLandInTheLayerAtTheWindowsPlaces) {
 
   // A drag of the window on the overview, from its middle to layer cell (640, 512).
   THeightMapOverview& overview = *Form->Overview();
+  WaitForSteadyViews();
   const QPoint from = overview.BitmapToScreen(TVector2d(128, 128));
   const QPoint to = overview.BitmapToScreen(TVector2d(640, 512));
   QTest::mousePress(&overview, Qt::LeftButton, Qt::NoModifier, from);

@@ -466,7 +466,7 @@ TEST_F(PaintSettingsFixture, ManualScaleFieldIsShownAndStored) {
   {
     TPaintTextureForm dialog(Form.get(), texture);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kMustComeMs));
     EXPECT_FALSE(dialog.TextureScale->isEnabled());
     QTest::mouseClick(dialog.ManualScaleTexture, Qt::LeftButton, Qt::NoModifier, QPoint(6, dialog.ManualScaleTexture->height() / 2));
     ASSERT_TRUE(dialog.ManualScaleTexture->isChecked());
@@ -728,7 +728,7 @@ TEST_F(PaintSettingsFixture, OkAndCancelShowWholeAtAnyWidth) {
     std::unique_ptr<QDialog> dialog = make();
     dialog->resize(100, dialog->height());
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), kMustComeMs));
     for (int width : {dialog->width(), 1}) {
       dialog->resize(width, dialog->height());
       QCoreApplication::processEvents();

@@ -72,7 +72,11 @@ protected:
   }
   TTerrainPaintTool* Tool() { return dynamic_cast<TTerrainPaintTool*>(Form->CurrentTool()); }
   THeightMapViewer& View() { return *Form->HeightMapView(); }
-  QPoint PixelOf(float x, float y) { return View().BitmapToScreen(TVector2d(x, y)); }
+  // A stroke's pixels are all taken before its press: the view has its final geometry first.
+  QPoint PixelOf(float x, float y) {
+    WaitForSteadyViews();
+    return View().BitmapToScreen(TVector2d(x, y));
+  }
   TBitmap32* Paint() { return Form->GetCurrentHeightMapLayer()->GetPaintBitmap(); }
   void Click(QPoint p) {
     QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, p);
@@ -200,13 +204,13 @@ TEST_F(PaintTool, EachStrokeIsOneUndoStepRestoringEveryBitmapExactly) {
   tool.SetBrushWidth(8);
   tool.SetTexture("Ramp");
   const auto working0 = Bytes(Form->GetWorkingTexture());
-  QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, PixelOf(3.5f, 3.5f));
-  QMouseEvent move(QEvent::MouseMove, PixelOf(6.5f, 4.5f), View().mapToGlobal(PixelOf(6.5f, 4.5f)), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
+  const QPoint from = PixelOf(3.5f, 3.5f), to = PixelOf(6.5f, 4.5f);
+  QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, from);
+  QMouseEvent move(QEvent::MouseMove, to, View().mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&View(), &move);
   // During the stroke the displayed copies still hold the state before it.
   EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), working0);
-  QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, PixelOf(6.5f, 4.5f));
+  QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, to);
   ASSERT_EQ(Form->GetUndoList().UndoCount(), 1);
   const auto working1 = Bytes(Form->GetWorkingTexture()), paint1 = Bytes(Paint());
   ASSERT_NE(working1, working0);
@@ -289,8 +293,7 @@ TEST_F(PaintTool, TheRepeatTimerStampsWhileTheButtonIsHeld) {
   EXPECT_EQ(tool.RepeatTimer().interval(), 100);
   // Held still, the timer itself repeats.
   const int before = value();
-  QTest::qWait(350);
-  EXPECT_GT(value(), before);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return value() > before; }, kMustComeMs)) << "awaited a repeat's stamp";
   QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, p);
   EXPECT_EQ(Form->GetUndoList().UndoCount(), 2);
 }
@@ -299,14 +302,14 @@ TEST_F(PaintTool, RepeatsOfARecordedStrokeStayInItsOneGroupAndPlayBackAsOneStep)
   TTerrainPaintTool& tool = *Tool();
   tool.SetBrushWidth(8);
   tool.SetTexture("Flat");
+  const QPoint from = PixelOf(4.5f, 4.5f), to = PixelOf(9.5f, 6.5f);
   Form->findChild<QAbstractButton*>("RecordButton")->click();
-  QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, PixelOf(4.5f, 4.5f));
+  QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, from);
   tool.RepeatTick();
   tool.RepeatTick();
-  QMouseEvent move(QEvent::MouseMove, PixelOf(9.5f, 6.5f), View().mapToGlobal(PixelOf(9.5f, 6.5f)), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, to, View().mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&View(), &move);
-  QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, PixelOf(9.5f, 6.5f));
+  QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, to);
   Dialogs.ModalAnswers.push_back([](QObject&) { return TModalResult::OK; });
   Form->findChild<QAbstractButton*>("StopRecordingButton")->click();
   ASSERT_EQ(Form->GetSavedPoints()->Count(), 1);
@@ -416,7 +419,7 @@ TEST_F(PaintTool, AStrokeOnTheTerrainInTheThreeDViewPaintsAndShows) {
   tool.SetUseSolidColour(true);
   tool.SetSolidColour(1.0f, 0.0f, 0.0f);
   TWorldCanvasComponent* canvas = Form->Canvas3d();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr && Form->FramesPainted() > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr && Form->FramesPainted() > 0; }, kMustComeMs));
   TCamera& camera = *Form->GetWorld()->GetCamera();
   const float w = Form->GetHeightMap()->WorldWidth;
   camera.SetPosition(TVector3d(w / 2, w, w / 2));

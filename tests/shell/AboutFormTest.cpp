@@ -38,7 +38,7 @@ TEST(AboutForm, TheLinkUnderlinesUnderTheMouseAndOpensTheHomePage) {
   TUrlCatcher opened;
   TAboutForm about;
   about.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about, kMustComeMs));
   QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
   QCoreApplication::sendEvent(about.HyperLink, &enter);
   EXPECT_TRUE(about.HyperLink->font().underline());
@@ -63,7 +63,7 @@ TEST(AboutForm, TheVersionButtonRunsTheUpdateCheck) {
   });
   TAboutForm about;
   about.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about, kMustComeMs));
   QTest::mouseClick(about.VersionCheckBtn, Qt::LeftButton);
   inDir.reset();
   EXPECT_EQ(server.Requests().size(), 1u);

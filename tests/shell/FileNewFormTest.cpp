@@ -23,6 +23,7 @@
 #include "shell/FileNewForm.h"
 #include "ui/Product.h"
 #include "project/HeightMapEditorSettings.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ std::vector<std::string> DetailLines(const TFileNewForm& form) {
 struct TShownForm {
   explicit TShownForm(TFileNewSettings& s) : Form(nullptr, s) {
     Form.show();
-    Shown = QTest::qWaitForWindowExposed(&Form);
+    Shown = QTest::qWaitForWindowExposed(&Form, kMustComeMs);
   }
   TFileNewForm Form;
   bool Shown = false;

@@ -177,7 +177,7 @@ TEST_F(SettingsForm, ControlsCaptionsAndRanges) {
 
   // The buttons stay centred as a pair, 8 pixels apart, whatever the width.
   form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kMustComeMs));
   for (int width : {480, 613}) {
     form.resize(width, form.height());
     QCoreApplication::processEvents();

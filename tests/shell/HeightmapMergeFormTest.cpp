@@ -18,6 +18,7 @@
 #include "platform/WidgetDialogs.h"
 #include "shell/HeightmapMergeForm.h"
 #include "ui/Product.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ TEST_F(HeightmapMergeForm, OkNeedsAMethodAndTheButtonsSitAroundTheMiddle) {
   EXPECT_TRUE(form.OkButton->isEnabled());
 
   form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kMustComeMs));
   for (int width : {0, 120, 181}) {
     form.resize(form.width() + width, form.height());
     QCoreApplication::processEvents();

@@ -258,7 +258,7 @@ TEST(HtmlHelpViewer, F1ShowsTheHelpPageOfTheNearestWidgetThatHasOne) {
   layout->addWidget(edit);
   SetHelpKeyword(&bar, "build.htm");
   bar.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, kMustComeMs));
   QTest::keyClick(edit, Qt::Key_F1);
   EXPECT_EQ(help.Requests(), (std::vector<TCall>{{"Korvalen3d.chm::/build.htm", HH_DISPLAY_TOPIC, 0}}));
 }

@@ -14,6 +14,7 @@
 #include "ui/HelpSystem.h"
 #include "ui/SplashForm.h"
 #include "shell/StartUp.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST(SplashForm, ShowsTheVersionAndTakesTheOutlineOfItsPicture) {
 TEST(SplashForm, AProgressTextReachesTheScreenWithoutTheMessageLoop) {
   TSplashForm splash;
   splash.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash, kMustComeMs));
   QCoreApplication::processEvents();
   // Paint events that reach the label while SetSplashText runs: the text is drawn before the call
   // returns, not when the message loop next runs. (Grabbing the shared test screen instead would

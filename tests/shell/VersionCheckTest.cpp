@@ -237,7 +237,7 @@ TEST(CheckVersionForm, TheLinkOpensTheDownloadAndHidesWithoutOne) {
   withAddress.DownloadLabelMouseLeave();
   EXPECT_FALSE(withAddress.DownloadLabel->font().underline());
   withAddress.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&withAddress));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&withAddress, kMustComeMs));
   QTest::mouseClick(withAddress.DownloadLabel, Qt::LeftButton);
   ASSERT_EQ(opened.Urls.size(), 1u);
   EXPECT_EQ(opened.Urls[0], QUrl("http://dl.example/k3d-9.9.9.9"));

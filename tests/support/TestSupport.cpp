@@ -7,6 +7,9 @@
 #include "foundation/Paths.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <dlfcn.h>
 #include <link.h>
 #include <unistd.h>
@@ -237,4 +240,27 @@ void CopyProgramFolder(const fs::path& from, const fs::path& to) {
     else
       fs::create_symlink(entry.path(), target);
   }
+}
+
+bool WaitUntilSteady(const std::function<std::string()>& reading, int stillMs, int turns, int deadlineMs) {
+  QElapsedTimer total, still;
+  total.start();
+  still.start();
+  std::string last = reading();
+  int same = 0;
+  while (total.elapsed() < deadlineMs) {
+    // One turn: whatever is posted or arrives within 10 ms is handled, as the running program would.
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+    std::string now = reading();
+    if (now != last) {
+      last = std::move(now);
+      same = 0;
+      still.restart();
+    } else if (++same >= turns && still.elapsed() >= stillMs) {
+      return true;
+    }
+  }
+  return false;
 }

@@ -13,6 +13,18 @@ class QApplication;
 // defines its own).
 std::unique_ptr<QApplication> MakeTestApplication(int& argc, char** argv);
 
+// How long a test waits for what must come (a window shown or active, a focus taken, a frame
+// painted, a timer's work done): long enough for a machine loaded at four times its cores. The
+// waits return as soon as their condition holds, so a passing test spends none of it; only waits
+// for what must NOT come stay short.
+inline constexpr int kMustComeMs = 60000;
+
+// Turns the event loop until `reading` has given the same text for `turns` turns and at least
+// `stillMs` (a late configure, a docked bar's layout, a pending paint have had their say), at most
+// `deadlineMs`; false if it never stood still that long.
+bool WaitUntilSteady(const std::function<std::string()>& reading, int stillMs = 150, int turns = 3,
+                     int deadlineMs = kMustComeMs);
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TTempDir {
 public:

@@ -104,7 +104,7 @@ TEST(HeightMapLayerEditForm, TheMaskPictureKeepsTheMapsProportions) {
   dialog.SetLayer(layer.get());
   dialog.resize(400, 600);
   dialog.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kMustComeMs));
   const QRect shown = dialog.MaskImage->PictureRect();
   ASSERT_GT(shown.height(), 0);
   EXPECT_NEAR(double(shown.width()) / shown.height(), 300.0 / 129.0, 0.05);

@@ -65,7 +65,7 @@ TEST_F(PresetTextureLayerForm, SunPictureClicksSetTheDirection) {
   TPresetTextureLayerForm form(nullptr, nullptr, &Preset, &Map);
   form.LightCheck->setChecked(true);
   form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kMustComeMs));
   QWidget* sun = form.LightPosImage;
   // (A null point would mean the centre to QTest: the first pixel in from the corner.)
   QTest::mouseClick(sun, Qt::LeftButton, {}, QPoint(1, 1));
@@ -126,7 +126,7 @@ TEST_F(PresetTextureLayerForm, ClosingDuringGenerateStopsFirst) {
   Preset.TextureLayers.AddSorted(layer);
   TPresetTextureLayerForm form(nullptr, nullptr, &Preset, &Map);
   form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kMustComeMs));
   bool sawGenerating = false;
   QTimer::singleShot(0, &form, [&] {
     sawGenerating = form.Generating();

@@ -520,7 +520,7 @@ TEST_F(GeneratorWindow, TextureLayerTreeStatesAndDelete) {
   low->Expanded = true;
   Form->LoadEditorSettings(&Project.Record);
   Form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get(), kMustComeMs));
   Form->LowerPages->setCurrentIndex(0);
   QTreeWidget* tree = Form->TexLayerView;
   ASSERT_EQ(tree->topLevelItemCount(), 2);
@@ -592,7 +592,7 @@ TEST_F(GeneratorWindow, TextureLayerTreeStatesAndDelete) {
 TEST_F(GeneratorWindow, ClosingDuringABuildStopsIt) {
   TTerrainTextureGeneratorForm* form = Form.get();
   Form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form, kMustComeMs));
   QTimer::singleShot(0, form, [form] { form->reject(); });
   Click(Form->GenerateButton);
   EXPECT_FALSE(Form->Busy());

@@ -180,7 +180,7 @@ TEST_F(TextureGeneratorForm, ColourStopsAreInsetOutlinedSwatchesWithTheSelection
   AddStop(0xFEFEFE);  // "Snow"
   AddStop(0x2040A0);
   Form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get(), kMustComeMs));
   Form->PageControl->setCurrentWidget(Form->ColourMapList->parentWidget());
   Form->ColourMapList->setCurrentRow(1);
   QTest::qWait(10);
@@ -238,7 +238,7 @@ TEST_F(TextureGeneratorForm, DeleteShowsTheFirstRemainingPreset) {
 
   TypeInto(Form->Seed, "9");
   Form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get(), kMustComeMs));
   Form->PageControl->setCurrentIndex(0);
   QTest::qWait(10);
   const QRect r = Form->PresetsList->visualItemRect(Form->PresetsList->topLevelItem(0));

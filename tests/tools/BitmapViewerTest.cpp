@@ -438,7 +438,7 @@ TEST(BitmapViewer, ShowsARedrawnRectangleOfTheHeightmap) {
   viewer.setWindowFlags(Qt::FramelessWindowHint);
   viewer.resize(24, 18);
   viewer.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer, kMustComeMs));
   viewer.SetScale(2, false);
   viewer.SetOffset(0, 0);
   const auto grey = [](int v) { return uint32_t(v | v << 8 | v << 16); };

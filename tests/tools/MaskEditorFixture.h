@@ -28,6 +28,7 @@
 #include "tools/MaskGeneratorForm.h"
 #include "tools/MaskGeneratorTools.h"
 #include "tools/bars/ToolMGForms.h"
+#include "support/TestSupport.h"
 
 constexpr int kMaskSide = 32;
 constexpr int kZoom = 4;
@@ -66,7 +67,7 @@ struct TMaskEditor {
   void Open(const TNamedSavedPoints* recorded = nullptr) {
     Form = std::make_unique<TMaskGeneratorForm>(nullptr, kWaterLevel, recorded, &Mask, &Source);
     Form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(Form.get(), kMustComeMs));
     Form->Viewer->SetScale(kZoom, false);
     Form->Viewer->SetOffset(0, 0);
   }

@@ -15,7 +15,7 @@ struct TShownView {
     View->setWindowFlags(Qt::FramelessWindowHint);
     View->resize(clientWidth, clientHeight);
     View->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(View.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(View.get(), kMustComeMs));
     View->OnBeginPaint = [this](QObject*) { ++Paints; };
   }
   TDibBitmap Picture;
@@ -31,7 +31,7 @@ QImage PlainImage(TShownView<TView>& shown) {
   plain.setWindowFlags(Qt::FramelessWindowHint);
   plain.resize(shown.View->size());
   plain.show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(&plain));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&plain, kMustComeMs));
   double x = 0, y = 0;
   shown.View->GetOffset(x, y);
   plain.SetScale(shown.View->GetScale(), false);

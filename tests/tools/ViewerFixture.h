@@ -12,6 +12,7 @@
 
 #include "foundation/image/DibBitmap.h"
 #include "viewers/BitmapViewer.h"
+#include "support/TestSupport.h"
 
 // The colour of picture pixel (x, y) as a 0x00RRGGBB word: red from x, green from y, blue fixed.
 inline uint32_t PictureWord(int x, int y) { return uint32_t((x * 5 + 1) & 0xFF) << 16 | uint32_t((y * 7 + 3) & 0xFF) << 8 | 0x5A; }
@@ -75,7 +76,7 @@ struct TViewerFixture {
     Viewer->setWindowFlags(Qt::FramelessWindowHint);
     Viewer->resize(clientWidth, clientHeight);
     Viewer->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(Viewer.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(Viewer.get(), kMustComeMs));
     Viewer->OnBeginPaint = [this](QObject*) { ++BeginPaints; };
     Viewer->OnEndPaint = [this](QObject*) { ++EndPaints; };
   }

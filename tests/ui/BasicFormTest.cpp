@@ -11,6 +11,7 @@
 
 #include "platform/Settings.h"
 #include "ui/BasicForm.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(BasicForm, AWindowReopensWhereItWasDestroyed) {
   {
     TSampleForm form("SampleForm");
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kMustComeMs));
     EXPECT_EQ(form.pos(), QPoint(200, 150)) << "never stored: the resource position";
     form.move(330, 210);
     form.resize(260, 130);
@@ -48,7 +49,7 @@ TEST(BasicForm, AWindowReopensWhereItWasDestroyed) {
 
   TSampleForm again("SampleForm");
   again.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&again, kMustComeMs));
   EXPECT_EQ(again.pos(), QPoint(330, 210));
   EXPECT_EQ(again.size(), QSize(260, 130));
 }
@@ -99,7 +100,7 @@ TEST(BasicForm, ReturnPressesOkUnlessTheDialogNamesAnotherDefault) {
     QObject::connect(ok, &QPushButton::clicked, [&] { ++okClicks; });
     QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kMustComeMs));
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(okClicks, c.OtherIsDefault ? 0 : 1);

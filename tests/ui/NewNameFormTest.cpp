@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "ui/NewNameForm.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -93,11 +94,11 @@ TEST(NewNameForm, TypingReplacesThePrefilledName) {
   TSimpleString description("Old"), name("Preset Category");
   TNewNameForm form(nullptr, description, name);
   form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kMustComeMs));
   // Without a window manager nobody activates the window.
   form.activateWindow();
   QApplication::setActiveWindow(&form);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form, kMustComeMs));
   ASSERT_EQ(QApplication::focusWidget(), form.Name);
   EXPECT_EQ(form.Name->selectedText(), "Preset Category");
   QTest::keyClicks(QApplication::focusWidget(), "Alpine");

@@ -9,6 +9,7 @@
 
 #include "foundation/Progress.h"
 #include "ui/ProgressForm.h"
+#include "support/TestSupport.h"
 
 TEST(ProgressForm, StepsShowTruncatedPercentages) {
   struct TCase {
@@ -60,7 +61,7 @@ TEST(ProgressForm, TheEditorIgnoresInputWhileItIsUp) {
   int commands = 0;
   QObject::connect(&editor, &QPushButton::clicked, [&] { ++commands; });
   editor.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor, kMustComeMs));
   // Clicks that come through the window system, as the user's do.
   auto click = [&] {
     QTest::mouseClick(editor.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 30));
@@ -74,7 +75,7 @@ TEST(ProgressForm, TheEditorIgnoresInputWhileItIsUp) {
     form.SetMax(10);
     form.ShowAbort(true);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kMustComeMs));
     EXPECT_EQ(QApplication::activeModalWidget(), &form);
     click();
     EXPECT_TRUE(form.Step());
