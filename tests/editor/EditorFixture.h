@@ -118,7 +118,7 @@ protected:
       seen.At = at;
       seen.Seen = false;
       QCursor::setPos(at);
-      EXPECT_TRUE(QTest::qWaitFor([&] { return seen.Seen; }, 60000)) << "no move to " << at.x() << "," << at.y();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return seen.Seen; }, kMustComeMs)) << "no move to " << at.x() << "," << at.y();
     }
     qApp->removeEventFilter(&seen);
   }
