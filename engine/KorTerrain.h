@@ -114,18 +114,38 @@ public:
   void CollectInsertsInFrustum(const TFrustum& frustum, TSimpleList& list);
   bool HasInsertsInSphere(const TVector3d& centre, float radius);
 
-  // Ground queries. The inserts stand on the main heightmap's ground: while the drawn heightmap is
-  // another layer (a mask being edited), that ground is handed over here, in insert space; none
-  // hands it back to the drawn heightmap.
-  void SetInsertGround(std::unique_ptr<TTerrainHeightMap> ground);
+  // Ground queries: the one answer to "where does this stand on the map, and what ground is under
+  // it". Points are in insert space, the whole map's frame, whatever window of the map is edited.
+  // The inserts stand on the main heightmap's ground as drawn. While the drawn heightmap is another
+  // layer, or only a window of the main one, a copy of the main map is handed over here; with
+  // `liveInside` the drawn heightmap is that window of the main map, read for the points it covers
+  // (its strokes are written back into the copy's source only later). None hands the ground back
+  // to the drawn heightmap.
+  void SetInsertGround(std::unique_ptr<TTerrainHeightMap> ground, bool liveInside = false);
   bool HasInsertGround() const { return FInsertGround != nullptr; }
-  // The heightmap that ground is read from: the handed-over one, else the drawn heightmap.
-  const TTerrainHeightMap* GetInsertGroundMap() const { return FInsertGround ? FInsertGround.get() : FHeightMap; }
-  // The height of the ground the inserts stand on at a point in insert space; 0 off the map.
+  // The height of that ground at a point; 0 off the map.
   float GetInsertGroundHeight(const TVector3d& insertPoint) const;
+  // The ground's normal there (the bilinear blend of the samples' normals, not renormalised).
+  TVector3d GetInsertGroundNormal(const TVector3d& insertPoint) const;
+  // The ground's extent up to its last sample (x: width, z: depth); (0, 0, 0) without cells.
+  TVector3d GetInsertGroundExtent() const;
+  // The whole main map that ground is read from (for its sizes and extremes): the handed-over
+  // copy, else the drawn heightmap.
+  const TTerrainHeightMap* GetInsertGroundMap() const { return FInsertGround ? FInsertGround.get() : FHeightMap; }
   // The point with x and z held between the first and last sample of that ground as drawn; y and a
   // point on a terrain without cells are left as they are.
   TVector3d OnInsertGround(const TVector3d& insertPoint) const;
+  // A point given in a parent's frame (none: the map's own) stood on the ground under the world
+  // point it names: that point is moved straight up or down onto the ground and carried back into
+  // the frame, so under a tilted parent x and z change as well as y.
+  TVector3d PutOnInsertGround(const TVector3d& framePoint, TInsert* parent) const;
+  // Moves the insert straight up or down, in the world, so that the bottom of its box rests on the
+  // ground (when it is off by more than 0.01); gives its height above the ground (its pivot's).
+  float StandInsertOnGround(TInsert* insert);
+  // Insert space to the drawn heightmap's own (the edit window's, in windowed editing).
+  TVector3d ToMap(const TVector3d& insertPoint) const {
+    return DisplayTransformed ? insertPoint + DisplayOffset : insertPoint;
+  }
   float GetGroundOffset(TInsert* insert);
   float MeasureInsertToGround(TInsert* insert, float& pivotOffset);
   void GetInsertMapArea(TInsert* insert, TTerrainArea& area, int32_t& centreX, int32_t& centreZ, int32_t& height);
@@ -178,9 +198,8 @@ private:
   float FFocalPixels = 1;
   // The heightmap position (map space) in heightmap cells; false outside the map.
   bool MapCell(const TVector3d& point, float& cx, float& cz) const;
-  TVector3d ToMap(const TVector3d& insertPoint) const {
-    return DisplayTransformed ? insertPoint + DisplayOffset : insertPoint;
-  }
+  // The heightmap the ground under a point is read from, and the point in its own frame.
+  const TTerrainHeightMap* GroundMapAt(const TVector3d& insertPoint, TVector3d& mapPoint) const;
   // The fixed mesh inserts within the insert-space rectangle back to their terrain offset.
   void FixInsertsIn(const TRect2d& rect);
 
@@ -188,6 +207,7 @@ private:
   THeightMapSubMesh* FSubMesh = nullptr;
   TTerrainHeightMap* FHeightMap = nullptr;
   std::unique_ptr<TTerrainHeightMap> FInsertGround;
+  bool FLiveInsideGround = false;
   std::unique_ptr<TSphereTree> FSphereTree;
   TInsertList FInserts;
   TRendererGL* FCurrentRenderer = nullptr;

@@ -192,30 +192,101 @@ bool TKorTerrain::HasInsertsInSphere(const TVector3d& centre, float radius) {
 
 // Ground queries.
 
-void TKorTerrain::SetInsertGround(std::unique_ptr<TTerrainHeightMap> ground) { FInsertGround = std::move(ground); }
+namespace {
+// A rise straight up in the world as the insert's local matrix moves it: carried into its parent's
+// frame, which a tilted or scaled parent turns and stretches.
+TVector3d RiseInParentFrame(TInsert* insert, float rise) {
+  TVector3d lift(0, rise, 0);
+  if (TInsert* parent = insert->GetParent()) {
+    TVector3d origin, top;
+    const TMatrix& inverse = parent->GetWorldTransform().GetInverseMatrix();
+    inverse.TransformPoint(TVector3d(0, 0, 0), origin);
+    inverse.TransformPoint(lift, top);
+    lift = top - origin;
+  }
+  return lift;
+}
+}  // namespace
+
+void TKorTerrain::SetInsertGround(std::unique_ptr<TTerrainHeightMap> ground, bool liveInside) {
+  FInsertGround = std::move(ground);
+  FLiveInsideGround = FInsertGround && liveInside;
+}
+
+const TTerrainHeightMap* TKorTerrain::GroundMapAt(const TVector3d& insertPoint, TVector3d& mapPoint) const {
+  if (FInsertGround && FLiveInsideGround && FHeightMap && FHeightMap->GetWidth() > 0) {
+    // The edit window's cut holds the main map's newest cells up to its last sample.
+    mapPoint = ToMap(insertPoint);
+    const float cell = FHeightMap->CellSize();
+    if (mapPoint.x >= 0 && mapPoint.z >= 0 && mapPoint.x <= cell * float(FHeightMap->GetWidth() - 1) &&
+        mapPoint.z <= cell * float(FHeightMap->GetHeight() - 1))
+      return FHeightMap;
+  }
+  if (FInsertGround) {
+    mapPoint = insertPoint;
+    return FInsertGround.get();
+  }
+  mapPoint = ToMap(insertPoint);
+  return FHeightMap;
+}
 
 float TKorTerrain::GetInsertGroundHeight(const TVector3d& insertPoint) const {
-  if (!FInsertGround) return GetHeightMapHeight(ToMap(insertPoint));
-  // Cells as the main heightmap lays them out when it is drawn itself (see MapCell).
-  const TTerrainHeightMap& map = *FInsertGround;
-  const float w = map.DrawnWidth();
-  if (map.GetWidth() <= 0 || map.GetHeight() <= 0 || w == 0) return 0;
-  const float cx = static_cast<float>(map.GetWidth()) * insertPoint.x / w;
-  const float cz = static_cast<float>(map.GetWidth()) * insertPoint.z / w;
-  if (cx < 0 || cx >= map.GetWidth() || cz < 0 || cz >= map.GetHeight()) return 0;
-  return map.HeightAtCell(cx, cz);
+  TVector3d p;
+  const TTerrainHeightMap* map = GroundMapAt(insertPoint, p);
+  // Cells as the heightmap lays them out when it is drawn: square, of CellSize(); beyond the last
+  // sample the edge's height, beyond the last cell no ground.
+  if (!map || map->GetWidth() <= 0 || map->GetHeight() <= 0 || map->CellSize() == 0) return 0;
+  const float cx = p.x / map->CellSize(), cz = p.z / map->CellSize();
+  if (cx < 0 || cx >= map->GetWidth() || cz < 0 || cz >= map->GetHeight()) return 0;
+  return map->HeightAtCell(cx, cz);
+}
+
+TVector3d TKorTerrain::GetInsertGroundNormal(const TVector3d& insertPoint) const {
+  TVector3d p;
+  const TTerrainHeightMap* map = GroundMapAt(insertPoint, p);
+  if (!map || map->CellSize() == 0) return TVector3d(0, 1, 0);
+  const int32_t w = map->GetWidth(), h = map->GetHeight();
+  const float fx = p.x / map->CellSize(), fz = p.z / map->CellSize();
+  return map->InterpolateNormal(w > 1 ? fx / float(w - 1) : 0.0f, h > 1 ? fz / float(h - 1) : 0.0f);
+}
+
+TVector3d TKorTerrain::GetInsertGroundExtent() const {
+  const TTerrainHeightMap* map = GetInsertGroundMap();
+  if (!map || map->GetWidth() <= 0 || map->GetHeight() <= 0) return TVector3d(0, 0, 0);
+  const float cell = map->CellSize();
+  return TVector3d(cell * float(map->GetWidth() - 1), 0, cell * float(map->GetHeight() - 1));
 }
 
 TVector3d TKorTerrain::OnInsertGround(const TVector3d& insertPoint) const {
-  const TTerrainHeightMap* map = FInsertGround ? FInsertGround.get() : FHeightMap;
-  if (!map || map->GetWidth() <= 0 || map->GetHeight() <= 0) return insertPoint;
-  // The drawn heightmap lies in map space; the handed-over ground in insert space itself.
-  const TVector3d shift = FInsertGround ? TVector3d(0, 0, 0) : ToMap(TVector3d(0, 0, 0));
-  const float cell = map->CellSize();
+  const TVector3d extent = GetInsertGroundExtent();
+  if (extent.x <= 0 && extent.z <= 0) return insertPoint;
   TVector3d p = insertPoint;
-  p.x = std::clamp(p.x + shift.x, 0.0f, cell * float(map->GetWidth() - 1)) - shift.x;
-  p.z = std::clamp(p.z + shift.z, 0.0f, cell * float(map->GetHeight() - 1)) - shift.z;
+  p.x = std::clamp(p.x, 0.0f, extent.x);
+  p.z = std::clamp(p.z, 0.0f, extent.z);
   return p;
+}
+
+TVector3d TKorTerrain::PutOnInsertGround(const TVector3d& framePoint, TInsert* parent) const {
+  TVector3d world = framePoint;
+  if (parent) parent->GetWorldTransform().GetMatrix().TransformPoint(framePoint, world);
+  world.y = GetInsertGroundHeight(world);
+  TVector3d back = world;
+  if (parent) parent->GetWorldTransform().GetInverseMatrix().TransformPoint(world, back);
+  return back;
+}
+
+float TKorTerrain::StandInsertOnGround(TInsert* insert) {
+  float pivotOffset = 0;
+  const float d = MeasureInsertToGround(insert, pivotOffset);
+  if (std::fabs(d) > 0.01f) {
+    TMatrix m = insert->GetLocalTransform().GetMatrix();
+    m.Translate(RiseInParentFrame(insert, d));
+    insert->SetLocalMatrix(m);
+    // Measured again where it stands now: the stored height is the one the terrain keeps it at
+    // afterwards, so the next terrain edit does not pull it back to where it was.
+    MeasureInsertToGround(insert, pivotOffset);
+  }
+  return pivotOffset;
 }
 
 float TKorTerrain::GetGroundOffset(TInsert* insert) {
@@ -296,7 +367,7 @@ void TKorTerrain::FixInsertsIn(const TRect2d& rect) {
     TMatrix local = insert->GetLocalTransform().GetMatrix();
     if (insert->GetParent()) {
       if (std::fabs(diff) <= 0.001f) continue;
-      local.Translate(0, -diff, 0);
+      local.Translate(RiseInParentFrame(insert, -diff));
     } else {
       // Set, not moved by the difference, and whatever the difference: the height is then the
       // ground's alone, so ground back where it was (an undo) puts the insert back at the very

@@ -12,6 +12,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "components/AngleEdit.h"
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
@@ -141,30 +144,39 @@ bool TKorAddInsertForm::eventFilter(QObject* watched, QEvent* event) {
   return TTextureBasicForm::eventFilter(watched, event);
 }
 
+TKorTerrain* TKorAddInsertForm::Terrain() const {
+  return FWorld ? dynamic_cast<TKorTerrain*>(FWorld->GetTerrain()) : nullptr;
+}
+
 TVector3d TKorAddInsertForm::GroundPoint() const {
   // A child's fields are in its parent's frame: the point it will stand at is the parent's world
-  // transform applied to them.
-  TVector3d at(XEdit->GetValue(), 0, ZEdit->GetValue());
+  // transform applied to all three (under a tilted parent Y moves it across the map too).
+  TVector3d at(XEdit->GetValue(), YEdit->GetValue(), ZEdit->GetValue());
   if (FInfo.Parent) FInfo.Parent->GetWorldTransform().GetMatrix().TransformPoint(TVector3d(at), at);
   return at;
 }
 
 float TKorAddInsertForm::TerrainHeight() const {
-  auto* terrain = FWorld ? dynamic_cast<TKorTerrain*>(FWorld->GetTerrain()) : nullptr;
-  // The main heightmap's ground, which every insert stands on, not the layer drawn while another
-  // one is edited (a flat mask would read 0).
+  // The main heightmap's ground as drawn, which every insert stands on, wherever the edit window
+  // lies and whichever layer is drawn (a flat mask would read 0).
+  const TKorTerrain* terrain = Terrain();
   return terrain ? terrain->GetInsertGroundHeight(GroundPoint()) : 0.0f;
 }
 
 void TKorAddInsertForm::UpdateHeightLabel() { HeightLabel->setText(FormatNumberG(TerrainHeight())); }
 
 void TKorAddInsertForm::SpeedButton1Click() {
-  // The ground point carried back into the parent's frame, so that a moved, turned or scaled
-  // parent still stands the child on the ground.
-  TVector3d ground = GroundPoint();
-  ground.y = TerrainHeight();
-  if (FInfo.Parent) FInfo.Parent->GetWorldTransform().GetInverseMatrix().TransformPoint(TVector3d(ground), ground);
-  SetClamped(YEdit, ground.y);
+  const TKorTerrain* terrain = Terrain();
+  if (!terrain) return;
+  // The point moved straight down (or up) onto the ground in the world and carried back into the
+  // parent's frame: a moved, turned, tilted or scaled parent still stands the child on the ground.
+  const TVector3d typed(XEdit->GetValue(), YEdit->GetValue(), ZEdit->GetValue());
+  const TVector3d on = terrain->PutOnInsertGround(typed, FInfo.Parent);
+  // X and Z change only under a tilted parent; elsewhere they keep what was typed, not a rounding of it.
+  auto moved = [](float a, float b) { return std::fabs(a - b) > 1e-4f * std::max(1.0f, std::fabs(b)); };
+  if (moved(on.x, typed.x)) SetClamped(XEdit, on.x);
+  if (moved(on.z, typed.z)) SetClamped(ZEdit, on.z);
+  SetClamped(YEdit, on.y);
 }
 
 void TKorAddInsertForm::MeshComboChange() {

@@ -19,6 +19,7 @@ class TAngleEdit;
 class TConvertEdit;
 class TDimensionFields;
 class TFloatEdit;
+class TKorTerrain;
 class TUserDataEditor;
 class TUserDataTemplateList;
 class TWorld;
@@ -62,6 +63,7 @@ protected:
 private:
   void UpdateHeightLabel();
   TVector3d GroundPoint() const;
+  TKorTerrain* Terrain() const;
 
   const TUserDataTemplateList& FTemplates;
   TWorld* FWorld;

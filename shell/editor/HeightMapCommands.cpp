@@ -123,6 +123,8 @@ void THeightMapEditorForm::SetEditWindow(const TAreaRect& rect, bool windowed, s
   RedrawHeightMapBitmap();
   ExchangeSelectionMask(oldWidth, oldHeight, oldMask, std::move(mask));
   FShadowHeightMap->Assign(*FHeightMap);
+  // The inserts' ground: the whole main map outside the window that now holds its newest cells.
+  UpdateAllObjects();
   // The status bar shows the size of the map being edited: the window's while windowed.
   UpdateSizeStatus();
   if (wasWindowed != FWindowed) {
@@ -151,6 +153,8 @@ void THeightMapEditorForm::ApplyTerrainScales() {
   }
   // In windowed editing the live map keeps the window's share of the new tile.
   ApplyLiveExtents();
+  // The copy of the main map that the inserts stand on around a window takes the new scales.
+  if (FEditedLayerIndex == 0 && WindowInForce()) UpdateAllObjects();
   if (TCamera* camera = FWorld->GetCamera()) camera->SetFarPlane(2 * FRecord->TileSize);
   // Ground of another size or height can leave the camera off it or inside a hill.
   AimCameraAtMap();

@@ -251,16 +251,7 @@ void THeightMapEditorForm::ToggleChildrenSelected(TKorInsert* insert) {
 
 void THeightMapEditorForm::SnapInsertToTerrain(TInsert* insert) {
   if (!FTerrain || !insert) return;
-  float pivotOffset = 0;
-  const float d = FTerrain->MeasureInsertToGround(insert, pivotOffset);
-  if (std::fabs(d) > 0.01f) {
-    TMatrix m = insert->GetLocalTransform().GetMatrix();
-    m.Translate(0, d, 0);
-    insert->SetLocalMatrix(m);
-    // Measured again where it stands now: the stored height is the one the terrain keeps it at
-    // afterwards, so the next terrain edit does not pull it back to where it was.
-    FTerrain->MeasureInsertToGround(insert, pivotOffset);
-  }
+  const float pivotOffset = FTerrain->StandInsertOnGround(insert);
   if (auto* k = dynamic_cast<TKorInsert*>(insert)) k->TerrainOffset = pivotOffset;
 }
 

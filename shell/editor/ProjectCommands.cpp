@@ -328,19 +328,24 @@ void THeightMapEditorForm::ReplaceSelectionMask(std::unique_ptr<TSelectionMask> 
 
 void THeightMapEditorForm::UpdateAllObjects() {
   if (!FTerrain) return;
-  // The inserts stand on the main layer's ground whichever layer is edited: while it is another
-  // one, the terrain measures them against a copy of the main map, taken afresh here so that it
-  // is the main layer as it stands now (a switch, a load, an import, the main map replaced).
+  // The inserts stand on the main layer's ground whichever layer is edited and whatever window of
+  // it: while the drawn map is another layer, or a window of the main one, the terrain measures them
+  // against a copy of the whole main map, taken afresh here so that it is the main layer as it
+  // stands now (a switch, a window moved, a load, an import, the main map replaced). A window of
+  // the main layer is read for the points it covers: its strokes reach the layer only later.
   const THeightMapLayer* main = GetMainHeightMapLayer();
-  if (FEditedLayerIndex == 0 || !main || !main->HasMaskCells()) {
+  const bool mainDrawn = FEditedLayerIndex == 0;
+  if ((mainDrawn && !WindowInForce()) || !main || !main->HasMaskCells()) {
     FTerrain->SetInsertGround(nullptr);
-    if (FEditedLayerIndex == 0) UpdateObjectsInRegion(TCellRect(0, FHeightMap->GetHeight(), FHeightMap->GetWidth(), 0));
+    if (mainDrawn) UpdateObjectsInRegion(TCellRect(0, FHeightMap->GetHeight(), FHeightMap->GetWidth(), 0));
     return;
   }
   auto ground = std::make_unique<TTerrainHeightMap>();
   ground->TTileHeightMap::Assign(*main->Mask);
-  ground->SetExtents(main->TileSize, main->TileSize, main->HeightScale);
-  FTerrain->SetInsertGround(std::move(ground));
+  // The main layer being edited takes its scales from the project; another keeps them in the layer.
+  const float tile = mainDrawn ? FRecord->TileSize : main->TileSize;
+  ground->SetExtents(tile, tile, mainDrawn ? FRecord->HeightScale : main->HeightScale);
+  FTerrain->SetInsertGround(std::move(ground), mainDrawn);
   FTerrain->FixInsertsToInsertGround();
 }
 

@@ -45,6 +45,9 @@
 #include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "tools/objects/MultiMeshTool.h"
+#include "tools/undo/ReplaceHeightMapUndo.h"
+#include "tools/undo/WindowUndo.h"
+#include "engine/Camera.h"
 
 namespace {
 
@@ -929,19 +932,19 @@ TEST_F(Scatter, AbortInTheFirstRowPlacesNothing) {
 }
 
 TEST_F(Scatter, CollisionsUnderAMovedParentAreFoundWhereTheInsertsStandInTheWorld) {
-  // Four candidates (a 2 x 2 grid, no jitter) under a group moved 128 along z: the candidate at
-  // (64, 64) in the group's frame stands at (64, 192) in the world, where a box already is; the
-  // one at (64, 192) stands at (64, 320), where nothing is.
+  // Four candidates (a 2 x 2 grid over the map, no jitter) scattered under a group moved 128 along
+  // z: the grid lies over the map in the world wherever the group stands, so the candidate at
+  // (64, 192) meets the box already standing there and the other three are kept, every one on the
+  // map, in the group's frame.
   MakeMap(256, 256, false);
   TRegistry().DeleteKey("Software\\Amberlode Works\\Korvalen3d\\Forms\\KorMultiMeshInsertForm");
   TMatrix shift;
   shift.SetIdentity();
   shift.Translate(0, 0, 128);
   auto* yard = AddInsert(new TKorInsert(&World()), "Yard", shift);
-  const float h = Form->GetHeightMap()->InterpolateHeight(0.25f, 0.25f);
   TMatrix there;
   there.SetIdentity();
-  there.Translate(64, h, 192);
+  there.Translate(64, Terrain().GetInsertGroundHeight(TVector3d(64, 0, 192)), 192);
   AddInsert(new TKorMeshInsert(&World(), Box), "Standing", there);
   Run({{"SpacingX", "128"}, {"SpacingZ", "128"}, {"Scale", "1"}, {"ScaleVariance", "0"}}, {"CheckForCollisions"}, yard);
   std::vector<std::pair<int, int>> placed;
@@ -950,7 +953,7 @@ TEST_F(Scatter, CollisionsUnderAMovedParentAreFoundWhereTheInsertsStandInTheWorl
     placed.emplace_back(int(std::lround(p.x)), int(std::lround(p.z)));
   }
   std::sort(placed.begin(), placed.end());
-  const std::vector<std::pair<int, int>> expected = {{64, 320}, {192, 192}, {192, 320}};
+  const std::vector<std::pair<int, int>> expected = {{64, 64}, {192, 64}, {192, 192}};
   EXPECT_EQ(placed, expected);
 }
 
@@ -1587,5 +1590,265 @@ TEST_F(Scatter, EveryPlacementStandsOnTheMainGroundAsDrawnWhicheverLayerIsCurren
     }
     while (Steps() > steps) Form->UndoActionExecute();
     ASSERT_EQ(Terrain().GetInsertCount(), 0);
+  }
+}
+
+// --- Every way of placing, in every frame ---
+
+// A ramp over the whole map, 129 x 129 cells of 10 units, rising 40 steps a cell across and 10
+// down: the ground as drawn is exact between samples, so every placement's base can be checked
+// against the ramp's own formula at its world point. The table runs every way of placing (a drop
+// from the tree, Add Insert with "^", a scatter over the ground and over a selection, Copy Selected,
+// Snap To Terrain) with the whole map drawn and with a 32 x 32 edit window at three places, at the
+// top level and under a parent moved, turned about Y, pitched 30 degrees and scaled. Points are
+// chosen on the map both inside and outside the edit window.
+TEST_F(Scatter, EveryPlacementInEveryFrameStandsOnTheMainGroundUnderItsWorldPoint) {
+  Show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() && Form->FramesPainted() > 0; }, kMustComeMs));
+  constexpr int kSide = 129;
+  // The project's scales: a window takes its extents and heights from them.
+  Form->GetProjectSettings().TileSize = 1290;
+  const float scale = Form->GetProjectSettings().HeightScale;
+  {
+    auto map = std::make_unique<TTerrainHeightMap>(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) map->SetValue(x, y, int16_t(x * 40 + y * 10));
+    map->SetExtents(1290, 1290, scale);
+    auto step = std::make_unique<TReplaceHeightMapUndo>(Form.get(), std::move(map));
+    step->Redo();
+    Form->PushUndo(step.release());
+  }
+  Form->GetUndoList().Clear();
+  Form->GetUndoList().SetLimit(1000);
+  ASSERT_FLOAT_EQ(Form->GetHeightMap()->CellSize(), 10);
+  constexpr float kCell = 10, kLast = 1280;
+  auto ramp = [&](float x, float z) { return (40.0f * x / kCell + 10.0f * z / kCell) * scale; };
+  auto* marker = new TKorMarker(&World());
+  marker->SetName(TSimpleString("Cube"));
+  marker->SetShape(MarkerCube, 20);
+  Form->RebuildMarkerTreeNodes();
+  // Small, so that a tilted parent's turn does not lower its box's bottom below its pivot.
+  Box = AddBox("Pebble", TVector3d(-0.01f, 0, -0.01f), TVector3d(0.01f, 0.02f, 0.01f));
+
+  struct TFrame {
+    const char* name;
+    bool underParent;
+    TMatrix matrix;
+  };
+  auto frame = [](float pitch, float yaw, float s, TVector3d at) {
+    TMatrix m;
+    m.SetIdentity();
+    m.Scale(s, s, s);
+    m.RotateY(yaw);
+    m.RotateX(pitch);
+    m.Translate(at);
+    return m;
+  };
+  const std::vector<TFrame> frames = {
+      {"top level", false, frame(0, 0, 1, {0, 0, 0})},
+      {"moved", true, frame(0, 0, 1, {310, 40, 205})},
+      {"turned about Y", true, frame(0, 0.7f, 1, {620, -30, 330})},
+      {"pitched 30 degrees", true, frame(Radians(30), 0, 1, {410, 60, 520})},
+      {"scaled", true, frame(0, 0, 2, {105, 10, 95})},
+  };
+  // Where Add Insert and Snap To Terrain put things, on the map; the windows below leave most of
+  // them outside.
+  const std::vector<TVector3d> spots = {{1103.5f, 0, 152.5f}, {301, 0, 905}, {640, 0, 640}};
+  struct TWindow {
+    const char* name;
+    int32_t left, top;  // -1: the whole map drawn
+  };
+  const std::vector<TWindow> windows = {{"whole map", -1, -1}, {"window at the corner", 0, 0},
+                                        {"window in the middle", 48, 40}, {"window at the far corner", 97, 97}};
+  // The first scatter's inserts where they stand: every other frame and window gives the same.
+  std::vector<std::pair<int, int>> scatteredGround;
+
+  auto allMeshInserts = [&] {
+    std::vector<TKorMeshInsert*> list;
+    std::function<void(TInsert*)> walk = [&](TInsert* insert) {
+      if (auto* mesh = dynamic_cast<TKorMeshInsert*>(insert)) list.push_back(mesh);
+      for (int32_t i = 0; i < insert->GetChildCount(); ++i) walk(insert->GetChild(i));
+    };
+    for (int32_t i = 0; i < Terrain().GetInsertCount(); ++i)
+      if (!Terrain().GetInsert(i)->GetParent()) walk(Terrain().GetInsert(i));
+    return list;
+  };
+  auto expectOnGround = [&](const std::vector<TKorMeshInsert*>& placed) {
+    ASSERT_FALSE(placed.empty()) << "something was placed";
+    for (TKorMeshInsert* insert : placed) {
+      const TBoundingBox box = insert->GetWorldBoundingBox();
+      const TVector3d base((box.Min.x + box.Max.x) / 2, box.Min.y, (box.Min.z + box.Max.z) / 2);
+      ASSERT_TRUE(base.x >= -0.01f && base.x <= kLast + 0.01f && base.z >= -0.01f && base.z <= kLast + 0.01f)
+          << insert->GetName().str() << " stands off the map at " << base.x << " " << base.z;
+      EXPECT_NEAR(base.y, ramp(base.x, base.z), 0.02f) << insert->GetName().str() << " at " << base.x << " " << base.z;
+    }
+  };
+  auto select = [&](const std::vector<TKorMeshInsert*>& inserts) {
+    for (TKorMeshInsert* insert : allMeshInserts()) insert->Selected = false;
+    for (TKorMeshInsert* insert : inserts) insert->Selected = true;
+    Form->Action("MeshShiftAction")->trigger();
+  };
+  auto findIndex = [](QComboBox* combo, const char* text) {
+    const int i = combo->findText(QString::fromLatin1(text));
+    EXPECT_GE(i, 0) << text;
+    return i;
+  };
+
+  for (const TWindow& window : windows) {
+    SCOPED_TRACE(window.name);
+    if (window.left >= 0) {
+      auto* size = Form->findChild<QComboBox*>("WindowSize");
+      size->setCurrentIndex(0);  // 32 x 32
+      emit size->activated(0);
+      if (!Form->IsWindowed()) Form->findChild<QToolButton*>("WindowMode")->click();
+      auto move = std::make_unique<TChangeWindowUndo>(Form.get(), Form->GetEditWindowRect(), true,
+                                                      TAreaRect(window.left, window.top, window.left + 32, window.top + 32),
+                                                      true);
+      move->Redo();
+      Form->PushUndo(move.release());
+      ASSERT_TRUE(Form->IsWindowed());
+      ASSERT_EQ(Form->GetEditWindowRect().Left, window.left);
+      ASSERT_EQ(Form->GetHeightMap()->GetWidth(), 32);
+    }
+    const int32_t left = std::max(window.left, 0), top = std::max(window.top, 0);
+    const int windowSteps = Steps();
+
+    // A drop from the tree makes a top-level insert where the view shows the ground: the camera
+    // looks straight down at the middle of what is drawn.
+    {
+      SCOPED_TRACE("drop");
+      const float mx = (float(left) + (window.left >= 0 ? 16.0f : 64.0f)) * kCell;
+      const float mz = (float(top) + (window.left >= 0 ? 16.0f : 64.0f)) * kCell;
+      TCamera& camera = *World().GetCamera();
+      const TVector3d middle = Form->TerrainToSceneCoords(TVector3d(mx, ramp(mx, mz), mz));
+      camera.SetRotation(TVector3d(0, 1.5707963f, 0));
+      camera.SetPosition(middle);
+      camera.SetPosition(middle + camera.GetViewDirection() * 600.0f);
+      Form->Repaint3DView();
+      Form->Canvas3d()->grabFramebuffer();
+      const QPoint centre = Form->Canvas3d()->rect().center();
+      for (const QPoint at : {centre, centre + QPoint(37, -23), centre + QPoint(-41, 29)}) {
+        Answer([&](QObject& w) {
+          Click(Named<QPushButton>(w, "OkButton"));
+          return Result(w);
+        });
+        EXPECT_TRUE(DropMarkerFromTree(marker, at));
+      }
+      EXPECT_TRUE(Dialogs.ModalAnswers.empty());
+      Dialogs.ModalAnswers.clear();
+      expectOnGround(allMeshInserts());
+      while (Steps() > windowSteps) Form->UndoActionExecute();
+    }
+
+    for (const TFrame& f : frames) {
+      SCOPED_TRACE(f.name);
+      TInsert* parent = nullptr;
+      if (f.underParent) {
+        auto* group = new TKorInsert(&World());
+        group->SetName(TSimpleString("Parent"));
+        group->SetLocalMatrix(f.matrix);
+        Terrain().AddInsert(group);
+        parent = group;
+      }
+      const int steps = Steps();
+      // Add Insert: the fields in the parent's frame naming the spot's world point; "Height At"
+      // reads the ground there and "^" stands the insert on it.
+      std::vector<TKorMeshInsert*> added;
+      for (const TVector3d& spot : spots) {
+        TVector3d local = spot;
+        if (parent) parent->GetWorldTransform().GetInverseMatrix().TransformPoint(spot, local);
+        const std::string name = "Added" + std::to_string(added.size());
+        Answer([&](QObject& w) {
+          Open(w);
+          Choose(Named<QComboBox>(w, "MeshCombo"), findIndex(Named<QComboBox>(w, "MeshCombo"), "Pebble"));
+          Fill(w, {{"NameEdit", name.c_str()}});
+          Named<TFloatEdit>(w, "XEdit")->SetValue(local.x);
+          Named<TFloatEdit>(w, "YEdit")->SetValue(local.y);
+          Named<TFloatEdit>(w, "ZEdit")->SetValue(local.z);
+          EXPECT_NEAR(Named<QLabel>(w, "HeightLabel")->text().toFloat(), ramp(spot.x, spot.z), 0.01f) << "Height At";
+          Click(Named<QToolButton>(w, "XPThemeSpeedButton1"));
+          Click(Named<QPushButton>(w, "OkButton"));
+          return Result(w);
+        });
+        Form->AddInsert(parent);
+        EXPECT_TRUE(Dialogs.ModalAnswers.empty());
+        Dialogs.ModalAnswers.clear();
+        auto* insert = dynamic_cast<TKorMeshInsert*>(Terrain().FindInsert(TSimpleString(name.c_str()), nullptr));
+        ASSERT_NE(insert, nullptr) << name;
+        ASSERT_EQ(insert->GetParent(), parent);
+        const TVector3d at = insert->GetWorldPosition();
+        EXPECT_NEAR(at.x, spot.x, 0.01f) << name << " stands where its fields said";
+        EXPECT_NEAR(at.z, spot.z, 0.01f) << name;
+        added.push_back(insert);
+      }
+      expectOnGround(added);
+      // Copy Selected: the copies stand where the originals do, on the ground.
+      select(added);
+      Form->Action("MeshCopySelectedAction")->trigger();
+      ASSERT_EQ(allMeshInserts().size(), added.size() * 2);
+      expectOnGround(allMeshInserts());
+      // Snap To Terrain: lifted 50 straight up in the world, each comes down onto the ground under it.
+      for (TKorMeshInsert* insert : added) {
+        TMatrix world = insert->GetWorldTransform().GetMatrix();
+        world.Translate(0, 50, 0);
+        if (parent) world.Multiply(parent->GetWorldTransform().GetInverseMatrix());
+        insert->SetLocalMatrix(world);
+      }
+      select(added);
+      Form->Action("MeshSnapTerrainAction")->trigger();
+      expectOnGround(added);
+      for (size_t i = 0; i < added.size(); ++i) {
+        EXPECT_NEAR(added[i]->GetWorldPosition().x, spots[i].x, 0.01f) << "snapped straight down";
+        EXPECT_NEAR(added[i]->GetWorldPosition().z, spots[i].z, 0.01f);
+      }
+      select({});
+      while (Steps() > steps) Form->UndoActionExecute();
+      ASSERT_TRUE(allMeshInserts().empty());
+
+      // A scatter over the ground covers the whole map wherever the parent stands and whatever
+      // window is drawn: the same world points every time.
+      {
+        SCOPED_TRACE("scatter over the ground");
+        TRegistry().DeleteKey("Software\\Amberlode Works\\Korvalen3d\\Forms\\KorMultiMeshInsertForm");
+        Run({{"Seed", "4"}, {"SpacingX", "200"}, {"SpacingZ", "200"}, {"SpacingVarianceX", "90"},
+             {"SpacingVarianceZ", "90"}, {"Scale", "1"}, {"ScaleVariance", "0"}},
+            {}, parent);
+        const std::vector<TKorMeshInsert*> placed = allMeshInserts();
+        expectOnGround(placed);
+        std::vector<std::pair<int, int>> points;
+        for (TKorMeshInsert* insert : placed) {
+          EXPECT_EQ(insert->GetParent(), parent);
+          const TVector3d p = insert->GetWorldPosition();
+          points.emplace_back(int(std::lround(p.x * 10)), int(std::lround(p.z * 10)));
+        }
+        if (scatteredGround.empty()) scatteredGround = points;
+        EXPECT_EQ(points, scatteredGround) << "the same ground covered";
+        while (Steps() > steps) Form->UndoActionExecute();
+      }
+      // A scatter over a selection of the drawn map's cells 8..23 both ways: every insert stands
+      // inside it, at its place on the map.
+      {
+        SCOPED_TRACE("scatter over a selection");
+        const TTerrainHeightMap& drawn = *Form->GetHeightMap();
+        auto mask = std::make_unique<TSelectionMask>(drawn.GetWidth(), drawn.GetHeight());
+        mask->SelectRect(8, 8, 24, 24, true);
+        const std::unique_ptr<TSelectionMask> none = Form->SetSelectionMask(std::move(mask));
+        const TSelectionMask& held = *Form->GetSelectionMask();
+        Run({{"Seed", "4"}, {"SpacingX", "20"}, {"SpacingZ", "20"}, {"SpacingVarianceX", "9"},
+             {"SpacingVarianceZ", "9"}, {"Scale", "1"}, {"ScaleVariance", "0"}},
+            {}, parent);
+        const std::vector<TKorMeshInsert*> placed = allMeshInserts();
+        EXPECT_GE(placed.size(), 30u) << "about 64 in a selection of 160 x 160 at a spacing of 20";
+        expectOnGround(placed);
+        for (TKorMeshInsert* insert : placed) {
+          const TVector3d p = insert->GetWorldPosition();
+          const int cx = int(std::floor(p.x / kCell)) - left, cz = int(std::floor(p.z / kCell)) - top;
+          EXPECT_TRUE(held.IsSelected(cx, cz)) << p.x << " " << p.z << " is not in the selection";
+        }
+        while (Steps() > steps) Form->UndoActionExecute();
+        Form->SetSelectionMask(nullptr);
+      }
+    }
+    while (Steps() > windowSteps) Form->UndoActionExecute();
   }
 }

@@ -26,10 +26,11 @@ TMultiMeshTool::TMultiMeshTool(TEditorServices* editor) : FEditor(editor) {
 
 const TTerrainHeightMap* TMultiMeshTool::Ground() const {
   if (!FEditor) return nullptr;
-  // Every judgement reads the ground the inserts are snapped to: a mask layer being edited (flat, or
-  // of another size) would judge slopes, heights and extents on the wrong map.
+  // The grid covers the whole main map the inserts stand on, whichever layer is edited and whatever
+  // window of it: a mask layer (flat, or of another size) or a window would lay it over the wrong
+  // ground.
   if (const TKorTerrain* terrain = FEditor->GetTerrain()) return terrain->GetInsertGroundMap();
-  return FEditor->GetHeightMap();
+  return nullptr;
 }
 
 int64_t TMultiMeshTool::Columns() const {
@@ -122,28 +123,16 @@ void TMultiMeshTool::Keep(const TBoundingSphere& sphere) {
   FKept.push_back(sphere);
 }
 
-void TMultiMeshTool::SnapToTerrain(TKorMeshInsert* insert) {
-  if (!FTerrain) return;
-  float pivotOffset = 0;
-  const float d = FTerrain->MeasureInsertToGround(insert, pivotOffset);
-  if (std::fabs(d) > 0.01f) {
-    TMatrix m = insert->GetLocalTransform().GetMatrix();
-    m.Translate(0, d, 0);
-    insert->SetLocalMatrix(m);
-    FTerrain->MeasureInsertToGround(insert, pivotOffset);
-  }
-  insert->TerrainOffset = pivotOffset;
-}
-
 bool TMultiMeshTool::Scatter(TInsert* parent, TProgress* progress) {
   FTried = 0;
   FPlaced = 0;
   FTerrain = FEditor->GetTerrain();
   FMap = Ground();
   FMask = FEditor->GetSelectionMask();
-  // The selection belongs to the layer being edited and spans its drawn extents.
+  // The selection belongs to the layer being edited and spans its drawn extents: in windowed
+  // editing the window's, which lies at its own place on the map.
   const TTerrainHeightMap* drawn = FEditor->GetHeightMap();
-  if (!FMap || !Data.World) return false;
+  if (!FMap || !FTerrain || !Data.World) return false;
   auto step = std::make_unique<TKorMeshCompUndo>(FEditor);
   FAltitudeFactor = ComputeAltitudeFactor();
 
@@ -172,11 +161,15 @@ bool TMultiMeshTool::Scatter(TInsert* parent, TProgress* progress) {
   const int64_t columns = Columns();
   const int64_t rows = Rows();
   const int64_t total = columns * rows;  // each below 9e15 and bounded by the float extents
-  // u and v go across the edited layer's cells, as its selection mask does; the ground as drawn ends
-  // at the last sample, (W - 1) x (H - 1) cells, and no insert stands beyond it in the air.
+  // The grid lies over the main map in the world, so a scatter under a parent covers the same ground
+  // as one at the top level: every candidate is judged where it will stand. The selection's u and v
+  // go across the drawn layer's cells, as its mask does. The ground as drawn ends at the last
+  // sample, and no insert stands beyond it in the air.
   const float width = drawn ? drawn->DrawnWidth() : 0.0f, depth = drawn ? drawn->DrawnDepth() : 0.0f;
-  const float groundWidth = FMap->CellSize() * float(std::max(FMap->GetWidth() - 1, 0));
-  const float groundDepth = FMap->CellSize() * float(std::max(FMap->GetHeight() - 1, 0));
+  const TVector3d ground = FTerrain->GetInsertGroundExtent();
+  // A parent's frame: the inserts' world matrices are carried into it.
+  TMatrix toParent;
+  if (parent) toParent = parent->GetWorldTransform().GetInverseMatrix();
   bool aborted = false;
   int32_t counter = 1;
 
@@ -194,15 +187,13 @@ bool TMultiMeshTool::Scatter(TInsert* parent, TProgress* progress) {
       const int r2 = random.Next();
       const float xj = x + Data.SpacingVarianceX * ScatterFactor(r1);
       const float zj = z + Data.SpacingVarianceZ * ScatterFactor(r2);
-      if (!(xj >= 0 && xj <= groundWidth && zj >= 0 && zj <= groundDepth)) continue;
-      const float u = width != 0 ? xj / width : 0.0f;
-      const float v = depth != 0 ? zj / depth : 0.0f;
-      // The ground as drawn: cell (i, j) stands at (i, j) x the cell size.
-      const float cell = FMap->CellSize();
-      const float fx = cell != 0 ? xj / cell : 0.0f, fz = cell != 0 ? zj / cell : 0.0f;
-      const float h = FMap->HeightAtCell(fx, fz);
-      const int32_t mw = FMap->GetWidth(), mh = FMap->GetHeight();
-      const TVector3d n = FMap->InterpolateNormal(mw > 1 ? fx / float(mw - 1) : 0.0f, mh > 1 ? fz / float(mh - 1) : 0.0f);
+      if (!(xj >= 0 && xj <= ground.x && zj >= 0 && zj <= ground.z)) continue;
+      const TVector3d at(xj, 0, zj);
+      const TVector3d onDrawn = FTerrain->ToMap(at);
+      const float u = width != 0 ? onDrawn.x / width : 0.0f;
+      const float v = depth != 0 ? onDrawn.z / depth : 0.0f;
+      const float h = FTerrain->GetInsertGroundHeight(at);
+      const TVector3d n = FTerrain->GetInsertGroundNormal(at);
       if (!PassesConstraints(u, v, h, n)) continue;
 
       TMatrix m;
@@ -218,15 +209,14 @@ bool TMultiMeshTool::Scatter(TInsert* parent, TProgress* progress) {
       m.RotateX(Data.RotationX + Data.RotationVarianceX * ScatterFactor(rx));
       if (Data.AlignToSlope) AlignToNormal(m, n);
       m.Translate(xj, h, zj);
-      // The candidate's sphere in world space, as the insert would carry it under its parent: the
-      // inserts it is compared with are in world space too. A dropped candidate needs no insert.
+      // The candidate's sphere in world space, where the inserts it is compared with are too. A
+      // dropped candidate needs no insert.
       if (Data.CheckCollisions && localSphere.Valid) {
-        TMatrix world = m;
-        if (parent) world.Multiply(parent->GetWorldTransform().GetMatrix());
         TVector3d centre;
-        world.TransformPoint(localSphere.Centre, centre);
-        if (CollidesWithInserts(TBoundingSphere(centre, localSphere.Radius * world.UniformScale()))) continue;
+        m.TransformPoint(localSphere.Centre, centre);
+        if (CollidesWithInserts(TBoundingSphere(centre, localSphere.Radius * m.UniformScale()))) continue;
       }
+      if (parent) m.Multiply(toParent);
 
       auto insert = std::make_unique<TKorMeshInsert>(Data.World, Data.Object);
       insert->SetLocalMatrix(m);
@@ -235,7 +225,7 @@ bool TMultiMeshTool::Scatter(TInsert* parent, TProgress* progress) {
       insert->UserData.Assign(Data.UserData);
       if (parent) insert->SetParent(parent);
       insert->FixToTerrain = Data.FixToTerrain;
-      SnapToTerrain(insert.get());
+      insert->TerrainOffset = FTerrain->StandInsertOnGround(insert.get());
       insert->CastsShadows = Data.CastShadows;
       if (Data.CheckCollisions && localSphere.Valid) {
         const TMatrix& world = insert->GetWorldTransform().GetMatrix();

@@ -92,10 +92,9 @@ private:
   bool CollidesWithInserts(const TBoundingSphere& sphere);
   void Keep(const TBoundingSphere& sphere);
   int64_t CellKey(int64_t cx, int64_t cz) const { return (cx << 32) ^ (cz & 0xFFFFFFFF); }
-  void SnapToTerrain(TKorMeshInsert* insert);
 
   TEditorServices* FEditor;
-  // The ground the inserts stand on (the main heightmap's, whichever layer is edited).
+  // The whole main map the inserts stand on, whichever layer is edited and whatever window of it.
   const TTerrainHeightMap* Ground() const;
   const TTerrainHeightMap* FMap = nullptr;
   const TSelectionMask* FMask = nullptr;
