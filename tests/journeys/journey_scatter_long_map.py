@@ -19,27 +19,6 @@ WIDTH, DEPTH = 300, 129
 SPACING = 40.0  # the dialog's default
 
 
-def ground(cells, scale, tile, x, z):
-    """The terrain's height under (x, z) as the program draws it: square cells of tile / WIDTH,
-    cell (i, j) standing at (i, j) x the cell size, bilinear between them (held at the last
-    sample), times the height scale."""
-    width, height, data = cells
-    stored = width + 2  # the block keeps a one-cell border
-
-    def h(i, j):
-        i = min(max(i, 0), width - 1)
-        j = min(max(j, 0), height - 1)
-        at = 2 * ((j + 1) * stored + i + 1)
-        return int.from_bytes(data[at:at + 2], "little", signed=True)
-    cell = tile / width
-    fx = min(x / cell, width - 1)
-    fz = min(z / cell, height - 1)
-    ix, iz = int(fx), int(fz)
-    tx, tz = fx - ix, fz - iz
-    return ((1 - tz) * ((1 - tx) * h(ix, iz) + tx * h(ix + 1, iz)) +
-            tz * ((1 - tx) * h(ix, iz + 1) + tx * h(ix + 1, iz + 1))) * scale
-
-
 def main(s):
     s.start()
     s.new_project(WIDTH, DEPTH)
@@ -72,8 +51,8 @@ def main(s):
     check(len(places) == columns * rows, "%d inserts, not one per %g-metre cell of the terrain (%d x %d)" %
           (len(places), SPACING, columns, rows))
     # Each insert rests on the ground under it: the same marker, so the same offset from it.
-    offsets = [p[1] - ground(cells, scale, tile, p[0], p[2]) for p in places]
-    heights = [ground(cells, scale, tile, p[0], p[2]) for p in places]
+    offsets = [p[1] - reopen_objects.ground(cells, scale, tile, p[0], p[2]) for p in places]
+    heights = [reopen_objects.ground(cells, scale, tile, p[0], p[2]) for p in places]
     check(max(heights) - min(heights) > 1.0, "Auto Terrain left the ground flat (%g..%g)" % (min(heights), max(heights)))
     spread = max(offsets) - min(offsets)
     check(spread < 0.05, "the inserts' heights differ from the ground under them by %g..%g" % (min(offsets), max(offsets)))

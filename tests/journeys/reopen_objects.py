@@ -139,3 +139,22 @@ def inserts_in(path):
             for line in out if line.startswith("insert")]
 
 
+def ground(cells, scale, tile, x, z):
+    """The terrain's height under (x, z) as the program draws it: square cells of tile / width,
+    cell (i, j) standing at (i, j) x the cell size, bilinear between them (held at the last
+    sample), times the height scale."""
+    width, height, data = cells
+    stored = width + 2  # the block keeps a one-cell border
+
+    def h(i, j):
+        i = min(max(i, 0), width - 1)
+        j = min(max(j, 0), height - 1)
+        at = 2 * ((j + 1) * stored + i + 1)
+        return int.from_bytes(data[at:at + 2], "little", signed=True)
+    cell = tile / width
+    fx = min(x / cell, width - 1)
+    fz = min(z / cell, height - 1)
+    ix, iz = int(fx), int(fz)
+    tx, tz = fx - ix, fz - iz
+    return ((1 - tz) * ((1 - tx) * h(ix, iz) + tx * h(ix + 1, iz)) +
+            tz * ((1 - tx) * h(ix, iz + 1) + tx * h(ix + 1, iz + 1))) * scale
