@@ -165,6 +165,12 @@ protected:
       if (const size_t eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
     return values;
   }
+  // Add Insert under the parent (none: at the top level), its window answered as scripted.
+  void AddInsertAnswered(TInsert* parent) {
+    Form->AddInsert(parent);
+    EXPECT_TRUE(Dialogs.ModalAnswers.empty()) << "the window was shown";
+    Dialogs.ModalAnswers.clear();
+  }
   // Add Insert with x and z typed: "Height At" shows the height expected and "^" puts it into Y.
   void ExpectAddInsertReads(const char* x, const char* z, float expected) {
     Answer([&](QObject& w) {
@@ -176,9 +182,7 @@ protected:
       Click(Named<QPushButton>(w, "CancelButton"));
       return Result(w);
     });
-    Form->AddInsert(nullptr);
-    EXPECT_TRUE(Dialogs.ModalAnswers.empty()) << "the window was shown";
-    Dialogs.ModalAnswers.clear();
+    AddInsertAnswered(nullptr);
   }
   void Store(const char* window, const std::function<void(TRegistry&)>& write) {
     TRegistry registry;
@@ -1229,9 +1233,7 @@ TEST_F(ObjectDialogs, TheInsertDialogReadsTheTerrainHeightUnderItsPosition) {
       Click(Named<QPushButton>(w, "OkButton"));
       return Result(w);
     });
-    Form->AddInsert(parent);
-    EXPECT_TRUE(Dialogs.ModalAnswers.empty());
-    Dialogs.ModalAnswers.clear();
+    AddInsertAnswered(parent);
     TInsert* child = Terrain().FindInsert(TSimpleString("Keep"), nullptr);
     ASSERT_NE(child, nullptr);
     ASSERT_EQ(child->GetParent(), parent);
@@ -1770,9 +1772,7 @@ TEST_F(Scatter, EveryPlacementInEveryFrameStandsOnTheMainGroundUnderItsWorldPoin
           Click(Named<QPushButton>(w, "OkButton"));
           return Result(w);
         });
-        Form->AddInsert(parent);
-        EXPECT_TRUE(Dialogs.ModalAnswers.empty());
-        Dialogs.ModalAnswers.clear();
+        AddInsertAnswered(parent);
         auto* insert = dynamic_cast<TKorMeshInsert*>(Terrain().FindInsert(TSimpleString(name.c_str()), nullptr));
         ASSERT_NE(insert, nullptr) << name;
         ASSERT_EQ(insert->GetParent(), parent);
