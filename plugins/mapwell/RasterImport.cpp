@@ -443,7 +443,15 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
     // Left unset: the driver writes it, and a claim's pages are touched only where it does.
     const size_t sample = size_t(std::max(1, GDALGetDataTypeSizeBytes(band->GetRasterDataType())));
     const auto block = std::make_unique_for_overwrite<uint8_t[]>(size_t(bx) * size_t(by) * sample);
-    for (int64_t y = 0; y < head.ProvenBlockRows; ++y) {
+    // Damage lies most often near a file's end (a download cut short, a last block written badly),
+    // so a GeoTIFF's blocks, each found through its own offset, are read from the last back, which
+    // finds it after a few. Other drivers are read forward, the order they are written for:
+    // pictures decode their rows in order alone (a row before the last one read starts the
+    // decoding over), and some keep a row between reads that a read backward leaves stale (SIGDEM's
+    // gave no-data rows after one).
+    const bool fromTheEnd = DriverIs(*data, "GTiff");
+    for (int64_t i = 0; i < head.ProvenBlockRows; ++i) {
+      const int64_t y = fromTheEnd ? head.ProvenBlockRows - 1 - i : i;
       for (int64_t x = 0; x < across; ++x) {
         if (band->ReadBlock(int(x), int(y), block.get()) != CE_None) {
           out.Write(&failed, 1);
