@@ -1,5 +1,6 @@
 // What the GIS import spends on a file it refuses: the wall time of each import (the benchmark's
-// own time), how far the process's peak memory grew over all of them (peak_rss_growth_MB) and how
+// own time), the processor time of the editor and its reader together (cpu_ms, the most of any
+// import), how far the process's peak memory grew over all of them (peak_rss_growth_MB) and how
 // far the reader process, the copy of this process that GDAL reads the file in, grew beyond what
 // it was born with (reader_growth_MB, the largest of any reader so far). Every file is under 1 MB;
 // the target for each is at most 1 s and 100 MB more than an import that reads nothing
