@@ -356,9 +356,6 @@ void BM_ImportReadingNothing(benchmark::State& state) {
 // The claims first: the process's peak only grows, so a costly refusal shows in its own line.
 BENCHMARK(BM_ImportReadingNothing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongestSweepRefusal)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefusedPng16CutAt90Percent)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefusedDeflateGeoTiff4000DamagedAtRow3998)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefusedDeflateGeoTiffDamagedAtRow15998)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedCutShortGeoTiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedNetcdfCutShort)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedCutShortDeflateGeoTiff)->Unit(benchmark::kMillisecond);
@@ -380,5 +377,9 @@ BENCHMARK(BM_RefusedHf2ClaimingTiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnviNamingAnUnknownProjection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedInfiniteOffset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedWorldFilePixelSize)->Unit(benchmark::kMillisecond);
+// Last: their files are made large in this process, and every reader born after is as large.
+BENCHMARK(BM_RefusedPng16CutAt90Percent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedDeflateGeoTiff4000DamagedAtRow3998)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedDeflateGeoTiffDamagedAtRow15998)->Unit(benchmark::kMillisecond);
 
 }  // namespace
