@@ -21,21 +21,33 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/RasterImport.h"
+#include "plugins/mapwell/ReaderProcess.h"
 
 #include <gdal.h>
 
-// GDAL's drivers reserve buffers from a header's claims while they open a file, before the importer
-// can look at it (a raw raster's line of 300 million samples),
-// and leave them untouched: in the shipped build that costs address space alone, but the address
-// sanitizer poisons the shadow of every byte, which takes seconds. Allocations beyond 512 MB fail here instead, as GDAL expects
-// any allocation may, so what a run measures is what the importer itself spends.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=512"; }
+// The sanitizer's quarantine of freed blocks is kept small: at its default of 256 MB it fills over
+// thousands of inputs, so a run's memory grew for minutes, and every leak check scanned all of it.
+// Allocations are never made to fail quietly: the importer's own bound decides (below).
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 // GDAL's drivers register once a process, which takes seconds under the sanitizers on a loaded
 // machine: done here, before the first input, it is charged to none. The projection database is
 // left alone: the importer keeps it from ever opening, which it can only do before a first look-up.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+// A single allocation larger than the reader process may map, the importer's bound on what a file
+// may cost, stops the run as a finding (libFuzzer's -malloc_limit_mb, added to the flags here
+// unless given): in the program such a file ends its reader, which must never be what refuses it.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   GDALAllRegister();
+  static std::vector<char*> arguments(*argv, *argv + *argc);
+  static std::string limit = "-malloc_limit_mb=" + std::to_string(TReaderLimits{}.AddressSpaceBytes >> 20);
+  bool given = false;
+  for (char* a : arguments) given = given || std::string_view(a).rfind("-malloc_limit_mb=", 0) == 0;
+  if (!given) {
+    arguments.insert(arguments.begin() + 1, limit.data());
+    *argc = int(arguments.size());
+    arguments.push_back(nullptr);
+    *argv = arguments.data();
+  }
   return 0;
 }
 
@@ -61,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TScopedScriptedDialogs dialogs;
   static lwfuzz::TFuzzHost host(64, 64);
   dialogs.Messages.clear();
+  host.Reset();
   if (size == 0) return 0;
   const std::string extension = lwfuzz::kGisExtensions[data[0] % lwfuzz::kGisExtensionCount];
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -91,9 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   ImportRaster(host.Table, path, 0, 0, nullptr, TRasterReader::InProcess);
-  // Whatever the file, the map's height scale and width stay finite and positive.
+  // Whatever the file, the map's height scale and width stay finite and positive; a file refused
+  // leaves the map exactly as it was.
   const float scale = host.Table.GetHeightScale(), width = host.TileSize();
   if (!(std::isfinite(scale) && scale > 0 && std::isfinite(width) && width > 0)) std::abort();
+  bool refused = false;
+  for (const auto& m : dialogs.Messages) refused = refused || m.Type == TMsgDlgType::Error;
+  if (refused && !host.AsReset()) std::abort();
   // The next input starts from its own files alone.
   std::error_code ignored;
   for (const std::string& file : written) std::filesystem::remove(file, ignored);

@@ -14,6 +14,7 @@ public:
   // A w x h map at height scale 1; resizes refused unless allowed.
   TFuzzHost(int32_t w, int32_t h, bool allowResize = false) {
     State() = {w, h, 1.0f, 1.0f, allowResize, std::vector<int16_t>(size_t(w) * size_t(h))};
+    FirstW = w, FirstH = h;
     Table.GetHeightMapWidth = [] { return State().W; };
     Table.GetHeightMapHeight = [] { return State().H; };
     Table.GetHeightScale = [] { return State().Scale; };
@@ -40,7 +41,26 @@ public:
   // The terrain width last set (1 until then).
   float TileSize() const { return State().TileSize; }
 
+  // Puts the map back to its first size, a pattern of heights no import writes by chance, height
+  // scale 1 and width 1, so that every input starts from the same map and what one changed shows.
+  void Reset() {
+    TState& s = State();
+    s.W = FirstW, s.H = FirstH, s.Scale = 1, s.TileSize = 1;
+    s.Heights.resize(size_t(s.W) * size_t(s.H));
+    for (size_t i = 0; i < s.Heights.size(); ++i) s.Heights[i] = Pattern(i);
+  }
+  // Whether the map is as Reset left it.
+  bool AsReset() const {
+    const TState& s = State();
+    if (s.W != FirstW || s.H != FirstH || s.Scale != 1 || s.TileSize != 1) return false;
+    for (size_t i = 0; i < s.Heights.size(); ++i)
+      if (s.Heights[i] != Pattern(i)) return false;
+    return true;
+  }
+
 private:
+  static int16_t Pattern(size_t i) { return int16_t(int(i * 2654435761u % 65521u) - 32760); }
+  int32_t FirstW = 0, FirstH = 0;
   struct TState {
     int32_t W, H;
     float Scale, TileSize;

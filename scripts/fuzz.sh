@@ -3,7 +3,8 @@
 # for the given seconds, as many at once as there are cores, then prints a table of targets, runs
 # and findings:   scripts/fuzz.sh [seconds per target, default 60] [target names...]
 # Each run stops at its first crash, sanitizer report, input slower than 1 s (-timeout=1) or
-# allocation beyond 2 GB (-rss_limit_mb=2048); the input that did it is kept in
+# memory beyond 2 GB (-rss_limit_mb=2048), or a single allocation beyond the target's own bound (the
+# GIS target's is what the import's reader process may map); the input that did it is kept in
 # build-fuzz/fuzz/findings/<target>/ (the previous run's in findings-previous/) and the run's output in build-fuzz/fuzz/logs/<target>.log.
 # Inputs that reached new code are kept in build-fuzz/fuzz/corpus/<target>/ for the next run.
 # LW_FUZZ_BUILD picks another build folder, LW_FUZZ_JOBS the number of runs at once.

@@ -1,5 +1,6 @@
 // What the GIS import spends on a file it refuses: the wall time of each import (the benchmark's
-// own time), how far the process's peak memory grew over all of them (peak_rss_growth_MB) and how
+// own time), the processor time of the editor and its reader together (cpu_ms, the most of any
+// import), how far the process's peak memory grew over all of them (peak_rss_growth_MB) and how
 // far the reader process, the copy of this process that GDAL reads the file in, grew beyond what
 // it was born with (reader_growth_MB, the largest of any reader so far). Every file is under 1 MB;
 // the target for each is at most 1 s and 100 MB more than an import that reads nothing
@@ -14,12 +15,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/RasterImport.h"
 #include "tests/plugins-formats/GISClaimFixtures.h"
+#include "tests/plugins-formats/GISSweepFixtures.h"
 
 namespace {
 
@@ -78,17 +81,33 @@ long CurrentRssKb() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The processor time this process and its ended children have spent, in milliseconds.
+double CpuMs() {
+  double ms = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    getrusage(who, &usage);
+    ms += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  }
+  return ms;
+}
+
 // Imports the file each iteration: refused says whether it must be refused (one error message) or
-// imported (no message); either way the peak memory's growth is counted.
+// imported (no message); either way the peak memory's growth is counted, and the processor time of
+// an import, the editor's and its reader's together (cpu_ms, the most of any iteration).
 void TimedImport(benchmark::State& state, const std::string& file, bool refused) {
   TScopedScriptedDialogs dialogs;
   TBenchHost host;
   const long before = PeakRssKb();
   long readerGrowth = 0;
+  double cpu = 0;
   for (auto _ : state) {
     const long born = CurrentRssKb();
     dialogs.Messages.clear();
+    const double start = CpuMs();
     ImportRaster(host.Table, file, 0, 0);
+    cpu = std::max(cpu, CpuMs() - start);
     if (refused && (dialogs.Messages.size() != 1 || dialogs.Messages[0].Type != TMsgDlgType::Error)) {
       state.SkipWithError("the file was not refused");
       break;
@@ -99,6 +118,7 @@ void TimedImport(benchmark::State& state, const std::string& file, bool refused)
     }
     readerGrowth = std::max(readerGrowth, PeakRssKb(RUSAGE_CHILDREN) - born);
   }
+  state.counters["cpu_ms"] = cpu;
   state.counters["peak_rss_growth_MB"] = double(PeakRssKb() - before) / 1024.0;
   state.counters["reader_growth_MB"] = double(std::max(readerGrowth, 0L)) / 1024.0;
   state.counters["file_bytes"] = double(fs::file_size(file));
@@ -234,6 +254,100 @@ void BM_RefusedGtxBeginningAsNetcdf(benchmark::State& state) {
   Refusal(state, Write("netcdf-like.gtx", bytes));
 }
 
+// The three compressed files under 1 MB that once took seconds to refuse, each damaged late, after
+// every block before the damage had been decompressed: a DEFLATE GeoTIFF of 16000 one-row strips
+// (976 kB) damaged at row 15998, a 4000 x 4000 one (144 kB) damaged at row 3998, and a 16-bit PNG
+// written by GDAL cut at 90 %.
+void BM_RefusedDeflateGeoTiffDamagedAtRow15998(benchmark::State& state) {
+  Refusal(state, Write("damaged-15998.tif", lwgis::TStripTiff::Deflated(16000, 1).DamagedStrip(15998)));
+}
+void BM_RefusedDeflateGeoTiff4000DamagedAtRow3998(benchmark::State& state) {
+  Refusal(state, Write("damaged-3998.tif", lwgis::TStripTiff::Deflated(4000, 1).DamagedStrip(3998)));
+}
+void BM_RefusedPng16CutAt90Percent(benchmark::State& state) {
+  GDALAllRegister();
+  const int side = 1000;
+  lwgis::TDataset picture(lwgis::Driver("MEM")->Create("", side, side, 1, GDT_UInt16, nullptr));
+  std::vector<uint16_t> values(size_t(side) * side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) values[size_t(y) * side + size_t(x)] = uint16_t(x * 37 + y * 11 + ((uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) >> 7) % 13);
+  if (picture->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, side, side, values.data(), side, side, GDT_UInt16, 0, 0) !=
+      CE_None)
+    state.SkipWithError("no picture");
+  const std::string whole = (Folder() / "whole16.png").string();
+  lwgis::TDataset(lwgis::Driver("PNG")->CreateCopy(whole.c_str(), picture.get(), FALSE, nullptr, nullptr, nullptr));
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(whole, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bytes.resize(bytes.size() * 9 / 10);
+  Refusal(state, Write("cut-at-90.png", bytes));
+}
+
+// Every file of the truncation sweep that the import refuses (each offered driver's raster cut and
+// damaged), each imported once; then the one whose refusal took the most processor time is timed,
+// with its name. refused_files counts them, reader_growth_MB is the most any reader grew.
+struct TSweepRefusals {
+  std::string Longest;
+  double LongestMs = -1, Files = 0;
+  long ReaderGrowthKb = 0;
+};
+
+const TSweepRefusals& SweepRefusals() {
+  static const TSweepRefusals found = [] {
+    GDALAllRegister();
+    TScopedScriptedDialogs dialogs;
+    TBenchHost host;
+    TSweepRefusals r;
+    for (const std::string& driver : lwgis::SweptDrivers()) {
+      const fs::path folder = Folder() / ("sweep-" + driver);
+      fs::create_directories(folder);
+      const std::string path = lwgis::WriteSweepRaster(driver, folder.string());
+      if (path.empty()) continue;
+      const std::string data = lwgis::DataFile(path);
+      std::vector<uint8_t> bytes;
+      {
+        std::ifstream in(data, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+      int n = 0;
+      for (const lwgis::TDamage& d : lwgis::SweepDamages(bytes)) {
+        // Each damaged file kept under a folder of its own, beside its side-cars.
+        const fs::path damaged = Folder() / ("sweep-" + driver + "-damaged-" + std::to_string(n++));
+        fs::copy(folder, damaged, fs::copy_options::recursive);
+        const fs::path target = damaged / fs::path(data).filename();
+        std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(d.Bytes.data()), std::streamsize(d.Bytes.size()));
+        const std::string opened = (damaged / fs::path(path).filename()).string();
+        dialogs.Messages.clear();
+        const long born = CurrentRssKb();
+        const double start = CpuMs();
+        ImportRaster(host.Table, opened, 0, 0);
+        const double ms = CpuMs() - start;
+        if (dialogs.Messages.empty() || dialogs.Messages[0].Type != TMsgDlgType::Error) continue;
+        ++r.Files;
+        r.ReaderGrowthKb = std::max(r.ReaderGrowthKb, PeakRssKb(RUSAGE_CHILDREN) - born);
+        if (ms > r.LongestMs) r.LongestMs = ms, r.Longest = opened;
+      }
+    }
+    return r;
+  }();
+  return found;
+}
+
+void BM_LongestSweepRefusal(benchmark::State& state) {
+  const TSweepRefusals& r = SweepRefusals();
+  if (r.Longest.empty()) {
+    state.SkipWithError("nothing refused");
+    return;
+  }
+  state.SetLabel(r.Longest.substr(Folder().string().size() + 1));
+  Refusal(state, r.Longest);
+  state.counters["first_cpu_ms"] = r.LongestMs;
+  state.counters["refused_files"] = r.Files;
+  state.counters["sweep_reader_growth_MB"] = double(std::max(r.ReaderGrowthKb, 0L)) / 1024.0;
+}
+
 // The reference: an import of a 1 x 1 grid, which reads next to nothing.
 void BM_ImportReadingNothing(benchmark::State& state) {
   Import(state, Write("one.asc", Text("ncols 1\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n7\n")));
@@ -241,6 +355,7 @@ void BM_ImportReadingNothing(benchmark::State& state) {
 
 // The claims first: the process's peak only grows, so a costly refusal shows in its own line.
 BENCHMARK(BM_ImportReadingNothing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongestSweepRefusal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedCutShortGeoTiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedNetcdfCutShort)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedCutShortDeflateGeoTiff)->Unit(benchmark::kMillisecond);
@@ -262,5 +377,9 @@ BENCHMARK(BM_RefusedHf2ClaimingTiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnviNamingAnUnknownProjection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedInfiniteOffset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedWorldFilePixelSize)->Unit(benchmark::kMillisecond);
+// Last: their files are made large in this process, and every reader born after is as large.
+BENCHMARK(BM_RefusedPng16CutAt90Percent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedDeflateGeoTiff4000DamagedAtRow3998)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedDeflateGeoTiffDamagedAtRow15998)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -270,6 +270,73 @@ bool CTable2Fits(THeader& h) {
   return 8 * double(width) * double(height) <= double(h.FileSize()) - 160;
 }
 
+// An HDF4 file is a chain of blocks of data descriptors (a count, the next block's offset, then a
+// tag, reference, offset and length each), which name the file's elements. The HDF4 library reads
+// the header of every vdata and vgroup as it opens a file and walks its counts and name lengths
+// without looking at the element's length, copying the names into fixed buffers, so a damaged
+// header reads past its element or writes past a buffer: each descriptor must lie inside the file,
+// and each vdata and vgroup header must hold what its counts claim.
+constexpr uint64_t kHdf4VdataHeader = 1962, kHdf4Vgroup = 1965;
+constexpr uint64_t kHdf4MaxFields = 256, kHdf4MaxName = 64;
+
+// Walks a vdata (vdata true) or vgroup header of the given bytes.
+bool Hdf4HeaderHolds(const std::vector<uint8_t>& e, bool vdata) {
+  size_t at = 0;
+  auto take = [&](size_t n, uint64_t& v) {
+    if (n > e.size() - at) return false;
+    v = 0;
+    for (size_t i = 0; i < n; ++i) v = v << 8 | e[at + i];
+    at += n;
+    return true;
+  };
+  auto skip = [&](uint64_t n) { return n <= e.size() - at && (at += size_t(n), true); };
+  auto name = [&](uint64_t limit) {
+    uint64_t length = 0;
+    return take(2, length) && length <= limit && skip(length);
+  };
+  uint64_t n = 0, ignored = 0;
+  if (vdata) {
+    // interlace, vertices, record size, fields; each field's type, size, offset and order, then
+    // its name; the vdata's name and class; its extension's tag and reference.
+    if (!skip(8) || !take(2, n) || n > kHdf4MaxFields || !skip(8 * n)) return false;
+    for (uint64_t f = 0; f < n; ++f)
+      if (!name(UINT16_MAX)) return false;
+  } else {
+    // elements, each one's tag and reference.
+    if (!take(2, n) || !skip(4 * n)) return false;
+  }
+  return name(kHdf4MaxName) && name(kHdf4MaxName) && take(2, ignored) && take(2, ignored);
+}
+
+bool Hdf4Fits(THeader& h) {
+  uint64_t block = 4;
+  // Every block takes 6 bytes at the least, so a chain longer than that loops.
+  for (uint64_t blocks = 0; block != 0; ++blocks) {
+    uint64_t count = 0, next = 0;
+    if (blocks > h.FileSize() / 6 || !h.Seek(block) || !h.Big(count, 2) || !h.Big(next, 4)) return false;
+    if (count > h.Left() / 12) return false;
+    std::vector<std::pair<uint64_t, uint64_t>> headers;  // offset and length, each with vdata or not
+    std::vector<bool> isVdata;
+    for (uint64_t i = 0; i < count; ++i) {
+      uint64_t tag = 0, ref = 0, offset = 0, length = 0;
+      if (!h.Big(tag, 2) || !h.Big(ref, 2) || !h.Big(offset, 4) || !h.Big(length, 4)) return false;
+      if (tag == 1 || offset == 0xFFFFFFFFu || length == 0xFFFFFFFFu) continue;  // empty or without data
+      if (offset + length > h.FileSize()) return false;
+      if (tag == kHdf4VdataHeader || tag == kHdf4Vgroup) {
+        headers.emplace_back(offset, length);
+        isVdata.push_back(tag == kHdf4VdataHeader);
+      }
+    }
+    for (size_t i = 0; i < headers.size(); ++i) {
+      std::vector<uint8_t> element(size_t(headers[i].second));
+      if (!h.Seek(headers[i].first) || !h.Bytes(element.data(), element.size()) || !Hdf4HeaderHolds(element, isVdata[i]))
+        return false;
+    }
+    block = next;
+  }
+  return true;
+}
+
 bool EndsWith(const std::string& name, const char* suffix) {
   const size_t n = std::strlen(suffix);
   if (name.size() < n) return false;
@@ -295,6 +362,7 @@ bool HeaderClaimsFit(const std::string& fileName) {
     return h.Seek(4) && ClassicNetcdfFits(h, magic[3]);
   if (std::memcmp(magic, "\x89HDF\r\n\x1a\n", 8) == 0) return h.Seek(0) && Hdf5Fits(h, size);
   if (std::memcmp(magic, "HF2\0", 4) == 0) return h.Seek(0) && Hf2Fits(h);
+  if (std::memcmp(magic, "\x0e\x03\x13\x01", 4) == 0) return Hdf4Fits(h);
   // GDAL takes the datum shift grid's mark in any case.
   if (std::equal(magic, magic + 8, "CTABLE V", [](uint8_t a, char b) { return std::toupper(a) == b; }))
     return CTable2Fits(h);

@@ -3,8 +3,10 @@
 #include <cpl_vsi.h>
 #include <gdal_priv.h>
 #include <ogr_srs_api.h>
+#include <rawdataset.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -110,15 +112,124 @@ double DatasetBytes(GDALDataset& data, const std::string& fileName) {
   return bytes;
 }
 
+bool DriverIs(GDALDataset& data, const char* name) {
+  const GDALDriver* driver = data.GetDriver();
+  return driver && std::strcmp(driver->GetDescription(), name) == 0;
+}
+
 // Formats that write every sample as text, in a byte and a separator at the least; a raster of
 // theirs missing some of its samples (a DEM's profiles that cover part of its box) still holds a
 // sample for every byte, where the others may hold thousands.
 bool WrittenAsText(GDALDataset& data) {
-  const GDALDriver* driver = data.GetDriver();
-  if (!driver) return false;
   for (const char* name : {"USGSDEM", "AAIGrid", "GRASSASCIIGrid", "GSAG", "ISG"})
-    if (std::strcmp(driver->GetDescription(), name) == 0) return true;
+    if (DriverIs(data, name)) return true;
   return false;
+}
+
+// Text grids that write their samples row by row as words after a header, and how each header
+// ends: AAIGrid's, GRASS's and XYZ's at the first line that does not begin with a keyword (XYZ's
+// header names its columns), ISG's after its "end_of_head" line, Surfer's after its mark and eight
+// numbers. XYZ writes three words a sample, its place and its height: a file missing points is
+// taken for one cut short, as GDAL's own writer never leaves any out.
+enum class TTextHeader { None, Keywords, EndOfHead, SurferMark };
+
+TTextHeader TextGridHeader(GDALDataset& data) {
+  if (DriverIs(data, "AAIGrid") || DriverIs(data, "GRASSASCIIGrid") || DriverIs(data, "XYZ")) return TTextHeader::Keywords;
+  if (DriverIs(data, "ISG")) return TTextHeader::EndOfHead;
+  if (DriverIs(data, "GSAG")) return TTextHeader::SurferMark;
+  return TTextHeader::None;
+}
+
+// Whether a text grid holds a word for each of its samples after its header. GDAL reads a text
+// grid cut short by searching the whole file for each row it lacks, over a minute for a grid of
+// kilobytes, so its words are counted, in one pass over the file, before any row is asked for.
+bool TextGridHoldsEverySample(TTextHeader header, const std::string& fileName, double samples) {
+  std::FILE* file = std::fopen(fileName.c_str(), "rb");
+  if (!file) return false;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+  double words = 0;
+  bool inWord = false, lineStart = true, inHeader = true, keywordLine = false;
+  int headerWords = 0;  // Surfer's mark and its eight numbers
+  std::string line;     // the line read so far, while the header lasts
+  char buffer[1 << 16];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    for (size_t i = 0; i < n; ++i) {
+      const unsigned char c = static_cast<unsigned char>(buffer[i]);
+      const bool space = std::isspace(c) != 0 || c == ',' || c == ';';
+      if (inHeader) {
+        switch (header) {
+          case TTextHeader::Keywords:
+            // A header line begins with a keyword; the first other line is the first row's.
+            if (lineStart && !space) {
+              keywordLine = std::isalpha(c) != 0;
+              if (!keywordLine) inHeader = false;
+              lineStart = false;
+            }
+            if (c == '\n') lineStart = true;
+            break;
+          case TTextHeader::EndOfHead:
+            if (c == '\n') {
+              if (line.rfind("end_of_head", 0) == 0) inHeader = false;
+              line.clear();
+            } else if (line.size() < 64 && !(line.empty() && space)) {
+              line += char(c);
+            }
+            continue;
+          case TTextHeader::SurferMark:
+            if (!space && !inWord) ++headerWords;
+            inWord = !space;
+            if (headerWords > 9) inHeader = false, inWord = false;
+            else continue;
+            break;
+          case TTextHeader::None:
+            inHeader = false;
+            break;
+        }
+        if (inHeader) continue;
+      }
+      if (!space && !inWord) ++words;
+      inWord = !space;
+    }
+    if (words >= samples) return true;
+  }
+  return words >= samples;
+}
+
+// The bytes of a file, 0 when it cannot be asked.
+double FileBytes(const std::string& fileName) {
+  VSIStatBufL stat;
+  return VSIStatL(fileName.c_str(), &stat) == 0 ? double(stat.st_size) : 0;
+}
+
+// Whether a raster whose bands GDAL reads as raw layouts (each sample at an offset, line and pixel
+// step of a file) has every sample of every band inside the band's file: such drivers read what
+// lies past a file's end as zeros, ENVI's without a word. raw tells whether every band is so laid
+// out; other layouts pass here.
+bool RawLayoutFits(GDALDataset& data, bool& raw) {
+  raw = true;
+  const double w = data.GetRasterXSize(), h = data.GetRasterYSize();
+  for (int b = 1; b <= data.GetRasterCount(); ++b) {
+    auto* band = dynamic_cast<RawRasterBand*>(data.GetRasterBand(b));
+    if (!band || !band->GetFPL()) {
+      raw = false;
+      continue;
+    }
+    // The file's length, from the band's own handle, which seeks before every read it makes.
+    VSILFILE* file = band->GetFPL();
+    const vsi_l_offset at = VSIFTellL(file);
+    if (VSIFSeekL(file, 0, SEEK_END) != 0) return false;
+    const double bytes = double(VSIFTellL(file));
+    VSIFSeekL(file, at, SEEK_SET);
+    // Each step's farthest reach, forward and back, from the data's offset.
+    double first = double(band->GetImgOffset()), last = first;
+    for (const auto& [step, count] : {std::pair{double(band->GetPixelOffset()), w}, std::pair{double(band->GetLineOffset()), h}}) {
+      const double reach = step * (count - 1);
+      (reach < 0 ? first : last) += reach;
+    }
+    const double sample = GDALGetDataTypeSizeBytes(band->GetRasterDataType());
+    if (!(sample > 0 && first >= 0 && last + sample <= bytes)) return false;
+  }
+  return true;
 }
 
 // Whether what the file claims fits what its bytes can hold: the samples the import reads, the whole
@@ -135,12 +246,6 @@ bool ClaimsFitTheFile(GDALDataset& data, GDALRasterBand& band, const std::string
   return windowSamples <= kMaxSamplesPerByte * bytes && samples <= kMaxSamplesPerByte * bytes &&
          blockSamples <= kMaxSamplesPerByte * bytes &&
          blockBytes <= kMaxBlockBytes;
-}
-
-// The bytes of the raster file itself, without its side-cars.
-double FileBytes(const std::string& fileName) {
-  VSIStatBufL stat;
-  return VSIStatL(fileName.c_str(), &stat) == 0 ? double(stat.st_size) : 0;
 }
 
 // Whether every native block of a GeoTIFF that the window of cols x rows touches lies inside the
@@ -191,7 +296,9 @@ struct TRasterHeader {
   bool HasNoData = false;
   bool Placed = false;  // whether the raster has a pixel size
   double PixelWidth = 1;
-  bool ProvenFirst = false;  // every row is read once, unsent, before the rows are sent
+  // The rows of native blocks read once, unsent, before the rows are sent (0: none; the file's
+  // layout proved it whole by arithmetic or by counting).
+  int64_t ProvenBlockRows = 0;
 };
 
 // What the import takes from a raster: every row that can land inside the largest map the import
@@ -260,11 +367,6 @@ void KeepOnlyTheOfferedDrivers() {
 // What the reader process sends: a refusal, or the header, then each row, each after a mark.
 enum TReaderMark : char { kRefused = 'R', kHeader = 'H', kRow = 'r', kUnreadable = 'x', kProven = 'p' };
 
-// The editor keeps every row it is sent until the last arrives: a raster whose rows take more than
-// this is read whole, each row let go as soon as it reads, before any is sent, so a file that fails
-// late costs the editor nothing (and a good one a second read).
-constexpr double kMostRowBytesUnproven = 64.0 * 1024 * 1024;
-
 void SendRefusal(TReaderOutput& out, const std::string& text) {
   const uint32_t length = uint32_t(text.size());
   const char mark = kRefused;
@@ -312,29 +414,55 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
     SendRefusal(out, unreadable);
     return true;
   }
-  // A file that fails, fails most often at its end (cut short, its last block damaged): the last
-  // row is read first, so such a file is refused before a row is sent, at the cost of one row.
-  std::vector<int32_t> row(size_t(std::max<int64_t>(cols, 1)));
-  if (rows > 0 &&
-      band->RasterIO(GF_Read, 0, int(rows - 1), int(cols), 1, row.data(), int(cols), 1, GDT_Int32, 0, 0) != CE_None) {
+  // A file is proved whole before a row is sent, each layout in its cheapest way: a raw layout by
+  // arithmetic, a text grid by counting its words, any other (compressed, or laid out by its
+  // driver alone) by reading every native block of the window once, in the file's order, each let
+  // go as soon as it reads, outside GDAL's block cache. Reading rows instead converts every sample
+  // and churns the cache; reading the last row first makes GDAL search a cut text grid for over a
+  // minute, and decompress a sequential picture twice.
+  bool raw = false;
+  const TTextHeader text = TextGridHeader(*data);
+  if (!RawLayoutFits(*data, raw) ||
+      (text != TTextHeader::None &&
+       !TextGridHoldsEverySample(text, fileName, double(rx) * double(ry) * (DriverIs(*data, "XYZ") ? 3 : 1)))) {
     SendRefusal(out, unreadable);
     return true;
   }
+  int bx = 0, by = 0;
+  band->GetBlockSize(&bx, &by);
+  bx = std::max(bx, 1), by = std::max(by, 1);
+  const int64_t across = (cols + bx - 1) / bx;
+  head.ProvenBlockRows = raw || text != TTextHeader::None ? 0 : (rows + by - 1) / by;
   double transform[6] = {0, 1, 0, 0, 0, 1};
   head.Placed = data->GetGeoTransform(transform) == CE_None;
   head.PixelWidth = transform[1];
-  head.ProvenFirst = double(cols) * double(rows) * sizeof(int32_t) > kMostRowBytesUnproven;
   const char mark = kHeader;
   if (!out.Write(&mark, 1) || !out.Write(&head, sizeof head)) return true;
   const char failed = kUnreadable;
-  for (int64_t r = 0; head.ProvenFirst && r < rows; ++r) {
-    if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row.data(), int(cols), 1, GDT_Int32, 0, 0) != CE_None) {
-      out.Write(&failed, 1);
-      return true;
+  if (head.ProvenBlockRows > 0) {
+    // Left unset: the driver writes it, and a claim's pages are touched only where it does.
+    const size_t sample = size_t(std::max(1, GDALGetDataTypeSizeBytes(band->GetRasterDataType())));
+    const auto block = std::make_unique_for_overwrite<uint8_t[]>(size_t(bx) * size_t(by) * sample);
+    // Damage lies most often near a file's end (a download cut short, a last block written badly),
+    // so a GeoTIFF's blocks, each found through its own offset, are read from the last back, which
+    // finds it after a few. Other drivers are read forward, the order they are written for:
+    // pictures decode their rows in order alone (a row before the last one read starts the
+    // decoding over), and some keep a row between reads that a read backward leaves stale (SIGDEM's
+    // gave no-data rows after one).
+    const bool fromTheEnd = DriverIs(*data, "GTiff");
+    for (int64_t i = 0; i < head.ProvenBlockRows; ++i) {
+      const int64_t y = fromTheEnd ? head.ProvenBlockRows - 1 - i : i;
+      for (int64_t x = 0; x < across; ++x) {
+        if (band->ReadBlock(int(x), int(y), block.get()) != CE_None) {
+          out.Write(&failed, 1);
+          return true;
+        }
+      }
+      const char proven = kProven;
+      if (!out.Write(&proven, 1)) return true;
     }
-    const char proven = kProven;
-    if (!out.Write(&proven, 1)) return true;
   }
+  std::vector<int32_t> row(size_t(std::max<int64_t>(cols, 1)));
   // Rows are read as 32-bit integers, so a raster of fractional heights is rounded to the nearest
   // whole value (GDAL's conversion) before its scale and offset apply; each goes to the editor as
   // soon as it is read.
@@ -384,8 +512,8 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
   }
   const std::string unreadable = "The file could not be read: " + fileName;
   const int64_t cols = read.Cols;
-  expected = read.Rows * (read.ProvenFirst ? 2 : 1);
-  for (int64_t r = 0; read.ProvenFirst && r < read.Rows; ++r) {
+  expected = read.ProvenBlockRows + read.Rows;
+  for (int64_t r = 0; r < read.ProvenBlockRows; ++r) {
     if (!in.Read(&mark, 1)) return false;
     if (mark != kProven) {
       read.Refusal = unreadable;
@@ -441,6 +569,8 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
 const char* const kNoProjectionDatabase[] = {"/dev/null", nullptr};
 
 }  // namespace
+
+const char* const* OfferedRasterDrivers() { return kOfferedDrivers; }
 
 void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY,
                   TRasterReadProgress* progress, TRasterReader reader) {

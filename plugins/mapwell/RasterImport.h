@@ -14,8 +14,10 @@ inline constexpr int64_t kMaxImportSide = 16384;
 // Shows its own messages. The heightmap, its height scale and its extent change only once the raster
 // has been read whole and its heights, height scale and extent are finite (the scale and extent
 // positive); a file whose size, or native block, is out of proportion with its bytes is never read,
-// one whose header claims more than its bytes hold is never opened, and one whose last row fails
-// is refused before any other row is read. No projection is looked up.
+// one whose header claims more than its bytes hold is never opened, and one cut short or damaged is
+// refused before any row reaches the map (a raw layout's samples must lie inside its file, a text
+// grid must hold a word for each sample, and any other layout's native blocks must each read). No
+// projection is looked up.
 // The file is read in a reader process of its own; progress, when given, hears how far the read
 // is (rows received of the rows to read; a maximum of 0 while the file is being opened) every few
 // hundredths of a second, and that the read is over before anything else is shown or changed. A
@@ -29,3 +31,6 @@ public:
 enum class TRasterReader { Process, InProcess };
 void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY,
                   TRasterReadProgress* progress = nullptr, TRasterReader reader = TRasterReader::Process);
+
+// The GDAL drivers the import opens files with, by GDAL's names, the list ending in a null.
+const char* const* OfferedRasterDrivers();

@@ -10,6 +10,7 @@
 #include "FormatTestSupport.h"
 #include "GISClaimFixtures.h"
 #include "platform/Dialogs.h"
+#include "plugins/mapwell/HeaderClaims.h"
 #include "plugins/mapwell/RasterImport.h"
 
 using namespace lwfmt;
@@ -82,3 +83,31 @@ TEST(RasterReader, ACancelEndsTheReadAndKeepsNothing) {
 }
 
 }  // namespace
+
+// An HDF4 file whose vdata header claims a name longer than the header holds is refused before the
+// HDF4 library opens it (the library copies such a name into a fixed buffer and crashed the
+// reader); one the HDF4 writer of GDAL made is left to GDAL.
+TEST(RasterReader, AnHdf4HeaderClaimingMoreThanItHoldsIsRefusedBeforeItIsOpened) {
+  TTempDir dir("gis-hdf4");
+  TPack p;
+  const uint8_t head[] = {0x0e, 0x03, 0x13, 0x01,  // the mark
+                          0x00, 0x01, 0, 0, 0, 0,  // one descriptor, no next block
+                          0x07, 0xaa, 0x00, 0x01, 0, 0, 0, 22, 0, 0, 0, 16,  // a vdata header, 16 bytes at 22
+                          0, 0, 0, 0, 0, 1, 0, 2, 0, 0,  // interlace, one record of 2 bytes, no fields
+                          0x7f, 0xff, 0, 0, 0, 0};  // a name of 32767 bytes
+  p.Raw(head, sizeof head);
+  const std::string damaged = dir.File("claims.hdf");
+  WriteFile(damaged, p.Bytes);
+  EXPECT_FALSE(HeaderClaimsFit(damaged));
+  const std::string whole = dir.File("whole.hdf");
+  ShellOutput("gdal_create -q -of HDF4Image -outsize 8 4 -ot Int16 -burn 3 " + Quote(whole) + " 2>&1");
+  ASSERT_GT(ReadFile(whole).size(), 100u);
+  EXPECT_TRUE(HeaderClaimsFit(whole));
+  TScopedScriptedDialogs dialogs;
+  TFakeHost doc{6, 5};
+  const std::vector<int16_t> before = doc.Heights;
+  ImportRaster(doc.Table, damaged, 0, 0, nullptr, TRasterReader::InProcess);
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + damaged);
+  EXPECT_EQ(doc.Heights, before);
+}
