@@ -199,12 +199,34 @@ class EventQueuePing:
         x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
         for name in ("XFlush", "XCloseDisplay"):
             getattr(x, name).argtypes = [ctypes.c_void_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        u, i = ctypes.POINTER(ctypes.c_uint), ctypes.POINTER(ctypes.c_int)
+        x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), i, i, u, u, u, u]
+        x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                            ctypes.c_int, i, i, ctypes.POINTER(ctypes.c_ulong)]
         # A window gone meanwhile (BadWindow) must not end the journey through Xlib's own handler.
         x.XSetErrorHandler(_X_ERRORS)
         self.dpy = x.XOpenDisplay(display.encode())
         check(self.dpy, "cannot open the display %s" % display)
         self.atom = x.XInternAtom(self.dpy, b"_LANDWEAVER_GEOMETRY_PING", 0)
+        self.root = x.XDefaultRootWindow(self.dpy)
         self.serial = 0
+
+    def geometry(self, window):
+        """(x, y, w, h) of a window's inside on the screen, as Session.geometry has it (read without
+        starting xwininfo: a wait for a steady layout reads it many times), or None when the window
+        system no longer has the window."""
+        root, x, y, w, h, border, depth = (ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int(), ctypes.c_uint(),
+                                           ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint())
+        if not self.x.XGetGeometry(self.dpy, int(window), ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                                   ctypes.byref(w), ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth)):
+            return None
+        child = ctypes.c_ulong()
+        if not self.x.XTranslateCoordinates(self.dpy, int(window), self.root, -int(border.value),
+                                            -int(border.value), ctypes.byref(x), ctypes.byref(y), ctypes.byref(child)):
+            return None
+        return x.value, y.value, w.value, h.value
 
     def send(self, window):
         """Sends a ping to the program's window (its X id); returns its number."""
@@ -255,6 +277,7 @@ class Session:
         self._inputs = 0
         self._steady = {}
         self._ping = None
+        self.steady_waits, self.steady_seconds = 0, 0.0  # for the journey's closing line
         self._copy_program()
         self._start_display()
 
@@ -457,6 +480,14 @@ class Session:
             return
         if self._ping is None:
             self._ping = EventQueuePing(self.display)
+        self.steady_waits += 1
+        started = time.monotonic()
+        try:
+            self._wait_steady(window, turns, still, timeout)
+        finally:
+            self.steady_seconds += time.monotonic() - started
+
+    def _wait_steady(self, window, turns, still, timeout):
         end = time.monotonic() + timeout
         last, same, since = None, 0, time.monotonic()
         while True:
@@ -495,16 +526,21 @@ class Session:
         while the two disagree (a resize asked for and not yet made, a native window not yet
         moved); "gone" for a window the window system no longer has."""
         r = self.description(window, steady=False)
-        try:
-            at = self.geometry(window)
-        except JourneyFailure:
+        at = self._ping.geometry(window)
+        if at is None:
             return "gone"
         if list(at[2:]) != r["client"][2:]:
             return None
-        natives = self.native_places(window) if any(c.get("native") for c in r["controls"]) else {}
-        if any(described != actual for described, actual in natives.values()):
-            return None
-        return json.dumps(r, sort_keys=True), at, sorted(natives.items())
+        # The native windows as native_places() has them (read the same way as the window).
+        natives = []
+        for c in r["controls"]:
+            if c.get("native"):
+                x, y, w, h = c["rect"]
+                described, actual = (at[0] + x, at[1] + y, w, h), self._ping.geometry(c["native"])
+                if described != actual:
+                    return None
+                natives.append(described)
+        return json.dumps(r, sort_keys=True), at, natives
 
     def _start_display(self):
         read_end, write_end = os.pipe()
@@ -1853,6 +1889,8 @@ def run(main):
         if s:
             s.close()
     print("journey %s %s in %.1f s" % (name, "passed" if status == 0 else "FAILED", time.monotonic() - started))
+    if s:
+        print("%d waits for a steady layout took %.1f s" % (s.steady_waits, s.steady_seconds))
     sys.exit(status)
 
 
