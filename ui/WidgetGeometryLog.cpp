@@ -1,6 +1,9 @@
 #include "ui/WidgetGeometryLog.h"
 
+#include <xcb/xcb.h>
+
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
@@ -8,6 +11,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +34,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -157,12 +162,38 @@ QJsonArray MenuActions(const Menu* menu, QPoint at) {
   return list;
 }
 
-class TWidgetGeometryLog : public QObject {
+class TWidgetGeometryLog : public QObject, public QAbstractNativeEventFilter {
 public:
   explicit TWidgetGeometryLog(QString path, QObject* parent) : QObject(parent), FPath(std::move(path)) {
     FTimer.setSingleShot(true);
     FTimer.setInterval(20);
     connect(&FTimer, &QTimer::timeout, this, [this] { Flush(); });
+    // Only on an X display (the offscreen platform may name an X interface without a connection).
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* connection = x11 && QGuiApplication::platformName() == "xcb" ? x11->connection() : nullptr) {
+      static constexpr char kPing[] = "_LANDWEAVER_GEOMETRY_PING";
+      const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, sizeof kPing - 1, kPing);
+      if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr)) {
+        FPingAtom = reply->atom;
+        std::free(reply);
+      }
+    }
+  }
+
+  // A test's ping: a client message of the ping atom sent to one of the program's windows, its
+  // first number the ping's. It reaches the event loop after the input sent before it, and is
+  // answered with a line {"ping": number} once the descriptions due by then are written, at the
+  // next turn of the loop at the soonest: a test that sees the answer knows the program has
+  // handled that input and described what it changed.
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (FPingAtom == XCB_ATOM_NONE || type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    const auto* ping = reinterpret_cast<const xcb_client_message_event_t*>(event);
+    if (ping->type != FPingAtom || ping->format != 32) return false;
+    FPings.push_back(ping->data.data32[0]);
+    if (!FTimer.isActive()) FTimer.start();
+    return true;
   }
 
 protected:
@@ -205,10 +236,14 @@ private:
   void Flush() {
     std::vector<QPointer<QWidget>> windows;
     windows.swap(FPending);
+    std::vector<quint32> pings;
+    pings.swap(FPings);
     QFile file(FPath);
     if (!file.open(QIODevice::Append | QIODevice::Text)) return;
     for (const QPointer<QWidget>& w : windows)
       if (w && w->isVisible()) file.write(QJsonDocument(Describe(w)).toJson(QJsonDocument::Compact) + '\n');
+    for (const quint32 ping : pings)
+      file.write(QJsonDocument(QJsonObject{{"ping", qint64(ping)}}).toJson(QJsonDocument::Compact) + '\n');
   }
 
   static QJsonObject Describe(QWidget* window) {
@@ -298,6 +333,8 @@ private:
   QString FPath;
   QTimer FTimer;
   std::vector<QPointer<QWidget>> FPending;
+  xcb_atom_t FPingAtom = XCB_ATOM_NONE;
+  std::vector<quint32> FPings;
 };
 
 }  // namespace
@@ -305,5 +342,7 @@ private:
 void InstallWidgetGeometryLog(QApplication& app) {
   const QString path = qEnvironmentVariable("LANDWEAVER_WIDGET_GEOMETRY");
   if (path.isEmpty()) return;
-  app.installEventFilter(new TWidgetGeometryLog(path, &app));
+  auto* log = new TWidgetGeometryLog(path, &app);  // owned by the application
+  app.installEventFilter(log);
+  app.installNativeEventFilter(log);
 }

@@ -5,6 +5,9 @@
 // control with a native window of its own moves or changes size; a menu as it shows) appends one line to it describing the window and
 // each of its visible controls, so that a test driving the program from outside can tell a control
 // cut off by its window, or a caption its control has no room for, and read what a tree lists.
+// A test's ping (a client message of the atom _LANDWEAVER_GEOMETRY_PING to a window of the program,
+// its first number the ping's) is answered with a line {"ping": number} once the program has
+// handled what came before it and written the descriptions due (tests/journeys: wait_steady).
 // Without the variable nothing is watched.
 //
 // One line a window, JSON: {"window": X id, "title", "name", "class", "frame": [x, y, w, h],

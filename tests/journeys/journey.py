@@ -166,6 +166,84 @@ def difference(a, b, rect, threshold=40, step=2):
 
 
 # ---------------------------------------------------------------------------------------------
+# Round trips through the program's event queue
+
+
+class _ClientMessage(ctypes.Structure):  # XClientMessageEvent, format 32
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):  # XEvent: 24 longs
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+_X_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, error: 0)
+
+
+class EventQueuePing:
+    """Pings through the program's event queue: a client message of the atom the program's window
+    description log answers (ui/WidgetGeometryLog.h), sent to one of its windows, reaches the
+    program's event loop after the keys and clicks sent before it, and the program writes the
+    answer, {"ping": number}, once it has handled them and written the descriptions due. A
+    connection of its own to the journey's display, through libX11."""
+
+    CLIENT_MESSAGE = 33
+
+    def __init__(self, display):
+        x = self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        for name in ("XFlush", "XCloseDisplay"):
+            getattr(x, name).argtypes = [ctypes.c_void_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        u, i = ctypes.POINTER(ctypes.c_uint), ctypes.POINTER(ctypes.c_int)
+        x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), i, i, u, u, u, u]
+        x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                            ctypes.c_int, i, i, ctypes.POINTER(ctypes.c_ulong)]
+        # A window gone meanwhile (BadWindow) must not end the journey through Xlib's own handler.
+        x.XSetErrorHandler(_X_ERRORS)
+        self.dpy = x.XOpenDisplay(display.encode())
+        check(self.dpy, "cannot open the display %s" % display)
+        self.atom = x.XInternAtom(self.dpy, b"_LANDWEAVER_GEOMETRY_PING", 0)
+        self.root = x.XDefaultRootWindow(self.dpy)
+        self.serial = 0
+
+    def geometry(self, window):
+        """(x, y, w, h) of a window's inside on the screen, as Session.geometry has it (read without
+        starting xwininfo: a wait for a steady layout reads it many times), or None when the window
+        system no longer has the window."""
+        root, x, y, w, h, border, depth = (ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int(), ctypes.c_uint(),
+                                           ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint())
+        if not self.x.XGetGeometry(self.dpy, int(window), ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                                   ctypes.byref(w), ctypes.byref(h), ctypes.byref(border), ctypes.byref(depth)):
+            return None
+        child = ctypes.c_ulong()
+        if not self.x.XTranslateCoordinates(self.dpy, int(window), self.root, -int(border.value),
+                                            -int(border.value), ctypes.byref(x), ctypes.byref(y), ctypes.byref(child)):
+            return None
+        return x.value, y.value, w.value, h.value
+
+    def send(self, window):
+        """Sends a ping to the program's window (its X id); returns its number."""
+        self.serial += 1
+        event = _Event()
+        c = event.client
+        c.type, c.window, c.message_type, c.format = self.CLIENT_MESSAGE, int(window), self.atom, 32
+        c.l[0] = self.serial
+        self.x.XSendEvent(self.dpy, int(window), 0, 0, ctypes.byref(event))
+        self.x.XFlush(self.dpy)
+        return self.serial
+
+    def close(self):
+        self.x.XCloseDisplay(self.dpy)
+
+
+# ---------------------------------------------------------------------------------------------
 # The session
 
 
@@ -192,7 +270,14 @@ class Session:
         # find controls in it by object name, or by a caption unique in the window.
         self.geometry_log = os.path.join(self.tmp, "geometry.jsonl")
         self._described, self._described_at = [], 0
+        self._pongs = set()  # the pings the program answered in the same file
         self.main_window = None
+        # Input sent so far, and for each window the input and descriptions it last stood still
+        # after (wait_steady); the pings that prove the program has handled that input.
+        self._inputs = 0
+        self._steady = {}
+        self._ping = None
+        self.steady_waits, self.steady_seconds = 0, 0.0  # for the journey's closing line
         self._copy_program()
         self._start_display()
 
@@ -281,7 +366,11 @@ class Session:
         end = data.rfind(b"\n") + 1
         for line in data[:end].splitlines():
             if line.strip():
-                self._described.append(json.loads(line))
+                r = json.loads(line)
+                if "ping" in r:
+                    self._pongs.add(r["ping"])
+                else:
+                    self._described.append(r)
         self._described_at += end
         return self._described
 
@@ -290,19 +379,25 @@ class Session:
         wrote after it (take it before the step that shows what is looked for)."""
         return len(self.descriptions())
 
-    def description(self, window, since=0):
-        """The latest description of a window (its X id) written after the mark since, or None."""
+    def description(self, window, since=0, steady=True):
+        """The latest description of a window (its X id) written after the mark since, or None. It is
+        read once the window stands still after the last input (wait_steady): a place in it is where
+        the program has the control now; steady=False reads it as it is (for what is not a place:
+        whether the window is active, which control holds the keys)."""
+        if steady:
+            self.wait_steady(window)
         for r in reversed(self.descriptions()[since:]):
             if r["window"] == str(window):
                 return r
         return None
 
-    def control(self, window, key, since=0, classes=None):
+    def control(self, window, key, since=0, classes=None, steady=True):
         """The control of a window's latest description (after the mark since) whose object name is
         key or, when no control has that name, whose caption is key; None while no description holds
         it, and a failure (which wait_until counts as not yet) when two controls share it: a lookup
-        never takes the first of several."""
-        r = self.description(window, since)
+        never takes the first of several. The description is read once the window stands still after
+        the last input (wait_steady; steady=False reads it as it is)."""
+        r = self.description(window, since, steady)
         if not r:
             return None
         controls = [c for c in r["controls"] if classes is None or c["class"] in classes]
@@ -311,9 +406,9 @@ class Session:
             len(found), r["title"], key, [(c["class"], c["name"], c["text"]) for c in found]))
         return found[0] if found else None
 
-    def control_point(self, window, key, since=0, classes=None):
+    def control_point(self, window, key, since=0, classes=None, steady=True):
         """The screen point at the middle of a control found as control() finds it, or None."""
-        c = self.control(window, key, since, classes)
+        c = self.control(window, key, since, classes, steady)
         if not c or not c["shown"] or c["shown"][2] <= 0 or c["shown"][3] <= 0:
             return None
         x, y, w, h = c["shown"]
@@ -324,13 +419,128 @@ class Session:
         return cx + x + w // 2, cy + y + h // 2
 
     def wait_control(self, window, key, since=0, classes=None, timeout=DEADLINE):
-        """Waits until a description written after the mark since shows the control; returns the
-        screen point at its middle."""
+        """Waits until a description written after the mark since shows the control and the window
+        stands still (wait_steady); returns the screen point at its middle."""
         return wait_until("the control \"%s\" in a description of the window %s" % (key, window),
                           lambda: self.control_point(window, key, since, classes), timeout)
 
     def click_control(self, window, key, since=0, classes=None, timeout=DEADLINE):
-        self.click(*self.wait_control(window, key, since, classes, timeout))
+        """Clicks the middle of a control found as control() finds it (see click_found)."""
+        return self.click_found(window, "the control \"%s\" in a description of the window %s" % (key, window),
+                                lambda: self.control_point(window, key, since, classes, steady=False), timeout)
+
+    def control_rect(self, window, key, since=0, classes=None, timeout=DEADLINE):
+        """The screen rectangle (x, y, w, h) of a control found as control() finds it, shown, once the
+        window stands still (wait_steady): a view's rectangle to measure in."""
+        def rect():
+            c = self.control(window, key, since, classes)
+            if not c or not c["shown"] or min(c["shown"][2:]) <= 0:
+                return None
+            wx, wy, _, _ = self.geometry(window)
+            x, y, w, h = c["shown"]
+            return wx + x, wy + y, w, h
+        return wait_until("the control \"%s\" shown in a description of the window %s" % (key, window), rect, timeout)
+
+    def click_found(self, window, what, point, timeout=DEADLINE):
+        """Clicks at point(): a place in a window read from its latest description as it is (None
+        while the description holds none). The place is read once the window stands still after the
+        last input (wait_steady), and read again when, while the pointer went there, the program
+        described a window again or the window system moved this one: a click never goes where a
+        control stood before. Returns the point clicked."""
+        end = time.monotonic() + timeout
+
+        def steady_point():
+            self.wait_steady(window, timeout=max(1.0, end - time.monotonic()))
+            mark, at = self.mark(), self.geometry(window)
+            found = point()
+            return found and (found, mark, at)
+        while True:
+            found, mark, at = wait_until(what, steady_point, max(1.0, end - time.monotonic()))
+            self.move(*found)
+            if self.mark() == mark and self.geometry(window) == at:
+                self.xdotool("click", 1)
+                return found
+            check(time.monotonic() < end, "%s kept changing for %.0f s" % (what, timeout))
+
+    def wait_steady(self, window=None, turns=3, still=0.15, timeout=DEADLINE):
+        """Waits until the program has handled every input sent so far and a window's geometry has
+        stood still since, as the unit tests' WaitUntilSteady turns the event loop: the window's
+        latest description, its place and size on the screen (the size the program describes) and
+        the places of the native windows inside it (where the description puts their controls), the
+        same over `turns` round trips through the program's event queue (EventQueuePing) and
+        `still` seconds. A program the machine holds stopped answers no ping, so the wait lasts as
+        long as it is held: nothing is read from a layout it has not yet made. Returns at once when
+        no input was sent and nothing described since the window last stood still. The main window
+        when window is not given."""
+        window = window or self.main_window
+        # Nothing to wait for: no program, or a window it has not described (yet).
+        if not self.proc or self.proc.poll() is not None or not self.description(window, steady=False):
+            return
+        if self._steady.get(window) == (self._inputs, self.mark()):
+            return
+        if self._ping is None:
+            self._ping = EventQueuePing(self.display)
+        self.steady_waits += 1
+        started = time.monotonic()
+        try:
+            self._wait_steady(window, turns, still, timeout)
+        finally:
+            self.steady_seconds += time.monotonic() - started
+
+    def _wait_steady(self, window, turns, still, timeout):
+        end = time.monotonic() + timeout
+        last, same, since = None, 0, time.monotonic()
+        while True:
+            self._round_trip(window, end)
+            reading = self._layout(window)
+            if reading == "gone":
+                return
+            now = time.monotonic()
+            if reading is None or reading != last:
+                last, same, since = reading, 0, now
+            else:
+                same += 1
+                if same >= turns and now - since >= still:
+                    break
+            if now > end:
+                raise JourneyFailure("the window %s did not stand still for %.0f s (%s)" % (
+                    window, timeout, "the program's description and the window system disagree"
+                    if last is None else "it kept changing"))
+        self._steady[window] = (self._inputs, self.mark())
+
+    def _round_trip(self, window, end):
+        """Pings the program (EventQueuePing) and waits for its answer: it has handled every input
+        sent before and written the descriptions due; as long as it takes, till end."""
+        ping = self._ping.send(self.main_window or window)
+        while True:
+            self.descriptions()
+            if ping in self._pongs:
+                return
+            self._running()
+            if time.monotonic() > end:
+                raise JourneyFailure("the program did not answer a ping sent to its window %s" % window)
+            time.sleep(0.02)
+
+    def _layout(self, window):
+        """A window's geometry as the program describes it and the window system has it, or None
+        while the two disagree (a resize asked for and not yet made, a native window not yet
+        moved); "gone" for a window the window system no longer has."""
+        r = self.description(window, steady=False)
+        at = self._ping.geometry(window)
+        if at is None:
+            return "gone"
+        if list(at[2:]) != r["client"][2:]:
+            return None
+        # The native windows as native_places() has them (read the same way as the window).
+        natives = []
+        for c in r["controls"]:
+            if c.get("native"):
+                x, y, w, h = c["rect"]
+                described, actual = (at[0] + x, at[1] + y, w, h), self._ping.geometry(c["native"])
+                if described != actual:
+                    return None
+                natives.append(described)
+        return json.dumps(r, sort_keys=True), at, natives
 
     def _start_display(self):
         read_end, write_end = os.pipe()
@@ -366,6 +576,9 @@ class Session:
                    self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check_rc=False), timeout=20)
 
     def close(self):
+        if self._ping:
+            self._ping.close()
+            self._ping = None
         if self.proc and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
@@ -385,7 +598,15 @@ class Session:
             raise JourneyFailure("%s failed: %s" % (" ".join(args), r.stderr.decode(errors="replace").strip()))
         return r.stdout.decode(errors="replace")
 
+    # xdotool's commands that give the program input or change its windows: a layout read after one
+    # waits until the program has handled it (wait_steady).
+    INPUT_COMMANDS = {"key", "keydown", "keyup", "type", "click", "mousedown", "mouseup", "mousemove",
+                      "mousemove_relative", "windowactivate", "windowfocus", "windowsize", "windowmove",
+                      "windowraise", "windowmap", "windowunmap", "windowminimize"}
+
     def xdotool(self, *args, check_rc=True):
+        if args and args[0] in self.INPUT_COMMANDS:
+            self._inputs += 1
         return self._run(["xdotool"] + [str(a) for a in args], check_rc=check_rc)
 
     # -- the program
@@ -396,6 +617,7 @@ class Session:
         given). Returns the main window's id."""
         check(self.proc is None or self.proc.poll() is not None, "the program is already running")
         self.runs += 1
+        self._steady = {}
         self.output_path = os.path.join(self.tmp, "output-%d.txt" % self.runs)
         out = open(self.output_path, "wb")
         self.proc = subprocess.Popen([os.path.join(self.program_dir, "landweaver")] + list(arguments),
@@ -480,7 +702,7 @@ class Session:
         # The title of that window, not of whichever is active a moment later (the dialog opening
         # over the one that clicked it).
         name = self.xdotool("getwindowname", active, check_rc=False).strip()
-        described = self.description(active)
+        described = self.description(active, steady=False)
         if pattern.match(name) and described and described.get("active"):
             # The window manager may still place the window: wait until it stands still.
             at = self.geometry(active)
@@ -499,7 +721,7 @@ class Session:
             self._running()
             if self.xdotool("getactivewindow", check_rc=False).strip() != window:
                 return False
-            described = self.description(window, since)
+            described = self.description(window, since, steady=False)
             return bool(described and described.get("active"))
         wait_until("the window %s to be active (the active window is \"%s\")" % (window, self.active_name()),
                    active, timeout)
@@ -519,7 +741,7 @@ class Session:
         def ready():
             self._running()
             active = self.xdotool("getactivewindow", check_rc=False).strip()
-            r = self.description(active) if active and active != self.main_window else None
+            r = self.description(active, steady=False) if active and active != self.main_window else None
             if r and r["class"] == "QFileDialog" and pattern.match(r["title"]) and r.get("active") and \
                     "fileNameEdit" in r.get("focus", []):
                 return active
@@ -534,7 +756,8 @@ class Session:
         """Waits until the program describes the window, after the mark since, as the active window
         with its control of that object name holding the keyboard focus: keys sent then reach it."""
         wait_until("the control %s of window %s to hold the focus" % (key, window), lambda: (
-            lambda r: r and r.get("active") and key in r.get("focus", []))(self.description(window, since)), timeout)
+            lambda r: r and r.get("active") and key in r.get("focus", []))(
+                self.description(window, since, steady=False)), timeout)
 
     def focus_control(self, window, key, since=0, classes=None, timeout=DEADLINE):
         """Clicks a control found as control() finds it (the text field inside it, when it holds one:
@@ -542,9 +765,9 @@ class Session:
         focus on it (wait_focus): keys sent then reach it. since: a mark taken before the window
         showed, so that a control that holds the focus already needs no new description."""
         def point():
-            c = self.control(window, key, since, classes)
+            c = self.control(window, key, since, classes, steady=False)
             if c and c["class"] != "QLineEdit":
-                controls = self.description(window, since)["controls"]
+                controls = self.description(window, since, steady=False)["controls"]
                 if not any(d is c for d in controls):
                     return None  # described anew meanwhile: look again
                 inner = [d for d in controls if d["class"] == "QLineEdit" and d["shown"] and
@@ -553,9 +776,9 @@ class Session:
                     x, y, w, h = inner[0]["shown"]
                     wx, wy, _, _ = self.geometry(window)
                     return wx + x + w // 2, wy + y + h // 2
-            return self.control_point(window, key, since, classes)
-        self.click(*wait_until("the control \"%s\" in a description of the window %s" % (key, window), point,
-                               timeout))
+            return self.control_point(window, key, since, classes, steady=False)
+        self.click_found(window, "the control \"%s\" in a description of the window %s" % (key, window), point,
+                         timeout)
         self.wait_focus(window, key, since, timeout)
 
     @staticmethod
@@ -601,7 +824,7 @@ class Session:
         description places the control in the window where the window system has the window now,
         actual as the window system has the control's native window. None while not described."""
         window = window or self.main_window
-        r = self.description(window)
+        r = self.description(window, steady=False)
         if not r:
             return None
         wx, wy, _, _ = self.geometry(window)
@@ -669,11 +892,6 @@ class Session:
         if "=" in out:
             left, right, top, bottom = (int(v) for v in out.split("=")[1].split(","))
         return x - left, y - top, w + left + right, h + top + bottom, top
-
-    def settle(self, seconds=0.3):
-        """A short pause for repaints that have no visible end condition (kept small; prefer
-        waiting for a condition)."""
-        time.sleep(seconds)
 
     def close_program(self, answer=None, timeout=DEADLINE):
         """Closes the program as a person does: Alt+F4 through the window manager on the main window.
@@ -890,7 +1108,7 @@ class Session:
     def menu_entries(self, window, since=0):
         """The entries of an open menu (its X id) as the program described it after the mark since:
         (caption, (x, y, w, h) in the menu, enabled), separators left out; None until described."""
-        r = self.description(window, since)
+        r = self.description(window, since, steady=False)
         if not r or "actions" not in r:
             return None
         return [(a[0], tuple(a[1:5]), a[5]) for a in r["actions"] if not a[6]]
@@ -1187,7 +1405,9 @@ def view3d_rect(s, timeout=DEADLINE):
     """The 3D view's rectangle (x, y, w, h) on the screen, once the main window shows it: its
     native window stands where the window's description puts it, and the picture found on the
     screen reaches no higher than that place (a strip of an old frame left over the camera tool bar
-    would)."""
+    would). Read once the main window stands still after the last input (a tool's option bar
+    refits the view)."""
+    s.wait_steady()
     s.check_native_windows()
     found = []
 
@@ -1285,9 +1505,11 @@ def watch_windows(s):
     s.env = lambda: dict(plain(), LANDWEAVER_WIDGET_GEOMETRY=s.geometry_log)
 
 
-def window_records(s, window):
-    """The descriptions of a window (its X id), oldest first; a line still being written is left out."""
-    import json
+def window_records(s, window, steady=True):
+    """The descriptions of a window (its X id), oldest first; a line still being written is left out.
+    Read once the window stands still after the last input (Session.wait_steady)."""
+    if steady:
+        s.wait_steady(window)
     found = []
     try:
         with open(s.geometry_log, encoding="utf-8") as f:
@@ -1296,7 +1518,7 @@ def window_records(s, window):
                     r = json.loads(line)
                 except ValueError:
                     continue
-                if r["window"] == str(window):
+                if r.get("window") == str(window):
                     found.append(r)
     except OSError:
         pass
@@ -1360,11 +1582,11 @@ def tree_point(items, caption):
 watch_controls = watch_windows
 
 
-def control_rect(s, window, name, timeout=DEADLINE):
+def control_rect(s, window, name, timeout=DEADLINE, steady=True):
     """The screen rectangle (x, y, w, h) of the control of that object name, as the window's latest
-    description gives it, once the window has described it shown."""
+    description gives it, once the window has described it shown and stands still (wait_steady)."""
     def find():
-        found = window_records(s, window)
+        found = window_records(s, window, steady)
         controls = [c for c in found[-1]["controls"] if c["name"] == name] if found else []
         if not controls or not controls[-1]["shown"]:
             return None
@@ -1375,8 +1597,14 @@ def control_rect(s, window, name, timeout=DEADLINE):
 
 
 def click_control(s, window, name):
-    x, y, w, h = control_rect(s, window, name)
-    s.click(x + w // 2, y + h // 2)
+    """Clicks the middle of the control of that object name (Session.click_found)."""
+    def middle():
+        try:
+            x, y, w, h = control_rect(s, window, name, timeout=0, steady=False)
+        except JourneyFailure:
+            return None
+        return x + w // 2, y + h // 2
+    s.click_found(window, "the control %s of window %s" % (name, window), middle)
 
 
 def window_image(s, window):
@@ -1423,9 +1651,14 @@ def click_tab(s, window, caption, timeout=DEADLINE, pages=None):
                 if tab[0] == caption:
                     return tab
         return None
-    _, x, y, w, h = wait_until("the tab %s of window %s" % (caption, window), find, timeout)
-    wx, wy, _, _ = s.geometry(window)
-    s.click(wx + x + w // 2, wy + y + h // 2)
+    def middle():
+        tab = find()
+        if not tab:
+            return None
+        _, x, y, w, h = tab
+        wx, wy, _, _ = s.geometry(window)
+        return wx + x + w // 2, wy + y + h // 2
+    s.click_found(window, "the tab %s of window %s" % (caption, window), middle, timeout)
 
 
 def tree_rect(s, img=None):
@@ -1656,6 +1889,8 @@ def run(main):
         if s:
             s.close()
     print("journey %s %s in %.1f s" % (name, "passed" if status == 0 else "FAILED", time.monotonic() - started))
+    if s:
+        print("%d waits for a steady layout took %.1f s" % (s.steady_waits, s.steady_seconds))
     sys.exit(status)
 
 

@@ -91,6 +91,8 @@ def main(s):
     s.key("Tab", "Tab", "space")
     s.file_dialog(s.work)
     s.wait_active("Raw Exporter")
+    # The window widens to show the folder chosen, and OK moves with it: click_control reads OK's
+    # place once the program has handled the answer and the window stands still.
     s.click_control(dialog, "OKBtn")
     s.wait_closed(dialog)
     raw = made(s, "heights.raw")

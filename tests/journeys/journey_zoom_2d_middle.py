@@ -8,10 +8,6 @@ import journey
 from journey import check
 
 
-def far(p, q):
-    return abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2]) > 40
-
-
 def is_yellow(p):
     return p[0] > 120 and p[1] > 120 and p[2] < 80
 
@@ -21,41 +17,14 @@ def is_marker(p):
     return is_yellow(p) or p[0] > p[1] + 60
 
 
-def view_2d(s, view3d):
-    """The 2D view's rectangle and the flat map's colour, while the fitted map stands in its middle
-    with black beside it: along a row through the map, the map and the black left and right of it;
-    up and down the black, the view's top and bottom."""
-    mx, my, mw, mh = s.geometry(s.main_window)
-    band = (view3d[0] + view3d[2] + 4, view3d[1] - 40, mx + mw - view3d[0] - view3d[2] - 8, 440)
-    img = s.wait_still(band)
-    x0, y0, bw, bh = band
-    row = y0 + bh // 3
-    lit = [x for x in range(x0, x0 + bw) if not journey.is_black(img.pixel(x, row))]
-    check(len(lit) > 100, "no map in the 2D view")
-    flat = img.pixel((lit[0] + lit[-1]) // 2, row)
-    on_map = [x for x in lit if not far(img.pixel(x, row), flat) or is_yellow(img.pixel(x, row))]
-    left, right = on_map[0], on_map[-1]
-    while journey.is_black(img.pixel(left - 1, row)):
-        left -= 1
-    while right + 1 < mx + mw and journey.is_black(img.pixel(right + 1, row)):
-        right += 1
-    top = bottom = row
-    while journey.is_black(img.pixel(left + 2, top - 1)):
-        top -= 1
-    while journey.is_black(img.pixel(left + 2, bottom + 1)):
-        bottom += 1
-    width, height = right - left + 1, bottom - top + 1
-    check(width > 300 and height > 200 and on_map[-1] - on_map[0] < width - 40,
-          "the 2D view found at %d x %d pixels with the map %d..%d" % (width, height, on_map[0], on_map[-1]))
-    return (left, top, width, height), flat
-
-
 def main(s):
     s.start()
     s.new_project(1024)
     s.key("b")  # Build, which raises while the button is held; its option bar comes first
     view3d = journey.view3d_rect(s)
-    view, _ = view_2d(s, view3d)
+    # The 2D view as the program lays it out once it has handled the key and its layout stands
+    # still (the bar docked): a rectangle read earlier is where the view stood before.
+    view = s.control_rect(s.main_window, "HeightMapView")
     # The middle of the view's middle pixel.
     mid = (view[0] + view[2] // 2 + 0.5, view[1] + view[3] // 2 + 0.5)
     s.move(int(mid[0]), int(mid[1]))
@@ -65,8 +34,7 @@ def main(s):
     # Pan: the brush's outline goes with Build, and the view grows by Build's option bar.
     s.move(view3d[0] + view3d[2] // 2, view3d[1] + view3d[3] // 2)
     s.key("ctrl+p")
-    view3d = journey.view3d_rect(s)
-    view, _ = view_2d(s, view3d)
+    view = s.control_rect(s.main_window, "HeightMapView")
     mid = (view[0] + view[2] // 2 + 0.5, view[1] + view[3] // 2 + 0.5)
     # Grey levels (Light off): the flat map turns black and the bump a round bright spot, whose
     # middle a zoom carries exactly.
