@@ -51,7 +51,7 @@ def main(s):
 
     since = s.mark()
     s.key("s")
-    s.wait_control(s.main_window, "ToolSmoothForm", since)
+    s.wait_control(s.main_window, "Strength", since)  # Smooth's bar: Build's has no Strength
     s.key("Home")
     again = margin_until("Home after the wheel notch to fit the 2D view again (its margin black)", lambda b: b > 0.9)
     print("black share of the 2D view's margin: fitted %.2f, zoomed %.2f, after the notch, S and Home %.2f" %
