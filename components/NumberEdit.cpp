@@ -128,6 +128,10 @@ void TNumberEdit::SetShowButtons(bool show) {
       FDownButton->setArrowType(Qt::DownArrow);
       FDownButton->setAutoRepeat(true);
       FDownButton->setGeometry(0, h / 2, kButtonWidth, h - h / 2);
+      // The arrows are for the mouse: Tab goes from the field to the next control, and a click on
+      // an arrow leaves the keyboard where it was.
+      FUpButton->setFocusPolicy(Qt::NoFocus);
+      FDownButton->setFocusPolicy(Qt::NoFocus);
       connect(FUpButton, &QToolButton::clicked, this, [this] { UpDownStep(true); });
       connect(FDownButton, &QToolButton::clicked, this, [this] { UpDownStep(false); });
       FUpDown->setEnabled(isEnabled());

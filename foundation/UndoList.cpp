@@ -55,7 +55,15 @@ TUndoList::~TUndoList() {
 void TUndoList::Add(TUndoOp* operation) {
   if (!operation) return;
   FRedoStack.DeleteAll();
+  ForgetUnreachable();
+  const int32_t before = FUndoStack.Count();
   FUndoStack.Push(operation);
+  DropOldest(before + 1 - FUndoStack.Count());
+}
+
+void TUndoList::DropOldest(int32_t count) {
+  if (count <= 0 || FSavedDepth == kNoSavePoint) return;
+  FSavedDepth = FSavedDepth >= count ? FSavedDepth - count : kNoSavePoint;
 }
 
 void TUndoList::Undo() {
@@ -63,22 +71,34 @@ void TUndoList::Undo() {
   TUndoOp* op = FUndoStack.Pop();
   op->Undo();
   FRedoStack.Push(op);
+  ForgetUnreachable();
 }
 
 void TUndoList::Redo() {
   if (FRedoStack.Count() == 0) return;
   TUndoOp* op = FRedoStack.Pop();
   op->Redo();
+  const int32_t before = FUndoStack.Count();
   FUndoStack.Push(op);
+  DropOldest(before + 1 - FUndoStack.Count());
+}
+
+void TUndoList::ForgetUnreachable() {
+  if (FSavedDepth > FUndoStack.Count() + FRedoStack.Count()) FSavedDepth = kNoSavePoint;
 }
 
 void TUndoList::Clear() {
+  // What is shown stays: saved when it was, out of reach of any history otherwise.
+  FSavedDepth = AtSavePoint() ? 0 : kNoSavePoint;
   FUndoStack.DeleteAll();
   FRedoStack.DeleteAll();
 }
 
 void TUndoList::SetLimit(int32_t limit) {
+  const int32_t before = FUndoStack.Count();
   FUndoStack.SetLimit(limit);
+  DropOldest(before - FUndoStack.Count());
   FRedoStack.SetLimit(limit);
+  ForgetUnreachable();
   FLimit = limit < 0 ? 0 : limit;
 }

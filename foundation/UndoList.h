@@ -56,8 +56,24 @@ public:
   int32_t UndoCount() const { return FUndoStack.Count(); }
   int32_t RedoCount() const { return FRedoStack.Count(); }
 
+  // The save point: the place in the history whose document was last saved. Undo and Redo walk
+  // away from it and back; a step added where the redo steps leading to it stood, or the oldest
+  // step before it dropped beyond the limit, leave it out of reach.
+  void MarkSavePoint() { FSavedDepth = FUndoStack.Count(); }
+  // The document changed in a way no step records: no place in the history shows what was saved.
+  void ForgetSavePoint() { FSavedDepth = kNoSavePoint; }
+  bool AtSavePoint() const { return FSavedDepth == FUndoStack.Count(); }
+
 private:
+  static constexpr int32_t kNoSavePoint = -1;
+  // The dropped oldest steps move the save point down with the rest of the history.
+  void DropOldest(int32_t count);
+  // A full stack drops its farthest redo step: a save point beyond those kept is out of reach.
+  void ForgetUnreachable();
+
   TUndoOpStack FUndoStack;
   TUndoOpStack FRedoStack;
   int32_t FLimit;
+  // The number of steps to undo from the start of the history to the saved document.
+  int32_t FSavedDepth = 0;
 };

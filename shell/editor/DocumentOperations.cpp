@@ -2,6 +2,7 @@
 // step with it: the undo history, the commit of the live heightmap, the save state and title, and
 // the region and texture updates.
 #include <QAction>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -24,9 +25,37 @@
 #include "tools/TerrainTool.h"
 
 void THeightMapEditorForm::PushUndo(TUndoOp* op) {
+  NoteSavePoint();
   FUndoList->Add(op);
+  // A step is applied and marked while one input is handled (a stroke from its press to its
+  // release, a command): the changes marked then, before the push or after it, are the step's.
+  FStepInput = FInputsSeen;
+  if (FUnrecordedInput == FInputsSeen) FUnrecordedInput.reset();
   UpdateUndoActions();
   if (FTool) FTool->DocumentChanged();
+}
+
+void THeightMapEditorForm::NoteSavePoint() {
+  // Saved (or never changed) as it stands: this place in the history shows what the file holds.
+  if (FTerrainSaved && FObjectsSaved) FUndoList->MarkSavePoint();
+}
+
+void THeightMapEditorForm::NoteChange() {
+  // A step replayed, or the one pushed for this input, records the change (and its push noted the
+  // save point before the step).
+  if (FReplayingStep || FStepInput == FInputsSeen) return;
+  // A change applied before its step is pushed: the place the history stands at is still the saved.
+  NoteSavePoint();
+  // Unless a step pushed for this same input records it, the change is in no step (texture
+  // settings, a viewpoint): no undo brings the saved document back.
+  FUnrecordedInput = FInputsSeen;
+}
+
+void THeightMapEditorForm::SettleUnrecordedChange(bool inputEnded) {
+  if (FUnrecordedInput && (!inputEnded || *FUnrecordedInput != FInputsSeen)) {
+    FUndoList->ForgetSavePoint();
+    FUnrecordedInput.reset();
+  }
 }
 
 // Undo and Redo are offered exactly while there is something to undo or redo, so their shortcuts
@@ -41,16 +70,25 @@ void THeightMapEditorForm::AddToCompositeUndo(TUndoOp* op) {
     delete op;
 }
 
-void THeightMapEditorForm::UndoActionExecute() {
-  FUndoList->Undo();
-  UpdateUndoActions();
-  RefreshStatusBar();
-  SetBrushWidth(FBrushWidth);
-  if (FTool) FTool->DocumentChanged();
-}
+void THeightMapEditorForm::UndoActionExecute() { StepThroughHistory(&TUndoList::Undo); }
 
-void THeightMapEditorForm::RedoActionExecute() {
-  FUndoList->Redo();
+void THeightMapEditorForm::RedoActionExecute() { StepThroughHistory(&TUndoList::Redo); }
+
+void THeightMapEditorForm::StepThroughHistory(void (TUndoList::*step)()) {
+  SettleUnrecordedChange(false);
+  NoteSavePoint();
+  {
+    const QScopedValueRollback replaying(FReplayingStep, true);
+    (FUndoList.get()->*step)();
+  }
+  // The project is changed exactly while what is shown differs from what was last saved: a step
+  // away from the save point marks it, a step back onto it clears the mark.
+  if (FUndoList->AtSavePoint()) {
+    FTerrainSaved = true;
+    FObjectsSaved = true;
+  } else {
+    FTerrainSaved = false;
+  }
   UpdateUndoActions();
   RefreshStatusBar();
   SetBrushWidth(FBrushWidth);
@@ -81,11 +119,13 @@ void THeightMapEditorForm::CommitHeightMapRect(const TCellRect& r) {
 void THeightMapEditorForm::RefreshStatusBar() { StatusBar1DrawPanel(); }
 
 void THeightMapEditorForm::SetModified() {
+  NoteChange();
   FTerrainSaved = false;
   RefreshStatusBar();
 }
 
 void THeightMapEditorForm::SetObjectsSaved(bool saved) {
+  if (!saved) NoteChange();
   FObjectsSaved = saved;
   RefreshStatusBar();
 }

@@ -364,6 +364,9 @@ void THeightMapEditorForm::BuildActions() {
     action->setEnabled(false);
     addAction(action);
     FActions.push_back(action);
+    // A command, from its keys, a menu or a bar, turns the person from the field they typed into;
+    // connected before the command itself, so a field the command opens for typing stays typed into.
+    connect(action, &QAction::triggered, this, [this] { EndTyping(); });
     if (*entry.Menu) {
       QMenu* menu = Menu(entry.Menu);
       if (!menu) {

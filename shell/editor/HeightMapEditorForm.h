@@ -288,6 +288,11 @@ protected:
   bool IsShortcutPastIdleField(QObject* watched, const class QKeyEvent* key) const;
   // Follows which field a person types into (see FTypedField).
   void TrackTypedField(QObject* watched, QEvent* event);
+  // The person has turned from the field they typed into to the map or a command: from now on the
+  // window's shortcuts act from it, while what they type still lands in a field.
+  void EndTyping();
+  // Whether a screen point stands over the 2D view, the 3D view or the overview.
+  bool IsOverMap(const QPoint& global) const;
   // Follows where the pointer stands as the window system reports it (see FPointerSeen).
   void TrackPointer(QObject* watched, const QEvent* event);
   // The pointer's screen position when the key or command being handled was given.
@@ -352,6 +357,17 @@ private:
   void SettingsActionExecute();
   void UpdateUndoActions();
   void LightActionExecute();
+
+  // The save state and the history (DocumentOperations.cpp).
+  // Records the history's place as the saved one while nothing has changed since the last save.
+  void NoteSavePoint();
+  // A change is marked: one no step records leaves the saved document out of the history's reach.
+  void NoteChange();
+  // A change marked while an input was handled and recorded by no step pushed for that input makes
+  // the saved document unreachable: once the input is over, or before the history is walked.
+  void SettleUnrecordedChange(bool inputEnded);
+  // One step of undo or redo, with the save state it leads to.
+  void StepThroughHistory(void (TUndoList::*step)());
 
   // Project.
   void SwapInLoadedProject(std::unique_ptr<THeightMapEditorSettings> record, std::unique_ptr<TTerrainHeightMap> map,
@@ -426,6 +442,15 @@ private:
   int32_t FWindowSize = 128;
   bool FTerrainSaved = true;
   bool FObjectsSaved = true;
+  // Undo and redo replay a step: the changes it marks are the history's, not new ones.
+  bool FReplayingStep = false;
+  // The person's inputs the window has seen (a press with the moves and release after it, a key,
+  // a shortcut, a wheel notch, a drop); the one for which the newest step was pushed, whose marked
+  // changes are that step's; and the one during which a change was marked that no step has recorded
+  // yet (settled as unrecorded once that input is over).
+  uint64_t FInputsSeen = 0;
+  uint64_t FStepInput = ~uint64_t(0);
+  std::optional<uint64_t> FUnrecordedInput;
   std::string FProjectFileName;
   std::string FObjectFileName;
   TMRUList FRecentProjects{5};
@@ -453,8 +478,8 @@ private:
   // The control that had the keyboard when a camera drag in the 3D view began: it gets it back at
   // the release.
   QPointer<QWidget> FFocusBeforeDrag;
-  // The field a person is typing into: its editing keys (Ctrl+Z, Home) stay its own until a press in
-  // a view turns the person to the document, after which the window's shortcuts win again.
+  // The field a person is typing into: its editing keys (Ctrl+Z, Home) stay its own until the person
+  // turns to the map or a command (EndTyping), after which the window's shortcuts win again.
   QPointer<QWidget> FTypedField;
   // Where the pointer stood at the last mouse event handled, in step with the keys: on a busy
   // machine the pointer may have moved on long before a key is handled, and the key belongs where

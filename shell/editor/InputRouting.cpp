@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QMouseEvent>
 #include <QStatusTipEvent>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <utility>
@@ -265,7 +266,7 @@ void THeightMapEditorForm::RestoreFocusBeforeDrag() {
   // Escape still cancels a mesh drag from there: the window's filter sees it wherever the keyboard is.
   if (QPointer<QWidget> focus = std::exchange(FFocusBeforeDrag, nullptr); focus && focus->isVisible()) {
     focus->setFocus(Qt::OtherFocusReason);
-    FTypedField = nullptr;  // given back, not chosen: nobody is typing there until they type
+    EndTyping();  // given back, not chosen: nobody is typing there until they type
   }
 }
 
@@ -450,6 +451,8 @@ void THeightMapEditorForm::FormKeyDown(int& key, Qt::KeyboardModifiers shift) {
     HandleHeightMapViewKey(key);
   else if (MouseIn(Panel3d, global))
     HandleCameraKey(key, shift);
+  // A key that moved a view or the camera turned the person to the map.
+  if (key == 0) EndTyping();
 }
 
 void THeightMapEditorForm::keyPressEvent(QKeyEvent* event) {
@@ -500,39 +503,56 @@ bool IsField(const QWidget* widget) {
 
 void THeightMapEditorForm::TrackTypedField(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
-  if (!widget) return;
+  if (!widget || widget->window() != this) return;
   switch (event->type()) {
     case QEvent::FocusIn: {
       // A field a person clicks or tabs into, or one opened for them (the project tree's name
       // editor), is one they mean to type into; one given the keyboard back after a camera drag is
       // not, until they type, and neither is one that has it back as the window comes to the front.
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      if (IsField(widget) && widget->window() == this && reason != Qt::ActiveWindowFocusReason &&
-          reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason)
+      if (IsField(widget) && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+          reason != Qt::MenuBarFocusReason)
         FTypedField = widget;
       break;
     }
     case QEvent::KeyPress: {
+      if (!IsField(widget) || !widget->hasFocus()) break;
       auto* key = static_cast<QKeyEvent*>(event);
+      // Return takes the value typed and Escape leaves it: either way the typing is done.
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) {
+        EndTyping();
+        break;
+      }
       const bool edits = (!key->text().isEmpty() && key->text().at(0).isPrint()) || key->key() == Qt::Key_Backspace ||
                          key->key() == Qt::Key_Delete;
-      if (edits && IsField(widget) && widget->window() == this && widget->hasFocus()) FTypedField = widget;
+      if (edits) FTypedField = widget;
       break;
     }
-    case QEvent::MouseButtonPress: {
-      // A press in a view (a stroke, a click, a camera drag) turns the person to the document; a
-      // press in a field turns them to its text, even when the field kept the keyboard all along.
-      const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-      if (widget->window() != this) break;
-      if (MouseIn(Panel2d, global) || MouseIn(Panel3d, global))
-        FTypedField = nullptr;
-      else if (IsField(widget))
+    case QEvent::MouseButtonPress:
+      // A press in a field turns the person to its text, even when the field kept the keyboard all
+      // along; a press anywhere else (a view, the overview, a button, the menu bar) turns them away.
+      if (IsField(widget))
         FTypedField = widget;
+      else
+        EndTyping();
       break;
-    }
+    case QEvent::Wheel:
+      // A notch over a view zooms it or moves the camera: the person works on the map.
+      if (IsOverMap(static_cast<QWheelEvent*>(event)->globalPosition().toPoint())) EndTyping();
+      break;
+    case QEvent::Drop:
+      // A project dropped on the window opens in it.
+      EndTyping();
+      break;
     default:
       break;
   }
+}
+
+void THeightMapEditorForm::EndTyping() { FTypedField = nullptr; }
+
+bool THeightMapEditorForm::IsOverMap(const QPoint& global) const {
+  return MouseIn(Panel2d, global) || MouseIn(Panel3d, global) || MouseIn(OverviewPanel, global);
 }
 
 void THeightMapEditorForm::TrackPointer(QObject* watched, const QEvent* event) {
@@ -571,11 +591,25 @@ bool THeightMapEditorForm::IsShortcutPastIdleField(QObject* watched, const QKeyE
 }
 
 bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+    case QEvent::Drop:
+      // A new input: what the last one changed without a step is settled.
+      ++FInputsSeen;
+      SettleUnrecordedChange(true);
+      break;
+    default:
+      break;
+  }
   TrackPointer(watched, event);
   TrackTypedField(watched, event);
   ReturnKeyboardAfterWindowCloses(watched, event);
-  // A field left holding the keyboard after a stroke or a camera drag would claim Ctrl+Z, Home and
-  // the tools' letters: the window's shortcut acts instead, unless the person is typing into it.
+  // A field left holding the keyboard once the person turned to the map would claim Ctrl+Z, Home,
+  // Ctrl+E and the tools' letters: the window's shortcut acts instead, unless they type into it.
   if (event->type() == QEvent::ShortcutOverride && IsShortcutPastIdleField(watched, static_cast<QKeyEvent*>(event))) {
     event->ignore();
     return true;

@@ -261,13 +261,13 @@ TEST_F(ObjectCommands, ClearObjectsIsOneUndoStepThatGivesTheWorldBackExactly) {
   EXPECT_FALSE(Form->Action("ClearObjectsAction")->isEnabled());
   const std::vector<uint8_t> cleared = StreamOf(*Form->GetWorld());
 
+  // The world was saved before the clearing: undo brings the saved world back, the mark with it,
+  // and redo leaves it again.
   for (int round = 0; round < 2; ++round) {
-    Form->SetObjectsSaved(true);
     Form->Action("UndoAction")->trigger();
     EXPECT_EQ(StreamOf(*Form->GetWorld()), before) << round;
     EXPECT_EQ(selected(), flags) << round;
-    EXPECT_FALSE(Form->ObjectsSaved()) << round;
-    Form->SetObjectsSaved(true);
+    EXPECT_TRUE(Form->ObjectsSaved()) << round;
     Form->Action("RedoAction")->trigger();
     EXPECT_EQ(StreamOf(*Form->GetWorld()), cleared) << round;
     EXPECT_FALSE(Form->ObjectsSaved()) << round;

@@ -1,15 +1,18 @@
 // Tools driven through the real main window: strokes from the 2D view and from the 3D view's
 // terrain pick, the selection, undo and redo, and the routing of buttons, wheel and keys.
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <tuple>
 
 #include "EditorFixture.h"
@@ -846,6 +849,244 @@ TEST_F(ToolRouting, TheRubberLineLeavesNoPieceAfterUndoRedoAndASwitch) {
   Form->Action("PanAction")->trigger();
   auto [shown, plain] = clean();
   EXPECT_EQ(shown, plain) << "no piece of the rubber line stays";
+}
+
+}  // namespace
+
+namespace {
+
+// Once the person turns from the Brush field they typed into to the map, a menu command or a new
+// map, every window shortcut acts from there (a tool's letter, Home, Ctrl+E, Ctrl+A, Ctrl+Z), and
+// what they type into the field after clicking it still lands there.
+TEST_F(ToolRouting, EveryShortcutActsOnceThePersonTurnsFromTheField) {
+  QWidget* canvas = Form->Canvas3d();
+  const QPoint middle3d(canvas->width() / 2, canvas->height() / 2);
+  const bool leftCamera = Form->GetProjectSettings().LeftMouseCamera;
+  const Qt::MouseButton camera = leftCamera ? Qt::LeftButton : Qt::RightButton;
+  const Qt::MouseButton tool = leftCamera ? Qt::RightButton : Qt::LeftButton;
+  auto* windowMode = Form->findChild<QToolButton*>("WindowMode");
+  auto* windowSize = Form->findChild<QComboBox*>("WindowSize");
+  ASSERT_NE(windowMode, nullptr);
+  ASSERT_NE(windowSize, nullptr);
+  const auto brushField = [&] {
+    auto* width = Form->findChild<TConvertEdit*>("BrushWidth");
+    return width ? width->findChild<QLineEdit*>() : nullptr;
+  };
+  // Build's Brush field clicked, its text selected with its own keys and typed over.
+  const auto typeIntoBrushField = [&](const char* text) -> QLineEdit* {
+    Form->Action("BuildAction")->trigger();
+    QLineEdit* field = brushField();
+    if (!field) return nullptr;
+    QTest::mouseClick(field, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return field->hasFocus(); }, kMustComeMs)) return nullptr;
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClicks(field, text);
+    return field;
+  };
+  const auto wheel = [](QWidget* w) {
+    const QPoint centre(w->width() / 2, w->height() / 2);
+    QWheelEvent notch(centre, w->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &notch);
+  };
+  const auto drag = [&](QWidget* w, Qt::MouseButton b, QPoint from, QPoint to) {
+    Press(w, b, from);
+    Move(w, to, b);
+    Release(w, b, to);
+  };
+
+  struct TTurn {
+    const char* What;
+    std::function<void(QLineEdit*)> Do;
+    bool Windowed = false;
+  };
+  const TTurn turns[] = {
+      {"a stroke in the 2D view", [&](QLineEdit*) { drag(&View(), Qt::LeftButton, PixelOf(60, 80), PixelOf(90, 80)); }},
+      {"a stroke in the 3D view", [&](QLineEdit*) { drag(canvas, tool, middle3d, middle3d + QPoint(10, 0)); }},
+      {"a camera drag", [&](QLineEdit*) { drag(canvas, camera, middle3d, middle3d + QPoint(20, 0)); }},
+      {"a wheel notch over the 2D view", [&](QLineEdit*) { wheel(&View()); }},
+      {"a wheel notch over the 3D view", [&](QLineEdit*) { wheel(canvas); }},
+      {"Right over the 2D view",
+       [&](QLineEdit* field) {
+         PointAt(View().mapToGlobal(View().rect().center()));
+         QTest::keyClick(field, Qt::Key_Right);
+       }},
+      {"Up over the 3D view",
+       [&](QLineEdit* field) {
+         PointAt(canvas->mapToGlobal(canvas->rect().center()));
+         QTest::keyClick(field, Qt::Key_Up);
+       }},
+      {"Page Up", [&](QLineEdit* field) { QTest::keyClick(field, Qt::Key_PageUp); }},
+      {"a press in the overview",
+       [&](QLineEdit*) {
+         QWidget* overview = Form->Overview();
+         QTest::mouseClick(overview, Qt::LeftButton, Qt::NoModifier, overview->rect().center());
+       },
+       true},
+      {"Return in the field", [&](QLineEdit* field) { QTest::keyClick(field, Qt::Key_Return); }},
+      {"File > New",
+       [&](QLineEdit* field) {
+         // A question to save what the earlier rows changed is answered No.
+         Dialogs.MessageAnswers.assign(1, TModalResult::No);
+         AnswerNewWithCustomSize(256, 256, true);
+         QTest::keyClick(field, Qt::Key_N, Qt::ControlModifier);
+         Dialogs.MessageAnswers.clear();
+       }},
+  };
+
+  int undone = 0;
+  double zoomed = 0;
+  size_t modals = 0;
+  struct TShortcut {
+    const char* What;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    std::function<void()> Arm;
+    std::function<bool()> Acted;
+  };
+  const TShortcut shortcuts[] = {
+      {"S (Smooth)", Qt::Key_S, Qt::NoModifier, [] {}, [&] { return Form->CurrentToolId() == tiSmooth; }},
+      {"Home", Qt::Key_Home, Qt::NoModifier,
+       [&] {
+         View().ZoomAt(View().width() / 2, View().height() / 2, 4);
+         zoomed = View().GetScale();
+       },
+       [&] { return View().GetScale() != zoomed; }},
+      {"Ctrl+E", Qt::Key_E, Qt::ControlModifier, [&] { modals = Dialogs.ModalWindows.size(); },
+       [&] {
+         return Dialogs.ModalWindows.size() == modals + 1 &&
+                Dialogs.ModalWindows.back() == "TTerrainTextureGeneratorForm";
+       }},
+      {"Ctrl+A", Qt::Key_A, Qt::ControlModifier, [&] { Form->SetToolMode(tiSelectNone); },
+       [&] {
+         const TSelectionMask* mask = Form->GetSelectionMask();
+         return mask && mask->CellCount() == mask->GetWidth() * mask->GetHeight();
+       }},
+      {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier,
+       [&] {
+         undone = 0;
+         Form->PushUndo(new TCountingUndo(&undone));
+       },
+       [&] { return undone == 1; }},
+  };
+
+  for (const TTurn& turn : turns) {
+    if (turn.Windowed) {
+      windowSize->setCurrentIndex(2);  // 128x128
+      emit windowSize->activated(2);
+      windowMode->click();
+      ASSERT_TRUE(Form->IsWindowed());
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Overview()->isVisible(); }, kMustComeMs));
+      WaitForSteadyViews();
+    }
+    for (const TShortcut& shortcut : shortcuts) {
+      SCOPED_TRACE(std::string(turn.What) + ", then " + shortcut.What);
+      QLineEdit* field = typeIntoBrushField("24");
+      ASSERT_NE(field, nullptr);
+      ASSERT_EQ(field->text(), "24") << "Home, Shift+End and digits typed into the field are the field's";
+      turn.Do(field);
+      shortcut.Arm();
+      QWidget* keyboard = QApplication::focusWidget();
+      QTest::keyClick(keyboard ? keyboard : Form.get(), shortcut.Key, shortcut.Modifiers);
+      EXPECT_TRUE(shortcut.Acted()) << "the keyboard with " << (keyboard ? keyboard->metaObject()->className() : "none");
+
+      // Clicked into again, the field takes what is typed, its own Home among it.
+      field = typeIntoBrushField("7");
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(field->text(), "7");
+      QTest::keyClick(field, Qt::Key_Return);
+    }
+    if (turn.Windowed) {
+      windowMode->click();
+      ASSERT_FALSE(Form->IsWindowed());
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The project is changed exactly while what is shown differs from what was last saved: undo and
+// redo past the save mark it, a step back onto the save clears it, and Close asks after an undo
+// past the save. A change no step records keeps the mark whatever is undone; windowed editing's
+// steps count as any other.
+TEST_F(ToolRouting, UndoAndRedoPastTheSaveMarkTheProjectChanged) {
+  Form->Action("BuildAction")->trigger();
+  const auto stroke = [&] {
+    const QPoint a = PixelOf(60, 80), b = PixelOf(90, 80);
+    Press(&View(), Qt::LeftButton, a);
+    Move(&View(), b, Qt::LeftButton);
+    Release(&View(), Qt::LeftButton, b);
+  };
+  const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers) {
+    QWidget* keyboard = QApplication::focusWidget();
+    QTest::keyClick(keyboard ? keyboard : Form.get(), k, modifiers);
+  };
+  const auto undo = [&] { key(Qt::Key_Z, Qt::ControlModifier); };
+  const auto redo = [&] { key(Qt::Key_R, Qt::ControlModifier); };
+  const auto changed = [&] { return !Form->TerrainSaved() || !Form->ObjectsSaved(); };
+  const auto closeAsks = [&] {
+    const size_t asked = Dialogs.Messages.size();
+    Dialogs.MessageAnswers = {TModalResult::Cancel};
+    QCloseEvent close;
+    QApplication::sendEvent(Form.get(), &close);
+    Dialogs.MessageAnswers.clear();
+    return Dialogs.Messages.size() == asked + 1 && !close.isAccepted();
+  };
+
+  const std::vector<int32_t> flat = Cells(*Form->GetHeightMap());
+  stroke();
+  const std::vector<int32_t> stroked = Cells(*Form->GetHeightMap());
+  ASSERT_NE(stroked, flat);
+  Dialogs.FileAnswers = {Dir.File("saved.kpj")};
+  key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(Form->ProjectFileName(), Dir.File("saved.kpj"));
+  ASSERT_FALSE(changed());
+
+  undo();
+  ASSERT_EQ(Cells(*Form->GetHeightMap()), flat);
+  EXPECT_TRUE(changed()) << "an undo past the save";
+  EXPECT_TRUE(closeAsks()) << "Close after an undo past the save";
+  redo();
+  ASSERT_EQ(Cells(*Form->GetHeightMap()), stroked);
+  EXPECT_FALSE(changed()) << "a redo back to the save";
+  stroke();
+  EXPECT_TRUE(changed()) << "a stroke after the save";
+  undo();
+  EXPECT_FALSE(changed()) << "an undo back to the save";
+  redo();
+  EXPECT_TRUE(changed()) << "a redo past the save";
+  undo();
+
+  // A viewpoint set after the save is in no step: undo and redo around it never reach the save.
+  Form->Action("SetView1Action")->trigger();
+  ASSERT_TRUE(changed());
+  undo();
+  redo();
+  EXPECT_TRUE(changed()) << "back at the saved heights with a viewpoint set since";
+
+  // Windowed editing: the save ends it as a step, and undoing that step leaves what was saved.
+  auto* windowSize = Form->findChild<QComboBox*>("WindowSize");
+  ASSERT_NE(windowSize, nullptr);
+  windowSize->setCurrentIndex(2);  // 128x128
+  emit windowSize->activated(2);
+  Form->findChild<QToolButton*>("WindowMode")->click();
+  ASSERT_TRUE(Form->IsWindowed());
+  stroke();
+  key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_FALSE(Form->IsWindowed());
+  ASSERT_FALSE(changed());
+  undo();
+  EXPECT_TRUE(Form->IsWindowed());
+  EXPECT_TRUE(changed()) << "an undo of the save's end of windowed editing";
+  redo();
+  EXPECT_FALSE(changed()) << "a redo back to the save";
+  undo();
+  undo();
+  EXPECT_TRUE(changed()) << "an undo of the stroke in the window";
+  EXPECT_TRUE(closeAsks()) << "Close after undoing the stroke in the window";
 }
 
 }  // namespace

@@ -86,6 +86,52 @@ TEST(UndoList, LoweringTheLimitDropsTheOldest) {
   EXPECT_EQ(log.Deleted, 4);
 }
 
+// The save point through every way the history moves: a script of steps (a add, u undo, r redo,
+// m the document saved here, f a change no step records, c clear, 0-9 a new limit), and after each
+// step whether the history stands where the document was saved ('+') or not ('-').
+TEST(UndoList, TheSavePointIsReachedExactlyWhereTheSavedDocumentIs) {
+  struct TCase {
+    const char* What;
+    int Limit;
+    const char* Steps;
+    const char* AtSave;
+  };
+  const TCase cases[] = {
+      {"a fresh history stands at its start", 5, "", ""},
+      {"undo past the save and redo back to it", 5, "amuru", "--+-"},
+      {"undo back to a save made before the steps", 5, "maauu", "---+"},
+      {"a step added where the saved redo steps stood", 5, "aamuar", "-----"},
+      {"saved after undoing, then redone past and back", 5, "aaumruu", "----+-"},
+      {"a change no step records", 5, "mafuru", "----"},
+      {"the step before the save dropped beyond the limit", 2, "maaauuu", "------"},
+      {"a save after the limit's oldest still reached", 2, "amaauu", "----+"},
+      {"the farthest redo steps dropped by a lower limit", 5, "aaamuuu1rr", "---------"},
+      {"a lower limit keeping the saved place", 5, "aaamu2r", "-----+"},
+      {"a history cleared where saved", 5, "amc", "-+"},
+      {"a history cleared away from the save", 5, "amac", "---"},
+      {"no history at all", 0, "maa", "--"},
+  };
+  for (const TCase& c : cases) {
+    TLog log;
+    TUndoList list(c.Limit);
+    EXPECT_TRUE(list.AtSavePoint()) << c.What;
+    std::string seen;
+    for (const char* step = c.Steps; *step; ++step) {
+      switch (*step) {
+        case 'a': list.Add(new TRecordingOp(log, "step")); break;
+        case 'u': list.Undo(); break;
+        case 'r': list.Redo(); break;
+        case 'm': list.MarkSavePoint(); break;
+        case 'f': list.ForgetSavePoint(); break;
+        case 'c': list.Clear(); break;
+        default: list.SetLimit(*step - '0'); break;
+      }
+      if (*step != 'm' && *step != 'f') seen += list.AtSavePoint() ? '+' : '-';
+    }
+    EXPECT_EQ(seen, c.AtSave) << c.What << " (" << c.Steps << ")";
+  }
+}
+
 TEST(CompUndoOp, UndoesBackwardsAndRedoesForwards) {
   TLog log;
   {
