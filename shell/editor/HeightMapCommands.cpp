@@ -152,6 +152,8 @@ void THeightMapEditorForm::ApplyTerrainScales() {
   // In windowed editing the live map keeps the window's share of the new tile.
   ApplyLiveExtents();
   if (TCamera* camera = FWorld->GetCamera()) camera->SetFarPlane(2 * FRecord->TileSize);
+  // The ground is drawn at its new scales before the camera is judged against it.
+  if (FTerrain) FTerrain->RebuildMesh();
   // Ground of another size or height can leave the camera off it or inside a hill.
   AimCameraAtMap();
 }

@@ -310,10 +310,10 @@ void THeightMapEditorForm::ViewActionExecute(int index) {
   const TViewport* v = FRecord->Viewports[index];
   SetCameraView(TerrainToSceneCoords(v->Position), v->Direction);
   // A viewpoint stored before the ground changed its size or scale, or one outside the window in
-  // windowed editing, can miss the map: it is aimed again as on entering the window; one that
-  // still sees the map is kept, on the whole map also from a little beyond its edge, where a
-  // person may stand to look back across it.
-  AimCameraAtMap(FWindowed ? 0.001f : 0.25f);
+  // windowed editing or looking past its edge, can miss the map or see a sliver of it: it is aimed
+  // again as on entering the window; one that sees the map is kept, also from beyond its edge,
+  // where a person may stand to look back across it.
+  AimCameraAtMap();
 }
 
 void THeightMapEditorForm::SetCameraView(const TVector3d& position, const TVector3d& d) {
@@ -374,8 +374,9 @@ void THeightMapEditorForm::SettingsActionExecute() {
     FTerrain->SetWaterTexture(r.WaterTextureName);
     FTerrain->SetDetailScale(r.DetailTextureScale);
   }
+  // The view's angle first: the camera is aimed again with the ground's new scales.
+  FWorld->GetCamera()->SetFieldOfView(r.FieldOfView * float(M_PI) / 180.0f);
   ApplyTerrainScales();
-  if (FTerrain) FTerrain->RebuildMesh();
   FUndoList->SetLimit(r.UndoLevels);
   UpdateUndoActions();
   ApplyRendererSettings();
@@ -384,7 +385,6 @@ void THeightMapEditorForm::SettingsActionExecute() {
   PlaceMainLight();
   UpdateSampleSteps();
   UpdateObjectsInRegion(TCellRect(0, FHeightMap->GetHeight(), FHeightMap->GetWidth(), 0));
-  FWorld->GetCamera()->SetFieldOfView(r.FieldOfView * float(M_PI) / 180.0f);
   UpdateSelection3d();
   Repaint3DView();
   RefreshConvertEdits();
