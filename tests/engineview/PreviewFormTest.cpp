@@ -203,7 +203,8 @@ TEST_F(PreviewForm, TheFirstFrameShowsTheTerrainAtAnySize) {
     int16_t Corner;  // metres of the hill at the start corner
     bool Kept;
   } cases[] = {{1, 0, false}, {250, 0, false}, {4000, 0, true}, {16000, 0, true}, {16000, 1000, false},
-               {1000000, 0, false}};
+               // A flat terrain 1000 km across fills the lower view from 400 metres over its corner.
+               {1000000, 0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "tile " << c.Tile << ", hill " << c.Corner);
     Map.Fill(0);
