@@ -6,6 +6,7 @@
 # Reset View; Goto insert on it then says why it cannot be shown over ground and leaves the view on
 # the map.
 import journey
+import reopen_objects
 from journey import check
 
 
@@ -30,8 +31,24 @@ def middle(rect):
 
 
 def goto_insert(s):
-    # Project, Height maps, Main Heightmap, Objects, Markers, cube, Object Inserts, Insert1.
-    s.context_menu(*journey.tree_row(s, 7), "tree/Insert", "Goto insert")
+    """The tree's Goto insert on its one insert, the row under "Object Inserts". With windowed editing
+    on, the overview leaves the tree too short for that row: End brings the last row into view, and
+    the tree is described anew to find it."""
+    s.click(*journey.tree_row(s, 0))  # the tree takes the keys
+    s.wait_idle()
+    s.key("End")
+    s.wait_idle()
+
+    def insert_shown(items):
+        captions = [c for c, _, _ in items]
+        if "Object Inserts" not in captions or captions[-1] == "Object Inserts":
+            return False
+        return items[captions.index("Object Inserts") + 1][2] is not None
+
+    items = reopen_objects.tree_now(s, "the insert's row in sight in the tree", insert_shown)
+    captions = [c for c, _, _ in items]
+    insert = captions[captions.index("Object Inserts") + 1]
+    s.context_menu(*journey.tree_point(items, insert), "tree/Insert", "Goto insert")
 
 
 def main(s):
