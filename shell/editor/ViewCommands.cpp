@@ -308,11 +308,23 @@ void THeightMapEditorForm::SetViewActionExecute(int index) {
 void THeightMapEditorForm::ViewActionExecute(int index) {
   if (index < 0 || index >= FRecord->Viewports.Count()) return;
   const TViewport* v = FRecord->Viewports[index];
-  SetCameraView(TerrainToSceneCoords(v->Position), v->Direction);
-  // A viewpoint stored before the ground changed its size or scale, or one outside the window in
-  // windowed editing or looking past its edge, can miss the map or see a sliver of it: it is aimed
-  // again as on entering the window; one that sees the map is kept, also from beyond its edge,
-  // where a person may stand to look back across it.
+  const TVector3d position = TerrainToSceneCoords(v->Position);
+  SetCameraView(position, v->Direction);
+  // In windowed editing a viewpoint standing outside the window was set on other ground than the
+  // window's, drawn magnified now: it is aimed again as on entering the window.
+  if (FWindowed && FTerrain) {
+    const TBoundingBox box = FTerrain->GetBounds();
+    const float marginX = 0.001f * box.SizeX(), marginZ = 0.001f * box.SizeZ();
+    if (position.x < box.Min.x - marginX || position.x > box.Max.x + marginX || position.z < box.Min.z - marginZ ||
+        position.z > box.Max.z + marginZ) {
+      ResetViewActionExecute();
+      return;
+    }
+  }
+  // A viewpoint stored before the ground changed its size or scale, or one looking past the
+  // window's edge, can miss the map or see a sliver of it: it is aimed again; one that sees the
+  // map is kept, on the whole map also from beyond its edge, where a person may stand to look
+  // back across it.
   AimCameraAtMap();
 }
 

@@ -515,6 +515,9 @@ TEST_F(CameraPresets, ViewpointsComeBackInTheWindowsFrame) {
   Form->Action("SetView1Action")->trigger();
   camera.SetPosition(TVector3d(900 * cell, 400, 900 * cell));
   Form->Action("SetView2Action")->trigger();
+  // The whole map's Reset View, from beyond its edge.
+  Form->Action("ResetViewAction")->trigger();
+  Form->Action("SetView4Action")->trigger();
 
   auto* size = Form->findChild<QComboBox*>("WindowSize");
   size->setCurrentIndex(0);  // 32x32
@@ -536,6 +539,17 @@ TEST_F(CameraPresets, ViewpointsComeBackInTheWindowsFrame) {
   {
     SCOPED_TRACE("a viewpoint outside the window");
     ExpectAboveTheMap();
+    EXPECT_GE(LowerHalf(), 0.5);
+  }
+  {
+    // Set on the whole map from beyond its edge, it stands off the window: aimed as Reset View does.
+    SCOPED_TRACE("a viewpoint beyond the whole map's edge");
+    Form->Action("View4Action")->trigger();
+    const TVector3d recalled = camera.GetPosition();
+    Form->Action("ResetViewAction")->trigger();
+    EXPECT_NEAR(recalled.x, camera.GetPosition().x, 1e-3f * s);
+    EXPECT_NEAR(recalled.y, camera.GetPosition().y, 1e-3f * s);
+    EXPECT_NEAR(recalled.z, camera.GetPosition().z, 1e-3f * s);
     EXPECT_GE(LowerHalf(), 0.5);
   }
 

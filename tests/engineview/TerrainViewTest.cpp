@@ -216,7 +216,7 @@ TEST_F(ViewFixture, TheNearPlaneFollowsTheEyesDistanceFromWhatIsDrawn) {
       {{Extent / 2, 20, Extent / 2}, 0.1f},      // between the water and the land top
       {{Extent / 2, 40.2f, Extent / 2}, 0.1f},   // just above the land
       {{Extent / 2, 240, Extent / 2}, 50},       // 200 above it
-      {{Extent + 300, 40, Extent / 2}, 75},      // beside the map
+      {{Extent - Extent / Cells + 300, 40, Extent / 2}, 75},  // beside the map, off its last column
       {{Extent / 2, 1e6f, Extent / 2}, 100},     // a hundredth of the far plane at most
   };
   for (const auto& c : cases) {
