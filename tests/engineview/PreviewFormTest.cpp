@@ -230,6 +230,10 @@ TEST_F(PreviewForm, TheFirstFrameShowsTheTerrainAtAnySize) {
     // Framed: the terrain's middle in the view's middle.
     if (!c.Kept) {
       EXPECT_TRUE(red(frame.width() / 2, frame.height() / 2));
+    } else {
+      // Kept: the ground runs from the view's foot up to its horizon.
+      for (int y = frame.height() * 5 / 8; y < frame.height(); y += 8)
+        EXPECT_TRUE(red(frame.width() / 2, y)) << "the ground fills the lower view, row " << y;
     }
   }
 }
