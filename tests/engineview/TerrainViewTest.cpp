@@ -170,6 +170,10 @@ TEST_F(ViewFixture, AChangedWorldWidthResamplesTheGridAtTheNextDraw) {
   Map.SetExtents(Extent * 2, Extent * 2, 1.0f);
   DrawFrame();
   EXPECT_FLOAT_EQ(sub.Vertices[sub.GetGridColumns() - 1].x, last * 2);
+  // A rebuild alone, before any draw, builds at the width set since.
+  Map.SetExtents(Extent * 3, Extent * 3, 1.0f);
+  Terrain->RebuildMesh();
+  EXPECT_FLOAT_EQ(sub.Vertices[sub.GetGridColumns() - 1].x, last * 3);
   // A draw mode before any heightmap changes nothing.
   TKorTerrain fresh(&World);
   fresh.SetDrawMode(HeightMapDrawShaded);
