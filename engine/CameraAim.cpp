@@ -4,60 +4,141 @@
 #include <cmath>
 
 #include "engine/Camera.h"
-#include "engine/Frustum.h"
 #include "engine/TerrainBase.h"
-#include "foundation/geometry/BoundingBox.h"
+#include "foundation/geometry/Matrix.h"
 
-float DrawnGroundUnder(const TTerrainBase& terrain, const TVector3d& point) {
-  // The terrain answers 0 on its far edges (no cell lies there): the nearest point inside is read.
-  const TBoundingBox box = terrain.GetBounds();
-  const float insideX = box.Max.x - 0.001f * box.SizeX(), insideZ = box.Max.z - 0.001f * box.SizeZ();
-  const TVector3d p(std::clamp(point.x, box.Min.x, insideX), 0, std::clamp(point.z, box.Min.z, insideZ));
-  const float ground = terrain.GetHeightAt(p);
-  // From under the water plane the view shows nothing but water: its surface counts as ground.
-  return terrain.IsWaterVisible() ? std::max(ground, terrain.GetDrawnWaterHeight()) : ground;
+namespace {
+
+// The drawn ground's height at a point of the ground box (the water's surface where it is higher
+// and shown). The terrain answers 0 on its far edges (no cell lies there): the nearest point a hair
+// inside is read.
+struct TGroundReader {
+  const TTerrainBase& Terrain;
+  TBoundingBox Box;
+  bool Water;
+  float WaterHeight;
+
+  TGroundReader(const TTerrainBase& terrain, const TBoundingBox& box)
+      : Terrain(terrain), Box(box), Water(terrain.IsWaterVisible()), WaterHeight(terrain.GetDrawnWaterHeight()) {}
+  explicit TGroundReader(const TTerrainBase& terrain) : TGroundReader(terrain, terrain.GetBounds()) {}
+
+  float At(const TVector3d& point) const {
+    const float insideX = Box.Max.x - 0.001f * Box.SizeX(), insideZ = Box.Max.z - 0.001f * Box.SizeZ();
+    const TVector3d p(std::clamp(point.x, Box.Min.x, insideX), 0, std::clamp(point.z, Box.Min.z, insideZ));
+    const float ground = Terrain.GetHeightAt(p);
+    // From under the water plane the view shows nothing but water: its surface counts as ground.
+    return Water ? std::max(ground, WaterHeight) : ground;
+  }
+};
+
+// The stretch [near, far] of the line eye + t x d that lies inside the box; false when none does.
+bool ClipToBox(const TVector3d& eye, const TVector3d& d, const TBoundingBox& box, float& near, float& far) {
+  const float e[3] = {eye.x, eye.y, eye.z}, v[3] = {d.x, d.y, d.z};
+  const float low[3] = {box.Min.x, box.Min.y, box.Min.z}, high[3] = {box.Max.x, box.Max.y, box.Max.z};
+  for (int axis = 0; axis < 3; ++axis) {
+    if (std::abs(v[axis]) < 1e-12f) {
+      if (e[axis] < low[axis] || e[axis] > high[axis]) return false;
+      continue;
+    }
+    float a = (low[axis] - e[axis]) / v[axis], b = (high[axis] - e[axis]) / v[axis];
+    if (a > b) std::swap(a, b);
+    near = std::max(near, a);
+    far = std::min(far, b);
+    if (near > far) return false;
+  }
+  return true;
 }
 
-bool CameraSeesTerrain(TCamera& camera, const TTerrainBase& terrain, float beyond) {
+}  // namespace
+
+float DrawnGroundUnder(const TTerrainBase& terrain, const TVector3d& point) { return TGroundReader(terrain).At(point); }
+
+TBoundingBox GroundBox(const TTerrainBase& terrain) {
+  TBoundingBox box;
+  if (terrain.GetGroundBox(box)) return box;
+  // A terrain that cannot tell its height range: read over a grid of its surface.
+  box = terrain.GetBounds();
+  const TGroundReader ground(terrain);
+  constexpr int kSamples = 33;
+  float lowest = ground.At(box.Min), highest = lowest;
+  for (int i = 0; i <= kSamples; ++i)
+    for (int j = 0; j <= kSamples; ++j) {
+      const float h = ground.At(TVector3d(box.Min.x + box.SizeX() * i / kSamples, 0, box.Min.z + box.SizeZ() * j / kSamples));
+      lowest = std::min(lowest, h);
+      highest = std::max(highest, h);
+    }
+  box.Min.y = lowest;
+  box.Max.y = highest;
+  return box;
+}
+
+float GroundShareInView(TCamera& camera, const TTerrainBase& terrain) {
+  TBoundingBox box = GroundBox(terrain);
+  const float across = std::max(box.SizeX(), box.SizeZ());
+  if (!(box.SizeX() > 0) || !(box.SizeZ() > 0)) return 0;
+  // A hair above and below, so that sight lines onto flat ground enter the box and end under it.
+  const float pad = 0.0001f * across + 0.001f;
+  box.Min.y -= pad;
+  box.Max.y += pad;
+  // Heights are read inside the ground as drawn, which ends a cell short of the terrain's extent.
+  const TGroundReader ground(terrain, box);
+  // Steps of half a cell of the ground as drawn, so that a ridge one cell wide is not stepped over.
+  const int32_t cells = std::max(terrain.GetMapWidth() - 1, 1);
+  const float halfCell = 0.5f * box.SizeX() / float(cells);
+  const TMatrix& toWorld = camera.GetInverseViewMatrix();
+  const TVector3d eye = camera.GetPosition();
+  const float tanV = std::tan(std::clamp(camera.GetFieldOfView() * 0.5f, 0.01f, 1.5f));
+  const float w = camera.GetViewWidth(), h = camera.GetViewHeight();
+  const float aspect = w >= 1 && h >= 1 ? w / h : 1.0f;
+  const float tanH = tanV * aspect;
+  // About 1200 sight lines spread evenly over the view, whatever its shape.
+  const int columns = std::clamp(int(std::lround(40 * std::sqrt(aspect))), 8, 80);
+  const int rows = std::clamp(int(std::lround(1200.0f / float(columns))), 8, 150);
+  int met = 0;
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column) {
+      // In the camera's own space the view looks along -z: a line's depth grows by 1 per unit of t,
+      // so the far plane ends it at t = far.
+      const float u = (2.0f * (column + 0.5f) / columns - 1.0f) * tanH;
+      const float v = (1.0f - 2.0f * (row + 0.5f) / rows) * tanV;
+      TVector3d d;
+      toWorld.RotateVector(TVector3d(u, v, -1), d);
+      float near = 0, far = camera.GetFarPlane();
+      if (!ClipToBox(eye, d, box, near, far)) continue;
+      const int steps = std::clamp(int((far - near) * d.Length() / halfCell), 8, 256);
+      for (int k = 0; k <= steps; ++k) {
+        const TVector3d p = eye + d * (near + (far - near) * float(k) / float(steps));
+        if (p.y <= ground.At(p)) {
+          ++met;
+          break;
+        }
+      }
+    }
+  return float(met) / float(rows * columns);
+}
+
+bool CameraSeesTerrain(TCamera& camera, const TTerrainBase& terrain, float share) {
   const TBoundingBox box = terrain.GetBounds();
   const TVector3d eye = camera.GetPosition();
-  // A view set from the terrain's edge (Reset View stands there) counts as over it.
-  const float slackX = beyond * box.SizeX(), slackZ = beyond * box.SizeZ();
-  if (eye.x < box.Min.x - slackX || eye.x > box.Max.x + slackX || eye.z < box.Min.z - slackZ ||
-      eye.z > box.Max.z + slackZ)
-    return false;
-  if (eye.y <= DrawnGroundUnder(terrain, eye)) return false;
+  const TGroundReader ground(terrain);
+  if (eye.y <= ground.At(eye)) return false;
   // The ground is drawn as triangles over a few of its points: an eye just over the ground at its
   // own place but under a hill rising a step away stands inside that hill as drawn.
   const float reach = 0.001f * std::max(box.SizeX(), box.SizeZ());
   for (int k = 0; k < 8; ++k) {
     const float a = k * 0.78539816f;
-    if (eye.y <= DrawnGroundUnder(terrain, eye + TVector3d(std::cos(a), 0, std::sin(a)) * reach)) return false;
+    if (eye.y <= ground.At(eye + TVector3d(std::cos(a), 0, std::sin(a)) * reach)) return false;
   }
-  // Where the middle of the view meets the ground, out to the far plane, in steps growing with the
-  // distance: a camera close over the ground looking down at it sees less than a grid cell of it.
-  // Met within a hair of the eye (the near plane is the renderer's and follows the last frame, not
-  // this view), the ground fills the view cut open.
+  // Where the middle of the view meets the ground within a hair of the eye (the near plane is the
+  // renderer's and follows the last frame, not this view), the ground fills the view cut open.
   const TVector3d forward = camera.GetViewDirection() * -1.0f;
   const float hair = std::max(0.0001f * std::max(box.SizeX(), box.SizeZ()), 0.0001f);
-  for (float d = hair * 0.25f; d < camera.GetFarPlane(); d *= 1.15f) {
+  for (float d = hair * 0.25f; d < hair; d *= 1.15f) {
     const TVector3d p = eye + forward * d;
     if (p.x < box.Min.x || p.x > box.Max.x || p.z < box.Min.z || p.z > box.Max.z) continue;
-    if (p.y <= terrain.GetHeightAt(p)) return d >= hair;
+    if (p.y <= terrain.GetHeightAt(p)) return false;
   }
-  // Some point of a grid over the surface lies inside the view. (A whole box is too coarse a test
-  // for a terrain much larger than the view: it passes every plane of the view with one corner or
-  // another while the camera looks at the sky.)
-  TFrustum view;
-  view.SetFromCamera(camera);
-  constexpr int kSamples = 33;
-  for (int i = 0; i < kSamples; ++i)
-    for (int j = 0; j < kSamples; ++j) {
-      TVector3d p(box.Min.x + box.SizeX() * (i + 0.5f) / kSamples, 0, box.Min.z + box.SizeZ() * (j + 0.5f) / kSamples);
-      p.y = terrain.GetHeightAt(p);
-      if (view.TestSphere(p, 0) != 2) return true;
-    }
-  return false;
+  return GroundShareInView(camera, terrain) >= share;
 }
 
 void KeepTerrainInView(TCamera& camera, const TTerrainBase& terrain) {
@@ -69,14 +150,10 @@ void KeepTerrainInView(TCamera& camera, const TTerrainBase& terrain) {
   if (farthest * 1.05f > camera.GetFarPlane()) camera.SetFarPlane(farthest * 1.05f);
 }
 
-void FrameTerrain(TCamera& camera, const TTerrainBase& terrain) {
-  TBoundingBox box;
-  if (!terrain.GetDrawnBox(box)) box = terrain.GetBounds();
+void FrameBoxFrom(TCamera& camera, const TBoundingBox& box, float yaw, float pitch) {
   const TVector3d centre = box.Centre();
-  // Looking across the terrain from its first corner (the direction the previews start in), 35
-  // degrees down: yaw 0 looks along -z, a quarter turn along +x.
-  constexpr float kYaw = 2.3561945f, kPitch = 0.61086524f;
-  const float sy = std::sin(kYaw), cy = std::cos(kYaw), sp = std::sin(kPitch), cp = std::cos(kPitch);
+  // Yaw 0 looks along -z, a quarter turn along +x; a positive pitch looks down.
+  const float sy = std::sin(yaw), cy = std::cos(yaw), sp = std::sin(pitch), cp = std::cos(pitch);
   const TVector3d forward(sy * cp, -sp, -cy * cp), right(cy, 0, sy), up(sy * sp, cp, -cy * sp);
   const float tanV = std::tan(std::max(camera.GetFieldOfView() * 0.5f, 0.01f));
   const float w = camera.GetViewWidth(), h = camera.GetViewHeight();
@@ -92,7 +169,39 @@ void FrameTerrain(TCamera& camera, const TTerrainBase& terrain) {
       }
   distance = std::max(distance * 1.05f, 0.01f);
   camera.SetPosition(centre - forward * distance);
-  camera.SetRotation(TVector3d(kYaw, kPitch, 0));
+  camera.SetRotation(TVector3d(yaw, pitch, 0));
   const float reach = (distance + (box.Max - box.Min).Length()) * 1.05f;
   if (reach > camera.GetFarPlane()) camera.SetFarPlane(reach);
+}
+
+void FrameTerrain(TCamera& camera, const TTerrainBase& terrain, float yaw) {
+  // Looking down across the ground, as steeply as needed: hills high for their ground's width (a
+  // window drawn magnified, a small tile) fill the framing from a low angle and leave the ground a
+  // band in it; from higher up the ground fills more of the view. Steep views look along the
+  // map's sides (a square seen down its diagonal is a diamond, half its frame), and the steepest
+  // frames only the upper part of hills far higher than the ground is wide, so that the ground
+  // fills the view rather than a speck at the foot of the hills. The first framing that fills the
+  // share is kept, or the one that fills most.
+  const TBoundingBox box = GroundBox(terrain);
+  const float along = std::round(yaw / 1.5707963f) * 1.5707963f;
+  TBoundingBox top = box;
+  top.Min.y = std::max(box.Min.y, box.Max.y - 0.25f * std::max(box.SizeX(), box.SizeZ()));
+  struct TFraming {
+    const TBoundingBox& Box;
+    float Yaw, Pitch;
+  };
+  const TFraming framings[] = {{box, yaw, kFramingPitch},  {box, yaw, 0.87266463f}, {box, along, 1.1344640f},
+                               {box, along, 1.3962634f}, {top, along, 1.5707963f}};
+  float best = -1;
+  const TFraming* chosen = &framings[0];
+  for (const TFraming& f : framings) {
+    FrameBoxFrom(camera, f.Box, f.Yaw, f.Pitch);
+    const float share = GroundShareInView(camera, terrain);
+    if (share >= kGroundShareKept) return;
+    if (share > best) {
+      best = share;
+      chosen = &f;
+    }
+  }
+  FrameBoxFrom(camera, chosen->Box, chosen->Yaw, chosen->Pitch);
 }

@@ -65,10 +65,6 @@ size_t THeightMapSubMesh::GetArrayBytes() const {
 
 void THeightMapSubMesh::SetHeightMap(TTerrainHeightMap* map) {
   FHeightMap = map;
-  if (map) {
-    FWidthExtent = map->DrawnWidth();
-    FDepthExtent = map->DrawnDepth();
-  }
   Rebuild();
 }
 
@@ -117,6 +113,11 @@ void THeightMapSubMesh::SetTextureWindow(const TVector2d& start, const TVector2d
 }
 
 void THeightMapSubMesh::Rebuild() {
+  // The map's size now, which a change of tile size sets without handing the map over again.
+  if (FHeightMap) {
+    FWidthExtent = FHeightMap->DrawnWidth();
+    FDepthExtent = FHeightMap->DrawnDepth();
+  }
   FColumnStride = FRowStride = 1;
   int32_t rows = FHeightMap ? FHeightMap->GetHeight() : 0;
   int32_t columns = FHeightMap ? FHeightMap->GetWidth() : 0;
@@ -529,11 +530,7 @@ int32_t THeightMapSubMesh::GetPendingPieceCount() const {
 }
 
 int32_t THeightMapSubMesh::CompilePending(TRendererGL& renderer, int32_t limit) {
-  if (FHeightMap && (FHeightMap->DrawnWidth() != FWidthExtent || FHeightMap->DrawnDepth() != FDepthExtent)) {
-    FWidthExtent = FHeightMap->DrawnWidth();
-    FDepthExtent = FHeightMap->DrawnDepth();
-    Rebuild();
-  }
+  if (FHeightMap && (FHeightMap->DrawnWidth() != FWidthExtent || FHeightMap->DrawnDepth() != FDepthExtent)) Rebuild();
   const TGLBufferFunctions& gl = GLBuffers();
   if (gl.Usable() && !BuffersLive(renderer)) {
     // A first draw, or a new context: the old names went with the old one.

@@ -118,14 +118,30 @@ TBoundingBox TKorTerrain::GetBounds() const {
   return TBoundingBox(TVector3d(0, 0, 0), maximum);
 }
 
-bool TKorTerrain::GetDrawnBox(TBoundingBox& box) const {
+// Map space: the ground and the water over it.
+bool TKorTerrain::GetMapGroundBox(TBoundingBox& box) const {
   float lowest = 0, highest = 0;
   if (!FSubMesh || !FSubMesh->GetHeightRange(lowest, highest)) return false;
   if (IsWaterVisible()) {
     lowest = std::min(lowest, FWaterHeight);
     highest = std::max(highest, FWaterHeight);
   }
-  box = TBoundingBox(TVector3d(0, lowest, 0), TVector3d(FSizeX, highest, FSizeZ));
+  // The mesh ends at its last row and column of cells, a cell short of the terrain's extent (taken
+  // from the extent, which a change of scale sets before the mesh is built again).
+  const float x = FMapWidth > 1 ? FSizeX * float(FMapWidth - 1) / float(FMapWidth) : FSizeX;
+  const float z = FMapHeight > 1 ? FSizeZ * float(FMapHeight - 1) / float(FMapHeight) : FSizeZ;
+  box = TBoundingBox(TVector3d(0, lowest, 0), TVector3d(x, highest, z));
+  return true;
+}
+
+bool TKorTerrain::GetGroundBox(TBoundingBox& box) const {
+  if (!GetMapGroundBox(box)) return false;
+  if (DisplayTransformed) box = TBoundingBox(box.Min * DisplayScale, box.Max * DisplayScale);
+  return true;
+}
+
+bool TKorTerrain::GetDrawnBox(TBoundingBox& box) const {
+  if (!GetMapGroundBox(box)) return false;
   // Every insert the tree holds lies inside one of the leaf tree's top spheres (insert space).
   if (const TSphereNode* root = FSphereTree->GetLeafTreeRoot()) {
     for (const TSphereNode* node = root->FirstChild; node; node = node->NextSibling) {

@@ -76,6 +76,7 @@ public:
   // The grid at its lowest and highest vertex, the water plane when shown, and the spheres that
   // hold the inserts. False before there is a grid.
   bool GetDrawnBox(TBoundingBox& box) const override;
+  bool GetGroundBox(TBoundingBox& box) const override;
   // Display space; 0 outside the heightmap and before there is one.
   float GetHeightAt(const TVector3d& point) const override;
   // Map space, without any transform; 0 outside the heightmap and before there is one.
@@ -179,6 +180,8 @@ private:
   // The sphere tree every terrain starts with, and starts again with after its inserts left.
   static std::unique_ptr<TSphereTree> NewInsertSphereTree();
   void DrawWaterPlane(TRendererGL& renderer);
+  // The ground and the water over it, map space.
+  bool GetMapGroundBox(TBoundingBox& box) const;
   // The inserts gathered in view: the largest in full, the rest batched.
   void DrawGatheredInserts(const TFrustum& frustum);
   void DrawBatches(TRendererGL& renderer);

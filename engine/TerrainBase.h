@@ -69,6 +69,8 @@ public:
   // A box (display space) that holds everything the terrain draws: the ground, the water and the
   // inserts. False when the terrain cannot tell; the views then keep their nearest near plane.
   virtual bool GetDrawnBox(TBoundingBox& box) const { return false; }
+  // The same box without the inserts: the ground and the water alone, what a view aims at.
+  virtual bool GetGroundBox(TBoundingBox& box) const { return false; }
   virtual void ListMeshInserts(const TWorldObject* mesh, TSimpleList& list) const {}
   // An insert of that name other than `except`, or none.
   virtual TInsert* FindInsert(const TSimpleString& name, const TInsert* except) const = 0;

@@ -197,7 +197,9 @@ void TWorldPreviewForm::showEvent(QShowEvent* event) {
     const TBoundingBox bounds = terrain->GetBounds();
     // The view's shape as it will be drawn, which the first paint would give the camera.
     if (FComponent->width() > 0 && FComponent->height() > 0) camera->SetViewSize(FComponent->width(), FComponent->height());
-    if (bounds.SizeX() > 0 && bounds.SizeZ() > 0 && !CameraSeesTerrain(*camera, *terrain)) FrameTerrain(*camera, *terrain);
+    // A preview opens on its start place while that sees any of the terrain.
+    if (bounds.SizeX() > 0 && bounds.SizeZ() > 0 && !CameraSeesTerrain(*camera, *terrain, 0.001f))
+      FrameBoxFrom(*camera, GroundBox(*terrain), kCornerYaw, kFramingPitch);
   }
   TTextureBasicForm::showEvent(event);
   if (!FHookInstalled) {

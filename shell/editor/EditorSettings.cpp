@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/Camera.h"
@@ -246,7 +247,7 @@ void THeightMapEditorForm::WriteEditorSettings() {
   saver.CloseRegistry();
 }
 
-void THeightMapEditorForm::LookAtMapFrom(const TVector3d& position) {
+void THeightMapEditorForm::LookAtMapFrom(const TVector3d& position, std::optional<float> framingYaw) {
   // The presets keep their places; each looks at the middle of the map, at the terrain's height
   // there. The direction handed on points from the looked-at point back to the eye, the camera's
   // own convention, so that it reads back unchanged.
@@ -265,6 +266,17 @@ void THeightMapEditorForm::LookAtMapFrom(const TVector3d& position) {
   const float length = back.Length();
   SetCameraView(eye, length > 0 ? back / length : TVector3d(0, 0, 1));
   KeepTerrainInView();
+  // From a preset's height a map narrower than that height is seen from too steep above (the
+  // ground is a patch in the middle of the view, or a speck), and hills can stand over the place:
+  // the whole ground is framed from the same side instead.
+  TCamera* camera = FWorld->GetCamera();
+  if (!FTerrain || !camera) return;
+  const TBoundingBox box = FTerrain->GetBounds();
+  if (std::max(box.SizeX(), box.SizeZ()) < kPresetHeight || !CameraSeesTerrain(*camera, *FTerrain)) {
+    FrameTerrain(*camera, *FTerrain, framingYaw.value_or(camera->GetRotation().x));
+    SetCameraView(camera->GetPosition(), camera->GetViewDirection());
+    KeepTerrainInView();
+  }
 }
 
 float THeightMapEditorForm::GroundUnder(const TVector3d& point) const {
@@ -276,34 +288,28 @@ void THeightMapEditorForm::KeepTerrainInView() {
   if (TCamera* camera = FWorld->GetCamera(); camera && FTerrain) ::KeepTerrainInView(*camera, *FTerrain);
 }
 
-void THeightMapEditorForm::AimCameraAtMap(float beyond) {
-  // The camera stays where the previous map left it, which on a map of another shape or scale can
-  // be far off its ground, under it or facing away from it: a camera above the map and seeing
-  // some of it is kept.
+void THeightMapEditorForm::AimCameraAtMap() {
+  // The camera stays where the previous view left it, which on ground of another shape or scale
+  // can be far off it, under it, facing away from it or seeing a sliver of it: a camera that sees
+  // the map (the ground, objects aside, fills its share of the view) is kept, any other is given
+  // Reset View. The far plane is moved out first: the ground is judged as it will be drawn.
   TCamera* camera = FWorld->GetCamera();
   if (!FTerrain || !camera) return;
-  if (!CameraSeesTerrain(*camera, *FTerrain, beyond)) {
-    ResetViewActionExecute();
-    // Reset View stands a fixed height up: a terrain narrower than that height is a speck from
-    // there, and one whose hills rise over it is not seen at all; the whole terrain is framed.
-    const TBoundingBox box = FTerrain->GetBounds();
-    if (std::max(box.SizeX(), box.SizeZ()) < kPresetHeight || !CameraSeesTerrain(*camera, *FTerrain)) {
-      FrameTerrain(*camera, *FTerrain);
-      SetCameraView(camera->GetPosition(), camera->GetViewDirection());
-      KeepTerrainInView();
-    }
-  } else {
+  KeepTerrainInView();
+  if (CameraSeesTerrain(*camera, *FTerrain)) {
     // Kept: its mark in the 2D view is placed again in the cells of the map now shown.
-    KeepTerrainInView();
     FollowCameraIn2DView();
+    return;
   }
+  ResetViewActionExecute();
 }
 
 void THeightMapEditorForm::ResetViewActionExecute() {
   // The terrain as drawn: in windowed editing the window fills the whole terrain region.
   if (FTerrain) {
     const TBoundingBox box = FTerrain->GetBounds();
-    LookAtMapFrom(TVector3d((box.Min.x + box.Max.x) / 2, kPresetHeight, box.Max.z));
+    // Framed, where it must be, from the first corner, as the preview windows open on a terrain.
+    LookAtMapFrom(TVector3d((box.Min.x + box.Max.x) / 2, kPresetHeight, box.Max.z), kCornerYaw);
   } else {
     LookAtMapFrom(TVector3d(FRecord->TileSize / 2, kPresetHeight, FRecord->TileSize));
   }
@@ -327,6 +333,9 @@ void THeightMapEditorForm::AboveActionExecute() {
   TCamera& camera = *FWorld->GetCamera();
   camera.FrameBox(FTerrain->GetBounds(), 4);
   KeepTerrainInView();
+  // The terrain's extent is flat: hills rising towards that height stand over or into the view.
+  // Then the whole ground, hills included, is framed from straight above.
+  if (!CameraSeesTerrain(camera, *FTerrain)) FrameBoxFrom(camera, GroundBox(*FTerrain), 0, 1.5707963f);
   Repaint3DView();
   ShowCameraIn2DView(camera.GetPosition(), camera.GetViewDirection());
 }

@@ -156,6 +156,8 @@ void THeightMapEditorForm::ApplyTerrainScales() {
   // The copy of the main map that the inserts stand on around a window takes the new scales.
   if (FEditedLayerIndex == 0 && WindowInForce()) UpdateAllObjects();
   if (TCamera* camera = FWorld->GetCamera()) camera->SetFarPlane(2 * FRecord->TileSize);
+  // The ground is drawn at its new scales before the camera is judged against it.
+  if (FTerrain) FTerrain->RebuildMesh();
   // Ground of another size or height can leave the camera off it or inside a hill.
   AimCameraAtMap();
 }

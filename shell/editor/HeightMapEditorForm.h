@@ -210,14 +210,17 @@ public:
   void PlaceMainLight();
   void SetCameraTool(int kind);
   void SetCameraView(const TVector3d& position, const TVector3d& direction);
-  // A camera preset: the camera at the position, looking at the middle of the map.
-  void LookAtMapFrom(const TVector3d& position);
+  // A camera preset: the camera at the position, looking at the middle of the map; a map narrower
+  // than the preset's height, or one the place does not see, is framed whole from the same side
+  // (or with the yaw given).
+  void LookAtMapFrom(const TVector3d& position, std::optional<float> framingYaw = std::nullopt);
   // Moves the camera's far plane out to the terrain's farthest corner when it falls short.
   void KeepTerrainInView();
   // After the map shown in 3D changed its shape or scale (a load, New, Resize, an import, a layer
-  // switch, entering or leaving windowed editing): Reset View when the camera stands outside the
-  // map's ground, under it, or its view holds no part of the map; the 2D mark follows either way.
-  void AimCameraAtMap(float beyond = 0.001f);
+  // switch, entering, moving or leaving windowed editing, a viewpoint recalled): Reset View when the
+  // camera stands under the ground or inside a hill, or the drawn ground fills less than its share
+  // of the view (kGroundShareSeen); the 2D mark follows either way.
+  void AimCameraAtMap();
   // The height in the scene of the terrain under a point, or of the water over it when shown; taken
   // a hair inside the map at its edges.
   float GroundUnder(const TVector3d& point) const;
@@ -322,6 +325,9 @@ private:
   void ApplyLiveExtents();
   // Windowed editing is on and its window lies inside the current layer.
   bool WindowInForce();
+  // In windowed editing, moves the window (one undo step) so that it holds the layer's cell,
+  // centred on it as far as the layer allows; true when the window holds it afterwards.
+  bool MoveEditWindowToCell(float cellX, float cellY);
   void LeaveWindowDisplay();
   void InitialiseEditor();
   void InitialiseWorld();
@@ -628,6 +634,8 @@ public:
   // False, recording nothing, when the world refuses (the object is still in use).
   bool RemoveMesh(class TWorldObject* mesh);
   void RemoveInsert(class TInsert* insert);
+  // Goto insert: frames the insert with the ground around it in view; in windowed editing the
+  // window moves to an insert outside it first. One off the map is refused with a message.
   void LookAtInsert(class TInsert* insert);
   // Flag changes that are not undo steps.
   void ToggleInsertSelected(class TKorInsert* insert);

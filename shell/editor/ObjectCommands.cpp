@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/Camera.h"
+#include "engine/CameraAim.h"
 #include "engine/KorTerrain.h"
 #include "foundation/UndoList.h"
 #include "foundation/brush/BrushBitmap.h"
@@ -16,6 +17,8 @@
 #include "objects/KorvalenWorld.h"
 #include "objects/ObjectFile.h"
 #include "objects/UserDataTemplate.h"
+#include "project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayer.h"
 #include "objects/ui/UserDataTemplateForms.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
@@ -210,11 +213,38 @@ void THeightMapEditorForm::RemoveInsert(TInsert* insert) {
 
 void THeightMapEditorForm::LookAtInsert(TInsert* insert) {
   TCamera* camera = FWorld ? FWorld->GetCamera() : nullptr;
-  if (!camera || !insert) return;
-  // The insert as it is drawn: in windowed editing the window's ground is shown magnified and
-  // moved to the terrain region, and the insert with it.
+  if (!camera || !insert || !FTerrain) return;
   const TBoundingBox box = insert->GetWorldBoundingBox();
-  camera->FrameBox(TBoundingBox(TerrainToSceneCoords(box.Min), TerrainToSceneCoords(box.Max)), 2);
+  const TVector3d at = box.Centre();
+  // Where the insert stands in the layer's cells (insert space is the whole layer's map space).
+  const THeightMapLayer* layer = GetCurrentHeightMapLayer();
+  const TTileHeightMap* whole = FWindowed && layer && layer->Mask ? layer->Mask.get() : FHeightMap.get();
+  const float cell = FWindowed && whole->GetWidth() > 0 ? FRecord->TileSize / float(whole->GetWidth()) : FHeightMap->CellSize();
+  const float cellX = cell > 0 ? at.x / cell : -1, cellY = cell > 0 ? at.z / cell : -1;
+  if (!(cellX >= 0 && cellX < whole->GetWidth() && cellY >= 0 && cellY < whole->GetHeight())) {
+    // No ground is drawn there to show it over: the camera stays on the map.
+    MessageDlg("The insert \"" + insert->GetName().str() + "\" stands outside the map, where no ground is drawn: "
+               "move it onto the map to see it there.",
+               TMsgDlgType::Information, mbOK);
+    return;
+  }
+  // In windowed editing only the window's ground and inserts are drawn: the window moves to it.
+  if (FWindowed && !MoveEditWindowToCell(cellX, cellY)) {
+    MessageDlg("The edit window cannot be moved to the insert \"" + insert->GetName().str() + "\".",
+               TMsgDlgType::Information, mbOK);
+    return;
+  }
+  // The insert as it is drawn: in windowed editing the window's ground is shown magnified and
+  // moved to the terrain region, and the insert with it. Framed on its own, from level, its face
+  // fills the view and no ground shows: it is framed with room of half its width on every side,
+  // looking down at it towards the middle of the map, so that the ground around it fills the view.
+  const TBoundingBox drawn(TerrainToSceneCoords(box.Min), TerrainToSceneCoords(box.Max));
+  const float room = 0.5f * std::max(drawn.SizeX(), drawn.SizeZ());
+  const TBoundingBox framed(drawn.Min - TVector3d(room, 0, room), drawn.Max + TVector3d(room, 0, room));
+  const TVector3d towards = FTerrain->GetBounds().Centre() - drawn.Centre();
+  const float yaw = towards.x != 0 || towards.z != 0 ? std::atan2(towards.x, -towards.z) : 0.0f;
+  FrameBoxFrom(*camera, framed, yaw, kFramingPitch);
+  KeepTerrainInView();
   ShowCameraIn2DView(camera->GetPosition(), camera->GetViewDirection());
   Repaint3DView();
 }

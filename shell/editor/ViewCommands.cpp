@@ -308,12 +308,24 @@ void THeightMapEditorForm::SetViewActionExecute(int index) {
 void THeightMapEditorForm::ViewActionExecute(int index) {
   if (index < 0 || index >= FRecord->Viewports.Count()) return;
   const TViewport* v = FRecord->Viewports[index];
-  SetCameraView(TerrainToSceneCoords(v->Position), v->Direction);
-  // A viewpoint stored before the ground changed its size or scale, or one outside the window in
-  // windowed editing, can miss the map: it is aimed again as on entering the window; one that
-  // still sees the map is kept, on the whole map also from a little beyond its edge, where a
-  // person may stand to look back across it.
-  AimCameraAtMap(FWindowed ? 0.001f : 0.25f);
+  const TVector3d position = TerrainToSceneCoords(v->Position);
+  SetCameraView(position, v->Direction);
+  // In windowed editing a viewpoint standing outside the window was set on other ground than the
+  // window's, drawn magnified now: it is aimed again as on entering the window.
+  if (FWindowed && FTerrain) {
+    const TBoundingBox box = FTerrain->GetBounds();
+    const float marginX = 0.001f * box.SizeX(), marginZ = 0.001f * box.SizeZ();
+    if (position.x < box.Min.x - marginX || position.x > box.Max.x + marginX || position.z < box.Min.z - marginZ ||
+        position.z > box.Max.z + marginZ) {
+      ResetViewActionExecute();
+      return;
+    }
+  }
+  // A viewpoint stored before the ground changed its size or scale, or one looking past the
+  // window's edge, can miss the map or see a sliver of it: it is aimed again; one that sees the
+  // map is kept, on the whole map also from beyond its edge, where a person may stand to look
+  // back across it.
+  AimCameraAtMap();
 }
 
 void THeightMapEditorForm::SetCameraView(const TVector3d& position, const TVector3d& d) {
@@ -374,8 +386,9 @@ void THeightMapEditorForm::SettingsActionExecute() {
     FTerrain->SetWaterTexture(r.WaterTextureName);
     FTerrain->SetDetailScale(r.DetailTextureScale);
   }
+  // The view's angle first: the camera is aimed again with the ground's new scales.
+  FWorld->GetCamera()->SetFieldOfView(r.FieldOfView * float(M_PI) / 180.0f);
   ApplyTerrainScales();
-  if (FTerrain) FTerrain->RebuildMesh();
   FUndoList->SetLimit(r.UndoLevels);
   UpdateUndoActions();
   ApplyRendererSettings();
@@ -384,7 +397,6 @@ void THeightMapEditorForm::SettingsActionExecute() {
   PlaceMainLight();
   UpdateSampleSteps();
   UpdateObjectsInRegion(TCellRect(0, FHeightMap->GetHeight(), FHeightMap->GetWidth(), 0));
-  FWorld->GetCamera()->SetFieldOfView(r.FieldOfView * float(M_PI) / 180.0f);
   UpdateSelection3d();
   Repaint3DView();
   RefreshConvertEdits();

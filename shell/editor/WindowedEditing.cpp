@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/KorTerrain.h"
 #include "foundation/heightmap/SelectionMask.h"
@@ -177,6 +178,28 @@ void THeightMapEditorForm::WindowSizeChange() {
   auto step = std::make_unique<TChangeWindowUndo>(this, FEditWindowRect, FWindowed, FOverview->GetViewRect(), FWindowed);
   step->Redo();
   PushUndo(step.release());
+}
+
+bool THeightMapEditorForm::MoveEditWindowToCell(float cellX, float cellY) {
+  const THeightMapLayer* layer = GetCurrentHeightMapLayer();
+  if (!FWindowed || !layer || !layer->Mask || !FOverview) return false;
+  const int32_t x = int32_t(std::floor(cellX)), y = int32_t(std::floor(cellY));
+  if (x >= FEditWindowRect.Left && x < FEditWindowRect.Right && y >= FEditWindowRect.Top && y < FEditWindowRect.Bottom)
+    return true;
+  // Centred on the cell and kept inside the layer, on the overview's grid when it snaps there.
+  const int32_t side = FEditWindowRect.Width(), depth = FEditWindowRect.Height();
+  const int32_t W = layer->Mask->GetWidth(), H = layer->Mask->GetHeight();
+  const int32_t left = std::clamp(x - side / 2, 0, std::max(W - side, 0));
+  const int32_t top = std::clamp(y - depth / 2, 0, std::max(H - depth, 0));
+  TAreaRect r(left, top, left + side, top + depth);
+  TAreaRect snapped = r;
+  FOverview->ClampViewRect(snapped);
+  if (x >= snapped.Left && x < snapped.Right && y >= snapped.Top && y < snapped.Bottom) r = snapped;
+  if (!EditWindowFits(r, *layer->Mask)) return false;
+  auto step = std::make_unique<TChangeWindowUndo>(this, FEditWindowRect, FWindowed, r, true);
+  step->Redo();
+  PushUndo(step.release());
+  return true;
 }
 
 bool THeightMapEditorForm::WindowInForce() {

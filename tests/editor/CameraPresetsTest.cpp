@@ -17,6 +17,14 @@
 #include <vector>
 
 #include "EditorFixture.h"
+#include "components/ThemeControls.h"
+#include "engine/CameraAim.h"
+#include "objects/KorInsert.h"
+#include "objects/KorMarker.h"
+#include "shell/HeightmapResizeForm.h"
+#include "shell/editor/MainActions.h"
+#include "texture/ui/RawImporterForm.h"
+#include "tools/undo/WindowUndo.h"
 #include "engine/Camera.h"
 #include "engine/KorTerrain.h"
 #include "components/NumberEdit.h"
@@ -32,14 +40,17 @@
 
 namespace {
 
-// A map of round hills, up to a third of the preset height, over a gentle slope.
-std::unique_ptr<TTerrainHeightMap> Hills(int width, int height, float heightScale) {
+// Round hills, up to a third of the preset height, over a gentle slope: the sample of cell (x, y).
+int16_t HillValue(int x, int y) {
+  const double hills = std::sin(x * 0.09) * std::cos(y * 0.11) + 0.5 * std::sin((x + 2 * y) * 0.05);
+  return int16_t(1200 + 1800 * hills + 4 * x);
+}
+
+// Hills `lower` times lower.
+std::unique_ptr<TTerrainHeightMap> Hills(int width, int height, float heightScale, int lower = 1) {
   auto map = std::make_unique<TTerrainHeightMap>(width, height);
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const double hills = std::sin(x * 0.09) * std::cos(y * 0.11) + 0.5 * std::sin((x + 2 * y) * 0.05);
-      map->SetValue(x, y, int16_t(1200 + 1800 * hills + 4 * x));
-    }
+    for (int x = 0; x < width; ++x) map->SetValue(x, y, int16_t(HillValue(x, y) / lower));
   map->SetExtents(4000, 4000, heightScale);
   return map;
 }
@@ -504,6 +515,9 @@ TEST_F(CameraPresets, ViewpointsComeBackInTheWindowsFrame) {
   Form->Action("SetView1Action")->trigger();
   camera.SetPosition(TVector3d(900 * cell, 400, 900 * cell));
   Form->Action("SetView2Action")->trigger();
+  // The whole map's Reset View, from beyond its edge.
+  Form->Action("ResetViewAction")->trigger();
+  Form->Action("SetView4Action")->trigger();
 
   auto* size = Form->findChild<QComboBox*>("WindowSize");
   size->setCurrentIndex(0);  // 32x32
@@ -527,6 +541,17 @@ TEST_F(CameraPresets, ViewpointsComeBackInTheWindowsFrame) {
     ExpectAboveTheMap();
     EXPECT_GE(LowerHalf(), 0.5);
   }
+  {
+    // Set on the whole map from beyond its edge, it stands off the window: aimed as Reset View does.
+    SCOPED_TRACE("a viewpoint beyond the whole map's edge");
+    Form->Action("View4Action")->trigger();
+    const TVector3d recalled = camera.GetPosition();
+    Form->Action("ResetViewAction")->trigger();
+    EXPECT_NEAR(recalled.x, camera.GetPosition().x, 1e-3f * s);
+    EXPECT_NEAR(recalled.y, camera.GetPosition().y, 1e-3f * s);
+    EXPECT_NEAR(recalled.z, camera.GetPosition().z, 1e-3f * s);
+    EXPECT_GE(LowerHalf(), 0.5);
+  }
 
   // Set while windowed, recalled on the whole map: the same place over the same ground.
   Form->Action("View1Action")->trigger();
@@ -541,5 +566,290 @@ TEST_F(CameraPresets, ViewpointsComeBackInTheWindowsFrame) {
   EXPECT_NEAR(camera.GetPosition().y, inWindow.y, 0.01f);
   EXPECT_NEAR(camera.GetPosition().z, inWindow.z, 0.01f);
 }
+
+// --- After every command that moves the camera or changes what is drawn, the camera sees the map.
+
+// The ground in any drawing of it: the green texture, or the white of a map without one, lit; not
+// the black background and not the magenta marker of the far object.
+bool IsGround(const QColor& c) { return IsTerrain(c, true) || IsTerrain(c, false); }
+
+enum class TScenario { NoObjects, FarObject, WindowAtCorner };
+const char* ScenarioName(TScenario s) {
+  return s == TScenario::NoObjects ? "a map without objects"
+         : s == TScenario::FarObject ? "a map with one object far off its ground"
+                                     : "windowed editing with the window at a corner";
+}
+
+// A command as the table lists it: the action's name in the program's command table, or a command
+// reached elsewhere (the project tree, the overview bar).
+struct TCameraCommand {
+  std::string Name;
+  int Tag = 0;  // the viewpoint's index for Go to Viewpoint
+};
+
+// The View 3d menu's camera commands from the command table (the presets and Go to Viewpoint), the
+// table's commands that change the ground (by name, each checked present there), and the commands
+// of the tree and the overview bar.
+std::vector<TCameraCommand> CameraCommands() {
+  std::vector<TCameraCommand> commands;
+  for (const TActionEntry& e : MainActionEntries()) {
+    const std::string menu = e.Menu;
+    if (menu.rfind("View 3d", 0) == 0 && !e.Checkable && menu != "View 3d/Set Viewpoint") commands.push_back({e.Name, e.Tag});
+  }
+  for (const char* name : {"SettingsAction", "EditTextureSettingsAction", "NewAction", "OpenAction", "ResizeAction",
+                           "ImportAction"})
+    commands.push_back({name});
+  for (const char* name : {"LayerSwitch", "WindowedOn", "WindowedOff", "WindowMoved", "WindowResized",
+                           "WindowedOffAfterTile40000", "GotoInsert"})
+    commands.push_back({name});
+  return commands;
+}
+
+void PrintTo(const TCameraCommand& command, std::ostream* out) { *out << command.Name; }
+
+class CameraAfterCommand : public CameraPresets, public testing::WithParamInterface<TCameraCommand> {
+protected:
+  // The share of the whole frame that shows ground.
+  double GroundShare() {
+    const QImage frame = Frame();
+    int ground = 0, all = 0;
+    for (int y = 0; y < frame.height(); y += 2)
+      for (int x = 0; x < frame.width(); x += 2, ++all) ground += IsGround(frame.pixelColor(x, y));
+    return all ? double(ground) / all : 0.0;
+  }
+  // A window of its own for each scenario, as the program starts.
+  void FreshWindow() {
+    Form.reset();
+    Dialogs.Messages.clear();
+    EditorFixture::SetUp();
+    Show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Renderer() != nullptr; }, kMustComeMs));
+  }
+  void EnterWindow(const TAreaRect& rect) {
+    auto* size = Form->findChild<QComboBox*>("WindowSize");
+    size->setCurrentIndex(0);  // 32x32
+    emit size->activated(0);
+    if (!Form->IsWindowed()) Form->findChild<QToolButton*>("WindowMode")->click();
+    ASSERT_TRUE(Form->IsWindowed());
+    MoveWindow(rect);
+  }
+  void MoveWindow(const TAreaRect& rect) {
+    auto move = std::make_unique<TChangeWindowUndo>(Form.get(), Form->GetEditWindowRect(), true, rect, true);
+    move->Redo();
+    Form->PushUndo(move.release());
+    ASSERT_EQ(Form->GetEditWindowRect(), rect);
+  }
+  void LeaveWindow() {
+    if (Form->IsWindowed()) Form->findChild<QToolButton*>("WindowMode")->click();
+    ASSERT_FALSE(Form->IsWindowed());
+  }
+  // A 20 metre magenta marker placed at a point of the whole map's space, on the hills' ground
+  // there (sea level off the map).
+  TKorMeshInsert* AddMarker(const char* name, float x, float z) {
+    const float cell = 4000.0f / 257;
+    const int cx = int(x / cell), cz = int(z / cell);
+    const bool onMap = cx >= 0 && cx < 257 && cz >= 0 && cz < 257;
+    const float ground = onMap ? float(HillValue(cx, cz) / kLower) * Form->GetProjectSettings().HeightScale : 0.0f;
+    TKorvalenWorld& world = *Form->GetWorld();
+    auto* marker = new TKorMarker(&world);
+    marker->SetName(TSimpleString(name));
+    marker->SetShape(MarkerCube, 20);
+    marker->SetColour({1, 0, 1, 1});
+    auto* insert = new TKorMeshInsert(&world, marker);
+    insert->SetName(TSimpleString(name));
+    TMatrix at;
+    at.SetIdentity();
+    at.Translate(x, ground + 10, z);
+    insert->SetLocalMatrix(at);
+    Form->GetTerrain()->AddInsert(insert);
+    return insert;
+  }
+  void SettingsTile(float tile) {
+    Settings([tile](THeightMapEditorSettingsForm& form) { form.TileSize1->SetValue(tile); });
+    ASSERT_FLOAT_EQ(Form->GetProjectSettings().TileSize, tile);
+  }
+  // Looking out past the map's far corner from inside it, down just so far that the ground is a
+  // sliver at the bottom of the view. The share of the view it fills.
+  double LookPastTheCorner() {
+    const TBoundingBox box = Form->GetTerrain()->GetBounds();
+    TVector3d eye(box.Max.x - 0.05f * box.SizeX(), 0, box.Max.z - 0.05f * box.SizeZ());
+    eye.y = Form->GetTerrain()->GetHeightAt(eye) + 0.03f * box.SizeX();
+    TCamera& camera = *Form->GetWorld()->GetCamera();
+    camera.SetPosition(eye);
+    double share = 0;
+    for (float pitch = -0.3f; pitch < 1.0f && share < 0.02; pitch += 0.05f) {
+      camera.SetRotation(TVector3d(2.3561945f, pitch, 0));  // along +x +z
+      share = GroundShare();
+    }
+    return share;
+  }
+
+  // The map and the camera of the scenario, before the command: a 257 x 257 map of gentle hills on
+  // a tile of 4 km (some 50 metres high), textured green, its water not drawn, seen from Reset View.
+  static constexpr int kLower = 4;
+  void StartScenario(TScenario scenario) {
+    if (Form->Action("WaterAction")->isChecked()) Form->Action("WaterAction")->trigger();
+    if (Form->Action("CompassAction")->isChecked()) Form->Action("CompassAction")->trigger();
+    ASSERT_FLOAT_EQ(Form->GetProjectSettings().TileSize, 4000);
+    UseMap(Hills(257, 257, Form->GetHeightMap()->HeightScale, kLower));
+    if (scenario == TScenario::FarObject) Far = AddMarker("Far", 6000, 6000);
+    Form->Action("ResetViewAction")->trigger();
+    if (scenario == TScenario::WindowAtCorner) EnterWindow(TAreaRect(225, 225, 257, 257));
+  }
+  // What must be made before the scenario starts: a project of another shape to open, a layer of
+  // another size to switch to.
+  void BeforeScenario(const std::string& command) {
+    if (command == "OpenAction") {
+      UseMap(Hills(300, 129, Form->GetHeightMap()->HeightScale));
+      ASSERT_TRUE(Form->SaveProject(Dir.File("long.kpj")));
+    } else if (command == "LayerSwitch") {
+      // A 65 x 65 mask layer of 250 metres, made while the main layer is edited.
+      Form->AddEmptyMaskLayer();
+      THeightMapLayer* main = Form->GetProjectSettings().Layers.GetLayer(0);
+      Form->SwitchToHeightMapLayer(main);
+      Mask = Form->GetProjectSettings().Layers.GetLayer(1);
+      Mask->SetMask(*Hills(65, 65, Form->GetHeightMap()->HeightScale));
+      Mask->SetTileSize(250);
+    }
+  }
+  void Run(const TCameraCommand& command, TScenario scenario) {
+    const std::string& name = command.Name;
+    const bool windowed = scenario == TScenario::WindowAtCorner;
+    const TActionEntry* entry = nullptr;
+    for (const TActionEntry& e : MainActionEntries())
+      if (name == e.Name) entry = &e;
+    if (entry && std::string(entry->Menu) == "View 3d/Go to Viewpoint") {
+      // A viewpoint that sees a sliver of the ground, kept and brought back.
+      const double sliver = LookPastTheCorner();
+      ASSERT_GT(sliver, 0.0) << "the viewpoint sees some ground";
+      ASSERT_LT(sliver, kGroundShareSeen) << "the viewpoint sees a sliver";
+      Form->Action(("SetView" + std::to_string(command.Tag + 1) + "Action").c_str())->trigger();
+      Form->Action(entry->Name)->trigger();
+    } else if (name == "SettingsAction") {
+      SettingsTile(250);
+    } else if (name == "EditTextureSettingsAction") {
+      Dialogs.MessageAnswers = {TModalResult::No, TModalResult::No, TModalResult::No};  // textured mode offers
+      TextureSettingsTile("250");
+    } else if (name == "NewAction") {
+      Dialogs.MessageAnswers = {TModalResult::No};
+      AnswerNewWithCustomSize(300, 129, true);
+      Form->Action("NewAction")->trigger();
+      ASSERT_EQ(Form->GetHeightMap()->GetHeight(), 129);
+    } else if (name == "OpenAction") {
+      Dialogs.MessageAnswers = {TModalResult::No};
+      Dialogs.FileAnswers.push_back(Dir.File("long.kpj"));
+      Form->Action("OpenAction")->trigger();
+      ASSERT_EQ(Form->GetHeightMap()->GetHeight(), 129);
+    } else if (name == "ResizeAction") {
+      // Refused while windowed editing is on.
+      if (!windowed) {
+        Dialogs.ModalAnswers.push_back([](QObject& w) {
+          auto& f = static_cast<THeightmapResizeForm&>(w);
+          f.UseCustomSize->click();
+          f.AspectBtn->SetDown(false);
+          f.AspectBtn->setChecked(false);
+          f.CustomX->SetValue(257);
+          f.CustomY->SetValue(65);
+          f.OkButton->click();
+          return f.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+        });
+      }
+      Form->Action("ResizeAction")->trigger();
+      if (!windowed) {
+        ASSERT_EQ(Form->GetHeightMap()->GetHeight(), 65);
+      }
+    } else if (name == "ImportAction") {
+      // 32 x 32 signed 16-bit samples in place of the map: a ridge rising over the camera.
+      const float scale = Form->GetProjectSettings().HeightScale;
+      std::vector<unsigned char> bytes;
+      for (int i = 0; i < 32 * 32; ++i) {
+        const int16_t v = int16_t(std::min(32000.0f, 1000 + 1000.0f / scale * float(i % 32) / 31));
+        bytes.push_back(uint8_t(v & 0xFF));
+        bytes.push_back(uint8_t((v >> 8) & 0xFF));
+      }
+      WriteFileBytes(Dir.File("ridge.raw"), bytes);
+      Dialogs.FileAnswers.push_back(Dir.File("ridge.raw"));
+      Dialogs.ModalAnswers.push_back([](QObject& w) {
+        auto& f = static_cast<TRawImporterForm&>(w);
+        f.RawChageFilename->click();
+        f.RawWidth->setCurrentText("32");
+        f.RawTypes->setCurrentIndex(2);
+        f.MethodCombo->setCurrentIndex(0);  // Replace
+        f.OkButtonClick();
+        return f.result() == 1 ? TModalResult::OK : TModalResult::Cancel;
+      });
+      Form->Action("ImportAction")->trigger();
+      ASSERT_EQ(Form->GetHeightMap()->GetHeight(), 32);
+    } else if (name == "LayerSwitch") {
+      Form->SwitchToHeightMapLayer(Mask);
+      ASSERT_EQ(Form->GetCurrentHeightMapLayer(), Mask);
+    } else if (name == "WindowedOn") {
+      LeaveWindow();
+      EnterWindow(TAreaRect(225, 225, 257, 257));
+    } else if (name == "WindowedOff") {
+      if (!windowed) EnterWindow(TAreaRect(225, 225, 257, 257));
+      LeaveWindow();
+    } else if (name == "WindowMoved") {
+      if (!windowed) EnterWindow(TAreaRect(225, 225, 257, 257));
+      MoveWindow(TAreaRect(0, 0, 32, 32));
+    } else if (name == "WindowResized") {
+      if (!windowed) EnterWindow(TAreaRect(225, 225, 257, 257));
+      auto* size = Form->findChild<QComboBox*>("WindowSize");
+      size->setCurrentIndex(3);  // 256x256
+      emit size->activated(3);
+      ASSERT_EQ(Form->GetEditWindowRect().Width(), 256);
+    } else if (name == "WindowedOffAfterTile40000") {
+      if (!windowed) EnterWindow(TAreaRect(225, 225, 257, 257));
+      SettingsTile(40000);
+      LeaveWindow();
+    } else if (name == "GotoInsert") {
+      // An insert near the map's first corner: outside the window at the far corner. The far
+      // object cannot be shown over ground: the program says so and the camera stays.
+      TInsert* insert = Far ? Far : AddMarker("Near", 300, 300);
+      const size_t messages = Dialogs.Messages.size();
+      Form->LookAtInsert(insert);
+      if (Far) {
+        ASSERT_EQ(Dialogs.Messages.size(), messages + 1);
+        EXPECT_EQ(LastMessage(), "The insert \"Far\" stands outside the map, where no ground is drawn: move it onto "
+                                 "the map to see it there.");
+      } else {
+        EXPECT_EQ(Dialogs.Messages.size(), messages);
+        // Framed: the insert stands in the middle of the view.
+        TCamera& camera = *Form->GetWorld()->GetCamera();
+        const TBoundingBox box = insert->GetWorldBoundingBox();
+        TVector3d centre = Form->TerrainToSceneCoords(box.Centre());
+        const TVector3d toInsert = (centre - camera.GetPosition()) / (centre - camera.GetPosition()).Length();
+        EXPECT_GT(toInsert.Dot(camera.GetViewDirection() * -1.0f), 0.99f) << "the insert is not in the middle of the view";
+      }
+      if (windowed) {
+        const TAreaRect r = Form->GetEditWindowRect();
+        EXPECT_TRUE(r.Left <= 19 && 19 < r.Right && r.Top <= 19 && 19 < r.Bottom) << "the window moved to the insert";
+      }
+    } else {
+      Form->Action(name.c_str())->trigger();
+    }
+  }
+
+  TKorMeshInsert* Far = nullptr;
+  THeightMapLayer* Mask = nullptr;
+};
+
+TEST_P(CameraAfterCommand, LeavesACameraThatSeesTheMap) {
+  const TCameraCommand& command = GetParam();
+  for (TScenario scenario : {TScenario::NoObjects, TScenario::FarObject, TScenario::WindowAtCorner}) {
+    SCOPED_TRACE(ScenarioName(scenario));
+    if (scenario != TScenario::NoObjects) FreshWindow();
+    Far = nullptr;
+    Mask = nullptr;
+    BeforeScenario(command.Name);
+    StartScenario(scenario);
+    Run(command, scenario);
+    const double share = GroundShare();
+    EXPECT_GE(share, kGroundShareSeen) << command.Name << ": the ground fills " << share << " of the view";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CameraAfterCommand, testing::ValuesIn(CameraCommands()),
+                         [](const testing::TestParamInfo<TCameraCommand>& info) { return info.param.Name; });
 
 }  // namespace

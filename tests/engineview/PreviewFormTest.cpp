@@ -203,7 +203,8 @@ TEST_F(PreviewForm, TheFirstFrameShowsTheTerrainAtAnySize) {
     int16_t Corner;  // metres of the hill at the start corner
     bool Kept;
   } cases[] = {{1, 0, false}, {250, 0, false}, {4000, 0, true}, {16000, 0, true}, {16000, 1000, false},
-               {1000000, 0, false}};
+               // A flat terrain 1000 km across fills the lower view from 400 metres over its corner.
+               {1000000, 0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "tile " << c.Tile << ", hill " << c.Corner);
     Map.Fill(0);
@@ -229,6 +230,10 @@ TEST_F(PreviewForm, TheFirstFrameShowsTheTerrainAtAnySize) {
     // Framed: the terrain's middle in the view's middle.
     if (!c.Kept) {
       EXPECT_TRUE(red(frame.width() / 2, frame.height() / 2));
+    } else {
+      // Kept: the ground runs from the view's foot up to its horizon.
+      for (int y = frame.height() * 5 / 8; y < frame.height(); y += 8)
+        EXPECT_TRUE(red(frame.width() / 2, y)) << "the ground fills the lower view, row " << y;
     }
   }
 }

@@ -170,6 +170,10 @@ TEST_F(ViewFixture, AChangedWorldWidthResamplesTheGridAtTheNextDraw) {
   Map.SetExtents(Extent * 2, Extent * 2, 1.0f);
   DrawFrame();
   EXPECT_FLOAT_EQ(sub.Vertices[sub.GetGridColumns() - 1].x, last * 2);
+  // A rebuild alone, before any draw, builds at the width set since.
+  Map.SetExtents(Extent * 3, Extent * 3, 1.0f);
+  Terrain->RebuildMesh();
+  EXPECT_FLOAT_EQ(sub.Vertices[sub.GetGridColumns() - 1].x, last * 3);
   // A draw mode before any heightmap changes nothing.
   TKorTerrain fresh(&World);
   fresh.SetDrawMode(HeightMapDrawShaded);
@@ -216,7 +220,7 @@ TEST_F(ViewFixture, TheNearPlaneFollowsTheEyesDistanceFromWhatIsDrawn) {
       {{Extent / 2, 20, Extent / 2}, 0.1f},      // between the water and the land top
       {{Extent / 2, 40.2f, Extent / 2}, 0.1f},   // just above the land
       {{Extent / 2, 240, Extent / 2}, 50},       // 200 above it
-      {{Extent + 300, 40, Extent / 2}, 75},      // beside the map
+      {{Extent - Extent / Cells + 300, 40, Extent / 2}, 75},  // beside the map, off its last column
       {{Extent / 2, 1e6f, Extent / 2}, 100},     // a hundredth of the far plane at most
   };
   for (const auto& c : cases) {
