@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TSafeFileWriter {
 public:
@@ -41,3 +43,14 @@ private:
 // stops a progress bar; once waiting answers false it is not called again. False when the flush
 // failed or waiting answered false.
 bool FlushAside(int fd, const std::function<bool()>& waiting);
+
+// A file an export writes: its native path and its whole contents.
+struct TFileBytes {
+  std::string Path;
+  std::vector<uint8_t> Bytes;
+};
+
+// Writes the files of one export together: each to a temporary beside it, and only once every one
+// was written are they put in place, so a failure leaves no file of the export changed or
+// half-written. The paths that could not be written (empty when all were).
+std::vector<std::string> SaveFilesTogether(const std::vector<TFileBytes>& files);

@@ -25,6 +25,7 @@
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
 #include "ui/ProgressForm.h"
 
@@ -426,7 +427,7 @@ void TMeshExportForm::OKBtnClick() {
   }
   if (!written) {
     // The user keeps the window and every setting, to choose another folder or name and retry.
-    ShowUnwrittenFiles(FFailed);
+    SayFilesNotWritten(FFailed);
     return;
   }
   WriteBack(c);

@@ -38,6 +38,7 @@
 #include "foundation/Paths.h"
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
 #include "project/HeightMapEditorSettings.h"
 
@@ -586,7 +587,7 @@ void TMeshOptimiseForm::ExportButtonClick() {
     return;
   }
   if (!written) {
-    ShowUnwrittenFiles(FExporter.FailedFiles());
+    SayFilesNotWritten(FExporter.FailedFiles());
     return;
   }
   FExported = true;
@@ -626,10 +627,4 @@ void ShowExportFailure(const std::string& tooLarge) {
   } catch (const std::exception& e) {
     MessageDlg(std::string("The export failed: ") + e.what(), TMsgDlgType::Error, mbOK);
   }
-}
-
-void ShowUnwrittenFiles(const std::vector<std::string>& files) {
-  std::string text = "The export could not write these files:";
-  for (const std::string& f : files) text += "\n" + f;
-  MessageDlg(text, TMsgDlgType::Error, mbOK);
 }

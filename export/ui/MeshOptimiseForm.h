@@ -162,5 +162,3 @@ private:
 // Inside a catch block of a std::exception that stopped an export: tells the person why, with
 // `tooLarge` for a request too large to be made (what to lower differs between the dialogs).
 void ShowExportFailure(const std::string& tooLarge);
-// Tells the person which files an export could not write.
-void ShowUnwrittenFiles(const std::vector<std::string>& files);

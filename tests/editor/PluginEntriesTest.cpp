@@ -644,13 +644,15 @@ TEST_F(PluginEntries, ADamagedFileIsReportedAndLeavesTheDocumentAsItWas) {
   }
 }
 
-// An export that cannot write its file (a folder holds the name) says so through the host, leaves
-// no file, and its run is still one step that changes nothing.
+// An export that cannot write its file (a folder holds the name) says so, naming the file and the
+// system's reason (a window that writes while open says it there and stays open; the others through
+// the host), leaves no file, and its run is still one step that changes nothing.
 TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
   struct TRow {
     const char* Caption;
     std::string File;
     std::function<void(const std::string&)> Answer;
+    bool SaidByItsWindow = true;
   };
   const std::vector<TRow> rows = {
       {"Raw Exporter", Path("taken.raw"),
@@ -670,8 +672,9 @@ TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
          });
        }},
       {"Export Terragen .ter file...", Path("taken.ter"),
-       [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); }},
-      {"Export Objects", Path("taken.mes"), [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); }},
+       [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); }, false},
+      {"Export Objects", Path("taken.mes"), [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); },
+       false},
   };
   Fill(Painted);
   for (const TRow& row : rows) {
@@ -684,9 +687,11 @@ TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
     QAction* item = Item("File/Export", row.Caption);
     ASSERT_NE(item, nullptr);
     item->trigger();
-    EXPECT_EQ(LastMessage(), std::string("The plug-in \"") + row.Caption +
-                                 "\" stopped with an error: the file could not be written: " + row.File +
-                                 ": Is a directory");
+    EXPECT_EQ(LastMessage(), row.SaidByItsWindow
+                                 ? "The export could not write these files:\n" + row.File + ": Is a directory"
+                                 : std::string("The plug-in \"") + row.Caption +
+                                       "\" stopped with an error: the file could not be written: " + row.File +
+                                       ": Is a directory");
     EXPECT_TRUE(fs::is_directory(row.File));
     EXPECT_EQ(State(), before);
     EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
