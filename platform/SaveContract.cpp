@@ -1,5 +1,6 @@
 #include "platform/SaveContract.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "foundation/FileProbe.h"
@@ -77,7 +78,8 @@ std::optional<std::string> TypedPathOrSay(const std::string& kind, const std::st
                                           const std::string& extension) {
   const std::string whole = Trimmed(typed);
   const size_t slash = whole.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : whole.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string() : whole.substr(0, std::max<size_t>(slash, 1));
   const std::string name = slash == std::string::npos ? whole : whole.substr(slash + 1);
   if (!IsFileNameOrSay(name)) return std::nullopt;
   std::optional<std::string> path = WithExtensionOrSay(kind, "", whole, extension);

@@ -234,7 +234,7 @@ TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
   EXPECT_TRUE(Doc.Live.empty());
 
   // A picture that cannot be written (a folder holds its name; a folder no one may write into) is
-  // reported with the system's reason.
+  // reported with the system's reason, the window staying open.
   fs::create_directory(Dir.File("taken.bmp"));
   const std::pair<std::string, std::string> unwritable[] = {{Dir.File("taken.bmp"), "Is a directory"},
                                                             {"/sys/b.bmp", "Permission denied"}};
@@ -246,7 +246,7 @@ TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
     });
     Core.Run(&Doc.Table, 3);
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
-    EXPECT_EQ(Dialogs.Messages[0].Text, "The normal map could not be written to " + file + ": " + why + ".");
+    EXPECT_EQ(Dialogs.Messages[0].Text, "The export could not write these files:\n" + file + ": " + why);
     EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error);
   }
   EXPECT_TRUE(fs::is_directory(Dir.File("taken.bmp")));
