@@ -87,7 +87,9 @@ def main(s):
             answers(ping, "after typing %r into Save As" % c)
         # The completion lists the folder; Return opens it: the listing of /proc itself.
         popup = completion_shows(s, dialog)
-        s.key("Escape")  # closes the completion only
+        # Escape closes the completion's list only; Return then opens the folder typed. (Return with
+        # the list standing left this Qt's dialog answering neither Cancel nor Escape.)
+        s.key("Escape")
         s.wait_closed(popup)
         s.key("Return")
         answers(ping, "after Return on /proc/")
