@@ -77,3 +77,29 @@ std::vector<std::string> SaveFilesTogether(const std::vector<TFileBytes>& files)
     if (!temps[i]->Commit()) failed.push_back(files[i].Path);
   return failed;
 }
+
+TFilesKeptAside::TFilesKeptAside(const std::vector<std::string>& paths) {
+  static std::atomic<unsigned> counter{0};
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) continue;
+    const std::string aside = path + ".~lwkept" + std::to_string(static_cast<long>(getpid())) + "_" +
+                              std::to_string(counter.fetch_add(1));
+    // A file system without links gets a copy.
+    std::filesystem::create_hard_link(path, aside, ec);
+    if (ec) std::filesystem::copy_file(path, aside, ec);
+    if (!ec) FKept.emplace_back(path, aside);
+  }
+}
+
+TFilesKeptAside::~TFilesKeptAside() {
+  for (const auto& [path, aside] : FKept) std::remove(aside.c_str());
+}
+
+void TFilesKeptAside::PutBack(const std::vector<std::string>& made) {
+  std::error_code ignored;
+  for (const std::string& file : made) std::filesystem::remove(file, ignored);
+  // A file never replaced is still the kept one: the rename then does nothing, and the second
+  // name goes with this.
+  for (const auto& [path, aside] : FKept) std::rename(aside.c_str(), path.c_str());
+}

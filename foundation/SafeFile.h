@@ -54,3 +54,20 @@ struct TFileBytes {
 // was written are they put in place, so a failure leaves no file of the export changed or
 // half-written. The paths that could not be written (empty when all were).
 std::vector<std::string> SaveFilesTogether(const std::vector<TFileBytes>& files);
+
+// The files a long export may replace, kept under a second name while it runs (a link, so the
+// bytes are not copied), so that an export that fails or is cancelled part way puts every one of
+// them back as it was. The second names go when this goes.
+class TFilesKeptAside {
+public:
+  explicit TFilesKeptAside(const std::vector<std::string>& paths);
+  ~TFilesKeptAside();
+  TFilesKeptAside(const TFilesKeptAside&) = delete;
+  TFilesKeptAside& operator=(const TFilesKeptAside&) = delete;
+
+  // Removes the given files the export made and puts the kept ones back in their place.
+  void PutBack(const std::vector<std::string>& made);
+
+private:
+  std::vector<std::pair<std::string, std::string>> FKept;  // the file, its second name
+};

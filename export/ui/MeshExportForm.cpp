@@ -393,6 +393,10 @@ void TMeshExportForm::OKBtnClick() {
   CommitEdits();
   const TChoice c = ReadChoice();
   FFailed.clear();
+  const std::string folder = S(Directory->text());
+  const std::optional<std::string> name =
+      MeshExportNameOrSay(S(Name->text()), folder, c.TilesX, c.TilesY, c.MeshType, c.TextureType);
+  if (!name) return;
   bool written = false;
   try {
     // The progress window holds the input while the export runs; Abort stops it and removes
@@ -411,7 +415,7 @@ void TMeshExportForm::OKBtnClick() {
     TTerrainHeightMap map;
     map.Assign(*FHeightMap, &copying);
     // A plain export is at full resolution: the reduction's edge options do not apply to it.
-    TTerrainXFileExporter exporter(&map, FTexture, S(Name->text()), S(Directory->text()), c.TilesX, c.TilesY,
+    TTerrainXFileExporter exporter(&map, FTexture, *name, folder, c.TilesX, c.TilesY,
                                    c.SamplesX, c.SamplesY, c.TextureX, c.TextureY, c.TextureType, c.MeshType, c.Scale,
                                    c.Normals, c.Seamless, c.Centred, false, 1, 1, &sampling);
     written = exporter.Export(-1, &tiles);

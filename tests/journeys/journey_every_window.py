@@ -258,7 +258,8 @@ WINDOWS = [
     # The file dialog, the same window for every Open, Save As, Import and Export that asks for a file.
     ("File dialog", menu("File", "Open..."), ".*", FILE, None),
     ("Import GIS", menu("File", "Import", "Import GIS File..."), "Select GIS File", CLOSES, None),
-    # OK exports the meshes into the current folder and says so.
+    # OK exports the meshes into the folder the window shows (the home folder on a first run), checked
+    # as every writer checks a name and folder, and says so.
     ("Mesh Exporter", menu("File", "Export", "Export Mesh..."), "Mesh Exporter", answer("Korvalen3d", "Return"),
      None),
     ("Normal Map Export", menu("File", "Export", "Export Normal Map"), "Normal Map Export", CLOSES, None),
