@@ -60,9 +60,10 @@ public:
   bool ApplyLighting(TDibBitmap& output, const TBitmap32& lightMap, const TBitmap32* shadowMap,
                      TProgress* progress = nullptr);
 
-private:
   // The layer's name, or its name with "_" and the first counter that no other layer holds.
   void MakeUniqueName(THeightMapLayer* layer) const;
+
+private:
 
   TTemplateList<THeightMapLayer> FItems;
 };

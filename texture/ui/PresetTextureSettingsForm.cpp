@@ -239,8 +239,11 @@ void TPresetTextureSettingsForm::AddClick() {
   if (FChooseOnly || !category) return;
   auto preset = std::make_unique<THeightMapLayer>();
   if (THeightMapLayer* from = SelectedPreset()) preset->Assign(*from);
+  // Offered under a name of its own, as the editor refuses one another preset holds.
+  category->MakeUniqueName(preset.get());
   LendHeightMap(*preset);
   TPresetTextureLayerForm editor(this, FProject, preset.get(), FHeightMap);
+  editor.SetCategory(category);
   const int result = editor.ShowModal();
   preset->ClearMask();
   if (result != int(TModalResult::OK)) return;
@@ -254,6 +257,7 @@ void TPresetTextureSettingsForm::ChangeButtonClick() {
   if (FChooseOnly || !preset) return;
   LendHeightMap(*preset);
   TPresetTextureLayerForm editor(this, FProject, preset, FHeightMap);
+  editor.SetCategory(CurrentCategory());
   const int result = editor.ShowModal();
   preset->ClearMask();
   // The editor changes the preset in place: its changes stay even after its Cancel; only this
