@@ -22,9 +22,7 @@ public:
 
   // Takes ownership; a taken name gets "_" and a counter on the name the item came with.
   T* Add(T* item) {
-    TSimpleString base = item->Name;
-    for (uint32_t counter = 1; Find(item->Name); ++counter)
-      item->Name = base + TSimpleString("_") + TSimpleString(counter);
+    MakeUniqueName(item);
     TSimpleList::Add(item);
     return item;
   }
@@ -32,9 +30,7 @@ public:
   // Takes ownership; the name is made unique as by Add, then the item goes before the first item
   // whose name sorts after it byte by byte (appended when none does).
   T* InsertSorted(T* item) {
-    TSimpleString base = item->Name;
-    for (uint32_t counter = 1; Find(item->Name); ++counter)
-      item->Name = base + TSimpleString("_") + TSimpleString(counter);
+    MakeUniqueName(item);
     int32_t at = 0;
     while (at < FCount && !(item->Name < (*this)[at]->Name)) ++at;
     TSimpleList::Insert(at, item);
@@ -52,10 +48,18 @@ public:
     delete item;
   }
 
-  T* Find(const TSimpleString& name) const {
+  // The first item of that name other than `except` (which may be in the list or not).
+  T* Find(const TSimpleString& name, const T* except = nullptr) const {
     for (int32_t i = 0; i < FCount; ++i)
-      if ((*this)[i]->Name == name) return (*this)[i];
+      if ((*this)[i] != except && (*this)[i]->Name == name) return (*this)[i];
     return nullptr;
+  }
+
+  // The item's name, or that name with "_" and the first counter no other item of the list holds.
+  void MakeUniqueName(T* item) const {
+    const TSimpleString base = item->Name;
+    for (uint32_t counter = 1; Find(item->Name, item); ++counter)
+      item->Name = base + TSimpleString("_") + TSimpleString(counter);
   }
 
   void DeleteAll() {

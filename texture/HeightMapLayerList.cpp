@@ -70,24 +70,43 @@ void THeightMapLayerList::Write(TOStreamBase& s) const {
   for (int32_t i = 0; i < Count(); ++i) GetLayer(i)->Write(s);
 }
 
-THeightMapLayer* THeightMapLayerList::FindByName(const TSimpleString& name) const {
+THeightMapLayer* THeightMapLayerList::FindByName(const TSimpleString& name, const THeightMapLayer* except) const {
   for (int32_t i = 0; i < Count(); ++i)
-    if (GetLayer(i)->Name == name) return GetLayer(i);
+    if (GetLayer(i) != except && GetLayer(i)->Name == name) return GetLayer(i);
   return nullptr;
 }
 
-THeightMapLayer* THeightMapLayerList::Add(THeightMapLayer* layer) {
+void THeightMapLayerList::MakeUniqueName(THeightMapLayer* layer) const {
   const TSimpleString base = layer->Name;
-  for (int32_t counter = 1; FindByName(layer->Name); ++counter)
+  for (int32_t counter = 1; FindByName(layer->Name, layer); ++counter)
     layer->Name = base + TSimpleString("_") + TSimpleString(counter);
+}
+
+int32_t THeightMapLayerList::MakeNamesUnique() {
+  int32_t renamed = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    THeightMapLayer* layer = GetLayer(i);
+    // The first layer of a name keeps it; a later one is renamed to a name no layer holds.
+    bool takenBefore = false;
+    for (int32_t j = 0; j < i && !takenBefore; ++j) takenBefore = GetLayer(j)->Name == layer->Name;
+    if (!takenBefore && !layer->Name.IsEmpty()) continue;
+    if (layer->Name.IsEmpty()) layer->Name = TSimpleString("HeightMap Layer");
+    const TSimpleString base = layer->Name;
+    for (int32_t counter = 1; FindByName(layer->Name, layer); ++counter)
+      layer->Name = base + TSimpleString("_") + TSimpleString(counter);
+    ++renamed;
+  }
+  return renamed;
+}
+
+THeightMapLayer* THeightMapLayerList::Add(THeightMapLayer* layer) {
+  MakeUniqueName(layer);
   FItems.Add(layer);
   return layer;
 }
 
 THeightMapLayer* THeightMapLayerList::Insert(int32_t index, THeightMapLayer* layer) {
-  const TSimpleString base = layer->Name;
-  for (int32_t counter = 1; FindByName(layer->Name); ++counter)
-    layer->Name = base + TSimpleString("_") + TSimpleString(counter);
+  MakeUniqueName(layer);
   if (index < 0) index = 0;
   if (index > Count()) index = Count();
   FItems.Insert(index, layer);

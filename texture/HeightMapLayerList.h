@@ -34,7 +34,12 @@ public:
   int32_t Count() const { return FItems.Count(); }
   THeightMapLayer* GetLayer(int32_t index) const { return FItems.Items(index); }
   int32_t IndexOf(const THeightMapLayer* layer) const { return FItems.IndexOf(layer); }
-  THeightMapLayer* FindByName(const TSimpleString& name) const;
+  // The first layer of that name other than `except`; null when there is none.
+  THeightMapLayer* FindByName(const TSimpleString& name, const THeightMapLayer* except = nullptr) const;
+  // Gives each layer whose name an earlier layer holds, or whose name is empty, a name of its own
+  // (the name it had, or "HeightMap Layer", with "_" and a counter), so that every lookup by name
+  // finds one layer. Answers how many layers were renamed.
+  int32_t MakeNamesUnique();
   // Unique name ("_" and a counter appended to the name it came with), then appended; the list
   // takes ownership.
   THeightMapLayer* Add(THeightMapLayer* layer);
@@ -55,6 +60,10 @@ public:
   bool ApplyLighting(TDibBitmap& output, const TBitmap32& lightMap, const TBitmap32* shadowMap,
                      TProgress* progress = nullptr);
 
+  // The layer's name, or its name with "_" and the first counter that no other layer holds.
+  void MakeUniqueName(THeightMapLayer* layer) const;
+
 private:
+
   TTemplateList<THeightMapLayer> FItems;
 };

@@ -18,6 +18,7 @@
 #include "components/NumberEdit.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/HeightMapLayerList.h"
+#include "ui/NameRules.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ constexpr int kMinIterations = 1;
 constexpr int kMaxIterations = 100;
 
 QString ToQ(const TSimpleString& s) { return QString::fromUtf8(s.c_str()); }
-TSimpleString FromQ(const QString& s) { return TSimpleString(s.toUtf8().toStdString()); }
 
 float Clamped(float value, float lo, float hi) {
   if (!(value >= lo)) return lo;  // NaN too
@@ -287,12 +287,14 @@ void TErosionForm::OkButtonClick() {
   p.ErodeTerrain = ErodeTerrain->isChecked();
   p.CreateErosionMask = CreateErosionMask->isChecked();
   p.UseNewErosionLayer = UseNewErosionLayer->isChecked();
-  p.NewErosionLayerName = FromQ(NewErosionLayerName->text());
-  if (THeightMapLayer* l = ChosenLayer(ErosionLayers)) p.ErosionLayerName = l->Name;
+  p.NewErosionLayerName = TypedName(NewErosionLayerName);
+  p.ErosionLayer = ChosenLayer(ErosionLayers);
+  if (p.ErosionLayer) p.ErosionLayerName = p.ErosionLayer->Name;
   p.CreateDepositMask = CreateDepositMask->isChecked();
   p.UseNewDepositLayer = UseNewDepositLayer->isChecked();
-  p.NewDepositLayerName = FromQ(NewDepositLayerName->text());
-  if (THeightMapLayer* l = ChosenLayer(DepositLayers)) p.DepositLayerName = l->Name;
+  p.NewDepositLayerName = TypedName(NewDepositLayerName);
+  p.DepositLayer = ChosenLayer(DepositLayers);
+  if (p.DepositLayer) p.DepositLayerName = p.DepositLayer->Name;
   p.Iterations = Iterations->GetIntValue();
   p.Probability = static_cast<float>(Probability->GetValue());
   p.Strength = static_cast<float>(Strength->GetValue());
@@ -311,14 +313,17 @@ bool TErosionForm::FormCloseQuery() const {
   if (UseExistingDepositLayer->isChecked() && !deposit) return false;
   if (UseExistingErosionLayer->isChecked() && UseExistingDepositLayer->isChecked() && erosion == deposit)
     return false;
-  if (UseNewErosionLayer->isChecked() && NewErosionLayerName->text().isEmpty()) return false;
-  if (UseNewDepositLayer->isChecked() && NewDepositLayerName->text().isEmpty()) return false;
+  if (UseNewErosionLayer->isChecked() && NewErosionLayerName->text().trimmed().isEmpty()) return false;
+  if (UseNewDepositLayer->isChecked() && NewDepositLayerName->text().trimmed().isEmpty()) return false;
   return true;
 }
 
 void TErosionForm::OkPressed() {
   OkButtonClick();
-  if (FormCloseQuery())
+  // A new layer's name follows the program's naming rule: an empty one is refused with its message.
+  const bool named = (!UseNewErosionLayer->isChecked() || NameGiven(NewErosionLayerName)) &&
+                     (!UseNewDepositLayer->isChecked() || NameGiven(NewDepositLayerName));
+  if (named && FormCloseQuery())
     accept();
   else
     FModalResult = 0;  // stays open; a later Cancel or close is a plain cancel

@@ -5,16 +5,22 @@
 
 #include "foundation/SimpleString.h"
 
+class THeightMapLayer;
+
 struct TErosionParams {
   uint8_t ErosionType = 0;  // 0 fluvial, 1 thermal
   bool ErodeTerrain = true;
   bool CreateErosionMask = true;
   bool UseNewErosionLayer = true;
   TSimpleString NewErosionLayerName{"Erosion"};
+  // The existing layer chosen, held as itself: a rename before the run changes nothing. Its name
+  // is what the dialog remembers for its next opening.
+  THeightMapLayer* ErosionLayer = nullptr;
   TSimpleString ErosionLayerName;
   bool CreateDepositMask = true;
   bool UseNewDepositLayer = true;
   TSimpleString NewDepositLayerName{"Deposit"};
+  THeightMapLayer* DepositLayer = nullptr;
   TSimpleString DepositLayerName;
   int32_t Iterations = 4;
   float Probability = 0.25f;

@@ -290,15 +290,6 @@ bool AskColourInto(float colour[3]) {
 
 #include <QLineEdit>
 
-bool NameGiven(QLineEdit* field) {
-  if (!field || !field->text().trimmed().isEmpty()) return true;
-  MessageDlg("The name cannot be empty. Type a name for it.", TMsgDlgType::Warning, mbOK);
-  field->setFocus();
-  return false;
-}
-
-TSimpleString TypedName(const QLineEdit* field) { return FromQt(field->text().trimmed()); }
-
 void AskFileInto(QLineEdit* field) {
   TFileRequest request;
   request.Filter = "All Files(*.*)|*.*";

@@ -10,6 +10,8 @@
 #include "foundation/SimpleString.h"
 #include "foundation/geometry/BoundingBox.h"
 #include "foundation/geometry/Matrix.h"
+// The object dialogs' names follow the program's one naming rule.
+#include "ui/NameRules.h"
 
 class QComboBox;
 class QFormLayout;
@@ -137,13 +139,6 @@ bool AskColourInto(float colour[3]);
 class QLineEdit;
 // Asks for any existing file; on a choice the field shows its name.
 void AskFileInto(QLineEdit* field);
-// False, after saying so and with the focus put back in the field, while the name field is empty
-// or holds spaces only: a saved project names the object an insert places, and a nameless one
-// would be found by none.
-bool NameGiven(QLineEdit* field);
-// The name typed, without leading and trailing spaces: "Flag " would pass for another name than
-// "Flag" while reading as the same.
-TSimpleString TypedName(const QLineEdit* field);
 class QHBoxLayout;
 // The file field with its "..." button ("ChangeFileName") to its right.
 QHBoxLayout* MakeFileRow(QWidget* owner, QLineEdit* file, QPushButton*& change);

@@ -76,10 +76,7 @@ bool TKorPropertiesForm::NameIsFree() {
   // A name left as it was is no choice made here (a file from elsewhere may share one).
   const TSimpleString name = TypedName(FNameField);
   if (name == FNamed->GetName() || !world->FindObject(insert ? 0 : 1, name, FNamed)) return true;
-  MessageDlg(std::string(insert ? "Another insert" : "Another object") + " is already named \"" + name.str() +
-                 "\". Choose a name of its own.",
-             TMsgDlgType::Warning, mbOK);
-  FNameField->setFocus();
+  SayNameTaken(insert ? "Another insert" : "Another object", name, FNameField);
   return false;
 }
 

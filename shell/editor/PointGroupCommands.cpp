@@ -168,9 +168,11 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
   // A mask map starts from zero cells, or from an existing layer's map to add to. A layer of
   // another size is resampled to the eroded map's, as the mask editor does with a mask: its
   // content stays, and the undo step gives back the layer as it was.
-  auto maskMap = [&](bool create, bool useNew, const TSimpleString& existing, TProgress* progress) {
+  // The chosen existing layers are held as themselves; one no longer in the list is no target.
+  auto existingLayer = [&](THeightMapLayer* chosen) { return IndexOfHeightMapLayer(chosen) >= 0 ? chosen : nullptr; };
+  auto maskMap = [&](bool create, bool useNew, THeightMapLayer* existing, TProgress* progress) {
     auto map = std::make_unique<TTileHeightMap>();
-    const THeightMapLayer* source = create && !useNew ? FRecord->Layers.FindByName(existing) : nullptr;
+    const THeightMapLayer* source = create && !useNew ? existingLayer(existing) : nullptr;
     if (source && source->Mask && source->Mask->GetWidth() > 0 && source->Mask->GetHeight() > 0) {
       if (source->Mask->GetWidth() == w && source->Mask->GetHeight() == h)
         map->Assign(*source->Mask, progress);
@@ -183,9 +185,9 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
   };
   TProgressPart erosionMask(&masks, 0, 0.5), depositMask(&masks, 0.5, 1);
   std::unique_ptr<TTileHeightMap> erosion =
-      maskMap(params.CreateErosionMask, params.UseNewErosionLayer, params.ErosionLayerName, &erosionMask);
+      maskMap(params.CreateErosionMask, params.UseNewErosionLayer, params.ErosionLayer, &erosionMask);
   std::unique_ptr<TTileHeightMap> deposit =
-      maskMap(params.CreateDepositMask, params.UseNewDepositLayer, params.DepositLayerName, &depositMask);
+      maskMap(params.CreateDepositMask, params.UseNewDepositLayer, params.DepositLayer, &depositMask);
 
   // The selection lies on the live map: it applies to the eroded layer only where it fits it.
   // The current layer unwindowed takes it as it is; windowed, it is placed at the window in a
@@ -233,7 +235,7 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
     TProgressPart copy = copyPart();
     step->Add(new TReplaceHeightMapLayerUndo(this, layer, std::move(terrain), &copy));
   }
-  auto addMask = [&](bool create, bool useNew, const TSimpleString& newName, const TSimpleString& existing,
+  auto addMask = [&](bool create, bool useNew, const TSimpleString& newName, THeightMapLayer* existing,
                      std::unique_ptr<TTileHeightMap> map) {
     if (!create) return;
     if (useNew) {
@@ -243,14 +245,14 @@ void THeightMapEditorForm::ErodeLayer(THeightMapLayer* layer) {
       TProgressPart copy = copyPart();
       added->SetMask(*map, &copy);
       step->Add(new TAddNewHeightMapUndo(this, std::move(added), false));
-    } else if (THeightMapLayer* target = FRecord->Layers.FindByName(existing)) {
+    } else if (THeightMapLayer* target = existingLayer(existing)) {
       TProgressPart copy = copyPart();
       step->Add(new TReplaceHeightMapLayerUndo(this, target, std::move(map), &copy));
     }
   };
-  addMask(params.CreateErosionMask, params.UseNewErosionLayer, params.NewErosionLayerName, params.ErosionLayerName,
+  addMask(params.CreateErosionMask, params.UseNewErosionLayer, params.NewErosionLayerName, params.ErosionLayer,
           std::move(erosion));
-  addMask(params.CreateDepositMask, params.UseNewDepositLayer, params.NewDepositLayerName, params.DepositLayerName,
+  addMask(params.CreateDepositMask, params.UseNewDepositLayer, params.NewDepositLayerName, params.DepositLayer,
           std::move(deposit));
   step->Redo();
   PushUndo(step.release());

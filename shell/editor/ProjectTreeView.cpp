@@ -28,6 +28,7 @@
 #include "texture/TextureLayerList.h"
 #include "tools/undo/LayerUndo.h"
 #include "tools/undo/ObjectUndo.h"
+#include "ui/NameRules.h"
 
 // --- The widget ----------------------------------------------------------------------------------
 
@@ -261,8 +262,6 @@ QIcon MakeCurrentMark() {
   return QIcon(picture);
 }
 
-TSimpleString FromQString(const QString& text) { return TSimpleString(text.toUtf8().toStdString().c_str()); }
-
 // Whether the list, or a child list below it, holds the texture layer (compared, never read).
 bool HoldsTextureLayer(const TTextureLayerList& list, const TTextureLayer* wanted) {
   for (int32_t i = 0; i < list.Count(); ++i) {
@@ -378,21 +377,16 @@ void THeightMapEditorTree::Edited(QTreeWidgetItem* node, const QString& text) {
   THeightMapLayer* layer = static_cast<THeightMapNodeInfo*>(info)->GetLayer();
   if (FWindow.IndexOfHeightMapLayer(layer) < 0) return;
   const THeightMapLayerList& layers = FWindow.GetProjectSettings().Layers;
-  // Names stay unique as the layer list keeps them ("_1", "_2", ...), so that lookups by name find
-  // this layer; the empty name is a name like any other.
-  const TSimpleString base = FromQString(text);
-  TSimpleString name = base;
-  auto taken = [&](const TSimpleString& candidate) {
-    for (int32_t i = 0; i < layers.Count(); ++i)
-      if (layers.GetLayer(i) != layer && layers.GetLayer(i)->Name == candidate) return true;
-    return false;
-  };
-  for (int32_t counter = 1; taken(name); ++counter) name = base + TSimpleString("_") + TSimpleString(counter);
-  const bool changed = !(layer->Name == name);
-  layer->Name = name;
+  // The layer dialog's rule: trimmed, and refused (the old name shown again) when empty or held
+  // by another layer, so that every layer can be told apart by its name.
+  const TSimpleString name = TrimmedName(text);
+  const bool refused = !NameGiven(text) || layers.FindByName(name, layer);
+  if (refused && !name.IsEmpty()) SayNameTaken("Another layer", name);
+  const bool changed = !refused && !(layer->Name == name);
+  if (!refused) layer->Name = name;
   {
     TUpdate update(*this);
-    node->setText(0, QString::fromUtf8(name.c_str()));
+    node->setText(0, QString::fromUtf8(layer->Name.c_str()));
   }
   // Not an undo step, but a change of the document that a close must offer to save.
   if (changed) FWindow.SetModified();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "engine/KorTerrain.h"
 #include "foundation/UndoList.h"
@@ -16,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/editor/HeightMapEditorForm.h"
+#include "shell/editor/LongCommand.h"
 #include "tools/undo/PaintUndo.h"
 #include "shell/editor/ViewMaths.h"
 #include "project/HeightMapEditorSettings.h"
@@ -51,14 +53,22 @@ void THeightMapEditorForm::BuildTextureCommands() {
 void THeightMapEditorForm::EditTextureSettingsActionExecute() {
   // Made at its first use and kept: the start-up has no need of its many pages.
   if (!FTextureGenerator) FTextureGenerator = new TTerrainTextureGeneratorForm(this);
-  StoreLiveHeightMap();
-  StoreLayerTexture();
-  FRecord->PointGroups = FSavedPoints.get();
-  FRecord->Texture = FProjectTexture.get();
-  // The window gives the record's scales to the layer they belong to.
-  FRecord->EditedLayerIndex = FEditedLayerIndex;
   TTerrainTextureGeneratorForm& window = *FTextureGenerator;
-  window.LoadEditorSettings(FRecord.get());
+  {
+    // On a large map the window's own copies of the layers, their masks and textures take seconds
+    // to make: a progress window stands over the main window meanwhile, so the command answers at
+    // once.
+    std::optional<TLongCommand> command;
+    if (int64_t(FHeightMap->GetWidth()) * FHeightMap->GetHeight() > kLongWorkCells) command.emplace(*this, false, false);
+    TProgressPart store = command ? command->Part(0, 0.3) : TProgressPart(nullptr, 0, 1);
+    StoreLiveHeightMap(&store);
+    StoreLayerTexture();
+    FRecord->PointGroups = FSavedPoints.get();
+    FRecord->Texture = FProjectTexture.get();
+    // The window gives the record's scales to the layer they belong to.
+    FRecord->EditedLayerIndex = FEditedLayerIndex;
+    window.LoadEditorSettings(FRecord.get());
+  }
   const int result = window.ShowModal();
   if (result == int(TModalResult::OK)) {
     SetModified();
@@ -153,7 +163,7 @@ void THeightMapEditorForm::EditHeightMapLayer(THeightMapLayer* layer) {
   if (IndexOfHeightMapLayer(layer) < 0) return;
   StoreLiveHeightMapOf(layer);
   THeightMapLayerEditForm dialog(this, layer->Embed, FRecord->RepositoryName.c_str());
-  dialog.SetLayer(layer);
+  dialog.SetLayer(layer, &FRecord->Layers);
   if (dialog.ShowModal() != int(TModalResult::OK)) return;
   RebuildProjectTree();
   SetModified();

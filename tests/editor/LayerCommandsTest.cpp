@@ -235,6 +235,49 @@ TEST_F(LayerCommands, ErosionAddsAndReplacesMaskLayers) {
   ExpectOneStep(once, State(), 1);
 }
 
+// Erosion holds the existing layers it was given, not their names: layers renamed between the
+// choice and the run (here the two masks swap names once OK is pressed) and two layers of one name
+// (as an old file could hold) leave the chosen layer the one changed and the other as it was.
+TEST_F(LayerCommands, ErosionIntoAnExistingLayerChangesTheLayerChosenWhateverItsName) {
+  Form->AddEmptyMaskLayer();
+  Form->AddEmptyMaskLayer();
+  Form->SwitchToHeightMapLayer(Main());
+  THeightMapLayer* first = Layer(1);
+  THeightMapLayer* second = Layer(2);
+  auto erodeInto = [this](THeightMapLayer* chosen, const std::function<void()>& afterOk) {
+    Dialogs.ModalAnswers.push_back([chosen, afterOk](QObject& window) {
+      auto& form = static_cast<TErosionForm&>(window);
+      form.ErodeTerrain->setChecked(false);
+      form.CreateErosionMask->setChecked(true);
+      form.UseExistingErosionLayer->setChecked(true);
+      form.ErosionLayers->setCurrentIndex(form.ErosionLayers->findData(QVariant::fromValue<void*>(chosen)));
+      form.CreateDepositMask->setChecked(false);
+      form.OkButton->click();
+      afterOk();
+      return form.ModalResultCode() == 1 ? TModalResult::OK : TModalResult::Cancel;
+    });
+    Form->Action("ErosionAction")->trigger();
+  };
+  const struct {
+    const char* Case;
+    THeightMapLayer* Chosen;
+    std::function<void()> AfterOk;
+  } cases[] = {
+      {"renamed after the choice", second, [&] { std::swap(first->Name, second->Name); }},
+      {"two layers of one name", second, [&] { first->Name = second->Name = TSimpleString("Mask"); }},
+      {"two layers of one name, the first chosen", first, [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    const TMapState firstBefore = MapState(first->Mask.get()), secondBefore = MapState(second->Mask.get());
+    erodeInto(c.Chosen, c.AfterOk);
+    ASSERT_EQ(LayerCount(), 3) << "no layer added";
+    THeightMapLayer* other = c.Chosen == first ? second : first;
+    EXPECT_NE(MapState(c.Chosen->Mask.get()), c.Chosen == first ? firstBefore : secondBefore) << "the chosen layer";
+    EXPECT_EQ(MapState(other->Mask.get()), c.Chosen == first ? secondBefore : firstBefore) << "the other layer";
+  }
+}
+
 // Settings changes the current layer's scales and water height in the project record only: every
 // layer made from the current layer starts with those, one made from another layer with that
 // layer's own, and each keeps its own afterwards.

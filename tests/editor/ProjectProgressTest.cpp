@@ -98,6 +98,23 @@ TEST_F(ProjectProgress, ALargeProjectIsSavedAndOpenedUnderProgress) {
   EXPECT_EQ(loaded.Int16Row(side - 1)[side - 1], last);
   EXPECT_TRUE(Form->TerrainSaved());
   EXPECT_TRUE(Form->Canvas3d()->updatesEnabled());
+
+  // Texture Settings (Ctrl+E) takes the project into its window under the progress window on a
+  // map this large, and the progress window is gone by the time the window shows.
+  {
+    TBarWatch watch(Form.get());
+    bool shown = false;
+    Dialogs.ModalAnswers.push_back([&](QObject& window) {
+      shown = true;
+      EXPECT_STREQ(window.metaObject()->className(), "TTerrainTextureGeneratorForm");
+      for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TProgressForm*>(w) && w->isVisible()) << "a progress window over the texture window";
+      return TModalResult::Cancel;
+    });
+    Form->Action("EditTextureSettingsAction")->trigger();
+    EXPECT_TRUE(shown);
+    ExpectForwardToTheEnd(watch);
+  }
   EXPECT_EQ(Dialogs.Messages.size(), messages) << LastMessage();
 }
 

@@ -449,7 +449,7 @@ TEST_F(ProjectTree, ALoadListsTheLoadedObjectsAndNothingOfTheDocumentBefore) {
 
 // --- Rename in place -----------------------------------------------------------------------------
 
-TEST_F(ProjectTree, F2RenamesOnlyLayersKeepingNamesUniqueAndMarksTheDocumentModified) {
+TEST_F(ProjectTree, F2RenamesOnlyLayersRefusingTakenAndEmptyNamesAndMarksTheDocumentModified) {
   MakeDocument();
   const int steps = Steps();
   auto rename = [&](const std::string& path, const QString& text) -> bool {
@@ -470,11 +470,20 @@ TEST_F(ProjectTree, F2RenamesOnlyLayersKeepingNamesUniqueAndMarksTheDocumentModi
   ASSERT_TRUE(rename("Project/Height maps/Rock", "Granite"));
   EXPECT_EQ(Rock->Name, TSimpleString("Granite"));
   EXPECT_FALSE(Form->TerrainSaved()) << "closing now asks to save";
+  // Another layer's name and an empty one are refused with the object windows' messages, the old
+  // name shown again; outer spaces are dropped.
+  Dialogs.Messages.clear();
   ASSERT_TRUE(rename("Project/Height maps/Granite", "Sand"));
-  EXPECT_EQ(Rock->Name, TSimpleString("Sand_1")) << "names stay unique as the layer list keeps them";
+  EXPECT_EQ(Rock->Name, TSimpleString("Granite"));
+  EXPECT_EQ(Item("Project/Height maps/Granite")->text(0), "Granite");
+  ASSERT_TRUE(rename("Project/Height maps/Main Heightmap", "  "));
+  EXPECT_EQ(Form->GetProjectSettings().Layers.GetLayer(0)->Name, TSimpleString("Main Heightmap"));
+  ASSERT_EQ(Dialogs.Messages.size(), 2u);
+  EXPECT_EQ(Dialogs.Messages[0].Text, "Another layer is already named \"Sand\". Choose a name of its own.");
+  EXPECT_EQ(Dialogs.Messages[1].Text, "The name cannot be empty. Type a name for it.");
+  ASSERT_TRUE(rename("Project/Height maps/Granite", " Sand_1 "));
+  EXPECT_EQ(Rock->Name, TSimpleString("Sand_1"));
   EXPECT_EQ(Item("Project/Height maps/Sand_1")->text(0), "Sand_1");
-  ASSERT_TRUE(rename("Project/Height maps/Main Heightmap", ""));
-  EXPECT_EQ(Form->GetProjectSettings().Layers.GetLayer(0)->Name, TSimpleString("")) << "the empty name is allowed";
   EXPECT_EQ(Steps(), steps) << "a rename is no undo step";
 
   for (const char* path : {"Project/Height maps", "Project/Height maps/Sand_1/Grass", "Project/Object Inserts/Hut",

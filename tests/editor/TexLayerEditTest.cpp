@@ -354,6 +354,49 @@ TEST_F(TexLayerEditFromTree, OkWritesTheLayerAndCancelLeavesIt) {
   EXPECT_EQ(Form->GetUndoList().UndoCount(), steps);
 }
 
+// The texture layer dialog follows the naming rule of the layer dialogs: another texture layer's
+// name in the same list, or an empty one, is refused with the object windows' messages; outer
+// spaces are dropped.
+TEST_F(TexLayerEditFromTree, ANameTakenInTheListOrEmptyIsRefusedAndSpacesAreTrimmed) {
+  Show();
+  UseRamp();
+  auto* high = new TTextureLayer;
+  high->Name = "High";
+  high->SetTexture(*Form->GetCurrentHeightMapLayer()->TextureLayers.GetLayer(0)->Texture);
+  Form->GetCurrentHeightMapLayer()->TextureLayers.AddSorted(high);
+  Form->RebuildProjectTree();
+  TTextureLayer* low = Form->GetCurrentHeightMapLayer()->TextureLayers.FindByName(TSimpleString("Low"));
+  ASSERT_NE(low, nullptr);
+  const struct {
+    const char* Typed;
+    const char* Name;
+    const char* Message;
+  } cases[] = {
+      {"High", "Low", "Another texture layer is already named \"High\". Choose a name of its own."},
+      {"   ", "Low", "The name cannot be empty. Type a name for it."},
+      {"", "Low", "The name cannot be empty. Type a name for it."},
+      {"  Rock  ", "Rock", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    Dialogs.Messages.clear();
+    Dialogs.ModalAnswers.push_back([&c](QObject& window) {
+      auto* form = qobject_cast<TTexLayerEditForm*>(&window);
+      if (!form) return TModalResult::Cancel;
+      form->NameEdit->setText(c.Typed);
+      QTest::mouseClick(form->OkButton, Qt::LeftButton);
+      return form->result() == int(TModalResult::OK) ? TModalResult::OK : TModalResult::Cancel;
+    });
+    EditFromTree(low->Name.c_str());
+    EXPECT_EQ(std::string(low->Name.c_str()), c.Name);
+    // The fixture's own test module is reported once, whenever the start-up's report comes.
+    std::vector<std::string> said;
+    for (const TMessageRequest& m : Dialogs.Messages)
+      if (m.Text.rfind("This plug-in was not loaded", 0) != 0) said.push_back(m.Text);
+    EXPECT_EQ(said, c.Message ? std::vector<std::string>{c.Message} : std::vector<std::string>{});
+  }
+}
+
 // Dialogs opened on the current layer read it as edited: strokes made since it last took the live
 // map are in the mask the texture layer's preview reads and the mask the layer dialog saves.
 TEST_F(TexLayerEditFromTree, DialogsReadTheCurrentLayerAsEdited) {

@@ -169,6 +169,55 @@ TEST_F(TexturePresetWindows, OkKeepsPresetsAndCategoriesAndTheFileHoldsThemAtClo
   EXPECT_NE(text.find("desc white"), std::string::npos) << text;
 }
 
+// The chooser and the remembered choice find a preset by its name within its category, so the
+// preset editor takes the name trimmed and refuses an empty one, or one another preset of the
+// category holds, saying why; Add offers a copy under a name of its own.
+TEST_F(TexturePresetWindows, ThePresetEditorRefusesAnEmptyOrTakenNameAndTrimsIt) {
+  auto* sand = new THeightMapLayer;
+  sand->Name = "Sand";
+  Form->TexturePresets()[0]->Add(sand);
+  const struct {
+    const char* Typed;
+    const char* Name;
+    const char* Message;  // null: taken without a word
+  } cases[] = {
+      {"Rock", "Sand", "Another preset is already named \"Rock\". Choose a name of its own."},
+      {"   ", "Sand", "The name cannot be empty. Type a name for it."},
+      {"", "Sand", "The name cannot be empty. Type a name for it."},
+      {"Sand", "Sand", nullptr},
+      {"  Dune  ", "Dune", nullptr},
+  };
+  OpenChooser([&](TPresetTextureSettingsForm& chooser) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Typed);
+      sand->Name = "Sand";
+      const size_t before = Dialogs.Messages.size();
+      Dialogs.ModalAnswers.push_back(Window<TPresetTextureLayerForm>([&](TPresetTextureLayerForm& editor) {
+        TypeInto(editor.Name, c.Typed);
+        const TModalResult ok = Click(editor, editor.OkButton);
+        // A refused name is not left behind by the editor's Cancel either.
+        return ok == TModalResult::OK ? ok : Click(editor, editor.CancelButton);
+      }));
+      SelectRow(chooser.SettingsListView, 1);
+      EXPECT_EQ(chooser.SettingsListView->topLevelItem(1)->text(0), "Sand");
+      QTest::mouseClick(chooser.ChangeButton, Qt::LeftButton);
+      EXPECT_EQ(std::string(sand->Name.c_str()), c.Name);
+      std::vector<std::string> said;
+      for (size_t i = before; i < Dialogs.Messages.size(); ++i) said.push_back(Dialogs.Messages[i].Text);
+      EXPECT_EQ(said, c.Message ? std::vector<std::string>{c.Message} : std::vector<std::string>{});
+    }
+    // Add on the selected "Rock" offers its copy as "Rock_1", which OK takes as it stands.
+    SelectRow(chooser.SettingsListView, 0);
+    Dialogs.ModalAnswers.push_back(Window<TPresetTextureLayerForm>([](TPresetTextureLayerForm& editor) {
+      EXPECT_EQ(editor.Name->text(), "Rock_1");
+      return Click(editor, editor.OkButton);
+    }));
+    QTest::mouseClick(chooser.Add, Qt::LeftButton);
+    EXPECT_NE(Form->TexturePresets()[0]->FindByName(TSimpleString("Rock_1")), nullptr);
+    return Click(chooser, chooser.CancelButton);
+  });
+}
+
 // The chooser's preview of a preset on a long map keeps the map's proportions.
 TEST_F(TexturePresetWindows, ThePreviewOfALongMapIsLong) {
   Form->ReplaceLayerHeightMap(Form->GetProjectSettings().Layers.GetLayer(0), TTileHeightMap(300, 129));

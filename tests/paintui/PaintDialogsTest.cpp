@@ -133,8 +133,8 @@ TEST_F(PaintSettingsFixture, ReadAtSetUpAndWrittenAtCloseOnlyWhenChanged) {
   EXPECT_EQ(ReadFileBytes(Dir.File("paintSettings.kbs")), Original);
   EXPECT_FALSE(std::filesystem::exists(Dir.File("paintSettings.old")));
 
-  // Adding a brush while Stone is selected proposes a copy named Stone; after OK it is Stone_1 at
-  // the end, and the close rewrites the file, keeping the old bytes as the backup.
+  // Adding a brush while Stone is selected proposes a copy named Stone_1, since the dialog refuses
+  // a name the group holds; after OK it is at the end, and the close rewrites the file, keeping the old bytes as the backup.
   Dialogs.ModalAnswers.push_back([](QObject& w) {
     auto& form = dynamic_cast<TPaintToolSettingsForm&>(w);
     form.AddBrushButton->click();
@@ -143,7 +143,7 @@ TEST_F(PaintSettingsFixture, ReadAtSetUpAndWrittenAtCloseOnlyWhenChanged) {
   });
   Dialogs.ModalAnswers.push_back([](QObject& w) {
     auto& brush = dynamic_cast<TPaintBrushForm&>(w);
-    EXPECT_EQ(brush.Name->text(), "Stone");
+    EXPECT_EQ(brush.Name->text(), "Stone_1");
     EXPECT_TRUE(brush.OkButton->isEnabled());
     brush.OkButton->click();
     return ResultOf(brush);
@@ -233,6 +233,66 @@ TEST_F(PaintSettingsFixture, SettingsDialogEditsAndChoosing) {
   Settings().BrushGroups.DeleteAll();
   TPaintToolSettingsForm none(Form.get(), Settings());
   EXPECT_FALSE(none.AddBrushButton->isEnabled());
+}
+
+// The paint tool finds its brush and texture by name within their group, so each dialog takes
+// the name trimmed and refuses an empty one, or one another item of the group holds, saying why.
+TEST_F(PaintSettingsFixture, ItemDialogsRefuseAnEmptyOrTakenNameAndTrimIt) {
+  TPaintBrushBitmapList brushes;
+  TPaintTextureList textures;
+  for (const char* n : {"Low", "High"}) {
+    brushes.Add(Brush(n));
+    auto* t = new TPaintTexture;
+    t->Name = n;
+    t->SetImage(Picture(4, 4, 0xFF808080u));
+    textures.Add(t);
+  }
+  // Each dialog on its group's "Low", with the word its refusal uses.
+  const struct {
+    const char* Another;
+    std::function<std::unique_ptr<TPaintItemFormBase>()> Open;
+    std::function<std::string()> LowName;
+  } kinds[] = {
+      {"Another brush",
+       [&] { return std::make_unique<TPaintBrushForm>(Form.get(), *brushes.Find("Low"), &brushes); },
+       [&] { return std::string(brushes[0]->Name.c_str()); }},
+      {"Another texture",
+       [&] { return std::make_unique<TPaintTextureForm>(Form.get(), *textures.Find("Low"), &textures); },
+       [&] { return std::string(textures[0]->Name.c_str()); }},
+  };
+  const struct {
+    const char* Typed;
+    const char* Name;
+    const char* Message;  // null: taken without a word
+  } cases[] = {
+      {"High", "Low", "is already named \"High\". Choose a name of its own."},
+      {"   ", "Low", "The name cannot be empty. Type a name for it."},
+      {"", "Low", "The name cannot be empty. Type a name for it."},
+      {"Low", "Low", nullptr},
+      {"  Rock  ", "Rock", nullptr},
+  };
+  for (const auto& kind : kinds)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(kind.Another) + " / '" + c.Typed + "'");
+      brushes[0]->Name = "Low";
+      textures[0]->Name = "Low";
+      std::unique_ptr<TPaintItemFormBase> dialog = kind.Open();
+      const size_t before = Dialogs.Messages.size();
+      dialog->Name->setText(c.Typed);
+      dialog->OkButton->click();
+      EXPECT_EQ(dialog->result() == QDialog::Accepted, c.Message == nullptr);
+      EXPECT_EQ(kind.LowName(), c.Name);
+      if (!c.Message) {
+        EXPECT_EQ(Dialogs.Messages.size(), before);
+        continue;
+      }
+      ASSERT_EQ(Dialogs.Messages.size(), before + 1);
+      const std::string said = Dialogs.Messages.back().Text;
+      EXPECT_NE(said.find(c.Message), std::string::npos) << said;
+      if (std::string(c.Typed) == "High") {
+        EXPECT_EQ(said.rfind(kind.Another, 0), 0u) << said;
+      }
+    }
 }
 
 TEST_F(PaintSettingsFixture, ItemAndGroupDialogs) {

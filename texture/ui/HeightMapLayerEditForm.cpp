@@ -19,6 +19,8 @@
 #include "platform/WidgetDialogs.h"
 #include "ui/HelpSystem.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/HeightMapLayerList.h"
+#include "ui/NameRules.h"
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/FieldMakers.h"
 
@@ -99,8 +101,9 @@ THeightMapLayerEditForm::~THeightMapLayerEditForm() = default;
 
 int THeightMapLayerEditForm::ShowModal() { return int(ExecModal(*this)); }
 
-void THeightMapLayerEditForm::SetLayer(THeightMapLayer* layer) {
+void THeightMapLayerEditForm::SetLayer(THeightMapLayer* layer, const THeightMapLayerList* list) {
   FLayer = layer;
+  FList = list;
   if (!layer) return;
   NameEdit->setText(QString::fromUtf8(layer->Name.c_str()));
   if (!(layer->MaskFile == TSimpleString("none"))) {
@@ -122,7 +125,7 @@ void THeightMapLayerEditForm::SetLayer(THeightMapLayer* layer) {
 }
 
 void THeightMapLayerEditForm::ApplyToLayer(THeightMapLayer& layer) {
-  layer.Name = TSimpleString(NameEdit->text().toUtf8().constData());
+  layer.Name = TypedName(NameEdit);
   layer.MaskFile = TSimpleString(FMaskFile.c_str());
   layer.MaskFileRaw = FMaskFileRaw;
   if (MaskImage->isVisibleTo(this) && FMask) layer.SetMask(*FMask);
@@ -134,6 +137,14 @@ void THeightMapLayerEditForm::ApplyToLayer(THeightMapLayer& layer) {
 void THeightMapLayerEditForm::OkButtonClick() {
   const TDibBitmap& picture = MaskImage->Picture();
   if (!FLayer || picture.Width() < 1 || picture.Height() < 1) return;
+  // People tell layers apart by their names (the tree, Erosion's and Merge's layer lists): two of
+  // one name could not be told apart.
+  if (!NameGiven(NameEdit)) return;
+  const TSimpleString name = TypedName(NameEdit);
+  if (FList && FList->FindByName(name, FLayer)) {
+    SayNameTaken("Another layer", name, NameEdit);
+    return;
+  }
   ApplyToLayer(*FLayer);
   FLayer = nullptr;
   done(int(TModalResult::OK));

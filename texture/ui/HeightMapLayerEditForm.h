@@ -1,5 +1,6 @@
 #pragma once
-// "Edit Height Map Layer": one heightmap layer's name, how it is combined into the texture, its
+// "Edit Height Map Layer": one heightmap layer's name (trimmed, and refused when empty or held by
+// another layer of its list), how it is combined into the texture, its
 // transparent colour, a picture of its mask and the mask saved as a raw or a bitmap file. Nothing
 // reaches the layer before Ok.
 #include <memory>
@@ -15,6 +16,7 @@ class QPushButton;
 class QWidget;
 class TBitmapImage;
 class THeightMapLayer;
+class THeightMapLayerList;
 class TTileHeightMap;
 
 class THeightMapLayerEditForm : public TTextureBasicForm {
@@ -23,7 +25,8 @@ public:
   THeightMapLayerEditForm(QWidget* owner, bool embed, const std::string& repositoryFolder);
   ~THeightMapLayerEditForm() override;
 
-  void SetLayer(THeightMapLayer* layer);
+  // The layer and the list it belongs to: Ok refuses a name another layer of the list holds.
+  void SetLayer(THeightMapLayer* layer, const THeightMapLayerList* list = nullptr);
   void ApplyToLayer(THeightMapLayer& layer);
   // Through the dialog service: 1 Ok, 2 Cancel.
   int ShowModal();
@@ -53,6 +56,7 @@ protected:
 
 private:
   THeightMapLayer* FLayer = nullptr;
+  const THeightMapLayerList* FList = nullptr;
   std::unique_ptr<TTileHeightMap> FMask;
   std::string FMaskFile;
   bool FMaskFileRaw = false;

@@ -30,6 +30,7 @@
 #include "foundation/Progress.h"
 #include "foundation/image/Bitmap32.h"
 #include "project/HeightMapEditorSettings.h"
+#include "texture/HeightMapLayerList.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
@@ -42,6 +43,7 @@
 #include "texture/ui/LayerStateIcon.h"
 #include "texture/ui/LightDirectionRows.h"
 #include "texture/ui/FieldMakers.h"
+#include "ui/NameRules.h"
 
 TPresetTextureLayerForm::TLayerEditor TPresetTextureLayerForm::LayerEditor;
 
@@ -208,7 +210,7 @@ TPresetTextureLayerForm::TPresetTextureLayerForm(QWidget* owner, THeightMapEdito
   LightShadowsSoftTB->setValue(preset->SoftLevel);
   FSetting = false;
 
-  connect(Name, &QLineEdit::textChanged, this, [this](const QString& t) { FPreset->Name = TSimpleString(t.toStdString()); });
+  // The name is taken on OK only, once checked: a Cancel must not leave an empty or taken one.
   connect(Description, &QLineEdit::textChanged, this,
           [this](const QString& t) { FPreset->Description = TSimpleString(t.toStdString()); });
   connect(TexLayerView, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
@@ -248,7 +250,7 @@ TPresetTextureLayerForm::TPresetTextureLayerForm(QWidget* owner, THeightMapEdito
     EnableLighting();
   });
   connect(LightShadowsSoftTB, &QSlider::valueChanged, this, [this](int p) { FPreset->SoftLevel = p; });
-  connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
   FillTree();
@@ -259,6 +261,17 @@ TPresetTextureLayerForm::TPresetTextureLayerForm(QWidget* owner, THeightMapEdito
 TPresetTextureLayerForm::~TPresetTextureLayerForm() { TexLayerView->disconnect(this); }
 
 int TPresetTextureLayerForm::ShowModal() { return int(ExecModal(*this)); }
+
+void TPresetTextureLayerForm::OkButtonClick() {
+  if (!NameGiven(Name)) return;
+  const TSimpleString name = TypedName(Name);
+  if (FCategory && FCategory->FindByName(name, FPreset)) {
+    SayNameTaken("Another preset", name, Name);
+    return;
+  }
+  FPreset->Name = name;
+  accept();
+}
 
 TTextureLayer* TPresetTextureLayerForm::LayerOf(QTreeWidgetItem* item) const {
   return item ? reinterpret_cast<TTextureLayer*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;

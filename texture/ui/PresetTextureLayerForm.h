@@ -22,6 +22,7 @@ class TBitmapImage;
 class TFloatEdit;
 class THeightMapEditorSettings;
 class THeightMapLayer;
+class THeightMapLayerList;
 class TTextureLayer;
 
 class TPresetTextureLayerForm : public TTextureBasicForm {
@@ -38,6 +39,11 @@ public:
   ~TPresetTextureLayerForm() override;
 
   int ShowModal();
+  // The category the preset is (or is to be) kept in: OK refuses a name another preset of it holds.
+  void SetCategory(const THeightMapLayerList* category) { FCategory = category; }
+  // OK: the name trimmed; refused, after saying so, while empty or held by another preset of the
+  // category, since the chooser and the remembered choice find a preset by its name.
+  void OkButtonClick();
 
   void FillTree(TTextureLayer* select = nullptr);
   void AddLayerButtonClick();
@@ -102,6 +108,7 @@ private:
 
   THeightMapEditorSettings* FProject;
   THeightMapLayer* FPreset;
+  const THeightMapLayerList* FCategory = nullptr;
   TTerrainHeightMap FHeightMap;
   bool FSetting = false;
   bool FGenerating = false;

@@ -18,6 +18,7 @@
 #include "platform/WidgetDialogs.h"
 #include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/PresetPreview.h"
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/PresetTextureCategoryForm.h"
 #include "texture/ui/PresetTextureLayerForm.h"
@@ -100,6 +101,11 @@ TPresetTextureSettingsForm::TPresetTextureSettingsForm(QWidget* owner, bool choo
   connect(OkButton, &QPushButton::clicked, this, [this] { done(FChooseOnly ? QDialog::Rejected : QDialog::Accepted); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
+  // The ground of every preview, made once: a preview is then as quick on the largest map as on
+  // a small one.
+  if (FHeightMap)
+    FPreviewGround =
+        std::make_unique<TPresetPreviewGround>(*FHeightMap, PreviewSize, FProject ? FProject->WaterHeight : 0.0f);
   FillCategories();
   // The choice of the last run that ended with Ok or Create.
   if (RegistryFormSaver.OpenRegistry()) {
@@ -222,20 +228,9 @@ void TPresetTextureSettingsForm::LendHeightMap(THeightMapLayer& preset) const {
 
 void TPresetTextureSettingsForm::RenderPreview() {
   THeightMapLayer* preset = SelectedPreset();
-  if (!preset || !Preview->isChecked() || !FHeightMap) return;
+  if (!preset || !Preview->isChecked() || !FPreviewGround) return;
   TextureLayerPreview->show();
-  TDibBitmap& picture = TextureLayerPreview->Picture();
-  // The longer side of the map takes the preview's size.
-  const int64_t mw = std::max(FHeightMap->GetWidth(), 1), mh = std::max(FHeightMap->GetHeight(), 1);
-  const int32_t w = mw >= mh ? PreviewSize : std::max<int32_t>(1, int32_t((PreviewSize * mw + mh / 2) / mh));
-  const int32_t h = mh >= mw ? PreviewSize : std::max<int32_t>(1, int32_t((PreviewSize * mh + mw / 2) / mw));
-  picture = TDibBitmap(w, h, TPixelFormat::pf24Bit);
-  TBitmap32 work;
-  work.SetSize(w, h);
-  LendHeightMap(*preset);
-  const bool show = true;
-  preset->GenerateTexture(work, &picture, show);
-  preset->ClearMask();
+  FPreviewGround->Render(*preset, TextureLayerPreview->Picture());
   TextureLayerPreview->update();
 }
 
@@ -244,8 +239,11 @@ void TPresetTextureSettingsForm::AddClick() {
   if (FChooseOnly || !category) return;
   auto preset = std::make_unique<THeightMapLayer>();
   if (THeightMapLayer* from = SelectedPreset()) preset->Assign(*from);
+  // Offered under a name of its own, as the editor refuses one another preset holds.
+  category->MakeUniqueName(preset.get());
   LendHeightMap(*preset);
   TPresetTextureLayerForm editor(this, FProject, preset.get(), FHeightMap);
+  editor.SetCategory(category);
   const int result = editor.ShowModal();
   preset->ClearMask();
   if (result != int(TModalResult::OK)) return;
@@ -259,6 +257,7 @@ void TPresetTextureSettingsForm::ChangeButtonClick() {
   if (FChooseOnly || !preset) return;
   LendHeightMap(*preset);
   TPresetTextureLayerForm editor(this, FProject, preset, FHeightMap);
+  editor.SetCategory(CurrentCategory());
   const int result = editor.ShowModal();
   preset->ClearMask();
   // The editor changes the preset in place: its changes stay even after its Cancel; only this

@@ -18,6 +18,7 @@ class QTreeWidget;
 class TBitmapImage;
 class THeightMapEditorSettings;
 class THeightMapLayer;
+class TPresetPreviewGround;
 class TTerrainHeightMap;
 
 class TPresetTextureSettingsForm : public TTextureBasicForm {
@@ -76,6 +77,7 @@ private:
   TTexturePresetsList* FList;
   TTexturePresetsList FBackup;
   TTerrainHeightMap* FHeightMap;
+  std::unique_ptr<TPresetPreviewGround> FPreviewGround;
   bool FCreate = false;
   THeightMapLayer* FChosen = nullptr;
 };

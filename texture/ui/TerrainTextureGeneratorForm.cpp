@@ -671,7 +671,7 @@ void TTerrainTextureGeneratorForm::ChangeHeightMapClick() {
   THeightMapLayer* selected = SelectedHeightMapLayer();
   if (!selected || !node || FBusy) return;
   THeightMapLayerEditForm dialog(this, EmbedCheck->isChecked(), FTexturePath.c_str());
-  dialog.SetLayer(selected);
+  dialog.SetLayer(selected, &FLayers);
   if (dialog.ShowModal() == int(TModalResult::OK)) {
     node->setText(0, QString::fromUtf8(selected->Name.c_str()));
     selected->TextureUpToDate = false;

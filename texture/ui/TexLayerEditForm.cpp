@@ -31,6 +31,7 @@
 #include "texture/ui/SeamlessBitmapForm.h"
 #include "services/EditorServices.h"
 #include "texture/ui/BitmapImage.h"
+#include "ui/NameRules.h"
 
 TTexLayerEditForm::TTextureCreator TTexLayerEditForm::TextureCreator;
 
@@ -603,7 +604,7 @@ void TTexLayerEditForm::SetLayer(TTextureLayer* layer) {
 }
 
 void TTexLayerEditForm::StoreLayer(TTextureLayer& layer) const {
-  layer.Name = TSimpleString(NameEdit->text().toStdString());
+  layer.Name = TypedName(NameEdit);
   layer.TextureFile = TSimpleString(FTextureFile);
   layer.Enabled = Enabled->isChecked();
   layer.StoreAsJPEG = JPEG->isChecked();
@@ -906,11 +907,30 @@ void TTexLayerEditForm::OkButtonClick() {
     good = false;
   }
   if (!good) return;
+  if (!NameIsFree()) return;
   // A number still being typed counts as entered.
   for (TFloatEdit* edit : findChildren<TFloatEdit*>()) edit->ForceUpdate();
   if (FLayer) StoreLayer(*FLayer);
   FLayer = nullptr;
   done(int(TModalResult::OK));
+}
+
+bool TTexLayerEditForm::NameIsFree() {
+  if (!NameGiven(NameEdit)) return false;
+  // Within the list the layer stands in (its parent's children, else the owner layer's list); a new
+  // layer, in no list yet, gets a name of its own when it is added.
+  const TTextureLayerList* list = !FLayer ? nullptr
+                                  : FLayer->Parent ? FLayer->Parent->Children.get()
+                                  : FOwnerLayer ? &FOwnerLayer->TextureLayers
+                                                : nullptr;
+  const TSimpleString name = TypedName(NameEdit);
+  if (!list || list->IndexOf(FLayer) < 0) return true;
+  for (int32_t i = 0; i < list->Count(); ++i)
+    if (list->GetLayer(i) != FLayer && list->GetLayer(i)->Name == name) {
+      SayNameTaken("Another texture layer", name, NameEdit);
+      return false;
+    }
+  return true;
 }
 
 void TTexLayerEditForm::reject() {

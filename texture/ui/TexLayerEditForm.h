@@ -145,6 +145,8 @@ private:
   THeightMapLayer* FBaseLayer;
   THeightMapLayer* FOwnerLayer;
   TTextureLayer* FLayer = nullptr;
+  // False, after saying so, while the typed name is empty or another layer of the list holds it.
+  bool NameIsFree();
   bool FEmbed;
   std::string FRepository;
   std::string FTextureFile;

@@ -20,6 +20,7 @@
 #include "texture/ui/SeamlessBitmapForm.h"
 #include "tools/paint/PaintBrushes.h"
 #include "tools/paint/PaintOkCancelPanel.h"
+#include "ui/NameRules.h"
 
 namespace {
 const char* const kOpenFilter =
@@ -97,6 +98,15 @@ TPaintItemFormBase::TPaintItemFormBase(const QString& name, QWidget* owner) : TT
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+bool TPaintItemFormBase::NameIsFree(const std::string& another,
+                                    const std::function<bool(const TSimpleString&)>& taken) {
+  if (!NameGiven(Name)) return false;
+  const TSimpleString name = TypedName(Name);
+  if (!taken(name)) return true;
+  SayNameTaken(another, name, Name);
+  return false;
+}
+
 void TPaintItemFormBase::ShowTexts(const std::string& name, const std::string& description) {
   Name->setText(QString::fromUtf8(name.c_str()));
   Description->setText(QString::fromUtf8(description.c_str()));
@@ -133,8 +143,8 @@ void TPaintItemFormBase::LoadButtonClick() {
 
 // ---- brush ----------------------------------------------------------------------------------
 
-TPaintBrushForm::TPaintBrushForm(QWidget* owner, TPaintBrushBitmap& brush)
-    : TPaintItemFormBase(QStringLiteral("PaintBrushForm"), owner), FBrush(brush) {
+TPaintBrushForm::TPaintBrushForm(QWidget* owner, TPaintBrushBitmap& brush, const TPaintBrushBitmapList* group)
+    : TPaintItemFormBase(QStringLiteral("PaintBrushForm"), owner), FBrush(brush), FGroup(group) {
   setWindowTitle(QStringLiteral("Paint Brush"));
   SetHelpKeyword(this, "paintBrush.htm");
   ShowTexts(brush.Name.c_str(), brush.Description.c_str());
@@ -147,19 +157,22 @@ TPaintBrushForm::TPaintBrushForm(QWidget* owner, TPaintBrushBitmap& brush)
 
 void TPaintBrushForm::OkButtonClick() {
   if (FPicture.IsEmpty()) return;
+  if (!NameIsFree("Another brush",
+                  [this](const TSimpleString& name) { return FGroup && FGroup->Find(name, &FBrush); }))
+    return;
   auto image = std::make_unique<TBitmap32>();
   image->Assign(FPicture);
   image->SetConstantAlpha(255);
   FBrush.SetImage(std::move(image));
-  FBrush.Name = TSimpleString(Name->text().toStdString());
+  FBrush.Name = TypedName(Name);
   FBrush.Description = TSimpleString(Description->text().toStdString());
   accept();
 }
 
 // ---- texture --------------------------------------------------------------------------------
 
-TPaintTextureForm::TPaintTextureForm(QWidget* owner, TPaintTexture& texture)
-    : TPaintItemFormBase(QStringLiteral("PaintTextureForm"), owner), FTexture(texture) {
+TPaintTextureForm::TPaintTextureForm(QWidget* owner, TPaintTexture& texture, const TPaintTextureList* group)
+    : TPaintItemFormBase(QStringLiteral("PaintTextureForm"), owner), FTexture(texture), FGroup(group) {
   setWindowTitle(QStringLiteral("Paint Texture"));
   SetHelpKeyword(this, "painttexture.htm");
   auto* buttons = new QHBoxLayout;
@@ -245,13 +258,16 @@ void TPaintTextureForm::SaveButtonClick() {
 
 void TPaintTextureForm::OkButtonClick() {
   if (FPicture.IsEmpty()) return;
+  if (!NameIsFree("Another texture",
+                  [this](const TSimpleString& name) { return FGroup && FGroup->Find(name, &FTexture); }))
+    return;
   // A number still being corrected counts as shown.
   TextureScale->ForceUpdate();
   auto image = std::make_unique<TBitmap32>();
   image->Assign(FPicture);
   image->SetConstantAlpha(255);
   FTexture.SetImage(std::move(image));
-  FTexture.Name = TSimpleString(Name->text().toStdString());
+  FTexture.Name = TypedName(Name);
   FTexture.Description = TSimpleString(Description->text().toStdString());
   FTexture.AutoScale = AutoScaleTexture->isChecked();
   // Kept as the manual scale even while auto-scaling.

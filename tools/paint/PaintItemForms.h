@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/image/Bitmap32.h"
+#include "foundation/SimpleString.h"
 #include "foundation/image/DibBitmap.h"
 #include "ui/BasicForm.h"
 
@@ -15,7 +16,9 @@ class QPushButton;
 class QRadioButton;
 class TFloatEdit;
 class TPaintBrushBitmap;
+class TPaintBrushBitmapList;
 class TPaintTexture;
+class TPaintTextureList;
 
 // The part the two dialogs share: the picture with its preview, the two edits, OK and Cancel.
 class TPaintItemFormBase : public TTextureBasicForm {
@@ -44,6 +47,9 @@ public:
 protected:
   // The item's name and description in their fields, each field wide enough to show its text.
   void ShowTexts(const std::string& name, const std::string& description);
+  // False, after saying so, while the typed name is empty or `taken` says another item of the
+  // group holds it: the paint tool finds its brush and texture by name.
+  bool NameIsFree(const std::string& another, const std::function<bool(const TSimpleString&)>& taken);
   void ShowPicture();
   // Called when a picture arrived (loaded or made), after the preview shows it.
   virtual void PictureReady() {}
@@ -55,17 +61,21 @@ protected:
 class TPaintBrushForm : public TPaintItemFormBase {
   Q_OBJECT
 public:
-  TPaintBrushForm(QWidget* owner, TPaintBrushBitmap& brush);
+  // `group`, when given, is the group the brush is (or is to be) kept in: OK refuses a name another
+  // brush of it holds.
+  TPaintBrushForm(QWidget* owner, TPaintBrushBitmap& brush, const TPaintBrushBitmapList* group = nullptr);
   void OkButtonClick();
 
 private:
   TPaintBrushBitmap& FBrush;
+  const TPaintBrushBitmapList* FGroup;
 };
 
 class TPaintTextureForm : public TPaintItemFormBase {
   Q_OBJECT
 public:
-  TPaintTextureForm(QWidget* owner, TPaintTexture& texture);
+  // `group` as for the brush dialog.
+  TPaintTextureForm(QWidget* owner, TPaintTexture& texture, const TPaintTextureList* group = nullptr);
   void AutoScaleTextureClick();
   // The seamless bitmap dialog on the picture; "Please load an image first." without one.
   void MakeSeamlessClick();
@@ -89,6 +99,7 @@ protected:
 
 private:
   TPaintTexture& FTexture;
+  const TPaintTextureList* FGroup;
 };
 
 // "photo.JPEG" and "C:/a/photo.jpg" give "photo".

@@ -364,7 +364,9 @@ void TPaintToolSettingsForm::AddBrushButtonClick() {
   if (!group) return;
   auto brush = std::make_unique<TPaintBrushBitmap>();
   if (const TPaintBrushBitmap* selected = SelectedBrush()) brush->Assign(*selected);
-  TPaintBrushForm dialog(nullptr, *brush);
+  // Offered under a name of its own, as the dialog refuses one another brush of the group holds.
+  group->MakeUniqueName(brush.get());
+  TPaintBrushForm dialog(nullptr, *brush, group);
   if (ExecModal(dialog) != TModalResult::OK) return;
   TPaintBrushBitmap* added = group->Add(brush.release());
   FillBrushes(added->Name);
@@ -375,7 +377,7 @@ void TPaintToolSettingsForm::ChangeBrushButtonClick() {
   TPaintBrushBitmapList* group = SelectedBrushGroup();
   TPaintBrushBitmap* brush = SelectedBrush();
   if (!group || !brush) return;
-  TPaintBrushForm dialog(nullptr, *brush);
+  TPaintBrushForm dialog(nullptr, *brush, group);
   if (ExecModal(dialog) != TModalResult::OK) return;
   group->Remove(brush);
   group->InsertSorted(brush);
@@ -400,7 +402,9 @@ void TPaintToolSettingsForm::AddTextureButtonClick() {
   if (!group) return;
   auto texture = std::make_unique<TPaintTexture>();
   if (const TPaintTexture* selected = SelectedTexture()) texture->Assign(*selected);
-  TPaintTextureForm dialog(nullptr, *texture);
+  // Offered under a name of its own, as the dialog refuses one another texture of the group holds.
+  group->MakeUniqueName(texture.get());
+  TPaintTextureForm dialog(nullptr, *texture, group);
   if (ExecModal(dialog) != TModalResult::OK) return;
   TPaintTexture* added = group->Add(texture.release());
   FillTextures(added->Name);
@@ -411,7 +415,7 @@ void TPaintToolSettingsForm::ChangeTextureButtonClick() {
   TPaintTextureList* group = SelectedTextureGroup();
   TPaintTexture* texture = SelectedTexture();
   if (!group || !texture) return;
-  TPaintTextureForm dialog(nullptr, *texture);
+  TPaintTextureForm dialog(nullptr, *texture, group);
   if (ExecModal(dialog) != TModalResult::OK) return;
   group->Remove(texture);
   group->InsertSorted(texture);

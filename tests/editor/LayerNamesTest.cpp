@@ -1,0 +1,222 @@
+// Heightmap layer names on the real main window: every path that takes a typed name trims it and
+// refuses an empty one or another layer's with the object windows' messages (a new layer's taken
+// name is made unique as the layer list does); every path that names a layer itself leaves the
+// names unique; a project file holding two equal names opens with them made unique and says so.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <functional>
+#include <set>
+
+#include "EditorFixture.h"
+#include "project/ProjectFile.h"
+#include "texture/HeightMapLayer.h"
+#include "shell/editor/ProjectTreeView.h"
+#include "texture/ui/HeightMapLayerEditForm.h"
+#include "texture/ui/TerrainTextureGeneratorForm.h"
+#include "tools/ErosionForm.h"
+
+namespace {
+
+const char* const kEmptyMessage = "The name cannot be empty. Type a name for it.";
+
+class LayerNames : public EditorFixture {
+protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    PaintHeights(3);
+    Form->AddEmptyMaskLayer();
+    Form->AddEmptyMaskLayer();
+    Form->SwitchToHeightMapLayer(Layer(0));
+    Dialogs.Messages.clear();
+  }
+  THeightMapLayerList& Layers() { return Form->GetProjectSettings().Layers; }
+  THeightMapLayer* Layer(int i) { return Layers().GetLayer(i); }
+  std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    for (int i = 0; i < Layers().Count(); ++i) out.push_back(Layer(i)->Name.c_str());
+    return out;
+  }
+  bool NamesUnique() {
+    const std::vector<std::string> names = Names();
+    return std::set<std::string>(names.begin(), names.end()).size() == names.size();
+  }
+  std::vector<std::string> MessageTexts() {
+    std::vector<std::string> out;
+    for (const TMessageRequest& m : Dialogs.Messages) out.push_back(m.Text);
+    return out;
+  }
+  // The layer dialog's answer: the typed name, then Ok as a person clicks it; a refused name keeps
+  // the dialog open, and it is then cancelled.
+  static std::function<TModalResult(QObject&)> TypeInLayerDialog(const QString& typed) {
+    return [typed](QObject& window) {
+      auto& dialog = dynamic_cast<THeightMapLayerEditForm&>(window);
+      dialog.NameEdit->setText(typed);
+      dialog.OkButton->click();
+      return dialog.result() == int(TModalResult::OK) ? TModalResult::OK : TModalResult::Cancel;
+    };
+  }
+};
+
+// A path that sets a layer's name from what a person typed.
+struct TNamePath {
+  const char* Name;
+  // A new layer is made under the name (a taken one is made unique); otherwise the layer is renamed.
+  bool NewLayer;
+  std::function<void(THeightMapLayer* target, const QString& typed)> Set;
+};
+
+TEST_F(LayerNames, TypedNamesAreTrimmedAndTakenOrEmptyNamesRefusedOnEveryPath) {
+  const std::vector<TNamePath> paths = {
+      {"the project tree's rename", false,
+       [this](THeightMapLayer* target, const QString& typed) {
+         auto* view = Form->findChild<THeightMapTreeView*>();
+         ASSERT_NE(view, nullptr);
+         for (QTreeWidgetItemIterator it(view); *it; ++it)
+           if ((*it)->text(0) == QString::fromUtf8(target->Name.c_str()) && (*it)->parent() &&
+               (*it)->parent()->text(0) == "Height maps") {
+             (*it)->setText(0, typed);
+             return;
+           }
+         FAIL() << "no node of the layer";
+       }},
+      {"Options... of the project tree", false,
+       [this](THeightMapLayer* target, const QString& typed) {
+         Dialogs.ModalAnswers.push_back(TypeInLayerDialog(typed));
+         Form->EditHeightMapLayer(target);
+       }},
+      {"Options... of Texture Settings (Ctrl+E)", false,
+       [this](THeightMapLayer* target, const QString& typed) {
+         const int row = Layers().IndexOf(target);
+         Dialogs.ModalAnswers.push_back([row, typed, this](QObject& window) {
+           auto& generator = dynamic_cast<TTerrainTextureGeneratorForm&>(window);
+           generator.HeightMapsTreeView->setCurrentItem(generator.HeightMapsTreeView->topLevelItem(row));
+           Dialogs.ModalAnswers.push_back(TypeInLayerDialog(typed));
+           generator.OptionsButton->click();
+           return TModalResult::OK;
+         });
+         Form->Action("EditTextureSettingsAction")->trigger();
+       }},
+      {"Erosion's new layer", true,
+       [this](THeightMapLayer*, const QString& typed) {
+         Dialogs.ModalAnswers.push_back([typed](QObject& window) {
+           auto& form = static_cast<TErosionForm&>(window);
+           form.ErodeTerrain->setChecked(false);
+           form.CreateErosionMask->setChecked(true);
+           form.UseNewErosionLayer->setChecked(true);
+           form.NewErosionLayerName->setText(typed);
+           form.CreateDepositMask->setChecked(false);
+           form.OkButton->click();
+           return form.ModalResultCode() == 1 ? TModalResult::OK : TModalResult::Cancel;
+         });
+         Form->Action("ErosionAction")->trigger();
+       }},
+  };
+  const struct {
+    const char* Case;
+    QString Typed;
+    // What the target (or the new layer) is named afterwards; empty: refused with the message.
+    std::string Renamed, Added, Message;
+  } cases[] = {
+      {"another layer's name", "Mask", "", "Mask_2", "Another layer is already named \"Mask\". Choose a name of its own."},
+      {"spaces only", "   ", "", "", kEmptyMessage},
+      {"empty", "", "", "", kEmptyMessage},
+      {"a free name with outer spaces", "  Snow line ", "Snow line", "Snow line", ""},
+  };
+  for (const TNamePath& path : paths) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(path.Name) + ", " + c.Case);
+      // Each case starts from the same three layers.
+      while (Layers().Count() > 3) Form->RemoveLayer(Layer(Layers().Count() - 1));
+      Layer(1)->Name = TSimpleString("Mask");
+      Layer(2)->Name = TSimpleString("Mask_1");
+      Form->RebuildProjectTree();
+      Dialogs.Messages.clear();
+      THeightMapLayer* target = Layer(2);
+      path.Set(target, c.Typed);
+      std::vector<std::string> expected = {"Main Heightmap", "Mask", "Mask_1"};
+      if (path.NewLayer && !c.Added.empty()) expected.push_back(c.Added);
+      if (!path.NewLayer && !c.Renamed.empty()) expected[2] = c.Renamed;
+      EXPECT_EQ(Names(), expected);
+      EXPECT_EQ(Layer(2), target);
+      if (c.Message.empty() || (path.NewLayer && !c.Added.empty()))
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+      else
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.Message});
+    }
+  }
+}
+
+// The paths on which the program names a layer itself: each leaves every name unique.
+TEST_F(LayerNames, LayersTheProgramNamesGetNamesOfTheirOwn) {
+  const struct {
+    const char* Path;
+    std::function<void()> Run;
+  } paths[] = {
+      {"Add", [&] { Form->AddEmptyMaskLayer(); }},
+      {"Copy", [&] { Form->AddMaskLayerCopy(Layer(1)); }},
+      {"Create Mask", [&] { Form->AddMaskLayerFromMap(*Layer(0), *Layer(0)->Mask); }},
+      {"Erosion's new layers, twice",
+       [&] {
+         for (int run = 0; run < 2; ++run) {
+           Dialogs.ModalAnswers.push_back([](QObject& window) {
+             auto& form = static_cast<TErosionForm&>(window);
+             form.ErodeTerrain->setChecked(false);
+             form.UseNewErosionLayer->setChecked(true);
+             form.UseNewDepositLayer->setChecked(true);
+             form.NewDepositLayerName->setText("Mask");
+             form.OkButton->click();
+             return form.ModalResultCode() == 1 ? TModalResult::OK : TModalResult::Cancel;
+           });
+           Form->Action("ErosionAction")->trigger();
+         }
+       }},
+      {"Create Mask of Texture Settings",
+       [&] {
+         TTerrainTextureGeneratorForm::MaskEditor = [](QWidget*, float, TNamedSavedPoints*, TTileHeightMap&,
+                                                       const TTileHeightMap&) { return true; };
+         Dialogs.ModalAnswers.push_back([](QObject& window) {
+           auto& generator = dynamic_cast<TTerrainTextureGeneratorForm&>(window);
+           generator.CreateMaskButton->click();
+           return TModalResult::OK;
+         });
+         Form->Action("EditTextureSettingsAction")->trigger();
+       }},
+  };
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.Path);
+    const int before = Layers().Count();
+    path.Run();
+    EXPECT_GT(Layers().Count(), before) << "a layer was added";
+    EXPECT_TRUE(NamesUnique()) << ::testing::PrintToString(Names());
+  }
+}
+
+// A file from elsewhere holding two layers of one name and a nameless one opens with each given a
+// name of its own, and says so; the names saved before stay as they were in the file.
+TEST_F(LayerNames, AProjectWithEqualNamesOpensWithThemMadeUniqueAndSaysSo) {
+  Form->AddEmptyMaskLayer();
+  Layer(1)->Name = TSimpleString("Mask");
+  Layer(2)->Name = TSimpleString("Mask");
+  Layer(3)->Name = TSimpleString("");
+  const std::string file = (Dir.Path() / "equal names.kvp").string();
+  ASSERT_TRUE(Form->SaveProject(file));
+  THeightMapEditorSettings read;
+  ASSERT_TRUE(LoadProjectFile(read, file.c_str(), nullptr, nullptr));
+  ASSERT_EQ(read.Layers.Count(), 4);
+  EXPECT_EQ(read.Layers.GetLayer(2)->Name, TSimpleString("Mask")) << "the file holds the names as they were";
+
+  Dialogs.Messages.clear();
+  ASSERT_TRUE(Form->LoadProject(file));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Mask", "Mask_1", "HeightMap Layer"}));
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_NE(Dialogs.Messages[0].Text.find("2 layers were renamed"), std::string::npos) << Dialogs.Messages[0].Text;
+  EXPECT_FALSE(Form->TerrainSaved()) << "the new names are a change to save";
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+# Two mask layers keep names of their own, and Erosion changes the layer chosen in its list: a new
+# 129 x 129 map with Auto Terrain's hills, Add Mask Layer twice ("Mask" and "Mask_1"), the main
+# layer made current again; Mask_1's Options... in the project tree, Name "Mask", Ok: refused with
+# the message 'Another layer is already named "Mask". Choose a name of its own.' and the dialog
+# stays; then "  Snow  " typed, Ok: the layer is "Snow". Tools > Erosion with the terrain left
+# alone, no deposit mask and the erosion mask into the existing layer chosen in the list ("Snow",
+# the last entry). Saved and read back by the tests' project reader: Snow holds the erosion mask,
+# Mask and the main heightmap are byte for byte what they were before.
+import os
+import sys
+
+import journey
+from journey import check
+from journey_layer_water_heights import ok_dialog
+
+sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
+import project_check  # noqa: E402  (the tests' own reader of project records)
+
+journey.MENUS["tree/Height maps"] = ["Add Mask Layer", "Edit Texture Settings...", "Create texture"]
+journey.MENUS["tree/Layer"] = ["Make Current", "Create Mask", "Erosion...", "Merge...", "Resize...", "Copy",
+                               "Delete", "Options...", "View Paint..."]
+
+TAKEN = 'Another layer is already named "Mask". Choose a name of its own.'
+
+
+def layer_cells(path):
+    """{name: the bytes of the layer's embedded map} of a saved project."""
+    body, layers, _ = project_check.cell_spans(path)
+    return {name: bytes(body[start:end]) for name, _, _, start, end in layers}
+
+
+def tree_point(s, caption, since):
+    """A point on the project tree's row captioned caption, once a description of the main window
+    written after `since` descriptions lists it."""
+    items = journey.wait_tree(s, since, "the project tree to list \"%s\"" % caption,
+                              lambda items: caption in [c for c, _, _ in items])
+    return journey.tree_point(items, caption)
+
+
+def layer_menu(s, caption, item):
+    since = journey.described(s)
+    s.context_menu(*tree_point(s, caption, 0), "tree/Layer", item)
+    return since
+
+
+def message_saying(s, since, text):
+    """The id of the program's window, other than the main window, described after the mark since
+    with a control whose text is text (a message box), once it is active."""
+    def shown():
+        return next((r["window"] for r in reversed(s.descriptions()[since:]) if r["window"] != str(s.main_window)
+                     and any(c["text"] == text for c in r["controls"])), None)
+    box = journey.wait_until("a message saying '%s'" % text, shown)
+    s.wait_window_active(box, since)
+    return box
+
+
+def main(s):
+    s.start()
+    s.new_project(129)
+    ok_dialog(s, ".*Auto Terrain", lambda: s.menu("Tools", "Auto Terrain"))
+    for name in ("Mask", "Mask_1"):
+        since = journey.described(s)
+        s.context_menu(*tree_point(s, "Height maps", 0), "tree/Height maps", "Add Mask Layer")
+        tree_point(s, name, since)
+        s.wait_idle()
+    layer_menu(s, "Main Heightmap", "Make Current")
+    s.wait_idle()
+
+    # Options... of Mask_1: the other layer's name refused, with the message; the dialog stays.
+    since = s.mark()
+    layer_menu(s, "Mask_1", "Options...")
+    dialog, _ = s.wait_dialog("Edit Height Map Layer")
+    s.type_into(dialog, "NameEdit", "Mask", since)
+    s.click_control(dialog, "OkButton", since)
+    box = message_saying(s, since, TAKEN)
+    again = s.mark()
+    s.key("Return")
+    s.wait_closed(box)
+    s.wait_window_active(dialog, again)
+    # Then a free name, typed with spaces round it: taken without them.
+    s.type_into(dialog, "NameEdit", "  Snow  ", since)
+    s.click_control(dialog, "OkButton", since)
+    s.wait_closed(dialog)
+    s.wait_main_active()
+    tree_point(s, "Snow", 0)
+    before = layer_cells(s.save_as("before"))
+    check(sorted(before) == ["Main Heightmap", "Mask", "Snow"], "the saved layers are %s" % sorted(before))
+
+    # Erosion into the existing layer chosen in the list: Snow, the list's last entry (Mask first).
+    since = s.mark()
+    s.menu("Tools", "Erosion")
+    dialog, _ = s.wait_dialog(".*Erosion")
+    for box_name in ("ErodeTerrain", "CreateDepositMask", "UseExistingErosionLayer"):
+        s.click_control(dialog, box_name, since)
+    known = set(s.windows())
+    s.click_control(dialog, "ErosionLayers", since)
+    popup = s.wait_popup(known)
+    s.wait_still(s.geometry(popup))
+    s.key("End", "Return")
+    s.wait_closed(popup)
+    s.click_control(dialog, "OkButton", since)
+    s.wait_closed(dialog)
+    s.wait_main_active()
+    s.wait_idle()
+
+    after = layer_cells(s.save_as("eroded"))
+    check(sorted(after) == sorted(before), "after the erosion the saved layers are %s" % sorted(after))
+    check(after["Snow"] != before["Snow"], "Snow, the layer chosen, holds no erosion mask")
+    for name in ("Mask", "Main Heightmap"):
+        check(after[name] == before[name], "the layer %s, not chosen, changed in the erosion" % name)
+    s.close_program(answer="n")
+
+
+if __name__ == "__main__":
+    journey.run(main)

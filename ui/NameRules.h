@@ -1,0 +1,24 @@
+#pragma once
+// The one rule for names a person types for things the program later finds by name (objects,
+// inserts, heightmap layers): a name is taken without its leading and trailing spaces, an empty
+// one is refused, and one that another of the same kind holds is refused, each with a message.
+#include <QString>
+
+#include <string>
+
+#include "foundation/SimpleString.h"
+
+class QLineEdit;
+
+// The text without leading and trailing spaces: "Flag " would pass for another name than "Flag"
+// while reading as the same.
+TSimpleString TrimmedName(const QString& text);
+// The name typed in the field, trimmed as above.
+TSimpleString TypedName(const QLineEdit* field);
+// False, after saying so and with the focus put back in the field (when there is one), while the
+// text is empty or holds spaces only: a nameless thing would be found by none.
+bool NameGiven(const QString& text, QLineEdit* field = nullptr);
+bool NameGiven(QLineEdit* field);
+// Says that another thing of the kind ("Another layer", "Another insert") is already named so,
+// and puts the focus back in the field when there is one.
+void SayNameTaken(const std::string& another, const TSimpleString& name, QLineEdit* field = nullptr);
