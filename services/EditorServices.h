@@ -106,6 +106,8 @@ public:
   // A layer put back at its old place in the list (the list takes it), the current layer kept.
   virtual void InsertHeightMapLayer(THeightMapLayer* layer, int32_t index) = 0;
   virtual void SetHeightMapLayerMap(THeightMapLayer* layer, const TTileHeightMap& map) = 0;
+  // A layer's name was changed (by an undo step): the views that list layers show it anew.
+  virtual void HeightMapLayerRenamed() {}
   virtual void MakeHeightMapLayerCurrent(THeightMapLayer* layer, std::unique_ptr<TSelectionMask> mask,
                                          std::unique_ptr<TSelectionMask>& oldMask) = 0;
   virtual void SetEditWindow(const TAreaRect& rect, bool windowed, std::unique_ptr<TSelectionMask>& oldMask,

@@ -6,9 +6,12 @@
 
 #include "foundation/Progress.h"
 #include "foundation/Streams.h"
+#include "foundation/UniqueNames.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/TextureLayer.h"
+#include "texture/TextureLayerList.h"
 #include "texture/RowWorkers.h"
 
 namespace {
@@ -82,20 +85,26 @@ void THeightMapLayerList::MakeUniqueName(THeightMapLayer* layer) const {
     layer->Name = base + TSimpleString("_") + TSimpleString(counter);
 }
 
+namespace {
+
+// Texture layers are found by name within their own list, a child's within its parent's children.
+int32_t MakeTextureLayerNamesUnique(const TTextureLayerList& list) {
+  std::vector<TSimpleString*> names;
+  for (int32_t i = 0; i < list.Count(); ++i) names.push_back(&list.GetLayer(i)->Name);
+  int32_t renamed = MakeNamesUnique(names, TSimpleString("Layer"));
+  for (int32_t i = 0; i < list.Count(); ++i)
+    if (const TTextureLayerList* children = list.GetLayer(i)->Children.get())
+      renamed += MakeTextureLayerNamesUnique(*children);
+  return renamed;
+}
+
+}  // namespace
+
 int32_t THeightMapLayerList::MakeNamesUnique() {
-  int32_t renamed = 0;
-  for (int32_t i = 0; i < Count(); ++i) {
-    THeightMapLayer* layer = GetLayer(i);
-    // The first layer of a name keeps it; a later one is renamed to a name no layer holds.
-    bool takenBefore = false;
-    for (int32_t j = 0; j < i && !takenBefore; ++j) takenBefore = GetLayer(j)->Name == layer->Name;
-    if (!takenBefore && !layer->Name.IsEmpty()) continue;
-    if (layer->Name.IsEmpty()) layer->Name = TSimpleString("HeightMap Layer");
-    const TSimpleString base = layer->Name;
-    for (int32_t counter = 1; FindByName(layer->Name, layer); ++counter)
-      layer->Name = base + TSimpleString("_") + TSimpleString(counter);
-    ++renamed;
-  }
+  std::vector<TSimpleString*> names;
+  for (int32_t i = 0; i < Count(); ++i) names.push_back(&GetLayer(i)->Name);
+  int32_t renamed = ::MakeNamesUnique(names, TSimpleString("HeightMap Layer"));
+  for (int32_t i = 0; i < Count(); ++i) renamed += MakeTextureLayerNamesUnique(GetLayer(i)->TextureLayers);
   return renamed;
 }
 

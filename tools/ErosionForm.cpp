@@ -320,9 +320,28 @@ bool TErosionForm::FormCloseQuery() const {
 
 void TErosionForm::OkPressed() {
   OkButtonClick();
-  // A new layer's name follows the program's naming rule: an empty one is refused with its message.
-  const bool named = (!UseNewErosionLayer->isChecked() || NameGiven(NewErosionLayerName)) &&
-                     (!UseNewDepositLayer->isChecked() || NameGiven(NewDepositLayerName));
+  // A new layer's name follows the program's naming rule: an empty one, one another layer holds, or
+  // the other new layer's, is refused with its message and the window stays open.
+  const bool newErosion = UseNewErosionLayer->isChecked();
+  const bool newDeposit = UseNewDepositLayer->isChecked();
+  auto nameFree = [this](QLineEdit* field, const QLineEdit* otherNew) {
+    if (!NameGiven(field)) return false;
+    const TSimpleString name = TypedName(field);
+    if ((FLayers && FLayers->FindByName(name)) || (otherNew && TypedName(otherNew) == name)) {
+      SayNameTaken("Another layer", name, field);
+      return false;
+    }
+    return true;
+  };
+  // A name whose mask is not made names nothing: only emptiness holds it back, as before.
+  auto checked = [&](bool create, bool useNew, QLineEdit* field, const QLineEdit* otherNew) {
+    if (!useNew) return true;
+    return create ? nameFree(field, otherNew) : NameGiven(field);
+  };
+  const bool named =
+      checked(CreateErosionMask->isChecked(), newErosion, NewErosionLayerName, nullptr) &&
+      checked(CreateDepositMask->isChecked(), newDeposit, NewDepositLayerName,
+              CreateErosionMask->isChecked() && newErosion ? NewErosionLayerName : nullptr);
   if (named && FormCloseQuery())
     accept();
   else

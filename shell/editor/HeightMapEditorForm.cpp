@@ -775,6 +775,14 @@ void THeightMapEditorForm::ReportStartUpDataProblems() {
   ReportDataFileProblems(problems);
 }
 
+void THeightMapEditorForm::InformOnceShown(const std::string& text) {
+  if (!isVisible()) {
+    FWaitingInformation.push_back(text);
+    return;
+  }
+  MessageDlg(text, TMsgDlgType::Information, mbOK);
+}
+
 void THeightMapEditorForm::SaveRepositoryFiles() {
   // Each list's file is rewritten only when the list changed, into the repository folder of now;
   // the new file is made whole beside the old one before the old one becomes the backup. A failed
@@ -820,6 +828,9 @@ void THeightMapEditorForm::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] {
     ReportRefusedPlugins();
     ReportStartUpDataProblems();
+    std::vector<std::string> waiting;
+    waiting.swap(FWaitingInformation);
+    for (const std::string& text : waiting) MessageDlg(text, TMsgDlgType::Information, mbOK);
   });
 }
 

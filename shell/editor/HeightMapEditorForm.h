@@ -132,6 +132,7 @@ public:
   void AddHeightMapLayer(THeightMapLayer* layer) override;
   void RemoveHeightMapLayer(THeightMapLayer* layer) override;
   void SetHeightMapLayerMap(THeightMapLayer* layer, const TTileHeightMap& map) override;
+  void HeightMapLayerRenamed() override;
   void MakeHeightMapLayerCurrent(THeightMapLayer* layer, std::unique_ptr<TSelectionMask> mask,
                                  std::unique_ptr<TSelectionMask>& oldMask) override;
   void SetEditWindow(const TAreaRect& rect, bool windowed, std::unique_ptr<TSelectionMask>& oldMask,
@@ -820,6 +821,9 @@ public:
   std::string LoadTexturePresets();
   // The problems of the data files read at set-up, shown in one message once the window is up.
   void ReportStartUpDataProblems();
+  // An information shown at once over the main window, or, while the window is not up yet (a
+  // project opened from the command line), once it is: else it would stand over the splash.
+  void InformOnceShown(const std::string& text);
   void SaveTexturePresets();
 
 private:
@@ -827,6 +831,7 @@ private:
   std::shared_ptr<class TTexturePresetsList> FTexturePresets;
   TGuardedDataFile FTexturePresetsFile;
   std::vector<std::string> FStartUpDataProblems;
+  std::vector<std::string> FWaitingInformation;
   class TTerrainTextureGeneratorForm* FTextureGenerator = nullptr;  // a child of the window
 
   // Noise texture window and texture presets (TexturePresetCommands.cpp)

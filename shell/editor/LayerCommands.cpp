@@ -131,6 +131,11 @@ void THeightMapEditorForm::RemoveHeightMapLayer(THeightMapLayer* layer) {
   if (FTool) FTool->DocumentChanged();
 }
 
+void THeightMapEditorForm::HeightMapLayerRenamed() {
+  RebuildProjectTree();
+  SetModified();
+}
+
 void THeightMapEditorForm::SetHeightMapLayerMap(THeightMapLayer* layer, const TTileHeightMap& map) {
   if (IndexOfHeightMapLayer(layer) < 0) return;
   const bool current = layer == GetCurrentHeightMapLayer();

@@ -181,8 +181,9 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   record->HeightMap = nullptr;
   record->Texture = nullptr;
   record->PointGroups = nullptr;
-  // A file from elsewhere may hold two layers of one name (or a nameless one); each gets a name of
-  // its own, so that every layer can be told apart and found.
+  // A file from elsewhere may hold two layers of one name, a nameless one or one with outer spaces;
+  // each gets a name of its own as a typed name would be, so that every layer can be told apart
+  // and found.
   const int32_t renamedLayers = record->Layers.MakeNamesUnique();
   SwapInLoadedProject(std::move(record), std::move(map), std::move(texture), std::move(points),
                       command ? &install : nullptr);
@@ -197,10 +198,9 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   command.reset();
   if (renamedLayers > 0) {
     SetModified();
-    MessageDlg("Some heightmap layers of this project shared a name or had none. " + std::to_string(renamedLayers) +
-                   (renamedLayers == 1 ? " layer was" : " layers were") +
-                   " renamed so that each has a name of its own; save the project to keep the new names.",
-               TMsgDlgType::Information, mbOK);
+    InformOnceShown("Some layers of this project shared a name, had none or had spaces around it. " +
+                    std::to_string(renamedLayers) + (renamedLayers == 1 ? " layer was" : " layers were") +
+                    " renamed so that each has a name of its own; save the project to keep the new names.");
   }
   return true;
 }

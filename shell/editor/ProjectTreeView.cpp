@@ -383,12 +383,18 @@ void THeightMapEditorTree::Edited(QTreeWidgetItem* node, const QString& text) {
   const bool refused = !NameGiven(text) || layers.FindByName(name, layer);
   if (refused && !name.IsEmpty()) SayNameTaken("Another layer", name);
   const bool changed = !refused && !(layer->Name == name);
-  if (!refused) layer->Name = name;
+  if (changed) {
+    // An undo step, so that undo walks back through renames and removals in their order. The name
+    // is set here rather than by the step's Redo: the tree is not rebuilt under the node edited.
+    auto step = std::make_unique<TRenameHeightMapLayerUndo>(&FWindow, layer, name);
+    layer->Name = name;
+    FWindow.PushUndo(step.release());
+  }
   {
     TUpdate update(*this);
     node->setText(0, QString::fromUtf8(layer->Name.c_str()));
   }
-  // Not an undo step, but a change of the document that a close must offer to save.
+  // A change of the document that a close must offer to save.
   if (changed) FWindow.SetModified();
 }
 

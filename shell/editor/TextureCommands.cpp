@@ -164,7 +164,16 @@ void THeightMapEditorForm::EditHeightMapLayer(THeightMapLayer* layer) {
   StoreLiveHeightMapOf(layer);
   THeightMapLayerEditForm dialog(this, layer->Embed, FRecord->RepositoryName.c_str());
   dialog.SetLayer(layer, &FRecord->Layers);
+  const TSimpleString before = layer->Name;
   if (dialog.ShowModal() != int(TModalResult::OK)) return;
+  // A new name is an undo step of its own, as the tree's rename is.
+  if (!(layer->Name == before)) {
+    const TSimpleString after = layer->Name;
+    layer->Name = before;
+    auto step = std::make_unique<TRenameHeightMapLayerUndo>(this, layer, after);
+    step->Redo();
+    PushUndo(step.release());
+  }
   RebuildProjectTree();
   SetModified();
 }

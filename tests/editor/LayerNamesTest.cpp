@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -16,6 +17,7 @@
 #include "EditorFixture.h"
 #include "project/ProjectFile.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/TextureLayer.h"
 #include "shell/editor/ProjectTreeView.h"
 #include "texture/ui/HeightMapLayerEditForm.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
@@ -51,6 +53,30 @@ protected:
     for (const TMessageRequest& m : Dialogs.Messages) out.push_back(m.Text);
     return out;
   }
+  // The messages said, but for the fixture's own test module's report, which comes whenever the
+  // start-up's report does.
+  std::vector<std::string> Said() {
+    std::vector<std::string> out;
+    for (const std::string& text : MessageTexts())
+      if (text.rfind("This plug-in was not loaded", 0) != 0) out.push_back(text);
+    return out;
+  }
+  // The rename paths of the project tree: the node's text edited, and its Options... dialog.
+  void RenameInTree(THeightMapLayer* target, const QString& typed) {
+    auto* view = Form->findChild<THeightMapTreeView*>();
+    ASSERT_NE(view, nullptr);
+    for (QTreeWidgetItemIterator it(view); *it; ++it)
+      if ((*it)->text(0) == QString::fromUtf8(target->Name.c_str()) && (*it)->parent() &&
+          (*it)->parent()->text(0) == "Height maps") {
+        (*it)->setText(0, typed);
+        return;
+      }
+    FAIL() << "no node of the layer";
+  }
+  void RenameInOptions(THeightMapLayer* target, const QString& typed) {
+    Dialogs.ModalAnswers.push_back(TypeInLayerDialog(typed));
+    Form->EditHeightMapLayer(target);
+  }
   // The layer dialog's answer: the typed name, then Ok as a person clicks it; a refused name keeps
   // the dialog open, and it is then cancelled.
   static std::function<TModalResult(QObject&)> TypeInLayerDialog(const QString& typed) {
@@ -73,23 +99,9 @@ struct TNamePath {
 
 TEST_F(LayerNames, TypedNamesAreTrimmedAndTakenOrEmptyNamesRefusedOnEveryPath) {
   const std::vector<TNamePath> paths = {
-      {"the project tree's rename", false,
-       [this](THeightMapLayer* target, const QString& typed) {
-         auto* view = Form->findChild<THeightMapTreeView*>();
-         ASSERT_NE(view, nullptr);
-         for (QTreeWidgetItemIterator it(view); *it; ++it)
-           if ((*it)->text(0) == QString::fromUtf8(target->Name.c_str()) && (*it)->parent() &&
-               (*it)->parent()->text(0) == "Height maps") {
-             (*it)->setText(0, typed);
-             return;
-           }
-         FAIL() << "no node of the layer";
-       }},
+      {"the project tree's rename", false, [this](THeightMapLayer* target, const QString& typed) { RenameInTree(target, typed); }},
       {"Options... of the project tree", false,
-       [this](THeightMapLayer* target, const QString& typed) {
-         Dialogs.ModalAnswers.push_back(TypeInLayerDialog(typed));
-         Form->EditHeightMapLayer(target);
-       }},
+       [this](THeightMapLayer* target, const QString& typed) { RenameInOptions(target, typed); }},
       {"Options... of Texture Settings (Ctrl+E)", false,
        [this](THeightMapLayer* target, const QString& typed) {
          const int row = Layers().IndexOf(target);
@@ -121,12 +133,14 @@ TEST_F(LayerNames, TypedNamesAreTrimmedAndTakenOrEmptyNamesRefusedOnEveryPath) {
     const char* Case;
     QString Typed;
     // What the target (or the new layer) is named afterwards; empty: refused with the message.
-    std::string Renamed, Added, Message;
+    std::string Named, Message;
   } cases[] = {
-      {"another layer's name", "Mask", "", "Mask_2", "Another layer is already named \"Mask\". Choose a name of its own."},
-      {"spaces only", "   ", "", "", kEmptyMessage},
-      {"empty", "", "", "", kEmptyMessage},
-      {"a free name with outer spaces", "  Snow line ", "Snow line", "Snow line", ""},
+      {"another layer's name", "Mask", "", "Another layer is already named \"Mask\". Choose a name of its own."},
+      {"another layer's name with outer spaces", "  Mask ", "",
+       "Another layer is already named \"Mask\". Choose a name of its own."},
+      {"spaces only", "   ", "", kEmptyMessage},
+      {"empty", "", "", kEmptyMessage},
+      {"a free name with outer spaces", "  Snow line ", "Snow line", ""},
   };
   for (const TNamePath& path : paths) {
     for (const auto& c : cases) {
@@ -140,11 +154,11 @@ TEST_F(LayerNames, TypedNamesAreTrimmedAndTakenOrEmptyNamesRefusedOnEveryPath) {
       THeightMapLayer* target = Layer(2);
       path.Set(target, c.Typed);
       std::vector<std::string> expected = {"Main Heightmap", "Mask", "Mask_1"};
-      if (path.NewLayer && !c.Added.empty()) expected.push_back(c.Added);
-      if (!path.NewLayer && !c.Renamed.empty()) expected[2] = c.Renamed;
+      if (path.NewLayer && !c.Named.empty()) expected.push_back(c.Named);
+      if (!path.NewLayer && !c.Named.empty()) expected[2] = c.Named;
       EXPECT_EQ(Names(), expected);
       EXPECT_EQ(Layer(2), target);
-      if (c.Message.empty() || (path.NewLayer && !c.Added.empty()))
+      if (c.Message.empty())
         EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
       else
         EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.Message});
@@ -161,21 +175,6 @@ TEST_F(LayerNames, LayersTheProgramNamesGetNamesOfTheirOwn) {
       {"Add", [&] { Form->AddEmptyMaskLayer(); }},
       {"Copy", [&] { Form->AddMaskLayerCopy(Layer(1)); }},
       {"Create Mask", [&] { Form->AddMaskLayerFromMap(*Layer(0), *Layer(0)->Mask); }},
-      {"Erosion's new layers, twice",
-       [&] {
-         for (int run = 0; run < 2; ++run) {
-           Dialogs.ModalAnswers.push_back([](QObject& window) {
-             auto& form = static_cast<TErosionForm&>(window);
-             form.ErodeTerrain->setChecked(false);
-             form.UseNewErosionLayer->setChecked(true);
-             form.UseNewDepositLayer->setChecked(true);
-             form.NewDepositLayerName->setText("Mask");
-             form.OkButton->click();
-             return form.ModalResultCode() == 1 ? TModalResult::OK : TModalResult::Cancel;
-           });
-           Form->Action("ErosionAction")->trigger();
-         }
-       }},
       {"Create Mask of Texture Settings",
        [&] {
          TTerrainTextureGeneratorForm::MaskEditor = [](QWidget*, float, TNamedSavedPoints*, TTileHeightMap&,
@@ -197,25 +196,133 @@ TEST_F(LayerNames, LayersTheProgramNamesGetNamesOfTheirOwn) {
   }
 }
 
-// A file from elsewhere holding two layers of one name and a nameless one opens with each given a
-// name of its own, and says so; the names saved before stay as they were in the file.
+// A rename is an undo step on both of the tree's paths: with Mask removed and Mask_1 renamed
+// "Mask", undo gives back the old name first and then the removed layer under its own name;
+// redo walks forward again.
+TEST_F(LayerNames, UndoWalksBackThroughRenamesAndGivesALayerBackItsOwnName) {
+  const struct {
+    const char* Path;
+    std::function<void(THeightMapLayer*, const QString&)> Rename;
+  } paths[] = {
+      {"the project tree's rename", [this](THeightMapLayer* l, const QString& typed) { RenameInTree(l, typed); }},
+      {"Options... of the project tree",
+       [this](THeightMapLayer* l, const QString& typed) { RenameInOptions(l, typed); }}};
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.Path);
+    Layer(1)->Name = TSimpleString("Mask");
+    Layer(2)->Name = TSimpleString("Mask_1");
+    Form->RebuildProjectTree();
+    THeightMapLayer* mask = Layer(1);
+    THeightMapLayer* other = Layer(2);
+    Dialogs.Messages.clear();
+    Form->RemoveLayer(mask);
+    path.Rename(other, "Mask");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Mask"}));
+    Form->Action("UndoAction")->trigger();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Mask_1"}));
+    Form->Action("UndoAction")->trigger();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Mask", "Mask_1"}));
+    EXPECT_EQ(Layer(1), mask);
+    EXPECT_EQ(Layer(2), other);
+    Form->Action("RedoAction")->trigger();
+    Form->Action("RedoAction")->trigger();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Mask"}));
+    EXPECT_EQ(Layer(1), other);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+    // The next path starts from the same three layers.
+    Form->Action("UndoAction")->trigger();
+    Form->Action("UndoAction")->trigger();
+  }
+}
+
+// Erosion's two new layers are named by the person: a second run under the names the first gave is
+// refused, and so are equal names for both, the window staying open each time.
+TEST_F(LayerNames, ErosionRefusesNewLayerNamesTakenOrEqual) {
+  const struct {
+    const char* Case;
+    QString Erosion, Deposit;
+    const char* Message;
+  } cases[] = {
+      {"free names", "Erosion", "Deposit", nullptr},
+      {"the names the first run gave", "Erosion", "Deposit",
+       "Another layer is already named \"Erosion\". Choose a name of its own."},
+      {"a free name for erosion, a taken one for deposit", "Gully", " Deposit",
+       "Another layer is already named \"Deposit\". Choose a name of its own."},
+      {"both new names equal", "Gully", "  Gully ", "Another layer is already named \"Gully\". Choose a name of its own."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    Dialogs.Messages.clear();
+    const std::vector<std::string> before = Names();
+    bool stayedOpen = false;
+    Dialogs.ModalAnswers.push_back([&c, &stayedOpen](QObject& window) {
+      auto& form = static_cast<TErosionForm&>(window);
+      form.ErodeTerrain->setChecked(false);
+      form.CreateErosionMask->setChecked(true);
+      form.UseNewErosionLayer->setChecked(true);
+      form.NewErosionLayerName->setText(c.Erosion);
+      form.CreateDepositMask->setChecked(true);
+      form.UseNewDepositLayer->setChecked(true);
+      form.NewDepositLayerName->setText(c.Deposit);
+      form.OkButton->click();
+      stayedOpen = form.ModalResultCode() != 1 && form.result() != QDialog::Accepted;
+      return form.ModalResultCode() == 1 ? TModalResult::OK : TModalResult::Cancel;
+    });
+    Form->Action("ErosionAction")->trigger();
+    if (c.Message) {
+      EXPECT_TRUE(stayedOpen);
+      EXPECT_EQ(Names(), before);
+      EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.Message});
+    } else {
+      std::vector<std::string> expected = before;
+      expected.insert(expected.end(), {c.Erosion.toStdString(), c.Deposit.toStdString()});
+      EXPECT_EQ(Names(), expected);
+      EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+    }
+  }
+}
+
+// A file from elsewhere holding two layers of one name, one whose name differs from another's only
+// by outer spaces, a blank one and a nameless one opens with each named as a typed name would be
+// (trimmed, then made unique), texture layers within their list too, and says so; the names saved
+// before stay as they were in the file.
 TEST_F(LayerNames, AProjectWithEqualNamesOpensWithThemMadeUniqueAndSaysSo) {
+  Form->AddEmptyMaskLayer();
+  Form->AddEmptyMaskLayer();
   Form->AddEmptyMaskLayer();
   Layer(1)->Name = TSimpleString("Mask");
   Layer(2)->Name = TSimpleString("Mask");
-  Layer(3)->Name = TSimpleString("");
+  Layer(3)->Name = TSimpleString(" Mask ");
+  Layer(4)->Name = TSimpleString("   ");
+  Layer(5)->Name = TSimpleString("");
+  for (const char* name : {"Rock", " Rock", ""}) {
+    auto* rock = new TTextureLayer;
+    rock->Name = TSimpleString(name);
+    Layer(1)->TextureLayers.Add(rock);
+  }
   const std::string file = (Dir.Path() / "equal names.kvp").string();
   ASSERT_TRUE(Form->SaveProject(file));
   THeightMapEditorSettings read;
   ASSERT_TRUE(LoadProjectFile(read, file.c_str(), nullptr, nullptr));
-  ASSERT_EQ(read.Layers.Count(), 4);
+  ASSERT_EQ(read.Layers.Count(), 6);
   EXPECT_EQ(read.Layers.GetLayer(2)->Name, TSimpleString("Mask")) << "the file holds the names as they were";
 
+  // Opened before the main window stands (a project named on the command line), the message waits
+  // for the window rather than standing over the splash.
   Dialogs.Messages.clear();
+  ASSERT_FALSE(Form->isVisible());
   ASSERT_TRUE(Form->LoadProject(file));
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Mask", "Mask_1", "HeightMap Layer"}));
-  ASSERT_EQ(Dialogs.Messages.size(), 1u);
-  EXPECT_NE(Dialogs.Messages[0].Text.find("2 layers were renamed"), std::string::npos) << Dialogs.Messages[0].Text;
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{}) << "nothing said before the window stands";
+  Show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Said().empty(); }, kMustComeMs)) << "awaited the message";
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Mask", "Mask_1", "Mask_2", "HeightMap Layer",
+                                               "HeightMap Layer_1"}));
+  std::vector<std::string> textureNames;
+  const TTextureLayerList& textures = Layer(1)->TextureLayers;
+  for (int i = 0; i < textures.Count(); ++i) textureNames.push_back(textures.GetLayer(i)->Name.c_str());
+  EXPECT_EQ(textureNames, (std::vector<std::string>{"Rock", "Rock_1", "Layer"}));
+  ASSERT_EQ(Said().size(), 1u);
+  EXPECT_NE(Said()[0].find("6 layers were renamed"), std::string::npos) << Said()[0];
   EXPECT_FALSE(Form->TerrainSaved()) << "the new names are a change to save";
 }
 

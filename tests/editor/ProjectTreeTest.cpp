@@ -484,7 +484,7 @@ TEST_F(ProjectTree, F2RenamesOnlyLayersRefusingTakenAndEmptyNamesAndMarksTheDocu
   ASSERT_TRUE(rename("Project/Height maps/Granite", " Sand_1 "));
   EXPECT_EQ(Rock->Name, TSimpleString("Sand_1"));
   EXPECT_EQ(Item("Project/Height maps/Sand_1")->text(0), "Sand_1");
-  EXPECT_EQ(Steps(), steps) << "a rename is no undo step";
+  EXPECT_EQ(Steps(), steps + 2) << "each rename taken is an undo step, a refused one none";
 
   for (const char* path : {"Project/Height maps", "Project/Height maps/Sand_1/Grass", "Project/Object Inserts/Hut",
                            "Project/Objects/Markers/Beacon"}) {

@@ -116,6 +116,31 @@ protected:
   }
 };
 
+// Add with a layer selected starts from a copy of it, its name included: the dialog judges the name
+// against the list the new layer joins, so Ok on the copied name is refused with the message (the
+// dialog staying open) rather than the layer added as "Low_1" unasked.
+TEST_F(TexLayerEdit, AddRefusesTheCopiedNameOfTheListItJoins) {
+  Show();
+  UseRamp();
+  Dialogs.Messages.clear();
+  AddThroughGenerator(SelectFirst, [&](TTexLayerEditForm& form, TTerrainTextureGeneratorForm&) {
+    EXPECT_EQ(form.NameEdit->text().toStdString(), "Low");
+    TypeInto(form.NameEdit, " Low ");
+    QTest::mouseClick(form.OkButton, Qt::LeftButton);
+    EXPECT_NE(form.result(), int(TModalResult::OK)) << "the dialog stays open on a refused name";
+    TypeInto(form.NameEdit, " Low copy ");
+    return Press(form, form.OkButton);
+  });
+  // The generator window's own question at its Ok (no texture generated) is none of this dialog's.
+  std::vector<std::string> said, names;
+  for (const TMessageRequest& m : Dialogs.Messages)
+    if (m.Text.rfind("Another", 0) == 0) said.push_back(m.Text);
+  EXPECT_EQ(said, std::vector<std::string>{"Another texture layer is already named \"Low\". Choose a name of its own."});
+  const TTextureLayerList& layers = Form->GetCurrentHeightMapLayer()->TextureLayers;
+  for (int i = 0; i < layers.Count(); ++i) names.push_back(layers.GetLayer(i)->Name.c_str());
+  EXPECT_EQ(names, (std::vector<std::string>{"Low", "Low copy"}));
+}
+
 // Typed values reach the layer exactly: weight shown truncated and stored as shown, aspect by
 // direction and range, 30 degrees applied twice rotate once, a scale that is no number keeps the old.
 TEST_F(TexLayerEdit, TypedValuesReachTheNewLayer) {

@@ -918,13 +918,14 @@ void TTexLayerEditForm::OkButtonClick() {
 bool TTexLayerEditForm::NameIsFree() {
   if (!NameGiven(NameEdit)) return false;
   // Within the list the layer stands in (its parent's children, else the owner layer's list); a new
-  // layer, in no list yet, gets a name of its own when it is added.
+  // layer, in no list yet, is judged against the owner layer's list it is about to join, where a
+  // taken name would otherwise be changed behind the person's back.
   const TTextureLayerList* list = !FLayer ? nullptr
                                   : FLayer->Parent ? FLayer->Parent->Children.get()
                                   : FOwnerLayer ? &FOwnerLayer->TextureLayers
                                                 : nullptr;
   const TSimpleString name = TypedName(NameEdit);
-  if (!list || list->IndexOf(FLayer) < 0) return true;
+  if (!list) return true;
   for (int32_t i = 0; i < list->Count(); ++i)
     if (list->GetLayer(i) != FLayer && list->GetLayer(i)->Name == name) {
       SayNameTaken("Another texture layer", name, NameEdit);

@@ -91,3 +91,17 @@ void TRemoveHeightMapUndo::Undo() {
   if (FSwitch) FWindow->MakeHeightMapLayerCurrent(FLayer, std::move(FMasks.First), FMasks.Second);
   FPlacements.GiveBack(*FWindow);
 }
+
+TRenameHeightMapLayerUndo::TRenameHeightMapLayerUndo(TEditorServices* window, THeightMapLayer* layer,
+                                                     const TSimpleString& name)
+    : FWindow(window), FLayer(layer), FNew(name), FOld(layer ? layer->Name : TSimpleString()) {}
+
+void TRenameHeightMapLayerUndo::Name(const TSimpleString& name) {
+  if (!FLayer || Layers(FWindow).IndexOf(FLayer) < 0) return;
+  FLayer->Name = name;
+  FWindow->HeightMapLayerRenamed();
+}
+
+void TRenameHeightMapLayerUndo::Undo() { Name(FOld); }
+
+void TRenameHeightMapLayerUndo::Redo() { Name(FNew); }

@@ -1,8 +1,9 @@
 #pragma once
 // Undo steps of the heightmap layers: a layer's heightmap replaced, another layer made current, a
-// layer added or removed. Each is built holding the new state and applied by the caller with Redo.
+// layer added, removed or renamed. Each is built holding the new state and applied by the caller with Redo.
 #include <memory>
 
+#include "foundation/SimpleString.h"
 #include "foundation/UndoList.h"
 #include "tools/undo/InsertPlacements.h"
 #include "tools/undo/MaskSlots.h"
@@ -101,4 +102,22 @@ class TRemoveHeightMapUndo : public TUndoOp {
   TMaskSlots FMasks;
   // The switch stands fixed inserts on the main layer's ground; undo puts them back.
   TInsertPlacements FPlacements;
+};
+
+// A rename is a step of its own: undo walks back through renames in order, so that a layer that an
+// undo brings back finds its name free again rather than being renamed in passing.
+class TRenameHeightMapLayerUndo : public TUndoOp {
+ public:
+  TRenameHeightMapLayerUndo(TEditorServices* window, THeightMapLayer* layer, const TSimpleString& name);
+
+  void Undo() override;
+  void Redo() override;
+
+ private:
+  void Name(const TSimpleString& name);
+
+  TEditorServices* FWindow;
+  THeightMapLayer* FLayer;
+  TSimpleString FNew;
+  TSimpleString FOld;  // the layer's name at construction
 };

@@ -1,0 +1,44 @@
+#include "foundation/UniqueNames.h"
+
+#include <string_view>
+
+namespace {
+
+bool IsOuterSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+TSimpleString Trimmed(const TSimpleString& name) {
+  std::string_view text = name.view();
+  while (!text.empty() && IsOuterSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsOuterSpace(text.back())) text.remove_suffix(1);
+  return TSimpleString(text.data(), static_cast<int32_t>(text.size()));
+}
+
+}  // namespace
+
+int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleString& emptyName) {
+  std::vector<TSimpleString> before;
+  for (TSimpleString* name : names) {
+    before.push_back(*name);
+    *name = Trimmed(*name);
+  }
+  auto heldByAnother = [&](size_t self, const TSimpleString& name, size_t upTo) {
+    for (size_t j = 0; j < upTo; ++j)
+      if (j != self && *names[j] == name) return true;
+    return false;
+  };
+  int32_t changed = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    TSimpleString& name = *names[i];
+    // A nameless item yields the default name to an item that holds it; otherwise the first item
+    // of a name keeps it. The one renamed gets a name that no item, earlier or later, holds.
+    const bool nameless = name.IsEmpty();
+    if (nameless) name = emptyName;
+    if (heldByAnother(i, name, nameless ? names.size() : i)) {
+      const TSimpleString base = name;
+      for (int32_t counter = 1; heldByAnother(i, name, names.size()); ++counter)
+        name = base + TSimpleString("_") + TSimpleString(counter);
+    }
+    if (!(name == before[i])) ++changed;
+  }
+  return changed;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Names read from a file, made fit for a list whose items are found by name: each is taken
+// without its leading and trailing spaces (as a typed name is), an empty one gets the list's
+// default name, and one that an earlier item holds gets "_" and the first counter no item holds.
+#include <cstdint>
+#include <vector>
+
+#include "foundation/SimpleString.h"
+
+// The names are the list's, in its order; the first item of a name keeps it. Answers how many
+// names changed.
+int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleString& emptyName);
