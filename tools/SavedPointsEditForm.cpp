@@ -96,11 +96,13 @@ void TSavedPointsEditForm::RenameButtonClick() {
   if (!list) return;
   auto names = std::make_unique<TSavedPointsNameForm>(this);
   names->SetPointsName(list->Name);
+  // Groups are chosen by name in the editor's list: another list's name is refused, not suffixed.
+  names->SetNameTaken([this, list](const TSimpleString& name) {
+    const THMPointGroupList* holder = FWorking.Find(name);
+    return holder && holder != list;
+  });
   if (ExecModal(*names) != TModalResult::OK) return;
-  const TSimpleString name = names->GetPointsName();
-  // A list without a name could not be told apart in the editor's list: an empty name is ignored.
-  if (name == "") return;
-  FWorking.Rename(list, name);
+  FWorking.Rename(list, names->GetPointsName());
   Refresh(list);
 }
 

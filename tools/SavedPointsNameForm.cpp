@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/NameRules.h"
+
 TSavedPointsNameForm::TSavedPointsNameForm(QWidget* owner) : TTextureBasicForm("SavedPointsNameForm", owner) {
   setWindowTitle("Saved Points Name");
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -29,12 +31,20 @@ TSavedPointsNameForm::TSavedPointsNameForm(QWidget* owner) : TTextureBasicForm("
   auto* top = new QVBoxLayout(this);
   top->addLayout(row);
   top->addLayout(buttons);
-  connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(OkButton, &QPushButton::clicked, this, &TSavedPointsNameForm::OkButtonClick);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TSavedPointsNameForm::SetPointsName(const TSimpleString& name) { Name->setText(QString::fromUtf8(name.c_str())); }
 
-TSimpleString TSavedPointsNameForm::GetPointsName() const {
-  return TSimpleString(Name->text().toUtf8().toStdString());
+TSimpleString TSavedPointsNameForm::GetPointsName() const { return TypedName(Name); }
+
+void TSavedPointsNameForm::OkButtonClick() {
+  if (!NameGiven(Name)) return;
+  const TSimpleString name = GetPointsName();
+  if (FTaken && FTaken(name)) {
+    SayNameTaken("Another group", name, Name);
+    return;
+  }
+  accept();
 }

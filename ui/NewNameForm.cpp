@@ -6,6 +6,9 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
+
+#include "ui/NameRules.h"
 
 namespace {
 
@@ -29,8 +32,13 @@ QLineEdit* MakeEdit(const char* name, const TSimpleString& text, int top, QWidge
 
 }  // namespace
 
-TNewNameForm::TNewNameForm(QWidget* owner, TSimpleString& description, TSimpleString& name)
-    : TTextureBasicForm(QStringLiteral("NewNameForm"), owner), FDescription(description), FName(name) {
+TNewNameForm::TNewNameForm(QWidget* owner, TSimpleString& description, TSimpleString& name, TNameTaken taken,
+                           std::string another)
+    : TTextureBasicForm(QStringLiteral("NewNameForm"), owner),
+      FDescription(description),
+      FName(name),
+      FTaken(std::move(taken)),
+      FAnother(std::move(another)) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kClientWidth, kClientHeight);
 
@@ -63,7 +71,13 @@ TNewNameForm::TNewNameForm(QWidget* owner, TSimpleString& description, TSimpleSt
 void TNewNameForm::SetCaption(const QString& text) { setWindowTitle(text); }
 
 void TNewNameForm::OkButtonClick() {
-  FName = TSimpleString(Name->text().toStdString());
+  if (!NameGiven(Name)) return;
+  const TSimpleString name = TypedName(Name);
+  if (FTaken && FTaken(name)) {
+    SayNameTaken(FAnother, name, Name);
+    return;
+  }
+  FName = name;
   FDescription = TSimpleString(Description->text().toStdString());
   accept();
 }

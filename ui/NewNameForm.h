@@ -2,9 +2,15 @@
 // A small dialog that asks for a name and a description (for brush groups, texture groups,
 // preset categories). It shows the caller's two strings and writes them back only on OK.
 //
-// Caller's use: construct with the two strings, SetCaption, show modally (ExecModal), and read
-// the strings when the result is OK.
+// The name is taken as the other name dialogs take one: trimmed, and refused (the dialog staying
+// open) while empty or held by another item of the caller's list.
+//
+// Caller's use: construct with the two strings and the list's judge, SetCaption, show modally
+// (ExecModal), and read the strings when the result is OK.
 #include <QString>
+
+#include <functional>
+#include <string>
 
 #include "foundation/SimpleString.h"
 #include "ui/BasicForm.h"
@@ -19,8 +25,13 @@ public:
   // The longest text either edit takes while typing.
   static constexpr int MaxTextLength = 200;
 
-  // Both strings are the caller's; they must outlive the dialog.
-  TNewNameForm(QWidget* owner, TSimpleString& description, TSimpleString& name);
+  // True when another item of the list holds the name.
+  using TNameTaken = std::function<bool(const TSimpleString&)>;
+
+  // Both strings are the caller's; they must outlive the dialog. `another` starts the refusal
+  // ("Another category").
+  TNewNameForm(QWidget* owner, TSimpleString& description, TSimpleString& name, TNameTaken taken,
+               std::string another);
 
   void SetCaption(const QString& text);
   void OkButtonClick();
@@ -40,4 +51,6 @@ protected:
 private:
   TSimpleString& FDescription;
   TSimpleString& FName;
+  TNameTaken FTaken;
+  std::string FAnother;
 };

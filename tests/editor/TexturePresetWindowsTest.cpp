@@ -103,7 +103,8 @@ protected:
     }));
     QTest::mouseClick(chooser.Add, Qt::LeftButton);
   }
-  // Inside the chooser: "..." adding "Alpine", renaming it onto "Basic" and deleting "Desert".
+  // Inside the chooser: "..." adding "Alpine", renaming it onto "Basic" (refused, the dialog
+  // staying open), then to "Steppe" typed with outer spaces, and deleting "Desert".
   void EditCategories(TPresetTextureSettingsForm& chooser) {
     Dialogs.ModalAnswers.push_back(Window<TPresetTextureCategoryForm>([this](TPresetTextureCategoryForm& d) {
       Dialogs.ModalAnswers.push_back(Window<TNewNameForm>([](TNewNameForm& n) {
@@ -116,16 +117,24 @@ protected:
       QTest::mouseClick(d.AddButton, Qt::LeftButton);
       EXPECT_EQ(d.Copy().Count(), 3);
       EXPECT_EQ(d.Copy()[2]->Name, TSimpleString("Alpine"));  // an added category goes last
-      Dialogs.ModalAnswers.push_back(Window<TNewNameForm>([](TNewNameForm& n) {
+      Dialogs.ModalAnswers.push_back(Window<TNewNameForm>([this](TNewNameForm& n) {
         EXPECT_EQ(n.windowTitle(), "Change Preset Category");
         TypeInto(n.Name, "Basic");
+        const size_t before = Dialogs.Messages.size();
+        EXPECT_NE(Click(n, n.OkButton), TModalResult::OK);
+        EXPECT_EQ(Dialogs.Messages.size(), before + 1);
+        if (Dialogs.Messages.size() > before) {
+          EXPECT_EQ(Dialogs.Messages.back().Text,
+                    "Another category is already named \"Basic\". Choose a name of its own.");
+        }
+        TypeInto(n.Name, "  Steppe ");
         return Click(n, n.OkButton);
       }));
       SelectRow(d.CategoryListView, 2);
       QTest::mouseClick(d.ChangeButton, Qt::LeftButton);
       Dialogs.MessageAnswers.push_back(TModalResult::Yes);
-      SelectRow(d.CategoryListView, 2);  // Desert, after Basic and Basic_1
-      EXPECT_EQ(d.CategoryListView->topLevelItem(2)->text(0), "Desert");
+      SelectRow(d.CategoryListView, 1);  // Desert, between Basic and Steppe
+      EXPECT_EQ(d.CategoryListView->topLevelItem(1)->text(0), "Desert");
       QTest::mouseClick(d.DeleteButton, Qt::LeftButton);
       return Click(d, d.OkButton);
     }));
@@ -135,8 +144,8 @@ protected:
   std::string Folder;
 };
 
-// A preset added through chooser and editor, a category added, renamed onto an existing name and
-// deleted through "...", then Ok: at close "presetTextures.kpt" holds them.
+// A preset added through chooser and editor, a category added, renamed (onto an existing name
+// refused, then freely) and one deleted through "...", then Ok: at close "presetTextures.kpt" holds them.
 TEST_F(TexturePresetWindows, OkKeepsPresetsAndCategoriesAndTheFileHoldsThemAtClose) {
   Show();
   ASSERT_TRUE(Form->Action("PresetTextureSetupAction")->isEnabled());
@@ -154,7 +163,7 @@ TEST_F(TexturePresetWindows, OkKeepsPresetsAndCategoriesAndTheFileHoldsThemAtClo
   TTexturePresetsList& presets = Form->TexturePresets();
   ASSERT_EQ(presets.Count(), 2);
   EXPECT_EQ(presets[0]->Name, TSimpleString("Basic"));
-  EXPECT_EQ(presets[1]->Name, TSimpleString("Basic_1"));
+  EXPECT_EQ(presets[1]->Name, TSimpleString("Steppe"));
   EXPECT_TRUE(presets.Modified);
 
   ASSERT_TRUE(CloseMain());
@@ -164,7 +173,7 @@ TEST_F(TexturePresetWindows, OkKeepsPresetsAndCategoriesAndTheFileHoldsThemAtClo
             0);
   const std::string text = ReadText(dump);
   EXPECT_NE(text.find("category Basic desc - layers 2\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("category Basic_1 desc high layers 0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("category Steppe desc high layers 0\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("Desert"), std::string::npos) << text;
   EXPECT_NE(text.find("desc white"), std::string::npos) << text;
 }

@@ -326,15 +326,16 @@ TEST_F(PaintSettingsFixture, ItemAndGroupDialogs) {
   EXPECT_EQ(texture.Image->Width(), 8);
   EXPECT_EQ(texture.Image->GetPixel(3, 2)[3], 255);
 
-  // A lone group cannot be deleted; adding a copy of Stones proposes Stones and adds Stones_1 at
-  // the end; Cancel leaves the target as it was.
+  // A lone group cannot be deleted; adding a copy of Stones proposes Stones_1 and adds it at the
+  // end; renaming it onto Stones is refused with the shared message, the dialog staying open, and
+  // a name typed with outer spaces is taken trimmed; Cancel leaves the target as it was.
   TBrushGroupsForm groups(Form.get(), Settings().BrushGroups);
   EXPECT_FALSE(groups.DeleteBrushButton->isEnabled());
   groups.DeleteBrushButtonClick();
   EXPECT_EQ(groups.Groups().Count(), 1);
   Dialogs.ModalAnswers.push_back([](QObject& w) {
     auto& prompt = dynamic_cast<QDialog&>(w);
-    EXPECT_EQ(prompt.findChild<QLineEdit*>("Name")->text(), "Stones");
+    EXPECT_EQ(prompt.findChild<QLineEdit*>("Name")->text(), "Stones_1");
     prompt.findChild<QPushButton*>("OkButton")->click();
     return ResultOf(prompt);
   });
@@ -342,6 +343,23 @@ TEST_F(PaintSettingsFixture, ItemAndGroupDialogs) {
   EXPECT_EQ(ItemNames(groups.Groups()), (V{"Stones", "Stones_1"}));
   EXPECT_EQ(groups.Groups()[1]->Count(), 1);  // the brushes copied
   EXPECT_TRUE(groups.DeleteBrushButton->isEnabled());
+  const size_t before = Dialogs.Messages.size();
+  Dialogs.ModalAnswers.push_back([](QObject& w) {
+    auto& prompt = dynamic_cast<QDialog&>(w);
+    auto* name = prompt.findChild<QLineEdit*>("Name");
+    name->setText("Stones");
+    prompt.setResult(-1);  // neither answer yet
+    prompt.findChild<QPushButton*>("OkButton")->click();
+    EXPECT_EQ(prompt.result(), -1);  // still open
+    name->setText("  Cobbles ");
+    prompt.findChild<QPushButton*>("OkButton")->click();
+    return ResultOf(prompt);
+  });
+  groups.List->setCurrentItem(groups.List->topLevelItem(1));
+  groups.ChangeBrushButton->click();
+  ASSERT_EQ(Dialogs.Messages.size(), before + 1);
+  EXPECT_EQ(Dialogs.Messages.back().Text, "Another group is already named \"Stones\". Choose a name of its own.");
+  EXPECT_EQ(ItemNames(groups.Groups()), (V{"Cobbles", "Stones"}));
   groups.CancelButton->click();
   EXPECT_EQ(ItemNames(Settings().BrushGroups), V{"Stones"});
 }

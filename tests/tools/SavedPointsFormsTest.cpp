@@ -47,13 +47,17 @@ std::string Selected(const TSavedPointsEditForm& form) {
 
 void Select(TSavedPointsEditForm& form, int index) { form.NameList->setCurrentItem(form.NameList->topLevelItem(index)); }
 
-// Queues a name dialog answer: types the name and presses the given button.
+// Queues a name dialog answer: types the name and presses the given button; when Ok is refused
+// (the dialog staying open) the person then presses Cancel.
 void AnswerName(TScriptedDialogs& dialogs, const QString& name, bool ok, QString* offered = nullptr) {
   dialogs.ModalAnswers.push_back([=](QObject& window) {
     auto& form = static_cast<TSavedPointsNameForm&>(window);
     if (offered) *offered = form.Name->text();
     form.Name->setText(name);
-    return ok ? TModalResult::OK : TModalResult::Cancel;
+    form.setResult(-1);  // neither answer yet
+    (ok ? form.OkButton : form.CancelButton)->click();
+    if (form.result() == -1) form.CancelButton->click();
+    return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
   });
 }
 
@@ -95,23 +99,31 @@ TEST(SavedPointsEditForm, ListsTheSetSortedAndEnablesTheButtonsWithASelection) {
   EXPECT_FALSE(none.DeleteButton->isEnabled());
 }
 
+// Groups are chosen by name, so a rename takes the name trimmed and refuses an empty one or one
+// another list holds with the shared message, the dialog staying open; the list stays sorted.
 TEST(SavedPointsEditForm, RenamingKeepsNamesUniqueAndSorted) {
+  const std::string empty = "The name cannot be empty. Type a name for it.";
   struct TCase {
     int Select;
     const char* NewName;
     bool Ok;
     std::vector<std::string> After;
     const char* Selected;
+    std::string Refusal;  // empty: no message
   };
   // Starting from Coast, Hill, Valley.
   const std::vector<TCase> cases = {
-      {0, "Ridge", true, {"Hill", "Ridge", "Valley"}, "Ridge"},
-      {2, "Hill", true, {"Coast", "Hill", "Hill_1"}, "Hill_1"},
-      {1, "Hill", true, {"Coast", "Hill", "Valley"}, "Hill"},  // its own name stays as it is
-      {0, "Ridge", false, {"Coast", "Hill", "Valley"}, "Coast"},
-      {0, "", true, {"Coast", "Hill", "Valley"}, "Coast"},  // an empty name is ignored
+      {0, "Ridge", true, {"Hill", "Ridge", "Valley"}, "Ridge", ""},
+      {2, "Hill", true, {"Coast", "Hill", "Valley"}, "Valley",
+       "Another group is already named \"Hill\". Choose a name of its own."},
+      {1, "Hill", true, {"Coast", "Hill", "Valley"}, "Hill", ""},  // its own name stays as it is
+      {0, "Ridge", false, {"Coast", "Hill", "Valley"}, "Coast", ""},
+      {0, "", true, {"Coast", "Hill", "Valley"}, "Coast", empty},
+      {0, "   ", true, {"Coast", "Hill", "Valley"}, "Coast", empty},
+      {0, "  Dune ", true, {"Dune", "Hill", "Valley"}, "Dune", ""},
   };
   for (const TCase& c : cases) {
+    SCOPED_TRACE(c.NewName);
     auto set = MakeSet({"Valley", "Hill", "Coast"});
     TSavedPointsEditForm form(nullptr, set.get());
     Select(form, c.Select);
@@ -122,9 +134,15 @@ TEST(SavedPointsEditForm, RenamingKeepsNamesUniqueAndSorted) {
     form.RenameButton->click();
     EXPECT_EQ(offered.toStdString(), before) << "the name dialog starts from the list's name";
     EXPECT_EQ(dialogs.ModalWindows, (std::vector<std::string>{"TSavedPointsNameForm"}));
-    EXPECT_EQ(Shown(form), c.After) << c.NewName;
+    if (c.Refusal.empty()) {
+      EXPECT_TRUE(dialogs.Messages.empty());
+    } else {
+      ASSERT_EQ(dialogs.Messages.size(), 1u);
+      EXPECT_EQ(dialogs.Messages[0].Text, c.Refusal);
+    }
+    EXPECT_EQ(Shown(form), c.After);
     EXPECT_EQ(Names(form.WorkingSet()), c.After);
-    EXPECT_EQ(Selected(form), c.Selected) << c.NewName;
+    EXPECT_EQ(Selected(form), c.Selected);
     EXPECT_EQ(Names(*set), (std::vector<std::string>{"Coast", "Hill", "Valley"})) << "not before OK";
   }
   // A double click renames too.

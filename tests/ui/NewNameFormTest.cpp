@@ -28,11 +28,14 @@ void Type(QLineEdit* edit, const QString& text) {
   }
 }
 
+// The list the tests judge names against: only "Sand" is held by another item.
+bool SandTaken(const TSimpleString& name) { return name == TSimpleString("Sand"); }
+
 }  // namespace
 
 TEST(NewNameForm, ControlsAndCaption) {
   TSimpleString description("A few brushes"), name("Rocks");
-  TNewNameForm form(nullptr, description, name);
+  TNewNameForm form(nullptr, description, name, SandTaken, "Another group");
   form.SetCaption("New Brush Group");
   EXPECT_EQ(form.objectName(), "NewNameForm");
   EXPECT_EQ(form.windowTitle(), "New Brush Group");
@@ -49,33 +52,55 @@ TEST(NewNameForm, ControlsAndCaption) {
   EXPECT_EQ(form.CancelButton->x(), 299 / 2 + 4);
 }
 
-TEST(NewNameForm, StringsChangeOnlyOnOk) {
+// The name is taken as the other name dialogs take one: trimmed, and refused with the shared
+// message while empty or held by another item, the dialog staying open; nothing changes before Ok.
+TEST(NewNameForm, StringsChangeOnlyOnOkAndTheNameFollowsTheNameRule) {
   const QString long201(201, QLatin1Char('d'));
+  const std::string empty = "The name cannot be empty. Type a name for it.";
   struct TCase {
     const char* Label;
     std::optional<QString> Name, Description;  // typed; nothing: left as shown
     bool Ok;
+    std::string Refusal;  // empty: Ok closes the dialog
     std::string StoredName, StoredDescription;
   };
   const TCase cases[] = {
-      {"cancel", QString("Sand"), QString("Fine"), false, "Rocks", "Old"},
-      {"empty name accepted", QString(""), std::nullopt, true, "", "Old"},
-      {"typed text", QString("Höhe 2"), QString("Steile Hänge"), true, "Höhe 2", "Steile Hänge"},
-      {"201 typed keep 200", std::nullopt, long201, true, "Rocks", std::string(200, 'd')},
+      {"cancel", QString("Sand"), QString("Fine"), false, "", "Rocks", "Old"},
+      {"empty name refused", QString(""), std::nullopt, true, empty, "Rocks", "Old"},
+      {"spaces refused", QString("   "), QString("New"), true, empty, "Rocks", "Old"},
+      {"taken name refused", QString("Sand"), QString("New"), true,
+       "Another group is already named \"Sand\". Choose a name of its own.", "Rocks", "Old"},
+      {"own name kept", std::nullopt, QString("New"), true, "", "Rocks", "New"},
+      {"outer spaces trimmed", QString("  Dune  "), std::nullopt, true, "", "Dune", "Old"},
+      {"typed text", QString("Höhe 2"), QString("Steile Hänge"), true, "", "Höhe 2", "Steile Hänge"},
+      {"201 typed keep 200", std::nullopt, long201, true, "", "Rocks", std::string(200, 'd')},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Label);
     TSimpleString description("Old"), name("Rocks");
     TScopedScriptedDialogs dialogs;
-    dialogs.ModalAnswers.push_back([&c](QObject& window) {
+    bool stayedOpen = false;
+    dialogs.ModalAnswers.push_back([&c, &stayedOpen](QObject& window) {
       auto& form = static_cast<TNewNameForm&>(window);
       if (c.Name) Type(form.Name, *c.Name);
       if (c.Description) Type(form.Description, *c.Description);
+      form.setResult(-1);  // neither answer yet
       (c.Ok ? form.OkButton : form.CancelButton)->click();
+      // A refused name leaves the dialog open; the person then gives up.
+      stayedOpen = form.result() == -1;
+      if (stayedOpen) form.CancelButton->click();
       return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
     });
-    TNewNameForm form(nullptr, description, name);
-    EXPECT_EQ(ExecModal(form), c.Ok ? TModalResult::OK : TModalResult::Cancel);
+    TNewNameForm form(nullptr, description, name, SandTaken, "Another group");
+    const bool closes = c.Ok && c.Refusal.empty();
+    EXPECT_EQ(ExecModal(form), closes ? TModalResult::OK : TModalResult::Cancel);
+    EXPECT_EQ(stayedOpen, !c.Refusal.empty());
+    if (c.Refusal.empty()) {
+      EXPECT_TRUE(dialogs.Messages.empty());
+    } else {
+      ASSERT_EQ(dialogs.Messages.size(), 1u);
+      EXPECT_EQ(dialogs.Messages[0].Text, c.Refusal);
+    }
     EXPECT_EQ(name.str(), c.StoredName);
     EXPECT_EQ(description.str(), c.StoredDescription);
   }
@@ -83,7 +108,7 @@ TEST(NewNameForm, StringsChangeOnlyOnOk) {
 
 TEST(NewNameForm, ALongerTextTheCallerHeldIsKeptWhole) {
   TSimpleString description(std::string(260, 'x')), name("Rocks");
-  TNewNameForm form(nullptr, description, name);
+  TNewNameForm form(nullptr, description, name, SandTaken, "Another group");
   form.OkButton->click();
   EXPECT_EQ(description.str(), std::string(260, 'x'));
   EXPECT_EQ(name, "Rocks");
@@ -92,7 +117,7 @@ TEST(NewNameForm, ALongerTextTheCallerHeldIsKeptWhole) {
 // Shown, the dialog has the focus on the name with its text selected: typing replaces it.
 TEST(NewNameForm, TypingReplacesThePrefilledName) {
   TSimpleString description("Old"), name("Preset Category");
-  TNewNameForm form(nullptr, description, name);
+  TNewNameForm form(nullptr, description, name, SandTaken, "Another group");
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kMustComeMs));
   // Without a window manager nobody activates the window.

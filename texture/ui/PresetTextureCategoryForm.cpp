@@ -81,8 +81,10 @@ void TPresetTextureCategoryForm::UpdateButtons() {
 void TPresetTextureCategoryForm::AddButtonClick() {
   auto category = std::make_unique<TTexturePresetCategory>();
   if (TTexturePresetCategory* from = Selected()) category->Assign(*from);
+  // A copy is offered under a name of its own, so Ok at once is not refused.
+  FCopy.MakeUniqueName(category.get());
   TSimpleString name = category->Name, description = category->Description;
-  TNewNameForm dialog(this, description, name);
+  TNewNameForm dialog(this, description, name, NameTakenBesides(category.get()), "Another category");
   dialog.SetCaption(QStringLiteral("New Preset Category"));
   if (ExecModal(dialog) != TModalResult::OK) return;
   category->Name = name;
@@ -92,16 +94,20 @@ void TPresetTextureCategoryForm::AddButtonClick() {
   FillList(added);
 }
 
+TNewNameForm::TNameTaken TPresetTextureCategoryForm::NameTakenBesides(const TTexturePresetCategory* category) const {
+  return [this, category](const TSimpleString& name) { return FCopy.Find(name, category) != nullptr; };
+}
+
 void TPresetTextureCategoryForm::ChangeButtonClick() {
   TTexturePresetCategory* category = Selected();
   if (!category) return;
   TSimpleString name = category->Name, description = category->Description;
-  TNewNameForm dialog(this, description, name);
+  TNewNameForm dialog(this, description, name, NameTakenBesides(category), "Another category");
   dialog.SetCaption(QStringLiteral("Change Preset Category"));
   if (ExecModal(dialog) != TModalResult::OK) return;
   category->Name = name;
   category->Description = description;
-  // Back in name order, under a unique name ("_1", "_2", ... when the name is taken).
+  // Back in name order.
   FCopy.Remove(category);
   FCopy.InsertSorted(category);
   FChanged = true;

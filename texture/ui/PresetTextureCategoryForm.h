@@ -2,6 +2,7 @@
 // "Texture Preset Categories": adds, renames and deletes the categories of the texture presets. It
 // works on its own copy of the list and hands it back only on OK; the last category stays.
 #include "ui/BasicForm.h"
+#include "ui/NewNameForm.h"
 #include "texture/TexturePresets.h"
 
 class QPushButton;
@@ -30,6 +31,8 @@ public:
 
 private:
   TTexturePresetCategory* Selected() const;
+  // Judges a typed name against the copy's other categories.
+  TNewNameForm::TNameTaken NameTakenBesides(const TTexturePresetCategory* category) const;
 
   TTexturePresetsList* FList;
   TTexturePresetsList FCopy;

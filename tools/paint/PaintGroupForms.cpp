@@ -13,14 +13,17 @@
 #include "tools/paint/PaintOkCancelPanel.h"
 
 namespace {
-// Asks for a name and a description; true on OK, the two strings then changed.
-bool AskName(QWidget* owner, const char* caption, TSimpleString& name, TSimpleString& description) {
-  TSimpleString n = name, d = description;
-  TNewNameForm prompt(owner, d, n);
+// Asks for the group's name and description; true on OK, the group then changed. A name another
+// group of the list holds is refused.
+template <class List, class Group>
+bool AskName(QWidget* owner, const char* caption, const List& groups, Group& group) {
+  TSimpleString n = group.Name, d = group.Description;
+  TNewNameForm prompt(owner, d, n, [&](const TSimpleString& typed) { return groups.Find(typed, &group) != nullptr; },
+                      "Another group");
   prompt.SetCaption(QString::fromUtf8(caption));
   if (ExecModal(prompt) != TModalResult::OK) return false;
-  name = n;
-  description = d;
+  group.Name = n;
+  group.Description = d;
   return true;
 }
 
@@ -35,7 +38,9 @@ template <class List, class Group>
 void AddGroupTo(QWidget* owner, List& groups, int32_t copyOf, const char* caption) {
   auto group = std::make_unique<Group>();
   if (copyOf >= 0) group->Assign(*groups[copyOf]);
-  if (!AskName(owner, caption, group->Name, group->Description)) return;
+  // A copy is offered under a name of its own, so Ok at once is not refused.
+  groups.MakeUniqueName(group.get());
+  if (!AskName(owner, caption, groups, *group)) return;
   groups.Add(group.release());
 }
 
@@ -43,7 +48,7 @@ void AddGroupTo(QWidget* owner, List& groups, int32_t copyOf, const char* captio
 template <class List>
 int32_t ChangeGroupIn(QWidget* owner, List& groups, int32_t index, const char* caption) {
   auto* group = groups[index];
-  if (!AskName(owner, caption, group->Name, group->Description)) return index;
+  if (!AskName(owner, caption, groups, *group)) return index;
   groups.Remove(group);
   groups.InsertSorted(group);
   return groups.IndexOf(group);
