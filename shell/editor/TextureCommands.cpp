@@ -61,7 +61,7 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
   window.LoadEditorSettings(FRecord.get());
   const int result = window.ShowModal();
   if (result == int(TModalResult::OK)) {
-    SetModified();
+    SetModifiedPastItsStep();
     OfferTexturedMode();
 
     // The layers go back by identity: each kept layer updates the project layer it came from, a
