@@ -992,6 +992,10 @@ TEST_F(ToolRouting, EveryShortcutActsOnceThePersonTurnsFromTheField) {
       QWidget* keyboard = QApplication::focusWidget();
       QTest::keyClick(keyboard ? keyboard : Form.get(), shortcut.Key, shortcut.Modifiers);
       EXPECT_TRUE(shortcut.Acted()) << "the keyboard with " << (keyboard ? keyboard->metaObject()->className() : "none");
+      // Arrows after a tool's letter move the view, never a control the keys fell to from the old bar.
+      QWidget* after = QApplication::focusWidget();
+      EXPECT_FALSE(qobject_cast<QComboBox*>(after)) << "the keys went to " << (after ? after->objectName().toStdString() : "none");
+      if (shortcut.Key == Qt::Key_S) EXPECT_FALSE(qobject_cast<QLineEdit*>(after)) << "the keys stayed in a field";
 
       // Clicked into again, the field takes what is typed, its own Home among it.
       field = typeIntoBrushField("7");
