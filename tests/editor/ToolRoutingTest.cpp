@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -995,7 +996,9 @@ TEST_F(ToolRouting, EveryShortcutActsOnceThePersonTurnsFromTheField) {
       // Arrows after a tool's letter move the view, never a control the keys fell to from the old bar.
       QWidget* after = QApplication::focusWidget();
       EXPECT_FALSE(qobject_cast<QComboBox*>(after)) << "the keys went to " << (after ? after->objectName().toStdString() : "none");
-      if (shortcut.Key == Qt::Key_S) EXPECT_FALSE(qobject_cast<QLineEdit*>(after)) << "the keys stayed in a field";
+      if (shortcut.Key == Qt::Key_S) {
+        EXPECT_FALSE(qobject_cast<QLineEdit*>(after)) << "the keys stayed in a field";
+      }
 
       // Clicked into again, the field takes what is typed, its own Home among it.
       field = typeIntoBrushField("7");
