@@ -124,6 +124,15 @@ void THeightMapEditorForm::SetModified() {
   RefreshStatusBar();
 }
 
+void THeightMapEditorForm::SetModifiedPastItsStep() {
+  SetModified();
+  // The command's step (if it pushed one) records only part of what it changed: no place in the
+  // history shows what was saved, so no undo may clear the mark. A needless question on New or
+  // Close is harmless; discarding work without one is not.
+  FUndoList->ForgetSavePoint();
+  FUnrecordedInput.reset();
+}
+
 void THeightMapEditorForm::SetObjectsSaved(bool saved) {
   if (!saved) NoteChange();
   FObjectsSaved = saved;

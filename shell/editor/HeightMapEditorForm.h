@@ -370,6 +370,8 @@ private:
   void NoteSavePoint();
   // A change is marked: one no step records leaves the saved document out of the history's reach.
   void NoteChange();
+  // Marks a change that the command's undo step (if any) does not wholly record.
+  void SetModifiedPastItsStep();
   // A change marked while an input was handled and recorded by no step pushed for that input makes
   // the saved document unreachable: once the input is over, or before the history is walked.
   void SettleUnrecordedChange(bool inputEnded);

@@ -132,6 +132,10 @@ void THeightMapEditorForm::SetToolMode(int32_t id) {
   // A stroke under way is finished as its release would, so nothing drawn is lost. The old tool
   // goes before the new one is made: its bar stores the values the new bar reads back.
   if (FTool) FTool->EndStroke();
+  // The keys held by the old bar's field would pass to the next control (the point groups, whose
+  // choice the arrows would change): they go back to the window, which routes them to the views.
+  QWidget* keys = QApplication::focusWidget();
+  const bool barHadKeys = keys && ToolBarContainer && ToolBarContainer->isAncestorOf(keys);
   FTool.reset();
   // The old tool's bar is gone: its row closes, and the new tool's bar opens it again at its own
   // height. A tool without a bar (Pan) leaves no empty band above the views.
@@ -139,6 +143,10 @@ void THeightMapEditorForm::SetToolMode(int32_t id) {
   FToolId = id;
   FStrokeButton = Qt::NoButton;
   FTool = CreateTool(id);
+  if (barHadKeys) {
+    setFocus(Qt::OtherFocusReason);
+    EndTyping();
+  }
   FHeightMapView->setCursor(id == tiPan ? Qt::PointingHandCursor : Qt::CrossCursor);
   FToolHint = id == tiPan ? "Hold and drag the mouse to pan" : "";
   StatusPanels[3]->setText(FToolHint);

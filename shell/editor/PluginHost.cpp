@@ -476,7 +476,7 @@ void THeightMapEditorForm::RunPluginEntry(const TPlugin& plugin) {
   const bool changed = FOpenComposite->Count() > 0;
   PushUndo(FOpenComposite.release());
   if (changed) RefreshAfterHeightMapChange();
-  SetModified();
+  SetModifiedPastItsStep();
   if (failed)
     MessageDlg("The plug-in \"" + plugin.Name + "\" stopped with an error: " + error, TMsgDlgType::Error, mbOK);
 }

@@ -71,7 +71,7 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
   }
   const int result = window.ShowModal();
   if (result == int(TModalResult::OK)) {
-    SetModified();
+    SetModifiedPastItsStep();
     OfferTexturedMode();
 
     // The layers go back by identity: each kept layer updates the project layer it came from, a

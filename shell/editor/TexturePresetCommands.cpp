@@ -61,7 +61,7 @@ bool THeightMapEditorForm::ChoosePresetTexture(bool chooseOnly, bool build) {
                                      FTexturePresets.get(), FHeightMap.get());
   if (chooser.ShowModal() != int(TModalResult::OK) || !chooser.CreateFlag() || !chooser.ChosenPreset()) return false;
   if (!ApplyPresetTexture(*chooser.ChosenPreset())) return false;
-  SetModified();
+  SetModifiedPastItsStep();
   if (!build) return true;
   if (QAction* create = Action("CreateTextureAction"); create && create->isEnabled()) create->trigger();
   return true;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -28,6 +29,8 @@
 #include "objects/KorvalenWorld.h"
 #include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/HeightMapLayerList.h"
+#include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "tools/undo/LayerUndo.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
 #include "components/ConvertEdit.h"
@@ -990,6 +993,12 @@ TEST_F(ToolRouting, EveryShortcutActsOnceThePersonTurnsFromTheField) {
       QWidget* keyboard = QApplication::focusWidget();
       QTest::keyClick(keyboard ? keyboard : Form.get(), shortcut.Key, shortcut.Modifiers);
       EXPECT_TRUE(shortcut.Acted()) << "the keyboard with " << (keyboard ? keyboard->metaObject()->className() : "none");
+      // Arrows after a tool's letter move the view, never a control the keys fell to from the old bar.
+      QWidget* after = QApplication::focusWidget();
+      EXPECT_FALSE(qobject_cast<QComboBox*>(after)) << "the keys went to " << (after ? after->objectName().toStdString() : "none");
+      if (shortcut.Key == Qt::Key_S) {
+        EXPECT_FALSE(qobject_cast<QLineEdit*>(after)) << "the keys stayed in a field";
+      }
 
       // Clicked into again, the field takes what is typed, its own Home among it.
       field = typeIntoBrushField("7");
@@ -1087,6 +1096,47 @@ TEST_F(ToolRouting, UndoAndRedoPastTheSaveMarkTheProjectChanged) {
   undo();
   EXPECT_TRUE(changed()) << "an undo of the stroke in the window";
   EXPECT_TRUE(closeAsks()) << "Close after undoing the stroke in the window";
+}
+
+// Texture Settings pushes a step for the height-map layers it adds, while the texture settings it
+// stores are in no step: undoing the step leaves them, so the project stays changed and Close asks.
+TEST_F(ToolRouting, UndoOfAStepThatRecordsPartOfItsCommandKeepsTheProjectChanged) {
+  const auto changed = [&] { return !Form->TerrainSaved() || !Form->ObjectsSaved(); };
+  Dialogs.FileAnswers = {Dir.File("saved.kpj")};
+  QTest::keyClick(Form.get(), Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(Form->ProjectFileName(), Dir.File("saved.kpj"));
+  ASSERT_FALSE(changed());
+  ASSERT_FALSE(Form->Action("UndoAction")->isEnabled());
+
+  Dialogs.ModalAnswers.push_back([](QObject& window) {
+    auto* generator = qobject_cast<TTerrainTextureGeneratorForm*>(&window);
+    if (!generator || generator->Layers().Count() == 0) return TModalResult::Cancel;
+    auto layer = std::make_unique<THeightMapLayer>();
+    layer->Assign(*generator->Layers().GetLayer(0));
+    layer->Name = "Mask";
+    generator->Layers().Add(layer.release());
+    generator->TileSizeEdit->setText("37");
+    QTest::mouseClick(generator->OkButton, Qt::LeftButton);
+    return TModalResult(generator->result());
+  });
+  Dialogs.MessageAnswers.assign(2, TModalResult::No);  // no texture generated now
+  QTest::keyClick(Form.get(), Qt::Key_E, Qt::ControlModifier);
+  Dialogs.MessageAnswers.clear();
+  ASSERT_TRUE(Dialogs.ModalAnswers.empty());
+  ASSERT_TRUE(Form->Action("UndoAction")->isEnabled()) << "the new layer is a step";
+  ASSERT_TRUE(changed());
+
+  QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_FALSE(Form->Action("UndoAction")->isEnabled());
+  EXPECT_TRUE(changed()) << "the texture settings stored are in no step";
+  QTest::keyClick(Form.get(), Qt::Key_R, Qt::ControlModifier);
+  QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(changed()) << "a redo and undo around the step never reach the save";
+  Dialogs.MessageAnswers = {TModalResult::Cancel};
+  QCloseEvent close;
+  QApplication::sendEvent(Form.get(), &close);
+  Dialogs.MessageAnswers.clear();
+  EXPECT_FALSE(close.isAccepted()) << "Close asks after the undo";
 }
 
 }  // namespace
