@@ -917,7 +917,7 @@ TEST_F(PluginEntries, EveryExporterWindowWritesWhereItSaysOrRefusesStayingOpen) 
       {"name with a control character", out, "a\tb", TWant::Refused, "control character"},
       {"written", out, "w", TWant::Written, ""},
       {"existing file, No", out, "w", TWant::Asked, "already exist"},
-      {"folder the file system refuses", "/proc", "r", TWant::Refused, "the file system makes no new files there"},
+      {"folder the file system refuses", "/proc", "r", TWant::Refused, "The export could not write these files:\n/proc/"},
   };
   int exporters = 0;
   for (int32_t i = 0; i < Form->PluginEntries().Count(); ++i) {
