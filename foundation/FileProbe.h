@@ -1,6 +1,5 @@
 #pragma once
-// What the system says about making a file in a folder, for the messages of saves that failed, and
-// whether a named file is one that can be read.
+// What the system says about making a file in a folder, for the messages of saves that failed.
 #include <string>
 
 // Why no new file can be made beside path (a native path), in the system's words ("Permission
@@ -13,8 +12,3 @@ std::string WhyNoFileCanBeMade(const std::string& path);
 // folder ("Is a directory"), no file can be made beside it ("Read-only file system", "No such file
 // or directory"), or else the write itself failed.
 std::string WhySystemRefusedFile(const std::string& path);
-
-// Why path (a native path) is no file to read, said for a message ("it is a pipe (FIFO), not a
-// file"); empty for a regular file, links followed. Every reader asks before it opens: opening a
-// FIFO waits for a writer and reading a device may never end, so the program would freeze.
-std::string WhyNotAFileToRead(const std::string& path);

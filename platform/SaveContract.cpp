@@ -31,18 +31,6 @@ std::optional<std::string> WithExtensionOrSay(const std::string& kind, const std
   return path;
 }
 
-// As IsFileNameOrSay, with the advice fitting the field the name was typed in.
-bool IsNameOrSay(const std::string& name, const std::string& advice) {
-  if (Trimmed(name).empty()) return Refuse("The name cannot be empty. Type a name for it.");
-  for (const char separator : {'/', '\\'})
-    if (name.find(separator) != std::string::npos)
-      return Refuse(std::string("The name cannot hold \"") + separator + "\". " + advice);
-  for (const char c : name)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-      return Refuse("The name cannot hold a control character (a tab or a line break). " + advice);
-  return true;
-}
-
 }  // namespace
 
 bool FolderExists(const std::string& folder) {
@@ -66,7 +54,15 @@ bool FolderExistsOrSay(const std::string& kind, const std::string& folder, const
 }
 
 bool IsFileNameOrSay(const std::string& name) {
-  return IsNameOrSay(name, "Type the file's name only and choose its folder with \"...\".");
+  if (Trimmed(name).empty()) return Refuse("The name cannot be empty. Type a name for it.");
+  for (const char separator : {'/', '\\'})
+    if (name.find(separator) != std::string::npos)
+      return Refuse(std::string("The name cannot hold \"") + separator +
+                    "\". Type the file's name only and choose its folder with \"...\".");
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      return Refuse("The name cannot hold a control character (a tab or a line break). Type the file's name only.");
+  return true;
 }
 
 std::optional<std::string> TypedFileOrSay(const std::string& kind, const std::string& folder, const std::string& typed,
@@ -85,8 +81,7 @@ std::optional<std::string> TypedPathOrSay(const std::string& kind, const std::st
   const std::string folder =
       slash == std::string::npos ? std::string() : whole.substr(0, std::max<size_t>(slash, 1));
   const std::string name = slash == std::string::npos ? whole : whole.substr(slash + 1);
-  // The field holds a whole path, so the advice is about the path, not a separate folder field.
-  if (!IsNameOrSay(name, "Type the file's whole path, its folders separated by \"/\".")) return std::nullopt;
+  if (!IsFileNameOrSay(name)) return std::nullopt;
   std::optional<std::string> path = WithExtensionOrSay(kind, "", whole, extension);
   if (!path || !FolderExistsOrSay(kind, folder, *path)) return std::nullopt;
   return path;
@@ -105,38 +100,11 @@ bool MayReplaceFilesOrAsk(const std::vector<std::string>& paths) {
           : std::to_string(existing.size()) + " of the " + std::to_string(paths.size()) +
                 " files of this export already exist in " + FolderOf(existing[0]) +
                 ". Do you want to replace them?";
-  // No is the default: Return typed out of habit must not lose the files already there.
-  TMessageRequest request{question, "", TMsgDlgType::Confirmation, mbYes | mbNo};
-  request.DefaultButton = mbNo;
-  return Dialogs().ShowMessage(request) == TModalResult::Yes;
+  return MessageDlg(question, TMsgDlgType::Confirmation, mbYes | mbNo) == TModalResult::Yes;
 }
 
 void SayFilesNotWritten(const std::vector<std::string>& paths) {
-  // Grouped by folder and reason, a few names each: a tiled export to a folder that takes no files
-  // fails for hundreds of them, and a line each made a box taller than the screen.
-  constexpr size_t kNamesShown = 3;
-  struct TGroup {
-    std::string Folder, Why;
-    std::vector<std::string> Paths;
-  };
-  std::vector<TGroup> groups;
-  for (const std::string& path : paths) {
-    const std::string folder = FolderOf(path);
-    const std::string why = WhySystemRefusedFile(NativePath(path));
-    auto group = std::find_if(groups.begin(), groups.end(),
-                              [&](const TGroup& g) { return g.Folder == folder && g.Why == why; });
-    if (group == groups.end()) group = groups.insert(groups.end(), TGroup{folder, why, {}});
-    group->Paths.push_back(path);
-  }
   std::string text = "The export could not write these files:";
-  for (const TGroup& group : groups) {
-    if (group.Paths.size() <= kNamesShown) {
-      for (const std::string& path : group.Paths) text += "\n" + path + ": " + group.Why;
-      continue;
-    }
-    text += "\n" + std::to_string(group.Paths.size()) + " files in " + group.Folder + ": " + group.Why + " (";
-    for (size_t i = 0; i < kNamesShown; ++i) text += (i ? ", " : "") + BaseName(group.Paths[i]);
-    text += " and " + std::to_string(group.Paths.size() - kNamesShown) + " more)";
-  }
+  for (const std::string& path : paths) text += "\n" + path + ": " + WhySystemRefusedFile(NativePath(path));
   MessageDlg(text, TMsgDlgType::Error, mbOK);
 }

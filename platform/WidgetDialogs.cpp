@@ -77,8 +77,6 @@ TModalResult TWidgetDialogs::ShowMessage(const TMessageRequest& request) {
   QMessageBox box(icon, caption, Q(request.Text), QMessageBox::NoButton, QApplication::activeWindow());
   for (const TButtonMap& b : kButtons)
     if (request.Buttons & b.Ours) box.addButton(b.Qt);
-  for (const TButtonMap& b : kButtons)
-    if (request.DefaultButton == b.Ours && (request.Buttons & b.Ours)) box.setDefaultButton(b.Qt);
   box.exec();
   QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
   for (const TButtonMap& b : kButtons)

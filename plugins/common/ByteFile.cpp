@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 
-#include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
 #include "platform/SaveContract.h"
 #include "plugins/common/NotWritten.h"
@@ -47,8 +46,6 @@ bool SaveFileSafely(const std::string& path, const std::vector<uint8_t>& bytes) 
 }
 
 bool LoadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  // Never opened unless a regular file: a FIFO or a device named by the user would freeze the program.
-  if (!WhyNotAFileToRead(NativePath(path)).empty()) return false;
   std::ifstream in(NativePath(path), std::ios::binary);
   if (!in) return false;
   in.seekg(0, std::ios::end);

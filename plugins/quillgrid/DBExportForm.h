@@ -44,6 +44,8 @@ public:
   std::string OutputFolder() const;
   // A tile's base name: the prefix, "_", tx, "_", ty.
   std::string TileBase(int tx, int ty) const;
+  // Every file the export writes in the output folder: each tile's .dbm and .bmp, and the .gdb list.
+  std::vector<std::string> Files() const;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

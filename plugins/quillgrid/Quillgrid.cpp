@@ -11,7 +11,6 @@
 
 #include "components/NumberEdit.h"
 #include "platform/Dialogs.h"
-#include "platform/SaveContract.h"
 #include "plugins/common/BmpFile.h"
 #include "plugins/common/ByteFile.h"
 #include "plugins/common/PluginFrame.h"
@@ -124,14 +123,7 @@ void ExportDarkBasic(TPluginHostTable* host) {
   form.SetDefaultTiling(host->GetHeightMapWidth(), host->GetHeightMapHeight());
   // Written while the window is open, all files or none: a failure names each file with the
   // system's reason and leaves the window with what was typed.
-  // The replace question counts the files this export makes (a tile's .bmp only with a texture, its
-  // .dbm only for a tiling the format holds), not every name the tiling could give.
-  form.Write = [&] {
-    std::vector<TFileBytes> files = DarkBasicFiles(host, form);
-    std::vector<std::string> paths;
-    for (const TFileBytes& file : files) paths.push_back(file.Path);
-    return MayReplaceFilesOrAsk(paths) && lwplugin::SaveFilesOrSay(std::move(files));
-  };
+  form.Write = [&] { return lwplugin::SaveFilesOrSay(DarkBasicFiles(host, form)); };
   if (form.ShowModal() == TModalResult::OK) MessageDlg("Export Complete", TMsgDlgType::Information, mbOK);
 }
 

@@ -276,23 +276,6 @@ TEST_F(QuillgridTest, FilesThatCannotBeWrittenAreNamedWithTheReasonAndNoneIsWrit
   EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error);
 }
 
-// The replace question counts the files the export writes: without a texture no tile picture is
-// written, so a map of one tile exported twice finds its .dbm and .gdb, not a .bmp it never made.
-TEST_F(QuillgridTest, ReplaceQuestionCountsTheFilesTheExportWrites) {
-  TFakeHost host(3, 3);
-  host.RegistryKey = TestSettingsKey();
-  for (int run = 0; run < 2; ++run) {
-    AnswerExport(Dialogs, Dir.Path().string(), "f");
-    Dialogs.MessageAnswers.push_back(run == 0 ? TModalResult::OK : TModalResult::No);
-    Module.RunPlugin(&host.Table, 0);
-  }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 2);
-  ASSERT_GE(Dialogs.Messages.size(), 2u);
-  EXPECT_EQ(Dialogs.Messages[1].Text, "2 of the 2 files of this export already exist in " + Dir.Path().string() +
-                                          ". Do you want to replace them?");
-  EXPECT_EQ(Dialogs.Messages[1].DefaultButton, unsigned(mbNo));
-}
-
 Bytes Matrix(int32_t a, int32_t b, const std::vector<float>& heights) {
   Bytes out;
   Put<int32_t>(out, a);
