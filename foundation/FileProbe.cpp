@@ -26,11 +26,3 @@ std::string WhyNoFileCanBeMade(const std::string& path) {
   std::filesystem::remove(probe, ec);
   return {};
 }
-
-std::string WhySystemRefusedFile(const std::string& path) {
-  const std::filesystem::path target(path);
-  std::error_code ec;
-  if (target.filename().empty() || std::filesystem::is_directory(target, ec)) return std::strerror(EISDIR);
-  const std::string why = WhyNoFileCanBeMade(path);
-  return why.empty() ? "the write failed (the disk may be full)" : why;
-}

@@ -7,8 +7,3 @@
 // one can be made. Rights alone would not tell: root is refused only by the file system. A folder
 // that is there but whose file system makes no files (/proc) is said so, not "No such file".
 std::string WhyNoFileCanBeMade(const std::string& path);
-
-// Why nothing could be written at path (a native path), in the system's words: the name is a
-// folder ("Is a directory"), no file can be made beside it ("Read-only file system", "No such file
-// or directory"), or else the write itself failed.
-std::string WhySystemRefusedFile(const std::string& path);

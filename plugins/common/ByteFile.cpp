@@ -9,20 +9,12 @@
 #include <unistd.h>
 
 #include "foundation/Paths.h"
-#include "platform/SaveContract.h"
 #include "plugins/common/NotWritten.h"
 
 namespace lwplugin {
 
 void SaveFileOrThrow(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (!SaveFileSafely(path, bytes)) throw std::runtime_error(NotWrittenMessage(NativePath(path)));
-}
-
-bool SaveFilesOrSay(std::vector<TFileBytes> files) {
-  for (TFileBytes& file : files) file.Path = NativePath(file.Path);
-  const std::vector<std::string> failed = SaveFilesTogether(files);
-  if (!failed.empty()) SayFilesNotWritten(failed);
-  return failed.empty();
 }
 
 bool SaveFileSafely(const std::string& path, const std::vector<uint8_t>& bytes) {

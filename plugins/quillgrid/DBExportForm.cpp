@@ -99,26 +99,6 @@ TDBExportForm::TDBExportForm(const TPluginHostTable* host)
 std::string TDBExportForm::Folder() const { return FolderEdit->text().toUtf8().toStdString(); }
 std::string TDBExportForm::Prefix() const { return PrefixEdit->text().toUtf8().toStdString(); }
 
-std::string TDBExportForm::OutputFolder() const {
-  std::string folder = Folder();
-  if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
-  return folder;
-}
-
-std::string TDBExportForm::TileBase(int tx, int ty) const {
-  return Prefix() + "_" + std::to_string(tx) + "_" + std::to_string(ty);
-}
-
-std::vector<std::string> TDBExportForm::Files() const {
-  std::vector<std::string> files;
-  const std::string folder = OutputFolder();
-  for (int ty = 0; ty < My->GetIntValue(); ++ty)
-    for (int tx = 0; tx < Mx->GetIntValue(); ++tx)
-      for (const char* extension : {".dbm", ".bmp"}) files.push_back(folder + TileBase(tx, ty) + extension);
-  files.push_back(folder + Prefix() + ".gdb");
-  return files;
-}
-
 void TDBExportForm::SetDefaultTiling(int w, int h) {
   auto tiling = [](int samples, TIntegerEdit* count, TIntegerEdit* size) {
     const int n = std::max(samples, 1);
@@ -144,20 +124,12 @@ void TDBExportForm::Button1Click() {
 }
 
 void TDBExportForm::OkBtnClick() {
-  // The shared checks before anything is written: the prefix is part of every file's name, the
-  // folder must be there, and files an earlier export left are replaced only when the user says
-  // so, asked once for them all.
   if (!OkBtn->isEnabled() || !FolderExistsOrSay("terrain", Folder(), Folder())) return;
-  if (!IsFileNameOrSay(Prefix())) {
-    PrefixEdit->setFocus();
-    return;
-  }
-  if (!MayReplaceFilesOrAsk(Files())) return;
   WithSettings([this](TRegistryFormSaver& s) {
     s.SaveString("Path", Folder());
     s.SaveString("Prefix", Prefix());
   });
-  WriteAndClose();
+  Close(TModalResult::OK);
 }
 
 void TDBExportForm::FormKeyDown(int key) {

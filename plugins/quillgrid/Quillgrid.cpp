@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "components/NumberEdit.h"
@@ -21,9 +20,13 @@ namespace {
 
 using lwplugin::TByteWriter;
 
+std::string BaseName(const std::string& prefix, int tx, int ty) {
+  return prefix + "_" + std::to_string(tx) + "_" + std::to_string(ty);
+}
+
 // A w x h rectangle of the texture copy (red, green, blue, alpha; stride pixels from one row to the
 // next) as a 24-bit bitmap: blue, green, red, alpha dropped.
-std::vector<uint8_t> TileBitmap(int32_t w, int32_t h, int32_t stride, const uint8_t* first) {
+bool WriteTileBitmap(const std::string& name, int32_t w, int32_t h, int32_t stride, const uint8_t* first) {
   lwplugin::TBmpImage image = lwplugin::MakeBmp(w, h, 24);
   for (int32_t j = 0; j < h; ++j) {
     const uint8_t* src = first + size_t(j) * size_t(stride) * 4;
@@ -34,7 +37,7 @@ std::vector<uint8_t> TileBitmap(int32_t w, int32_t h, int32_t stride, const uint
       dst[3 * i + 2] = src[4 * i];
     }
   }
-  return lwplugin::EncodeBmp(image);
+  return lwplugin::SaveFileSafely(name, lwplugin::EncodeBmp(image));
 }
 
 // The segments of tile t of n that start every `step` samples; the last tile ends on the map's last
@@ -44,11 +47,15 @@ int32_t TileSegments(int32_t t, int32_t n, int32_t step, int32_t samples) {
   return std::max(samples - 1 - step * (n - 1), 0);
 }
 
-// Every file of the export, built from the window's folder, prefix and tiling.
-std::vector<TFileBytes> DarkBasicFiles(TPluginHostTable* host, const TDBExportForm& form) {
+void ExportDarkBasic(TPluginHostTable* host) {
   const int32_t w = host->GetHeightMapWidth();
   const int32_t h = host->GetHeightMapHeight();
-  const std::string folder = form.OutputFolder();
+  TDBExportForm form(host);
+  form.SetDefaultTiling(w, h);
+  if (form.ShowModal() != TModalResult::OK) return;
+
+  std::string folder = form.Folder();
+  if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
   const std::string prefix = form.Prefix();
   const float terrainWidth = host->GetTerrainWidth();
   const float terrainDepth = host->GetTerrainDepth();
@@ -59,9 +66,9 @@ std::vector<TFileBytes> DarkBasicFiles(TPluginHostTable* host, const TDBExportFo
   const int32_t my = std::max(form.My->GetIntValue(), 1);
   const int32_t sx0 = form.XRes->GetIntValue() - 1;
   const int32_t sz0 = form.YRes->GetIntValue() - 1;
-  std::vector<TFileBytes> files;
+  std::vector<std::string> failed;
 
-  // Each tile's picture is made right after its heights, so the host, which learns how far the
+  // Each tile's picture is written right after its heights, so the host, which learns how far the
   // export is from the heights it reads, sees it move over the whole export.
   int32_t texW = 0, texH = 0;
   lwplugin::THostBlock pixels(host);
@@ -87,7 +94,8 @@ std::vector<TFileBytes> DarkBasicFiles(TPluginHostTable* host, const TDBExportFo
         for (int32_t r = 0; r <= sz; ++r)
           for (int32_t c = 0; c <= sx; ++c)
             out.F32(float(double(host->GetHeight(std::min(colOff + c, w - 1), std::min(rowOff + r, h - 1))) * scale));
-        files.push_back({folder + form.TileBase(tx, ty) + ".dbm", std::move(out.Bytes())});
+        const std::string name = BaseName(prefix, tx, ty) + ".dbm";
+        if (!lwplugin::SaveFileSafely(folder + name, out.Bytes())) failed.push_back(name);
         colOff += sx;
       }
       // Texture tiles: each starts on the last column (row) of the one before, like the heights.
@@ -96,8 +104,9 @@ std::vector<TFileBytes> DarkBasicFiles(TPluginHostTable* host, const TDBExportFo
         const int32_t th = std::min(ty == my - 1 ? texH - y0 : tileH, texH - y0);
         const int32_t x0 = std::min(tx * std::max(tileW - 1, 0), texW - 1);
         const int32_t tileWidth = std::min(tx == mx - 1 ? texW - x0 : tileW, texW - x0);
+        const std::string name = BaseName(prefix, tx, ty) + ".bmp";
         const uint8_t* first = static_cast<const uint8_t*>(pixels.Get()) + (size_t(y0) * size_t(texW) + size_t(x0)) * 4;
-        files.push_back({folder + form.TileBase(tx, ty) + ".bmp", TileBitmap(tileWidth, th, texW, first)});
+        if (!WriteTileBitmap(folder + name, tileWidth, th, texW, first)) failed.push_back(name);
       }
     }
     if (heights) rowOff += sz;
@@ -110,21 +119,19 @@ std::vector<TFileBytes> DarkBasicFiles(TPluginHostTable* host, const TDBExportFo
   list.I32(mx);
   for (int32_t ty = 0; ty < my; ++ty) {
     for (int32_t tx = 0; tx < mx; ++tx) {
-      list.CString(form.TileBase(tx, ty) + ".dbm");
-      list.CString(form.TileBase(tx, ty) + ".bmp");
+      list.CString(BaseName(prefix, tx, ty) + ".dbm");
+      list.CString(BaseName(prefix, tx, ty) + ".bmp");
     }
   }
-  files.push_back({folder + prefix + ".gdb", std::move(list.Bytes())});
-  return files;
-}
+  if (!lwplugin::SaveFileSafely(folder + prefix + ".gdb", list.Bytes())) failed.push_back(prefix + ".gdb");
 
-void ExportDarkBasic(TPluginHostTable* host) {
-  TDBExportForm form(host);
-  form.SetDefaultTiling(host->GetHeightMapWidth(), host->GetHeightMapHeight());
-  // Written while the window is open, all files or none: a failure names each file with the
-  // system's reason and leaves the window with what was typed.
-  form.Write = [&] { return lwplugin::SaveFilesOrSay(DarkBasicFiles(host, form)); };
-  if (form.ShowModal() == TModalResult::OK) MessageDlg("Export Complete", TMsgDlgType::Information, mbOK);
+  if (failed.empty()) {
+    MessageDlg("Export Complete", TMsgDlgType::Information, mbOK);
+  } else {
+    std::string text = "The export could not write these files:";
+    for (const std::string& name : failed) text += "\n" + name;
+    MessageDlg(text, TMsgDlgType::Error, mbOK);
+  }
 }
 
 void ImportDarkBasic(TPluginHostTable* host) {
