@@ -192,10 +192,11 @@ TEST_F(LayerCommands, AnEmptyMaskInWindowedEditingHasTheWindowsSize) {
 }
 
 // Erosion with the terrain left alone and both masks on new layers adds "Erosion" and "Deposit" in
-// one step; a second run makes the names unique; a run into the existing layers replaces their maps.
+// one step; a second run takes new names of its own (the taken defaults are refused); a run into the
+// existing layers replaces their maps.
 TEST_F(LayerCommands, ErosionAddsAndReplacesMaskLayers) {
-  auto erode = [this](bool intoExisting) {
-    Dialogs.ModalAnswers.push_back([intoExisting](QObject& window) {
+  auto erode = [this](bool intoExisting, QString erosionName = {}, QString depositName = {}) {
+    Dialogs.ModalAnswers.push_back([intoExisting, erosionName, depositName](QObject& window) {
       auto& form = static_cast<TErosionForm&>(window);
       form.ErodeTerrain->setChecked(false);
       form.CreateErosionMask->setChecked(true);
@@ -208,6 +209,8 @@ TEST_F(LayerCommands, ErosionAddsAndReplacesMaskLayers) {
       } else {
         form.UseNewErosionLayer->setChecked(true);
         form.UseNewDepositLayer->setChecked(true);
+        if (!erosionName.isEmpty()) form.NewErosionLayerName->setText(erosionName);
+        if (!depositName.isEmpty()) form.NewDepositLayerName->setText(depositName);
       }
       form.OkButton->click();
       return form.ModalResultCode() == 1 ? TModalResult::OK : TModalResult::Cancel;
@@ -222,7 +225,7 @@ TEST_F(LayerCommands, ErosionAddsAndReplacesMaskLayers) {
   const TDocumentState once = State();
   ExpectOneStep(start, once, 0);
 
-  erode(false);
+  erode(false, "Erosion_1", "Deposit_1");
   EXPECT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Erosion", "Deposit", "Erosion_1", "Deposit_1"}));
   Form->Action("UndoAction")->trigger();
   EXPECT_EQ(Diff(State(), once), "");
