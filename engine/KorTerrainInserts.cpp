@@ -307,12 +307,14 @@ float TKorTerrain::MeasureInsertToGround(TInsert* insert, float& pivotOffset) {
 void TKorTerrain::GetInsertMapArea(TInsert* insert, TTerrainArea& area, int32_t& centreX, int32_t& centreZ,
                                    int32_t& height) {
   TBoundingBox box = insert->GetWorldBoundingBox();
+  // The height is the main ground's under the insert's world point, whatever is drawn.
+  const float ground = GetInsertGroundHeight(box.Centre());
   box.Min = ToMap(box.Min);
   box.Max = ToMap(box.Max);
   TVector3d c = box.Centre();
   c.y = box.Min.y;
   float scale = FHeightMap && FHeightMap->HeightScale != 0 ? FHeightMap->HeightScale : 1.0f;
-  height = static_cast<int32_t>(GetHeightMapHeight(c) / scale);
+  height = static_cast<int32_t>(ground / scale);
   float W = static_cast<float>(FMapWidth), H = static_cast<float>(FMapHeight);
   float w = FHeightMap && FHeightMap->DrawnWidth() != 0 ? FHeightMap->DrawnWidth() : 1.0f;
   centreX = static_cast<int32_t>(W * c.x / w);

@@ -34,6 +34,9 @@ class TWorldRenderer;
 class TSelectedInsertsProperties;
 struct TTerrainArea;
 
+// Why Level Under left an insert's ground as it was (Levelled: it did what it could).
+enum class TLevelUnderResult { Levelled, MaskCurrent, OutsideWindow };
+
 class TEditorServices {
 public:
   virtual ~TEditorServices() = default;
@@ -191,10 +194,13 @@ public:
   // The 3D view's renderer: its pick rays, its unprojection and the slot of the three-axis handle.
   // None before the view has one (and in a fake window).
   virtual TWorldRenderer* GetWorldRenderer() { return nullptr; }
-  // Levels the terrain under the insert's footprint widened by margin cells to the ground height
-  // at its centre, inside the selection; area receives the cells changed (unset: none). The caller
-  // records the undo step.
-  virtual void LevelTerrainUnderInsert(TInsert*, TTerrainArea& area, int32_t) {}
+  // Levels the main terrain under the insert's footprint widened by margin cells to the main ground's
+  // height at its centre, inside the selection; area receives the cells changed (unset: none). The
+  // caller records the undo step. Nothing is levelled while a mask layer is edited, or when the
+  // ground to level does not lie wholly inside the edit window of windowed editing: the result says which.
+  virtual TLevelUnderResult LevelTerrainUnderInsert(TInsert*, TTerrainArea&, int32_t) {
+    return TLevelUnderResult::Levelled;
+  }
   // Tools > "Properties Selected": the selected inserts properties dialog on the record, modal;
   // apply runs on each Apply press and once more on OK. Nothing without the dialog.
   virtual void ShowSelectedInsertsProperties(TSelectedInsertsProperties&, const std::function<void()>&) {}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 #include "engine/KorTerrain.h"
 #include "foundation/geometry/PointGroup.h"
 #include "objects/KorInsert.h"
+#include "platform/Dialogs.h"
 #include "services/EditorServices.h"
 #include "tools/undo/HeightMapUndo.h"
 
@@ -61,6 +63,10 @@ void TTerrainMeshScaleTool::DragStep(const TRay& ray) {
 
 // --- Level under ---
 
+const char* const kLevelUnderMaskCurrent =
+    "Level Under levels the main heightmap, which the objects stand on, but a mask layer is being edited. "
+    "Make the main heightmap the current layer and press Level again.";
+
 TTerrainMeshLevelUnderTool::TTerrainMeshLevelUnderTool(TEditorServices* editor)
     : TTerrainMeshTool(tiMeshLevelUnder, editor) {
   CreateOptionBar();
@@ -73,11 +79,18 @@ void TTerrainMeshLevelUnderTool::SetExtraArea(int32_t cells) { FExtraArea = std:
 void TTerrainMeshLevelUnderTool::LevelBeneath() {
   auto step = std::make_unique<THeightMapCompUndo>(FEditor);
   TStrokeRect all;
+  std::string outside;  // the inserts left as they stand, outside the edit window
   for (int32_t i = 0; i < FSelection.Count(); ++i) {
     TKorInsert* insert = FSelection[i].Insert;
     if (insert->GetClassId() != ClassIdKorMeshInsert) continue;
     TTerrainArea area;
-    FEditor->LevelTerrainUnderInsert(insert, area, FExtraArea);
+    const TLevelUnderResult result = FEditor->LevelTerrainUnderInsert(insert, area, FExtraArea);
+    if (result == TLevelUnderResult::MaskCurrent) {
+      MessageDlg(kLevelUnderMaskCurrent, TMsgDlgType::Error, mbOK);
+      return;
+    }
+    if (result == TLevelUnderResult::OutsideWindow)
+      outside += std::string(outside.empty() ? "\"" : ", \"") + insert->GetName().str() + "\"";
     if (!area.Set) continue;
     // Taken right after this insert's levelling: the cells before come from the shadow copy
     // (the terrain before the button), the cells after from the live map as it is now.
@@ -89,6 +102,10 @@ void TTerrainMeshLevelUnderTool::LevelBeneath() {
     step->Add(undo.release());
     all.Grow(r);
   }
+  if (!outside.empty())
+    MessageDlg("The ground under " + outside + " does not lie wholly inside the edit window, so it was not "
+               "levelled. Move the edit window over it, or leave windowed editing, and press Level again.",
+               TMsgDlgType::Warning, mbOK);
   if (step->Count() == 0) return;
   const TCellRect region = all.ToCellRect();
   step->SetRegion(region);

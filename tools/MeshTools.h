@@ -35,6 +35,9 @@ protected:
   void DragStep(const TRay& ray) override;
 };
 
+// What Level Under says when a mask layer, not the main heightmap, is edited.
+extern const char* const kLevelUnderMaskCurrent;
+
 class TTerrainMeshLevelUnderTool : public TTerrainMeshTool {
 public:
   explicit TTerrainMeshLevelUnderTool(TEditorServices* editor);

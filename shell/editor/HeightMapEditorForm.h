@@ -651,7 +651,7 @@ public:
   void SnapInsertToTerrain(class TInsert* insert);
   // Levels the terrain under the insert's footprint (plus margin cells) to the ground height at its
   // centre, inside the selection; area receives the cells changed. The callers record the step.
-  void LevelTerrainUnderInsert(class TInsert* insert, struct TTerrainArea& area, int32_t margin);
+  TLevelUnderResult LevelTerrainUnderInsert(class TInsert* insert, struct TTerrainArea& area, int32_t margin) override;
 
   // (SetObjectsSaved, declared with the window's state above, also serves the undo steps.)
   void RebuildProjectTree();

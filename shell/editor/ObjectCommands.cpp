@@ -285,21 +285,36 @@ void THeightMapEditorForm::SnapInsertToTerrain(TInsert* insert) {
   if (auto* k = dynamic_cast<TKorInsert*>(insert)) k->TerrainOffset = pivotOffset;
 }
 
-void THeightMapEditorForm::LevelTerrainUnderInsert(TInsert* insert, TTerrainArea& area, int32_t margin) {
-  if (!FTerrain || !insert) return;
+TLevelUnderResult THeightMapEditorForm::LevelTerrainUnderInsert(TInsert* insert, TTerrainArea& area, int32_t margin) {
+  area = TTerrainArea{};
+  if (!FTerrain || !insert) return TLevelUnderResult::Levelled;
+  // Inserts stand on the main ground: levelling a mask would change nothing they stand on.
+  if (FEditedLayerIndex != 0) return TLevelUnderResult::MaskCurrent;
   TTerrainArea footprint;
   int32_t centreX = 0, centreZ = 0, height = 0;
   FTerrain->GetInsertMapArea(insert, footprint, centreX, centreZ, height);
+  // Only the drawn map (the edit window, in windowed editing) can be levelled now.
+  if (centreX < 0 || centreZ < 0 || centreX >= FHeightMap->GetWidth() || centreZ >= FHeightMap->GetHeight())
+    return TLevelUnderResult::OutsideWindow;
   // A footprint too small to level changes nothing, and says so by an unset area.
-  area = TTerrainArea{};
   const int32_t diameter =
       int32_t(std::fmax(footprint.MaxX - footprint.MinX, footprint.MaxZ - footprint.MinZ) + float(margin));
-  if (diameter < 1) return;
+  if (diameter < 1) return TLevelUnderResult::Levelled;
   TBrushBitmap brush(diameter);
   brush.MakeDisc(height);
-  FHeightMap->SetToBrush(brush, FSelection.get(), centreX, centreZ);
   const TCellRect r = brush.GetRect(centreX, centreZ);
+  if (WindowInForce()) {
+    // A disc reaching past the window onto the main map would be levelled in part, leaving a step
+    // at the window's edge. Cells beyond the main map's own edge are no ground and do not count.
+    const TAreaRect& w = FEditWindowRect;
+    const THeightMapLayer* main = GetMainHeightMapLayer();
+    const int32_t left = std::max(r.Left, -w.Left), right = std::min(r.Right, main->Mask->GetWidth() - w.Left);
+    const int32_t bottom = std::max(r.Bottom, -w.Top), top = std::min(r.Top, main->Mask->GetHeight() - w.Top);
+    if (left < 0 || bottom < 0 || right > w.Width() || top > w.Height()) return TLevelUnderResult::OutsideWindow;
+  }
+  FHeightMap->SetToBrush(brush, FSelection.get(), centreX, centreZ);
   area = TTerrainArea{float(r.Left), float(r.Bottom), float(r.Right), float(r.Top), true};
+  return TLevelUnderResult::Levelled;
 }
 
 void THeightMapEditorForm::ApplyMarkerChange(TKorMarker* marker) {

@@ -37,6 +37,7 @@
 #include "tools/MeshTools.h"
 #include "tools/undo/ObjectUndo.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
+#include "tools/undo/WindowUndo.h"
 
 namespace {
 
@@ -587,6 +588,84 @@ TEST_F(MeshTools, LevelBeneathFlattensEachDiscTheLaterWinning) {
   Form->Action("MeshLevelUnderAction")->trigger();
   Form->findChild<QPushButton*>("LevelButton")->click();
   EXPECT_EQ(UndoCount(), 1);
+
+  // Level Under levels the main ground the inserts stand on. Where it cannot, it says why and
+  // changes nothing: a mask layer edited; in windowed editing an insert outside the window and one
+  // whose disc reaches past its edge, while the one inside is still levelled to the main ground
+  // under it. Room in the history for every step.
+  Form->GetUndoList().SetLimit(100);
+  group->Selected = false;
+  Form->SetSelectionMask(nullptr);
+  dynamic_cast<TTerrainMeshLevelUnderTool*>(Tool())->SetExtraArea(2);
+  a->Selected = far->Selected = true;
+  auto level = [&] {
+    Form->Action("MeshShiftAction")->trigger();
+    Form->Action("MeshLevelUnderAction")->trigger();
+    Form->findChild<QPushButton*>("LevelButton")->click();
+  };
+  {
+    SCOPED_TRACE("a mask layer edited");
+    Form->AddEmptyMaskLayer();
+    ASSERT_EQ(Form->GetEditedLayerIndex(), 1);
+    const std::vector<int32_t> mask = Heights();
+    const int steps = UndoCount();
+    const size_t messages = Dialogs.Messages.size();
+    level();
+    EXPECT_EQ(Heights(), mask) << "the mask is not levelled";
+    EXPECT_EQ(UndoCount(), steps);
+    ASSERT_EQ(Dialogs.Messages.size(), messages + 1);
+    EXPECT_EQ(LastMessage(), kLevelUnderMaskCurrent);
+    Form->SwitchToHeightMapLayer(Form->GetProjectSettings().Layers.GetLayer(0));
+    ASSERT_EQ(Form->GetEditedLayerIndex(), 0);
+  }
+  {
+    SCOPED_TRACE("the window about Far; A outside it, Edge across its edge");
+    TKorMeshInsert* edge = Place("Edge", Placement({cell * 215, 0, cell * 40}));
+    edge->Selected = true;
+    {
+      TTerrainArea footprint;
+      int32_t cx = 0, cz = 0, height = 0;
+      Terrain().GetInsertMapArea(edge, footprint, cx, cz, height);
+      const int32_t diameter =
+          int32_t(std::fmax(footprint.MaxX - footprint.MinX, footprint.MaxZ - footprint.MinZ) + 2);
+      ASSERT_GT(TBrushBitmap(diameter).GetRect(cx, cz).Right, 216)
+          << "Edge's disc reaches past the window's last column";
+    }
+    auto* size = Form->findChild<QComboBox*>("WindowSize");
+    size->setCurrentIndex(0);  // 32 x 32
+    emit size->activated(0);
+    if (!Form->IsWindowed()) Form->findChild<QToolButton*>("WindowMode")->click();
+    auto move = std::make_unique<TChangeWindowUndo>(Form.get(), Form->GetEditWindowRect(), true,
+                                                    TAreaRect(184, 24, 216, 56), true);
+    move->Redo();
+    Form->PushUndo(move.release());
+    ASSERT_TRUE(Form->IsWindowed());
+    ASSERT_EQ(Form->GetHeightMap()->GetWidth(), 32);
+    TTerrainArea area;
+    int32_t cx = 0, cz = 0, height = 0;
+    Terrain().GetInsertMapArea(far, area, cx, cz, height);
+    ASSERT_EQ(cx, 16) << "Far stands in the window's middle";
+    const TBoundingBox box = far->GetWorldBoundingBox();
+    const float ground = Terrain().GetInsertGroundHeight(box.Centre());
+    EXPECT_EQ(height, int32_t(ground / Form->GetHeightMap()->HeightScale)) << "the main ground under Far";
+    const std::vector<int32_t> before = Heights();
+    const int steps = UndoCount();
+    const size_t messages = Dialogs.Messages.size();
+    level();
+    EXPECT_EQ(UndoCount(), steps + 1) << "Far levelled, one step";
+    const std::vector<int32_t> levelled = Heights();
+    EXPECT_NE(levelled, before);
+    EXPECT_EQ(Form->GetHeightMap()->GetValue(cx, cz), height);
+    Form->Action("UndoAction")->trigger();
+    EXPECT_EQ(Heights(), before);
+    Form->Action("RedoAction")->trigger();
+    EXPECT_EQ(Heights(), levelled);
+    ASSERT_EQ(Dialogs.Messages.size(), messages + 1);
+    for (const char* named : {"\"A\"", "\"Edge\""})
+      EXPECT_NE(LastMessage().find(named), std::string::npos) << LastMessage();
+    EXPECT_EQ(LastMessage().find("\"Far\""), std::string::npos) << LastMessage();
+    EXPECT_NE(LastMessage().find("not lie wholly inside the edit window"), std::string::npos) << LastMessage();
+  }
 }
 
 // --- Bars and one-shot commands ---
