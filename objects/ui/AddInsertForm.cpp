@@ -174,9 +174,28 @@ void TKorAddInsertForm::SpeedButton1Click() {
   const TVector3d on = terrain->PutOnInsertGround(typed, FInfo.Parent);
   // X and Z change only under a tilted parent; elsewhere they keep what was typed, not a rounding of it.
   auto moved = [](float a, float b) { return std::fabs(a - b) > 1e-4f * std::max(1.0f, std::fabs(b)); };
-  if (moved(on.x, typed.x)) SetClamped(XEdit, on.x);
-  if (moved(on.z, typed.z)) SetClamped(ZEdit, on.z);
-  SetClamped(YEdit, on.y);
+  struct TField {
+    TFloatEdit* edit;
+    const char* name;
+    float value;
+    bool changes;
+  };
+  const TField fields[] = {{XEdit, "X", float(on.x), moved(on.x, typed.x)},
+                           {YEdit, "Y", float(on.y), true},
+                           {ZEdit, "Z", float(on.z), moved(on.z, typed.z)}};
+  // A place held to a field's range would not be on the ground: say so and change nothing.
+  for (const TField& f : fields) {
+    if (f.changes && !(f.value >= f.edit->GetMin() && f.value <= f.edit->GetMax())) {
+      MessageDlg(std::string("To stand on the ground the insert needs ") + f.name + " = " +
+                     FormatNumberG(f.value).toStdString() + ", outside the field's range " +
+                     FormatNumberG(f.edit->GetMin()).toStdString() + " to " +
+                     FormatNumberG(f.edit->GetMax()).toStdString() + ". The fields are left as they were.",
+                 TMsgDlgType::Error, mbOK);
+      return;
+    }
+  }
+  for (const TField& f : fields)
+    if (f.changes) f.edit->SetValue(f.value);
 }
 
 void TKorAddInsertForm::MeshComboChange() {

@@ -1243,6 +1243,59 @@ TEST_F(ObjectDialogs, TheInsertDialogReadsTheTerrainHeightUnderItsPosition) {
     EXPECT_NEAR(at.y, ground, 0.01f) << "the child's base on the ground";
     Form->UndoActionExecute();
   }
+
+  // Where the ground needs a value beyond a field's range, "^" says so and changes no field: a
+  // parent scaled 0.01 whose origin stands 150 above the ground needs Y near -15000; a parent
+  // pitched 30 degrees, 100 above the ground, needs Z moved 500 past a Z typed near the range's end
+  // (the end the move heads for).
+  struct TRefused {
+    const char* name;
+    float scale, pitch, rise;
+    const char* field;
+  };
+  for (const TRefused& c :
+       {TRefused{"scaled 0.01", 0.01f, 0, 150, "Y"}, TRefused{"pitched 30 degrees", 0.1f, Radians(30), 100, "Z"}}) {
+    SCOPED_TRACE(c.name);
+    TMatrix m;
+    m.SetIdentity();
+    m.Scale(c.scale, c.scale, c.scale);
+    m.RotateX(c.pitch);
+    m.Translate(1000, 0, 1000);
+    auto* parent = AddInsert(new TKorInsert(&World()), c.name, m);
+    // Straight up in the world, in the parent's frame: the child moves down along it.
+    TVector3d origin, up;
+    parent->GetWorldTransform().GetInverseMatrix().TransformPoint(TVector3d(0, 0, 0), origin);
+    parent->GetWorldTransform().GetInverseMatrix().TransformPoint(TVector3d(0, 1, 0), up);
+    const TVector3d typed(30, 0, c.field[0] == 'Z' ? std::copysign(9950.0f, origin.z - up.z) : 20.0f);
+    TVector3d stands;
+    parent->GetWorldTransform().GetMatrix().TransformPoint(typed, stands);
+    // The parent raised so that the typed point stands `rise` above the ground under it.
+    m.Translate(0, Terrain().GetInsertGroundHeight(stands) + c.rise - stands.y, 0);
+    parent->SetLocalMatrix(m);
+    const TVector3d needed = Terrain().PutOnInsertGround(typed, parent);
+    const float neededValue = c.field[0] == 'Y' ? needed.y : needed.z;
+    ASSERT_GT(std::fabs(neededValue), 10000);
+    if (c.field[0] == 'Z') { ASSERT_LE(std::fabs(needed.y), 10000) << "only Z is out of range"; }
+    const size_t messages = Dialogs.Messages.size();
+    Answer([&](QObject& w) {
+      Open(w);
+      Choose(Named<QComboBox>(w, "MeshCombo"), 0);
+      Named<TFloatEdit>(w, "XEdit")->SetValue(typed.x);
+      Named<TFloatEdit>(w, "YEdit")->SetValue(typed.y);
+      Named<TFloatEdit>(w, "ZEdit")->SetValue(typed.z);
+      Click(Named<QToolButton>(w, "XPThemeSpeedButton1"));
+      EXPECT_EQ(Named<TFloatEdit>(w, "XEdit")->GetValue(), typed.x) << "no field changed";
+      EXPECT_EQ(Named<TFloatEdit>(w, "YEdit")->GetValue(), typed.y);
+      EXPECT_EQ(Named<TFloatEdit>(w, "ZEdit")->GetValue(), typed.z);
+      return TModalResult::Cancel;
+    });
+    Form->AddInsert(parent);
+    ASSERT_EQ(Dialogs.Messages.size(), messages + 1) << "one message says why";
+    const std::string said = LastMessage();
+    EXPECT_NE(said.find(std::string(c.field) + " = " + FormatNumberG(neededValue).toStdString()), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("-10000 to 10000"), std::string::npos) << said;
+  }
 }
 
 // Add Insert opens under the camera; a camera beyond the ground's edge or past its last sample
@@ -1376,6 +1429,48 @@ TEST_F(Scatter, AWrappedAspectBandAcceptsThroughNorthAndALevelPointAlways) {
   EXPECT_TRUE(tool.PassesConstraints(0.5f, 0.5f, 0, tilted(10))) << "equal bounds accept every direction";
   // A map whose stored cells are all 0 measures altitudes against 1.
   EXPECT_FLOAT_EQ(tool.ComputeAltitudeFactor(), 1);
+}
+
+// The altitude band measures heights against the main ground's largest height as it stands: in
+// windowed editing the window's cells as edited since it was cut, the rest of the map as it was.
+// The window covers the map's highest cell; lowered, the largest height is found outside it,
+// raised, inside.
+TEST_F(Scatter, TheAltitudeBandMeasuresAgainstTheWindowAsEdited) {
+  MakeMap(1290, 1290, false);
+  const TTerrainHeightMap& whole = *Form->GetHeightMap();
+  int32_t peakX = 0, peakY = 0;
+  for (int32_t y = 0; y < whole.GetHeight(); ++y)
+    for (int32_t x = 0; x < whole.GetWidth(); ++x)
+      if (std::abs(whole.GetValue(x, y)) > std::abs(whole.GetValue(peakX, peakY))) peakX = x, peakY = y;
+  const int32_t left = std::clamp(peakX - 16, 0, whole.GetWidth() - 32);
+  const int32_t top = std::clamp(peakY - 16, 0, whole.GetHeight() - 32);
+  std::vector<int32_t> cells;
+  for (int32_t y = 0; y < whole.GetHeight(); ++y)
+    for (int32_t x = 0; x < whole.GetWidth(); ++x) cells.push_back(whole.GetValue(x, y));
+  const int32_t side = whole.GetWidth();
+  auto* size = Form->findChild<QComboBox*>("WindowSize");
+  size->setCurrentIndex(0);  // 32 x 32
+  emit size->activated(0);
+  if (!Form->IsWindowed()) Form->findChild<QToolButton*>("WindowMode")->click();
+  auto move = std::make_unique<TChangeWindowUndo>(Form.get(), Form->GetEditWindowRect(), true,
+                                                  TAreaRect(left, top, left + 32, top + 32), true);
+  move->Redo();
+  Form->PushUndo(move.release());
+  ASSERT_TRUE(Form->IsWindowed());
+  ASSERT_EQ(Form->GetHeightMap()->GetWidth(), 32);
+  TTerrainHeightMap& window = *Form->GetHeightMap();
+  TMultiMeshTool tool(Form.get());
+  for (const int16_t edited : {int16_t(0), int16_t(20000)}) {
+    SCOPED_TRACE("the window's cells set to " + std::to_string(edited));
+    float largest = 0;
+    for (int32_t y = 0; y < 32; ++y)
+      for (int32_t x = 0; x < 32; ++x) {
+        window.SetValue(x, y, edited);
+        cells[size_t((top + y) * side + left + x)] = edited;
+      }
+    for (const int32_t v : cells) largest = std::max(largest, std::fabs(float(v)));
+    EXPECT_FLOAT_EQ(tool.ComputeAltitudeFactor(), 1.0f / largest);
+  }
 }
 
 // Every kind's Properties refuses an empty name and the name of another object of its kind, with a

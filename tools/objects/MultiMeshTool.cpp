@@ -50,7 +50,21 @@ int64_t TMultiMeshTool::Rows() const {
 float TMultiMeshTool::ComputeAltitudeFactor() const {
   const TTerrainHeightMap* map = Ground();
   if (!map) return 1;
-  const float m = std::max(std::fabs(float(map->Minimum)), std::fabs(float(map->Maximum)));
+  float m = std::max(std::fabs(float(map->Minimum)), std::fabs(float(map->Maximum)));
+  const TKorTerrain* terrain = FEditor->GetTerrain();
+  const TTerrainHeightMap* window = FEditor->GetHeightMap();
+  if (terrain->HasInsertGround() && FEditor->GetEditedLayerIndex() == 0 && window && window != map) {
+    // Windowed editing of the main map: the copy holds the window's cells as they were cut, and the
+    // window as edited since holds them now. The extremes are read from both.
+    const TAreaRect r = FEditor->GetEditWindowRect();
+    m = 0;
+    for (int32_t y = 0; y < map->GetHeight(); ++y)
+      for (int32_t x = 0; x < map->GetWidth(); ++x)
+        if (x < r.Left || x >= r.Left + window->GetWidth() || y < r.Top || y >= r.Top + window->GetHeight())
+          m = std::max(m, std::fabs(float(map->GetValue(x, y))));
+    for (int32_t y = 0; y < window->GetHeight(); ++y)
+      for (int32_t x = 0; x < window->GetWidth(); ++x) m = std::max(m, std::fabs(float(window->GetValue(x, y))));
+  }
   return m == 0 ? 1.0f : 1.0f / m;
 }
 

@@ -82,7 +82,8 @@ public:
   // The steps of a candidate, public so that they can be checked one by one.
   bool PassesConstraints(float u, float v, float h, const TVector3d& n) const;
   static void AlignToNormal(TMatrix& m, const TVector3d& n);
-  // 1 / the larger magnitude of the map's stored extremes, 1 when both are 0.
+  // 1 / the largest magnitude of the main ground's stored heights as they stand (in windowed
+  // editing, the window's as edited), 1 when all are 0.
   float ComputeAltitudeFactor() const;
 
 private:
