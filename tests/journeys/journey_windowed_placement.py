@@ -4,7 +4,9 @@
 # (Edit > Select All) and Add Multiple Inserts from the "Object Inserts" branch. The saved project,
 # read back by the tests' own reader: the added insert stands on the ground where its fields put it,
 # and every scattered insert stands on the ground inside the selection, at the window's place on
-# the map.
+# the map. Before the scatter, "^" for a child of an insert scaled 0.01 whose origin stands 5000
+# metres up: the ground lies far beyond the child's Y field's range, so "^" says the Y it needs and
+# the field's range and leaves the fields as typed (the child is then cancelled).
 import os
 import re
 import sys
@@ -20,6 +22,7 @@ import project_check  # noqa: E402  (the tests' own reader of project and object
 SIDE = 1025
 WINDOW = (192, 320)  # the window's first and past-last cell, both ways
 ADDED = (3400.0, 600.0)  # Add Insert's X and Z, far outside the window
+PARENT = (2000.0, 5000.0, 2000.0)  # the scaled parent's place, high over the map
 
 
 def choose_window_size(s, key):
@@ -32,6 +35,75 @@ def choose_window_size(s, key):
     s.key(key, "Return")
     s.wait_closed(popup)
     s.wait_idle()
+
+
+def wait_message(s, since, text):
+    """The message box that says text, described after the mark since, once it is the active window;
+    its id and the text of the control that says it."""
+    def said():
+        for r in reversed(s.descriptions()[since:]):
+            if r["window"] != str(s.main_window):
+                found = [c["text"] for c in r["controls"] if text in (c["text"] or "")]
+                if found:
+                    return r["window"], found[0]
+        return None
+    window, whole = journey.wait_until("a message saying \"%s\"" % text, said)
+    s.wait_window_active(window, since)
+    return window, whole
+
+
+def add_insert(s, items, row, menu, name, fields):
+    """Add Insert from the menu of the tree's row: the marker as its object, named name, the named
+    fields typed; the dialog and the mark taken before it opened."""
+    since = s.mark()
+    s.context_menu(*journey.tree_point(items, row), menu, "Add Insert")
+    dialog, _ = s.wait_dialog("Insert Object")
+    s.key("Tab", "Down")  # Object: the marker
+    s.key("shift+Tab", "ctrl+a")  # back to the name, which the choice filled in
+    s.type(name)
+    for field, value in fields:
+        if field == "Scale":
+            journey.click_tab(s, dialog, "Dimensions")
+        s.type_into(dialog, field, "%g" % value, since)
+    return dialog, since
+
+
+def refused_out_of_range(s):
+    """A parent scaled 0.01 high over the map, and a child's "^": refused with the Y it needs and the
+    field's range, the fields as typed; the child cancelled."""
+    items = reopen_objects.tree_now(s, "the added insert in the tree",
+                                    lambda its: any(c == "Insert of beacon" for c, _, _ in its))
+    dialog, since = add_insert(s, items, "Object Inserts", "tree/Object Inserts", "Parent",
+                               (("XEdit", PARENT[0]), ("YEdit", PARENT[1]), ("ZEdit", PARENT[2]), ("Scale", 0.01)))
+    s.click_control(dialog, "OkButton", since)
+    s.wait_closed(dialog)
+    s.wait_main_active()
+    s.click(*journey.tree_row(s, 0))
+    s.wait_idle()
+    s.key("End")
+    s.wait_idle()
+    items = reopen_objects.tree_now(s, "Parent in the tree", lambda its: any(c == "Parent" and r for c, _, r in its))
+    dialog, since = add_insert(s, items, "Parent", "tree/Insert", "Child", (("XEdit", 0), ("YEdit", 0), ("ZEdit", 0)))
+    s.click_control(dialog, "XPThemeSpeedButton1", since)  # "^"
+    message, said = wait_message(s, since, "To stand on the ground the insert needs Y = ")
+    needed = re.search(r"Y = (\S+), outside the field's range -10000 to 10000", said)
+    check(needed and float(needed.group(1)) < -10000, "\"^\" refused saying: %s" % said)
+    s.key("Return")
+    s.wait_closed(message)
+    s.wait_window_active(dialog, since)
+    controls = s.description(dialog)["controls"]  # once every input so far has been handled
+
+    def shown(name):
+        """The text of the line edit inside the number field of that name."""
+        at = next(i for i, c in enumerate(controls) if c["name"] == name)
+        return next((c["text"] for c in controls if c.get("parent") == at and c["class"] == "QLineEdit"), None)
+    typed = [shown(f) for f in ("XEdit", "YEdit", "ZEdit")]
+    check(all(t is not None and float(t) == 0 for t in typed),
+          "after the refusal the fields show %s, not 0, 0, 0" % typed)
+    print("\"^\" under the scaled parent refused: %s" % said)
+    s.click_control(dialog, "CancelButton", since)
+    s.wait_closed(dialog)
+    s.wait_main_active()
 
 
 def saved_inserts(project):
@@ -76,6 +148,8 @@ def main(s):
     s.wait_closed(dialog)
     s.wait_main_active()
 
+    refused_out_of_range(s)
+
     s.menu("Edit", "Select All")
     s.wait_idle()
     items = reopen_objects.tree_now(s, "the added insert in the tree",
@@ -103,6 +177,10 @@ def main(s):
         return reopen_objects.ground(cells, scale, tile, x, z)
 
     inserts = saved_inserts(project)
+    check([i[0] for i in inserts if i[0] in ("Parent", "Child")] == ["Parent"],
+          "the saved project holds, of the scaled parent and its cancelled child, %s"
+          % [i[0] for i in inserts if i[0] in ("Parent", "Child")])
+    inserts = [i for i in inserts if i[0] != "Parent"]
     added = [i for i in inserts if not i[0].startswith("Insert") or i[0].startswith("Insert of")]
     scattered = [i for i in inserts if i not in added]
     check(len(added) == 1, "the saved project holds %d inserts added by Add Insert: %s" % (len(added), added[:3]))
