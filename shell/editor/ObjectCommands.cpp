@@ -293,8 +293,10 @@ TLevelUnderResult THeightMapEditorForm::LevelTerrainUnderInsert(TInsert* insert,
   TTerrainArea footprint;
   int32_t centreX = 0, centreZ = 0, height = 0;
   FTerrain->GetInsertMapArea(insert, footprint, centreX, centreZ, height);
-  // Only the drawn map (the edit window, in windowed editing) can be levelled now.
-  if (centreX < 0 || centreZ < 0 || centreX >= FHeightMap->GetWidth() || centreZ >= FHeightMap->GetHeight())
+  // In windowed editing only the window's cells can be levelled now.
+  const bool windowed = WindowInForce();
+  if (windowed &&
+      (centreX < 0 || centreZ < 0 || centreX >= FHeightMap->GetWidth() || centreZ >= FHeightMap->GetHeight()))
     return TLevelUnderResult::OutsideWindow;
   // A footprint too small to level changes nothing, and says so by an unset area.
   const int32_t diameter =
@@ -303,7 +305,7 @@ TLevelUnderResult THeightMapEditorForm::LevelTerrainUnderInsert(TInsert* insert,
   TBrushBitmap brush(diameter);
   brush.MakeDisc(height);
   const TCellRect r = brush.GetRect(centreX, centreZ);
-  if (WindowInForce()) {
+  if (windowed) {
     // A disc reaching past the window onto the main map would be levelled in part, leaving a step
     // at the window's edge. Cells beyond the main map's own edge are no ground and do not count.
     const TAreaRect& w = FEditWindowRect;
