@@ -1439,7 +1439,9 @@ def _check_nothing_above(s, rect):
     wx, _, ww, _ = s.geometry(s.main_window)
     check(x + w + 1 < wx + ww, "the 3D view %s reaches the main window's right edge: no splitter handle beside it"
           % (rect,))
-    img = s.wait_still((x + w - 8, y - 8, 10, h))
+    # Still: the rows over the view's right end and the handle's first columns, outside the view's
+    # own picture (running water keeps that changing).
+    img = s.wait_still((x + w - 4, y - 4, 6, 4))
     bg = img.pixel(x + w + 1, y + h // 2)
     above = [img.pixel(x + w - 3, y - k) for k in range(1, 4)]
     check(all(p == bg for p in above), "the 3D view's picture reaches above its place %s: over its right end the"
