@@ -205,3 +205,21 @@ void FrameTerrain(TCamera& camera, const TTerrainBase& terrain, float yaw) {
   }
   FrameBoxFrom(camera, chosen->Box, chosen->Yaw, chosen->Pitch);
 }
+
+void FrameBoxOverTerrain(TCamera& camera, const TTerrainBase& terrain, const TBoundingBox& box, float yaw) {
+  // The box grows across only, about its middle: the camera keeps looking at the same point.
+  const TVector3d centre = box.Centre();
+  for (float grow : {1.0f, 2.0f, 4.0f, 8.0f, 16.0f})
+    for (float pitch : {kFramingPitch, 0.87266463f, 1.1344640f}) {
+      TBoundingBox framed = box;
+      framed.Min.x = centre.x - grow * (centre.x - box.Min.x);
+      framed.Max.x = centre.x + grow * (box.Max.x - centre.x);
+      framed.Min.z = centre.z - grow * (centre.z - box.Min.z);
+      framed.Max.z = centre.z + grow * (box.Max.z - centre.z);
+      FrameBoxFrom(camera, framed, yaw, pitch);
+      KeepTerrainInView(camera, terrain);
+      if (CameraSeesTerrain(camera, terrain)) return;
+    }
+  FrameTerrain(camera, terrain, yaw);
+  KeepTerrainInView(camera, terrain);
+}

@@ -53,3 +53,9 @@ constexpr float kFramingPitch = 0.61086524f;
 // across it with the yaw given (35 degrees down, or steeper until the ground fills its share of the
 // view), at any size. Inserts do not enlarge the framing.
 void FrameTerrain(TCamera& camera, const TTerrainBase& terrain, float yaw = kCornerYaw);
+
+// Places and turns the camera to look at the box's middle with the yaw given and see the terrain
+// (CameraSeesTerrain): framed as FrameBoxFrom does from 35 degrees down, or steeper, or with ever
+// more ground around the box, the nearest framing that sees the terrain kept; the whole ground
+// framed when none does. A box under or among hills is seen from above them.
+void FrameBoxOverTerrain(TCamera& camera, const TTerrainBase& terrain, const TBoundingBox& box, float yaw);

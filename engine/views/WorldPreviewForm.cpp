@@ -197,9 +197,11 @@ void TWorldPreviewForm::showEvent(QShowEvent* event) {
     const TBoundingBox bounds = terrain->GetBounds();
     // The view's shape as it will be drawn, which the first paint would give the camera.
     if (FComponent->width() > 0 && FComponent->height() > 0) camera->SetViewSize(FComponent->width(), FComponent->height());
-    // A preview opens on its start place while that sees any of the terrain.
-    if (bounds.SizeX() > 0 && bounds.SizeZ() > 0 && !CameraSeesTerrain(*camera, *terrain, 0.001f))
-      FrameBoxFrom(*camera, GroundBox(*terrain), kCornerYaw, kFramingPitch);
+    // A preview opens on its start place while that sees the terrain as the editor's 3D view keeps
+    // it (the ground fills its share of the view); otherwise on the whole ground, framed from the
+    // first corner as the editor's Reset View frames it.
+    if (bounds.SizeX() > 0 && bounds.SizeZ() > 0 && !CameraSeesTerrain(*camera, *terrain))
+      FrameTerrain(*camera, *terrain);
   }
   TTextureBasicForm::showEvent(event);
   if (!FHookInstalled) {

@@ -237,14 +237,15 @@ void THeightMapEditorForm::LookAtInsert(TInsert* insert) {
   // The insert as it is drawn: in windowed editing the window's ground is shown magnified and
   // moved to the terrain region, and the insert with it. Framed on its own, from level, its face
   // fills the view and no ground shows: it is framed with room of half its width on every side,
-  // looking down at it towards the middle of the map, so that the ground around it fills the view.
+  // looking down at it towards the middle of the map, so that the ground around it fills the view;
+  // an insert under the ground or among hills is seen from higher, above the ground as every
+  // camera command leaves it.
   const TBoundingBox drawn(TerrainToSceneCoords(box.Min), TerrainToSceneCoords(box.Max));
   const float room = 0.5f * std::max(drawn.SizeX(), drawn.SizeZ());
   const TBoundingBox framed(drawn.Min - TVector3d(room, 0, room), drawn.Max + TVector3d(room, 0, room));
   const TVector3d towards = FTerrain->GetBounds().Centre() - drawn.Centre();
   const float yaw = towards.x != 0 || towards.z != 0 ? std::atan2(towards.x, -towards.z) : 0.0f;
-  FrameBoxFrom(*camera, framed, yaw, kFramingPitch);
-  KeepTerrainInView();
+  FrameBoxOverTerrain(*camera, *FTerrain, framed, yaw);
   ShowCameraIn2DView(camera->GetPosition(), camera->GetViewDirection());
   Repaint3DView();
 }

@@ -600,7 +600,7 @@ std::vector<TCameraCommand> CameraCommands() {
                            "ImportAction"})
     commands.push_back({name});
   for (const char* name : {"LayerSwitch", "WindowedOn", "WindowedOff", "WindowMoved", "WindowResized",
-                           "WindowedOffAfterTile40000", "GotoInsert"})
+                           "WindowedOffAfterTile40000", "GotoInsert", "GotoInsertUnderGround"})
     commands.push_back({name});
   return commands;
 }
@@ -643,9 +643,9 @@ protected:
     if (Form->IsWindowed()) Form->findChild<QToolButton*>("WindowMode")->click();
     ASSERT_FALSE(Form->IsWindowed());
   }
-  // A 20 metre magenta marker placed at a point of the whole map's space, on the hills' ground
-  // there (sea level off the map).
-  TKorMeshInsert* AddMarker(const char* name, float x, float z) {
+  // A 20 metre magenta marker placed at a point of the whole map's space, its middle `above` metres
+  // over the hills' ground there (sea level off the map).
+  TKorMeshInsert* AddMarker(const char* name, float x, float z, float above = 10) {
     const float cell = 4000.0f / 257;
     const int cx = int(x / cell), cz = int(z / cell);
     const bool onMap = cx >= 0 && cx < 257 && cz >= 0 && cz < 257;
@@ -659,7 +659,7 @@ protected:
     insert->SetName(TSimpleString(name));
     TMatrix at;
     at.SetIdentity();
-    at.Translate(x, ground + 10, z);
+    at.Translate(x, ground + above, z);
     insert->SetLocalMatrix(at);
     Form->GetTerrain()->AddInsert(insert);
     return insert;
@@ -802,13 +802,16 @@ protected:
       if (!windowed) EnterWindow(TAreaRect(225, 225, 257, 257));
       SettingsTile(40000);
       LeaveWindow();
-    } else if (name == "GotoInsert") {
+    } else if (name == "GotoInsert" || name == "GotoInsertUnderGround") {
       // An insert near the map's first corner: outside the window at the far corner. The far
-      // object cannot be shown over ground: the program says so and the camera stays.
-      TInsert* insert = Far ? Far : AddMarker("Near", 300, 300);
+      // object cannot be shown over ground: the program says so and the camera stays. An insert
+      // sunk 150 metres under the ground there is looked at from above the ground.
+      TInsert* insert = name == "GotoInsertUnderGround" ? AddMarker("Sunk", 300, 300, -150)
+                        : Far                           ? Far
+                                                        : AddMarker("Near", 300, 300);
       const size_t messages = Dialogs.Messages.size();
       Form->LookAtInsert(insert);
-      if (Far) {
+      if (insert == Far) {
         ASSERT_EQ(Dialogs.Messages.size(), messages + 1);
         EXPECT_EQ(LastMessage(), "The insert \"Far\" stands outside the map, where no ground is drawn: move it onto "
                                  "the map to see it there.");

@@ -381,7 +381,9 @@ TEST_F(WindowedEditing, GotoInsertLooksAtTheInsertWhereTheWindowDrawsIt) {
   TMatrix at;
   at.SetIdentity();
   const float cell = Form->GetProjectSettings().TileSize / 512.0f;
-  at.Translate(300.5f * cell, 0, 200.5f * cell);  // cell (300, 200) of the layer
+  // Cell (300, 200) of the layer, standing on its ground: one sunk under it is looked at from higher.
+  const float ground = float(Form->GetHeightMap()->GetValue(300, 200)) * Form->GetHeightMap()->HeightScale;
+  at.Translate(300.5f * cell, ground + 1, 200.5f * cell);
   pole->SetLocalMatrix(at);
   Form->GetTerrain()->AddInsert(pole);
   EnterWindowAt(TAreaRect(256, 128, 384, 256));

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "engine/Camera.h"
+#include "engine/CameraAim.h"
 #include "engine/KorTerrain.h"
 #include "engine/World.h"
 #include "engine/views/WorldCanvasComponent.h"
@@ -96,8 +97,9 @@ TEST_F(PreviewForm, DragsOrbitTheCentrePanAndIgnoreTheRightButton) {
   TCamera& camera = *World.GetCamera();
   const TVector3d centre(160, 0, 160);
   float distance = (camera.GetPosition() - centre).Length();
+  const float start = camera.GetRotation().x;  // the 320 metre terrain is framed as it opens
   Drag(*form, QPoint(100, 100), QPoint(120, 100), Qt::LeftButton, Qt::NoModifier);
-  float yawAt50 = camera.GetRotation().x - 2.3561945f;
+  float yawAt50 = camera.GetRotation().x - start;
   EXPECT_NEAR(yawAt50, 20.0f / 50, 1e-5);
   EXPECT_NEAR((camera.GetPosition() - centre).Length(), distance, 0.05f);
   // Sensitivity 25 turns twice as fast.
@@ -195,14 +197,16 @@ TEST_F(PreviewForm, FreeLookConfirmedIsTheNextWindowsModeAndCancelledIsNot) {
 }
 
 // The start place suits a terrain some kilometres across and is kept there; a preview of a smaller
-// terrain (wholly below the start view) or of one with a hill over the start opens framed on it:
-// the first frame shows the terrain for any tile size.
+// terrain (wholly below the start view or a strip at its foot) or of one with a hill over the start
+// opens framed on it: the ground fills its share of the first frame for any tile size.
 TEST_F(PreviewForm, TheFirstFrameShowsTheTerrainAtAnySize) {
   const struct {
     float Tile;
     int16_t Corner;  // metres of the hill at the start corner
     bool Kept;
   } cases[] = {{1, 0, false}, {250, 0, false}, {4000, 0, true}, {16000, 0, true}, {16000, 1000, false},
+               // Seen from the start place as a strip at the foot of the view (5 and 19 %).
+               {1000, 0, false}, {1500, 0, false},
                // A flat terrain 1000 km across fills the lower view from 400 metres over its corner.
                {1000000, 0, true}};
   for (const auto& c : cases) {
@@ -226,7 +230,7 @@ TEST_F(PreviewForm, TheFirstFrameShowsTheTerrainAtAnySize) {
     int terrain = 0, all = 0;
     for (int y = 0; y < frame.height(); y += 3)
       for (int x = 0; x < frame.width(); x += 3, ++all) terrain += red(x, y);
-    EXPECT_GT(double(terrain) / all, 0.15) << "of the first frame shows the terrain";
+    EXPECT_GE(double(terrain) / all, kGroundShareSeen) << "of the first frame shows the terrain";
     // Framed: the terrain's middle in the view's middle.
     if (!c.Kept) {
       EXPECT_TRUE(red(frame.width() / 2, frame.height() / 2));

@@ -1402,25 +1402,26 @@ class WindowPing:
 
 
 def view3d_rect(s, timeout=DEADLINE):
-    """The 3D view's rectangle (x, y, w, h) on the screen, once the main window shows it: its
-    native window stands where the window's description puts it, and the picture found on the
-    screen reaches no higher than that place (a strip of an old frame left over the camera tool bar
-    would). Read once the main window stands still after the last input (a tool's option bar
-    refits the view)."""
+    """The 3D view's rectangle (x, y, w, h) on the screen: the place the main window's description
+    gives its control, once the view's native window stands there and the screen shows nothing of
+    its picture above that place (a strip of an old frame left over the camera tool bar would).
+    Read once the main window stands still after the last input (a tool's option bar refits the
+    view). The place is taken from the description, not found in the picture: a picture holds
+    colours of the window's own (a lit flat map is as light as the tool bars), and a small view
+    leaves little to find."""
     s.wait_steady()
     s.check_native_windows()
     found = []
 
     def find():
         try:
-            rect = _view3d_rect(s)
-            described = s.native_places()["Canvas3d"][0]
-            check(rect[1] >= described[1], "the 3D view's picture reaches %d rows above its place: it covers %s"
-                  " on the screen, its place is %s" % (described[1] - rect[1], rect, described))
+            rect = s.native_places()["Canvas3d"][0]
+            _check_nothing_above(s, rect)
             found.append(rect)
             return True
-        except JourneyFailure as e:
-            found.append(e)
+        except (JourneyFailure, KeyError, TypeError) as e:
+            found.append(e if isinstance(e, JourneyFailure) else JourneyFailure(
+                "the main window's description names no native window of the 3D view"))
             return False
     try:
         wait_until("the 3D view to show", find, timeout, interval=0.3)
@@ -1428,6 +1429,23 @@ def view3d_rect(s, timeout=DEADLINE):
         s.save_native_windows("native-windows.txt")
         raise found[-1]
     return found[-1]
+
+
+def _check_nothing_above(s, rect):
+    """Fails when the rows over the 3D view's place at its right end show a picture rather than the
+    tool bar's plain colour, the colour of the splitter's handle right of the view. The tool bar's
+    buttons stand at its left: its right end is bare."""
+    x, y, w, h = rect
+    wx, _, ww, _ = s.geometry(s.main_window)
+    check(x + w + 1 < wx + ww, "the 3D view %s reaches the main window's right edge: no splitter handle beside it"
+          % (rect,))
+    # Still: the rows over the view's right end and the handle's first columns, outside the view's
+    # own picture (running water keeps that changing).
+    img = s.wait_still((x + w - 4, y - 4, 6, 4))
+    bg = img.pixel(x + w + 1, y + h // 2)
+    above = [img.pixel(x + w - 3, y - k) for k in range(1, 4)]
+    check(all(p == bg for p in above), "the 3D view's picture reaches above its place %s: over its right end the"
+          " screen shows %s, not the handle's %s" % (rect, above, bg))
 
 
 def auto_terrain(s, timeout=DEADLINE):
@@ -1462,35 +1480,6 @@ def brush_typed_around_camera_drag(s, view):
     s.wait_repaint(view, before)
     s.type("6")
     return field
-
-
-def _view3d_rect(s, img=None):
-    """The 3D view's rectangle (x, y, w, h) on the screen: the picture left of the main splitter's
-    handle (the first column, from the left, of one light plain colour down the window's middle),
-    from the camera tool bar above it to the status bar below."""
-    x, y, w, h = s.geometry(s.main_window)
-    img = img or s.wait_still((x, y, w, h))
-    mid = y + h // 2
-
-    def plain(cx, p):
-        return all(img.pixel(cx, cy) == p for cy in range(mid - 150, mid + 150, 3))
-    handle = bg = None
-    for cx in range(x + 100, x + w - 100):
-        p = img.pixel(cx, mid)
-        # A handle is a few columns wide; a wider plain area is something else (a window's remains).
-        if sum(p) > 500 and plain(cx, p) and not plain(cx + 12, p):
-            handle, bg = cx, p
-            break
-    check(handle is not None, "no splitter handle right of the 3D view")
-    inside = handle - 3
-    top = mid
-    while top > y and img.pixel(inside, top - 1) != bg:
-        top -= 1
-    bottom = mid
-    while bottom < y + h and img.pixel(inside, bottom) != bg:
-        bottom += 1
-    check(bottom - top > 100, "the 3D view is only %d pixels high" % (bottom - top))
-    return x, top, handle - x, bottom - top
 
 
 # ---------------------------------------------------------------------------------------------

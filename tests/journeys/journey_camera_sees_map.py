@@ -83,7 +83,10 @@ def main(s):
     s.wait_idle()
     s.click_control(main_window, "WindowMode")
     s.wait_idle()
+    # Only the window's ground and inserts are drawn: the insert shows once the window has moved to it.
     before = s.wait_still(view)
+    shown = journey.share(before.pixels(view, 3), is_marker)
+    check(shown < 0.001, "the window at the first corner already shows the insert (%.1f %% of the view)" % (100 * shown))
     goto_insert(s)
     s.wait_repaint(view, before)
     s.wait_idle()
