@@ -55,6 +55,13 @@ public:
     return nullptr;
   }
 
+  // The item holding the key (see ItemKey.h); none for 0.
+  T* FindByKey(uint64_t key) const {
+    for (int32_t i = 0; key != 0 && i < FCount; ++i)
+      if ((*this)[i]->Key == key) return (*this)[i];
+    return nullptr;
+  }
+
   // The item's name, or that name with "_" and the first counter no other item of the list holds.
   void MakeUniqueName(T* item) const {
     const TSimpleString base = item->Name;

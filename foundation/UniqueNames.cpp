@@ -42,3 +42,9 @@ int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleS
   }
   return changed;
 }
+
+std::string RenamedNamesMessage(const std::string& items, const std::string& one, const std::string& many,
+                                int32_t renamed) {
+  return "Some " + items + " shared a name, had none or had spaces around it. " + std::to_string(renamed) + " " +
+         (renamed == 1 ? one + " was" : many + " were") + " renamed so that each has a name of its own";
+}

@@ -3,6 +3,7 @@
 // without its leading and trailing spaces (as a typed name is), an empty one gets the list's
 // default name, and one that an earlier item holds gets "_" and the first counter no item holds.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/SimpleString.h"
@@ -10,3 +11,9 @@
 // The names are the list's, in its order; the first item of a name keeps it. Answers how many
 // names changed.
 int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleString& emptyName);
+
+// What a person is told after names read from a file were changed so: "Some <items> shared a
+// name, had none or had spaces around it. <renamed> <one or many> renamed so that each has a
+// name of its own" (no full stop: the caller may go on).
+std::string RenamedNamesMessage(const std::string& items, const std::string& one, const std::string& many,
+                                int32_t renamed);

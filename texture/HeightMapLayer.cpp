@@ -49,7 +49,7 @@ uint8_t ReadMode(TIStreamBase& s) {
 THeightMapLayer::THeightMapLayer() = default;
 THeightMapLayer::~THeightMapLayer() = default;
 
-void THeightMapLayer::Assign(const THeightMapLayer& other) {
+void THeightMapLayer::Assign(const THeightMapLayer& other, TProgress* progress) {
   if (&other == this) return;
   Name = other.Name;
   Description = other.Description;
@@ -61,7 +61,7 @@ void THeightMapLayer::Assign(const THeightMapLayer& other) {
   MaskFileRaw = other.MaskFileRaw;
   Embed = other.Embed;
   if (other.Mask)
-    SetMask(*other.Mask);
+    SetMask(*other.Mask, progress);
   else
     Mask.reset();
   NormalMap = CopyOf(other.NormalMap.get());

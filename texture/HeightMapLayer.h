@@ -71,7 +71,8 @@ public:
   THeightMapLayer(const THeightMapLayer&) = delete;
   THeightMapLayer& operator=(const THeightMapLayer&) = delete;
 
-  void Assign(const THeightMapLayer& other);
+  // The progress steps with the copy of the mask, the largest part of a layer.
+  void Assign(const THeightMapLayer& other, TProgress* progress = nullptr);
   // The texture layers (a deep copy) and the lighting and shadow settings of the other layer.
   void CopyTextureSettings(const THeightMapLayer& other);
   // Throws EStreamVersionError for a newer record and EStreamFormatError for one that cannot be

@@ -34,14 +34,23 @@ THeightMapLayerList::~THeightMapLayerList() = default;
 
 void THeightMapLayerList::Clear() { FItems.Clear(); }
 
-void THeightMapLayerList::Assign(const THeightMapLayerList& other) {
-  if (&other == this) return;
+void THeightMapLayerList::Assign(const THeightMapLayerList& other) { Assign(other, nullptr); }
+
+bool THeightMapLayerList::Assign(const THeightMapLayerList& other, TProgress* progress) {
+  if (&other == this) return true;
   Clear();
-  for (int32_t i = 0; i < other.Count(); ++i) {
+  const int32_t count = other.Count();
+  for (int32_t i = 0; i < count; ++i) {
+    TProgressPart part(progress, double(i) / count, double(i + 1) / count);
     auto copy = std::make_unique<THeightMapLayer>();
-    copy->Assign(*other.GetLayer(i));
+    copy->Assign(*other.GetLayer(i), &part);
     Add(copy.release());
+    if (!part.Step(1, 1)) {
+      Clear();
+      return false;
+    }
   }
+  return true;
 }
 
 void THeightMapLayerList::UpdateFrom(const THeightMapLayerList& other) {
@@ -85,26 +94,11 @@ void THeightMapLayerList::MakeUniqueName(THeightMapLayer* layer) const {
     layer->Name = base + TSimpleString("_") + TSimpleString(counter);
 }
 
-namespace {
-
-// Texture layers are found by name within their own list, a child's within its parent's children.
-int32_t MakeTextureLayerNamesUnique(const TTextureLayerList& list) {
-  std::vector<TSimpleString*> names;
-  for (int32_t i = 0; i < list.Count(); ++i) names.push_back(&list.GetLayer(i)->Name);
-  int32_t renamed = MakeNamesUnique(names, TSimpleString("Layer"));
-  for (int32_t i = 0; i < list.Count(); ++i)
-    if (const TTextureLayerList* children = list.GetLayer(i)->Children.get())
-      renamed += MakeTextureLayerNamesUnique(*children);
-  return renamed;
-}
-
-}  // namespace
-
 int32_t THeightMapLayerList::MakeNamesUnique() {
   std::vector<TSimpleString*> names;
   for (int32_t i = 0; i < Count(); ++i) names.push_back(&GetLayer(i)->Name);
   int32_t renamed = ::MakeNamesUnique(names, TSimpleString("HeightMap Layer"));
-  for (int32_t i = 0; i < Count(); ++i) renamed += MakeTextureLayerNamesUnique(GetLayer(i)->TextureLayers);
+  for (int32_t i = 0; i < Count(); ++i) renamed += GetLayer(i)->TextureLayers.MakeNamesUnique();
   return renamed;
 }
 

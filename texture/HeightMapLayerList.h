@@ -22,6 +22,9 @@ public:
   ~THeightMapLayerList();
 
   void Assign(const THeightMapLayerList& other);
+  // The same, stepping the progress layer by layer; false, with the list left empty, once the
+  // progress asks to stop.
+  bool Assign(const THeightMapLayerList& other, TProgress* progress);
   // Layer by layer the other's settings over this list's, then copies of the other's remaining
   // layers appended. Layers this list has beyond the other's count are deleted, so both lists
   // end with the same layers.

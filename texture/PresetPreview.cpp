@@ -15,7 +15,7 @@ void TPresetPreviewGround::PictureSize(int64_t mapWidth, int64_t mapHeight, int3
 }
 
 TPresetPreviewGround::TPresetPreviewGround(const TTerrainHeightMap& map, int32_t side, float waterHeight)
-    : FWorldWidth(map.WorldWidth), FHeightScale(map.HeightScale), FWaterHeight(waterHeight) {
+    : FWaterHeight(waterHeight) {
   PictureSize(map.GetWidth(), map.GetHeight(), side, FPictureWidth, FPictureHeight);
   // Each pixel of the picture samples one place of the map: more cells than pixels add nothing
   // to the picture. The ground keeps the map's extremes, so heights are normalised as the full
@@ -27,14 +27,18 @@ TPresetPreviewGround::TPresetPreviewGround(const TTerrainHeightMap& map, int32_t
     FGround.Assign(map);
 }
 
+void TPresetPreviewGround::Lend(THeightMapLayer& preset) const {
+  preset.SetMask(FGround);
+  preset.SetTileSize(FGround.WorldWidth);
+  preset.SetHeightScale(FGround.HeightScale);
+  preset.SetWaterHeight(FWaterHeight);
+}
+
 void TPresetPreviewGround::Render(THeightMapLayer& preset, TDibBitmap& picture) const {
   picture = TDibBitmap(FPictureWidth, FPictureHeight, TPixelFormat::pf24Bit);
   TBitmap32 work;
   work.SetSize(FPictureWidth, FPictureHeight);
-  preset.SetMask(FGround);
-  preset.SetTileSize(FWorldWidth);
-  preset.SetHeightScale(FHeightScale);
-  preset.SetWaterHeight(FWaterHeight);
+  Lend(preset);
   const bool show = true;
   preset.GenerateTexture(work, &picture, show);
   preset.ClearMask();

@@ -4,11 +4,10 @@
 // small map does: no copy of the whole map and no normals of it at every preview.
 #include <cstdint>
 
-#include "foundation/heightmap/TileHeightMap.h"
+#include "foundation/heightmap/TerrainHeightMap.h"
 
 class TDibBitmap;
 class THeightMapLayer;
-class TTerrainHeightMap;
 
 class TPresetPreviewGround {
 public:
@@ -22,16 +21,18 @@ public:
 
   int32_t PictureWidth() const { return FPictureWidth; }
   int32_t PictureHeight() const { return FPictureHeight; }
-  const TTileHeightMap& Ground() const { return FGround; }
+  // The map's extents and height scale go with the cells.
+  const TTerrainHeightMap& Ground() const { return FGround; }
 
+  // Gives the preset this ground as its mask, with the map's width, height scale and water
+  // height; the caller clears the mask when done.
+  void Lend(THeightMapLayer& preset) const;
   // Draws the preset over this ground into the picture (made 24-bit at the picture's size). The
   // preset gets the ground as its mask for the drawing only.
   void Render(THeightMapLayer& preset, TDibBitmap& picture) const;
 
 private:
-  TTileHeightMap FGround;
+  TTerrainHeightMap FGround;
   int32_t FPictureWidth = 1, FPictureHeight = 1;
-  float FWorldWidth;
-  float FHeightScale;
   float FWaterHeight;
 };

@@ -5,6 +5,7 @@
 
 #include "foundation/FileContainer.h"
 #include "foundation/Streams.h"
+#include "foundation/UniqueNames.h"
 #include "texture/TextureLayer.h"
 
 namespace {
@@ -110,15 +111,30 @@ bool TTextureLayerList::SaveToFile(const TSimpleString& path) const {
   return SaveCompressedFile(path.c_str(), header, [this](TOStreamBase& s) { Write(s); });
 }
 
-bool TTextureLayerList::LoadFromFile(const TSimpleString& path) {
+int32_t TTextureLayerList::MakeNamesUnique() {
+  std::vector<TSimpleString*> names;
+  for (int32_t i = 0; i < Count(); ++i) names.push_back(&GetLayer(i)->Name);
+  int32_t renamed = ::MakeNamesUnique(names, TSimpleString("Layer"));
+  for (int32_t i = 0; i < Count(); ++i)
+    if (TTextureLayerList* children = GetLayer(i)->Children.get()) renamed += children->MakeNamesUnique();
+  return renamed;
+}
+
+std::string TTextureLayerList::RenamedOnLoadMessage(int32_t renamed) {
+  return RenamedNamesMessage("texture layers of this file", "texture layer", "texture layers", renamed) + ".";
+}
+
+bool TTextureLayerList::LoadFromFile(const TSimpleString& path, int32_t* renamed) {
   TDataFileHeader header{TSimpleString(FileName)};
   TTextureLayerList loaded;
   if (!LoadCompressedFile(path.c_str(), header, [&loaded](TIStreamBase& s) { loaded.Read(s); })) return false;
-  // Appended as read, duplicate names kept.
+  // Appended as read, then named apart: a layer is found by its name in the lists of layers.
   while (loaded.Count() > 0) {
     TTextureLayer* layer = loaded.GetLayer(0);
     loaded.FItems.RemoveAt(0);
     FItems.Add(layer);
   }
+  const int32_t changed = MakeNamesUnique();
+  if (renamed) *renamed = changed;
   return true;
 }

@@ -3,6 +3,7 @@
 // with unique names, kept in ascending order of altitude range by its sorting operations, and a
 // versioned record. The texture settings file (".kts") stores one such list on its own.
 #include <cstdint>
+#include <string>
 
 #include "foundation/SimpleList.h"
 #include "foundation/SimpleString.h"
@@ -46,11 +47,18 @@ public:
   void SetParent(TTextureLayer* parent);
   void SetEmbedBitmaps(bool embed);
 
+  // Every layer's name trimmed and made unique within its own list, a child's within its
+  // parent's children (the first layer of a name keeps it); answers how many names changed.
+  int32_t MakeNamesUnique();
+
   // The texture settings file. Save replaces an existing file only with a complete one. Load
   // appends the file's layers after the existing ones, or nothing when the file cannot be opened,
-  // is of another kind, fails its checksum or holds a record that cannot be read.
+  // is of another kind, fails its checksum or holds a record that cannot be read. The layers
+  // appended get names of their own as by MakeNamesUnique; `renamed` is told how many changed.
   bool SaveToFile(const TSimpleString& path) const;
-  bool LoadFromFile(const TSimpleString& path);
+  bool LoadFromFile(const TSimpleString& path, int32_t* renamed = nullptr);
+  // What a person is told once a loaded file's layers were renamed so.
+  static std::string RenamedOnLoadMessage(int32_t renamed);
 
 private:
   friend class TTextureLayer;

@@ -2,6 +2,7 @@
 //   - the preset chooser ("Preset Terrain Textures") opening, with its first preview, on a
 //     4097 x 4097 map beside the same on a 513 x 513 map in the same iteration;
 //   - one preset preview (a click on another preset row) on each map, as the chooser draws it;
+//   - the preset editor opened by the chooser's Change (and Add) on each map;
 //   - Texture Settings (Ctrl+E) taking the 4097 x 4097 project and showing its window.
 // A preview is 128 pixels whatever the map: the 4097 figures should stay within twice the 513
 // ones (counter "ratio").
@@ -12,9 +13,11 @@
 #include <filesystem>
 
 #include "bench/texture/TextureBenchProject.h"
+#include "platform/Dialogs.h"
 #include "texture/PresetPreview.h"
 #include "texture/TexturePresets.h"
 #include "texture/ui/BitmapImage.h"
+#include "texture/ui/PresetTextureLayerForm.h"
 #include "texture/ui/PresetTextureSettingsForm.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 
@@ -69,30 +72,35 @@ void Report(benchmark::State& state, double smallSeconds, double largeSeconds) {
   state.counters["ratio"] = largeSeconds / smallSeconds;
 }
 
-void BM_PresetChooserOpening(benchmark::State& state) {
-  OwnSettings();
-  Application();
-  TPair maps;
-  std::unique_ptr<TTexturePresetsList> presets = Presets();
-  THeightMapEditorSettings project;
+// Each iteration opens on both maps, turns taken going first, so a drift in the machine's load
+// falls on both; then the figures.
+template <class TOpen>
+void OpenOnBoth(benchmark::State& state, TPair& maps, TOpen open) {
   double small = 0, large = 0;
   bool largeFirst = false;
   for (auto _ : state) {
-    auto open = [&](TTerrainHeightMap& map, double& seconds) {
-      const auto start = std::chrono::steady_clock::now();
-      TPresetTextureSettingsForm chooser(nullptr, true, &project, "", presets.get(), &map);
-      chooser.show();
-      QApplication::processEvents();
-      seconds += Seconds(start);
-      benchmark::DoNotOptimize(chooser.TextureLayerPreview->Picture().ScanLine(0));
-    };
-    // Turns taken going first, so a drift in the machine's load falls on both.
     if (largeFirst) open(*maps.Large, large);
     open(*maps.Small, small);
     if (!largeFirst) open(*maps.Large, large);
     largeFirst = !largeFirst;
   }
   Report(state, small, large);
+}
+
+void BM_PresetChooserOpening(benchmark::State& state) {
+  OwnSettings();
+  Application();
+  TPair maps;
+  std::unique_ptr<TTexturePresetsList> presets = Presets();
+  THeightMapEditorSettings project;
+  OpenOnBoth(state, maps, [&](TTerrainHeightMap& map, double& seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    TPresetTextureSettingsForm chooser(nullptr, true, &project, "", presets.get(), &map);
+    chooser.show();
+    QApplication::processEvents();
+    seconds += Seconds(start);
+    benchmark::DoNotOptimize(chooser.TextureLayerPreview->Picture().ScanLine(0));
+  });
 }
 BENCHMARK(BM_PresetChooserOpening)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
@@ -115,6 +123,36 @@ void BM_PresetPreview(benchmark::State& state) {
   Report(state, small, large);
 }
 BENCHMARK(BM_PresetPreview)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// Change in the chooser: from the click until the preset editor stands on the screen (it is then
+// closed by its Cancel, outside the time).
+void BM_PresetEditorOpening(benchmark::State& state) {
+  OwnSettings();
+  Application();
+  TPair maps;
+  std::unique_ptr<TTexturePresetsList> presets = Presets();
+  THeightMapEditorSettings project;
+  TScopedScriptedDialogs dialogs;
+  OpenOnBoth(state, maps, [&](TTerrainHeightMap& map, double& seconds) {
+    TPresetTextureSettingsForm chooser(nullptr, false, &project, "", presets.get(), &map);
+    chooser.show();
+    QApplication::processEvents();
+    const auto start = std::chrono::steady_clock::now();
+    bool shown = false;
+    dialogs.ModalAnswers.push_back([&](QObject& window) {
+      auto& editor = dynamic_cast<TPresetTextureLayerForm&>(window);
+      editor.show();
+      QApplication::processEvents();
+      seconds += Seconds(start);
+      shown = true;
+      editor.hide();
+      return TModalResult::Cancel;
+    });
+    chooser.ChangeButtonClick();
+    if (!shown) state.SkipWithError("the preset editor did not open");
+  });
+}
+BENCHMARK(BM_PresetEditorOpening)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
 // Ctrl+E: the window takes the project (its own copy of the layers) and shows, on a 4097 x 4097
 // project of one lit layer with a mask layer beside it.

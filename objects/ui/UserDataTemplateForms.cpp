@@ -12,6 +12,7 @@
 #include "objects/ui/KeyValueGrid.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
+#include "ui/NameRules.h"
 
 namespace {
 
@@ -61,8 +62,8 @@ void CentreOkCancel(QWidget* panel, QPushButton* ok, QPushButton* cancel) {
   cancel->move(middle + 4, top);
 }
 
-TUserDataTypeForm::TUserDataTypeForm(QWidget* owner, TUserDataTemplate& templ)
-    : TTextureBasicForm(QStringLiteral("UserDataTypeForm"), owner), FTemplate(templ) {
+TUserDataTypeForm::TUserDataTypeForm(QWidget* owner, TUserDataTemplate& templ, const TUserDataTemplateList* list)
+    : TTextureBasicForm(QStringLiteral("UserDataTypeForm"), owner), FTemplate(templ), FList(list) {
   setWindowTitle("User Data Template");
   FName = new QLineEdit(ToQt(templ.Name), this);
   FName->setObjectName("Name");
@@ -87,10 +88,16 @@ TUserDataTypeForm::TUserDataTypeForm(QWidget* owner, TUserDataTemplate& templ)
 }
 
 void TUserDataTypeForm::OkButtonClick() {
+  if (!NameGiven(FName)) return;
+  const TSimpleString name = TypedName(FName);
+  if (FList && FList->Find(name, &FTemplate)) {
+    SayNameTaken("Another template", name, FName);
+    return;
+  }
   TUserDataList kept;
   FEditor->Grid()->GetUserData(kept, true);
   FTemplate.Assign(kept);
-  FTemplate.Name = FromQt(FName->text());
+  FTemplate.Name = name;
   FTemplate.Description = FromQt(FDescription->text());
   accept();
 }
@@ -162,7 +169,9 @@ void TUserDataTemplatesForm::Refill(const TUserDataTemplate* select) {
 void TUserDataTemplatesForm::AddClick() {
   auto fresh = std::make_unique<TUserDataTemplate>();
   if (TUserDataTemplate* start = SingleSelection()) *fresh = *start;
-  TUserDataTypeForm form(this, *fresh);
+  // Offered under a name of its own, as the dialog refuses one another template holds.
+  FWorking.MakeUniqueName(fresh.get());
+  TUserDataTypeForm form(this, *fresh, &FWorking);
   if (ExecModal(form) != TModalResult::OK) return;
   TUserDataTemplate* added = FWorking.AddSorted(fresh.release());
   Refill(added);
@@ -172,7 +181,7 @@ void TUserDataTemplatesForm::AddClick() {
 void TUserDataTemplatesForm::ChangeClick() {
   TUserDataTemplate* t = SingleSelection();
   if (!t) return;
-  TUserDataTypeForm form(this, *t);
+  TUserDataTypeForm form(this, *t, &FWorking);
   if (ExecModal(form) != TModalResult::OK) return;
   FWorking.AddSorted(FWorking.Extract(t));
   Refill(t);

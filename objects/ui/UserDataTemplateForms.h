@@ -28,14 +28,17 @@ void CentreOkCancel(QWidget* panel, QPushButton* ok, QPushButton* cancel);
 class TUserDataTypeForm : public TTextureBasicForm {
   Q_OBJECT
 public:
-  // On "Ok" the edits are written back into the template; on "Cancel" it is left alone.
-  TUserDataTypeForm(QWidget* owner, TUserDataTemplate& templ);
+  // On "Ok" the edits are written back into the template; on "Cancel" it is left alone. `list`
+  // is the list the template is (or is to be) kept in: "Ok" refuses a name another template of
+  // it holds, since objects find their template by name.
+  TUserDataTypeForm(QWidget* owner, TUserDataTemplate& templ, const TUserDataTemplateList* list = nullptr);
 
   void OkButtonClick();
   TUserDataEditor* Editor() const { return FEditor; }
 
 private:
   TUserDataTemplate& FTemplate;
+  const TUserDataTemplateList* FList;
   QLineEdit* FName;
   QLineEdit* FDescription;
   TUserDataEditor* FEditor;

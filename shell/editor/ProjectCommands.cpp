@@ -12,6 +12,7 @@
 #include "engine/WorldRenderer.h"
 #include "foundation/Paths.h"
 #include "foundation/UndoList.h"
+#include "foundation/UniqueNames.h"
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
@@ -198,9 +199,8 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   command.reset();
   if (renamedLayers > 0) {
     SetModified();
-    InformOnceShown("Some layers of this project shared a name, had none or had spaces around it. " +
-                    std::to_string(renamedLayers) + (renamedLayers == 1 ? " layer was" : " layers were") +
-                    " renamed so that each has a name of its own; save the project to keep the new names.");
+    InformOnceShown(RenamedNamesMessage("layers of this project", "layer", "layers", renamedLayers) +
+                    "; save the project to keep the new names.");
   }
   return true;
 }

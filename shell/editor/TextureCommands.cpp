@@ -57,17 +57,19 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
   {
     // On a large map the window's own copies of the layers, their masks and textures take seconds
     // to make: a progress window stands over the main window meanwhile, so the command answers at
-    // once.
+    // once, and its Abort leaves the window unopened (the map only handed to its own layer).
     std::optional<TLongCommand> command;
-    if (int64_t(FHeightMap->GetWidth()) * FHeightMap->GetHeight() > kLongWorkCells) command.emplace(*this, false, false);
-    TProgressPart store = command ? command->Part(0, 0.3) : TProgressPart(nullptr, 0, 1);
+    if (int64_t(FHeightMap->GetWidth()) * FHeightMap->GetHeight() > kLongWorkCells) command.emplace(*this, true, false);
+    TProgressPart store = command ? command->Part(0, 0.2) : TProgressPart(nullptr, 0, 1);
     StoreLiveHeightMap(&store);
+    if (command && command->Aborted()) return;
     StoreLayerTexture();
     FRecord->PointGroups = FSavedPoints.get();
     FRecord->Texture = FProjectTexture.get();
     // The window gives the record's scales to the layer they belong to.
     FRecord->EditedLayerIndex = FEditedLayerIndex;
-    window.LoadEditorSettings(FRecord.get());
+    TProgressPart load = command ? command->Part(0.2, 1) : TProgressPart(nullptr, 0, 1);
+    if (!window.LoadEditorSettings(FRecord.get(), &load)) return;
   }
   const int result = window.ShowModal();
   if (result == int(TModalResult::OK)) {

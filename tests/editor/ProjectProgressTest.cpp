@@ -2,6 +2,7 @@
 // in steps over the file's bytes and the install after them, and the project reads back the same.
 #include <QApplication>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -13,7 +14,9 @@
 #include "components/ConvertEdit.h"
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
+#include "project/HeightMapEditorSettings.h"
 #include "shell/FileNewForm.h"
+#include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "ui/ProgressForm.h"
 
 namespace {
@@ -114,6 +117,41 @@ TEST_F(ProjectProgress, ALargeProjectIsSavedAndOpenedUnderProgress) {
     Form->Action("EditTextureSettingsAction")->trigger();
     EXPECT_TRUE(shown);
     ExpectForwardToTheEnd(watch);
+    EXPECT_GE(watch.StepsBelow(90) - watch.StepsBelow(21), 2) << "the bar moves while the layers are copied";
+  }
+
+  // Its Abort, pressed while the layers are copied, leaves the window unopened and the project
+  // as it was.
+  {
+    const bool saved = Form->TerrainSaved();
+    const size_t windows = Dialogs.ModalWindows.size();
+    bool offered = false, pressed = false;
+    QTimer::singleShot(0, Form.get(), [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<TProgressForm*>(w); progress && progress->isVisible()) {
+          offered = progress->AbortButton->isVisible();
+          QObject::connect(progress->ProgressBar1, &QProgressBar::valueChanged, progress, [&, progress](int value) {
+            if (value < 25 || pressed) return;
+            pressed = true;
+            progress->AbortButtonClick();
+          });
+        }
+    });
+    Form->Action("EditTextureSettingsAction")->trigger();
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(Dialogs.ModalWindows.size(), windows) << "the texture window opened after Abort";
+    EXPECT_EQ(Form->TerrainSaved(), saved);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(qobject_cast<TProgressForm*>(w) && w->isVisible()) << "the progress window stays";
+    // The next Ctrl+E opens the window on the project's layers.
+    Dialogs.ModalAnswers.push_back([&](QObject& window) {
+      EXPECT_EQ(static_cast<TTerrainTextureGeneratorForm&>(window).Layers().Count(),
+                Form->GetProjectSettings().Layers.Count());
+      return TModalResult::Cancel;
+    });
+    Form->Action("EditTextureSettingsAction")->trigger();
+    EXPECT_EQ(Dialogs.ModalWindows.size(), windows + 1);
   }
   EXPECT_EQ(Dialogs.Messages.size(), messages) << LastMessage();
 }

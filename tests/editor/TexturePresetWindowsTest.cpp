@@ -240,6 +240,39 @@ TEST_F(TexturePresetWindows, ThePreviewOfALongMapIsLong) {
   });
 }
 
+// Change and Add open the preset editor on the map brought down to its test texture, made once
+// for the chooser, with the map's width and height scale: no copy of the whole map per opening.
+// Generate draws the whole test texture over it; the preset keeps no mask after.
+TEST_F(TexturePresetWindows, ThePresetEditorWorksOnTheMapBroughtDownToItsPicture) {
+  Form->ReplaceLayerHeightMap(Form->GetProjectSettings().Layers.GetLayer(0), TTileHeightMap(600, 300));
+  const TTerrainHeightMap& map = *Form->GetHeightMap();
+  constexpr int32_t side = TPresetTextureLayerForm::OutputSize;
+  OpenChooser([&](TPresetTextureSettingsForm& chooser) {
+    SelectRow(chooser.SettingsListView, 0);
+    THeightMapLayer* rock = chooser.ChosenPreset();
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(chooser.ChangeButton),
+                                    static_cast<QAbstractButton*>(chooser.Add)}) {
+      SCOPED_TRACE(button->objectName().toStdString());
+      Dialogs.ModalAnswers.push_back(Window<TPresetTextureLayerForm>([&](TPresetTextureLayerForm& editor) {
+        const THeightMapLayer* preset = &editor.Preset();
+        EXPECT_TRUE(preset->Mask);
+        if (!preset->Mask) return Click(editor, editor.CancelButton);
+        EXPECT_EQ(preset->Mask->GetWidth(), side);
+        EXPECT_EQ(preset->Mask->GetHeight(), side / 2);
+        EXPECT_EQ(preset->TileSize, map.WorldWidth);
+        EXPECT_EQ(preset->Mask->Maximum, map.Maximum);
+        QTest::mouseClick(editor.GenerateOutputButton, Qt::LeftButton);
+        EXPECT_EQ(editor.OutputImage->Picture().Width(), side);
+        EXPECT_EQ(editor.OutputImage->Picture().Height(), side);
+        return Click(editor, editor.CancelButton);
+      }));
+      QTest::mouseClick(button, Qt::LeftButton);
+    }
+    EXPECT_EQ(rock->Mask, nullptr);
+    return Click(chooser, chooser.CancelButton);
+  });
+}
+
 // The chooser's Cancel, Escape or title-bar close restores everything and nothing is written.
 TEST_F(TexturePresetWindows, AnyCloseButOkRestoresAllAndWritesNothing) {
   Show();

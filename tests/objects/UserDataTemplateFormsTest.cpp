@@ -45,7 +45,8 @@ std::function<TModalResult(QObject&)> TypeName(const char* name, bool ok = true)
     auto& form = dynamic_cast<TUserDataTypeForm&>(window);
     if (name) form.findChild<QLineEdit*>("Name")->setText(name);
     QTest::mouseClick(form.findChild<QPushButton*>(ok ? "OkButton" : "CancelButton"), Qt::LeftButton);
-    return ok ? TModalResult::OK : TModalResult::Cancel;
+    // A refused name leaves the dialog open: closed then by its Cancel.
+    return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
   };
 }
 
@@ -109,28 +110,68 @@ TEST(UserDataTemplateForms, AddChangeAndDeleteOnWorkingCopies) {
   EXPECT_EQ(Rows(view), (std::vector<std::string>{"rock", "Bush"}));
   EXPECT_TRUE(view->topLevelItem(0)->isSelected());
 
-  // Add with one row selected starts as its copy; three "Trees" become Trees, Trees_1, Trees_2.
-  for (int i = 0; i < 3; ++i) {
-    dialogs.ModalAnswers.push_back(TypeName("Trees"));
-    form.AddClick();
-  }
-  EXPECT_EQ(Rows(view), (std::vector<std::string>{"Trees", "Trees_1", "Trees_2", "rock", "Bush"}));
-  EXPECT_EQ(view->selectedItems().front()->text(0), "Trees_2");
+  // Add with one row selected starts as its copy, offered under a name of its own; the name
+  // typed is taken trimmed.
+  std::string offered;
+  dialogs.ModalAnswers.push_back([&offered](QObject& window) {
+    offered = window.findChild<QLineEdit*>("Name")->text().toStdString();
+    return TypeName("  Trees ")(window);
+  });
+  form.AddClick();
+  EXPECT_EQ(offered, "rock_1");
+  EXPECT_EQ(Rows(view), (std::vector<std::string>{"Trees", "rock", "Bush"}));
+  EXPECT_EQ(view->selectedItems().front()->text(0), "Trees");
   EXPECT_EQ(form.Working()[0]->Description, "stone");  // copied from the selected "rock"
   EXPECT_EQ(dialogs.ModalWindows.back(), "TUserDataTypeForm");
+
+  // A name another template holds, or none, is refused with the message every named list gives,
+  // the dialog staying open and the list as it was; on Add and on Change alike.
+  struct TCase {
+    const char* Typed;
+    const char* Message;
+  };
+  const TCase refused[] = {
+      {"Bush", "Another template is already named \"Bush\". Choose a name of its own."},
+      {" rock  ", "Another template is already named \"rock\". Choose a name of its own."},
+      {"   ", "The name cannot be empty. Type a name for it."},
+      {"", "The name cannot be empty. Type a name for it."},
+  };
+  for (const bool add : {true, false}) {
+    for (const TCase& c : refused) {
+      SCOPED_TRACE(std::string(add ? "Add " : "Change ") + "\"" + c.Typed + "\"");
+      view->clearSelection();
+      view->topLevelItem(0)->setSelected(true);  // "Trees"
+      dialogs.ModalAnswers.push_back(TypeName(c.Typed));
+      add ? form.AddClick() : form.ChangeClick();
+      ASSERT_FALSE(dialogs.Messages.empty());
+      EXPECT_EQ(dialogs.Messages.back().Text, c.Message);
+      EXPECT_EQ(Rows(view), (std::vector<std::string>{"Trees", "rock", "Bush"}));
+    }
+  }
 
   // A cancelled add adds nothing.
   dialogs.ModalAnswers.push_back(TypeName("Other", false));
   form.AddClick();
-  EXPECT_EQ(view->topLevelItemCount(), 5);
+  EXPECT_EQ(view->topLevelItemCount(), 3);
 
-  // Renamed to an existing name: a suffix and its sorted place.
+  // Renamed: its own name with spaces stays its own (the template takes its sorted place); a free
+  // name is taken.
   view->clearSelection();
-  view->topLevelItem(4)->setSelected(true);  // "Bush"
-  dialogs.ModalAnswers.push_back(TypeName("Trees"));
+  view->topLevelItem(2)->setSelected(true);  // "Bush"
+  dialogs.ModalAnswers.push_back(TypeName(" Bush "));
   form.ChangeClick();
-  EXPECT_EQ(Rows(view), (std::vector<std::string>{"Trees", "Trees_1", "Trees_2", "Trees_3", "rock"}));
-  EXPECT_EQ(view->selectedItems().front()->text(0), "Trees_3");
+  EXPECT_EQ(Rows(view), (std::vector<std::string>{"Bush", "Trees", "rock"}));
+  dialogs.ModalAnswers.push_back(TypeName("Shrubs"));
+  form.ChangeClick();
+  EXPECT_EQ(Rows(view), (std::vector<std::string>{"Shrubs", "Trees", "rock"}));
+  EXPECT_EQ(view->selectedItems().front()->text(0), "Shrubs");
+  dialogs.ModalAnswers.push_back(TypeName("Trees_1"));
+  view->clearSelection();
+  view->topLevelItem(1)->setSelected(true);  // "Trees"
+  form.AddClick();
+  dialogs.ModalAnswers.push_back(TypeName("Trees_2"));
+  form.AddClick();
+  ASSERT_EQ(Rows(view), (std::vector<std::string>{"Shrubs", "Trees", "Trees_1", "Trees_2", "rock"}));
 
   // Delete needs exactly one row and a Yes.
   const size_t asked = dialogs.Messages.size();
@@ -153,13 +194,13 @@ TEST(UserDataTemplateForms, AddChangeAndDeleteOnWorkingCopies) {
   EXPECT_EQ(dialogs.Messages.back().Buttons, unsigned(mbYes | mbNo));
   dialogs.MessageAnswers.push_back(TModalResult::Yes);
   form.DeleteClick();
-  EXPECT_EQ(Rows(view), (std::vector<std::string>{"Trees", "Trees_1", "Trees_2", "Trees_3"}));
+  EXPECT_EQ(Rows(view), (std::vector<std::string>{"Shrubs", "Trees", "Trees_1", "Trees_2"}));
 
   // Nothing reaches the editor's list before "Ok".
   EXPECT_EQ(Names(owner.List), (std::vector<std::string>{"rock", "Bush"}));
   EXPECT_FALSE(owner.List.Changed);
   QTest::mouseClick(form.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
-  EXPECT_EQ(Names(owner.List), (std::vector<std::string>{"Trees", "Trees_1", "Trees_2", "Trees_3"}));
+  EXPECT_EQ(Names(owner.List), (std::vector<std::string>{"Shrubs", "Trees", "Trees_1", "Trees_2"}));
   EXPECT_TRUE(owner.List.Changed);
 }
 

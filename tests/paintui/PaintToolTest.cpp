@@ -392,6 +392,48 @@ TEST_F(PaintTool, InWindowedEditingTheStrokeAndTheSelectionLandOnTheWindowsTexel
   EXPECT_EQ(Form->GetWorkingTexture()->GetPixel(cx - 32, cy - 32)[0], 100);
 }
 
+// The brush and texture chosen stay the tool's through renames made since, even when another
+// item takes the old name: the settings dialog works on a copy of the settings and puts it back
+// whole, as here. The names the tool answers (kept for the next run) follow the renames.
+TEST_F(PaintTool, ARenameAfterChoosingChangesNothingOfWhatIsPainted) {
+  TPaintToolSettings& s = *Form->GetPaintToolSettings();
+  TTerrainPaintTool& tool = *Tool();
+  tool.SetUseSolidColour(false);
+  tool.SetBrush("Half");
+  tool.SetTexture("Ramp");
+  const std::vector<uint8_t> half = Bytes(s.FirstBrushGroup()->Find("Half")->Image.get());
+  const std::vector<uint8_t> ramp = Bytes(s.FirstTextureGroup()->Find("Ramp")->Image.get());
+  ASSERT_EQ(Bytes(&tool.GetBrushSource()), half);
+  ASSERT_EQ(Bytes(tool.GetPaintSource()), ramp);
+
+  TPaintToolSettings edited;
+  edited.Assign(s);
+  edited.FirstBrushGroup()->Find("Half")->Name = "Halved";
+  edited.FirstBrushGroup()->Find("White")->Name = "Half";
+  edited.FirstTextureGroup()->Find("Ramp")->Name = "Slope";
+  edited.FirstTextureGroup()->Find("Flat")->Name = "Ramp";
+  edited.FirstBrushGroup()->Name = "Renamed brushes";
+  s.Assign(edited);
+
+  // As after any change of the document, and after a return from the solid colour.
+  tool.DocumentChanged();
+  tool.SetUseSolidColour(true);
+  tool.SetUseSolidColour(false);
+  EXPECT_EQ(Bytes(&tool.GetBrushSource()), half);
+  EXPECT_EQ(Bytes(tool.GetPaintSource()), ramp);
+  EXPECT_EQ(tool.GetBrushGroupName(), "Renamed brushes");
+  EXPECT_EQ(tool.GetBrushName(), "Halved");
+  EXPECT_EQ(tool.GetTextureName(), "Slope");
+
+  // One deleted gives way to the first of its group.
+  edited.Assign(s);
+  edited.FirstTextureGroup()->Delete(edited.FirstTextureGroup()->Find("Slope"));
+  s.Assign(edited);
+  tool.DocumentChanged();
+  EXPECT_EQ(tool.GetTextureName(), s.FirstTextureGroup()->First()->Name);
+  EXPECT_EQ(Bytes(tool.GetPaintSource()), Bytes(s.FirstTextureGroup()->First()->Image.get()));
+}
+
 TEST_F(PaintTool, TheLayersTextureGroupFollowsItsTextureLayers) {
   TPaintToolSettings& s = *Form->GetPaintToolSettings();
   EXPECT_EQ(s.FindTextureGroup(LayerTexturesName), nullptr);  // no texture layers yet

@@ -543,10 +543,51 @@ TEST(TextureLayerList, SettingsFileRoundTripsAndReadsIndependently) {
   EXPECT_EQ(again, expected);
   EXPECT_EQ(loaded.GetLayer(0)->Texture->PixelWord(1, 1), 0xFF0000FFu);
 
-  // Loading into a list that holds layers appends, keeping duplicate names.
-  ASSERT_TRUE(loaded.LoadFromFile(TSimpleString(path)));
+  // Loading into a list that holds layers appends, the appended layers named apart from those
+  // there, the layers there keeping theirs.
+  int32_t renamed = -1;
+  ASSERT_TRUE(loaded.LoadFromFile(TSimpleString(path), &renamed));
   ASSERT_EQ(loaded.Count(), 6);
-  EXPECT_EQ(loaded.GetLayer(3)->Name, loaded.GetLayer(0)->Name);
+  EXPECT_EQ(renamed, 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(loaded.GetLayer(i)->Name, list.GetLayer(i)->Name);
+    EXPECT_EQ(loaded.GetLayer(i + 3)->Name, list.GetLayer(i)->Name + TSimpleString("_1"));
+  }
+}
+
+// A settings file from elsewhere may hold equal names, a nameless layer or names with outer
+// spaces, in any list of the tree: each opens with a name of its own, and the count says so.
+TEST(TextureLayerList, AFileOfEqualNamesOpensWithNamesOfTheirOwn) {
+  TTempDir dir;
+  const std::string path = dir.File("equal.kts");
+  TTextureLayerList list;
+  Fill(list);
+  // Written as a foreign program could: names set past the list's own checks.
+  auto at = [](const TTextureLayerList& l, const char* name) {
+    for (int32_t i = 0; i < l.Count(); ++i)
+      if (l.GetLayer(i)->Name == TSimpleString(name)) return i;
+    return int32_t(-1);
+  };
+  const int32_t grass = at(list, "Grass \xC3\xA9"), rock = at(list, "Rock"), snow = at(list, "Snow");
+  ASSERT_TRUE(grass >= 0 && rock >= 0 && snow >= 0);
+  list.GetLayer(snow)->Name = " Rock ";
+  list.GetLayer(grass)->Children->GetLayer(0)->AddChild(Layer("", 0, 1));
+  ASSERT_TRUE(list.SaveToFile(TSimpleString(path)));
+
+  TTextureLayerList loaded;
+  int32_t renamed = -1;
+  ASSERT_TRUE(loaded.LoadFromFile(TSimpleString(path), &renamed));
+  EXPECT_EQ(renamed, 2);
+  EXPECT_EQ(loaded.GetLayer(rock)->Name, TSimpleString("Rock"));
+  EXPECT_EQ(loaded.GetLayer(snow)->Name, TSimpleString("Rock_1"));
+  const TTextureLayerList& flowers = *loaded.GetLayer(grass)->Children->GetLayer(0)->Children;
+  ASSERT_EQ(flowers.Count(), 2);
+  EXPECT_EQ(flowers.GetLayer(0)->Name, TSimpleString("Layer"));
+  EXPECT_EQ(flowers.GetLayer(1)->Name, TSimpleString("Seeds"));
+  EXPECT_EQ(TTextureLayerList::RenamedOnLoadMessage(renamed),
+            "Some texture layers of this file shared a name, had none or had spaces around it. 2 texture layers "
+            "were renamed so that each has a name of its own.");
+  EXPECT_EQ(TTextureLayerList::RenamedOnLoadMessage(1).find(". 1 texture layer was renamed"), 80u);
 }
 
 TEST(TextureLayerList, BadFilesAddNothing) {

@@ -234,16 +234,21 @@ TEST_F(GeneratorWindow, ExportImportAndSave) {
             "Low|Low.bmp|1,1|8x8|1,0,0.5,0,1|1,0,90,0,1|1,1,1.7,0|-|0,135,225,0,1|0,000000\n"
             "High|High.bmp|1,1|8x8|1,0.5,1,0,1|1,0,90,0,1|1,1,1,0|-|0,135,225,0,1|0,000000\n");
 
-  // Importing twice appends twice and marks the layer out of date.
+  // Importing twice appends twice and marks the layer out of date; the layers appended get names
+  // of their own, and the window says so.
   THeightMapLayer& base = *Form->Layers().GetLayer(0);
   base.TextureUpToDate = true;
   Dialogs.FileAnswers.push_back(kts);
   Click(Form->ImportButton);
   EXPECT_FALSE(base.TextureUpToDate);
+  ASSERT_FALSE(Dialogs.Messages.empty());
+  EXPECT_EQ(Dialogs.Messages.back().Text, TTextureLayerList::RenamedOnLoadMessage(2));
+  EXPECT_EQ(Dialogs.Messages.back().Type, TMsgDlgType::Information);
   Dialogs.FileAnswers.push_back(kts);
   Click(Form->ImportButton);
   ASSERT_EQ(base.TextureLayers.Count(), 6);
-  EXPECT_EQ(base.TextureLayers.GetLayer(4)->Name, TSimpleString("Low"));
+  const char* names[] = {"Low", "High", "Low_1", "High_1", "Low_2", "High_2"};
+  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(base.TextureLayers.GetLayer(i)->Name, TSimpleString(names[i]));
   EXPECT_EQ(Form->TexLayerView->topLevelItemCount(), 6);
 
   // A cut file: the message, the layers as they were.

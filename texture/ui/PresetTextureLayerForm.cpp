@@ -389,9 +389,11 @@ void TPresetTextureLayerForm::ImportButtonClick() {
   const std::optional<std::string> path = Dialogs().AskOpenFile(request);
   if (!path) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool ok = FPreset->TextureLayers.LoadFromFile(TSimpleString(path->c_str()));
+  int32_t renamed = 0;
+  const bool ok = FPreset->TextureLayers.LoadFromFile(TSimpleString(path->c_str()), &renamed);
   QApplication::restoreOverrideCursor();
   if (!ok) ShowError("Failed to read the specified file.");
+  if (renamed > 0) MessageDlg(TTextureLayerList::RenamedOnLoadMessage(renamed), TMsgDlgType::Information, mbOK);
   FillTree();
 }
 
@@ -434,9 +436,9 @@ void TPresetTextureLayerForm::GenerateOutputButtonClick() {
   FStop = false;
   StopButton->setEnabled(true);
   TDibBitmap& picture = OutputImage->Picture();
-  picture = TDibBitmap(256, 256, TPixelFormat::pf24Bit);
+  picture = TDibBitmap(OutputSize, OutputSize, TPixelFormat::pf24Bit);
   TBitmap32 work;
-  work.SetSize(256, 256);
+  work.SetSize(OutputSize, OutputSize);
   const bool hadMask = FPreset->Mask != nullptr;
   if (!hadMask) FPreset->SetMask(FHeightMap);
   const bool show = true;

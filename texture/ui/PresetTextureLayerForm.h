@@ -33,12 +33,15 @@ public:
   // buttons stay disabled.
   using TLayerEditor = std::function<bool(QWidget* owner, TTextureLayer& layer, THeightMapLayer& preset)>;
   static TLayerEditor LayerEditor;
+  // The test texture's side in pixels; a heightmap given with more cells adds nothing to it.
+  static constexpr int32_t OutputSize = 256;
 
   TPresetTextureLayerForm(QWidget* owner, THeightMapEditorSettings* project, THeightMapLayer* preset,
                           const TTerrainHeightMap* heightmap);
   ~TPresetTextureLayerForm() override;
 
   int ShowModal();
+  const THeightMapLayer& Preset() const { return *FPreset; }
   // The category the preset is (or is to be) kept in: OK refuses a name another preset of it holds.
   void SetCategory(const THeightMapLayerList* category) { FCategory = category; }
   // OK: the name trimmed; refused, after saying so, while empty or held by another preset of the

@@ -218,12 +218,11 @@ void TPresetTextureSettingsForm::SelectionChanged() {
   if (FChooseOnly) OkButton->hide();
 }
 
-void TPresetTextureSettingsForm::LendHeightMap(THeightMapLayer& preset) const {
-  if (!FHeightMap) return;
-  preset.SetMask(*FHeightMap);
-  preset.SetTileSize(FHeightMap->WorldWidth);
-  preset.SetHeightScale(FHeightMap->HeightScale);
-  if (FProject) preset.SetWaterHeight(FProject->WaterHeight);
+const TPresetPreviewGround* TPresetTextureSettingsForm::EditorGround() {
+  if (!FEditorGround && FHeightMap)
+    FEditorGround = std::make_unique<TPresetPreviewGround>(*FHeightMap, TPresetTextureLayerForm::OutputSize,
+                                                           FProject ? FProject->WaterHeight : 0.0f);
+  return FEditorGround.get();
 }
 
 void TPresetTextureSettingsForm::RenderPreview() {
@@ -241,8 +240,9 @@ void TPresetTextureSettingsForm::AddClick() {
   if (THeightMapLayer* from = SelectedPreset()) preset->Assign(*from);
   // Offered under a name of its own, as the editor refuses one another preset holds.
   category->MakeUniqueName(preset.get());
-  LendHeightMap(*preset);
-  TPresetTextureLayerForm editor(this, FProject, preset.get(), FHeightMap);
+  const TPresetPreviewGround* ground = EditorGround();
+  if (ground) ground->Lend(*preset);
+  TPresetTextureLayerForm editor(this, FProject, preset.get(), ground ? &ground->Ground() : nullptr);
   editor.SetCategory(category);
   const int result = editor.ShowModal();
   preset->ClearMask();
@@ -255,8 +255,9 @@ void TPresetTextureSettingsForm::AddClick() {
 void TPresetTextureSettingsForm::ChangeButtonClick() {
   THeightMapLayer* preset = SelectedPreset();
   if (FChooseOnly || !preset) return;
-  LendHeightMap(*preset);
-  TPresetTextureLayerForm editor(this, FProject, preset, FHeightMap);
+  const TPresetPreviewGround* ground = EditorGround();
+  if (ground) ground->Lend(*preset);
+  TPresetTextureLayerForm editor(this, FProject, preset, ground ? &ground->Ground() : nullptr);
   editor.SetCategory(CurrentCategory());
   const int result = editor.ShowModal();
   preset->ClearMask();

@@ -68,7 +68,9 @@ protected:
 
 private:
   void SelectionChanged();
-  void LendHeightMap(THeightMapLayer& preset) const;
+  // The ground the preset editor of Add and Change works on: the map brought down to the editor's
+  // test texture, made at the first use and kept.
+  const TPresetPreviewGround* EditorGround();
   THeightMapLayer* SelectedPreset() const;
 
   bool FChooseOnly;
@@ -78,6 +80,7 @@ private:
   TTexturePresetsList FBackup;
   TTerrainHeightMap* FHeightMap;
   std::unique_ptr<TPresetPreviewGround> FPreviewGround;
+  std::unique_ptr<TPresetPreviewGround> FEditorGround;
   bool FCreate = false;
   THeightMapLayer* FChosen = nullptr;
 };

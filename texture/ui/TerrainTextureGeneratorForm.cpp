@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/Progress.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
@@ -348,13 +349,20 @@ QWidget* TTerrainTextureGeneratorForm::BuildPreviewPage() {
 
 // --- The hand-over --------------------------------------------------------------------------------
 
-void TTerrainTextureGeneratorForm::LoadEditorSettings(THeightMapEditorSettings* settings) {
+bool TTerrainTextureGeneratorForm::LoadEditorSettings(THeightMapEditorSettings* settings, TProgress* progress) {
   FSettings = settings;
   FCurrent = nullptr;
-  FLayers.Assign(settings->Layers);
   FOrigins.clear();
   FProjectOrder.clear();
   FEditedMasks.clear();
+  // The layers' copies are nearly all the work; the overall picture takes the rest.
+  TProgressPart layers(progress, 0, 0.9);
+  if (!FLayers.Assign(settings->Layers, &layers)) {
+    // Nothing of the abandoned copies stays in reach of the window.
+    FRecordLayer = nullptr;
+    RebuildHeightMapTree();
+    return false;
+  }
   for (int32_t i = 0; i < settings->Layers.Count(); ++i) {
     FProjectOrder.push_back(settings->Layers.GetLayer(i));
     if (i < FLayers.Count()) FOrigins.push_back({FLayers.GetLayer(i), settings->Layers.GetLayer(i)});
@@ -397,6 +405,7 @@ void TTerrainTextureGeneratorForm::LoadEditorSettings(THeightMapEditorSettings* 
   OverallImage->update();
   SetBusy(false);
   UpdateLightingControls();
+  return !progress || progress->Step(1, 1);
 }
 
 int TTerrainTextureGeneratorForm::ShowModal() {

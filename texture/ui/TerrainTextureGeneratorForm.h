@@ -68,7 +68,9 @@ public:
   void ViewPaintClick();
 
   // --- The hand-over ---
-  void LoadEditorSettings(THeightMapEditorSettings* settings);
+  // Takes copies of the record's layers, stepping the progress as they are made; false once the
+  // progress asks to stop, the window then holding no layers and not to be shown.
+  bool LoadEditorSettings(THeightMapEditorSettings* settings, TProgress* progress = nullptr);
   // Shows the window modally through the dialog service: 1 Ok, 2 Cancel.
   int ShowModal();
   // After Ok: the scales and the size index go into the record; the overall texture goes into

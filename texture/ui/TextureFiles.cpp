@@ -62,15 +62,17 @@ void TTerrainTextureGeneratorForm::LoadClick() {
   const std::optional<std::string> file = Dialogs().AskOpenFile(request);
   if (!file) return;
   bool loaded = false;
+  int32_t renamed = 0;
   {
     TWaitCursor wait;
     QApplication::processEvents();
     // The list's reading appends the file's layers only once the whole file was read.
-    loaded = layer->TextureLayers.LoadFromFile(TSimpleString(file->c_str()));
+    loaded = layer->TextureLayers.LoadFromFile(TSimpleString(file->c_str()), &renamed);
     // The layer's texture no longer shows its rules.
     if (loaded) layer->TextureUpToDate = false;
   }
   if (!loaded) MessageDlg("Failed to read the specified file.", TMsgDlgType::Error, mbOK);
+  if (renamed > 0) MessageDlg(TTextureLayerList::RenamedOnLoadMessage(renamed), TMsgDlgType::Information, mbOK);
   QApplication::processEvents();
   RebuildHeightMapTree();
   FLayers.SetEmbedBitmaps(EmbedCheck->isChecked());

@@ -6,6 +6,7 @@
 // picture tiled over the terrain texture at its scale (picture pixels per terrain-texture pixel).
 #include <memory>
 
+#include "foundation/ItemKey.h"
 #include "foundation/NamedItemList.h"
 #include "foundation/SimpleString.h"
 #include "foundation/Streams.h"
@@ -18,9 +19,10 @@ class TTextureLayerList;
 class TPaintBrushBitmap {
 public:
   TPaintBrushBitmap() = default;
-  TPaintBrushBitmap(const TPaintBrushBitmap& other) { Assign(other); }
+  // The copy a copied list holds: the same item, so the same key.
+  TPaintBrushBitmap(const TPaintBrushBitmap& other) : Key(other.Key) { Assign(other); }
   TPaintBrushBitmap& operator=(const TPaintBrushBitmap&) = delete;
-  // Name, description and a deep copy of the image (none when the other has none).
+  // Name, description and a deep copy of the image (none when the other has none); the key stays.
   void Assign(const TPaintBrushBitmap& other);
   // Takes ownership of the image (null allowed), freeing the current one.
   void SetImage(std::unique_ptr<TBitmap32> image) { Image = std::move(image); }
@@ -29,6 +31,7 @@ public:
   void Write(TOStreamBase& s) const;
   void Read(TIStreamBase& s);
 
+  uint64_t Key = NewItemKey();
   TSimpleString Name{"Brush"};
   TSimpleString Description;
   std::unique_ptr<TBitmap32> Image;
@@ -37,7 +40,7 @@ public:
 class TPaintTexture {
 public:
   TPaintTexture() = default;
-  TPaintTexture(const TPaintTexture& other) { Assign(other); }
+  TPaintTexture(const TPaintTexture& other) : Key(other.Key) { Assign(other); }
   // Name, image and scale of a texture layer; "From current layer" as its description.
   explicit TPaintTexture(const TTextureLayer& layer);
   TPaintTexture& operator=(const TPaintTexture&) = delete;
@@ -53,6 +56,7 @@ public:
   void Write(TOStreamBase& s) const;
   void Read(TIStreamBase& s);
 
+  uint64_t Key = NewItemKey();
   TSimpleString Name{"Texture"};
   TSimpleString Description;
   std::unique_ptr<TBitmap32> Image;
@@ -65,7 +69,7 @@ public:
 class TPaintBrushBitmapList : public TNamedItemList<TPaintBrushBitmap> {
 public:
   TPaintBrushBitmapList() = default;
-  TPaintBrushBitmapList(const TPaintBrushBitmapList& other) : TNamedItemList() { Assign(other); }
+  TPaintBrushBitmapList(const TPaintBrushBitmapList& other) : TNamedItemList(), Key(other.Key) { Assign(other); }
   ~TPaintBrushBitmapList() override = default;
   // The brushes (deep copies, in order), the name and the description.
   void Assign(const TPaintBrushBitmapList& other);
@@ -73,6 +77,7 @@ public:
   void Write(TOStreamBase& s) const override;
   void Read(TIStreamBase& s) override;
 
+  uint64_t Key = NewItemKey();
   TSimpleString Name{"Brush group"};
   TSimpleString Description;
 };
@@ -80,12 +85,13 @@ public:
 class TPaintTextureList : public TNamedItemList<TPaintTexture> {
 public:
   TPaintTextureList() = default;
-  TPaintTextureList(const TPaintTextureList& other) : TNamedItemList() { Assign(other); }
+  TPaintTextureList(const TPaintTextureList& other) : TNamedItemList(), Key(other.Key) { Assign(other); }
   ~TPaintTextureList() override = default;
   void Assign(const TPaintTextureList& other);
   void Write(TOStreamBase& s) const override;
   void Read(TIStreamBase& s) override;
 
+  uint64_t Key = NewItemKey();
   TSimpleString Name{"Texture group"};
   TSimpleString Description;
 };

@@ -33,6 +33,7 @@ void TPaintToolSettings::Assign(const TPaintToolSettings& src) {
   }
   LayerTextures.DeleteAll();
   for (int32_t i = 0; i < src.LayerTextures.Count(); ++i) LayerTextures.Add(new TPaintTexture(*src.LayerTextures[i]));
+  LayerTextures.Key = src.LayerTextures.Key;
   LayerTextures.Name = src.LayerTextures.Name;
   LayerTextures.Description = src.LayerTextures.Description;
   LayerTextures.Layer = src.LayerTextures.Layer;

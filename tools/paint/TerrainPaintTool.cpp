@@ -107,27 +107,83 @@ void TTerrainPaintTool::SetBlendAlpha(float alpha) {
   FBlendAlpha = alpha;
 }
 
+namespace {
+
+// The item the held key names in the list, else one of the held name, else the first; the held
+// key and name then become the item's.
+template <class TList>
+auto Resolve(const TList* list, uint64_t& key, TSimpleString& name) -> decltype(list->First()) {
+  if (!list) return nullptr;
+  auto* item = list->FindByKey(key);
+  if (!item) item = list->Find(name);
+  if (!item) item = list->First();
+  if (item) {
+    key = item->Key;
+    name = item->Name;
+  }
+  return item;
+}
+
+// The name of the item the key holds, as it stands now; the name last found when it is gone.
+template <class TList>
+TSimpleString CurrentName(const TList* list, uint64_t key, const TSimpleString& name) {
+  const auto* item = list ? list->FindByKey(key) : nullptr;
+  return item ? item->Name : name;
+}
+
+}  // namespace
+
+TPaintBrushBitmapList* TTerrainPaintTool::HeldBrushGroup() {
+  TPaintToolSettings* settings = Settings();
+  return settings ? Resolve(&settings->BrushGroups, FBrushGroup.Key, FBrushGroup.Name) : nullptr;
+}
+
+TPaintBrushBitmap* TTerrainPaintTool::HeldBrush() { return Resolve(HeldBrushGroup(), FBrush.Key, FBrush.Name); }
+
+TPaintTextureList* TTerrainPaintTool::HeldTextureGroup() {
+  TPaintToolSettings* settings = Settings();
+  return settings ? Resolve(&settings->TextureGroups, FTextureGroup.Key, FTextureGroup.Name) : nullptr;
+}
+
+TPaintTexture* TTerrainPaintTool::HeldTexture() {
+  return Resolve(HeldTextureGroup(), FTexture.Key, FTexture.Name);
+}
+
+TSimpleString TTerrainPaintTool::GetBrushGroupName() const {
+  const TPaintToolSettings* settings = Settings();
+  return CurrentName(settings ? &settings->BrushGroups : nullptr, FBrushGroup.Key, FBrushGroup.Name);
+}
+
+TSimpleString TTerrainPaintTool::GetBrushName() const {
+  const TPaintToolSettings* settings = Settings();
+  const TPaintBrushBitmapList* group = settings ? settings->BrushGroups.FindByKey(FBrushGroup.Key) : nullptr;
+  return CurrentName(group, FBrush.Key, FBrush.Name);
+}
+
+TSimpleString TTerrainPaintTool::GetTextureGroupName() const {
+  const TPaintToolSettings* settings = Settings();
+  return CurrentName(settings ? &settings->TextureGroups : nullptr, FTextureGroup.Key, FTextureGroup.Name);
+}
+
+TSimpleString TTerrainPaintTool::GetTextureName() const {
+  const TPaintToolSettings* settings = Settings();
+  const TPaintTextureList* group = settings ? settings->TextureGroups.FindByKey(FTextureGroup.Key) : nullptr;
+  return CurrentName(group, FTexture.Key, FTexture.Name);
+}
+
 void TTerrainPaintTool::SetBrushGroup(const TSimpleString& name) {
-  FBrushGroupName = name;
-  SetBrush(FBrushName);
+  FBrushGroup.Choose(name);
+  LoadBrush();
 }
 
 void TTerrainPaintTool::SetBrush(const TSimpleString& name) {
-  FBrushName = name;
+  FBrush.Choose(name);
+  LoadBrush();
+}
+
+void TTerrainPaintTool::LoadBrush() {
   FCoverageReady = false;
-  TPaintToolSettings* settings = Settings();
-  if (!settings) return;
-  TPaintBrushBitmapList* group = settings->FindBrushGroup(FBrushGroupName);
-  if (!group) {
-    group = settings->FirstBrushGroup();
-    if (group) FBrushGroupName = group->Name;
-  }
-  if (!group) return;
-  TPaintBrushBitmap* brush = group->Find(name);
-  if (!brush) {
-    brush = group->First();
-    if (brush) FBrushName = brush->Name;
-  }
+  TPaintBrushBitmap* brush = HeldBrush();
   if (!brush) return;
   if (brush->Image)
     FBrushSource.Assign(*brush->Image);
@@ -136,26 +192,19 @@ void TTerrainPaintTool::SetBrush(const TSimpleString& name) {
 }
 
 void TTerrainPaintTool::SetTextureGroup(const TSimpleString& name) {
-  FTextureGroupName = name;
-  SetTexture(FTextureName);
+  FTextureGroup.Choose(name);
+  LoadTexture();
 }
 
 void TTerrainPaintTool::SetTexture(const TSimpleString& name) {
-  FTextureName = name;
+  FTexture.Choose(name);
+  LoadTexture();
+}
+
+void TTerrainPaintTool::LoadTexture() {
   FTextureScale = 1.0f;
-  TPaintToolSettings* settings = Settings();
-  if (!settings) return;
-  TPaintTextureList* group = settings->FindTextureGroup(FTextureGroupName);
-  if (!group) {
-    group = settings->FirstTextureGroup();
-    if (group) FTextureGroupName = group->Name;
-  }
-  if (!group) return;
-  TPaintTexture* texture = group->Find(name);
-  if (!texture) {
-    texture = group->First();
-    if (texture) FTextureName = texture->Name;
-  }
+  if (!Settings()) return;
+  TPaintTexture* texture = HeldTexture();
   FPaintSource.reset();
   if (texture && texture->Image) {
     FPaintSource = std::make_unique<TBitmap32>();
@@ -171,7 +220,7 @@ void TTerrainPaintTool::SetUseSolidColour(bool on) {
   if (on)
     SetSolidColour(FSolidColour[0], FSolidColour[1], FSolidColour[2]);
   else
-    SetTexture(FTextureName);
+    LoadTexture();
 }
 
 void TTerrainPaintTool::SetSolidColour(float red, float green, float blue) {
@@ -378,19 +427,15 @@ void TTerrainPaintTool::DocumentChanged() {
   TPaintToolSettings* settings = Settings();
   if (settings) {
     settings->UpdateLayerTextures(FEditor->GetCurrentHeightMapLayer());
-    TPaintBrushBitmapList* group = settings->FindBrushGroup(FBrushGroupName);
-    if (!group && (group = settings->FirstBrushGroup())) FBrushGroupName = group->Name;
-    if (group && !group->Find(FBrushName) && group->First()) FBrushName = group->First()->Name;
-    TPaintTextureList* textures = settings->FindTextureGroup(FTextureGroupName);
-    if (!textures && (textures = settings->FirstTextureGroup())) FTextureGroupName = textures->Name;
-    if (textures && !textures->Find(FTextureName) && textures->First()) FTextureName = textures->First()->Name;
+    HeldBrush();
+    HeldTexture();
   }
   UpdateTexelsPerCell();
   if (FTexelsPerCellX > 0) {
     FCursor->SetRadius(FBrushWidth / (2.0 * FTexelsPerCellX));
     FEditor->SetBrushWidth(FBrushWidth / FTexelsPerCellX);
   }
-  if (!FUseSolidColour) SetTexture(FTextureName);
+  if (!FUseSolidColour) LoadTexture();
   if (OnPreviewChanged) OnPreviewChanged();
   ApplySelection();
 }
@@ -452,21 +497,24 @@ std::string TTerrainPaintTool::MissingPaintHint() const {
 void TTerrainPaintTool::OpenSettingsDialog() {
   TPaintToolSettings* settings = Settings();
   if (!settings) return;
+  // The dialog opens on what the tool holds, under the names it has now.
+  HeldBrush();
+  HeldTexture();
   TPaintToolSettingsForm dialog(nullptr, *settings);
   if (FUseSolidColour)
-    dialog.SelectForColour(FBrushGroupName, FBrushName, FSolidColour);
+    dialog.SelectForColour(FBrushGroup.Name, FBrush.Name, FSolidColour);
   else
-    dialog.SelectForTexture(FBrushGroupName, FBrushName, FTextureName, FTextureGroupName);
+    dialog.SelectForTexture(FBrushGroup.Name, FBrush.Name, FTexture.Name, FTextureGroup.Name);
   if (ExecModal(dialog) != TModalResult::OK) {
     // Brushes or textures kept without a choice: the names are resolved again, so that a tool
     // that had nothing takes the first of what is there now.
     if (dialog.KeptWithoutChoice()) {
-      SetBrushGroup(FBrushGroupName);
-      if (!FUseSolidColour) SetTextureGroup(FTextureGroupName);
+      LoadBrush();
+      if (!FUseSolidColour) LoadTexture();
     }
     return;
   }
-  TSimpleString group = FBrushGroupName, brush = FBrushName;
+  TSimpleString group = FBrushGroup.Name, brush = FBrush.Name;
   if (FUseSolidColour) {
     float colour[3] = {FSolidColour[0], FSolidColour[1], FSolidColour[2]};
     dialog.GetColourSelection(group, brush, colour);
@@ -474,7 +522,7 @@ void TTerrainPaintTool::OpenSettingsDialog() {
     SetBrush(brush);
     SetSolidColour(colour[0], colour[1], colour[2]);
   } else {
-    TSimpleString texture = FTextureName, textureGroup = FTextureGroupName;
+    TSimpleString texture = FTexture.Name, textureGroup = FTextureGroup.Name;
     dialog.GetTextureSelection(group, brush, texture, textureGroup);
     SetBrushGroup(group);
     SetBrush(brush);

@@ -18,6 +18,10 @@
 #include "tools/paint/PaintStamp.h"
 
 class TCircleCursor;
+class TPaintBrushBitmap;
+class TPaintBrushBitmapList;
+class TPaintTexture;
+class TPaintTextureList;
 class TPaintToolSettings;
 class TSelectionMask;
 
@@ -38,6 +42,8 @@ public:
 
   // Settings, as the option bar sets them. Names are resolved against the paint settings: a
   // group or item that does not exist falls back to the first one, whose name is then kept.
+  // From then on the tool holds the group and item chosen, not their names: one renamed since
+  // stays the tool's (the names answered follow it); one deleted since gives way as above.
   void SetBrushWidth(int32_t width);  // working-texture pixels
   void SetBlendAlpha(float alpha);
   void SetBrushGroup(const TSimpleString& name);
@@ -49,10 +55,10 @@ public:
 
   int32_t GetBrushWidth() const { return FBrushWidth; }
   float GetBlendAlpha() const { return FBlendAlpha; }
-  const TSimpleString& GetBrushGroupName() const { return FBrushGroupName; }
-  const TSimpleString& GetBrushName() const { return FBrushName; }
-  const TSimpleString& GetTextureGroupName() const { return FTextureGroupName; }
-  const TSimpleString& GetTextureName() const { return FTextureName; }
+  TSimpleString GetBrushGroupName() const;
+  TSimpleString GetBrushName() const;
+  TSimpleString GetTextureGroupName() const;
+  TSimpleString GetTextureName() const;
   bool GetUseSolidColour() const { return FUseSolidColour; }
   const float* GetSolidColour() const { return FSolidColour; }
   float GetTextureScale() const { return FTextureScale; }
@@ -101,10 +107,27 @@ private:
   float FBlendAlpha = 0.5f;
   float FTextureScale = 1.0f;
   int32_t FBrushWidth = 50;
-  TSimpleString FBrushGroupName;
-  TSimpleString FBrushName;
-  TSimpleString FTextureGroupName;
-  TSimpleString FTextureName;
+  // The group or item held: its key (0 while none was found yet) and its name when last found.
+  struct THeld {
+    uint64_t Key = 0;
+    TSimpleString Name;
+    // Chooses by name: the item of that name is held at the next resolution.
+    void Choose(const TSimpleString& name) {
+      Key = 0;
+      Name = name;
+    }
+  };
+  // The groups and items held, found again in the settings as they stand now (and the names
+  // brought up to date): by key, else (the key gone) by name, else the first one.
+  TPaintBrushBitmapList* HeldBrushGroup();
+  TPaintBrushBitmap* HeldBrush();
+  TPaintTextureList* HeldTextureGroup();
+  TPaintTexture* HeldTexture();
+  // Takes the held brush's picture.
+  void LoadBrush();
+  // Takes the held texture's picture and scale.
+  void LoadTexture();
+  THeld FBrushGroup, FBrush, FTextureGroup, FTexture;
   float FSolidColour[3] = {0.9f, 0.1f, 0.1f};
   bool FUseSolidColour = false;
   std::unique_ptr<TSelectionMask> FSelectionCopy;
