@@ -308,7 +308,35 @@ bool Hdf4HeaderHolds(const std::vector<uint8_t>& e, bool vdata) {
   return name(kHdf4MaxName) && name(kHdf4MaxName) && take(2, ignored) && take(2, ignored);
 }
 
+// A dimension record of a scientific data set: its rank, each dimension's length, then the number
+// type of its data and of each dimension's scale, each a tag and a reference. The HDF4 library
+// reads each number type as it opens the file, and one it cannot read leaves a buffer of the
+// library's own freed but still held, which its next open frees again: each must be a number type
+// element the file holds.
+constexpr uint64_t kHdf4NumberType = 106, kHdf4Dimensions = 701;
+
+bool Hdf4DimensionsNameNumberTypes(const std::vector<uint8_t>& e, const std::vector<uint64_t>& numberTypes) {
+  auto big = [&](size_t at, size_t n) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i) v = v << 8 | e[at + i];
+    return v;
+  };
+  if (e.size() < 2) return false;
+  const uint64_t rank = big(0, 2);
+  const uint64_t types = 4 * rank + 2;
+  if ((e.size() - 2) / 8 < rank || e.size() < types + 4 * (rank + 1)) return false;
+  for (uint64_t i = 0; i <= rank; ++i) {
+    const size_t at = size_t(types + 4 * i);
+    if (big(at, 2) != kHdf4NumberType ||
+        !std::binary_search(numberTypes.begin(), numberTypes.end(), big(at + 2, 2)))
+      return false;
+  }
+  return true;
+}
+
 bool Hdf4Fits(THeader& h) {
+  std::vector<uint64_t> numberTypes;                            // the references of the number types
+  std::vector<std::pair<uint64_t, uint64_t>> dimensionRecords;  // the offset and length of each
   uint64_t block = 4;
   // Every block takes 6 bytes at the least, so a chain longer than that loops.
   for (uint64_t blocks = 0; block != 0; ++blocks) {
@@ -326,6 +354,8 @@ bool Hdf4Fits(THeader& h) {
         headers.emplace_back(offset, length);
         isVdata.push_back(tag == kHdf4VdataHeader);
       }
+      if (tag == kHdf4NumberType) numberTypes.push_back(ref);
+      if (tag == kHdf4Dimensions) dimensionRecords.emplace_back(offset, length);
     }
     for (size_t i = 0; i < headers.size(); ++i) {
       std::vector<uint8_t> element(size_t(headers[i].second));
@@ -333,6 +363,13 @@ bool Hdf4Fits(THeader& h) {
         return false;
     }
     block = next;
+  }
+  std::sort(numberTypes.begin(), numberTypes.end());
+  for (const auto& [offset, length] : dimensionRecords) {
+    std::vector<uint8_t> element(static_cast<size_t>(length));
+    if (!h.Seek(offset) || !h.Bytes(element.data(), element.size()) ||
+        !Hdf4DimensionsNameNumberTypes(element, numberTypes))
+      return false;
   }
   return true;
 }

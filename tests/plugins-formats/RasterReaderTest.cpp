@@ -111,3 +111,48 @@ TEST(RasterReader, AnHdf4HeaderClaimingMoreThanItHoldsIsRefusedBeforeItIsOpened)
   EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + damaged);
   EXPECT_EQ(doc.Heights, before);
 }
+
+// An HDF4 file whose dimension record names a number type the file does not hold is refused before
+// the HDF4 library opens it (the library frees a buffer of its own on that failure and frees it
+// again at its next open, in whatever file); the file GDAL wrote it from imports after it, in the
+// same process.
+TEST(RasterReader, AnHdf4DimensionRecordNamingAMissingNumberTypeIsRefusedBeforeItIsOpened) {
+  TTempDir dir("gis-hdf4-types");
+  const std::string whole = dir.File("whole.hdf");
+  ShellOutput("gdal_create -q -of HDF4Image -outsize 8 4 -ot Int16 -burn 3 " + Quote(whole) + " 2>&1");
+  std::vector<uint8_t> bytes = ReadFile(whole);
+  ASSERT_GT(bytes.size(), 100u);
+  auto big = [&](size_t at, int n) {
+    size_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | bytes.at(at + size_t(i));
+    return v;
+  };
+  // The dimension record (tag 701) among the first block's descriptors; its data's number type
+  // follows the rank and the lengths, as a tag and a reference.
+  size_t record = 0;
+  for (size_t i = 0, count = big(4, 2); i < count; ++i)
+    if (big(10 + 12 * i, 2) == 701) record = big(10 + 12 * i + 4, 4);
+  ASSERT_NE(record, 0u);
+  const size_t reference = record + 2 + 4 * big(record, 2) + 2;
+  ASSERT_EQ(big(reference - 2, 2), 106u);
+  bytes.at(reference) = 0x49, bytes.at(reference + 1) = 0x55;
+  const std::string damaged = dir.File("types.hdf");
+  WriteFile(damaged, bytes);
+  EXPECT_TRUE(HeaderClaimsFit(whole));
+  EXPECT_FALSE(HeaderClaimsFit(damaged));
+  for (const std::string& file : {damaged, whole}) {
+    SCOPED_TRACE(file);
+    TScopedScriptedDialogs dialogs;
+    TFakeHost doc{6, 5};
+    const std::vector<int16_t> before = doc.Heights;
+    ImportRaster(doc.Table, file, 0, 0, nullptr, TRasterReader::InProcess);
+    if (file == damaged) {
+      ASSERT_EQ(dialogs.Messages.size(), 1u);
+      EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + damaged);
+      EXPECT_EQ(doc.Heights, before);
+    } else {
+      EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
+      EXPECT_EQ(doc.Heights[0], 3);
+    }
+  }
+}
