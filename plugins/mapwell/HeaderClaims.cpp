@@ -337,12 +337,14 @@ bool Hdf4DimensionsNameNumberTypes(const std::vector<uint8_t>& e, const std::vec
 bool Hdf4Fits(THeader& h) {
   std::vector<uint64_t> numberTypes;                            // the references of the number types
   std::vector<std::pair<uint64_t, uint64_t>> dimensionRecords;  // the offset and length of each
+  std::vector<std::pair<uint64_t, uint64_t>> spans;             // of every element and block, start and end
   uint64_t block = 4;
   // Every block takes 6 bytes at the least, so a chain longer than that loops.
   for (uint64_t blocks = 0; block != 0; ++blocks) {
     uint64_t count = 0, next = 0;
     if (blocks > h.FileSize() / 6 || !h.Seek(block) || !h.Big(count, 2) || !h.Big(next, 4)) return false;
     if (count > h.Left() / 12) return false;
+    spans.emplace_back(block, block + 6 + 12 * count);
     std::vector<std::pair<uint64_t, uint64_t>> headers;  // offset and length, each with vdata or not
     std::vector<bool> isVdata;
     for (uint64_t i = 0; i < count; ++i) {
@@ -350,6 +352,7 @@ bool Hdf4Fits(THeader& h) {
       if (!h.Big(tag, 2) || !h.Big(ref, 2) || !h.Big(offset, 4) || !h.Big(length, 4)) return false;
       if (tag == 1 || offset == 0xFFFFFFFFu || length == 0xFFFFFFFFu) continue;  // empty or without data
       if (offset + length > h.FileSize()) return false;
+      if (length > 0) spans.emplace_back(offset, offset + length);
       if (tag == kHdf4VdataHeader || tag == kHdf4Vgroup) {
         headers.emplace_back(offset, length);
         isVdata.push_back(tag == kHdf4VdataHeader);
@@ -364,12 +367,48 @@ bool Hdf4Fits(THeader& h) {
     }
     block = next;
   }
+  // Elements lie apart, from each other and from the descriptor blocks, but where two descriptors
+  // name the same bytes (the library's aliases for old readers): one named inside another's bytes
+  // (the descriptors themselves, or another element's) gives its reader bytes that are not its own,
+  // which GDAL reads past the end of as an attribute's text.
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i)
+    if (spans[i] != spans[i - 1] && spans[i].first < spans[i - 1].second) return false;
   std::sort(numberTypes.begin(), numberTypes.end());
   for (const auto& [offset, length] : dimensionRecords) {
     std::vector<uint8_t> element(static_cast<size_t>(length));
     if (!h.Seek(offset) || !h.Bytes(element.data(), element.size()) ||
         !Hdf4DimensionsNameNumberTypes(element, numberTypes))
       return false;
+  }
+  return true;
+}
+
+// A TIFF (or BigTIFF) keeps the samples of each pixel of its first image in its first directory
+// (tag 277). GDAL makes a band for every sample as it opens the file, over a second for the tens
+// of thousands a damaged directory may claim; a TIFF writer lists each sample's bits (tag 258) in
+// 2 bytes, so a file holding fewer than 2 bytes a sample was never written with that many.
+bool TiffSamplesFit(THeader& h, bool little, bool bigTiff) {
+  auto number = [&](uint64_t& v, int bytes) {
+    uint8_t b[8];
+    if (!h.Bytes(b, uint64_t(bytes))) return false;
+    v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | b[little ? bytes - 1 - i : i];
+    return true;
+  };
+  const int offsetBytes = bigTiff ? 8 : 4, countBytes = bigTiff ? 8 : 2;
+  uint64_t directory = 0, entries = 0;
+  if (!h.Seek(bigTiff ? 8 : 4) || !number(directory, offsetBytes) || !h.Seek(directory) || !number(entries, countBytes))
+    return true;  // no first directory: GDAL refuses the file itself
+  for (uint64_t i = 0; i < entries; ++i) {
+    uint64_t tag = 0, type = 0, count = 0, value = 0;
+    if (!number(tag, 2) || !number(type, 2) || !number(count, offsetBytes)) return true;
+    if (tag != 277 || type != 3) {
+      if (!h.Skip(uint64_t(offsetBytes))) return true;
+      continue;
+    }
+    if (!number(value, 2)) return true;
+    return value <= 2 || 2 * value <= h.FileSize();
   }
   return true;
 }
@@ -400,6 +439,10 @@ bool HeaderClaimsFit(const std::string& fileName) {
   if (std::memcmp(magic, "\x89HDF\r\n\x1a\n", 8) == 0) return h.Seek(0) && Hdf5Fits(h, size);
   if (std::memcmp(magic, "HF2\0", 4) == 0) return h.Seek(0) && Hf2Fits(h);
   if (std::memcmp(magic, "\x0e\x03\x13\x01", 4) == 0) return Hdf4Fits(h);
+  for (const bool little : {true, false})
+    for (const bool bigTiff : {false, true})
+      if (std::memcmp(magic, little ? (bigTiff ? "II+\0" : "II*\0") : (bigTiff ? "MM\0+" : "MM\0*"), 4) == 0)
+        return TiffSamplesFit(h, little, bigTiff);
   // GDAL takes the datum shift grid's mark in any case.
   if (std::equal(magic, magic + 8, "CTABLE V", [](uint8_t a, char b) { return std::toupper(a) == b; }))
     return CTable2Fits(h);
