@@ -82,6 +82,18 @@ TEST(RasterReader, ACancelEndsTheReadAndKeepsNothing) {
   }
 }
 
+// A damaged file the header check refuses: its import says so, naming it, and leaves the map alone.
+void ExpectRefusedBeforeItIsOpened(const std::string& damaged) {
+  EXPECT_FALSE(HeaderClaimsFit(damaged));
+  TScopedScriptedDialogs dialogs;
+  TFakeHost doc{6, 5};
+  const std::vector<int16_t> before = doc.Heights;
+  ImportRaster(doc.Table, damaged, 0, 0, nullptr, TRasterReader::InProcess);
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + damaged);
+  EXPECT_EQ(doc.Heights, before);
+}
+
 }  // namespace
 
 // An HDF4 file whose vdata header claims a name longer than the header holds is refused before the
@@ -98,18 +110,11 @@ TEST(RasterReader, AnHdf4HeaderClaimingMoreThanItHoldsIsRefusedBeforeItIsOpened)
   p.Raw(head, sizeof head);
   const std::string damaged = dir.File("claims.hdf");
   WriteFile(damaged, p.Bytes);
-  EXPECT_FALSE(HeaderClaimsFit(damaged));
   const std::string whole = dir.File("whole.hdf");
   ShellOutput("gdal_create -q -of HDF4Image -outsize 8 4 -ot Int16 -burn 3 " + Quote(whole) + " 2>&1");
   ASSERT_GT(ReadFile(whole).size(), 100u);
   EXPECT_TRUE(HeaderClaimsFit(whole));
-  TScopedScriptedDialogs dialogs;
-  TFakeHost doc{6, 5};
-  const std::vector<int16_t> before = doc.Heights;
-  ImportRaster(doc.Table, damaged, 0, 0, nullptr, TRasterReader::InProcess);
-  ASSERT_EQ(dialogs.Messages.size(), 1u);
-  EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + damaged);
-  EXPECT_EQ(doc.Heights, before);
+  ExpectRefusedBeforeItIsOpened(damaged);
 }
 
 // An HDF4 file whose dimension record names a number type the file does not hold, or whose
@@ -150,14 +155,7 @@ TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
     SCOPED_TRACE(name);
     const std::string damaged = dir.File(name);
     WriteFile(damaged, bytes);
-    EXPECT_FALSE(HeaderClaimsFit(damaged));
-    TScopedScriptedDialogs dialogs;
-    TFakeHost doc{6, 5};
-    const std::vector<int16_t> before = doc.Heights;
-    ImportRaster(doc.Table, damaged, 0, 0, nullptr, TRasterReader::InProcess);
-    ASSERT_EQ(dialogs.Messages.size(), 1u);
-    EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + damaged);
-    EXPECT_EQ(doc.Heights, before);
+    ExpectRefusedBeforeItIsOpened(damaged);
   }
   TScopedScriptedDialogs dialogs;
   TFakeHost doc{6, 5};
@@ -196,13 +194,6 @@ TEST(RasterReader, ATiffClaimingMoreSamplesThanItsBytesListIsRefusedBeforeItIsOp
     const std::string damaged = dir.File(bigTiff ? "samples-big.tif" : "samples.tif");
     WriteFile(damaged, bytes);
     EXPECT_TRUE(HeaderClaimsFit(whole));
-    EXPECT_FALSE(HeaderClaimsFit(damaged));
-    TScopedScriptedDialogs dialogs;
-    TFakeHost doc{6, 5};
-    const std::vector<int16_t> before = doc.Heights;
-    ImportRaster(doc.Table, damaged, 0, 0, nullptr, TRasterReader::InProcess);
-    ASSERT_EQ(dialogs.Messages.size(), 1u);
-    EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + damaged);
-    EXPECT_EQ(doc.Heights, before);
+    ExpectRefusedBeforeItIsOpened(damaged);
   }
 }
