@@ -35,6 +35,7 @@ class THeader {
   uint64_t FileSize() const { return Size; }
   bool Bytes(void* to, uint64_t n) {
     if (n > Left()) return false;
+    if (n == 0) return true;  // an empty element: nothing to copy, and maybe nowhere to copy it
     if (At < Start || At + n > Start + Buffer.size()) {
       Buffer.resize(size_t(std::min<uint64_t>(std::max<uint64_t>(n, kChunk), Left())));
       if (fseeko(File, off_t(At), SEEK_SET) != 0 || std::fread(Buffer.data(), 1, Buffer.size(), File) != Buffer.size())
