@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "fuzz/FuzzHost.h"
@@ -30,14 +31,50 @@
 // Allocations are never made to fail quietly: the importer's own bound decides (below).
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
+namespace {
+
+// The projection database opens on the first file whose driver needs it, which under the
+// sanitizers on a loaded machine takes longer than an input may: a SIGDEM raster naming an EPSG
+// code (whose driver looks the code up), written here by GDAL, is imported once before the first
+// input, so that cost is charged to none.
+void OpenTheProjectionDatabase() {
+  const std::string path = lwfuzz::WriteInput(nullptr, 0, ".sigdem");
+  // GDAL's writer looks the code up as it reads its file back, which opens the database for the
+  // thread's projection context for good: it writes on a thread of its own, so the importer's
+  // thread here keeps the database closed, as the importer wants it.
+  std::thread([&] {
+    GDALDriverH mem = GDALGetDriverByName("MEM"), sigdem = GDALGetDriverByName("SIGDEM");
+    if (!mem || !sigdem) return;
+    GDALDatasetH source = GDALCreate(mem, "", 2, 2, 1, GDT_Int16, nullptr);
+    double transform[6] = {500000, 30, 0, 4000000, 0, -30};
+    GDALSetGeoTransform(source, transform);
+    GDALSetProjection(source,
+                      "PROJCS[\"UTM 33N\",GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
+                      "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
+                      "PARAMETER[\"latitude_of_origin\",0],PARAMETER[\"central_meridian\",15],PARAMETER[\"scale_factor\",0.9996],"
+                      "PARAMETER[\"false_easting\",500000],PARAMETER[\"false_northing\",0],UNIT[\"metre\",1],"
+                      "AUTHORITY[\"EPSG\",\"32633\"]]");
+    if (GDALDatasetH copy = GDALCreateCopy(sigdem, path.c_str(), source, FALSE, nullptr, nullptr, nullptr)) GDALClose(copy);
+    GDALClose(source);
+  }).join();
+  TScopedScriptedDialogs dialogs;
+  lwfuzz::TFuzzHost host(4, 4);
+  ImportRaster(host.Table, path, 0, 0, nullptr, TRasterReader::InProcess);
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
 // GDAL's drivers register once a process, which takes seconds under the sanitizers on a loaded
-// machine: done here, before the first input, it is charged to none. The projection database is
-// left alone: the importer keeps it from ever opening, which it can only do before a first look-up.
+// machine: done here, before the first input, it is charged to none, as is the opening of the
+// projection database (above).
 // A single allocation larger than the reader process may map, the importer's bound on what a file
 // may cost, stops the run as a finding (libFuzzer's -malloc_limit_mb, added to the flags here
 // unless given): in the program such a file ends its reader, which must never be what refuses it.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   GDALAllRegister();
+  OpenTheProjectionDatabase();
   static std::vector<char*> arguments(*argv, *argv + *argc);
   static std::string limit = "-malloc_limit_mb=" + std::to_string(TReaderLimits{}.AddressSpaceBytes >> 20);
   bool given = false;

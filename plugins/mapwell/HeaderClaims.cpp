@@ -35,6 +35,7 @@ class THeader {
   uint64_t FileSize() const { return Size; }
   bool Bytes(void* to, uint64_t n) {
     if (n > Left()) return false;
+    if (n == 0) return true;  // an empty element: nothing to copy, and maybe nowhere to copy it
     if (At < Start || At + n > Start + Buffer.size()) {
       Buffer.resize(size_t(std::min<uint64_t>(std::max<uint64_t>(n, kChunk), Left())));
       if (fseeko(File, off_t(At), SEEK_SET) != 0 || std::fread(Buffer.data(), 1, Buffer.size(), File) != Buffer.size())
@@ -308,13 +309,43 @@ bool Hdf4HeaderHolds(const std::vector<uint8_t>& e, bool vdata) {
   return name(kHdf4MaxName) && name(kHdf4MaxName) && take(2, ignored) && take(2, ignored);
 }
 
+// A dimension record of a scientific data set: its rank, each dimension's length, then the number
+// type of its data and of each dimension's scale, each a tag and a reference. The HDF4 library
+// reads each number type as it opens the file, and one it cannot read leaves a buffer of the
+// library's own freed but still held, which its next open frees again: each must be a number type
+// element the file holds.
+constexpr uint64_t kHdf4NumberType = 106, kHdf4Dimensions = 701;
+
+bool Hdf4DimensionsNameNumberTypes(const std::vector<uint8_t>& e, const std::vector<uint64_t>& numberTypes) {
+  auto big = [&](size_t at, size_t n) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i) v = v << 8 | e[at + i];
+    return v;
+  };
+  if (e.size() < 2) return false;
+  const uint64_t rank = big(0, 2);
+  const uint64_t types = 4 * rank + 2;
+  if ((e.size() - 2) / 8 < rank || e.size() < types + 4 * (rank + 1)) return false;
+  for (uint64_t i = 0; i <= rank; ++i) {
+    const size_t at = size_t(types + 4 * i);
+    if (big(at, 2) != kHdf4NumberType ||
+        !std::binary_search(numberTypes.begin(), numberTypes.end(), big(at + 2, 2)))
+      return false;
+  }
+  return true;
+}
+
 bool Hdf4Fits(THeader& h) {
+  std::vector<uint64_t> numberTypes;                            // the references of the number types
+  std::vector<std::pair<uint64_t, uint64_t>> dimensionRecords;  // the offset and length of each
+  std::vector<std::pair<uint64_t, uint64_t>> spans;             // of every element and block, start and end
   uint64_t block = 4;
   // Every block takes 6 bytes at the least, so a chain longer than that loops.
   for (uint64_t blocks = 0; block != 0; ++blocks) {
     uint64_t count = 0, next = 0;
     if (blocks > h.FileSize() / 6 || !h.Seek(block) || !h.Big(count, 2) || !h.Big(next, 4)) return false;
     if (count > h.Left() / 12) return false;
+    spans.emplace_back(block, block + 6 + 12 * count);
     std::vector<std::pair<uint64_t, uint64_t>> headers;  // offset and length, each with vdata or not
     std::vector<bool> isVdata;
     for (uint64_t i = 0; i < count; ++i) {
@@ -322,10 +353,13 @@ bool Hdf4Fits(THeader& h) {
       if (!h.Big(tag, 2) || !h.Big(ref, 2) || !h.Big(offset, 4) || !h.Big(length, 4)) return false;
       if (tag == 1 || offset == 0xFFFFFFFFu || length == 0xFFFFFFFFu) continue;  // empty or without data
       if (offset + length > h.FileSize()) return false;
+      if (length > 0) spans.emplace_back(offset, offset + length);
       if (tag == kHdf4VdataHeader || tag == kHdf4Vgroup) {
         headers.emplace_back(offset, length);
         isVdata.push_back(tag == kHdf4VdataHeader);
       }
+      if (tag == kHdf4NumberType) numberTypes.push_back(ref);
+      if (tag == kHdf4Dimensions) dimensionRecords.emplace_back(offset, length);
     }
     for (size_t i = 0; i < headers.size(); ++i) {
       std::vector<uint8_t> element(size_t(headers[i].second));
@@ -333,6 +367,49 @@ bool Hdf4Fits(THeader& h) {
         return false;
     }
     block = next;
+  }
+  // Elements lie apart, from each other and from the descriptor blocks, but where two descriptors
+  // name the same bytes (the library's aliases for old readers): one named inside another's bytes
+  // (the descriptors themselves, or another element's) gives its reader bytes that are not its own,
+  // which GDAL reads past the end of as an attribute's text.
+  std::sort(spans.begin(), spans.end());
+  for (size_t i = 1; i < spans.size(); ++i)
+    if (spans[i] != spans[i - 1] && spans[i].first < spans[i - 1].second) return false;
+  std::sort(numberTypes.begin(), numberTypes.end());
+  for (const auto& [offset, length] : dimensionRecords) {
+    std::vector<uint8_t> element(static_cast<size_t>(length));
+    if (!h.Seek(offset) || !h.Bytes(element.data(), element.size()) ||
+        !Hdf4DimensionsNameNumberTypes(element, numberTypes))
+      return false;
+  }
+  return true;
+}
+
+// A TIFF (or BigTIFF) keeps the samples of each pixel of its first image in its first directory
+// (tag 277). GDAL makes a band for every sample as it opens the file, over a second for the tens
+// of thousands a damaged directory may claim; a TIFF writer lists each sample's bits (tag 258) in
+// 2 bytes, so a file holding fewer than 2 bytes a sample was never written with that many.
+bool TiffSamplesFit(THeader& h, bool little, bool bigTiff) {
+  auto number = [&](uint64_t& v, int bytes) {
+    uint8_t b[8];
+    if (!h.Bytes(b, uint64_t(bytes))) return false;
+    v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | b[little ? bytes - 1 - i : i];
+    return true;
+  };
+  const int offsetBytes = bigTiff ? 8 : 4, countBytes = bigTiff ? 8 : 2;
+  uint64_t directory = 0, entries = 0;
+  if (!h.Seek(bigTiff ? 8 : 4) || !number(directory, offsetBytes) || !h.Seek(directory) || !number(entries, countBytes))
+    return true;  // no first directory: GDAL refuses the file itself
+  for (uint64_t i = 0; i < entries; ++i) {
+    uint64_t tag = 0, type = 0, count = 0, value = 0;
+    if (!number(tag, 2) || !number(type, 2) || !number(count, offsetBytes)) return true;
+    if (tag != 277 || type != 3) {
+      if (!h.Skip(uint64_t(offsetBytes))) return true;
+      continue;
+    }
+    if (!number(value, 2)) return true;
+    return value <= 2 || 2 * value <= h.FileSize();
   }
   return true;
 }
@@ -363,6 +440,10 @@ bool HeaderClaimsFit(const std::string& fileName) {
   if (std::memcmp(magic, "\x89HDF\r\n\x1a\n", 8) == 0) return h.Seek(0) && Hdf5Fits(h, size);
   if (std::memcmp(magic, "HF2\0", 4) == 0) return h.Seek(0) && Hf2Fits(h);
   if (std::memcmp(magic, "\x0e\x03\x13\x01", 4) == 0) return Hdf4Fits(h);
+  for (const bool little : {true, false})
+    for (const bool bigTiff : {false, true})
+      if (std::memcmp(magic, little ? (bigTiff ? "II+\0" : "II*\0") : (bigTiff ? "MM\0+" : "MM\0*"), 4) == 0)
+        return TiffSamplesFit(h, little, bigTiff);
   // GDAL takes the datum shift grid's mark in any case.
   if (std::equal(magic, magic + 8, "CTABLE V", [](uint8_t a, char b) { return std::toupper(a) == b; }))
     return CTable2Fits(h);

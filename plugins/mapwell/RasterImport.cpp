@@ -4,13 +4,16 @@
 #include <gdal_priv.h>
 #include <ogr_srs_api.h>
 #include <rawdataset.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -568,6 +571,50 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
 // so the database is asked back by going back to the places PROJ looks by itself.
 const char* const kNoProjectionDatabase[] = {"/dev/null", nullptr};
 
+// The one thread of a process that opens files with the projection database. Its projection
+// context keeps the database open once it found it, so only the first such file pays for opening
+// it (a tenth of a second, seconds under a sanitizer on a loaded machine), and no other thread's
+// context ever reaches it. A child process forked from one that had the thread has none, so each
+// process makes its own. The thread waits for work as long as its process lives and is never
+// joined, so its state is never destroyed under it.
+class TProjectionThread {
+public:
+  // Runs job on the thread and returns when it is done; false when no thread could be started.
+  static bool Run(const std::function<void()>& job) {
+    static TProjectionThread* current = nullptr;
+    static pid_t owner = 0;
+    if (!current || owner != getpid()) {
+      try {
+        // Deliberately never freed (see above); a copy a fork left behind is a parent's.
+        current = std::make_unique<TProjectionThread>().release();
+      } catch (const std::system_error&) {
+        return false;
+      }
+      owner = getpid();
+    }
+    std::unique_lock<std::mutex> lock(current->Lock);
+    current->Job = &job;
+    current->Changed.notify_all();
+    current->Changed.wait(lock, [] { return current->Job == nullptr; });
+    return true;
+  }
+  TProjectionThread() { std::thread([this] { Serve(); }).detach(); }
+
+private:
+  void Serve() {
+    std::unique_lock<std::mutex> lock(Lock);
+    for (;;) {
+      Changed.wait(lock, [this] { return Job != nullptr; });
+      (*Job)();
+      Job = nullptr;
+      Changed.notify_all();
+    }
+  }
+  std::mutex Lock;
+  std::condition_variable Changed;
+  const std::function<void()>* Job = nullptr;
+};
+
 }  // namespace
 
 const char* const* OfferedRasterDrivers() { return kOfferedDrivers; }
@@ -602,15 +649,11 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
     }
     if (!SendRaster(out, fileName, startX, startY, w, h, true)) {
       // A driver may refuse a file whose projection it cannot look up (SIGDEM's needs the EPSG
-      // code a file names): such a file is opened once more with the projection database, on a
-      // thread of its own, whose projection context has never missed it; the database is put
-      // away again for the reads that follow in this process.
+      // code a file names): such a file is opened once more with the projection database, on the
+      // thread kept for it; the database is put away again for the reads that follow here.
       OSRSetPROJSearchPaths(nullptr);
-      try {
-        std::thread([&] { SendRaster(out, fileName, startX, startY, w, h, false); }).join();
-      } catch (const std::system_error&) {
+      if (!TProjectionThread::Run([&] { SendRaster(out, fileName, startX, startY, w, h, false); }))
         SendRefusal(out, "File type not recognised");
-      }
       OSRSetPROJSearchPaths(kNoProjectionDatabase);
     }
   };

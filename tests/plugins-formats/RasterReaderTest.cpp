@@ -82,6 +82,18 @@ TEST(RasterReader, ACancelEndsTheReadAndKeepsNothing) {
   }
 }
 
+// A damaged file the header check refuses: its import says so, naming it, and leaves the map alone.
+void ExpectRefusedBeforeItIsOpened(const std::string& damaged) {
+  EXPECT_FALSE(HeaderClaimsFit(damaged));
+  TScopedScriptedDialogs dialogs;
+  TFakeHost doc{6, 5};
+  const std::vector<int16_t> before = doc.Heights;
+  ImportRaster(doc.Table, damaged, 0, 0, nullptr, TRasterReader::InProcess);
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + damaged);
+  EXPECT_EQ(doc.Heights, before);
+}
+
 }  // namespace
 
 // An HDF4 file whose vdata header claims a name longer than the header holds is refused before the
@@ -98,16 +110,90 @@ TEST(RasterReader, AnHdf4HeaderClaimingMoreThanItHoldsIsRefusedBeforeItIsOpened)
   p.Raw(head, sizeof head);
   const std::string damaged = dir.File("claims.hdf");
   WriteFile(damaged, p.Bytes);
-  EXPECT_FALSE(HeaderClaimsFit(damaged));
   const std::string whole = dir.File("whole.hdf");
   ShellOutput("gdal_create -q -of HDF4Image -outsize 8 4 -ot Int16 -burn 3 " + Quote(whole) + " 2>&1");
   ASSERT_GT(ReadFile(whole).size(), 100u);
   EXPECT_TRUE(HeaderClaimsFit(whole));
+  ExpectRefusedBeforeItIsOpened(damaged);
+}
+
+// An HDF4 file whose dimension record names a number type the file does not hold, or whose
+// descriptor names bytes inside the descriptors themselves, is refused before the HDF4 library
+// opens it (on the first the library frees a buffer of its own that its next open, of whatever
+// file, frees again; on the second GDAL read past the end of the text it took for an attribute);
+// the file GDAL wrote them from imports after them, in the same process.
+TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
+  TTempDir dir("gis-hdf4-names");
+  const std::string whole = dir.File("whole.hdf");
+  ShellOutput("gdal_create -q -of HDF4Image -outsize 8 4 -ot Int16 -burn 3 " + Quote(whole) + " 2>&1");
+  const std::vector<uint8_t> written = ReadFile(whole);
+  ASSERT_GT(written.size(), 100u);
+  auto big = [](const std::vector<uint8_t>& b, size_t at, int n) {
+    size_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | b.at(at + size_t(i));
+    return v;
+  };
+  // The first block's descriptors: a count at byte 4, then from byte 10 each tag, reference,
+  // offset and length in 12 bytes.
+  auto descriptor = [&](size_t tag) {
+    for (size_t i = 0, count = big(written, 4, 2); i < count; ++i)
+      if (big(written, 10 + 12 * i, 2) == tag) return 10 + 12 * i;
+    return size_t(0);
+  };
+  const size_t dimensions = descriptor(701), attribute = descriptor(1963);
+  ASSERT_NE(dimensions, 0u);
+  ASSERT_NE(attribute, 0u);
+  // The dimension record's data number type follows its rank and lengths, a tag and a reference.
+  const size_t record = big(written, dimensions + 4, 4);
+  const size_t reference = record + 2 + 4 * big(written, record, 2) + 2;
+  ASSERT_EQ(big(written, reference - 2, 2), 106u);
+  std::vector<uint8_t> missingType = written, insideTheDescriptors = written;
+  missingType.at(reference) = 0x49, missingType.at(reference + 1) = 0x55;
+  insideTheDescriptors.at(attribute + 4 + 2) = 0, insideTheDescriptors.at(attribute + 4 + 3) = 12;
+  EXPECT_TRUE(HeaderClaimsFit(whole));
+  for (const auto& [name, bytes] : {std::pair{"types.hdf", missingType}, std::pair{"inside.hdf", insideTheDescriptors}}) {
+    SCOPED_TRACE(name);
+    const std::string damaged = dir.File(name);
+    WriteFile(damaged, bytes);
+    ExpectRefusedBeforeItIsOpened(damaged);
+  }
   TScopedScriptedDialogs dialogs;
   TFakeHost doc{6, 5};
-  const std::vector<int16_t> before = doc.Heights;
-  ImportRaster(doc.Table, damaged, 0, 0, nullptr, TRasterReader::InProcess);
-  ASSERT_EQ(dialogs.Messages.size(), 1u);
-  EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + damaged);
-  EXPECT_EQ(doc.Heights, before);
+  ImportRaster(doc.Table, whole, 0, 0, nullptr, TRasterReader::InProcess);
+  EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
+  EXPECT_EQ(doc.Heights[0], 3);
+}
+
+// A TIFF whose first directory claims tens of thousands of samples a pixel, in a file of a few
+// hundred bytes, is refused before GDAL makes a band for each; the files GDAL wrote are left to it.
+TEST(RasterReader, ATiffClaimingMoreSamplesThanItsBytesListIsRefusedBeforeItIsOpened) {
+  TTempDir dir("gis-tiff-samples");
+  for (const bool bigTiff : {false, true}) {
+    SCOPED_TRACE(bigTiff ? "BigTIFF" : "TIFF");
+    const std::string whole = dir.File(bigTiff ? "whole-big.tif" : "whole.tif");
+    ShellOutput("gdal_create -q -of GTiff -outsize 4 3 -bands 3 -ot Int16 -burn 3 -co BIGTIFF=" +
+                std::string(bigTiff ? "YES " : "NO ") + Quote(whole) + " 2>&1");
+    std::vector<uint8_t> bytes = ReadFile(whole);
+    ASSERT_GT(bytes.size(), 16u);
+    ASSERT_EQ(bytes[0], 'I');
+    auto little = [&](size_t at, int n) {
+      uint64_t v = 0;
+      for (int i = n; i-- > 0;) v = v << 8 | bytes.at(at + size_t(i));
+      return v;
+    };
+    const int offsetBytes = bigTiff ? 8 : 4, countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12;
+    const size_t directory = size_t(little(bigTiff ? 8 : 4, offsetBytes));
+    size_t samples = 0;
+    for (size_t i = 0, n = size_t(little(directory, countBytes)); i < n; ++i) {
+      const size_t entry = directory + size_t(countBytes) + i * size_t(entryBytes);
+      if (little(entry, 2) == 277) samples = entry + 4 + size_t(offsetBytes);
+    }
+    ASSERT_NE(samples, 0u);
+    ASSERT_EQ(little(samples, 2), 3u);
+    bytes.at(samples) = 0x01, bytes.at(samples + 1) = 0xaf;  // 44801
+    const std::string damaged = dir.File(bigTiff ? "samples-big.tif" : "samples.tif");
+    WriteFile(damaged, bytes);
+    EXPECT_TRUE(HeaderClaimsFit(whole));
+    ExpectRefusedBeforeItIsOpened(damaged);
+  }
 }
