@@ -13,7 +13,7 @@
 
 class TIStreamBase;
 class TOStreamBase;
-class TTerrainHeightMap;
+class TTileHeightMap;
 class TBitmap32;
 class TNamedSavedPoints;
 class TKorvalenWorld;
@@ -62,7 +62,7 @@ public:
   int32_t GridSize = 512;
   uint8_t TextureSizeIndex = 3;
   THeightMapLayerList Layers;
-  TTerrainHeightMap* HeightMap = nullptr;
+  TTileHeightMap* HeightMap = nullptr;
   TKorvalenWorld* World = nullptr;
   TSimpleString Text;
   TSimpleString RepositoryName;

@@ -31,6 +31,10 @@ void THeightMapEditorForm::PushUndo(TUndoOp* op) {
   // release, a command): the changes marked then, before the push or after it, are the step's.
   FStepInput = FInputsSeen;
   if (FUnrecordedInput == FInputsSeen) FUnrecordedInput.reset();
+  // A step takes the document away from the save point, whatever it changed: the mark is on, as
+  // the undo of the step will clear it, without each command having to say so.
+  FTerrainSaved = false;
+  RefreshStatusBar();
   UpdateUndoActions();
   if (FTool) FTool->DocumentChanged();
 }

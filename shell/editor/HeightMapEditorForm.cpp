@@ -323,7 +323,7 @@ void THeightMapEditorForm::BuildLayout() {
   }
   StatusBar1->addWidget(FPositionPanel);
   StatusBar1->addWidget(StatusPanels[1]);
-  auto* savePanel = new TSaveStatePanel(StatusBar1, [this] { return !FTerrainSaved || !FObjectsSaved; });
+  auto* savePanel = new TSaveStatePanel(StatusBar1, [this] { return ProjectChanged(); });
   savePanel->setObjectName("SaveImage");
   SaveImage = nullptr;
   StatusBar1->addWidget(savePanel);
@@ -366,7 +366,7 @@ void THeightMapEditorForm::BuildActions() {
     FActions.push_back(action);
     // A command, from its keys, a menu or a bar, turns the person from the field they typed into;
     // connected before the command itself, so a field the command opens for typing stays typed into.
-    connect(action, &QAction::triggered, this, [this] { EndTyping(); });
+    connect(action, &QAction::triggered, this, [this] { TurnFromField(); });
     if (*entry.Menu) {
       QMenu* menu = Menu(entry.Menu);
       if (!menu) {

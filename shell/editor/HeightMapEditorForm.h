@@ -245,6 +245,9 @@ public:
   const std::string& ObjectFileName() const { return FObjectFileName; }
   bool TerrainSaved() const { return FTerrainSaved; }
   bool ObjectsSaved() const { return FObjectsSaved; }
+  // The changed mark: what is shown differs from what was last saved. The status bar shows it and
+  // New, Open and Close ask before discarding exactly while it is on.
+  bool ProjectChanged() const { return !FTerrainSaved || !FObjectsSaved; }
   void SetObjectsSaved(bool saved) override;
   bool GetObjectsSaved() const override { return FObjectsSaved; }
   const TMRUList& RecentProjects() const { return FRecentProjects; }
@@ -295,6 +298,8 @@ protected:
   // The person has turned from the field they typed into to the map or a command: from now on the
   // window's shortcuts act from it, while what they type still lands in a field.
   void EndTyping();
+  // A command chosen: typing ends and a field of this window holding the keys gives them back.
+  void TurnFromField();
   // Whether a screen point stands over the 2D view, the 3D view or the overview.
   bool IsOverMap(const QPoint& global) const;
   // Follows where the pointer stands as the window system reports it (see FPointerSeen).

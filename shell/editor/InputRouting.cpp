@@ -559,6 +559,14 @@ void THeightMapEditorForm::TrackTypedField(QObject* watched, QEvent* event) {
 
 void THeightMapEditorForm::EndTyping() { FTypedField = nullptr; }
 
+void THeightMapEditorForm::TurnFromField() {
+  EndTyping();
+  // A field left with the keys would take the digits typed next, changing a tool's value while the
+  // person works on the map: the window takes them and routes them to the views.
+  QWidget* keys = QApplication::focusWidget();
+  if (keys && keys->window() == this && IsField(keys)) setFocus(Qt::OtherFocusReason);
+}
+
 bool THeightMapEditorForm::IsOverMap(const QPoint& global) const {
   return MouseIn(Panel2d, global) || MouseIn(Panel3d, global) || MouseIn(OverviewPanel, global);
 }

@@ -29,7 +29,6 @@
 #include "shell/FileNewForm.h"
 #include "project/ProjectFile.h"
 #include "tools/TerrainTool.h"
-#include "tools/undo/WindowUndo.h"
 #include "texture/HeightMapLayer.h"
 #include "viewers/HeightMapOverview.h"
 #include "tools/HeightMapViewer.h"
@@ -103,26 +102,25 @@ void THeightMapEditorForm::StoreLiveHeightMapOf(const THeightMapLayer* layer) {
 
 bool THeightMapEditorForm::SaveProject(const std::string& fileName) {
   StopRecordingPoints();
+  THeightMapLayer* layer = GetCurrentHeightMapLayer();
+  // The saved project always holds the whole map. In windowed editing the live map is the window
+  // only: the file takes the layer it was cut from, the window's cells written back into it first.
+  // The window stays open, so a save adds nothing to what a person undoes.
+  TTileHeightMap* whole = WindowInForce() ? layer->Mask.get() : FHeightMap.get();
   // On a large map the layer's copy and the file's bytes take seconds: one progress window
   // stands over both. The save runs to its end once begun, so it has no Abort; the map stays as
   // it is, so the views go on showing it.
   std::optional<TLongCommand> command;
-  if (!FLongCommand && int64_t(FHeightMap->GetWidth()) * FHeightMap->GetHeight() > kLongWorkCells)
+  if (!FLongCommand && int64_t(whole->GetWidth()) * whole->GetHeight() > kLongWorkCells)
     command.emplace(*this, false, false);
   TProgressPart work = command ? command->Rest() : TProgressPart(nullptr, 0, 1);
   TProgressPart layerCopy(&work, 0.0, 0.1), file(&work, 0.1, 1.0);
-  if (FWindowed) {
-    // The saved project always holds the whole map: windowed editing ends as an undo step.
-    auto step = std::make_unique<TChangeWindowUndo>(this, FEditWindowRect, FWindowed, TAreaRect(), false);
-    step->Redo();
-    PushUndo(step.release());
-  }
   StoreLiveHeightMap(&layerCopy);
   StoreLayerTexture();
   // The current layer's own record holds what is in force for it: Settings changes its scales and
   // water height in the project record only.
-  if (THeightMapLayer* layer = GetCurrentHeightMapLayer()) GiveScales(*layer, ScalesInForce(*layer));
-  FRecord->HeightMap = FHeightMap.get();
+  if (layer) GiveScales(*layer, ScalesInForce(*layer));
+  FRecord->HeightMap = whole;
   FRecord->EditedLayerIndex = FEditedLayerIndex;
   FRecord->Texture = FProjectTexture.get();
   FRecord->PointGroups = FSavedPoints.get();
@@ -136,6 +134,10 @@ bool THeightMapEditorForm::SaveProject(const std::string& fileName) {
     SayNotSaved("project", fileName);
     return false;
   }
+  // The file holds the document as it stands: this place in the history is the save point, and
+  // what the last input changed outside any step is saved with it.
+  FUndoList->MarkSavePoint();
+  FUnrecordedInput.reset();
   FTerrainSaved = true;
   FObjectsSaved = true;
   RefreshStatusBar();
@@ -267,7 +269,7 @@ void THeightMapEditorForm::SwapInLoadedProject(std::unique_ptr<THeightMapEditorS
 }
 
 int THeightMapEditorForm::QuerySaveChanges() {
-  if (FTerrainSaved && (FObjectsSaved || FWorld->GetMeshCount() == 0)) return saNo;
+  if (!ProjectChanged()) return saNo;
   std::string name = IsFile(FProjectFileName) ? FilePart(FProjectFileName) : "Untitled";
   TModalResult answer = MessageDlg("Do you want to save the changes to the terrain file <" + name + ">?",
                                    TMsgDlgType::Warning, mbYes | mbNo | mbCancel);

@@ -1,7 +1,7 @@
 // The heightmap commands from the main window's menus, shortcuts and buttons, each as a user runs
 // it: every one adds exactly one undo step, undo gives back the whole document (cells, size,
 // extents, layers, selection, textures) bit for bit, redo the state after it, and a cancelled
-// dialog adds no step and changes nothing. Then the bad input the import dialog refuses.
+// dialog adds no step and changes nothing; the changed mark follows the steps past the save. Then the bad input the import dialog refuses.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -198,12 +198,15 @@ TEST_F(CommandTable, EachCommandIsOneStepThatUndoAndRedoReplayExactly) {
   for (const TCommandCase& c : cases) {
     SCOPED_TRACE(c.Name);
     if (c.Prepare) c.Prepare();
+    // Saved just before: the changed mark is on exactly while the document differs from the file.
+    ASSERT_TRUE(Form->SaveProject(Folder + "saved.kpj"));
     if (c.HasCancel) {
       const TDocumentState before = DocumentState(*Form);
       const size_t steps = Form->GetUndoList().UndoCount();
       c.Run(false);
       EXPECT_EQ(Form->GetUndoList().UndoCount(), steps) << "cancelled";
       EXPECT_EQ(Diff(DocumentState(*Form), before), "") << "cancelled";
+      EXPECT_FALSE(Form->ProjectChanged()) << "cancelled";
     }
     const TDocumentState before = DocumentState(*Form);
     const size_t steps = Form->GetUndoList().UndoCount();
@@ -211,10 +214,13 @@ TEST_F(CommandTable, EachCommandIsOneStepThatUndoAndRedoReplayExactly) {
     ASSERT_EQ(Form->GetUndoList().UndoCount(), steps + 1);
     const TDocumentState after = DocumentState(*Form);
     EXPECT_NE(Diff(after, before), "") << "the command changed nothing";
+    EXPECT_TRUE(Form->ProjectChanged());
     Form->Action("UndoAction")->trigger();
     EXPECT_EQ(Diff(DocumentState(*Form), before), "") << "undone";
+    EXPECT_FALSE(Form->ProjectChanged()) << "undone back to the save";
     Form->Action("RedoAction")->trigger();
     EXPECT_EQ(Diff(DocumentState(*Form), after), "") << "redone";
+    EXPECT_TRUE(Form->ProjectChanged()) << "redone";
   }
 }
 

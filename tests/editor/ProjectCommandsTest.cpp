@@ -310,10 +310,13 @@ TEST_F(ProjectCommands, EveryDamagedFileLeavesTheDocumentAsItWas) {
 
 TEST_F(ProjectCommands, CloseAsksAboutUnsavedChanges) {
   Show();
-  // Saved terrain, unsaved objects but no object at all: closes without a question.
+  // Saved terrain, objects changed since and none left (the last one removed): the question comes
+  // all the same.
   Form->SetObjectsSaved(false);
-  EXPECT_TRUE(Close());
-  EXPECT_TRUE(Dialogs.Messages.empty());
+  Dialogs.MessageAnswers = {TModalResult::Cancel};
+  EXPECT_FALSE(Close());
+  EXPECT_EQ(Dialogs.Messages.size(), 1u);
+  Dialogs.Messages.clear();
 
   // A Yes whose save fails (or whose file question is cancelled) keeps the window open.
   Form->SetModified();

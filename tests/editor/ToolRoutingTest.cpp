@@ -1,6 +1,7 @@
 // Tools driven through the real main window: strokes from the 2D view and from the 3D view's
 // terrain pick, the selection, undo and redo, and the routing of buttons, wheel and keys.
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <tuple>
 
 #include "EditorFixture.h"
@@ -26,8 +28,10 @@
 #include "foundation/brush/BrushBitmap.h"
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/heightmap/SelectionMask.h"
+#include "objects/KorMarker.h"
 #include "objects/KorvalenWorld.h"
 #include "project/HeightMapEditorSettings.h"
+#include "project/ProjectFile.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/HeightMapLayerList.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
@@ -42,7 +46,7 @@
 
 namespace {
 
-std::vector<int32_t> Cells(const TTerrainHeightMap& map) {
+std::vector<int32_t> Cells(const TTileHeightMap& map) {
   std::vector<int32_t> cells;
   for (int y = 0; y < map.GetHeight(); ++y)
     for (int x = 0; x < map.GetWidth(); ++x) cells.push_back(map.GetValue(x, y));
@@ -82,6 +86,29 @@ protected:
   void Move(QWidget* w, QPoint p, Qt::MouseButtons held) {
     QMouseEvent e(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, held, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
+  }
+  // Build's Brush field.
+  QLineEdit* BrushField() {
+    auto* width = Form->findChild<TConvertEdit*>("BrushWidth");
+    return width ? width->findChild<QLineEdit*>() : nullptr;
+  }
+  // Build's Brush field clicked, its text selected with its own keys and typed over.
+  QLineEdit* TypeIntoBrushField(const char* text) {
+    Form->Action("BuildAction")->trigger();
+    QLineEdit* field = BrushField();
+    if (!field) return nullptr;
+    QTest::mouseClick(field, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return field->hasFocus(); }, kMustComeMs)) return nullptr;
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClicks(field, text);
+    return field;
+  }
+  static void WheelNotch(QWidget* w) {
+    const QPoint centre(w->width() / 2, w->height() / 2);
+    QWheelEvent notch(centre, w->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &notch);
   }
   // The build tool's stamps at those cells, applied to a copy of the map as the brush operations do.
   std::vector<int32_t> Expected(const std::vector<std::pair<int, int>>& stamps, const TSelectionMask* mask) {
@@ -871,28 +898,6 @@ TEST_F(ToolRouting, EveryShortcutActsOnceThePersonTurnsFromTheField) {
   auto* windowSize = Form->findChild<QComboBox*>("WindowSize");
   ASSERT_NE(windowMode, nullptr);
   ASSERT_NE(windowSize, nullptr);
-  const auto brushField = [&] {
-    auto* width = Form->findChild<TConvertEdit*>("BrushWidth");
-    return width ? width->findChild<QLineEdit*>() : nullptr;
-  };
-  // Build's Brush field clicked, its text selected with its own keys and typed over.
-  const auto typeIntoBrushField = [&](const char* text) -> QLineEdit* {
-    Form->Action("BuildAction")->trigger();
-    QLineEdit* field = brushField();
-    if (!field) return nullptr;
-    QTest::mouseClick(field, Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return field->hasFocus(); }, kMustComeMs)) return nullptr;
-    QTest::keyClick(field, Qt::Key_Home);
-    QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
-    QTest::keyClicks(field, text);
-    return field;
-  };
-  const auto wheel = [](QWidget* w) {
-    const QPoint centre(w->width() / 2, w->height() / 2);
-    QWheelEvent notch(centre, w->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &notch);
-  };
   const auto drag = [&](QWidget* w, Qt::MouseButton b, QPoint from, QPoint to) {
     Press(w, b, from);
     Move(w, to, b);
@@ -908,8 +913,8 @@ TEST_F(ToolRouting, EveryShortcutActsOnceThePersonTurnsFromTheField) {
       {"a stroke in the 2D view", [&](QLineEdit*) { drag(&View(), Qt::LeftButton, PixelOf(60, 80), PixelOf(90, 80)); }},
       {"a stroke in the 3D view", [&](QLineEdit*) { drag(canvas, tool, middle3d, middle3d + QPoint(10, 0)); }},
       {"a camera drag", [&](QLineEdit*) { drag(canvas, camera, middle3d, middle3d + QPoint(20, 0)); }},
-      {"a wheel notch over the 2D view", [&](QLineEdit*) { wheel(&View()); }},
-      {"a wheel notch over the 3D view", [&](QLineEdit*) { wheel(canvas); }},
+      {"a wheel notch over the 2D view", [&](QLineEdit*) { WheelNotch(&View()); }},
+      {"a wheel notch over the 3D view", [&](QLineEdit*) { WheelNotch(canvas); }},
       {"Right over the 2D view",
        [&](QLineEdit* field) {
          PointAt(View().mapToGlobal(View().rect().center()));
@@ -985,7 +990,7 @@ TEST_F(ToolRouting, EveryShortcutActsOnceThePersonTurnsFromTheField) {
     }
     for (const TShortcut& shortcut : shortcuts) {
       SCOPED_TRACE(std::string(turn.What) + ", then " + shortcut.What);
-      QLineEdit* field = typeIntoBrushField("24");
+      QLineEdit* field = TypeIntoBrushField("24");
       ASSERT_NE(field, nullptr);
       ASSERT_EQ(field->text(), "24") << "Home, Shift+End and digits typed into the field are the field's";
       turn.Do(field);
@@ -993,6 +998,13 @@ TEST_F(ToolRouting, EveryShortcutActsOnceThePersonTurnsFromTheField) {
       QWidget* keyboard = QApplication::focusWidget();
       QTest::keyClick(keyboard ? keyboard : Form.get(), shortcut.Key, shortcut.Modifiers);
       EXPECT_TRUE(shortcut.Acted()) << "the keyboard with " << (keyboard ? keyboard->metaObject()->className() : "none");
+      // The command took the keys from the field: a digit typed now changes no tool's value.
+      if (QLineEdit* after = BrushField()) {
+        const QString shown = after->text();
+        keyboard = QApplication::focusWidget();
+        QTest::keyClick(keyboard ? keyboard : Form.get(), Qt::Key_5);
+        EXPECT_EQ(after->text(), shown) << "a digit typed after the shortcut";
+      }
       // Arrows after a tool's letter move the view, never a control the keys fell to from the old bar.
       QWidget* after = QApplication::focusWidget();
       EXPECT_FALSE(qobject_cast<QComboBox*>(after)) << "the keys went to " << (after ? after->objectName().toStdString() : "none");
@@ -1001,7 +1013,7 @@ TEST_F(ToolRouting, EveryShortcutActsOnceThePersonTurnsFromTheField) {
       }
 
       // Clicked into again, the field takes what is typed, its own Home among it.
-      field = typeIntoBrushField("7");
+      field = TypeIntoBrushField("7");
       ASSERT_NE(field, nullptr);
       EXPECT_EQ(field->text(), "7");
       QTest::keyClick(field, Qt::Key_Return);
@@ -1011,6 +1023,36 @@ TEST_F(ToolRouting, EveryShortcutActsOnceThePersonTurnsFromTheField) {
       ASSERT_FALSE(Form->IsWindowed());
     }
   }
+}
+
+// Every command of the window that has keys of its own acts by them from the Brush field once the
+// person has turned to the map, and takes the keys from the field as it acts.
+TEST_F(ToolRouting, EveryCommandsKeysActPastAnIdleFieldAndTakeItsKeys) {
+  std::set<std::string> tried;
+  int undone = 0;
+  for (QAction* action : Form->actions()) {
+    if (action->shortcut().isEmpty()) continue;
+    const std::string name = action->objectName().toStdString();
+    SCOPED_TRACE(name + " by " + action->shortcut().toString().toStdString());
+    QLineEdit* field = TypeIntoBrushField("24");
+    ASSERT_NE(field, nullptr);
+    WheelNotch(&View());
+    // Something to undo, so that Undo is offered.
+    Form->PushUndo(new TCountingUndo(&undone));
+    // A command offered only in some states (Properties Selected, with objects chosen) has nothing to do here.
+    if (!action->isEnabled()) continue;
+    tried.insert(name);
+    int acted = 0;
+    const QMetaObject::Connection counting = QObject::connect(action, &QAction::triggered, [&] { ++acted; });
+    QTest::keySequence(field, action->shortcut());
+    QObject::disconnect(counting);
+    EXPECT_EQ(acted, 1);
+    QWidget* keys = QApplication::focusWidget();
+    EXPECT_FALSE(keys && (qobject_cast<QLineEdit*>(keys) || qobject_cast<QAbstractSpinBox*>(keys)))
+        << "the keys stay with " << keys->metaObject()->className();
+  }
+  for (const char* claimedByFields : {"ExtentsAction", "SelectAllAction", "UndoAction", "EditTextureSettingsAction"})
+    EXPECT_TRUE(tried.count(claimedByFields)) << claimedByFields << " was tried";
 }
 
 }  // namespace
@@ -1076,26 +1118,39 @@ TEST_F(ToolRouting, UndoAndRedoPastTheSaveMarkTheProjectChanged) {
   redo();
   EXPECT_TRUE(changed()) << "back at the saved heights with a viewpoint set since";
 
-  // Windowed editing: the save ends it as a step, and undoing that step leaves what was saved.
+  // Windowed editing: the save writes the whole map, the window's cells in their place, and leaves
+  // the window open, so the undo after it takes back the stroke made in the window.
   auto* windowSize = Form->findChild<QComboBox*>("WindowSize");
   ASSERT_NE(windowSize, nullptr);
   windowSize->setCurrentIndex(2);  // 128x128
   emit windowSize->activated(2);
   Form->findChild<QToolButton*>("WindowMode")->click();
   ASSERT_TRUE(Form->IsWindowed());
+  const TTileHeightMap& layer = *Form->GetCurrentHeightMapLayer()->Mask;
+  const std::vector<int32_t> layerBefore = Cells(layer), windowBefore = Cells(*Form->GetHeightMap());
   stroke();
+  const std::vector<int32_t> windowStroked = Cells(*Form->GetHeightMap());
+  ASSERT_NE(windowStroked, windowBefore);
   key(Qt::Key_S, Qt::ControlModifier);
-  ASSERT_FALSE(Form->IsWindowed());
+  EXPECT_TRUE(Form->IsWindowed()) << "the save leaves the window open";
   ASSERT_FALSE(changed());
+  THeightMapEditorSettings read;
+  TTileHeightMap onFile;
+  read.HeightMap = &onFile;
+  ASSERT_TRUE(LoadProjectFile(read, Dir.File("saved.kpj").c_str(), nullptr, nullptr));
+  read.HeightMap = nullptr;
+  EXPECT_EQ(onFile.GetWidth(), layer.GetWidth());
+  EXPECT_EQ(Cells(onFile), Cells(layer)) << "the file holds the whole layer with the window written into it";
+  EXPECT_NE(Cells(onFile), layerBefore) << "the stroke made in the window is on file";
+
   undo();
   EXPECT_TRUE(Form->IsWindowed());
-  EXPECT_TRUE(changed()) << "an undo of the save's end of windowed editing";
-  redo();
-  EXPECT_FALSE(changed()) << "a redo back to the save";
-  undo();
-  undo();
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), windowBefore) << "the undo after the save takes back the stroke";
   EXPECT_TRUE(changed()) << "an undo of the stroke in the window";
   EXPECT_TRUE(closeAsks()) << "Close after undoing the stroke in the window";
+  redo();
+  EXPECT_EQ(Cells(*Form->GetHeightMap()), windowStroked);
+  EXPECT_FALSE(changed()) << "a redo back to the save";
 }
 
 // Texture Settings pushes a step for the height-map layers it adds, while the texture settings it
@@ -1137,6 +1192,47 @@ TEST_F(ToolRouting, UndoOfAStepThatRecordsPartOfItsCommandKeepsTheProjectChanged
   QApplication::sendEvent(Form.get(), &close);
   Dialogs.MessageAnswers.clear();
   EXPECT_FALSE(close.isAccepted()) << "Close asks after the undo";
+}
+
+// New, Open and Close ask before discarding exactly while the changed mark is on, whatever changed:
+// the removal of the last object is as much unsaved work as a stroke.
+TEST_F(ToolRouting, EveryWayOfDiscardingAsksWhileTheMarkIsOn) {
+  TKorvalenWorld& world = *Form->GetWorld();
+  struct TDiscard {
+    const char* What;
+    std::function<bool()> Go;  // whether the window went on with the open project
+  };
+  const TDiscard discards[] = {
+      {"File > New", [&] { Form->Action("NewAction")->trigger(); return true; }},
+      {"File > Open", [&] { Form->Action("OpenAction")->trigger(); return true; }},
+      {"Close",
+       [&] {
+         QCloseEvent close;
+         QApplication::sendEvent(Form.get(), &close);
+         return !close.isAccepted();
+       }},
+  };
+  auto* marker = new TKorMarker(&world);
+  Form->AddMarker(marker);
+  ASSERT_TRUE(Form->SaveProject(Dir.File("marked.kpj")));
+  ASSERT_TRUE(Form->RemoveMesh(marker));
+  ASSERT_EQ(world.GetMeshCount(), 0);
+  ASSERT_TRUE(Form->ProjectChanged());
+  for (const TDiscard& discard : discards) {
+    SCOPED_TRACE(discard.What);
+    const size_t asked = Dialogs.Messages.size();
+    Dialogs.MessageAnswers = {TModalResult::Cancel};
+    EXPECT_TRUE(discard.Go());
+    Dialogs.MessageAnswers.clear();
+    EXPECT_EQ(Dialogs.Messages.size(), asked + 1) << "the question before discarding";
+    EXPECT_EQ(world.GetMeshCount(), 0) << "Cancel keeps the work";
+  }
+  // Undone back to the saved document, nothing is lost: nobody is asked.
+  QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_FALSE(Form->ProjectChanged());
+  const size_t asked = Dialogs.Messages.size();
+  EXPECT_EQ(Form->QuerySaveChanges(), saNo);
+  EXPECT_EQ(Dialogs.Messages.size(), asked);
 }
 
 }  // namespace

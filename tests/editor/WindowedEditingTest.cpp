@@ -107,15 +107,19 @@ TEST_F(WindowedEditing, TheOverviewShowsAtAWorkingHeightAndKeepsIt) {
   EXPECT_EQ(overview->height(), 120);
 }
 
-TEST_F(WindowedEditing, SavingLeavesWindowedEditingAsAnUndoStep) {
+// The file holds the whole map, while the window stays open and the history as it was: the next
+// undo takes back what the person did, not the save.
+TEST_F(WindowedEditing, SavingWritesTheWholeMapAndKeepsTheWindow) {
   WindowSize()->setCurrentIndex(1);  // 64x64
   emit WindowSize()->activated(1);
   WindowMode()->click();
   ASSERT_TRUE(Form->IsWindowed());
+  const int32_t steps = Form->GetUndoList().UndoCount();
   Dialogs.FileAnswers = {Dir.File("windowed.kpj")};
   ASSERT_TRUE(Form->SaveProjectAs(true));
-  EXPECT_FALSE(Form->IsWindowed());
-  EXPECT_EQ(Form->GetUndoList().UndoCount(), 2);
+  EXPECT_TRUE(Form->IsWindowed());
+  EXPECT_EQ(Form->GetHeightMap()->GetWidth(), 64);
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), steps);
   ASSERT_TRUE(Form->LoadProject(Dir.File("windowed.kpj")));
   EXPECT_EQ(Form->GetHeightMap()->GetWidth(), 512) << "the whole map was saved";
 }
