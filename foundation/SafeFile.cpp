@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <cstdio>
+#include <filesystem>
 
 TSafeFileWriter::TSafeFileWriter(std::string targetPath) : FTargetPath(std::move(targetPath)) {
   static std::atomic<unsigned> counter{0};
@@ -47,4 +49,57 @@ bool FlushAside(int fd, const std::function<bool()>& waiting) {
   while (flushed.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
     if (!stopped && !waiting()) stopped = true;
   return flushed.get() && !stopped;
+}
+
+std::vector<std::string> SaveFilesTogether(const std::vector<TFileBytes>& files) {
+  std::vector<std::string> failed;
+  std::vector<std::unique_ptr<TSafeFileWriter>> temps;
+  for (const TFileBytes& file : files) {
+    // A folder of that name would refuse only the rename, once files before it were put in place.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file.Path, ec)) {
+      failed.push_back(file.Path);
+      continue;
+    }
+    temps.push_back(std::make_unique<TSafeFileWriter>(file.Path));
+    std::FILE* f = std::fopen(temps.back()->TempPath(), "wb");
+    bool ok = f != nullptr;
+    if (f) {
+      ok = file.Bytes.empty() || std::fwrite(file.Bytes.data(), 1, file.Bytes.size(), f) == file.Bytes.size();
+      ok = std::fflush(f) == 0 && ok;
+      ok = std::fclose(f) == 0 && ok;
+    }
+    if (!ok) failed.push_back(file.Path);
+  }
+  // The temporaries go with their writers unless all were written and put in place.
+  if (!failed.empty()) return failed;
+  for (size_t i = 0; i < files.size(); ++i)
+    if (!temps[i]->Commit()) failed.push_back(files[i].Path);
+  return failed;
+}
+
+TFilesKeptAside::TFilesKeptAside(const std::vector<std::string>& paths) {
+  static std::atomic<unsigned> counter{0};
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) continue;
+    const std::string aside = path + ".~lwkept" + std::to_string(static_cast<long>(getpid())) + "_" +
+                              std::to_string(counter.fetch_add(1));
+    // A file system without links gets a copy.
+    std::filesystem::create_hard_link(path, aside, ec);
+    if (ec) std::filesystem::copy_file(path, aside, ec);
+    if (!ec) FKept.emplace_back(path, aside);
+  }
+}
+
+TFilesKeptAside::~TFilesKeptAside() {
+  for (const auto& [path, aside] : FKept) std::remove(aside.c_str());
+}
+
+void TFilesKeptAside::PutBack(const std::vector<std::string>& made) {
+  std::error_code ignored;
+  for (const std::string& file : made) std::filesystem::remove(file, ignored);
+  // A file never replaced is still the kept one: the rename then does nothing, and the second
+  // name goes with this.
+  for (const auto& [path, aside] : FKept) std::rename(aside.c_str(), path.c_str());
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TSafeFileWriter {
 public:
@@ -41,3 +43,31 @@ private:
 // stops a progress bar; once waiting answers false it is not called again. False when the flush
 // failed or waiting answered false.
 bool FlushAside(int fd, const std::function<bool()>& waiting);
+
+// A file an export writes: its native path and its whole contents.
+struct TFileBytes {
+  std::string Path;
+  std::vector<uint8_t> Bytes;
+};
+
+// Writes the files of one export together: each to a temporary beside it, and only once every one
+// was written are they put in place, so a failure leaves no file of the export changed or
+// half-written. The paths that could not be written (empty when all were).
+std::vector<std::string> SaveFilesTogether(const std::vector<TFileBytes>& files);
+
+// The files a long export may replace, kept under a second name while it runs (a link, so the
+// bytes are not copied), so that an export that fails or is cancelled part way puts every one of
+// them back as it was. The second names go when this goes.
+class TFilesKeptAside {
+public:
+  explicit TFilesKeptAside(const std::vector<std::string>& paths);
+  ~TFilesKeptAside();
+  TFilesKeptAside(const TFilesKeptAside&) = delete;
+  TFilesKeptAside& operator=(const TFilesKeptAside&) = delete;
+
+  // Removes the given files the export made and puts the kept ones back in their place.
+  void PutBack(const std::vector<std::string>& made);
+
+private:
+  std::vector<std::pair<std::string, std::string>> FKept;  // the file, its second name
+};

@@ -4,7 +4,10 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QStringList>
 
 #include <vector>
@@ -74,6 +77,8 @@ TModalResult TWidgetDialogs::ShowMessage(const TMessageRequest& request) {
   QMessageBox box(icon, caption, Q(request.Text), QMessageBox::NoButton, QApplication::activeWindow());
   for (const TButtonMap& b : kButtons)
     if (request.Buttons & b.Ours) box.addButton(b.Qt);
+  for (const TButtonMap& b : kButtons)
+    if (request.DefaultButton == b.Ours && (request.Buttons & b.Ours)) box.setDefaultButton(b.Qt);
   box.exec();
   QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
   for (const TButtonMap& b : kButtons)
@@ -83,13 +88,40 @@ TModalResult TWidgetDialogs::ShowMessage(const TMessageRequest& request) {
 
 namespace {
 
+// Types and icons of listed files from their names only. Qt's own provider reads each file's first
+// bytes to guess its type, and a file whose read blocks (/proc/kmsg for root, a FIFO, a stalled
+// mount) then froze the dialog and, once the dialog waited for its lister, the whole program.
+class TNameOnlyIconProvider : public QFileIconProvider {
+public:
+  QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+  QIcon icon(const QFileInfo& info) const override {
+    return QFileIconProvider::icon(info.isDir() ? QFileIconProvider::Folder : QFileIconProvider::File);
+  }
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return QStringLiteral("Folder");
+    return FNames.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension).comment();
+  }
+
+private:
+  QMimeDatabase FNames;
+};
+
+// Every file dialog of the program lists through the name-only provider, in Qt's own widgets (a
+// desktop's native dialog would list with its own).
+void ListByNamesOnly(QFileDialog& dialog, QFileIconProvider& names) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setIconProvider(&names);
+}
+
 // One file dialog for every file question. The default extension goes to the dialog itself, so a
 // typed name gets it exactly once and before the dialog asks whether to replace an existing file.
 std::optional<std::string> RunFileDialog(const TFileRequest& request, QFileDialog::AcceptMode mode,
                                          QFileDialog::FileMode fileMode) {
   QStringList filters = Q(FilterToQt(request.Filter)).split(";;");
   QWidget* owner = QApplication::activeWindow();
+  TNameOnlyIconProvider names;
   QFileDialog dialog(owner, Q(request.Caption));
+  ListByNamesOnly(dialog, names);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(fileMode);
   dialog.setNameFilters(filters);
@@ -122,9 +154,15 @@ std::optional<std::string> TWidgetDialogs::AskSaveFile(const TFileRequest& reque
 }
 
 std::optional<std::string> TWidgetDialogs::AskFolder(const std::string& caption, const std::string& initialFolder) {
-  QString name = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Q(caption), Q(initialFolder));
-  if (name.isEmpty()) return std::nullopt;
-  return name.toStdString();
+  TNameOnlyIconProvider names;
+  QFileDialog dialog(QApplication::activeWindow(), Q(caption), Q(initialFolder));
+  ListByNamesOnly(dialog, names);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
+  return chosen.first().toStdString();
 }
 
 std::optional<unsigned> TWidgetDialogs::AskColour(unsigned initial) {

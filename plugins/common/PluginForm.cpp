@@ -5,8 +5,6 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include <filesystem>
-
 #include "foundation/Paths.h"
 #include "platform/Dialogs.h"
 #include "platform/FieldFit.h"
@@ -39,6 +37,11 @@ void TPluginForm::setVisible(bool visible) {
 }
 
 TModalResult TPluginForm::ShowModal() { return ExecModal(*this); }
+
+void TPluginForm::WriteAndClose() {
+  if (Write && !Write()) return;
+  Close(TModalResult::OK);
+}
 
 void TPluginForm::done(int result) {
   FormClose();
@@ -87,24 +90,4 @@ bool OpenHelpPage(const std::string& relativePath) {
   const std::string page = NativePath(JoinPath(ProgramFolder(), relativePath));
   if (!FileExists(page)) return false;
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
-}
-
-bool FolderExists(const std::string& folder) {
-  if (folder.empty()) return false;
-  std::error_code ec;
-  return std::filesystem::is_directory(NativePath(folder), ec);
-}
-
-bool FolderExistsOrSay(const std::string& kind, const std::string& folder, const std::string& path) {
-  if (FolderExists(folder)) return true;
-  MessageDlg("The " + kind + " could not be saved to " + path + ": " +
-                 (folder.empty() ? std::string("no folder is given") : "the folder " + folder + " does not exist") + ".",
-             TMsgDlgType::Error, mbOK);
-  return false;
-}
-
-bool MayReplaceOrAsk(const std::string& path) {
-  return !FileExists(NativePath(path)) ||
-         MessageDlg(path + " already exists. Do you want to replace it?", TMsgDlgType::Confirmation, mbYes | mbNo) ==
-             TModalResult::Yes;
 }

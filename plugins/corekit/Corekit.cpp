@@ -69,14 +69,15 @@ void ExportNormalMap(TPluginHostTable* host) {
   int32_t w = host->GetHeightMapWidth();
   int32_t h = host->GetHeightMapHeight();
   int32_t encoding = kNormalEncodingRbg;
-  {
-    TNormalMapExportForm form(host, name, w, h, encoding);
-    if (form.ShowModal() != TModalResult::OK) return;
-  }
-  // A picture that could not be written is said so rather than passed over.
-  if (!ExportNormalMapFile(*host, name, w, h, encoding))
-    MessageDlg("The normal map could not be written to " + name + ": " + lwplugin::WhyNotWritten(name) + ".",
-               TMsgDlgType::Error, mbOK);
+  TNormalMapExportForm form(host, name, w, h, encoding);
+  // Written while the window is open: a picture that could not be written is named with the
+  // system's reason and the window stays, with what was typed.
+  form.Write = [&] {
+    if (ExportNormalMapFile(*host, name, w, h, encoding)) return true;
+    SayFilesNotWritten({name});
+    return false;
+  };
+  form.ShowModal();
 }
 
 // Shift held while the entry was chosen, or held now.

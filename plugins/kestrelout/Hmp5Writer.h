@@ -64,8 +64,8 @@ struct THmp5ExportResult {
   std::vector<std::string> Failed;   // files that could not be written
 };
 
-// The whole export through the host table: every tile file and the tile list. A file that cannot
-// be written is skipped (a tile with its list line); the other tiles keep their places.
+// The whole export through the host table: every tile file and the tile list, written together:
+// when any cannot be written, none is (each named in Failed) and what was there stays.
 THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5ExportSettings& settings);
 // The files that export writes for a w x h heightmap: the tiles in order, then the list.
 std::vector<std::string> Hmp5ExportFiles(int32_t w, int32_t h, const THmp5ExportSettings& settings);

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include <unistd.h>
@@ -644,13 +645,15 @@ TEST_F(PluginEntries, ADamagedFileIsReportedAndLeavesTheDocumentAsItWas) {
   }
 }
 
-// An export that cannot write its file (a folder holds the name) says so through the host, leaves
-// no file, and its run is still one step that changes nothing.
+// An export that cannot write its file (a folder holds the name) says so, naming the file and the
+// system's reason (a window that writes while open says it there and stays open; the others through
+// the host), leaves no file, and its run is still one step that changes nothing.
 TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
   struct TRow {
     const char* Caption;
     std::string File;
     std::function<void(const std::string&)> Answer;
+    bool SaidByItsWindow = true;
   };
   const std::vector<TRow> rows = {
       {"Raw Exporter", Path("taken.raw"),
@@ -670,8 +673,9 @@ TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
          });
        }},
       {"Export Terragen .ter file...", Path("taken.ter"),
-       [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); }},
-      {"Export Objects", Path("taken.mes"), [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); }},
+       [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); }, false},
+      {"Export Objects", Path("taken.mes"), [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); },
+       false},
   };
   Fill(Painted);
   for (const TRow& row : rows) {
@@ -684,9 +688,11 @@ TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
     QAction* item = Item("File/Export", row.Caption);
     ASSERT_NE(item, nullptr);
     item->trigger();
-    EXPECT_EQ(LastMessage(), std::string("The plug-in \"") + row.Caption +
-                                 "\" stopped with an error: the file could not be written: " + row.File +
-                                 ": Is a directory");
+    EXPECT_EQ(LastMessage(), row.SaidByItsWindow
+                                 ? "The export could not write these files:\n" + row.File + ": Is a directory"
+                                 : std::string("The plug-in \"") + row.Caption +
+                                       "\" stopped with an error: the file could not be written: " + row.File +
+                                       ": Is a directory");
     EXPECT_TRUE(fs::is_directory(row.File));
     EXPECT_EQ(State(), before);
     EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
@@ -872,3 +878,113 @@ TEST_F(TestModules, TheInterfaceModuleGetsTheAnswersOfTheRealTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every file under a folder with its bytes, to tell what a run wrote or changed.
+std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) {
+      std::ifstream in(e.path(), std::ios::binary);
+      files[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  return files;
+}
+
+}  // namespace
+
+// Every exporter the host lists whose window takes a name and a folder, found by its fields' names
+// (a later exporter with such a window joins by itself), against each way a name can be wrong: the
+// file is written in the folder the window shows or the refusal is said with the window open, and
+// nothing is written anywhere else (the current folder is the test's folder).
+TEST_F(PluginEntries, EveryExporterWindowWritesWhereItSaysOrRefusesStayingOpen) {
+  enum class TWant { Refused, Written, Asked };
+  struct TCase {
+    const char* What;
+    std::string Folder;  // empty: none given
+    std::string Name;
+    TWant Want;
+    std::string Said;  // part of the message (the refusal, the failure or the question)
+  };
+  const std::string out = Path("out");
+  const std::vector<TCase> cases = {
+      {"bare name", "", "bare", TWant::Refused, ""},
+      {"missing folder", Path("missing"), "m", TWant::Refused, "the folder " + Path("missing")},
+      // A window whose field holds a whole path takes "/" as a folder's end: refused all the same.
+      {"name with /", out, "a/b", TWant::Refused, ""},
+      {"name with \\", out, "a\\b", TWant::Refused, "The name cannot hold \"\\\""},
+      {"name with a control character", out, "a\tb", TWant::Refused, "control character"},
+      {"written", out, "w", TWant::Written, ""},
+      {"existing file, No", out, "w", TWant::Asked, "already exist"},
+      {"folder the file system refuses", "/proc", "r", TWant::Refused, "the file system makes no new files there"},
+  };
+  int exporters = 0;
+  for (int32_t i = 0; i < Form->PluginEntries().Count(); ++i) {
+    const TPlugin& entry = *Form->PluginEntries().Get(i);
+    if (entry.Kind != pkExporter) continue;
+    fs::remove_all(out);
+    fs::create_directory(out);
+    bool hasWindow = false;
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(entry.Name + ": " + c.What);
+      Dialogs.Messages.clear();
+      Dialogs.FileAnswers.clear();
+      Dialogs.FolderAnswers.clear();
+      Dialogs.MessageAnswers = {c.Want == TWant::Asked ? TModalResult::No : TModalResult::Yes};
+      const auto before = FilesUnder(Dir.Path());
+      bool open = false, filled = false, okEnabled = true;
+      Dialogs.ModalAnswers.push_back([&](QObject& w) {
+        auto* folderEdit = w.findChild<QLineEdit*>("FolderEdit");
+        auto* prefixEdit = w.findChild<QLineEdit*>("PrefixEdit");
+        auto* directory = w.findChild<QLineEdit*>("Directory");
+        auto* fileName = w.findChild<QLineEdit*>("Filename");
+        const char* ok = w.findChild<QPushButton*>("OkBtn") ? "OkBtn" : "OKBtn";
+        // Tile counts a window shows are set to 2 x 2, below the vertex count that asks first.
+        for (const char* tiles : {"Mx", "My"})
+          if (auto* edit = w.findChild<TIntegerEdit*>(tiles); edit && edit->isVisibleTo(static_cast<QWidget*>(&w)))
+            edit->SetIntValue(2);
+        if (folderEdit && prefixEdit) {
+          folderEdit->setText(QString::fromStdString(c.Folder));
+          prefixEdit->setText(QString::fromStdString(c.Name));
+        } else if (directory && fileName) {
+          directory->setText(QString::fromStdString(c.Folder));
+          fileName->setText(QString::fromStdString(c.Name));
+        } else if (fileName) {
+          fileName->setText(QString::fromStdString(c.Folder.empty() ? c.Name : c.Folder + "/" + c.Name));
+        } else {
+          return TModalResult::Cancel;  // a window without a typed name: asked through a save dialog
+        }
+        filled = true;
+        okEnabled = w.findChild<QPushButton*>(ok)->isEnabled();
+        const TModalResult result = Press(w, ok);
+        open = result == TModalResult::Cancel;
+        return open ? TModalResult::Cancel : result;
+      });
+      Form->RunPluginEntry(entry);
+      Dialogs.ModalAnswers.clear();
+      if (!filled) break;
+      hasWindow = true;
+      const auto after = FilesUnder(Dir.Path());
+      std::string said;
+      for (const TMessageRequest& m : Dialogs.Messages) said += m.Text + "\n";
+      if (c.Want == TWant::Written) {
+        EXPECT_FALSE(open) << said;
+        for (const auto& [path, bytes] : after)
+          if (!before.count(path)) {
+            EXPECT_EQ(FolderOf(path), out) << path << " written outside the window's folder";
+          }
+        EXPECT_GT(after.size(), before.size()) << "nothing written";
+      } else {
+        EXPECT_TRUE(open) << "the window closed";
+        EXPECT_TRUE(after == before) << "a refused run wrote or changed files: " << after.size() << " files, "
+                                     << before.size() << " before";
+        // A button held disabled until the fields are filled refuses without a word.
+        EXPECT_TRUE(!said.empty() || !okEnabled) << "refused without a word";
+        EXPECT_NE(said.find(c.Said), std::string::npos) << said;
+      }
+    }
+    if (hasWindow) ++exporters;
+  }
+  EXPECT_GE(exporters, 4) << "Raw, Bitmap, DarkBASIC and HMP5 take a typed name";
+}

@@ -290,7 +290,7 @@ TEST_F(ProjectCommands, EveryDamagedFileLeavesTheDocumentAsItWas) {
   expectRefused(ReadFileBytes(huge), "huge viewport count");
   Dialogs.Messages.clear();
   EXPECT_FALSE(Form->LoadProject(Dir.File("absent.kpj")));
-  EXPECT_TRUE(LoadFailureNames(LastMessage(), Dir.File("absent.kpj"), "could not be opened"));
+  EXPECT_TRUE(LoadFailureNames(LastMessage(), Dir.File("absent.kpj"), "No such file or directory"));
   // The reasons a person can act on.
   expectRefused(std::vector<unsigned char>(bytes.begin(), bytes.end() - 12), "cut");
   EXPECT_TRUE(LoadFailureNames(LastMessage(), damaged, "cut short"));

@@ -131,8 +131,9 @@ TEST_F(TModules, Hmp5DialogRulesStoredValuesAndTheClosingMessage) {
   EXPECT_EQ(Le<int32_t>(ReadFile(Dir.File("land_1_0.hmp")), 84), 5) << "32 bits, no mip levels for 2 x 1 tiles";
   EXPECT_TRUE(Doc.Live.empty());
 
-  // The values come back; a tile file that cannot be written is named in the closing message (the
-  // earlier files are gone, so nothing is asked about replacing them).
+  // The values come back; a tile file that cannot be written is named with the system's reason while
+  // the window stays open, and no file of the export is written (the earlier files are gone, so
+  // nothing is asked about replacing them).
   for (const char* file : {"land_0_0.hmp", "land_1_0.hmp", "land.txt"}) fs::remove(Dir.File(file));
   fs::create_directory(Dir.File("land_1_0.hmp"));
   Dialogs.ModalAnswers.push_back([&](QObject& w) {
@@ -141,12 +142,16 @@ TEST_F(TModules, Hmp5DialogRulesStoredValuesAndTheClosingMessage) {
     EXPECT_EQ(Child<TIntegerEdit>(w, "Mx")->GetIntValue(), 2);
     EXPECT_TRUE(Child<QCheckBox>(w, "MipMaps")->isChecked());
     EXPECT_EQ(Child<QComboBox>(w, "TextureBitDepth")->currentIndex(), 1);
-    return Press(w, "OkBtn");
+    EXPECT_EQ(Press(w, "OkBtn"), TModalResult::Cancel) << "the window stays open";
+    return TModalResult::Cancel;
   });
   Kestrel.Run(&Doc.Table, 0);
   ASSERT_EQ(Dialogs.Messages.size(), 2u);
-  EXPECT_NE(Dialogs.Messages[1].Text.find("land_1_0.hmp"), std::string::npos) << Dialogs.Messages[1].Text;
-  EXPECT_EQ(Dialogs.Messages[1].Type, TMsgDlgType::Warning);
+  EXPECT_EQ(Dialogs.Messages[1].Text,
+            "The export could not write these files:\n" + Dir.File("land_1_0.hmp") + ": Is a directory");
+  EXPECT_EQ(Dialogs.Messages[1].Type, TMsgDlgType::Error);
+  EXPECT_FALSE(fs::exists(Dir.File("land_0_0.hmp")));
+  EXPECT_FALSE(fs::exists(Dir.File("land.txt")));
 }
 
 TEST_F(TModules, Hmp5AsksBeforeTilesOfMoreThan32000Vertices) {
@@ -229,7 +234,7 @@ TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
   EXPECT_TRUE(Doc.Live.empty());
 
   // A picture that cannot be written (a folder holds its name; a folder no one may write into) is
-  // reported with the system's reason.
+  // reported with the system's reason, the window staying open.
   fs::create_directory(Dir.File("taken.bmp"));
   const std::pair<std::string, std::string> unwritable[] = {{Dir.File("taken.bmp"), "Is a directory"},
                                                             {"/sys/b.bmp", "Permission denied"}};
@@ -241,7 +246,7 @@ TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
     });
     Core.Run(&Doc.Table, 3);
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
-    EXPECT_EQ(Dialogs.Messages[0].Text, "The normal map could not be written to " + file + ": " + why + ".");
+    EXPECT_EQ(Dialogs.Messages[0].Text, "The export could not write these files:\n" + file + ": " + why);
     EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error);
   }
   EXPECT_TRUE(fs::is_directory(Dir.File("taken.bmp")));
