@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+class TProgress;
+
 class TSafeFileWriter {
 public:
   explicit TSafeFileWriter(std::string targetPath);
@@ -15,6 +17,10 @@ public:
   TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
 
   const char* TempPath() const { return FTempPath.c_str(); }
+  // Brings the finished temporary file's bytes to the disk (Commit does, unless done); false when
+  // that fails. A long flush calls waiting (when given) as FlushAside does, and false from it
+  // gives false.
+  bool Sync(const std::function<bool()>& waiting = nullptr);
   // Renames the finished temporary file over the target; false (and the target untouched) when
   // that fails.
   bool Commit();
@@ -22,6 +28,7 @@ public:
 private:
   std::string FTargetPath;
   std::string FTempPath;
+  bool FSynced = false;
   bool FCommitted = false;
 };
 
@@ -50,10 +57,18 @@ struct TFileBytes {
   std::vector<uint8_t> Bytes;
 };
 
+// What SaveFilesTogether did: the paths that could not be written, or that it was stopped.
+struct TFilesSaved {
+  std::vector<std::string> Failed;
+  bool Stopped = false;
+  bool AllWritten() const { return Failed.empty() && !Stopped; }
+};
+
 // Writes the files of one export together: each to a temporary beside it, and only once every one
-// was written are they put in place, so a failure leaves no file of the export changed or
-// half-written. The paths that could not be written (empty when all were).
-std::vector<std::string> SaveFilesTogether(const std::vector<TFileBytes>& files);
+// was written and on the disk are they put in place, so a failure leaves no file of the export
+// changed or half-written. progress (may be null) is stepped file by file; when it answers false
+// the export stops with nothing changed.
+TFilesSaved SaveFilesTogether(const std::vector<TFileBytes>& files, TProgress* progress = nullptr);
 
 // The files a long export may replace, kept under a second name while it runs (a link, so the
 // bytes are not copied), so that an export that fails or is cancelled part way puts every one of

@@ -11,6 +11,7 @@
 #include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
 #include "platform/SaveContract.h"
+#include "platform/WindowWork.h"
 #include "plugins/common/NotWritten.h"
 
 namespace lwplugin {
@@ -21,9 +22,11 @@ void SaveFileOrThrow(const std::string& path, const std::vector<uint8_t>& bytes)
 
 bool SaveFilesOrSay(std::vector<TFileBytes> files) {
   for (TFileBytes& file : files) file.Path = NativePath(file.Path);
-  const std::vector<std::string> failed = SaveFilesTogether(files);
-  if (!failed.empty()) SayFilesNotWritten(failed);
-  return failed.empty();
+  // Stepped as the window's work: the program keeps answering, and Abort leaves every file as it was.
+  TWindowWorkSteps steps;
+  const TFilesSaved saved = SaveFilesTogether(files, &steps);
+  if (!saved.Failed.empty()) SayFilesNotWritten(saved.Failed);
+  return saved.AllWritten();
 }
 
 bool SaveFileSafely(const std::string& path, const std::vector<uint8_t>& bytes) {

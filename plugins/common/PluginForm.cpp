@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FieldFit.h"
 #include "platform/WidgetDialogs.h"
+#include "platform/WindowWork.h"
 #include "plugins/common/PluginFrame.h"
 
 TPluginForm::TPluginForm(const TPluginHostTable* host, const QString& formName, const char* keySuffix,
@@ -39,7 +40,12 @@ void TPluginForm::setVisible(bool visible) {
 TModalResult TPluginForm::ShowModal() { return ExecModal(*this); }
 
 void TPluginForm::WriteAndClose() {
-  if (Write && !Write()) return;
+  if (Write) {
+    // The window waits on its work, not on its user: the host's progress stands over it once the
+    // writing lasts, and the program keeps answering.
+    TWindowWork work;
+    if (!Write()) return;
+  }
   Close(TModalResult::OK);
 }
 

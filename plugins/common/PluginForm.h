@@ -33,9 +33,9 @@ public:
   void Close(TModalResult result) { done(static_cast<int>(result)); }
   void done(int result) override;
 
-  // The export's writing, run by OK once the window's checks passed and before it closes. False
-  // (the failure said) keeps the window open with what was typed, so the person can mend the
-  // folder and press OK again.
+  // The export's writing, run by OK once the window's checks passed and before it closes, as the
+  // window's work (platform/WindowWork.h). False (the failure said, or the work stopped) keeps the
+  // window open with what was typed, so the person can mend the folder and press OK again.
   std::function<bool()> Write;
   void setVisible(bool visible) override;
 

@@ -214,7 +214,8 @@ std::vector<std::string> Hmp5ExportFiles(int32_t w, int32_t h, const THmp5Export
   return files;
 }
 
-THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5ExportSettings& settings) {
+THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5ExportSettings& settings,
+                                  TProgress* progress) {
   THmp5ExportResult result;
   const int32_t w = host.GetHeightMapWidth();
   const int32_t h = host.GetHeightMapHeight();
@@ -264,8 +265,10 @@ THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5Expor
   }
   files.push_back({listPath, std::vector<uint8_t>(list.begin(), list.end())});
   // All files or none: a failure leaves no tile of this export beside an older list.
-  result.Failed = SaveFilesTogether(files);
-  if (result.Failed.empty())
+  const TFilesSaved saved = SaveFilesTogether(files, progress);
+  result.Failed = saved.Failed;
+  result.Stopped = saved.Stopped;
+  if (saved.AllWritten())
     for (const TFileBytes& file : files) result.Written.push_back(file.Path);
   return result;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/SaveContract.h"
+#include "platform/WindowWork.h"
 #include "plugins/common/PluginFrame.h"
 #include "plugins/kestrelout/Hmp5ExportForm.h"
 #include "plugins/kestrelout/Hmp5Writer.h"
@@ -13,11 +14,12 @@ void ExportHmp5(TPluginHostTable* host) {
   THmp5ExportSettings settings;
   THmp5ExportForm form(host, settings);
   // Written while the window is open, all files or none: a failure names each file with the
-  // system's reason and leaves the window with what was typed.
+  // system's reason and leaves the window with what was typed, as does Abort.
   form.Write = [&] {
-    const THmp5ExportResult result = ExportHmp5Tiles(*host, settings);
+    TWindowWorkSteps steps;
+    const THmp5ExportResult result = ExportHmp5Tiles(*host, settings, &steps);
     if (!result.Failed.empty()) SayFilesNotWritten(result.Failed);
-    return result.Failed.empty();
+    return result.Failed.empty() && !result.Stopped;
   };
   if (form.ShowModal() == TModalResult::OK) MessageDlg("Export Complete", TMsgDlgType::Information, mbOK);
 }

@@ -32,6 +32,7 @@
 #include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
 #include "shell/plugins/PluginsForm.h"
+#include "platform/WindowWork.h"
 #include "tests/plugins/FormScript.h"
 #include "tests/plugins/FormatReaders.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
@@ -892,6 +893,32 @@ std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
   return files;
 }
 
+// Types folder and name into an exporter's window the way its fields take them (a folder and a
+// prefix, a folder and a file name, or one whole path) and gives the name of its OK button; null
+// for a window without a typed name (it asks through a save dialog). Tile counts a window shows
+// are set to 2 x 2, below the vertex count that asks first.
+const char* FillExportWindow(QObject& w, const std::string& folder, const std::string& name) {
+  auto* folderEdit = w.findChild<QLineEdit*>("FolderEdit");
+  auto* prefixEdit = w.findChild<QLineEdit*>("PrefixEdit");
+  auto* directory = w.findChild<QLineEdit*>("Directory");
+  auto* fileName = w.findChild<QLineEdit*>("Filename");
+  for (const char* tiles : {"Mx", "My"})
+    if (auto* edit = w.findChild<TIntegerEdit*>(tiles); edit && edit->isVisibleTo(static_cast<QWidget*>(&w)))
+      edit->SetIntValue(2);
+  if (folderEdit && prefixEdit) {
+    folderEdit->setText(QString::fromStdString(folder));
+    prefixEdit->setText(QString::fromStdString(name));
+  } else if (directory && fileName) {
+    directory->setText(QString::fromStdString(folder));
+    fileName->setText(QString::fromStdString(name));
+  } else if (fileName) {
+    fileName->setText(QString::fromStdString(folder.empty() ? name : folder + "/" + name));
+  } else {
+    return nullptr;
+  }
+  return w.findChild<QPushButton*>("OkBtn") ? "OkBtn" : "OKBtn";
+}
+
 }  // namespace
 
 // Every exporter the host lists whose window takes a name and a folder, found by its fields' names
@@ -935,26 +962,8 @@ TEST_F(PluginEntries, EveryExporterWindowWritesWhereItSaysOrRefusesStayingOpen) 
       const auto before = FilesUnder(Dir.Path());
       bool open = false, filled = false, okEnabled = true;
       Dialogs.ModalAnswers.push_back([&](QObject& w) {
-        auto* folderEdit = w.findChild<QLineEdit*>("FolderEdit");
-        auto* prefixEdit = w.findChild<QLineEdit*>("PrefixEdit");
-        auto* directory = w.findChild<QLineEdit*>("Directory");
-        auto* fileName = w.findChild<QLineEdit*>("Filename");
-        const char* ok = w.findChild<QPushButton*>("OkBtn") ? "OkBtn" : "OKBtn";
-        // Tile counts a window shows are set to 2 x 2, below the vertex count that asks first.
-        for (const char* tiles : {"Mx", "My"})
-          if (auto* edit = w.findChild<TIntegerEdit*>(tiles); edit && edit->isVisibleTo(static_cast<QWidget*>(&w)))
-            edit->SetIntValue(2);
-        if (folderEdit && prefixEdit) {
-          folderEdit->setText(QString::fromStdString(c.Folder));
-          prefixEdit->setText(QString::fromStdString(c.Name));
-        } else if (directory && fileName) {
-          directory->setText(QString::fromStdString(c.Folder));
-          fileName->setText(QString::fromStdString(c.Name));
-        } else if (fileName) {
-          fileName->setText(QString::fromStdString(c.Folder.empty() ? c.Name : c.Folder + "/" + c.Name));
-        } else {
-          return TModalResult::Cancel;  // a window without a typed name: asked through a save dialog
-        }
+        const char* ok = FillExportWindow(w, c.Folder, c.Name);
+        if (!ok) return TModalResult::Cancel;
         filled = true;
         okEnabled = w.findChild<QPushButton*>(ok)->isEnabled();
         const TModalResult result = Press(w, ok);
@@ -987,4 +996,82 @@ TEST_F(PluginEntries, EveryExporterWindowWritesWhereItSaysOrRefusesStayingOpen) 
     if (hasWindow) ++exporters;
   }
   EXPECT_GE(exporters, 4) << "Raw, Bitmap, DarkBASIC and HMP5 take a typed name";
+}
+
+// Every exporter window with a typed name writes as its window's work, so the program's progress
+// stands over it and the program answers: nothing of the export is in the folder as the work
+// begins, all of it as the work ends. A writer that reports steps stops at the first when told to
+// (as by the progress window's Abort): the files an earlier export left stay byte for byte, nothing
+// else is written, nothing is said, and the window stays open with what was typed.
+TEST_F(PluginEntries, EveryExporterWindowWritesAsItsWindowsWorkThatAStopLeavesUnchanged) {
+  struct TWatch : QObject {
+    std::function<size_t()> FilesNow;
+    bool StopAtFirstStep = false;
+    std::vector<TWindowWorkEvent::TStage> Stages;
+    std::vector<size_t> FilesAtBeginAndEnd;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() != TWindowWorkEvent::kType) return false;
+      auto* work = static_cast<TWindowWorkEvent*>(event);
+      if (work->Stage != TWindowWorkEvent::Step) FilesAtBeginAndEnd.push_back(FilesNow());
+      if (work->Stage == TWindowWorkEvent::Step && StopAtFirstStep) work->Stop = true;
+      if (Stages.empty() || Stages.back() != work->Stage) Stages.push_back(work->Stage);
+      return false;
+    }
+  };
+  using TStages = std::vector<TWindowWorkEvent::TStage>;
+  const std::string out = Path("out");
+  Fill(Painted);
+  int stoppable = 0;
+  for (int32_t i = 0; i < Form->PluginEntries().Count(); ++i) {
+    const TPlugin& entry = *Form->PluginEntries().Get(i);
+    if (entry.Kind != pkExporter) continue;
+    SCOPED_TRACE(entry.Name);
+    fs::remove_all(out);
+    fs::create_directory(out);
+    TWatch watch;
+    watch.FilesNow = [&] { return FilesUnder(out).size(); };
+    auto run = [&](bool stop) {
+      watch.StopAtFirstStep = stop;
+      watch.Stages.clear();
+      watch.FilesAtBeginAndEnd.clear();
+      Dialogs.Messages.clear();
+      Dialogs.MessageAnswers = {TModalResult::Yes, TModalResult::Yes};
+      bool filled = false, open = false;
+      Dialogs.ModalAnswers.push_back([&](QObject& w) {
+        const char* ok = FillExportWindow(w, out, "w");
+        if (!ok) return TModalResult::Cancel;
+        filled = true;
+        const TModalResult result = Press(w, ok);
+        open = result == TModalResult::Cancel;
+        return open ? TModalResult::Cancel : result;
+      });
+      qApp->installEventFilter(&watch);
+      Form->RunPluginEntry(entry);
+      qApp->removeEventFilter(&watch);
+      Dialogs.ModalAnswers.clear();
+      return std::make_pair(filled, open);
+    };
+
+    const auto [filled, openAfterWrite] = run(false);
+    if (!filled) continue;
+    const auto written = FilesUnder(Dir.Path());
+    EXPECT_FALSE(openAfterWrite);
+    const bool stepped = watch.Stages == TStages{TWindowWorkEvent::Begin, TWindowWorkEvent::Step, TWindowWorkEvent::End};
+    EXPECT_TRUE(stepped || watch.Stages == (TStages{TWindowWorkEvent::Begin, TWindowWorkEvent::End}))
+        << watch.Stages.size() << " changes of stage";
+    ASSERT_EQ(watch.FilesAtBeginAndEnd.size(), 2u);
+    EXPECT_EQ(watch.FilesAtBeginAndEnd[0], 0u) << "written before its window's work began";
+    EXPECT_EQ(watch.FilesAtBeginAndEnd[1], FilesUnder(out).size()) << "written after its window's work ended";
+    EXPECT_GT(watch.FilesAtBeginAndEnd[1], 0u);
+    if (!stepped) continue;
+
+    ++stoppable;
+    const auto [filledAgain, openAfterStop] = run(true);
+    EXPECT_TRUE(filledAgain);
+    EXPECT_TRUE(openAfterStop) << "the window closed";
+    EXPECT_TRUE(FilesUnder(Dir.Path()) == written) << "a stopped export changed or left files";
+    for (const TMessageRequest& m : Dialogs.Messages)
+      EXPECT_EQ(m.Type, TMsgDlgType::Confirmation) << "said after a stop: " << m.Text;
+  }
+  EXPECT_GE(stoppable, 4) << "Raw, Bitmap, DarkBASIC and HMP5 write through steps";
 }
