@@ -1,11 +1,16 @@
 #include "platform/WidgetDialogs.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QColorDialog>
+#include <QCompleter>
+#include <QDir>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QStringList>
@@ -106,11 +111,27 @@ private:
   QMimeDatabase FNames;
 };
 
-// Every file dialog of the program lists through the name-only provider, in Qt's own widgets (a
-// desktop's native dialog would list with its own).
-void ListByNamesOnly(QFileDialog& dialog, QFileIconProvider& names) {
+// A folder typed into the file name field and entered with Return is gone to, but Qt leaves the
+// folder's path in the field and the field's completion list standing over the dialog, where it
+// takes the next Escape or click (Cancel looked dead). Whenever the dialog goes to another folder
+// the list goes, and a field naming that folder is emptied for the file's name.
+void CloseCompletionOnEnteringAFolder(QFileDialog& dialog) {
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+  if (!model || !name) return;
+  QObject::connect(model, &QFileSystemModel::rootPathChanged, name, [name](const QString& folder) {
+    if (QCompleter* completion = name->completer(); completion && completion->popup()) completion->popup()->hide();
+    const QString typed = QDir::cleanPath(name->text());
+    if (!typed.isEmpty() && (folder == typed || folder.endsWith('/' + typed))) name->clear();
+  });
+}
+
+// Every file dialog of the program: Qt's own widgets (a desktop's native dialog would list with its
+// own) listing through the name-only provider.
+void SetUpFileDialog(QFileDialog& dialog, QFileIconProvider& names) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setIconProvider(&names);
+  CloseCompletionOnEnteringAFolder(dialog);
 }
 
 // One file dialog for every file question. The default extension goes to the dialog itself, so a
@@ -121,7 +142,7 @@ std::optional<std::string> RunFileDialog(const TFileRequest& request, QFileDialo
   QWidget* owner = QApplication::activeWindow();
   TNameOnlyIconProvider names;
   QFileDialog dialog(owner, Q(request.Caption));
-  ListByNamesOnly(dialog, names);
+  SetUpFileDialog(dialog, names);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(fileMode);
   dialog.setNameFilters(filters);
@@ -156,7 +177,7 @@ std::optional<std::string> TWidgetDialogs::AskSaveFile(const TFileRequest& reque
 std::optional<std::string> TWidgetDialogs::AskFolder(const std::string& caption, const std::string& initialFolder) {
   TNameOnlyIconProvider names;
   QFileDialog dialog(QApplication::activeWindow(), Q(caption), Q(initialFolder));
-  ListByNamesOnly(dialog, names);
+  SetUpFileDialog(dialog, names);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;

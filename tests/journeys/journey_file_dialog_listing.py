@@ -2,8 +2,9 @@
 # blocks can never stop them: File > Save As with "/proc/" typed at a person's pace (the folder holds
 # /proc/kmsg, whose read blocks until the kernel logs; run as root, as the suite runs here, it can
 # be read), then File > Open on a folder holding a FIFO (a reader waits for a writer that never
-# comes). Each listing shows; the main window answers a ping within 1 s after every key and while
-# the listing stands; Cancel closes the dialog.
+# comes), each folder entered with Return while the completion's list stands. Each listing shows,
+# the list goes and the file name field is emptied; the main window answers a ping within 1 s after
+# every key and while the listing stands; Escape, then Cancel, closes the dialog.
 import os
 
 import journey
@@ -65,6 +66,24 @@ class Listing:
         journey.wait_until("the file dialog to list %s (%d rows at least)" % (what, rows), shown)
 
 
+def gone_to(s, dialog, popup, listing, folder, rows):
+    """After Return on a folder typed with the completion's list standing: the list goes with the
+    step (left standing, it took the next Escape or click, and Cancel looked dead), the dialog lists
+    the folder, and its file name field is empty for the file's name."""
+    s.wait_closed(popup)
+    listing.wait_shown(folder, rows)
+    x, y, w, h = s.control(dialog, "fileNameEdit")["shown"]
+    cx, cy, _, _ = s.geometry(dialog)
+    rect = (cx + x + 3, cy + y + 3, w - 6, h - 6)
+
+    def empty():
+        img = s.screenshot(rect)
+        inked = {px for px in range(rect[0], rect[0] + rect[2]) for py in range(rect[1], rect[1] + rect[3])
+                 if max(img.pixel(px, py)) < 90}
+        return len(inked) <= 2  # the text cursor alone
+    journey.wait_until("the file name field emptied once %s is listed" % folder, empty)
+
+
 def cancel(s, dialog, ping, what):
     s.click_control(dialog, "Cancel")  # by its caption, as the dialog's latest description has it
     answers(ping, "once Cancel was pressed in the dialog %s" % what)
@@ -85,17 +104,16 @@ def main(s):
         for c in "/proc/":
             s.type(c)
             answers(ping, "after typing %r into Save As" % c)
-        # The completion lists the folder; Return opens it: the listing of /proc itself.
+        # The completion lists the folder; Return with its list standing opens the folder typed.
         popup = completion_shows(s, dialog)
-        # Escape closes the completion's list only; Return then opens the folder typed. (Return with
-        # the list standing left this Qt's dialog answering neither Cancel nor Escape.)
-        s.key("Escape")
-        s.wait_closed(popup)
         s.key("Return")
         answers(ping, "after Return on /proc/")
-        listing.wait_shown("/proc", 10)
+        gone_to(s, dialog, popup, listing, "/proc", 10)
         answers(ping, "with /proc listed")
-        cancel(s, dialog, ping, "on /proc")
+        # Escape reaches the dialog itself and closes it.
+        s.key("Escape")
+        answers(ping, "once Escape was pressed in the dialog on /proc")
+        s.wait_closed(dialog)
 
         # A folder holding a FIFO and a plain file, both named as projects so the dialog's filter
         # lists them (an extension nothing knows: a guess from contents would read the FIFO).
@@ -111,11 +129,9 @@ def main(s):
             s.type(part)
             answers(ping, "after typing %r into Open" % part)
         popup = completion_shows(s, dialog)
-        s.key("Escape")
-        s.wait_closed(popup)
         s.key("Return")
         answers(ping, "after Return on the FIFO's folder")
-        listing.wait_shown(folder, 2)
+        gone_to(s, dialog, popup, listing, folder, 2)
         answers(ping, "with the FIFO's folder listed")
         cancel(s, dialog, ping, "on the FIFO's folder")
     finally:
