@@ -90,9 +90,12 @@ void TPluginRunProgress::Hide() {
 void TPluginRunProgress::WindowWork(TWindowWorkEvent& event) {
   switch (event.Stage) {
     case TWindowWorkEvent::Begin:
-      // A fresh progress window for each work, so an Abort pressed before does not stop this one.
+      // A fresh progress window for each work, so an Abort pressed before does not stop this one,
+      // and a bar from its start: what the window read before (a preview, an aborted try) is no
+      // part of this work.
       Hide();
       FForm.reset();
+      std::fill(std::begin(FCounts), std::end(FCounts), 0);
       FWindowWorking = true;
       FWorkWindow = QApplication::activeModalWidget();
       FStepping = false;
@@ -110,13 +113,17 @@ void TPluginRunProgress::WindowWork(TWindowWorkEvent& event) {
       Look();
       if (FForm && FForm->Aborted()) event.Stop = true;
       break;
-    case TWindowWorkEvent::End:
-      // The window closes or takes its user back: the progress goes with the work.
+    case TWindowWorkEvent::End: {
+      // The window closes or takes its user back: the progress goes with the work, and a window
+      // left open (the work stopped) has the keys again.
+      const bool shown = Showing();
       Hide();
+      if (shown && FWorkWindow) FWorkWindow->activateWindow();
       FWindowWorking = false;
       FWorkWindow = nullptr;
       FStepping = false;
       break;
+    }
   }
 }
 
