@@ -140,3 +140,30 @@ void SayFilesNotWritten(const std::vector<std::string>& paths) {
   }
   MessageDlg(text, TMsgDlgType::Error, mbOK);
 }
+
+bool SaveAskingAgain(const std::string& kind, const std::string& extension,
+                     const std::function<std::optional<std::string>(const std::string& last)>& ask,
+                     const std::function<bool(const std::string& file)>& write) {
+  std::string last;
+  for (;;) {
+    const std::optional<std::string> chosen = ask(last);
+    if (!chosen || Trimmed(*chosen).empty()) return false;
+    last = *chosen;
+    const std::optional<std::string> file = TypedPathOrSay(kind, *chosen, extension);
+    if (!file) continue;
+    if (*file != Trimmed(*chosen) && !MayReplaceOrAsk(*file)) continue;
+    if (write(*file)) return true;
+    SayNotSaved(kind, *file);
+  }
+}
+
+bool SaveAskingAgain(const std::string& kind, const std::string& extension, TFileRequest request,
+                     const std::function<bool(const std::string& file)>& write) {
+  return SaveAskingAgain(
+      kind, extension,
+      [&request](const std::string& last) {
+        if (!last.empty()) request.FileName = last;
+        return Dialogs().AskSaveFile(request);
+      },
+      write);
+}

@@ -2,9 +2,12 @@
 // What every window that writes files from what a person typed checks, in the words they all use,
 // before anything is written: the program's windows and every plug-in's call these, so a name is
 // refused, a folder named and a replace asked the same way wherever the file is written.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Dialogs.h"
 
 // Whether folder (backslashes allowed) names an existing directory; "" names none.
 bool FolderExists(const std::string& folder);
@@ -32,3 +35,15 @@ bool MayReplaceOrAsk(const std::string& path);
 bool MayReplaceFilesOrAsk(const std::vector<std::string>& paths);
 // Says which files an export could not write, each with the system's reason.
 void SayFilesNotWritten(const std::vector<std::string>& paths);
+// Asks where to save through ask (given the answer it gave last, "" the first time; nothing when
+// cancelled) and writes there with write while the person can still choose again: a name that is
+// no file's, of another format or in a folder that is not there is refused, a file that could not
+// be written is named with the system's reason, and the question comes back with the answer typed.
+// A name without an extension gets extension and, no dialog having asked about that name, the
+// replace question. write says nothing itself. True when written; false when cancelled.
+bool SaveAskingAgain(const std::string& kind, const std::string& extension,
+                     const std::function<std::optional<std::string>(const std::string& last)>& ask,
+                     const std::function<bool(const std::string& file)>& write);
+// The same through the program's own save dialog, asked again with the name last chosen.
+bool SaveAskingAgain(const std::string& kind, const std::string& extension, TFileRequest request,
+                     const std::function<bool(const std::string& file)>& write);

@@ -9,7 +9,6 @@
 #include "foundation/Paths.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
-#include "plugins/common/NotWritten.h"
 #include "plugins/common/PluginForm.h"
 #include "plugins/common/PluginFrame.h"
 #include "plugins/corekit/HeightTools.h"
@@ -119,19 +118,15 @@ void ViewInTester(TPluginHostTable* host) {
 }
 
 void ExportObjects(TPluginHostTable* host) {
-  const auto name = lwplugin::AskHostFile(host, true, "Mesh File(*.mes)|*.mes|All Files(*.*)|*.*");
-  if (!name) return;
-  // The objects are written as a .mes file only: a bare name gets the extension (and, being a name
-  // the save dialog did not ask about, the replace question), another extension is refused rather
-  // than given .mes bytes.
-  std::string file = *name;
-  if (!BaseName(file).empty() && ExtensionOf(file).empty()) {
-    file += ".mes";
-    if (!MayReplaceOrAsk(file)) return;
-  }
-  if (!IsOwnFormatOrSay("objects", file, ".mes")) return;
-  // A file that cannot be written leaves nothing behind, and the host says so.
-  if (!ExportObjectsFile(*host, file)) throw std::runtime_error(lwplugin::NotWrittenMessage(file));
+  // The objects are written as a .mes file only. A file that cannot be written leaves nothing
+  // behind, is named with the reason, and the save dialog comes back (the host shows the name
+  // chosen last) to choose another.
+  SaveAskingAgain(
+      "objects", ".mes",
+      [host](const std::string&) {
+        return lwplugin::AskHostFile(host, true, "Mesh File(*.mes)|*.mes|All Files(*.*)|*.*");
+      },
+      [host](const std::string& file) { return ExportObjectsFile(*host, file); });
 }
 
 const lwplugin::TEntryDef kEntries[] = {

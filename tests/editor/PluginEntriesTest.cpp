@@ -29,6 +29,8 @@
 #include "foundation/Paths.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "project/HeightMapEditorSettings.h"
+#include "objects/KorMarker.h"
+#include "shell/editor/MainActions.h"
 #include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
 #include "shell/plugins/PluginsForm.h"
@@ -647,14 +649,14 @@ TEST_F(PluginEntries, ADamagedFileIsReportedAndLeavesTheDocumentAsItWas) {
 }
 
 // An export that cannot write its file (a folder holds the name) says so, naming the file and the
-// system's reason (a window that writes while open says it there and stays open; the others through
-// the host), leaves no file, and its run is still one step that changes nothing.
+// reason (a window that writes while open says it there and stays open; a save dialog's says it
+// and asks again), leaves no file, and its run is still one step that changes nothing.
 TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
   struct TRow {
     const char* Caption;
     std::string File;
     std::function<void(const std::string&)> Answer;
-    bool SaidByItsWindow = true;
+    std::string Said = "The export could not write these files:\n" + File + ": Is a directory";
   };
   const std::vector<TRow> rows = {
       {"Raw Exporter", Path("taken.raw"),
@@ -674,9 +676,10 @@ TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
          });
        }},
       {"Export Terragen .ter file...", Path("taken.ter"),
-       [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); }, false},
+       [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); },
+       "The terrain could not be saved to " + Path("taken.ter") + ": the name is that of a folder."},
       {"Export Objects", Path("taken.mes"), [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); },
-       false},
+       "The objects could not be saved to " + Path("taken.mes") + ": the name is that of a folder."},
   };
   Fill(Painted);
   for (const TRow& row : rows) {
@@ -689,11 +692,7 @@ TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
     QAction* item = Item("File/Export", row.Caption);
     ASSERT_NE(item, nullptr);
     item->trigger();
-    EXPECT_EQ(LastMessage(), row.SaidByItsWindow
-                                 ? "The export could not write these files:\n" + row.File + ": Is a directory"
-                                 : std::string("The plug-in \"") + row.Caption +
-                                       "\" stopped with an error: the file could not be written: " + row.File +
-                                       ": Is a directory");
+    EXPECT_EQ(LastMessage(), row.Said);
     EXPECT_TRUE(fs::is_directory(row.File));
     EXPECT_EQ(State(), before);
     EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
@@ -897,20 +896,24 @@ std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
 // prefix, a folder and a file name, or one whole path) and gives the name of its OK button; null
 // for a window without a typed name (it asks through a save dialog). Tile counts a window shows
 // are set to 2 x 2, below the vertex count that asks first.
-const char* FillExportWindow(QObject& w, const std::string& folder, const std::string& name) {
+const char* FillExportWindow(QObject& w, const std::string& folder, const std::string& name,
+                             bool* takesPrefix = nullptr) {
   auto* folderEdit = w.findChild<QLineEdit*>("FolderEdit");
   auto* prefixEdit = w.findChild<QLineEdit*>("PrefixEdit");
   auto* directory = w.findChild<QLineEdit*>("Directory");
   auto* fileName = w.findChild<QLineEdit*>("Filename");
+  auto* baseName = w.findChild<QLineEdit*>("Name");
   for (const char* tiles : {"Mx", "My"})
     if (auto* edit = w.findChild<TIntegerEdit*>(tiles); edit && edit->isVisibleTo(static_cast<QWidget*>(&w)))
       edit->SetIntValue(2);
+  if (takesPrefix) *takesPrefix = false;
   if (folderEdit && prefixEdit) {
     folderEdit->setText(QString::fromStdString(folder));
     prefixEdit->setText(QString::fromStdString(name));
-  } else if (directory && fileName) {
+    if (takesPrefix) *takesPrefix = true;
+  } else if (directory && (fileName || baseName)) {
     directory->setText(QString::fromStdString(folder));
-    fileName->setText(QString::fromStdString(name));
+    (fileName ? fileName : baseName)->setText(QString::fromStdString(name));
   } else if (fileName) {
     fileName->setText(QString::fromStdString(folder.empty() ? name : folder + "/" + name));
   } else {
@@ -921,11 +924,39 @@ const char* FillExportWindow(QObject& w, const std::string& folder, const std::s
 
 }  // namespace
 
-// Every exporter the host lists whose window takes a name and a folder, found by its fields' names
-// (a later exporter with such a window joins by itself), against each way a name can be wrong: the
-// file is written in the folder the window shows or the refusal is said with the window open, and
-// nothing is written anywhere else (the current folder is the test's folder).
-TEST_F(PluginEntries, EveryExporterWindowWritesWhereItSaysOrRefusesStayingOpen) {
+// Every writer: each exporter the host lists and each save and export of the program's File menu
+// (a writer added to either list joins by itself), against each way a name can be wrong. A writer
+// takes its name in a window of its own, found by its fields' names, or through the save dialog.
+// The file is written in the folder the window or dialog shows, or the refusal is said and the
+// window stays open or the dialog asks again; nothing is written anywhere else (the current folder
+// is the test's folder).
+TEST_F(PluginEntries, EveryWriterWritesWhereItSaysOrRefusesAskingAgain) {
+  struct TWriter {
+    std::string Name;
+    std::function<void()> Run;
+  };
+  std::vector<TWriter> writers;
+  for (int32_t i = 0; i < Form->PluginEntries().Count(); ++i) {
+    const TPlugin* entry = Form->PluginEntries().Get(i);
+    if (entry->Kind == pkExporter) writers.push_back({entry->Name, [this, entry] { Form->RunPluginEntry(*entry); }});
+  }
+  const size_t moduleWriters = writers.size();
+  for (const TActionEntry& e : MainActionEntries()) {
+    const std::string menu = e.Menu, caption = e.Caption;
+    if (menu.rfind("File", 0) != 0 || (caption.rfind("Save", 0) != 0 && caption.rfind("Export", 0) != 0)) continue;
+    writers.push_back({caption, [this, name = e.Name] {
+                         QAction* action = Form->Action(name);
+                         EXPECT_TRUE(action->isEnabled()) << name;
+                         action->trigger();
+                       }});
+  }
+  EXPECT_GE(moduleWriters, 7u) << "the modules' exporters";
+  EXPECT_GE(writers.size() - moduleWriters, 4u) << "Save, Save As and the program's exports";
+  // Export Objects is offered while the world holds an object.
+  auto* marker = new TKorMarker(nullptr);
+  marker->SetName(TSimpleString("Lone"));
+  Form->AddMarker(marker);
+
   enum class TWant { Refused, Written, Asked };
   struct TCase {
     const char* What;
@@ -933,8 +964,10 @@ TEST_F(PluginEntries, EveryExporterWindowWritesWhereItSaysOrRefusesStayingOpen) 
     std::string Name;
     TWant Want;
     std::string Said;  // part of the message (the refusal, the failure or the question)
+    // A window that takes a prefix of several files' names takes this name as it is.
+    TWant WantOfPrefix = TWant::Refused;
   };
-  const std::string out = Path("out");
+  const std::string out = Path("out"), readOnly = Path("read-only");
   const std::vector<TCase> cases = {
       {"bare name", "", "bare", TWant::Refused, ""},
       {"missing folder", Path("missing"), "m", TWant::Refused, "the folder " + Path("missing")},
@@ -942,60 +975,71 @@ TEST_F(PluginEntries, EveryExporterWindowWritesWhereItSaysOrRefusesStayingOpen) 
       {"name with /", out, "a/b", TWant::Refused, ""},
       {"name with \\", out, "a\\b", TWant::Refused, "The name cannot hold \"\\\""},
       {"name with a control character", out, "a\tb", TWant::Refused, "control character"},
-      {"written", out, "w", TWant::Written, ""},
-      {"existing file, No", out, "w", TWant::Asked, "already exist"},
-      {"folder the file system refuses", "/proc", "r", TWant::Refused, "the file system makes no new files there"},
+      {"written", out, "w", TWant::Written, "", TWant::Written},
+      {"existing file, No", out, "w", TWant::Asked, "already exist", TWant::Asked},
+      {"wrong extension", out, "x.png", TWant::Refused, " files only", TWant::Written},
+      {"read-only folder", readOnly, "r", TWant::Refused, readOnly},
+      {"folder the file system refuses", "/proc", "r", TWant::Refused, "/proc"},
   };
-  int exporters = 0;
-  for (int32_t i = 0; i < Form->PluginEntries().Count(); ++i) {
-    const TPlugin& entry = *Form->PluginEntries().Get(i);
-    if (entry.Kind != pkExporter) continue;
+  fs::create_directory(readOnly);
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+  TFilePermissionsHold hold;
+  const std::string scratch = Path("scratch.kpj");
+  for (const TWriter& writer : writers) {
     fs::remove_all(out);
     fs::create_directory(out);
-    bool hasWindow = false;
     for (const TCase& c : cases) {
-      SCOPED_TRACE(entry.Name + ": " + c.What);
+      SCOPED_TRACE(writer.Name + ": " + c.What);
+      // Save asks where only for a project without a file of its own.
+      ASSERT_TRUE(Form->SaveProject(scratch));
+      fs::remove(scratch);
       Dialogs.Messages.clear();
-      Dialogs.FileAnswers.clear();
-      Dialogs.FolderAnswers.clear();
-      Dialogs.MessageAnswers = {c.Want == TWant::Asked ? TModalResult::No : TModalResult::Yes};
+      Dialogs.FileRequests.clear();
+      const std::string typed = c.Folder.empty() ? c.Name : c.Folder + "/" + c.Name;
+      Dialogs.FileAnswers = {typed};
       const auto before = FilesUnder(Dir.Path());
-      bool open = false, filled = false, okEnabled = true;
+      bool open = false, filled = false, okEnabled = true, prefix = false;
+      Dialogs.MessageAnswers = {c.Want == TWant::Asked ? TModalResult::No : TModalResult::Yes};
       Dialogs.ModalAnswers.push_back([&](QObject& w) {
-        const char* ok = FillExportWindow(w, c.Folder, c.Name);
-        if (!ok) return TModalResult::Cancel;
+        const char* ok = FillExportWindow(w, c.Folder, c.Name, &prefix);
+        if (!ok) return TModalResult::Cancel;  // no field for a name: a window this table cannot fill
         filled = true;
         okEnabled = w.findChild<QPushButton*>(ok)->isEnabled();
         const TModalResult result = Press(w, ok);
         open = result == TModalResult::Cancel;
         return open ? TModalResult::Cancel : result;
       });
-      Form->RunPluginEntry(entry);
+      writer.Run();
       Dialogs.ModalAnswers.clear();
-      if (!filled) break;
-      hasWindow = true;
+      const size_t asked = Dialogs.FileRequests.size();
+      ASSERT_TRUE(filled || asked > 0) << "took no name";
+      // After a refusal the window is still open, or the save dialog has come back.
+      const bool askedAgain = filled ? open : asked >= 2;
+      const TWant want = prefix ? c.WantOfPrefix : c.Want;
       const auto after = FilesUnder(Dir.Path());
       std::string said;
       for (const TMessageRequest& m : Dialogs.Messages) said += m.Text + "\n";
-      if (c.Want == TWant::Written) {
-        EXPECT_FALSE(open) << said;
+      if (want == TWant::Written) {
+        EXPECT_FALSE(askedAgain) << said;
         for (const auto& [path, bytes] : after)
           if (!before.count(path)) {
             EXPECT_EQ(FolderOf(path), out) << path << " written outside the window's folder";
           }
-        EXPECT_GT(after.size(), before.size()) << "nothing written";
+        EXPECT_GT(after.size(), before.size()) << "nothing written " << said;
       } else {
-        EXPECT_TRUE(open) << "the window closed";
+        EXPECT_TRUE(askedAgain) << "the window closed or the dialog did not come back";
         EXPECT_TRUE(after == before) << "a refused run wrote or changed files: " << after.size() << " files, "
                                      << before.size() << " before";
-        // A button held disabled until the fields are filled refuses without a word.
-        EXPECT_TRUE(!said.empty() || !okEnabled) << "refused without a word";
-        EXPECT_NE(said.find(c.Said), std::string::npos) << said;
+        // A button held disabled until the fields are filled (and, in the mesh export, name an
+        // existing folder) refuses without a word; a pressed one says why.
+        if (okEnabled) {
+          EXPECT_FALSE(said.empty()) << "refused without a word";
+          EXPECT_NE(said.find(c.Said), std::string::npos) << said;
+        }
       }
     }
-    if (hasWindow) ++exporters;
   }
-  EXPECT_GE(exporters, 4) << "Raw, Bitmap, DarkBASIC and HMP5 take a typed name";
+  fs::permissions(readOnly, fs::perms::owner_all);
 }
 
 // Every exporter window with a typed name writes as its window's work, so the program's progress

@@ -96,3 +96,60 @@ TEST(SaveContract, ReplaceQuestionDefaultsToNo) {
   }
   EXPECT_EQ(ReadFileBytes(dir.File("a.raw")), std::vector<unsigned char>{1});
 }
+
+// A save dialog's answer is refused, or its write fails, and the dialog comes back holding what
+// was answered, until a name is written or the person cancels: every refusal and failure is said
+// once, naming the file, and nothing but the one file is written.
+TEST(SaveContract, SaveDialogAsksAgainAfterEachRefusalOrFailedWrite) {
+  TTempDir dir;
+  WriteFileBytes(dir.File("kept.ter"), {7});
+  const std::string failing = dir.File("failing.ter");
+  struct TAnswer {
+    std::string Chosen;
+    std::string Said;  // part of what is said about it; empty when nothing is
+  };
+  const std::vector<TAnswer> answers = {
+      {dir.File("a\\b"), "The name cannot hold \"\\\""},
+      {dir.File("m.png"), "this window saves .ter files only"},
+      {dir.File("missing/m.ter"), "the folder " + dir.File("missing") + " does not exist"},
+      {"bare", "no folder is given"},
+      {dir.File("kept"), dir.File("kept.ter") + " already exists"},  // answered No
+      {failing, "The terrain could not be saved to " + failing + ": "},
+      {dir.File("new"), ""},
+  };
+  TScopedScriptedDialogs dialogs;
+  std::vector<std::string> asked, written;
+  size_t next = 0;
+  const auto ask = [&](const std::string& last) -> std::optional<std::string> {
+    asked.push_back(last);
+    if (next == answers.size()) return std::nullopt;
+    return answers[next++].Chosen;
+  };
+  const auto write = [&](const std::string& file) {
+    written.push_back(file);
+    if (file == failing) return false;
+    WriteFileBytes(file, {1});
+    return true;
+  };
+  // Each refusal is acknowledged; the replace question is answered No.
+  dialogs.MessageAnswers = {TModalResult::OK, TModalResult::OK, TModalResult::OK, TModalResult::OK, TModalResult::No};
+  EXPECT_TRUE(SaveAskingAgain("terrain", ".ter", ask, write));
+  std::string said;
+  for (const TMessageRequest& m : dialogs.Messages) said += m.Text + "\n";
+  ASSERT_EQ(asked.size(), answers.size()) << said;
+  ASSERT_EQ(dialogs.Messages.size(), answers.size() - 1) << said;
+  for (size_t i = 0; i < answers.size(); ++i) {
+    SCOPED_TRACE(answers[i].Chosen);
+    EXPECT_EQ(asked[i], i ? answers[i - 1].Chosen : "") << "asked again with what was answered";
+    if (!answers[i].Said.empty()) {
+      EXPECT_NE(dialogs.Messages[i].Text.find(answers[i].Said), std::string::npos) << dialogs.Messages[i].Text;
+    }
+  }
+  EXPECT_EQ(written, (std::vector<std::string>{failing, dir.File("new.ter")}));
+  EXPECT_EQ(ReadFileBytes(dir.File("kept.ter")), std::vector<unsigned char>{7});
+
+  // Cancel ends it without a word.
+  dialogs.Messages.clear();
+  EXPECT_FALSE(SaveAskingAgain("terrain", ".ter", [](const std::string&) { return std::nullopt; }, write));
+  EXPECT_TRUE(dialogs.Messages.empty());
+}

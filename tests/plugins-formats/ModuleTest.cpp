@@ -221,15 +221,16 @@ TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
   EXPECT_TRUE(Dialogs.Messages.empty());
 
   // The "..." button asks the host's save dialog and releases its string; the encoding came back.
-  Doc.FileName = Dir.File("other.bmp");
+  const std::string other = Dir.File("other.bmp");
+  Doc.FileAnswers = {other};
   Dialogs.ModalAnswers.push_back([&](QObject& w) {
     EXPECT_EQ(Child<QComboBox>(w, "PixelEncoding")->currentIndex(), 0);
     Press(w, "Button1");
-    EXPECT_EQ(Child<QLineEdit>(w, "Filename")->text().toStdString(), Doc.FileName);
+    EXPECT_EQ(Child<QLineEdit>(w, "Filename")->text().toStdString(), other);
     return Press(w, "CancelBtn");
   });
   Core.Run(&Doc.Table, 3);
-  EXPECT_FALSE(fs::exists(Doc.FileName));
+  EXPECT_FALSE(fs::exists(other));
   EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SaveFileDialog Bitmap files(*.bmp)|*.bmp"}));
   EXPECT_TRUE(Doc.Live.empty());
 
@@ -292,7 +293,7 @@ TEST_F(TModules, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo) {
 
   WriteFile(picture, old);
   Dialogs.Messages.clear();
-  Doc.FileName = picture;
+  Doc.FileAnswers = {picture};
   Dialogs.ModalAnswers.push_back([&](QObject& w) {
     Press(w, "Button1");
     return Press(w, "OKBtn");
@@ -304,9 +305,10 @@ TEST_F(TModules, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo) {
 }
 
 TEST_F(TModules, TerragenEntriesRoundTripThroughTheModule) {
-  Doc.FileName = Dir.File("m.ter");
+  const std::string file = Dir.File("m.ter");
+  Doc.FileAnswers = {file, file};
   Core.Run(&Doc.Table, 6);
-  ASSERT_TRUE(fs::exists(Doc.FileName));
+  ASSERT_TRUE(fs::exists(file));
   const std::vector<int16_t> heights = Doc.Heights;
   Doc.Heights.assign(Doc.Heights.size(), 0);
   Core.Run(&Doc.Table, 5);
