@@ -9,6 +9,7 @@
 #include "export/progmesh/ProgressiveMesher.h"
 #include "foundation/Paths.h"
 #include "foundation/Progress.h"
+#include "foundation/SafeFile.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 
@@ -399,8 +400,8 @@ bool TTerrainXFileExporter::BuildTileTexture(int32_t tx, int32_t ty, TBitmap32& 
                                     1.0f / float(FTilesX), 1.0f / float(FTilesY), progress);
 }
 
-const char* TTerrainXFileExporter::MeshExtension() const {
-  switch (FMeshType) {
+const char* TTerrainXFileExporter::MeshExtensionOf(uint8_t meshType) {
+  switch (meshType) {
     case emtXFile: return ".x";
     case emtB3d: return ".b3d";
     case emt3ds: return ".3ds";
@@ -408,19 +409,50 @@ const char* TTerrainXFileExporter::MeshExtension() const {
   }
 }
 
-std::string TTerrainXFileExporter::TileBaseName(int32_t counter) const {
-  std::string name = FName;
-  if (FTilesX != 1 || FTilesY != 1) name += std::to_string(counter);
-  return FFolder.empty() ? name : JoinPath(FFolder, name);
+namespace {
+
+std::string TileBaseNameOf(const std::string& name, const std::string& folder, int32_t tilesX, int32_t tilesY,
+                           int32_t counter) {
+  const std::string tile = tilesX != 1 || tilesY != 1 ? name + std::to_string(counter) : name;
+  return folder.empty() ? tile : JoinPath(folder, tile);
 }
 
-std::string TTerrainXFileExporter::WriteTexture(const std::string& meshFileName, std::string& folder) const {
+// The bare picture name of a mesh file, and in folder the part of its name before the last separator.
+std::string TextureNameOf(const std::string& meshFileName, uint8_t textureType, std::string& folder) {
   const size_t slash = meshFileName.find_last_of("/\\");
   folder = slash == std::string::npos ? std::string() : meshFileName.substr(0, slash);
   std::string base = slash == std::string::npos ? meshFileName : meshFileName.substr(slash + 1);
   const size_t dot = base.rfind('.');
   if (dot != std::string::npos) base.erase(dot);
-  return base + (FTextureType == ettJpeg ? ".jpg" : ".bmp");
+  return base + (textureType == ettJpeg ? ".jpg" : ".bmp");
+}
+
+}  // namespace
+
+std::vector<std::string> TTerrainXFileExporter::FilesOf(const std::string& name, const std::string& folder,
+                                                        int32_t tilesX, int32_t tilesY, uint8_t meshType,
+                                                        uint8_t textureType) {
+  std::vector<std::string> files;
+  for (int32_t counter = 1; counter <= tilesX * tilesY; ++counter) {
+    const std::string mesh = TileBaseNameOf(name, folder, tilesX, tilesY, counter) + MeshExtensionOf(meshType);
+    files.push_back(mesh);
+    if (meshType == emtMdl) continue;
+    std::string meshFolder;
+    std::string picture = TextureNameOf(mesh, textureType, meshFolder);
+    if (meshType == emt3ds) picture = Short3dsMapName(picture);
+    files.push_back(meshFolder.empty() ? picture : JoinPath(meshFolder, picture));
+  }
+  return files;
+}
+
+const char* TTerrainXFileExporter::MeshExtension() const { return MeshExtensionOf(FMeshType); }
+
+std::string TTerrainXFileExporter::TileBaseName(int32_t counter) const {
+  return TileBaseNameOf(FName, FFolder, FTilesX, FTilesY, counter);
+}
+
+std::string TTerrainXFileExporter::WriteTexture(const std::string& meshFileName, std::string& folder) const {
+  return TextureNameOf(meshFileName, FTextureType, folder);
 }
 
 std::string TTerrainXFileExporter::TileTexturePath(const std::string& meshFileName) const {
@@ -515,8 +547,14 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
   TVertexArray vertices, normals, texCoords;
   TTemplateArray<int> indices;
   TBitmap32 tile;
-  // Every file written so far, so that a cancelled export leaves none of them behind.
+  // Every file written so far, and the files it replaces kept aside, so that an export cancelled
+  // or failing part way leaves the folder as it found it.
   FWritten.clear();
+  TFilesKeptAside kept([this] {
+    std::vector<std::string> files = Files();
+    for (std::string& file : files) file = NativePath(file);
+    return files;
+  }());
   // Each tile takes an equal share of the bar, cut between its parts by the time each is expected
   // to take (nanoseconds a vertex or a pixel, measured on a 4097 x 4097 map): the lists and the
   // mesh file two to seven, as the vertices go; the texture's resampling and its picture file as
@@ -549,9 +587,7 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
   auto cancel = [&] {
     FCancelled = true;
     FWriteProgress = FPictureProgress = nullptr;
-    std::error_code ignored;
-    for (const std::string& file : FWritten) std::filesystem::remove(NativePath(file), ignored);
-    FWritten.clear();
+    PutBack(kept);
     FFailed.clear();
     return false;
   };
@@ -594,5 +630,14 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
       if (progress && !end.Step(1, 1)) return cancel();
       FWriteProgress = FPictureProgress = nullptr;
     }
-  return FFailed.empty();
+  if (FFailed.empty()) return true;
+  PutBack(kept);
+  return false;
+}
+
+void TTerrainXFileExporter::PutBack(TFilesKeptAside& kept) {
+  std::vector<std::string> made;
+  for (const std::string& file : FWritten) made.push_back(NativePath(file));
+  kept.PutBack(made);
+  FWritten.clear();
 }

@@ -16,6 +16,7 @@
 #include "engine/VertexArray.h"
 
 class TBitmap32;
+class TFilesKeptAside;
 class TProgress;
 class TProgressiveMesher;
 class TSubMeshList;
@@ -131,6 +132,16 @@ public:
   // false with Cancelled set.
   bool Export(int32_t vertexCount = -1, TProgress* progress = nullptr);
   const std::vector<std::string>& FailedFiles() const { return FFailed; }
+  // Every file an export of these settings writes: each tile's mesh file and, but for MDL5
+  // (which holds its picture inside), the tile's picture. Export writes all of them or, when one
+  // fails or the export is cancelled, leaves every one as it was before.
+  static std::vector<std::string> FilesOf(const std::string& name, const std::string& folder, int32_t tilesX,
+                                          int32_t tilesY, uint8_t meshType, uint8_t textureType);
+  // The mesh files' extension of the mesh type (".x").
+  static const char* MeshExtensionOf(uint8_t meshType);
+  std::vector<std::string> Files() const {
+    return FilesOf(FName, FFolder, FTilesX, FTilesY, FMeshType, FTextureType);
+  }
   bool Cancelled() const { return FCancelled; }
 
   // The bare texture file name for a mesh file (its name without folder and extension, plus
@@ -185,6 +196,8 @@ private:
   bool SaveTexturePicture(const std::string& path, const TBitmap32& texture);
   // A file of the running export reached its place: a cancelled export removes it again.
   void NoteWritten(const std::string& path) { FWritten.push_back(path); }
+  // Removes the files the running export wrote and puts back those it replaced.
+  void PutBack(TFilesKeptAside& kept);
   // Where the tile picture of a mesh file goes.
   std::string TileTexturePath(const std::string& meshFileName) const;
   const char* MeshExtension() const;

@@ -1,6 +1,7 @@
 #include "foundation/FileProbe.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,4 +26,23 @@ std::string WhyNoFileCanBeMade(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove(probe, ec);
   return {};
+}
+
+std::string WhySystemRefusedFile(const std::string& path) {
+  const std::filesystem::path target(path);
+  std::error_code ec;
+  if (target.filename().empty() || std::filesystem::is_directory(target, ec)) return std::strerror(EISDIR);
+  const std::string why = WhyNoFileCanBeMade(path);
+  return why.empty() ? "the write failed (the disk may be full)" : why;
+}
+
+std::string WhyNotAFileToRead(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
+  if (S_ISREG(info.st_mode)) return {};
+  if (S_ISDIR(info.st_mode)) return "it is a folder, not a file";
+  if (S_ISFIFO(info.st_mode)) return "it is a pipe (FIFO), not a file";
+  if (S_ISSOCK(info.st_mode)) return "it is a socket, not a file";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "it is a device, not a file";
+  return "it is not a regular file";
 }

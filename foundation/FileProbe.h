@@ -1,5 +1,6 @@
 #pragma once
-// What the system says about making a file in a folder, for the messages of saves that failed.
+// What the system says about making a file in a folder, for the messages of saves that failed, and
+// whether a named file is one that can be read.
 #include <string>
 
 // Why no new file can be made beside path (a native path), in the system's words ("Permission
@@ -7,3 +8,13 @@
 // one can be made. Rights alone would not tell: root is refused only by the file system. A folder
 // that is there but whose file system makes no files (/proc) is said so, not "No such file".
 std::string WhyNoFileCanBeMade(const std::string& path);
+
+// Why nothing could be written at path (a native path), in the system's words: the name is a
+// folder ("Is a directory"), no file can be made beside it ("Read-only file system", "No such file
+// or directory"), or else the write itself failed.
+std::string WhySystemRefusedFile(const std::string& path);
+
+// Why path (a native path) is no file to read, said for a message ("it is a pipe (FIFO), not a
+// file"); empty for a regular file, links followed. Every reader asks before it opens: opening a
+// FIFO waits for a writer and reading a device may never end, so the program would freeze.
+std::string WhyNotAFileToRead(const std::string& path);

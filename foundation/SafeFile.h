@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
+
+class TProgress;
 
 class TSafeFileWriter {
 public:
@@ -13,6 +17,10 @@ public:
   TSafeFileWriter& operator=(const TSafeFileWriter&) = delete;
 
   const char* TempPath() const { return FTempPath.c_str(); }
+  // Brings the finished temporary file's bytes to the disk (Commit does, unless done); false when
+  // that fails. A long flush calls waiting (when given) as FlushAside does, and false from it
+  // gives false.
+  bool Sync(const std::function<bool()>& waiting = nullptr);
   // Renames the finished temporary file over the target; false (and the target untouched) when
   // that fails.
   bool Commit();
@@ -20,6 +28,7 @@ public:
 private:
   std::string FTargetPath;
   std::string FTempPath;
+  bool FSynced = false;
   bool FCommitted = false;
 };
 
@@ -41,3 +50,39 @@ private:
 // stops a progress bar; once waiting answers false it is not called again. False when the flush
 // failed or waiting answered false.
 bool FlushAside(int fd, const std::function<bool()>& waiting);
+
+// A file an export writes: its native path and its whole contents.
+struct TFileBytes {
+  std::string Path;
+  std::vector<uint8_t> Bytes;
+};
+
+// What SaveFilesTogether did: the paths that could not be written, or that it was stopped.
+struct TFilesSaved {
+  std::vector<std::string> Failed;
+  bool Stopped = false;
+  bool AllWritten() const { return Failed.empty() && !Stopped; }
+};
+
+// Writes the files of one export together: each to a temporary beside it, and only once every one
+// was written and on the disk are they put in place, so a failure leaves no file of the export
+// changed or half-written. progress (may be null) is stepped file by file; when it answers false
+// the export stops with nothing changed.
+TFilesSaved SaveFilesTogether(const std::vector<TFileBytes>& files, TProgress* progress = nullptr);
+
+// The files a long export may replace, kept under a second name while it runs (a link, so the
+// bytes are not copied), so that an export that fails or is cancelled part way puts every one of
+// them back as it was. The second names go when this goes.
+class TFilesKeptAside {
+public:
+  explicit TFilesKeptAside(const std::vector<std::string>& paths);
+  ~TFilesKeptAside();
+  TFilesKeptAside(const TFilesKeptAside&) = delete;
+  TFilesKeptAside& operator=(const TFilesKeptAside&) = delete;
+
+  // Removes the given files the export made and puts the kept ones back in their place.
+  void PutBack(const std::vector<std::string>& made);
+
+private:
+  std::vector<std::pair<std::string, std::string>> FKept;  // the file, its second name
+};

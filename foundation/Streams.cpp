@@ -1,5 +1,7 @@
 #include "foundation/Streams.h"
 
+#include "foundation/FileProbe.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -93,10 +95,9 @@ bool TIFileStream::Open(const char* path, uint8_t byteOrder) {
   FShortRead = false;
   FSize = 0;
   FPosition = 0;
-  FFile = path ? std::fopen(path, "rb") : nullptr;
-  // A folder opens like a file here but has no bytes to read (and no sensible size).
-  struct stat info {};
-  if (FFile && (fstat(fileno(FFile), &info) != 0 || S_ISDIR(info.st_mode))) CloseFile();
+  // Only a regular file is opened: a folder has no bytes to read, and opening a FIFO or reading a
+  // device may wait for good.
+  FFile = path && WhyNotAFileToRead(path).empty() ? std::fopen(path, "rb") : nullptr;
   if (!FFile) {
     FFailed = true;
     return false;

@@ -29,6 +29,8 @@ struct TMessageRequest {
   std::string Caption;
   TMsgDlgType Type = TMsgDlgType::Information;
   unsigned Buttons = mbOK;
+  // The button Return presses; 0 leaves it to the box. A question whose Yes loses data names No.
+  unsigned DefaultButton = 0;
 };
 
 struct TFileRequest {

@@ -1,10 +1,18 @@
 #include "platform/WidgetDialogs.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QColorDialog>
+#include <QCompleter>
+#include <QDir>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QStringList>
 
 #include <vector>
@@ -74,6 +82,8 @@ TModalResult TWidgetDialogs::ShowMessage(const TMessageRequest& request) {
   QMessageBox box(icon, caption, Q(request.Text), QMessageBox::NoButton, QApplication::activeWindow());
   for (const TButtonMap& b : kButtons)
     if (request.Buttons & b.Ours) box.addButton(b.Qt);
+  for (const TButtonMap& b : kButtons)
+    if (request.DefaultButton == b.Ours && (request.Buttons & b.Ours)) box.setDefaultButton(b.Qt);
   box.exec();
   QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
   for (const TButtonMap& b : kButtons)
@@ -83,13 +93,56 @@ TModalResult TWidgetDialogs::ShowMessage(const TMessageRequest& request) {
 
 namespace {
 
+// Types and icons of listed files from their names only. Qt's own provider reads each file's first
+// bytes to guess its type, and a file whose read blocks (/proc/kmsg for root, a FIFO, a stalled
+// mount) then froze the dialog and, once the dialog waited for its lister, the whole program.
+class TNameOnlyIconProvider : public QFileIconProvider {
+public:
+  QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+  QIcon icon(const QFileInfo& info) const override {
+    return QFileIconProvider::icon(info.isDir() ? QFileIconProvider::Folder : QFileIconProvider::File);
+  }
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return QStringLiteral("Folder");
+    return FNames.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension).comment();
+  }
+
+private:
+  QMimeDatabase FNames;
+};
+
+// A folder typed into the file name field and entered with Return is gone to, but Qt leaves the
+// folder's path in the field and the field's completion list standing over the dialog, where it
+// takes the next Escape or click (Cancel looked dead). Whenever the dialog goes to another folder
+// the list goes, and a field naming that folder is emptied for the file's name.
+void CloseCompletionOnEnteringAFolder(QFileDialog& dialog) {
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+  if (!model || !name) return;
+  QObject::connect(model, &QFileSystemModel::rootPathChanged, name, [name](const QString& folder) {
+    if (QCompleter* completion = name->completer(); completion && completion->popup()) completion->popup()->hide();
+    const QString typed = QDir::cleanPath(name->text());
+    if (!typed.isEmpty() && (folder == typed || folder.endsWith('/' + typed))) name->clear();
+  });
+}
+
+// Every file dialog of the program: Qt's own widgets (a desktop's native dialog would list with its
+// own) listing through the name-only provider.
+void SetUpFileDialog(QFileDialog& dialog, QFileIconProvider& names) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setIconProvider(&names);
+  CloseCompletionOnEnteringAFolder(dialog);
+}
+
 // One file dialog for every file question. The default extension goes to the dialog itself, so a
 // typed name gets it exactly once and before the dialog asks whether to replace an existing file.
 std::optional<std::string> RunFileDialog(const TFileRequest& request, QFileDialog::AcceptMode mode,
                                          QFileDialog::FileMode fileMode) {
   QStringList filters = Q(FilterToQt(request.Filter)).split(";;");
   QWidget* owner = QApplication::activeWindow();
+  TNameOnlyIconProvider names;
   QFileDialog dialog(owner, Q(request.Caption));
+  SetUpFileDialog(dialog, names);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(fileMode);
   dialog.setNameFilters(filters);
@@ -122,9 +175,15 @@ std::optional<std::string> TWidgetDialogs::AskSaveFile(const TFileRequest& reque
 }
 
 std::optional<std::string> TWidgetDialogs::AskFolder(const std::string& caption, const std::string& initialFolder) {
-  QString name = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Q(caption), Q(initialFolder));
-  if (name.isEmpty()) return std::nullopt;
-  return name.toStdString();
+  TNameOnlyIconProvider names;
+  QFileDialog dialog(QApplication::activeWindow(), Q(caption), Q(initialFolder));
+  SetUpFileDialog(dialog, names);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;
+  return chosen.first().toStdString();
 }
 
 std::optional<unsigned> TWidgetDialogs::AskColour(unsigned initial) {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/FileProbe.h"
 #include "foundation/Streams.h"
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
@@ -136,6 +137,10 @@ bool SaveProjectFile(const THeightMapEditorSettings& r, const char* path, TProgr
 }
 
 bool LoadProjectFile(THeightMapEditorSettings& r, const char* path, std::string* failure, TProgress* progress) {
+  if (const std::string why = WhyNotAFileToRead(path); !why.empty()) {
+    if (failure) *failure = why;
+    return false;
+  }
   try {
     TTerrainFileHeader header(&r);
     // The maps are inflated straight into their blocks; the body reader touches nothing of the

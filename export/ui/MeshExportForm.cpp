@@ -25,6 +25,7 @@
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
 #include "ui/ProgressForm.h"
 
@@ -392,6 +393,10 @@ void TMeshExportForm::OKBtnClick() {
   CommitEdits();
   const TChoice c = ReadChoice();
   FFailed.clear();
+  const std::string folder = S(Directory->text());
+  const std::optional<std::string> name =
+      MeshExportNameOrSay(S(Name->text()), folder, c.TilesX, c.TilesY, c.MeshType, c.TextureType);
+  if (!name) return;
   bool written = false;
   try {
     // The progress window holds the input while the export runs; Abort stops it and removes
@@ -410,7 +415,7 @@ void TMeshExportForm::OKBtnClick() {
     TTerrainHeightMap map;
     map.Assign(*FHeightMap, &copying);
     // A plain export is at full resolution: the reduction's edge options do not apply to it.
-    TTerrainXFileExporter exporter(&map, FTexture, S(Name->text()), S(Directory->text()), c.TilesX, c.TilesY,
+    TTerrainXFileExporter exporter(&map, FTexture, *name, folder, c.TilesX, c.TilesY,
                                    c.SamplesX, c.SamplesY, c.TextureX, c.TextureY, c.TextureType, c.MeshType, c.Scale,
                                    c.Normals, c.Seamless, c.Centred, false, 1, 1, &sampling);
     written = exporter.Export(-1, &tiles);
@@ -426,7 +431,7 @@ void TMeshExportForm::OKBtnClick() {
   }
   if (!written) {
     // The user keeps the window and every setting, to choose another folder or name and retry.
-    ShowUnwrittenFiles(FFailed);
+    SayFilesNotWritten(FFailed);
     return;
   }
   WriteBack(c);

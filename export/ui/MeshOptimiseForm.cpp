@@ -38,6 +38,7 @@
 #include "foundation/Paths.h"
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
 #include "project/HeightMapEditorSettings.h"
 
@@ -571,10 +572,13 @@ void TMeshOptimiseForm::ExportButtonClick() {
   c.TextureY = std::clamp(TextureResY->GetIntValue(), kMinTextureRes, kMaxTextureRes);
   c.TextureType = uint8_t(std::clamp(TextureFileType->currentIndex(), 0, 1));
   c.MeshType = uint8_t(MeshTypeCombo->currentData().toInt());
+  const std::optional<std::string> name = MeshExportNameOrSay(c.Name, c.Folder, FExporter.GetTilesX(),
+                                                              FExporter.GetTilesY(), c.MeshType, c.TextureType);
+  if (!name) return;
   bool written = false;
   try {
     FExporter.SetTextureSize(c.TextureX, c.TextureY);
-    FExporter.SetName(c.Name);
+    FExporter.SetName(*name);
     FExporter.SetFolder(c.Folder);
     FExporter.SetMeshType(c.MeshType);
     FExporter.SetOutputNormals(c.Normals);
@@ -586,7 +590,7 @@ void TMeshOptimiseForm::ExportButtonClick() {
     return;
   }
   if (!written) {
-    ShowUnwrittenFiles(FExporter.FailedFiles());
+    SayFilesNotWritten(FExporter.FailedFiles());
     return;
   }
   FExported = true;
@@ -628,8 +632,13 @@ void ShowExportFailure(const std::string& tooLarge) {
   }
 }
 
-void ShowUnwrittenFiles(const std::vector<std::string>& files) {
-  std::string text = "The export could not write these files:";
-  for (const std::string& f : files) text += "\n" + f;
-  MessageDlg(text, TMsgDlgType::Error, mbOK);
+std::optional<std::string> MeshExportNameOrSay(const std::string& typed, const std::string& folder, int32_t tilesX,
+                                               int32_t tilesY, uint8_t meshType, uint8_t textureType) {
+  const std::string extension = TTerrainXFileExporter::MeshExtensionOf(meshType);
+  const std::optional<std::string> path = TypedFileOrSay("mesh", folder, typed, extension);
+  if (!path) return std::nullopt;
+  const std::string name = BaseName(ChangeExtension(*path, ""));
+  if (!MayReplaceFilesOrAsk(TTerrainXFileExporter::FilesOf(name, folder, tilesX, tilesY, meshType, textureType)))
+    return std::nullopt;
+  return name;
 }

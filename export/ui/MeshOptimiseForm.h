@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,5 +163,9 @@ private:
 // Inside a catch block of a std::exception that stopped an export: tells the person why, with
 // `tooLarge` for a request too large to be made (what to lower differs between the dialogs).
 void ShowExportFailure(const std::string& tooLarge);
-// Tells the person which files an export could not write.
-void ShowUnwrittenFiles(const std::vector<std::string>& files);
+// The name a mesh export's files start with, from the name typed and the folder the window shows,
+// through the checks every writer shares (a name with the mesh type's extension or none, an
+// existing folder), and with the question asked once when any of the export's files exists.
+// Nothing, the reason said, when the export must not run.
+std::optional<std::string> MeshExportNameOrSay(const std::string& typed, const std::string& folder, int32_t tilesX,
+                                               int32_t tilesY, uint8_t meshType, uint8_t textureType);

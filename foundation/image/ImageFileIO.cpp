@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 
+#include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
 
 TFilePtr OpenImageFile(const std::string& path) {
   if (path.empty()) return nullptr;
-  return TFilePtr(std::fopen(NativePath(path).c_str(), "rb"));
+  const std::string native = NativePath(path);
+  if (!WhyNotAFileToRead(native).empty()) return nullptr;
+  return TFilePtr(std::fopen(native.c_str(), "rb"));
 }
 
 int64_t FileSizeOf(std::FILE* file) {

@@ -8,13 +8,25 @@
 
 #include <unistd.h>
 
+#include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
+#include "platform/SaveContract.h"
+#include "platform/WindowWork.h"
 #include "plugins/common/NotWritten.h"
 
 namespace lwplugin {
 
 void SaveFileOrThrow(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (!SaveFileSafely(path, bytes)) throw std::runtime_error(NotWrittenMessage(NativePath(path)));
+}
+
+bool SaveFilesOrSay(std::vector<TFileBytes> files) {
+  for (TFileBytes& file : files) file.Path = NativePath(file.Path);
+  // Stepped as the window's work: the program keeps answering, and Abort leaves every file as it was.
+  TWindowWorkSteps steps;
+  const TFilesSaved saved = SaveFilesTogether(files, &steps);
+  if (!saved.Failed.empty()) SayFilesNotWritten(saved.Failed);
+  return saved.AllWritten();
 }
 
 bool SaveFileSafely(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -38,6 +50,8 @@ bool SaveFileSafely(const std::string& path, const std::vector<uint8_t>& bytes) 
 }
 
 bool LoadFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  // Never opened unless a regular file: a FIFO or a device named by the user would freeze the program.
+  if (!WhyNotAFileToRead(NativePath(path)).empty()) return false;
   std::ifstream in(NativePath(path), std::ios::binary);
   if (!in) return false;
   in.seekg(0, std::ios::end);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/SafeFile.h"
+
 namespace lwplugin {
 
 class TByteWriter {
@@ -80,6 +82,11 @@ bool SaveFileSafely(const std::string& path, const std::vector<uint8_t>& bytes);
 // As SaveFileSafely, but a file that cannot be written ends the run with an error that names it,
 // for the host to show: an export that wrote nothing must not look like one that succeeded.
 void SaveFileOrThrow(const std::string& path, const std::vector<uint8_t>& bytes);
+// Writes the files of one export together (SaveFilesTogether: paths may use backslashes); when
+// any cannot be written, none is changed and the user is told which, each with the system's
+// reason. The writing is stepped as the work of the window under way (its Abort changes nothing).
+// True when all were written.
+bool SaveFilesOrSay(std::vector<TFileBytes> files);
 // The whole file, or false when it cannot be opened or read.
 bool LoadFile(const std::string& path, std::vector<uint8_t>& bytes);
 

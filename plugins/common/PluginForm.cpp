@@ -5,12 +5,11 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include <filesystem>
-
 #include "foundation/Paths.h"
 #include "platform/Dialogs.h"
 #include "platform/FieldFit.h"
 #include "platform/WidgetDialogs.h"
+#include "platform/WindowWork.h"
 #include "plugins/common/PluginFrame.h"
 
 TPluginForm::TPluginForm(const TPluginHostTable* host, const QString& formName, const char* keySuffix,
@@ -39,6 +38,16 @@ void TPluginForm::setVisible(bool visible) {
 }
 
 TModalResult TPluginForm::ShowModal() { return ExecModal(*this); }
+
+void TPluginForm::WriteAndClose() {
+  if (Write) {
+    // The window waits on its work, not on its user: the host's progress stands over it once the
+    // writing lasts, and the program keeps answering.
+    TWindowWork work;
+    if (!Write()) return;
+  }
+  Close(TModalResult::OK);
+}
 
 void TPluginForm::done(int result) {
   FormClose();
@@ -87,24 +96,4 @@ bool OpenHelpPage(const std::string& relativePath) {
   const std::string page = NativePath(JoinPath(ProgramFolder(), relativePath));
   if (!FileExists(page)) return false;
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
-}
-
-bool FolderExists(const std::string& folder) {
-  if (folder.empty()) return false;
-  std::error_code ec;
-  return std::filesystem::is_directory(NativePath(folder), ec);
-}
-
-bool FolderExistsOrSay(const std::string& kind, const std::string& folder, const std::string& path) {
-  if (FolderExists(folder)) return true;
-  MessageDlg("The " + kind + " could not be saved to " + path + ": " +
-                 (folder.empty() ? std::string("no folder is given") : "the folder " + folder + " does not exist") + ".",
-             TMsgDlgType::Error, mbOK);
-  return false;
-}
-
-bool MayReplaceOrAsk(const std::string& path) {
-  return !FileExists(NativePath(path)) ||
-         MessageDlg(path + " already exists. Do you want to replace it?", TMsgDlgType::Confirmation, mbYes | mbNo) ==
-             TModalResult::Yes;
 }

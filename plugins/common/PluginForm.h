@@ -5,10 +5,12 @@
 // closes. The dialog is shown through the dialog service, so tests answer it with a script.
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 #include "components/FormSaver.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "plugin-api/PluginInterface.h"
 
 class QLineEdit;
@@ -30,6 +32,11 @@ public:
   // Closes with a modal result (OK 1, Cancel 2).
   void Close(TModalResult result) { done(static_cast<int>(result)); }
   void done(int result) override;
+
+  // The export's writing, run by OK once the window's checks passed and before it closes, as the
+  // window's work (platform/WindowWork.h). False (the failure said, or the work stopped) keeps the
+  // window open with what was typed, so the person can mend the folder and press OK again.
+  std::function<bool()> Write;
   void setVisible(bool visible) override;
 
 protected:
@@ -54,6 +61,8 @@ protected:
   // "CancelBtn") closes the dialog with TModalResult::Cancel. OK's click is the dialog's own.
   void AddButtonRow(const char* okText, const char* okName, int top, QPushButton*& ok, QPushButton*& cancel);
   const TPluginHostTable* Host() const { return FHost; }
+  // The end of OK: writes (Write, when set) and closes with OK once written.
+  void WriteAndClose();
 
   // Called from the close handler of a dialog that stores something there.
   virtual void FormClose() {}
@@ -70,12 +79,3 @@ private:
 // Opens the help page at relativePath (backslashes allowed) under the running program's folder with
 // the desktop's default viewer, only when the file exists. True when it was handed on.
 bool OpenHelpPage(const std::string& relativePath);
-
-// Whether folder (backslashes allowed) names an existing directory; "" names none.
-bool FolderExists(const std::string& folder);
-// For OK of a window that writes into a folder the user typed: true when it exists; otherwise says
-// that the kind ("normal map", "terrain") could not be saved to path and names the folder.
-bool FolderExistsOrSay(const std::string& kind, const std::string& folder, const std::string& path);
-// For a name the user typed (no save dialog has asked about it): true when no file has that name or
-// the user says it may be replaced.
-bool MayReplaceOrAsk(const std::string& path);

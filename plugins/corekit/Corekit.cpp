@@ -9,7 +9,6 @@
 #include "foundation/Paths.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
-#include "plugins/common/NotWritten.h"
 #include "plugins/common/PluginForm.h"
 #include "plugins/common/PluginFrame.h"
 #include "plugins/corekit/HeightTools.h"
@@ -69,14 +68,15 @@ void ExportNormalMap(TPluginHostTable* host) {
   int32_t w = host->GetHeightMapWidth();
   int32_t h = host->GetHeightMapHeight();
   int32_t encoding = kNormalEncodingRbg;
-  {
-    TNormalMapExportForm form(host, name, w, h, encoding);
-    if (form.ShowModal() != TModalResult::OK) return;
-  }
-  // A picture that could not be written is said so rather than passed over.
-  if (!ExportNormalMapFile(*host, name, w, h, encoding))
-    MessageDlg("The normal map could not be written to " + name + ": " + lwplugin::WhyNotWritten(name) + ".",
-               TMsgDlgType::Error, mbOK);
+  TNormalMapExportForm form(host, name, w, h, encoding);
+  // Written while the window is open: a picture that could not be written is named with the
+  // system's reason and the window stays, with what was typed.
+  form.Write = [&] {
+    if (ExportNormalMapFile(*host, name, w, h, encoding)) return true;
+    SayFilesNotWritten({name});
+    return false;
+  };
+  form.ShowModal();
 }
 
 // Shift held while the entry was chosen, or held now.
@@ -118,19 +118,15 @@ void ViewInTester(TPluginHostTable* host) {
 }
 
 void ExportObjects(TPluginHostTable* host) {
-  const auto name = lwplugin::AskHostFile(host, true, "Mesh File(*.mes)|*.mes|All Files(*.*)|*.*");
-  if (!name) return;
-  // The objects are written as a .mes file only: a bare name gets the extension (and, being a name
-  // the save dialog did not ask about, the replace question), another extension is refused rather
-  // than given .mes bytes.
-  std::string file = *name;
-  if (!BaseName(file).empty() && ExtensionOf(file).empty()) {
-    file += ".mes";
-    if (!MayReplaceOrAsk(file)) return;
-  }
-  if (!IsOwnFormatOrSay("objects", file, ".mes")) return;
-  // A file that cannot be written leaves nothing behind, and the host says so.
-  if (!ExportObjectsFile(*host, file)) throw std::runtime_error(lwplugin::NotWrittenMessage(file));
+  // The objects are written as a .mes file only. A file that cannot be written leaves nothing
+  // behind, is named with the reason, and the save dialog comes back (the host shows the name
+  // chosen last) to choose another.
+  SaveAskingAgain(
+      "objects", ".mes",
+      [host](const std::string&) {
+        return lwplugin::AskHostFile(host, true, "Mesh File(*.mes)|*.mes|All Files(*.*)|*.*");
+      },
+      [host](const std::string& file) { return ExportObjectsFile(*host, file); });
 }
 
 const lwplugin::TEntryDef kEntries[] = {

@@ -1,5 +1,7 @@
 #include "plugins/corekit/NormalMapExportForm.h"
 
+#include <optional>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,15 +97,16 @@ void TNormalMapExportForm::OKBtnClick() {
   // The window writes BMP only: a bare name gets its extension, another extension or a missing
   // folder is refused with the reason, and a typed name of an existing file is replaced only when the
   // user says so; the save dialog behind "..." has asked already.
-  std::string name = S(Filename->text());
-  if (ExtensionOf(name).empty()) name += ".bmp";
-  if (!IsOwnFormatOrSay("normal map", name, ".bmp")) return;
-  if (!FolderExistsOrSay("normal map", FolderOf(name), name)) return;
-  if (name != FAskedName && !MayReplaceOrAsk(name)) return;
-  FFileName = name;
+  const std::optional<std::string> name = TypedPathOrSay("normal map", S(Filename->text()), ".bmp");
+  if (!name) {
+    Filename->setFocus();
+    return;
+  }
+  if (*name != FAskedName && !MayReplaceOrAsk(*name)) return;
+  FFileName = *name;
   FWidth = Width->GetIntValue();
   FHeight = Height->GetIntValue();
   FEncoding = PixelEncoding->currentIndex();
   WithSettings([this](TRegistryFormSaver& s) { s.SaveInteger("PixelEncoding", FEncoding); });
-  Close(TModalResult::OK);
+  WriteAndClose();
 }

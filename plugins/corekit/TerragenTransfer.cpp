@@ -7,7 +7,7 @@
 
 #include "foundation/image/ImageFileIO.h"
 #include "platform/BitmapDialogs.h"
-#include "plugins/common/NotWritten.h"
+#include "platform/SaveContract.h"
 
 namespace {
 
@@ -137,13 +137,15 @@ void ImportTerragen(TPluginHostTable* host) {
 }
 
 void ExportTerragen(TPluginHostTable* host) {
-  THostString name(*host);
-  // The save question: a new name is taken, and an existing file is replaced only when the user
-  // says so.
-  if (!host->SaveFileDialog(&name.Text, kTerragenFilter) || !name.Text) return;
-  // Terragen bytes only: another name, a picture's, would have its file replaced by them.
-  if (!IsOwnFormatOrSay("terrain", name.Text, ".ter")) return;
-  // A file that cannot be written leaves nothing behind, and the host says so.
-  if (!ExportTerragenFile(*host, name.Text))
-    throw std::runtime_error(lwplugin::NotWrittenMessage(name.Text));
+  // Terragen bytes only: another name, a picture's, would have its file replaced by them. A file
+  // that cannot be written leaves nothing behind, is named with the reason, and the save dialog
+  // comes back to choose another.
+  SaveAskingAgain(
+      "terrain", ".ter",
+      [host](const std::string&) -> std::optional<std::string> {
+        THostString name(*host);
+        if (!host->SaveFileDialog(&name.Text, kTerragenFilter) || !name.Text) return std::nullopt;
+        return std::string(name.Text);
+      },
+      [host](const std::string& file) { return ExportTerragenFile(*host, file); });
 }

@@ -142,6 +142,11 @@ void THmp5ExportForm::Button1Click() {
 void THmp5ExportForm::OkBtnClick() {
   if (!OkBtn->isEnabled()) return;
   if (!FolderExistsOrSay("terrain", S(FolderEdit->text()), S(FolderEdit->text()))) return;
+  // The prefix is part of every file's name.
+  if (!IsFileNameOrSay(S(PrefixEdit->text()))) {
+    PrefixEdit->setFocus();
+    return;
+  }
   FSettings.Folder = S(FolderEdit->text());
   FSettings.Prefix = S(PrefixEdit->text());
   FSettings.TilesX = Mx->GetIntValue();
@@ -162,14 +167,10 @@ void THmp5ExportForm::OkBtnClick() {
       MessageDlg("The heightmap export will exceed 32000 vertices in GameStudio. Do you wish to continue?",
                  TMsgDlgType::Confirmation, mbYes | mbNo) != TModalResult::Yes)
     return;
-  // The folder is chosen, not the files: a tile or list an earlier export left there is replaced
-  // only when the user says so.
-  for (const std::string& file : Hmp5ExportFiles(FW, FH, FSettings))
-    if (FileExists(NativePath(file))) {
-      if (!MayReplaceOrAsk(file)) return;
-      break;
-    }
-  Close(TModalResult::OK);
+  // The folder is chosen, not the files: tiles or a list an earlier export left there are replaced
+  // only when the user says so, asked once for them all.
+  if (!MayReplaceFilesOrAsk(Hmp5ExportFiles(FW, FH, FSettings))) return;
+  WriteAndClose();
 }
 
 void THmp5ExportForm::keyPressEvent(QKeyEvent* event) {

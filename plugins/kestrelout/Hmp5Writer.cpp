@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "foundation/Paths.h"
+#include "foundation/SafeFile.h"
 #include "foundation/Streams.h"
 #include "foundation/image/ImageFileIO.h"
 #include "foundation/geometry/MdlVertexNormals.h"
@@ -189,13 +190,6 @@ private:
   uint8_t* FPixels = nullptr;
 };
 
-bool WriteWholeFile(const std::string& path, const TSimpleByteArray& bytes) {
-  TImageFileWriter file(path);
-  if (!file.Ok()) return false;
-  file.Write(bytes.Data, static_cast<size_t>(bytes.Size));
-  return file.Commit();
-}
-
 // With more tiles than sample gaps a tile would have a single sample and no spacing, and the tiles
 // would pile up on one another: at most one tile per gap.
 int32_t TileCount(int32_t tiles, int32_t samples) { return std::clamp(tiles, 1, std::max(1, samples - 1)); }
@@ -220,7 +214,8 @@ std::vector<std::string> Hmp5ExportFiles(int32_t w, int32_t h, const THmp5Export
   return files;
 }
 
-THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5ExportSettings& settings) {
+THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5ExportSettings& settings,
+                                  TProgress* progress) {
   THmp5ExportResult result;
   const int32_t w = host.GetHeightMapWidth();
   const int32_t h = host.GetHeightMapHeight();
@@ -232,7 +227,8 @@ THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5Expor
   const bool mip = mx == my && IsPowerOfTwo(mx) && settings.MipMaps;
 
   const std::string listPath = ListPath(settings);
-  TImageFileWriter list(listPath);
+  std::string list;
+  std::vector<TFileBytes> files;
 
   for (int32_t ty = 0; ty < my; ++ty) {
     const THmp5Span rows = Hmp5TileSamples(h, my, ty);
@@ -263,21 +259,16 @@ THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5Expor
       TSimpleByteArray bytes;
       TOMemStream out(bytes);
       const float base = WriteHmp5Tile(out, host, tile);
-      if (!WriteWholeFile(path, bytes)) {
-        result.Failed.push_back(path);
-        continue;
-      }
-      result.Written.push_back(path);
-      if (list.Ok()) {
-        const std::string line =
-            name + " " + FormatListFloat(x0) + " " + FormatListFloat(z0) + " " + FormatListFloat(base) + "\r\n";
-        list.Write(line.data(), line.size());
-      }
+      files.push_back({path, std::vector<uint8_t>(bytes.Data, bytes.Data + bytes.Size)});
+      list += name + " " + FormatListFloat(x0) + " " + FormatListFloat(z0) + " " + FormatListFloat(base) + "\r\n";
     }
   }
-  if (list.Commit())
-    result.Written.push_back(listPath);
-  else
-    result.Failed.push_back(listPath);
+  files.push_back({listPath, std::vector<uint8_t>(list.begin(), list.end())});
+  // All files or none: a failure leaves no tile of this export beside an older list.
+  const TFilesSaved saved = SaveFilesTogether(files, progress);
+  result.Failed = saved.Failed;
+  result.Stopped = saved.Stopped;
+  if (saved.AllWritten())
+    for (const TFileBytes& file : files) result.Written.push_back(file.Path);
   return result;
 }

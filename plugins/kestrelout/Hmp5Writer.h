@@ -9,6 +9,8 @@
 
 #include "plugin-api/PluginInterface.h"
 
+class TProgress;
+
 class TOStreamBase;
 
 // The samples of tile t when an axis of n samples is cut into m tiles: every tile but the last has
@@ -62,10 +64,13 @@ struct THmp5ExportSettings {
 struct THmp5ExportResult {
   std::vector<std::string> Written;  // files put in place, tiles in order, then the list
   std::vector<std::string> Failed;   // files that could not be written
+  bool Stopped = false;              // progress stopped the writing: nothing was changed
 };
 
-// The whole export through the host table: every tile file and the tile list. A file that cannot
-// be written is skipped (a tile with its list line); the other tiles keep their places.
-THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5ExportSettings& settings);
+// The whole export through the host table: every tile file and the tile list, written together:
+// when any cannot be written, none is (each named in Failed) and what was there stays. The
+// writing steps progress (may be null), which may stop it with nothing changed.
+THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5ExportSettings& settings,
+                                  TProgress* progress = nullptr);
 // The files that export writes for a w x h heightmap: the tiles in order, then the list.
 std::vector<std::string> Hmp5ExportFiles(int32_t w, int32_t h, const THmp5ExportSettings& settings);

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
+#include "platform/WindowWork.h"
 #include "plugins/common/PluginFrame.h"
 #include "plugins/kestrelout/Hmp5ExportForm.h"
 #include "plugins/kestrelout/Hmp5Writer.h"
@@ -10,19 +12,16 @@ namespace {
 
 void ExportHmp5(TPluginHostTable* host) {
   THmp5ExportSettings settings;
-  {
-    THmp5ExportForm form(host, settings);
-    if (form.ShowModal() != TModalResult::OK) return;
-  }
-  const THmp5ExportResult result = ExportHmp5Tiles(*host, settings);
-  if (result.Failed.empty()) {
-    MessageDlg("Export Complete", TMsgDlgType::Information, mbOK);
-    return;
-  }
-  // Files that could not be written are named rather than passed over as a success.
-  std::string text = "The export could not write these files:";
-  for (const std::string& path : result.Failed) text += "\n" + path;
-  MessageDlg(text, TMsgDlgType::Warning, mbOK);
+  THmp5ExportForm form(host, settings);
+  // Written while the window is open, all files or none: a failure names each file with the
+  // system's reason and leaves the window with what was typed, as does Abort.
+  form.Write = [&] {
+    TWindowWorkSteps steps;
+    const THmp5ExportResult result = ExportHmp5Tiles(*host, settings, &steps);
+    if (!result.Failed.empty()) SayFilesNotWritten(result.Failed);
+    return result.Failed.empty() && !result.Stopped;
+  };
+  if (form.ShowModal() == TModalResult::OK) MessageDlg("Export Complete", TMsgDlgType::Information, mbOK);
 }
 
 const lwplugin::TEntryDef kEntries[] = {

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/FileProbe.h"
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/HeaderClaims.h"
 #include "plugins/mapwell/ReaderProcess.h"
@@ -621,6 +622,11 @@ const char* const* OfferedRasterDrivers() { return kOfferedDrivers; }
 
 void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY,
                   TRasterReadProgress* progress, TRasterReader reader) {
+  // A FIFO or device would block the reader before any driver could refuse it.
+  if (const std::string why = WhyNotAFileToRead(fileName); !why.empty()) {
+    MessageDlg("The file could not be read: " + fileName + ": " + why + ".", TMsgDlgType::Error, mbOK);
+    return;
+  }
   // GDAL's drivers are registered once a process: a registration looks for driver plug-ins on
   // the disk again each time.
   static std::once_flag configured;

@@ -7,7 +7,6 @@
 #include <QPushButton>
 
 #include "foundation/Paths.h"
-#include "platform/BitmapDialogs.h"
 #include "plugins/common/PluginFrame.h"
 
 TBitmapExporterForm::TBitmapExporterForm(const TPluginHostTable* host, std::string& fileName, int& depthIndex,
@@ -56,24 +55,24 @@ TBitmapExporterForm::TBitmapExporterForm(const TPluginHostTable* host, std::stri
 }
 
 void TBitmapExporterForm::OKBtnClick() {
-  std::string name = Filename->text().toUtf8().toStdString();
   // The window writes BMP only: a bare name gets its extension, another extension is refused rather
-  // than given BMP bytes, and a typed name of an existing file is replaced only when the user says so
-  // (the save dialog behind "..." has asked already). No name at all is left to the export, which
-  // says that it could not write the file.
-  if (!BaseName(name).empty()) {
-    if (ExtensionOf(name).empty()) name += ".bmp";
-    if (!IsOwnFormatOrSay("picture", name, ".bmp")) return;
-    if (name != FAskedName && !MayReplaceOrAsk(name)) return;
+  // than given BMP bytes. The name needs its folder (as the save dialog behind "..." gives it):
+  // a bare one would land wherever the program happens to run. A typed name of an existing file is
+  // replaced only when the user says so (the save dialog has asked already).
+  const std::optional<std::string> name = TypedPathOrSay("picture", Filename->text().toUtf8().toStdString(), ".bmp");
+  if (!name) {
+    Filename->setFocus();
+    return;
   }
-  FFileName = name;
+  if (*name != FAskedName && !MayReplaceOrAsk(*name)) return;
+  FFileName = *name;
   FDepthIndex = PixelDepth->currentIndex();
   FSeamless = Seamless->isChecked();
   WithSettings([this](TRegistryFormSaver& s) {
     s.SaveBool("MakeSeamless", FSeamless);
     s.SaveInteger("PixelDepth", FDepthIndex);
   });
-  Close(TModalResult::OK);
+  WriteAndClose();
 }
 
 void TBitmapExporterForm::Button1Click() {

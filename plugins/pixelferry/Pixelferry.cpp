@@ -1,7 +1,9 @@
 // pixelferry: the heightmap as a grey-scale bitmap and back. The picture's top row is heightmap row
 // 0 and its left column is column 0.
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Dialogs.h"
 #include "plugins/common/BmpFile.h"
@@ -13,17 +15,11 @@ namespace {
 
 using lwplugin::TBmpImage;
 
-void ExportBitmap(TPluginHostTable* host) {
-  std::string fileName;
-  int depthIndex = 0;
-  bool seamless = false;
-  {
-    TBitmapExporterForm form(host, fileName, depthIndex, seamless);
-    if (form.ShowModal() != TModalResult::OK) return;
-  }
+// The heightmap as the picture the window chose: grey levels from the lowest height (0) to the
+// highest (255), with the seamless row and column when asked.
+std::vector<uint8_t> HeightsAsBmp(TPluginHostTable* host, int depthIndex, bool seamless) {
   const int32_t w = host->GetHeightMapWidth();
   const int32_t h = host->GetHeightMapHeight();
-  if (w <= 0 || h <= 0) return;
   int32_t lo = 0, hi = 0;
   host->GetMinMaxHeight(&lo, &hi);
   const int64_t d = int64_t(hi) - lo;
@@ -45,8 +41,21 @@ void ExportBitmap(TPluginHostTable* host) {
     for (int32_t y = 0; y <= h; ++y)
       std::copy(image.Row(y), image.Row(y) + bpp, image.Row(y) + size_t(w) * bpp);
   }
-  // A name that cannot be created writes nothing, and says so.
-  lwplugin::SaveFileOrThrow(fileName, lwplugin::EncodeBmp(image));
+  return lwplugin::EncodeBmp(image);
+}
+
+void ExportBitmap(TPluginHostTable* host) {
+  std::string fileName;
+  int depthIndex = 0;
+  bool seamless = false;
+  TBitmapExporterForm form(host, fileName, depthIndex, seamless);
+  // Written while the window is open: a file that cannot be written is named with the reason and
+  // the window stays, with what was typed.
+  form.Write = [&] {
+    if (host->GetHeightMapWidth() <= 0 || host->GetHeightMapHeight() <= 0) return true;
+    return lwplugin::SaveFilesOrSay({{fileName, HeightsAsBmp(host, depthIndex, seamless)}});
+  };
+  form.ShowModal();
 }
 
 void ImportBitmap(TPluginHostTable* host) {

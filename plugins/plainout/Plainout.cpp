@@ -2,6 +2,8 @@
 // height written as 0 and the highest as the type's largest value (1.0 for floats).
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plugins/common/ByteFile.h"
 #include "plugins/common/PluginFrame.h"
@@ -13,19 +15,13 @@ namespace {
 constexpr double kMultiplier[] = {127.0, 255.0, 32767.0, 65535.0, 2147483647.0, 4294967295.0};
 constexpr int kSampleBytes[] = {1, 1, 2, 2, 4, 4, 4};
 
-void ExportRaw(TPluginHostTable* host) {
-  std::string fileName, directory;
-  int format = rfByte;
-  {
-    TRawExportForm form(host, fileName, directory, format);
-    if (form.ShowModal() != TModalResult::OK) return;
-  }
+// The heightmap as samples of the chosen type, row after row.
+std::vector<uint8_t> HeightsAsRaw(TPluginHostTable* host, int format) {
   int32_t lo = 0, hi = 0;
   host->GetMinMaxHeight(&lo, &hi);
   const int64_t d = int64_t(hi) - lo;
   const int32_t w = host->GetHeightMapWidth();
   const int32_t h = host->GetHeightMapHeight();
-  if (w <= 0 || h <= 0) return;
 
   lwplugin::TByteWriter out;
   out.Bytes().reserve(size_t(w) * size_t(h) * kSampleBytes[format]);
@@ -49,8 +45,20 @@ void ExportRaw(TPluginHostTable* host) {
       }
     }
   }
-  // A file that cannot be written leaves nothing behind and shows nothing.
-  lwplugin::SaveFileOrThrow(directory + fileName + ".raw", out.Bytes());
+  return std::move(out.Bytes());
+}
+
+void ExportRaw(TPluginHostTable* host) {
+  std::string fileName, directory;
+  int format = rfByte;
+  TRawExportForm form(host, fileName, directory, format);
+  // Written while the window is open: a file that cannot be written is named with the reason, and
+  // the window stays with what was typed; nothing is left behind.
+  form.Write = [&] {
+    if (host->GetHeightMapWidth() <= 0 || host->GetHeightMapHeight() <= 0) return true;
+    return lwplugin::SaveFilesOrSay({{directory + fileName + ".raw", HeightsAsRaw(host, format)}});
+  };
+  form.ShowModal();
 }
 
 const lwplugin::TEntryDef kEntries[] = {

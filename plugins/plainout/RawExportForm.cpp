@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <optional>
 
 #include "components/BrowseFolderDlg.h"
 #include "foundation/Paths.h"
@@ -88,26 +89,16 @@ void TRawExportForm::OKBtnClick() {
     while (!name.empty() && name.back() == '.') name.pop_back();
     if (HasExtension(name, ".raw")) name = ChangeExtension(name, "");
   }
-  if (name.empty()) {
-    MessageDlg("The name cannot be empty. Type a name for it.", TMsgDlgType::Warning, mbOK);
-    Filename->setFocus();
-    return;
-  }
-  // The folder is chosen with "..."; a name leading into another folder would fail only after the
-  // window had closed.
-  if (name.find('/') != std::string::npos) {
-    MessageDlg("The name cannot hold \"/\". Type the file's name only and choose its folder with \"...\".",
-               TMsgDlgType::Warning, mbOK);
-    Filename->setFocus();
-    return;
-  }
-  // Without a folder the file would land wherever the program happens to run.
+  // The shared checks: no name, a separator ("/" or "\"), a control character or another
+  // extension is refused; the folder is the one the window shows (chosen with "..."), never
+  // wherever the program happens to run; an earlier file is replaced only when the user says so.
   const std::string folder = AsFolder(S(Directory->text()));
-  const std::string path = folder + name + ".raw";
-  if (!FolderExistsOrSay("heightmap", folder, path)) return;
-  // The window chooses a folder and a name without a save dialog: an earlier file of that name is
-  // replaced only when the user says so.
-  if (!MayReplaceOrAsk(path)) return;
+  const std::optional<std::string> path = TypedFileOrSay("heightmap", folder, name, ".raw");
+  if (!path) {
+    Filename->setFocus();
+    return;
+  }
+  if (!MayReplaceOrAsk(*path)) return;
   FFileName = name;
   FDirectory = folder;
   FFormat = RawFormat->currentIndex();
@@ -116,7 +107,7 @@ void TRawExportForm::OKBtnClick() {
     s.SaveString("Directory", FDirectory);
     s.SaveInteger("RawFormat", FFormat);
   });
-  Close(TModalResult::OK);
+  WriteAndClose();
 }
 
 void TRawExportForm::ChangeDirectoryClick() {

@@ -99,6 +99,16 @@ TDBExportForm::TDBExportForm(const TPluginHostTable* host)
 std::string TDBExportForm::Folder() const { return FolderEdit->text().toUtf8().toStdString(); }
 std::string TDBExportForm::Prefix() const { return PrefixEdit->text().toUtf8().toStdString(); }
 
+std::string TDBExportForm::OutputFolder() const {
+  std::string folder = Folder();
+  if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
+  return folder;
+}
+
+std::string TDBExportForm::TileBase(int tx, int ty) const {
+  return Prefix() + "_" + std::to_string(tx) + "_" + std::to_string(ty);
+}
+
 void TDBExportForm::SetDefaultTiling(int w, int h) {
   auto tiling = [](int samples, TIntegerEdit* count, TIntegerEdit* size) {
     const int n = std::max(samples, 1);
@@ -124,12 +134,19 @@ void TDBExportForm::Button1Click() {
 }
 
 void TDBExportForm::OkBtnClick() {
+  // The shared checks before anything is written: the prefix is part of every file's name and the
+  // folder must be there. Write asks about files an earlier export left, once for all the files it
+  // is about to write.
   if (!OkBtn->isEnabled() || !FolderExistsOrSay("terrain", Folder(), Folder())) return;
+  if (!IsFileNameOrSay(Prefix())) {
+    PrefixEdit->setFocus();
+    return;
+  }
   WithSettings([this](TRegistryFormSaver& s) {
     s.SaveString("Path", Folder());
     s.SaveString("Prefix", Prefix());
   });
-  Close(TModalResult::OK);
+  WriteAndClose();
 }
 
 void TDBExportForm::FormKeyDown(int key) {

@@ -3,6 +3,7 @@
 // the tiling, which the dialog works out from the map's size and never shows. Ok is enabled only
 // for an existing folder and a prefix; F1 anywhere in the dialog opens its help page when present.
 #include <string>
+#include <vector>
 
 #include "plugins/common/PluginForm.h"
 
@@ -39,6 +40,10 @@ public:
 
   std::string Folder() const;
   std::string Prefix() const;
+  // The folder with its "/" at the end, the files' names put right after it.
+  std::string OutputFolder() const;
+  // A tile's base name: the prefix, "_", tx, "_", ty.
+  std::string TileBase(int tx, int ty) const;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/NumberEdit.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "plugins/common/BmpFile.h"
 #include "plugins/common/ByteFile.h"
 #include "plugins/common/PluginFrame.h"
@@ -20,13 +22,9 @@ namespace {
 
 using lwplugin::TByteWriter;
 
-std::string BaseName(const std::string& prefix, int tx, int ty) {
-  return prefix + "_" + std::to_string(tx) + "_" + std::to_string(ty);
-}
-
 // A w x h rectangle of the texture copy (red, green, blue, alpha; stride pixels from one row to the
 // next) as a 24-bit bitmap: blue, green, red, alpha dropped.
-bool WriteTileBitmap(const std::string& name, int32_t w, int32_t h, int32_t stride, const uint8_t* first) {
+std::vector<uint8_t> TileBitmap(int32_t w, int32_t h, int32_t stride, const uint8_t* first) {
   lwplugin::TBmpImage image = lwplugin::MakeBmp(w, h, 24);
   for (int32_t j = 0; j < h; ++j) {
     const uint8_t* src = first + size_t(j) * size_t(stride) * 4;
@@ -37,7 +35,7 @@ bool WriteTileBitmap(const std::string& name, int32_t w, int32_t h, int32_t stri
       dst[3 * i + 2] = src[4 * i];
     }
   }
-  return lwplugin::SaveFileSafely(name, lwplugin::EncodeBmp(image));
+  return lwplugin::EncodeBmp(image);
 }
 
 // The segments of tile t of n that start every `step` samples; the last tile ends on the map's last
@@ -47,15 +45,11 @@ int32_t TileSegments(int32_t t, int32_t n, int32_t step, int32_t samples) {
   return std::max(samples - 1 - step * (n - 1), 0);
 }
 
-void ExportDarkBasic(TPluginHostTable* host) {
+// Every file of the export, built from the window's folder, prefix and tiling.
+std::vector<TFileBytes> DarkBasicFiles(TPluginHostTable* host, const TDBExportForm& form) {
   const int32_t w = host->GetHeightMapWidth();
   const int32_t h = host->GetHeightMapHeight();
-  TDBExportForm form(host);
-  form.SetDefaultTiling(w, h);
-  if (form.ShowModal() != TModalResult::OK) return;
-
-  std::string folder = form.Folder();
-  if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
+  const std::string folder = form.OutputFolder();
   const std::string prefix = form.Prefix();
   const float terrainWidth = host->GetTerrainWidth();
   const float terrainDepth = host->GetTerrainDepth();
@@ -66,9 +60,9 @@ void ExportDarkBasic(TPluginHostTable* host) {
   const int32_t my = std::max(form.My->GetIntValue(), 1);
   const int32_t sx0 = form.XRes->GetIntValue() - 1;
   const int32_t sz0 = form.YRes->GetIntValue() - 1;
-  std::vector<std::string> failed;
+  std::vector<TFileBytes> files;
 
-  // Each tile's picture is written right after its heights, so the host, which learns how far the
+  // Each tile's picture is made right after its heights, so the host, which learns how far the
   // export is from the heights it reads, sees it move over the whole export.
   int32_t texW = 0, texH = 0;
   lwplugin::THostBlock pixels(host);
@@ -94,8 +88,7 @@ void ExportDarkBasic(TPluginHostTable* host) {
         for (int32_t r = 0; r <= sz; ++r)
           for (int32_t c = 0; c <= sx; ++c)
             out.F32(float(double(host->GetHeight(std::min(colOff + c, w - 1), std::min(rowOff + r, h - 1))) * scale));
-        const std::string name = BaseName(prefix, tx, ty) + ".dbm";
-        if (!lwplugin::SaveFileSafely(folder + name, out.Bytes())) failed.push_back(name);
+        files.push_back({folder + form.TileBase(tx, ty) + ".dbm", std::move(out.Bytes())});
         colOff += sx;
       }
       // Texture tiles: each starts on the last column (row) of the one before, like the heights.
@@ -104,9 +97,8 @@ void ExportDarkBasic(TPluginHostTable* host) {
         const int32_t th = std::min(ty == my - 1 ? texH - y0 : tileH, texH - y0);
         const int32_t x0 = std::min(tx * std::max(tileW - 1, 0), texW - 1);
         const int32_t tileWidth = std::min(tx == mx - 1 ? texW - x0 : tileW, texW - x0);
-        const std::string name = BaseName(prefix, tx, ty) + ".bmp";
         const uint8_t* first = static_cast<const uint8_t*>(pixels.Get()) + (size_t(y0) * size_t(texW) + size_t(x0)) * 4;
-        if (!WriteTileBitmap(folder + name, tileWidth, th, texW, first)) failed.push_back(name);
+        files.push_back({folder + form.TileBase(tx, ty) + ".bmp", TileBitmap(tileWidth, th, texW, first)});
       }
     }
     if (heights) rowOff += sz;
@@ -119,19 +111,28 @@ void ExportDarkBasic(TPluginHostTable* host) {
   list.I32(mx);
   for (int32_t ty = 0; ty < my; ++ty) {
     for (int32_t tx = 0; tx < mx; ++tx) {
-      list.CString(BaseName(prefix, tx, ty) + ".dbm");
-      list.CString(BaseName(prefix, tx, ty) + ".bmp");
+      list.CString(form.TileBase(tx, ty) + ".dbm");
+      list.CString(form.TileBase(tx, ty) + ".bmp");
     }
   }
-  if (!lwplugin::SaveFileSafely(folder + prefix + ".gdb", list.Bytes())) failed.push_back(prefix + ".gdb");
+  files.push_back({folder + prefix + ".gdb", std::move(list.Bytes())});
+  return files;
+}
 
-  if (failed.empty()) {
-    MessageDlg("Export Complete", TMsgDlgType::Information, mbOK);
-  } else {
-    std::string text = "The export could not write these files:";
-    for (const std::string& name : failed) text += "\n" + name;
-    MessageDlg(text, TMsgDlgType::Error, mbOK);
-  }
+void ExportDarkBasic(TPluginHostTable* host) {
+  TDBExportForm form(host);
+  form.SetDefaultTiling(host->GetHeightMapWidth(), host->GetHeightMapHeight());
+  // Written while the window is open, all files or none: a failure names each file with the
+  // system's reason and leaves the window with what was typed.
+  // The replace question counts the files this export makes (a tile's .bmp only with a texture, its
+  // .dbm only for a tiling the format holds), not every name the tiling could give.
+  form.Write = [&] {
+    std::vector<TFileBytes> files = DarkBasicFiles(host, form);
+    std::vector<std::string> paths;
+    for (const TFileBytes& file : files) paths.push_back(file.Path);
+    return MayReplaceFilesOrAsk(paths) && lwplugin::SaveFilesOrSay(std::move(files));
+  };
+  if (form.ShowModal() == TModalResult::OK) MessageDlg("Export Complete", TMsgDlgType::Information, mbOK);
 }
 
 void ImportDarkBasic(TPluginHostTable* host) {

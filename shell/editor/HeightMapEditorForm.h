@@ -182,7 +182,9 @@ public:
   bool MouseInvert() const override;
 
   // --- Project commands ---
-  bool SaveProject(const std::string& fileName);
+  // Writes the project to the file; a failure leaves the old file whole and is said unless the
+  // caller says it (a save dialog that asks again).
+  bool SaveProject(const std::string& fileName, bool sayFailure = true);
   bool LoadProject(const std::string& fileName);
   bool SaveProjectAs(bool force);
   // Resets the document to a flat map of the chosen size and scales (the "New File" dialog when
@@ -631,10 +633,11 @@ public:
   void UserDataActionExecute();
   // Export Objects and Clear Objects are offered exactly while the world holds a mesh object.
   void UpdateObjectActions();
-  // Writes the world's objects to the file (the old file stays whole when a write fails, which is
-  // said); the file becomes the object file and heads the recent object files.
+  // Writes the world's objects to the file (the old file stays whole when a write fails, which the
+  // caller says); the file becomes the object file and heads the recent object files.
   bool SaveObjectFile(const std::string& fileName);
-  // The save dialog, then SaveObjectFile; false when cancelled or failed.
+  // The save dialog, then SaveObjectFile, the dialog back after a refused name or a failed write;
+  // false when cancelled.
   bool ExportObjects();
 
   // Services of the world of objects. Each change is one undo step and leaves the objects unsaved.

@@ -22,6 +22,7 @@
 #include "objects/ui/UserDataTemplateForms.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
 #include "ui/Product.h"
 #include "ui/ProgressForm.h"
@@ -131,10 +132,7 @@ std::unique_ptr<QObject> THeightMapEditorForm::MakeObjectActionUpdater() {
 
 bool THeightMapEditorForm::SaveObjectFile(const std::string& fileName) {
   // Written through a temporary file: a failed write leaves the previous file as it was.
-  if (!FWorld || !::SaveObjectFile(fileName.c_str(), *FWorld)) {
-    SayNotSaved("object file", fileName);
-    return false;
-  }
+  if (!FWorld || !::SaveObjectFile(fileName.c_str(), *FWorld)) return false;
   FObjectFileName = fileName;
   FRecentObjects.Add(fileName);
   RebuildMRUMenus();
@@ -177,10 +175,9 @@ bool THeightMapEditorForm::LoadObjectFile(const std::string& fileName) {
 }
 
 bool THeightMapEditorForm::ExportObjects() {
-  std::optional<std::string> chosen = Dialogs().AskSaveFile(ObjectFileRequest("Export Mesh File"));
   // An object file under a picture's name would fool whoever opens it by its name.
-  if (!chosen || !IsOwnFormatOrSay("object file", *chosen, ".kof")) return false;
-  return SaveObjectFile(*chosen);
+  return SaveAskingAgain("object file", ".kof", ObjectFileRequest("Export Mesh File"),
+                         [this](const std::string& file) { return SaveObjectFile(file); });
 }
 
 // --- Services of the world of objects ---

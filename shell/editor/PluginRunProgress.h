@@ -6,7 +6,10 @@
 // from then on each batch of calls lets the window system's events through: the main window
 // repaints and answers while input to it is held back by the modal progress window, so nothing
 // can start inside the run. The module's own windows (a dialog, its closing message) take the
-// screen from the progress window whenever they show.
+// screen from the progress window whenever they show, except while a window of the module is at
+// work rather than waiting for its user (an export written by its OK, platform/WindowWork.h): the
+// progress window then stands over it, and once that work reports steps of its own, the bar
+// follows them for the rest and Abort stops the work.
 #include <QObject>
 
 #include <chrono>
@@ -15,6 +18,7 @@
 
 class QWidget;
 class TProgressForm;
+class TWindowWorkEvent;
 
 class TPluginRunProgress : public QObject {
 public:
@@ -56,6 +60,8 @@ private:
   void Look();
   void Show();
   void Hide();
+  double SamplesDone() const;
+  void WindowWork(TWindowWorkEvent& event);
 
   QWidget* FOwner;
   std::unique_ptr<TProgressForm> FForm;
@@ -66,4 +72,10 @@ private:
   uint32_t FCalls = 0;
   bool FTiming = false;
   TClock::time_point FWorkStart, FLastPump;
+  // The module's window at work, while it is; its own steps once it reports them: the share done
+  // when they began and the share of them done.
+  bool FWindowWorking = false;
+  QWidget* FWorkWindow = nullptr;
+  bool FStepping = false;
+  double FStepsFrom = 0.0, FStepsDone = 0.0;
 };

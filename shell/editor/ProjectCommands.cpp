@@ -22,6 +22,7 @@
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/MemoryStatus.h"
+#include "platform/SaveContract.h"
 #include "ui/Product.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/editor/LongCommand.h"
@@ -59,18 +60,19 @@ void SetProjectFilter(TFileRequest& request) {
 void THeightMapEditorForm::SaveActionExecute() { SaveProjectAs(false); }
 
 bool THeightMapEditorForm::SaveProjectAs(bool force) {
-  std::string name = FProjectFileName;
-  if (force || !IsFile(name)) {
-    TFileRequest request;
-    SetProjectFilter(request);
-    request.DefaultExtension = "kpj";
-    request.FileName = name;
-    std::optional<std::string> chosen = Dialogs().AskSaveFile(request);
-    // A project only: a picture's name would have its picture replaced by the project.
-    if (!chosen || !IsOwnFormatOrSay("project", *chosen, ".kpj")) return false;
-    name = *chosen;
+  // Save writes the project's own file without a question. When that fails, or for Save As or a
+  // project without a file, the save dialog asks, and comes back with the name chosen after a
+  // refused name or a failed write, so that nothing is lost for want of a place to write it.
+  if (!force && IsFile(FProjectFileName)) {
+    if (SaveProject(FProjectFileName)) return true;
   }
-  return SaveProject(name);
+  TFileRequest request;
+  SetProjectFilter(request);
+  request.DefaultExtension = "kpj";
+  request.FileName = FProjectFileName;
+  // A project only: a picture's name would have its picture replaced by the project.
+  return SaveAskingAgain("project", ".kpj", request,
+                         [this](const std::string& file) { return SaveProject(file, false); });
 }
 
 void THeightMapEditorForm::OpenActionExecute() {
@@ -100,7 +102,7 @@ void THeightMapEditorForm::StoreLiveHeightMapOf(const THeightMapLayer* layer) {
   if (layer && layer == GetCurrentHeightMapLayer()) StoreLiveHeightMap();
 }
 
-bool THeightMapEditorForm::SaveProject(const std::string& fileName) {
+bool THeightMapEditorForm::SaveProject(const std::string& fileName, bool sayFailure) {
   StopRecordingPoints();
   THeightMapLayer* layer = GetCurrentHeightMapLayer();
   // The saved project always holds the whole map. In windowed editing the live map is the window
@@ -131,7 +133,7 @@ bool THeightMapEditorForm::SaveProject(const std::string& fileName) {
   command.reset();
   if (!saved) {
     // The old file is left as it was; nothing about the open project changes.
-    SayNotSaved("project", fileName);
+    if (sayFailure) SayNotSaved("project", fileName);
     return false;
   }
   // The file holds the document as it stands: this place in the history is the save point, and
@@ -292,10 +294,10 @@ void THeightMapEditorForm::SaveTextureActionExecute() {
   request.Caption = "Export texture";
   request.DefaultExtension = ".bmp";
   request.Filter = "Bitmap files( *.bmp)|*.bmp|All Files( *.* )|*.*";
-  std::optional<std::string> chosen = Dialogs().AskSaveFile(request);
-  // A 24-bit BMP only: another name is refused, and a failed write is said, as every picture save says it.
-  if (!chosen || !IsOwnFormatOrSay("picture", *chosen, ".bmp")) return;
-  if (!FProjectTexture->SaveBMP(*chosen)) SayPictureNotWritten(*chosen);
+  // A 24-bit BMP only: another name is refused, and a failed write is said, as every picture save
+  // says it, with the dialog back to choose another.
+  SaveAskingAgain("picture", ".bmp", request,
+                  [this](const std::string& file) { return FProjectTexture->SaveBMP(file); });
 }
 
 void THeightMapEditorForm::RebuildMRUMenus() {

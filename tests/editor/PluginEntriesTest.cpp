@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include <unistd.h>
@@ -28,9 +29,12 @@
 #include "foundation/Paths.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "project/HeightMapEditorSettings.h"
+#include "objects/KorMarker.h"
+#include "shell/editor/MainActions.h"
 #include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
 #include "shell/plugins/PluginsForm.h"
+#include "platform/WindowWork.h"
 #include "tests/plugins/FormScript.h"
 #include "tests/plugins/FormatReaders.h"
 #include "tools/undo/ReplaceHeightMapUndo.h"
@@ -644,13 +648,15 @@ TEST_F(PluginEntries, ADamagedFileIsReportedAndLeavesTheDocumentAsItWas) {
   }
 }
 
-// An export that cannot write its file (a folder holds the name) says so through the host, leaves
-// no file, and its run is still one step that changes nothing.
+// An export that cannot write its file (a folder holds the name) says so, naming the file and the
+// reason (a window that writes while open says it there and stays open; a save dialog's says it
+// and asks again), leaves no file, and its run is still one step that changes nothing.
 TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
   struct TRow {
     const char* Caption;
     std::string File;
     std::function<void(const std::string&)> Answer;
+    std::string Said = "The export could not write these files:\n" + File + ": Is a directory";
   };
   const std::vector<TRow> rows = {
       {"Raw Exporter", Path("taken.raw"),
@@ -670,8 +676,10 @@ TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
          });
        }},
       {"Export Terragen .ter file...", Path("taken.ter"),
-       [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); }},
-      {"Export Objects", Path("taken.mes"), [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); }},
+       [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); },
+       "The terrain could not be saved to " + Path("taken.ter") + ": the name is that of a folder."},
+      {"Export Objects", Path("taken.mes"), [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); },
+       "The objects could not be saved to " + Path("taken.mes") + ": the name is that of a folder."},
   };
   Fill(Painted);
   for (const TRow& row : rows) {
@@ -684,9 +692,7 @@ TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
     QAction* item = Item("File/Export", row.Caption);
     ASSERT_NE(item, nullptr);
     item->trigger();
-    EXPECT_EQ(LastMessage(), std::string("The plug-in \"") + row.Caption +
-                                 "\" stopped with an error: the file could not be written: " + row.File +
-                                 ": Is a directory");
+    EXPECT_EQ(LastMessage(), row.Said);
     EXPECT_TRUE(fs::is_directory(row.File));
     EXPECT_EQ(State(), before);
     EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
@@ -872,3 +878,244 @@ TEST_F(TestModules, TheInterfaceModuleGetsTheAnswersOfTheRealTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every file under a folder with its bytes, to tell what a run wrote or changed.
+std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) {
+      std::ifstream in(e.path(), std::ios::binary);
+      files[e.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  return files;
+}
+
+// Types folder and name into an exporter's window the way its fields take them (a folder and a
+// prefix, a folder and a file name, or one whole path) and gives the name of its OK button; null
+// for a window without a typed name (it asks through a save dialog). Tile counts a window shows
+// are set to 2 x 2, below the vertex count that asks first.
+const char* FillExportWindow(QObject& w, const std::string& folder, const std::string& name,
+                             bool* takesPrefix = nullptr) {
+  auto* folderEdit = w.findChild<QLineEdit*>("FolderEdit");
+  auto* prefixEdit = w.findChild<QLineEdit*>("PrefixEdit");
+  auto* directory = w.findChild<QLineEdit*>("Directory");
+  auto* fileName = w.findChild<QLineEdit*>("Filename");
+  auto* baseName = w.findChild<QLineEdit*>("Name");
+  for (const char* tiles : {"Mx", "My"})
+    if (auto* edit = w.findChild<TIntegerEdit*>(tiles); edit && edit->isVisibleTo(static_cast<QWidget*>(&w)))
+      edit->SetIntValue(2);
+  if (takesPrefix) *takesPrefix = false;
+  if (folderEdit && prefixEdit) {
+    folderEdit->setText(QString::fromStdString(folder));
+    prefixEdit->setText(QString::fromStdString(name));
+    if (takesPrefix) *takesPrefix = true;
+  } else if (directory && (fileName || baseName)) {
+    directory->setText(QString::fromStdString(folder));
+    (fileName ? fileName : baseName)->setText(QString::fromStdString(name));
+  } else if (fileName) {
+    fileName->setText(QString::fromStdString(folder.empty() ? name : folder + "/" + name));
+  } else {
+    return nullptr;
+  }
+  return w.findChild<QPushButton*>("OkBtn") ? "OkBtn" : "OKBtn";
+}
+
+}  // namespace
+
+// Every writer: each exporter the host lists and each save and export of the program's File menu
+// (a writer added to either list joins by itself), against each way a name can be wrong. A writer
+// takes its name in a window of its own, found by its fields' names, or through the save dialog.
+// The file is written in the folder the window or dialog shows, or the refusal is said and the
+// window stays open or the dialog asks again; nothing is written anywhere else (the current folder
+// is the test's folder).
+TEST_F(PluginEntries, EveryWriterWritesWhereItSaysOrRefusesAskingAgain) {
+  struct TWriter {
+    std::string Name;
+    std::function<void()> Run;
+  };
+  std::vector<TWriter> writers;
+  for (int32_t i = 0; i < Form->PluginEntries().Count(); ++i) {
+    const TPlugin* entry = Form->PluginEntries().Get(i);
+    if (entry->Kind == pkExporter) writers.push_back({entry->Name, [this, entry] { Form->RunPluginEntry(*entry); }});
+  }
+  const size_t moduleWriters = writers.size();
+  for (const TActionEntry& e : MainActionEntries()) {
+    const std::string menu = e.Menu, caption = e.Caption;
+    if (menu.rfind("File", 0) != 0 || (caption.rfind("Save", 0) != 0 && caption.rfind("Export", 0) != 0)) continue;
+    writers.push_back({caption, [this, name = e.Name] {
+                         QAction* action = Form->Action(name);
+                         EXPECT_TRUE(action->isEnabled()) << name;
+                         action->trigger();
+                       }});
+  }
+  EXPECT_GE(moduleWriters, 7u) << "the modules' exporters";
+  EXPECT_GE(writers.size() - moduleWriters, 4u) << "Save, Save As and the program's exports";
+  // Export Objects is offered while the world holds an object.
+  auto* marker = new TKorMarker(nullptr);
+  marker->SetName(TSimpleString("Lone"));
+  Form->AddMarker(marker);
+
+  enum class TWant { Refused, Written, Asked };
+  struct TCase {
+    const char* What;
+    std::string Folder;  // empty: none given
+    std::string Name;
+    TWant Want;
+    std::string Said;  // part of the message (the refusal, the failure or the question)
+    // A window that takes a prefix of several files' names takes this name as it is.
+    TWant WantOfPrefix = TWant::Refused;
+  };
+  const std::string out = Path("out"), readOnly = Path("read-only");
+  const std::vector<TCase> cases = {
+      {"bare name", "", "bare", TWant::Refused, ""},
+      {"missing folder", Path("missing"), "m", TWant::Refused, "the folder " + Path("missing")},
+      // A window whose field holds a whole path takes "/" as a folder's end: refused all the same.
+      {"name with /", out, "a/b", TWant::Refused, ""},
+      {"name with \\", out, "a\\b", TWant::Refused, "The name cannot hold \"\\\""},
+      {"name with a control character", out, "a\tb", TWant::Refused, "control character"},
+      {"written", out, "w", TWant::Written, "", TWant::Written},
+      {"existing file, No", out, "w", TWant::Asked, "already exist", TWant::Asked},
+      {"wrong extension", out, "x.png", TWant::Refused, " files only", TWant::Written},
+      {"read-only folder", readOnly, "r", TWant::Refused, readOnly},
+      {"folder the file system refuses", "/proc", "r", TWant::Refused, "/proc"},
+  };
+  fs::create_directory(readOnly);
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+  TFilePermissionsHold hold;
+  const std::string scratch = Path("scratch.kpj");
+  for (const TWriter& writer : writers) {
+    fs::remove_all(out);
+    fs::create_directory(out);
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(writer.Name + ": " + c.What);
+      // Save asks where only for a project without a file of its own.
+      ASSERT_TRUE(Form->SaveProject(scratch));
+      fs::remove(scratch);
+      Dialogs.Messages.clear();
+      Dialogs.FileRequests.clear();
+      const std::string typed = c.Folder.empty() ? c.Name : c.Folder + "/" + c.Name;
+      Dialogs.FileAnswers = {typed};
+      const auto before = FilesUnder(Dir.Path());
+      bool open = false, filled = false, okEnabled = true, prefix = false;
+      Dialogs.MessageAnswers = {c.Want == TWant::Asked ? TModalResult::No : TModalResult::Yes};
+      Dialogs.ModalAnswers.push_back([&](QObject& w) {
+        const char* ok = FillExportWindow(w, c.Folder, c.Name, &prefix);
+        if (!ok) return TModalResult::Cancel;  // no field for a name: a window this table cannot fill
+        filled = true;
+        okEnabled = w.findChild<QPushButton*>(ok)->isEnabled();
+        const TModalResult result = Press(w, ok);
+        open = result == TModalResult::Cancel;
+        return open ? TModalResult::Cancel : result;
+      });
+      writer.Run();
+      Dialogs.ModalAnswers.clear();
+      const size_t asked = Dialogs.FileRequests.size();
+      ASSERT_TRUE(filled || asked > 0) << "took no name";
+      // After a refusal the window is still open, or the save dialog has come back.
+      const bool askedAgain = filled ? open : asked >= 2;
+      const TWant want = prefix ? c.WantOfPrefix : c.Want;
+      const auto after = FilesUnder(Dir.Path());
+      std::string said;
+      for (const TMessageRequest& m : Dialogs.Messages) said += m.Text + "\n";
+      if (want == TWant::Written) {
+        EXPECT_FALSE(askedAgain) << said;
+        for (const auto& [path, bytes] : after)
+          if (!before.count(path)) {
+            EXPECT_EQ(FolderOf(path), out) << path << " written outside the window's folder";
+          }
+        EXPECT_GT(after.size(), before.size()) << "nothing written " << said;
+      } else {
+        EXPECT_TRUE(askedAgain) << "the window closed or the dialog did not come back";
+        EXPECT_TRUE(after == before) << "a refused run wrote or changed files: " << after.size() << " files, "
+                                     << before.size() << " before";
+        // A button held disabled until the fields are filled (and, in the mesh export, name an
+        // existing folder) refuses without a word; a pressed one says why.
+        if (okEnabled) {
+          EXPECT_FALSE(said.empty()) << "refused without a word";
+          EXPECT_NE(said.find(c.Said), std::string::npos) << said;
+        }
+      }
+    }
+  }
+  fs::permissions(readOnly, fs::perms::owner_all);
+}
+
+// Every exporter window with a typed name writes as its window's work, so the program's progress
+// stands over it and the program answers: nothing of the export is in the folder as the work
+// begins, all of it as the work ends. A writer that reports steps stops at the first when told to
+// (as by the progress window's Abort): the files an earlier export left stay byte for byte, nothing
+// else is written, nothing is said, and the window stays open with what was typed.
+TEST_F(PluginEntries, EveryExporterWindowWritesAsItsWindowsWorkThatAStopLeavesUnchanged) {
+  struct TWatch : QObject {
+    std::function<size_t()> FilesNow;
+    bool StopAtFirstStep = false;
+    std::vector<TWindowWorkEvent::TStage> Stages;
+    std::vector<size_t> FilesAtBeginAndEnd;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() != TWindowWorkEvent::kType) return false;
+      auto* work = static_cast<TWindowWorkEvent*>(event);
+      if (work->Stage != TWindowWorkEvent::Step) FilesAtBeginAndEnd.push_back(FilesNow());
+      if (work->Stage == TWindowWorkEvent::Step && StopAtFirstStep) work->Stop = true;
+      if (Stages.empty() || Stages.back() != work->Stage) Stages.push_back(work->Stage);
+      return false;
+    }
+  };
+  using TStages = std::vector<TWindowWorkEvent::TStage>;
+  const std::string out = Path("out");
+  Fill(Painted);
+  int stoppable = 0;
+  for (int32_t i = 0; i < Form->PluginEntries().Count(); ++i) {
+    const TPlugin& entry = *Form->PluginEntries().Get(i);
+    if (entry.Kind != pkExporter) continue;
+    SCOPED_TRACE(entry.Name);
+    fs::remove_all(out);
+    fs::create_directory(out);
+    TWatch watch;
+    watch.FilesNow = [&] { return FilesUnder(out).size(); };
+    auto run = [&](bool stop) {
+      watch.StopAtFirstStep = stop;
+      watch.Stages.clear();
+      watch.FilesAtBeginAndEnd.clear();
+      Dialogs.Messages.clear();
+      Dialogs.MessageAnswers = {TModalResult::Yes, TModalResult::Yes};
+      bool filled = false, open = false;
+      Dialogs.ModalAnswers.push_back([&](QObject& w) {
+        const char* ok = FillExportWindow(w, out, "w");
+        if (!ok) return TModalResult::Cancel;
+        filled = true;
+        const TModalResult result = Press(w, ok);
+        open = result == TModalResult::Cancel;
+        return open ? TModalResult::Cancel : result;
+      });
+      qApp->installEventFilter(&watch);
+      Form->RunPluginEntry(entry);
+      qApp->removeEventFilter(&watch);
+      Dialogs.ModalAnswers.clear();
+      return std::make_pair(filled, open);
+    };
+
+    const auto [filled, openAfterWrite] = run(false);
+    if (!filled) continue;
+    const auto written = FilesUnder(Dir.Path());
+    EXPECT_FALSE(openAfterWrite);
+    const bool stepped = watch.Stages == TStages{TWindowWorkEvent::Begin, TWindowWorkEvent::Step, TWindowWorkEvent::End};
+    EXPECT_TRUE(stepped || watch.Stages == (TStages{TWindowWorkEvent::Begin, TWindowWorkEvent::End}))
+        << watch.Stages.size() << " changes of stage";
+    ASSERT_EQ(watch.FilesAtBeginAndEnd.size(), 2u);
+    EXPECT_EQ(watch.FilesAtBeginAndEnd[0], 0u) << "written before its window's work began";
+    EXPECT_EQ(watch.FilesAtBeginAndEnd[1], FilesUnder(out).size()) << "written after its window's work ended";
+    EXPECT_GT(watch.FilesAtBeginAndEnd[1], 0u);
+    if (!stepped) continue;
+
+    ++stoppable;
+    const auto [filledAgain, openAfterStop] = run(true);
+    EXPECT_TRUE(filledAgain);
+    EXPECT_TRUE(openAfterStop) << "the window closed";
+    EXPECT_TRUE(FilesUnder(Dir.Path()) == written) << "a stopped export changed or left files";
+    for (const TMessageRequest& m : Dialogs.Messages)
+      EXPECT_EQ(m.Type, TMsgDlgType::Confirmation) << "said after a stop: " << m.Text;
+  }
+  EXPECT_GE(stoppable, 4) << "Raw, Bitmap, DarkBASIC and HMP5 write through steps";
+}

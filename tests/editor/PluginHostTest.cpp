@@ -2,6 +2,7 @@
 // runs of a real exporter and a real heightmap tool as one undo step each, the checks of the host
 // table, a failing run, the plug-in window, and a folder holding a file that is no module.
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -19,6 +20,7 @@
 #include "EditorFixture.h"
 #include "components/ConvertEdit.h"
 #include "foundation/heightmap/SelectionMask.h"
+#include "platform/WindowWork.h"
 #include "ui/ProgressForm.h"
 #include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
@@ -353,6 +355,88 @@ TEST_F(PluginHost, ALongRunShowsAMovingProgressWindowAndTheWindowGoesOnAnswering
       EXPECT_EQ(watch.Shown, 0);
     }
   }
+}
+
+// A module's window that writes from its OK waits on its work, not on its user: once the work
+// lasts, the progress window stands over the module's window and its bar moves, the main window's
+// events go on (a timer of the window fires), Abort is offered once the work reports steps of its
+// own and stops it at the next, and the progress window goes with the work while the module's
+// window stays open.
+struct TWorkInAWindow {
+  static constexpr int kSteps = 400;
+  int StepsTaken = 0;
+  bool Stopped = false;
+  bool ProgressAfterTheWork = true;
+  bool WindowOpenAfterTheWork = false;
+};
+TWorkInAWindow gWorkInAWindow;
+
+void WorkInItsWindow(TPluginHostTable* host, int32_t) {
+  QDialog window;
+  TWorkInAWindow& run = gWorkInAWindow;
+  QTimer::singleShot(0, &window, [&] {
+    {
+      TWindowWork work;
+      ReadForAWhile(host, 10);
+      TWindowWorkSteps steps;
+      for (int i = 1; i <= run.kSteps && !run.Stopped; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+        }
+        run.Stopped = !steps.Step(i, run.kSteps);
+        run.StepsTaken = i;
+      }
+    }
+    run.ProgressAfterTheWork = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<TProgressForm*>(w) && w->isVisible()) run.ProgressAfterTheWork = true;
+    run.WindowOpenAfterTheWork = window.isVisible();
+    window.accept();
+  });
+  window.exec();
+}
+
+TEST_F(PluginHost, WorkInAModulesWindowShowsTheProgressOverItAndAbortStopsItsSteps) {
+  struct TWatch : QObject {
+    int Shown = 0;
+    bool AbortAtFirst = true;
+    std::set<int> Values;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() != QEvent::Show) return false;
+      if (auto* form = qobject_cast<TProgressForm*>(watched)) {
+        ++Shown;
+        AbortAtFirst = form->AbortButton->isVisibleTo(form);
+        for (QProgressBar* bar : form->findChildren<QProgressBar*>())
+          QObject::connect(bar, &QProgressBar::valueChanged, this, [this](int value) { Values.insert(value); });
+      } else if (auto* button = qobject_cast<QPushButton*>(watched);
+                 button && qobject_cast<TProgressForm*>(button->window()) && button->objectName() == "AbortButton") {
+        // Pressed as soon as offered: the press reaches the work at its next step.
+        QTimer::singleShot(0, button, [button] { button->click(); });
+      }
+      return false;
+    }
+  } watch;
+  int ticks = 0;
+  QTimer timer(Form.get());
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start(20);
+  gWorkInAWindow = {};
+  TPlugin plugin;
+  plugin.Name = "Writer";
+  plugin.RunFunc = WorkInItsWindow;
+  qApp->installEventFilter(&watch);
+  Form->RunPluginEntry(plugin);
+  qApp->removeEventFilter(&watch);
+  timer.stop();
+  EXPECT_EQ(watch.Shown, 1);
+  EXPECT_FALSE(watch.AbortAtFirst) << "Abort is offered only once the work reports steps it can stop at";
+  EXPECT_GE(watch.Values.size(), 5u) << "the bar moves";
+  EXPECT_GE(ticks, 5) << "the main window's own events are handled during the work";
+  EXPECT_TRUE(gWorkInAWindow.Stopped);
+  EXPECT_LT(gWorkInAWindow.StepsTaken, TWorkInAWindow::kSteps);
+  EXPECT_FALSE(gWorkInAWindow.ProgressAfterTheWork) << "the progress goes with the work";
+  EXPECT_TRUE(gWorkInAWindow.WindowOpenAfterTheWork);
+  EXPECT_FALSE(Form->findChild<TProgressForm*>()) << "the window goes with the run";
 }
 
 // The tile size from a sample spacing follows the map's exact proportion: a whole-number quotient

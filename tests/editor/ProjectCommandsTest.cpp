@@ -234,6 +234,33 @@ TEST_F(ProjectCommands, AFailedSaveKeepsTheOldFileAndTheDocument) {
     EXPECT_EQ(entry.path().filename().string(), "kept.kpj") << "no temporary file is left behind";
 }
 
+// Save writes the project's own file; when that fails (its folder became read-only) the failure is
+// said and the save dialog comes, holding the project's name, so the work can be kept elsewhere.
+TEST_F(ProjectCommands, AFailedSaveAsksWhereElseToSave) {
+  namespace fs = std::filesystem;
+  const std::string folder = Dir.File("kept-here");
+  fs::create_directory(folder);
+  const std::string path = folder + "/p.kpj";
+  Dialogs.FileAnswers = {path};
+  ASSERT_TRUE(Form->SaveProjectAs(true));
+  PaintHeights(2);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  const TRestoreAtEnd writable([&] { fs::permissions(folder, fs::perms::owner_all); });
+  TFilePermissionsHold hold;
+  Dialogs.Messages.clear();
+  Dialogs.FileRequests.clear();
+  const std::string elsewhere = Dir.File("elsewhere.kpj");
+  Dialogs.FileAnswers = {elsewhere};
+  Form->Action("SaveAction")->trigger();
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Messages[0].Text,
+            "The project could not be saved to " + path + ": the folder " + folder + " may not be written to.");
+  ASSERT_EQ(Dialogs.FileRequests.size(), 1u);
+  EXPECT_EQ(Dialogs.FileRequests[0].FileName, path);
+  EXPECT_TRUE(fs::exists(elsewhere));
+  EXPECT_EQ(Form->ProjectFileName(), elsewhere);
+}
+
 TEST_F(ProjectCommands, ExportTextureWritesABitmapOrSaysWhyNot) {
   const std::string written = Dir.File("texture.bmp");
   Dialogs.FileAnswers = {written};
@@ -290,7 +317,7 @@ TEST_F(ProjectCommands, EveryDamagedFileLeavesTheDocumentAsItWas) {
   expectRefused(ReadFileBytes(huge), "huge viewport count");
   Dialogs.Messages.clear();
   EXPECT_FALSE(Form->LoadProject(Dir.File("absent.kpj")));
-  EXPECT_TRUE(LoadFailureNames(LastMessage(), Dir.File("absent.kpj"), "could not be opened"));
+  EXPECT_TRUE(LoadFailureNames(LastMessage(), Dir.File("absent.kpj"), "No such file or directory"));
   // The reasons a person can act on.
   expectRefused(std::vector<unsigned char>(bytes.begin(), bytes.end() - 12), "cut");
   EXPECT_TRUE(LoadFailureNames(LastMessage(), damaged, "cut short"));

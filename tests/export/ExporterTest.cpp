@@ -299,14 +299,21 @@ TEST(Exporter, ReportsTilesThatCouldNotBeWritten) {
   auto e = MakeExporter(*map, nullptr, dir.File("missing"), "t", s);
   EXPECT_FALSE(e->Export());
   ASSERT_EQ(e->FailedFiles().size(), 2u);
-  // A texture that cannot be written fails its tile; the other tile is written.
+  // A texture that cannot be written fails its tile, and the export writes nothing: the other
+  // tile's new files are gone and a file of it that was there before is back as it was.
   e->SetFolder(dir.Path().string());
   fs::create_directory(dir.File("t1.bmp"));
+  {
+    std::ofstream old(dir.File("t2.x"), std::ios::binary);
+    old << "the first export";
+  }
   EXPECT_FALSE(e->Export());
   ASSERT_EQ(e->FailedFiles().size(), 1u);
   EXPECT_EQ(fs::path(e->FailedFiles()[0]).filename(), "t1.x");
-  EXPECT_TRUE(fs::exists(dir.File("t2.x")));
-  EXPECT_TRUE(fs::exists(dir.File("t2.bmp")));
+  std::ifstream kept(dir.File("t2.x"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the first export");
+  EXPECT_FALSE(fs::exists(dir.File("t2.bmp")));
+  EXPECT_FALSE(fs::exists(dir.File("t1.x")));
   // No temporary file is left behind.
   for (const auto& entry : fs::directory_iterator(dir.Path()))
     EXPECT_EQ(entry.path().filename().string().find(".~lw"), std::string::npos) << entry.path();

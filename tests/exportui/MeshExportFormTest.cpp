@@ -436,12 +436,57 @@ TEST(MeshExportForm, AFileThatCannotBeWrittenIsNamedAndNothingIsStored) {
   ASSERT_EQ(dialogs.Messages.size(), 1u);
   const std::string& text = dialogs.Messages[0].Text;
   EXPECT_EQ(text.rfind("The export could not write these files:", 0), 0u) << text;
-  EXPECT_NE(text.find("name2.x"), std::string::npos) << text;
+  EXPECT_NE(text.find(s.Dir.File("name2.x") + ": "), std::string::npos) << text;
   EXPECT_EQ(text.find("name1.x"), std::string::npos) << text;
   ASSERT_EQ(form->FailedFiles().size(), 1u);
-  EXPECT_TRUE(std::filesystem::exists(s.Dir.File("name1.x")));
+  // All or nothing: the tile that could be written is not left behind.
+  EXPECT_FALSE(std::filesystem::exists(s.Dir.File("name1.x")));
+  EXPECT_FALSE(std::filesystem::exists(s.Dir.File("name1.bmp")));
   EXPECT_EQ(s.Who.TilesY, 1);
   EXPECT_FALSE(StoredInt("MeshFileType").has_value());
+}
+
+// The name is a file's name in the folder the window shows: one that is not is refused with the
+// window open and nothing written anywhere, and files of the export that exist are replaced only
+// after one question.
+TEST(MeshExportForm, TheNameIsCheckedAndReplacingAskedOnceBeforeAnythingIsWritten) {
+  ClearStore();
+  TDialogSetup s(32, 32, 16, 16);
+  s.Who.TilesX = 2;
+  const auto before = std::filesystem::current_path();
+  for (const char* name : {"a/b", "a\\b", "tab\there", "name.bmp", " "}) {
+    TScopedScriptedDialogs dialogs;
+    auto form = s.Form();
+    form->Name->setText(name);
+    form->OKBtn->click();
+    EXPECT_NE(form->result(), int(TModalResult::OK)) << name;
+    ASSERT_EQ(dialogs.Messages.size(), 1u) << name;
+    EXPECT_TRUE(std::filesystem::is_empty(s.Dir.Path())) << name;
+  }
+  // A name with the mesh type's extension names the files; a bare one gets it.
+  for (const char* name : {"first.x", "first"}) {
+    TScopedScriptedDialogs dialogs;
+    dialogs.MessageAnswers.push_back(TModalResult::Yes);
+    auto form = s.Form();
+    form->Name->setText(name);
+    form->OKBtn->click();
+    ASSERT_EQ(form->result(), int(TModalResult::OK)) << name;
+    EXPECT_TRUE(std::filesystem::exists(s.Dir.File("first1.x"))) << name;
+    EXPECT_TRUE(std::filesystem::exists(s.Dir.File("first2.bmp"))) << name;
+  }
+  EXPECT_EQ(std::filesystem::current_path(), before);
+  // A second export over the files asks once, saying how many exist; No writes nothing.
+  const auto time = std::filesystem::last_write_time(s.Dir.File("first2.x"));
+  TScopedScriptedDialogs dialogs;
+  dialogs.MessageAnswers.push_back(TModalResult::No);
+  auto form = s.Form();
+  form->Name->setText("first");
+  form->OKBtn->click();
+  EXPECT_NE(form->result(), int(TModalResult::OK));
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text.rfind("4 of the 4 files of this export already exist", 0), 0u)
+      << dialogs.Messages[0].Text;
+  EXPECT_EQ(std::filesystem::last_write_time(s.Dir.File("first2.x")), time);
 }
 
 TEST(MeshExportForm, ASizeTheExporterRefusesIsReportedNotWritten) {

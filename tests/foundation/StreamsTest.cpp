@@ -3,8 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/FileProbe.h"
 #include "foundation/NamedItemList.h"
 #include "foundation/Streams.h"
+#include "foundation/image/ImageFileIO.h"
+#include "support/NotFiles.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -149,4 +152,22 @@ TEST(Streams, StringCountsAreChecked) {
       EXPECT_STREQ(s.c_str(), c.count == 2 ? "x" : "") << c.count;
     }
   }
+}
+
+// A name that is no regular file is refused before it is opened, with what it is: opening a FIFO
+// waits for a writer and /dev/zero never ends, so a reader that opened them would never return.
+TEST(Streams, ReadersRefuseWhatIsNoFileBeforeOpeningIt) {
+  const TNotFiles notFiles;
+  for (const TNotFiles::TEntry& entry : notFiles.Entries()) {
+    SCOPED_TRACE(entry.What);
+    const std::string why = WhyNotAFileToRead(entry.Path);
+    EXPECT_NE(why.find(entry.What.substr(2)), std::string::npos) << why;
+    TIFileStream stream(nullptr);
+    EXPECT_FALSE(stream.Open(entry.Path.c_str(), 0));
+    EXPECT_FALSE(OpenImageFile(entry.Path));
+  }
+  TTempDir dir;
+  WriteFileBytes(dir.File("plain"), {1, 2, 3});
+  EXPECT_EQ(WhyNotAFileToRead(dir.File("plain")), "");
+  EXPECT_EQ(WhyNotAFileToRead(dir.File("missing")), "No such file or directory");
 }

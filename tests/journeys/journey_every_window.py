@@ -258,14 +258,15 @@ WINDOWS = [
     # The file dialog, the same window for every Open, Save As, Import and Export that asks for a file.
     ("File dialog", menu("File", "Open..."), ".*", FILE, None),
     ("Import GIS", menu("File", "Import", "Import GIS File..."), "Select GIS File", CLOSES, None),
-    # OK exports the meshes into the current folder and says so.
+    # OK exports the meshes into the folder the window shows (the home folder on a first run), checked
+    # as every writer checks a name and folder, and says so.
     ("Mesh Exporter", menu("File", "Export", "Export Mesh..."), "Mesh Exporter", answer("Korvalen3d", "Return"),
      None),
     ("Normal Map Export", menu("File", "Export", "Export Normal Map"), "Normal Map Export", CLOSES, None),
     ("Hmp5 Exporter", menu("File", "Export", "HMP5 Exporter"), "Hmp5 Exporter", CLOSES, None),
-    # OK without a file name: the exporter says it could not write the file.
+    # OK without a file name asks for one, the window staying open.
     ("Bitmap Exporter", menu("File", "Export", "Export Terrain as Bitmap..."), "Terrain to Bitmap Exporter",
-     answer("Korvalen3d", "Return"), None),
+     refused("Korvalen3d"), None),
     # OK with the fresh settings' empty name asks for one instead of writing a hidden ".raw".
     ("Raw Exporter", menu("File", "Export", "Raw Exporter"), "Raw Exporter", refused("Korvalen3d"), None),
     ("DarkBasic Exporter", menu("File", "Export", "Save As DarkBasic Matrix..."), "Export as Dark Basic Matrix",

@@ -1,7 +1,8 @@
-# A module's long run on a 4097 x 4097 map: Raise / Lower, then Save As DarkBasic Matrix. While
-# the export writes its 6,729 files a progress window stands over the main window and its bar
-# moves, and the main window answers throughout: a part of it uncovered is painted again while the
-# export still runs, ping after ping (journey.WindowPing);
+# A module's long run on a 4097 x 4097 map: Raise / Lower, then Save As DarkBasic Matrix, whose
+# first OK is aborted as the files are written (its window stands again and no file is left), the
+# second let run. While the export writes its 6,729 files a progress window stands over the main
+# window and its bar moves, and the main window answers throughout: a part of it uncovered is
+# painted again while the export still runs, ping after ping (journey.WindowPing);
 # "Export Complete" then shows alone. The files are those the export always made: a list of 58 x 58
 # tiles read by the tests' struct reader, each tile of 71 samples a side but the last column and
 # row (107), every height the raised one, and a 24-bit picture beside each tile.
@@ -77,6 +78,15 @@ def main(s):
         s.type(out)
         s.key("Tab", "Tab", "ctrl+a")
         s.type("m")
+        # The first OK is aborted once the files are being written: the export's window stands
+        # again, with the keys and what was typed, and no file of the export is in the folder.
+        since = s.mark()
+        s.key("Return")
+        progress = journey.wait_until("the progress window", lambda: s.find_window("Progress"), 600)
+        s.click_control(progress, "AbortButton", since, timeout=600)
+        s.wait_closed(progress, 600)
+        s.wait_window_active(dialog, since)
+        check(os.listdir(out) == [], "the aborted export left %s" % sorted(os.listdir(out))[:5])
         s.key("Return")
         done, bars, longest, seen, answered = watch_run(s, ping, "Korvalen3d", "the DarkBasic export")
         print("export: %d pictures of the progress bar, %d pings answered during it, the longest in %.2f s" %

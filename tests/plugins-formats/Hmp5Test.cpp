@@ -205,14 +205,16 @@ TEST_F(TTinyExport, MoreTilesThanSampleGapsAreLimitedAndAMissingTextureGivesAWhi
   EXPECT_FALSE(fs::exists(Dir.File("t_4_0.hmp")));
 }
 
-TEST_F(TTinyExport, FilesThatCannotBeWrittenAreReportedAndTheOthersStayInPlace) {
-  // A folder in the way of one tile and of the list.
+TEST_F(TTinyExport, FilesThatCannotBeWrittenAreReportedAndNoFileOfTheExportIsWritten) {
+  // A folder in the way of one tile and of the list; an earlier first tile stays as it was.
   fs::create_directory(Dir.File("x_1_0.hmp"));
   fs::create_directory(Dir.File("x.txt"));
+  std::ofstream(Dir.File("x_0_0.hmp")) << "old";
   const THmp5ExportResult result = ExportHmp5Tiles(Doc.Table, {Dir.Path, "x", 2, 1, false, false});
-  ASSERT_EQ(result.Written.size(), 1u);
-  EXPECT_EQ(ReadFile(Dir.File("x_0_0.hmp")), ExpectedTile(0, false, false, 2));
-  EXPECT_EQ(result.Failed.size(), 2u);
+  EXPECT_TRUE(result.Written.empty());
+  EXPECT_EQ(result.Failed, (std::vector<std::string>{Dir.File("x_1_0.hmp"), Dir.File("x.txt")}));
+  EXPECT_EQ(ReadFile(Dir.File("x_0_0.hmp")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path), {}), 3) << "no temporary left";
   const THmp5ExportResult none = ExportHmp5Tiles(Doc.Table, {Dir.File("missing"), "x", 2, 1, false, false});
   EXPECT_TRUE(none.Written.empty());
   EXPECT_EQ(none.Failed.size(), 3u);

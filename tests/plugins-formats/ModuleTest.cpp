@@ -131,8 +131,9 @@ TEST_F(TModules, Hmp5DialogRulesStoredValuesAndTheClosingMessage) {
   EXPECT_EQ(Le<int32_t>(ReadFile(Dir.File("land_1_0.hmp")), 84), 5) << "32 bits, no mip levels for 2 x 1 tiles";
   EXPECT_TRUE(Doc.Live.empty());
 
-  // The values come back; a tile file that cannot be written is named in the closing message (the
-  // earlier files are gone, so nothing is asked about replacing them).
+  // The values come back; a tile file that cannot be written is named with the system's reason while
+  // the window stays open, and no file of the export is written (the earlier files are gone, so
+  // nothing is asked about replacing them).
   for (const char* file : {"land_0_0.hmp", "land_1_0.hmp", "land.txt"}) fs::remove(Dir.File(file));
   fs::create_directory(Dir.File("land_1_0.hmp"));
   Dialogs.ModalAnswers.push_back([&](QObject& w) {
@@ -141,12 +142,16 @@ TEST_F(TModules, Hmp5DialogRulesStoredValuesAndTheClosingMessage) {
     EXPECT_EQ(Child<TIntegerEdit>(w, "Mx")->GetIntValue(), 2);
     EXPECT_TRUE(Child<QCheckBox>(w, "MipMaps")->isChecked());
     EXPECT_EQ(Child<QComboBox>(w, "TextureBitDepth")->currentIndex(), 1);
-    return Press(w, "OkBtn");
+    EXPECT_EQ(Press(w, "OkBtn"), TModalResult::Cancel) << "the window stays open";
+    return TModalResult::Cancel;
   });
   Kestrel.Run(&Doc.Table, 0);
   ASSERT_EQ(Dialogs.Messages.size(), 2u);
-  EXPECT_NE(Dialogs.Messages[1].Text.find("land_1_0.hmp"), std::string::npos) << Dialogs.Messages[1].Text;
-  EXPECT_EQ(Dialogs.Messages[1].Type, TMsgDlgType::Warning);
+  EXPECT_EQ(Dialogs.Messages[1].Text,
+            "The export could not write these files:\n" + Dir.File("land_1_0.hmp") + ": Is a directory");
+  EXPECT_EQ(Dialogs.Messages[1].Type, TMsgDlgType::Error);
+  EXPECT_FALSE(fs::exists(Dir.File("land_0_0.hmp")));
+  EXPECT_FALSE(fs::exists(Dir.File("land.txt")));
 }
 
 TEST_F(TModules, Hmp5AsksBeforeTilesOfMoreThan32000Vertices) {
@@ -216,20 +221,21 @@ TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
   EXPECT_TRUE(Dialogs.Messages.empty());
 
   // The "..." button asks the host's save dialog and releases its string; the encoding came back.
-  Doc.FileName = Dir.File("other.bmp");
+  const std::string other = Dir.File("other.bmp");
+  Doc.FileAnswers = {other};
   Dialogs.ModalAnswers.push_back([&](QObject& w) {
     EXPECT_EQ(Child<QComboBox>(w, "PixelEncoding")->currentIndex(), 0);
     Press(w, "Button1");
-    EXPECT_EQ(Child<QLineEdit>(w, "Filename")->text().toStdString(), Doc.FileName);
+    EXPECT_EQ(Child<QLineEdit>(w, "Filename")->text().toStdString(), other);
     return Press(w, "CancelBtn");
   });
   Core.Run(&Doc.Table, 3);
-  EXPECT_FALSE(fs::exists(Doc.FileName));
+  EXPECT_FALSE(fs::exists(other));
   EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SaveFileDialog Bitmap files(*.bmp)|*.bmp"}));
   EXPECT_TRUE(Doc.Live.empty());
 
   // A picture that cannot be written (a folder holds its name; a folder no one may write into) is
-  // reported with the system's reason.
+  // reported with the system's reason, the window staying open.
   fs::create_directory(Dir.File("taken.bmp"));
   const std::pair<std::string, std::string> unwritable[] = {{Dir.File("taken.bmp"), "Is a directory"},
                                                             {"/sys/b.bmp", "Permission denied"}};
@@ -241,7 +247,7 @@ TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
     });
     Core.Run(&Doc.Table, 3);
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
-    EXPECT_EQ(Dialogs.Messages[0].Text, "The normal map could not be written to " + file + ": " + why + ".");
+    EXPECT_EQ(Dialogs.Messages[0].Text, "The export could not write these files:\n" + file + ": " + why);
     EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error);
   }
   EXPECT_TRUE(fs::is_directory(Dir.File("taken.bmp")));
@@ -287,7 +293,7 @@ TEST_F(TModules, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo) {
 
   WriteFile(picture, old);
   Dialogs.Messages.clear();
-  Doc.FileName = picture;
+  Doc.FileAnswers = {picture};
   Dialogs.ModalAnswers.push_back([&](QObject& w) {
     Press(w, "Button1");
     return Press(w, "OKBtn");
@@ -299,9 +305,10 @@ TEST_F(TModules, ExistingFilesAreReplacedOnlyWhenTheUserSaysSo) {
 }
 
 TEST_F(TModules, TerragenEntriesRoundTripThroughTheModule) {
-  Doc.FileName = Dir.File("m.ter");
+  const std::string file = Dir.File("m.ter");
+  Doc.FileAnswers = {file, file};
   Core.Run(&Doc.Table, 6);
-  ASSERT_TRUE(fs::exists(Doc.FileName));
+  ASSERT_TRUE(fs::exists(file));
   const std::vector<int16_t> heights = Doc.Heights;
   Doc.Heights.assign(Doc.Heights.size(), 0);
   Core.Run(&Doc.Table, 5);

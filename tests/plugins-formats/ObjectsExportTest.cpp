@@ -93,18 +93,17 @@ TEST_F(TObjectsExport, CancelOrAnUnwritableNameLeaveEverythingAsItWas) {
   Export(std::nullopt);
   EXPECT_TRUE(fs::is_empty(Dir.Path));
 
-  // A folder holds the name: nothing is written and no temporary file left; the run ends with an
-  // error naming the file, for the host to show.
+  // A folder holds the name: nothing is written and no temporary file left; the file is named with
+  // the reason and the save dialog comes back for another name (cancelled here).
   fs::create_directory(Dir.File("taken.mes"));
-  try {
-    Export(Dir.File("taken.mes"));
-    ADD_FAILURE() << "the failed export ended as if it had succeeded";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "the file could not be written: " + Dir.File("taken.mes") + ": Is a directory");
-  }
+  Host.Log.clear();
+  Export(Dir.File("taken.mes"));
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Messages[0].Text,
+            "The objects could not be saved to " + Dir.File("taken.mes") + ": the name is that of a folder.");
+  EXPECT_EQ(Host.Log, std::vector<std::string>(2, "SaveFileDialog Mesh File(*.mes)|*.mes|All Files(*.*)|*.*"));
   EXPECT_TRUE(fs::is_directory(Dir.File("taken.mes")));
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path), fs::directory_iterator()), 1);
-  EXPECT_TRUE(Dialogs.Messages.empty());
   EXPECT_TRUE(Host.AllHandedOutFreed());
   EXPECT_EQ(Host.ForeignFrees, 0);
 }

@@ -260,7 +260,7 @@ TEST_F(TTerragen, EntriesAskForTheNameAndReleaseIt) {
   ExportTerragen(&Doc.Table);
   EXPECT_EQ(Doc.Log, (std::vector<std::string>{"OpenFileDialog Terragen .ter files(*.ter)|*.ter",
                                                "SaveFileDialog Terragen .ter files(*.ter)|*.ter"}));
-  Doc.FileName = Dir.File("e.ter");
+  Doc.FileAnswers = {Dir.File("e.ter"), Dir.File("e.ter")};
   ExportTerragen(&Doc.Table);
   const std::vector<int16_t> heights = Doc.Heights;
   Doc.Heights.assign(9, 5);
@@ -271,11 +271,14 @@ TEST_F(TTerragen, EntriesAskForTheNameAndReleaseIt) {
   Doc.Heights.assign(9, 5);
   ImportTerragen(&Doc.Table);
   EXPECT_EQ(Doc.Heights, std::vector<int16_t>(9, 5));
-  // Another extension (a picture's) is refused with a message, the file left as it was.
+  // Another extension (a picture's) is refused with a message, the file left as it was, and the
+  // save question comes back (cancelled here).
   TScopedScriptedDialogs dialogs;
   WriteFile(Dir.File("e.png"), {'P', 'N', 'G'});
-  Doc.FileName = Dir.File("e.png");
+  Doc.FileAnswers = {Dir.File("e.png")};
+  Doc.Log.clear();
   ExportTerragen(&Doc.Table);
+  EXPECT_EQ(Doc.Log, (std::vector<std::string>(2, "SaveFileDialog Terragen .ter files(*.ter)|*.ter")));
   ASSERT_EQ(dialogs.Messages.size(), 1u);
   EXPECT_EQ(dialogs.Messages[0].Text,
             "The terrain could not be saved to " + Dir.File("e.png") + ": this window saves .ter files only.");

@@ -89,8 +89,6 @@ int32_t AskFile(const char* slot, char** name, const char* filter, std::vector<s
   if (!H().FileAnswers.empty()) {
     answer = H().FileAnswers.front();
     H().FileAnswers.pop_front();
-  } else if (!H().FileName.empty()) {
-    answer = H().FileName;
   }
   if (!answer) return 0;
   *name = HandOut(*answer);

@@ -57,10 +57,9 @@ public:
   std::vector<TWorldInsert> Inserts;
   std::string RegistryKey = "Software\\Amberlode Works\\Korvalen3d\\";
 
-  // Answers to OpenFileDialog / SaveFileDialog in order (nullopt = cancel); with none queued, the
-  // fixed FileName answers (empty = cancel).
+  // Answers to OpenFileDialog / SaveFileDialog in order (nullopt = cancel); a script always ends in
+  // cancel, as a save dialog asked again after a refused name would otherwise be answered for ever.
   std::deque<std::optional<std::string>> FileAnswers;
-  std::string FileName;
   std::vector<std::string> OpenFilters, SaveFilters;
 
   // --- what happened ---

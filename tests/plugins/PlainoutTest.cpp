@@ -215,6 +215,10 @@ TEST_F(PlainoutTest, ANameAndAnExistingFolderAreAskedForAndAnUnwritableFolderWri
       {"..raw", Dir.Path().string(), noName},
       {"a/b", Dir.Path().string(),
        "The name cannot hold \"/\". Type the file's name only and choose its folder with \"...\"."},
+      {"a\\b", Dir.Path().string(),
+       "The name cannot hold \"\\\". Type the file's name only and choose its folder with \"...\"."},
+      {"w.map", Dir.Path().string(),
+       "The heightmap could not be saved to " + Dir.File("w.map") + ": this window saves .raw files only."},
       {"first", "", "The heightmap could not be saved to first.raw: no folder is given."},
       {"lost", missing, "The heightmap could not be saved to " + missing + "/lost.raw: the folder " + missing +
                             "/ does not exist."},
@@ -241,21 +245,24 @@ TEST_F(PlainoutTest, ANameAndAnExistingFolderAreAskedForAndAnUnwritableFolderWri
   EXPECT_TRUE(std::filesystem::is_empty(Dir.Path()));
   EXPECT_FALSE(std::filesystem::exists("first.raw"));
 
-  // A folder that cannot be written ends the run with an error naming the file and the system's
-  // reason, for the host to show.
+  // A folder that cannot be written: the file and the system's reason are said, and the window
+  // stays open with what was typed, for another folder.
   Dialogs.Messages.clear();
-  AnswerRawDialog(Dialogs, "lost", "/sys", 1);
-  try {
-    Module.RunPlugin(&host.Table, 0);
-    ADD_FAILURE() << "the failed export ended as if it had succeeded";
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "the file could not be written: /sys/lost.raw: Permission denied");
-  }
-  EXPECT_TRUE(Dialogs.Messages.empty());
+  Dialogs.FolderAnswers.push_back("/sys");
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    Child<QLineEdit>(w, "Filename")->setText("lost");
+    Press(w, "ChangeDirectory");
+    EXPECT_EQ(Press(w, "OKBtn"), TModalResult::Cancel) << "the window stays open";
+    EXPECT_EQ(Child<QLineEdit>(w, "Filename")->text().toStdString(), "lost");
+    return TModalResult::Cancel;
+  });
+  EXPECT_NO_THROW(Module.RunPlugin(&host.Table, 0));
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Messages[0].Text, "The export could not write these files:\n/sys/lost.raw: Permission denied");
 }
 
 // The file is the typed name with ".raw" after it, and the name is stored without it (as older
-// settings hold it): a typed ".raw", in any case, is not doubled; another dot stays part of the name.
+// settings hold it): a typed ".raw", in any case, is not doubled.
 // Spaces around the name and a dot at its end are not taken into the file's name.
 TEST_F(PlainoutTest, ATypedRawExtensionIsNotDoubled) {
   TFakeHost host(2, 1);
@@ -265,7 +272,7 @@ TEST_F(PlainoutTest, ATypedRawExtensionIsNotDoubled) {
     const char* Typed;
     const char* Stored;
     const char* Written;
-  } cases[] = {{"t", "t", "t.raw"}, {"u.raw", "u", "u.raw"}, {"v.RAW", "v", "v.raw"}, {"w.map", "w.map", "w.map.raw"},
+  } cases[] = {{"t", "t", "t.raw"}, {"u.raw", "u", "u.raw"}, {"v.RAW", "v", "v.raw"},
                {"x.", "x", "x.raw"},       {"y.raw ", "y", "y.raw"}, {" z.raw", "z", "z.raw"}, {" s t ", "s t", "s t.raw"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Typed);

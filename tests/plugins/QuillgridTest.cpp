@@ -257,16 +257,40 @@ TEST_F(QuillgridTest, DialogKeepsFolderAndPrefixAndRefusesAMissingFolderByName) 
   EXPECT_TRUE(host.AllHandedOutFreed());
 }
 
-TEST_F(QuillgridTest, FilesThatCannotBeWrittenAreNamedInsteadOfExportComplete) {
+TEST_F(QuillgridTest, FilesThatCannotBeWrittenAreNamedWithTheReasonAndNoneIsWritten) {
   TFakeHost host(3, 3);
   host.RegistryKey = TestSettingsKey();
   std::filesystem::create_directory(Dir.File("f_0_0.dbm"));  // a folder where the tile should go
-  AnswerExport(Dialogs, Dir.Path().string(), "f");
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    Child<QLineEdit>(w, "FolderEdit")->setText(QString::fromStdString(Dir.Path().string()));
+    Child<QLineEdit>(w, "PrefixEdit")->setText("f");
+    EXPECT_EQ(Press(w, "OkBtn"), TModalResult::Cancel) << "the window stays open to mend the folder";
+    return TModalResult::Cancel;
+  });
   Module.RunPlugin(&host.Table, 0);
-  EXPECT_TRUE(std::filesystem::exists(Dir.File("f.gdb")));
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("f.gdb"))) << "all files of the export or none";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1) << "nothing half-written left";
   ASSERT_EQ(Dialogs.Messages.size(), 1u);
-  EXPECT_EQ(Dialogs.Messages[0].Text, "The export could not write these files:\nf_0_0.dbm");
+  EXPECT_EQ(Dialogs.Messages[0].Text,
+            "The export could not write these files:\n" + Dir.File("f_0_0.dbm") + ": Is a directory");
   EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error);
+}
+
+// The replace question counts the files the export writes: without a texture no tile picture is
+// written, so a map of one tile exported twice finds its .dbm and .gdb, not a .bmp it never made.
+TEST_F(QuillgridTest, ReplaceQuestionCountsTheFilesTheExportWrites) {
+  TFakeHost host(3, 3);
+  host.RegistryKey = TestSettingsKey();
+  for (int run = 0; run < 2; ++run) {
+    AnswerExport(Dialogs, Dir.Path().string(), "f");
+    Dialogs.MessageAnswers.push_back(run == 0 ? TModalResult::OK : TModalResult::No);
+    Module.RunPlugin(&host.Table, 0);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 2);
+  ASSERT_GE(Dialogs.Messages.size(), 2u);
+  EXPECT_EQ(Dialogs.Messages[1].Text, "2 of the 2 files of this export already exist in " + Dir.Path().string() +
+                                          ". Do you want to replace them?");
+  EXPECT_EQ(Dialogs.Messages[1].DefaultButton, unsigned(mbNo));
 }
 
 Bytes Matrix(int32_t a, int32_t b, const std::vector<float>& heights) {

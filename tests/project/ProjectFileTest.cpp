@@ -16,6 +16,7 @@
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "project/ProjectFile.h"
+#include "support/NotFiles.h"
 #include "support/TestSupport.h"
 #include "texture/HeightMapLayer.h"
 
@@ -371,6 +372,19 @@ TEST(ProjectFile, FailureNamesAFileOfAnotherKindANewerVersionAndACut) {
     if (!c.AsObjects.empty()) {
       EXPECT_THAT(failure, HasSubstr(c.AsObjects));
     }
+  }
+}
+
+// A FIFO, socket, folder or device chosen as a project is refused at once with what it is (opening
+// a FIFO would wait for a writer for good).
+TEST(ProjectFile, LoadRefusesWhatIsNoFileAtOnce) {
+  const TNotFiles notFiles;
+  for (const TNotFiles::TEntry& entry : notFiles.Entries()) {
+    SCOPED_TRACE(entry.What);
+    std::string failure;
+    TLoadTarget target;
+    EXPECT_FALSE(LoadProjectFile(target.Record, entry.Path.c_str(), &failure));
+    EXPECT_THAT(failure, HasSubstr("it is " + entry.What + ", not a file"));
   }
 }
 

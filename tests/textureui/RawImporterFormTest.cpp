@@ -17,6 +17,8 @@
 #include "foundation/heightmap/TileHeightMap.h"
 #include "platform/Dialogs.h"
 #include "texture/ui/RawImporterForm.h"
+#include "support/NotFiles.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -211,6 +213,27 @@ TEST(RawImporterForm, RefusesBadInputAndLeavesTheMapUntouched) {
     ExpectUntouched(*map);
   }
   fs::remove_all(folder);
+}
+
+// A FIFO, socket, folder or device typed as the file is refused with what it is before anything
+// opens it, the map untouched and the window open.
+TEST(RawImporterForm, RefusesWhatIsNoFileBeforeOpeningIt) {
+  const TNotFiles notFiles;
+  for (const TNotFiles::TEntry& entry : notFiles.Entries()) {
+    SCOPED_TRACE(entry.What);
+    TScopedScriptedDialogs dialogs;
+    std::string name;
+    uint8_t mode = 1;
+    auto map = MakeTarget(etInt16);
+    TRawImporterForm form(nullptr, true, "", map.get(), &mode, name);
+    form.RawFilename->setText(QString::fromStdString(entry.Path));
+    form.RawWidth->setCurrentText("3");
+    form.OkButtonClick();
+    EXPECT_NE(form.result(), 1);
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0].Text, "Cannot read " + entry.Path + ": it is " + entry.What + ", not a file.");
+    ExpectUntouched(*map);
+  }
 }
 
 TEST(RawImporterForm, RepositoryRuleAndCancel) {

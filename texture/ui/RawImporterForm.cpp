@@ -13,6 +13,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "foundation/FileProbe.h"
+#include "foundation/Paths.h"
 #include "foundation/heightmap/MemoryBlock.h"
 #include "foundation/heightmap/TileHeightMap.h"
 #include "foundation/image/ImageFileIO.h"
@@ -172,6 +174,10 @@ void TRawImporterForm::OkButtonClick() {
   // The file holds the square and nothing more: of a longer one (another shape, another type) only
   // a corner would come in, without a word.
   const TElementType type = static_cast<TElementType>(RawTypes->currentIndex());
+  if (const std::string why = WhyNotAFileToRead(NativePath(FFileName)); !why.empty()) {
+    ShowError("Cannot read " + FFileName + ": " + why + ".");
+    return;
+  }
   if (const std::string wrong = SizeMismatch(width, type); !wrong.empty()) {
     ShowError(wrong);
     return;

@@ -1,0 +1,49 @@
+#pragma once
+// What every window that writes files from what a person typed checks, in the words they all use,
+// before anything is written: the program's windows and every plug-in's call these, so a name is
+// refused, a folder named and a replace asked the same way wherever the file is written.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Dialogs.h"
+
+// Whether folder (backslashes allowed) names an existing directory; "" names none.
+bool FolderExists(const std::string& folder);
+// True when folder is a whole path to an existing directory; otherwise says that the kind
+// ("picture", "terrain") could not be saved to path, naming the folder (a folder that is not a
+// whole path would be taken against wherever the program happens to run).
+bool FolderExistsOrSay(const std::string& kind, const std::string& folder, const std::string& path);
+// True when name can be a file's name: not empty, no path separator ("/" or "\") and no control
+// character; otherwise says why and gives false.
+bool IsFileNameOrSay(const std::string& name);
+// The file a window writes from a name typed into it and the folder the window shows: the name
+// without its outer spaces, given extension (".raw") when it has none, in that folder. Nothing,
+// the reason said, when the name is no file's name, has another extension or the folder is not
+// there. An empty extension takes the name as it is (a prefix of several files).
+std::optional<std::string> TypedFileOrSay(const std::string& kind, const std::string& folder, const std::string& typed,
+                                          const std::string& extension);
+// The same for a field holding a whole path (filled by a save dialog or typed).
+std::optional<std::string> TypedPathOrSay(const std::string& kind, const std::string& typed,
+                                          const std::string& extension);
+// For a name the user typed (no save dialog has asked about it): true when no file has that name or
+// the user says it may be replaced.
+bool MayReplaceOrAsk(const std::string& path);
+// The same for the files of one export, asked once: how many of them exist, and whether to replace
+// them. True when none exists or the user says Yes.
+bool MayReplaceFilesOrAsk(const std::vector<std::string>& paths);
+// Says which files an export could not write, each with the system's reason.
+void SayFilesNotWritten(const std::vector<std::string>& paths);
+// Asks where to save through ask (given the answer it gave last, "" the first time; nothing when
+// cancelled) and writes there with write while the person can still choose again: a name that is
+// no file's, of another format or in a folder that is not there is refused, a file that could not
+// be written is named with the system's reason, and the question comes back with the answer typed.
+// A name without an extension gets extension and, no dialog having asked about that name, the
+// replace question. write says nothing itself. True when written; false when cancelled.
+bool SaveAskingAgain(const std::string& kind, const std::string& extension,
+                     const std::function<std::optional<std::string>(const std::string& last)>& ask,
+                     const std::function<bool(const std::string& file)>& write);
+// The same through the program's own save dialog, asked again with the name last chosen.
+bool SaveAskingAgain(const std::string& kind, const std::string& extension, TFileRequest request,
+                     const std::function<bool(const std::string& file)>& write);
