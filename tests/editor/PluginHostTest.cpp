@@ -379,12 +379,15 @@ void WorkInItsWindow(TPluginHostTable* host, int32_t) {
       TWindowWork work;
       ReadForAWhile(host, 10);
       TWindowWorkSteps steps;
-      for (int i = 1; i <= run.kSteps && !run.Stopped; ++i) {
+      // The work goes on at its last step until stopped (up to the wait for what must come): on a
+      // loaded machine the progress window may show and take its Abort only after many steps.
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMustComeMs);
+      for (int i = 1; !run.Stopped && std::chrono::steady_clock::now() < giveUp; ++i) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
         while (std::chrono::steady_clock::now() < end) {
         }
-        run.Stopped = !steps.Step(i, run.kSteps);
-        run.StepsTaken = i;
+        run.Stopped = !steps.Step(std::min(i, run.kSteps - 1), run.kSteps);
+        run.StepsTaken = std::min(i, run.kSteps - 1);
       }
     }
     run.ProgressAfterTheWork = false;
