@@ -109,7 +109,9 @@ float GroundShareInView(TCamera& camera, const TTerrainBase& terrain) {
       for (int k = 0; k <= steps; ++k) {
         const TVector3d p = eye + d * (near + (far - near) * float(k) / float(steps));
         if (p.y <= ground.At(p)) {
-          ++met;
+          // A line that comes in under the ground's edge sees the terrain's open side, which is not
+          // drawn: the background shows there.
+          met += k > 0 || near <= 0;
           break;
         }
       }
@@ -206,20 +208,61 @@ void FrameTerrain(TCamera& camera, const TTerrainBase& terrain, float yaw) {
   FrameBoxFrom(camera, chosen->Box, chosen->Yaw, chosen->Pitch);
 }
 
-void FrameBoxOverTerrain(TCamera& camera, const TTerrainBase& terrain, const TBoundingBox& box, float yaw) {
-  // The box grows across only, about its middle: the camera keeps looking at the same point.
-  const TVector3d centre = box.Centre();
-  for (float grow : {1.0f, 2.0f, 4.0f, 8.0f, 16.0f})
-    for (float pitch : {kFramingPitch, 0.87266463f, 1.1344640f}) {
-      TBoundingBox framed = box;
-      framed.Min.x = centre.x - grow * (centre.x - box.Min.x);
-      framed.Max.x = centre.x + grow * (box.Max.x - centre.x);
-      framed.Min.z = centre.z - grow * (centre.z - box.Min.z);
-      framed.Max.z = centre.z + grow * (box.Max.z - centre.z);
-      FrameBoxFrom(camera, framed, yaw, pitch);
-      KeepTerrainInView(camera, terrain);
-      if (CameraSeesTerrain(camera, terrain)) return;
+bool FrameBoxOverTerrain(TCamera& camera, const TTerrainBase& terrain, const TBoundingBox& box, float yaw) {
+  const TVector3d position = camera.GetPosition(), angles = camera.GetRotation();
+  const float farPlane = camera.GetFarPlane();
+  // The box reaches down (or up) to the ground under its middle, so that the ground is framed with it.
+  TBoundingBox reach = box;
+  const float ground = DrawnGroundUnder(terrain, box.Centre());
+  reach.Min.y = std::min(reach.Min.y, ground);
+  reach.Max.y = std::max(reach.Max.y, ground);
+  // A box at the ground's edge, framed about its middle, has half the view off the ground: the
+  // framing is then stretched towards the ground's middle, so that the ground lies behind the box.
+  const TVector3d centre = reach.Centre();
+  TVector3d inward = GroundBox(terrain).Centre() - centre;
+  inward.y = 0;
+  const float inwardLength = inward.Length();
+  inward = inwardLength > 0 ? inward / inwardLength : TVector3d(std::sin(yaw), 0, -std::cos(yaw));
+  // The first framing over ground alone is kept; failing one, the framing that sees most ground
+  // among the nearest that see the terrain, so that the box is not made a speck for a little more
+  // ground (a box at the ground's edge has the background beside it from any distance).
+  for (float grow : {1.0f, 2.0f, 4.0f, 8.0f, 16.0f}) {
+    float best = -1;
+    TVector3d bestPosition, bestAngles;
+    float bestFar = farPlane;
+    for (float pitch : {kFramingPitch, 0.87266463f, 1.1344640f, 1.3962634f})
+      for (float stretch : {0.0f, 1.0f, 2.0f, 3.0f}) {
+        TBoundingBox framed = reach;
+        framed.Min.x = centre.x - grow * (centre.x - reach.Min.x);
+        framed.Max.x = centre.x + grow * (reach.Max.x - centre.x);
+        framed.Min.z = centre.z - grow * (centre.z - reach.Min.z);
+        framed.Max.z = centre.z + grow * (reach.Max.z - centre.z);
+        const TVector3d shift = inward * (stretch * std::max(framed.SizeX(), framed.SizeZ()));
+        framed.Min.x = std::min(framed.Min.x, framed.Min.x + shift.x);
+        framed.Max.x = std::max(framed.Max.x, framed.Max.x + shift.x);
+        framed.Min.z = std::min(framed.Min.z, framed.Min.z + shift.z);
+        framed.Max.z = std::max(framed.Max.z, framed.Max.z + shift.z);
+        FrameBoxFrom(camera, framed, yaw, pitch);
+        KeepTerrainInView(camera, terrain);
+        if (!CameraSeesTerrain(camera, terrain)) continue;
+        const float share = GroundShareInView(camera, terrain);
+        if (share >= kGroundShareBehindBox) return true;
+        if (share > best) {
+          best = share;
+          bestPosition = camera.GetPosition();
+          bestAngles = camera.GetRotation();
+          bestFar = camera.GetFarPlane();
+        }
+      }
+    if (best >= 0) {
+      camera.SetPosition(bestPosition);
+      camera.SetRotation(bestAngles);
+      camera.SetFarPlane(bestFar);
+      return true;
     }
-  FrameTerrain(camera, terrain, yaw);
-  KeepTerrainInView(camera, terrain);
+  }
+  camera.SetPosition(position);
+  camera.SetRotation(angles);
+  camera.SetFarPlane(farPlane);
+  return false;
 }

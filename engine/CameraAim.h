@@ -17,6 +17,10 @@ constexpr float kGroundShareSeen = 0.25f;
 // the share above for what sampling the view misses of the ground as drawn.
 constexpr float kGroundShareKept = 0.3f;
 
+// A box framed over the terrain has the ground behind it and around it: sight lines past the box
+// meet the ground, but for what the box's own outline leaves at the view's edges.
+constexpr float kGroundShareBehindBox = 0.85f;
+
 // The height in the scene that a camera must stay above at a point: the drawn ground there (taken
 // a hair inside the terrain at its edges), or the water's surface over it when the water is shown.
 float DrawnGroundUnder(const TTerrainBase& terrain, const TVector3d& point);
@@ -54,8 +58,10 @@ constexpr float kFramingPitch = 0.61086524f;
 // view), at any size. Inserts do not enlarge the framing.
 void FrameTerrain(TCamera& camera, const TTerrainBase& terrain, float yaw = kCornerYaw);
 
-// Places and turns the camera to look at the box's middle with the yaw given and see the terrain
+// Places and turns the camera to look at the box with the yaw given and see the terrain
 // (CameraSeesTerrain): framed as FrameBoxFrom does from 35 degrees down, or steeper, or with ever
-// more ground around the box, the nearest framing that sees the terrain kept; the whole ground
-// framed when none does. A box under or among hills is seen from above them.
-void FrameBoxOverTerrain(TCamera& camera, const TTerrainBase& terrain, const TBoundingBox& box, float yaw);
+// more ground around the box or ahead of it, the nearest framing with ground behind the whole box
+// kept (kGroundShareBehindBox), else the one that sees most ground; the ground under the box is
+// always in the framing. A box under or among hills is seen from above them.
+// False, the camera left as it was, when no framing of the box sees the terrain.
+bool FrameBoxOverTerrain(TCamera& camera, const TTerrainBase& terrain, const TBoundingBox& box, float yaw);

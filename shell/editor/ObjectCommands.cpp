@@ -213,6 +213,7 @@ void THeightMapEditorForm::LookAtInsert(TInsert* insert) {
   if (!camera || !insert || !FTerrain) return;
   const TBoundingBox box = insert->GetWorldBoundingBox();
   const TVector3d at = box.Centre();
+  const std::string name = insert->GetName().str();
   // Where the insert stands in the layer's cells (insert space is the whole layer's map space).
   const THeightMapLayer* layer = GetCurrentHeightMapLayer();
   const TTileHeightMap* whole = FWindowed && layer && layer->Mask ? layer->Mask.get() : FHeightMap.get();
@@ -220,14 +221,14 @@ void THeightMapEditorForm::LookAtInsert(TInsert* insert) {
   const float cellX = cell > 0 ? at.x / cell : -1, cellY = cell > 0 ? at.z / cell : -1;
   if (!(cellX >= 0 && cellX < whole->GetWidth() && cellY >= 0 && cellY < whole->GetHeight())) {
     // No ground is drawn there to show it over: the camera stays on the map.
-    MessageDlg("The insert \"" + insert->GetName().str() + "\" stands outside the map, where no ground is drawn: "
+    MessageDlg("The insert \"" + name + "\" stands outside the map, where no ground is drawn: "
                "move it onto the map to see it there.",
                TMsgDlgType::Information, mbOK);
     return;
   }
   // In windowed editing only the window's ground and inserts are drawn: the window moves to it.
   if (FWindowed && !MoveEditWindowToCell(cellX, cellY)) {
-    MessageDlg("The edit window cannot be moved to the insert \"" + insert->GetName().str() + "\".",
+    MessageDlg("The edit window cannot be moved to the insert \"" + name + "\".",
                TMsgDlgType::Information, mbOK);
     return;
   }
@@ -235,16 +236,28 @@ void THeightMapEditorForm::LookAtInsert(TInsert* insert) {
   // moved to the terrain region, and the insert with it. Framed on its own, from level, its face
   // fills the view and no ground shows: it is framed with room of half its width on every side,
   // looking down at it towards the middle of the map, so that the ground around it fills the view;
-  // an insert under the ground or among hills is seen from higher, above the ground as every
-  // camera command leaves it.
+  // an insert among hills is seen from higher, above the ground as every camera command leaves it.
+  // The ground hides an insert sunk wholly under it: the ground over it is framed instead.
   const TBoundingBox drawn(TerrainToSceneCoords(box.Min), TerrainToSceneCoords(box.Max));
+  const float ground = DrawnGroundUnder(*FTerrain, drawn.Centre());
+  const bool sunk = drawn.Max.y < ground;
+  const TVector3d lift(0, sunk ? ground - drawn.Min.y : 0, 0);
   const float room = 0.5f * std::max(drawn.SizeX(), drawn.SizeZ());
-  const TBoundingBox framed(drawn.Min - TVector3d(room, 0, room), drawn.Max + TVector3d(room, 0, room));
+  const TBoundingBox framed(drawn.Min + lift - TVector3d(room, 0, room), drawn.Max + lift + TVector3d(room, 0, room));
   const TVector3d towards = FTerrain->GetBounds().Centre() - drawn.Centre();
   const float yaw = towards.x != 0 || towards.z != 0 ? std::atan2(towards.x, -towards.z) : 0.0f;
-  FrameBoxOverTerrain(*camera, *FTerrain, framed, yaw);
+  if (!FrameBoxOverTerrain(*camera, *FTerrain, framed, yaw)) {
+    MessageDlg("The insert \"" + name + "\" stands too far above the ground to be seen together with it: the "
+               "camera stays where it is.",
+               TMsgDlgType::Information, mbOK);
+    return;
+  }
   ShowCameraIn2DView(camera->GetPosition(), camera->GetViewDirection());
   Repaint3DView();
+  if (sunk)
+    MessageDlg("The insert \"" + name + "\" lies under the ground, where it cannot be seen: the camera looks at "
+               "the ground over it.",
+               TMsgDlgType::Information, mbOK);
 }
 
 void THeightMapEditorForm::ToggleInsertSelected(TKorInsert* insert) {

@@ -184,7 +184,10 @@ bool THeightMapEditorForm::MoveEditWindowToCell(float cellX, float cellY) {
   const THeightMapLayer* layer = GetCurrentHeightMapLayer();
   if (!FWindowed || !layer || !layer->Mask || !FOverview) return false;
   const int32_t x = int32_t(std::floor(cellX)), y = int32_t(std::floor(cellY));
-  if (x >= FEditWindowRect.Left && x < FEditWindowRect.Right && y >= FEditWindowRect.Top && y < FEditWindowRect.Bottom)
+  // The window's map has a sample for each of its columns, so its drawn ground ends a cell short of
+  // its last column: a cell there is not over the window's ground.
+  if (x >= FEditWindowRect.Left && x < FEditWindowRect.Right - 1 && y >= FEditWindowRect.Top &&
+      y < FEditWindowRect.Bottom - 1)
     return true;
   // Centred on the cell and kept inside the layer, on the overview's grid when it snaps there.
   const int32_t side = FEditWindowRect.Width(), depth = FEditWindowRect.Height();

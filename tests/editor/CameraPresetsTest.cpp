@@ -580,6 +580,29 @@ const char* ScenarioName(TScenario s) {
                                      : "windowed editing with the window at a corner";
 }
 
+// The tree's Goto insert on a 20 metre marker at (X, Z) of the whole map's space, its middle
+// `Above` metres over the ground there; in windowed editing the window first at the map's first
+// corner where asked. What the program says, when the insert cannot be seen over the ground.
+struct TGotoInsert {
+  const char* Name;
+  float X, Z, Above;
+  bool WindowAtFirstCorner;
+  const char* Says;
+};
+std::vector<TGotoInsert> GotoInserts() {
+  const char* under = "lies under the ground, where it cannot be seen: the camera looks at the ground over it.";
+  return {{"GotoInsert", 300, 300, 10, false, nullptr},
+          // Past the last sample of the drawn ground, at its corner and its side.
+          {"GotoInsertAtMapCorner", 3995, 3995, 10, false, nullptr},
+          {"GotoInsertAtMapSide", 3995, 2000, 10, false, nullptr},
+          // In the window's last column and row, where its ground is not drawn.
+          {"GotoInsertInWindowsLastCell", 490, 490, 10, true, nullptr},
+          {"GotoInsertUnderGround", 300, 300, -150, false, under},
+          {"GotoInsertDeepUnderGround", 2000, 2000, -3000, false, under},
+          {"GotoInsertHighAbove", 2000, 2000, 9000, false,
+           "stands too far above the ground to be seen together with it: the camera stays where it is."}};
+}
+
 // A command as the table lists it: the action's name in the program's command table, or a command
 // reached elsewhere (the project tree, the overview bar).
 struct TCameraCommand {
@@ -600,8 +623,9 @@ std::vector<TCameraCommand> CameraCommands() {
                            "ImportAction"})
     commands.push_back({name});
   for (const char* name : {"LayerSwitch", "WindowedOn", "WindowedOff", "WindowMoved", "WindowResized",
-                           "WindowedOffAfterTile40000", "GotoInsert", "GotoInsertUnderGround"})
+                           "WindowedOffAfterTile40000"})
     commands.push_back({name});
+  for (const TGotoInsert& g : GotoInserts()) commands.push_back({g.Name});
   return commands;
 }
 
@@ -609,6 +633,23 @@ void PrintTo(const TCameraCommand& command, std::ostream* out) { *out << command
 
 class CameraAfterCommand : public CameraPresets, public testing::WithParamInterface<TCameraCommand> {
 protected:
+  static const TGotoInsert* FindGotoInsert(const std::string& name) {
+    static const std::vector<TGotoInsert> all = GotoInserts();
+    for (const TGotoInsert& g : all)
+      if (name == g.Name) return &g;
+    return nullptr;
+  }
+  // The share of the whole frame that shows the magenta marker.
+  double MarkerShare() {
+    const QImage frame = Frame();
+    int marker = 0, all = 0;
+    for (int y = 0; y < frame.height(); y += 2)
+      for (int x = 0; x < frame.width(); x += 2, ++all) {
+        const QColor c = frame.pixelColor(x, y);
+        marker += c.red() > c.green() + 40 && c.blue() > c.green() + 40;
+      }
+    return all ? double(marker) / all : 0.0;
+  }
   // The share of the whole frame that shows ground.
   double GroundShare() {
     const QImage frame = Frame();
@@ -802,31 +843,37 @@ protected:
       if (!windowed) EnterWindow(TAreaRect(225, 225, 257, 257));
       SettingsTile(40000);
       LeaveWindow();
-    } else if (name == "GotoInsert" || name == "GotoInsertUnderGround") {
-      // An insert near the map's first corner: outside the window at the far corner. The far
-      // object cannot be shown over ground: the program says so and the camera stays. An insert
-      // sunk 150 metres under the ground there is looked at from above the ground.
-      TInsert* insert = name == "GotoInsertUnderGround" ? AddMarker("Sunk", 300, 300, -150)
-                        : Far                           ? Far
-                                                        : AddMarker("Near", 300, 300);
+    } else if (const TGotoInsert* g = FindGotoInsert(name)) {
+      // Near the map's first corner, the insert is outside the window at the far corner. The far
+      // object cannot be shown over ground: the program says so and the camera stays.
+      if (windowed && g->WindowAtFirstCorner) MoveWindow(TAreaRect(0, 0, 32, 32));
+      TInsert* insert = Far && name == "GotoInsert" ? Far : AddMarker(g->Name, g->X, g->Z, g->Above);
+      const std::string says = insert == Far ? "stands outside the map, where no ground is drawn: move it onto the "
+                                               "map to see it there."
+                               : g->Says     ? g->Says
+                                             : "";
       const size_t messages = Dialogs.Messages.size();
       Form->LookAtInsert(insert);
-      if (insert == Far) {
+      if (!says.empty()) {
         ASSERT_EQ(Dialogs.Messages.size(), messages + 1);
-        EXPECT_EQ(LastMessage(), "The insert \"Far\" stands outside the map, where no ground is drawn: move it onto "
-                                 "the map to see it there.");
+        EXPECT_EQ(LastMessage(), "The insert \"" + insert->GetName().str() + "\" " + says);
       } else {
         EXPECT_EQ(Dialogs.Messages.size(), messages);
-        // Framed: the insert stands in the middle of the view.
-        TCamera& camera = *Form->GetWorld()->GetCamera();
-        const TBoundingBox box = insert->GetWorldBoundingBox();
-        TVector3d centre = Form->TerrainToSceneCoords(box.Centre());
-        const TVector3d toInsert = (centre - camera.GetPosition()) / (centre - camera.GetPosition()).Length();
-        EXPECT_GT(toInsert.Dot(camera.GetViewDirection() * -1.0f), 0.99f) << "the insert is not in the middle of the view";
-      }
-      if (windowed) {
-        const TAreaRect r = Form->GetEditWindowRect();
-        EXPECT_TRUE(r.Left <= 19 && 19 < r.Right && r.Top <= 19 && 19 < r.Bottom) << "the window moved to the insert";
+        // Framed: the insert fills a share of the view, not a speck, over the ground: nearly half
+        // the view is ground even for an insert past the ground's corner, which has the background
+        // on two sides of it from any look inwards.
+        const double seen = MarkerShare(), ground = GroundShare();
+        EXPECT_GE(seen, 0.01) << "the insert fills " << seen << " of the view";
+        EXPECT_GE(ground, 0.45) << "the ground fills " << ground << " of the view";
+        if (windowed) {
+          // The window moved so that the insert's cell lies over its drawn ground (or as near as
+          // the map's last cells let it, at the map's far edge).
+          const float cell = 4000.0f / 257;
+          const int cx = int(g->X / cell), cz = int(g->Z / cell);
+          const TAreaRect r = Form->GetEditWindowRect();
+          EXPECT_TRUE(r.Left <= cx && (cx < r.Right - 1 || r.Right == 257)) << "the window moved to the insert";
+          EXPECT_TRUE(r.Top <= cz && (cz < r.Bottom - 1 || r.Bottom == 257)) << "the window moved to the insert";
+        }
       }
     } else {
       Form->Action(name.c_str())->trigger();
