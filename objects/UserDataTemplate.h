@@ -43,6 +43,12 @@ public:
   bool Changed = false;
 };
 
+// A template that took another name; objects keep their template's name, so they follow it.
+struct TTemplateRename {
+  TSimpleString From;
+  TSimpleString To;
+};
+
 // The templates file's header, "KVDataTemplates".
 class TUserDataTemplatesFileHeader : public TDataFileHeader {
 public:

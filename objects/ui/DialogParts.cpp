@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <set>
 
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
 #include "engine/PlaceableObject.h"
+#include "engine/World.h"
 #include "objects/KorMarker.h"
 #include "objects/ui/KeyValueGrid.h"
 #include "objects/KorMesh.h"
@@ -143,6 +145,23 @@ TKorObjectInfo* InfoOf(TWorldObject* object) {
 TSimpleString ObjectTemplateName(TWorldObject* object) {
   const TKorObjectInfo* info = InfoOf(object);
   return info ? info->TemplateName : TSimpleString();
+}
+
+int32_t RenameObjectTemplates(TWorld& world, const std::vector<TTemplateRename>& renames) {
+  if (renames.empty()) return 0;
+  // An object is reached once, so a name given on by one rename is not taken up by another.
+  std::set<TKorObjectInfo*> infos;
+  for (int32_t i = 0; i < world.GetObjectCount(); ++i)
+    if (TKorObjectInfo* info = InfoOf(world.GetObject(i))) infos.insert(info);
+  int32_t changed = 0;
+  for (TKorObjectInfo* info : infos) {
+    const auto rename = std::find_if(renames.begin(), renames.end(),
+                                     [info](const TTemplateRename& r) { return r.From == info->TemplateName; });
+    if (rename == renames.end()) continue;
+    info->TemplateName = rename->To;
+    ++changed;
+  }
+  return changed;
 }
 
 TSimpleString ObjectTextLabel(TWorldObject* object) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/SimpleString.h"
 #include "foundation/geometry/BoundingBox.h"
@@ -22,7 +23,9 @@ class TFloatEdit;
 class TUserDataList;
 class TUserDataTemplate;
 class TUserDataTemplateList;
+class TWorld;
 class TWorldObject;
+struct TTemplateRename;
 
 QString ToQt(const TSimpleString& text);
 TSimpleString FromQt(const QString& text);
@@ -67,6 +70,9 @@ const TUserDataTemplate* ChosenTemplate(const QComboBox* combo, const TUserDataT
 // The template name of an editor mesh or marker; empty for other objects.
 TSimpleString ObjectTemplateName(TWorldObject* object);
 TSimpleString ObjectTextLabel(TWorldObject* object);
+// Every editor mesh and marker of the world whose template was renamed takes the new name; all
+// renames apply at once, so two templates may trade names. Returns how many objects changed.
+int32_t RenameObjectTemplates(TWorld& world, const std::vector<TTemplateRename>& renames);
 // The object's own box (the zero box for an object without one).
 TBoundingBox ObjectBox(TWorldObject* object);
 

@@ -107,7 +107,10 @@ TUserDataTemplatesForm::TUserDataTemplatesForm(TUserDataTemplatesOwner& owner, Q
   setObjectName("UserDataTemplatesForm");
   setWindowTitle("User Data Templates");
   const TUserDataTemplateList& source = owner.UserDataTemplates();
-  for (int32_t i = 0; i < source.Count(); ++i) FWorking.AddUnique(new TUserDataTemplate(*source[i]));
+  for (int32_t i = 0; i < source.Count(); ++i) {
+    const TUserDataTemplate* copy = FWorking.AddUnique(new TUserDataTemplate(*source[i]));
+    FFirstNames[copy] = source[i]->Name;
+  }
 
   FListView = new QTreeWidget(this);
   FListView->setObjectName("TemplateListView");
@@ -194,6 +197,7 @@ void TUserDataTemplatesForm::DeleteClick() {
   if (MessageDlg("Are you sure you wish to delete this template?", TMsgDlgType::Confirmation, mbYes | mbNo) !=
       TModalResult::Yes)
     return;
+  FFirstNames.erase(t);
   delete FWorking.Extract(t);
   Refill(nullptr);
   FChanged = true;
@@ -202,8 +206,14 @@ void TUserDataTemplatesForm::DeleteClick() {
 void TUserDataTemplatesForm::OkButtonClick() {
   TUserDataTemplateList& target = FOwner.UserDataTemplates();
   target.DeleteAll();
-  for (int32_t i = 0; i < FWorking.Count(); ++i) target.AddUnique(new TUserDataTemplate(*FWorking[i]));
+  std::vector<TTemplateRename> renames;
+  for (int32_t i = 0; i < FWorking.Count(); ++i) {
+    target.AddUnique(new TUserDataTemplate(*FWorking[i]));
+    const auto first = FFirstNames.find(FWorking[i]);
+    if (first != FFirstNames.end() && first->second != FWorking[i]->Name) renames.push_back({first->second, FWorking[i]->Name});
+  }
   target.Changed = FChanged;
+  if (!renames.empty()) FOwner.TemplatesRenamed(renames);
   accept();
 }
 

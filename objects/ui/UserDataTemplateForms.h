@@ -3,6 +3,8 @@
 // works on copies that replace the editor's list only on "Ok"; "User Data Template" edits one
 // template's name, description and key/value items.
 #include <QDialog>
+#include <unordered_map>
+#include <vector>
 
 #include "objects/UserDataTemplate.h"
 #include "ui/BasicForm.h"
@@ -18,6 +20,9 @@ class TUserDataTemplatesOwner {
 public:
   virtual ~TUserDataTemplatesOwner() = default;
   virtual TUserDataTemplateList& UserDataTemplates() = 0;
+  // Told on "Ok", right after the list is replaced, of the templates that took another name, so
+  // that the objects using them can follow.
+  virtual void TemplatesRenamed(const std::vector<TTemplateRename>& renames) { (void)renames; }
 };
 
 // Centres the two buttons on the panel, 4 pixels either side of its middle.
@@ -69,6 +74,8 @@ private:
 
   TUserDataTemplatesOwner& FOwner;
   TUserDataTemplateList FWorking;
+  // The name each working copy of the editor's templates had when the dialog opened.
+  std::unordered_map<const TUserDataTemplate*, TSimpleString> FFirstNames;
   bool FChanged;
   QTreeWidget* FListView;
   QWidget* FPanel;

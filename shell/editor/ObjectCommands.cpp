@@ -5,6 +5,8 @@
 #include <QAction>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/CameraAim.h"
@@ -19,6 +21,7 @@
 #include "objects/UserDataTemplate.h"
 #include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
+#include "objects/ui/DialogParts.h"
 #include "objects/ui/UserDataTemplateForms.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
@@ -47,11 +50,14 @@ TFileRequest ObjectFileRequest(const char* caption) {
 // The template dialogs reach the program's one template list through this.
 class TTemplateListOwner : public TUserDataTemplatesOwner {
 public:
-  explicit TTemplateListOwner(TUserDataTemplateList& list) : FList(list) {}
+  TTemplateListOwner(TUserDataTemplateList& list, std::function<void(const std::vector<TTemplateRename>&)> renamed)
+      : FList(list), FRenamed(std::move(renamed)) {}
   TUserDataTemplateList& UserDataTemplates() override { return FList; }
+  void TemplatesRenamed(const std::vector<TTemplateRename>& renames) override { FRenamed(renames); }
 
 private:
   TUserDataTemplateList& FList;
+  std::function<void(const std::vector<TTemplateRename>&)> FRenamed;
 };
 
 }  // namespace
@@ -107,7 +113,13 @@ void THeightMapEditorForm::ClearObjectsActionExecute() {
 }
 
 void THeightMapEditorForm::UserDataActionExecute() {
-  TTemplateListOwner owner(*FUserDataTemplates);
+  // The objects of a renamed template follow it, so that they keep the template they had.
+  TTemplateListOwner owner(*FUserDataTemplates, [this](const std::vector<TTemplateRename>& renames) {
+    if (!FWorld || RenameObjectTemplates(*FWorld, renames) == 0) return;
+    // No step records the template list, so no undo may bring the objects back to saved.
+    SetObjectsSaved(false);
+    FUndoList->ForgetSavePoint();
+  });
   TUserDataTemplatesForm dialog(owner, this);
   ExecModal(dialog);
 }

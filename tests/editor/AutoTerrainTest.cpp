@@ -385,30 +385,39 @@ TEST_F(AutoTerrain, SaveAsksBeforeOverwritingAndDeleteShowsTheNextPreset) {
       QTest::mouseClick(form.SaveCurrentSettings, Qt::LeftButton);
     }
     EXPECT_EQ(form.PresetsList->topLevelItemCount(), 3);
-    // "b" again with another seed: the prompt comes with the name; kept, it overwrites "b".
-    TypeInto(form.SettingsName, "b");
-    TypeInto(form.Seed, "77");
-    Dialogs.ModalAnswers.push_back([&](QObject& window) {
+    // The prompt is noted and closed keeping its name.
+    auto keepName = [&](QObject& window) {
       auto* prompt = qobject_cast<TSavePresetNameForm*>(&window);
       if (!prompt) return TModalResult::Cancel;
       prompts.push_back(prompt->GetName().toStdString());
       return TModalResult::OK;
-    });
+    };
+    // "b" again with another seed: the prompt comes with the name; kept, it overwrites "b".
+    TypeInto(form.SettingsName, "b");
+    TypeInto(form.Seed, "77");
+    Dialogs.ModalAnswers.push_back(keepName);
     QTest::mouseClick(form.SaveCurrentSettings, Qt::LeftButton);
     EXPECT_EQ(form.PresetsList->topLevelItemCount(), 3);
     EXPECT_EQ(form.Presets().FindByName(TSimpleString("b"))->Seed, 77.0f);
+    // " c " is "c": the prompt comes with that name, and keeping it overwrites "c".
+    TypeInto(form.SettingsName, " c ");
+    TypeInto(form.Seed, "78");
+    Dialogs.ModalAnswers.push_back(keepName);
+    QTest::mouseClick(form.SaveCurrentSettings, Qt::LeftButton);
+    EXPECT_EQ(form.PresetsList->topLevelItemCount(), 3);
+    EXPECT_EQ(form.Presets().FindByName(TSimpleString("c"))->Seed, 78.0f);
 
     // Delete "b": "c" takes its place and is shown; delete "c": the new last, "a", is shown.
     form.PresetsList->setCurrentItem(form.PresetsList->topLevelItem(1));
     QTest::mouseClick(form.DeleteCurrentSettings, Qt::LeftButton);
     EXPECT_EQ(form.PresetsList->topLevelItemCount(), 2);
     EXPECT_EQ(form.SettingsName->text(), "c");
-    EXPECT_EQ(form.Seed->text(), QString::number('c'));
+    EXPECT_EQ(form.Seed->text(), "78");
     EXPECT_EQ(form.PresetsList->currentItem()->text(0), "c");
     QTest::mouseClick(form.DeleteCurrentSettings, Qt::LeftButton);
     EXPECT_EQ(form.SettingsName->text(), "a");
     EXPECT_TRUE(form.LoadBtn->isEnabled());
     return Press(form, form.CancelButton);
   });
-  EXPECT_EQ(prompts, std::vector<std::string>{"b"});
+  EXPECT_EQ(prompts, (std::vector<std::string>{"b", "c"}));
 }

@@ -2,7 +2,10 @@
 // and the recent-files entries, damaged files refused with the world untouched, Clear Objects as
 // one undo step, the objects-saved flag, and the commands offered only while there are objects.
 #include <QAbstractEventDispatcher>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTreeWidget>
 
 #include <cstring>
 #include <functional>
@@ -16,6 +19,9 @@
 #include "objects/KorMesh.h"
 #include "objects/KorMeshInsertInfo.h"
 #include "objects/KorvalenWorld.h"
+#include "objects/UserDataTemplate.h"
+#include "objects/ui/DialogParts.h"
+#include "objects/ui/UserDataTemplateForms.h"
 
 namespace {
 
@@ -313,6 +319,74 @@ TEST_F(ObjectCommands, UserDataTemplatesOpensTheTemplateDialogOnTheProgramsList)
   Form->Action("UserDataAction")->trigger();
   ASSERT_EQ(Dialogs.ModalWindows.size(), 1u);
   EXPECT_EQ(Dialogs.ModalWindows.back(), "TUserDataTemplatesForm");
+}
+
+TEST_F(ObjectCommands, RenamedTemplatesCarryTheirObjectsAlong) {
+  TUserDataTemplateList& templates = Form->UserDataTemplates();
+  templates.DeleteAll();
+  for (const char* name : {"Rocks", "Trees", "Huts"}) {
+    auto* t = new TUserDataTemplate();
+    t->Name = name;
+    templates.AddUnique(t);
+  }
+  BuildObjects();
+  TKorvalenWorld& world = *Form->GetWorld();
+  TKorObjectInfo& beacon = world.GetMarker(0)->Info;
+  TKorObjectInfo& post = world.GetMarker(1)->Info;
+  TKorObjectInfo& hut = GetKorMeshLink(world.GetEditorMesh(0))->Info;
+  beacon.TemplateName = "Rocks";
+  post.TemplateName = "Trees";
+  hut.TemplateName = "Huts";
+  Form->SetObjectsSaved(true);
+
+  // The single-template dialog: the name typed, and the description when one is given.
+  auto typed = [](const char* name, const char* description = nullptr) {
+    return [name, description](QObject& window) {
+      window.findChild<QLineEdit*>("Name")->setText(name);
+      if (description) window.findChild<QLineEdit*>("Description")->setText(description);
+      dynamic_cast<TUserDataTypeForm&>(window).OkButtonClick();
+      return TModalResult::OK;
+    };
+  };
+  auto select = [](TUserDataTemplatesForm& form, const char* name) {
+    form.ListView()->clearSelection();
+    form.ListView()->findItems(name, Qt::MatchExactly).front()->setSelected(true);
+  };
+  // Rocks and Trees trade names through a third one, applied as one on Ok; Huts keeps its name.
+  Dialogs.ModalAnswers = {[&](QObject& window) {
+                            auto& form = dynamic_cast<TUserDataTemplatesForm&>(window);
+                            for (const auto& [from, to] : {std::pair{"Rocks", "Swap"}, std::pair{"Trees", "Rocks"},
+                                                           std::pair{"Swap", "Trees"}, std::pair{"Huts", " Huts "}}) {
+                              select(form, from);
+                              Dialogs.ModalAnswers.push_back(typed(to));
+                              form.ChangeClick();
+                            }
+                            form.OkButtonClick();
+                            return TModalResult::OK;
+                          }};
+  Form->Action("UserDataAction")->trigger();
+  EXPECT_EQ(beacon.TemplateName, "Trees");
+  EXPECT_EQ(post.TemplateName, "Rocks");
+  EXPECT_EQ(hut.TemplateName, "Huts");
+  EXPECT_FALSE(Form->ObjectsSaved());
+  // The Properties template box then shows the renamed template the object kept.
+  QComboBox combo;
+  EXPECT_TRUE(FillTemplateCombo(&combo, templates, beacon.TemplateName));
+  EXPECT_EQ(combo.currentText(), "Trees");
+
+  // A change of description alone moves no object and leaves the objects saved.
+  Form->SetObjectsSaved(true);
+  Dialogs.ModalAnswers = {[&](QObject& window) {
+    auto& form = dynamic_cast<TUserDataTemplatesForm&>(window);
+    select(form, "Huts");
+    Dialogs.ModalAnswers.push_back(typed("Huts", "small"));
+    form.ChangeClick();
+    form.OkButtonClick();
+    return TModalResult::OK;
+  }};
+  Form->Action("UserDataAction")->trigger();
+  EXPECT_EQ(templates.FindByName(TSimpleString("Huts"))->Description, "small");
+  EXPECT_TRUE(Form->ObjectsSaved());
 }
 
 }  // namespace

@@ -239,6 +239,65 @@ TEST_F(TextureCreator, SavedPresetsReachTheFileAfterCancel) {
   });
 }
 
+// A preset name is taken trimmed: one that differs from a preset's only by spaces around it is that
+// preset's (the prompt announces the overwrite), and a blank one is no name, refused in the prompt
+// with the message every name gives.
+TEST_F(TextureCreator, PresetNamesAreTakenTrimmed) {
+  Show();
+  CreateBitmap([&](TTextureGeneratorForm& window) {
+    window.PageControl->setCurrentIndex(1);
+    TypeInto(window.SettingsName, "Alpha");
+    QTest::mouseClick(window.SaveCurrentSettings, Qt::LeftButton);
+    struct TCase {
+      const char* Typed;
+      const char* Prompted;  // the name the prompt opens with; none when no prompt comes
+      const char* Answer;    // typed into the prompt; none keeps its name
+      std::vector<std::string> Names;
+    };
+    const TCase cases[] = {
+        {" Alpha ", "Alpha", nullptr, {"Alpha"}},
+        {"   ", "", " Beta ", {"Alpha", "Beta"}},
+        {" Gamma ", nullptr, nullptr, {"Alpha", "Beta", "Gamma"}},
+    };
+    int seed = 40;
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string("\"") + c.Typed + "\"");
+      TypeInto(window.SettingsName, c.Typed);
+      TypeInto(window.Seed, std::to_string(++seed).c_str());
+      std::string prompted = "(none)";
+      std::string refusal;
+      Dialogs.ModalAnswers.push_back([&](QObject& w) {
+        auto& prompt = dynamic_cast<TSavePresetNameForm&>(w);
+        prompted = prompt.GetName().toStdString();
+        const std::string kept = prompt.SettingsName->text().toStdString();
+        TypeInto(prompt.SettingsName, "  ");
+        QTest::mouseClick(prompt.OkButton, Qt::LeftButton);
+        if (prompt.result() == 0 && !Dialogs.Messages.empty()) refusal = Dialogs.Messages.back().Text;
+        TypeInto(prompt.SettingsName, c.Answer ? c.Answer : kept.c_str());
+        QTest::mouseClick(prompt.OkButton, Qt::LeftButton);
+        return TModalResult(prompt.result());
+      });
+      QTest::mouseClick(window.SaveCurrentSettings, Qt::LeftButton);
+      if (c.Prompted) {
+        EXPECT_EQ(prompted, c.Prompted);
+        EXPECT_EQ(refusal, "The name cannot be empty. Type a name for it.");
+      } else {
+        EXPECT_EQ(prompted, "(none)");
+        Dialogs.ModalAnswers.clear();
+      }
+      std::vector<std::string> names;
+      for (int32_t i = 0; i < window.Presets().Count(); ++i) names.push_back(window.Presets()[i]->Name.c_str());
+      EXPECT_EQ(names, c.Names);
+      const std::string& shown = c.Names.back();  // the preset just saved, shown as kept
+      EXPECT_EQ(window.SettingsName->text().toStdString(), shown);
+      const TTexCreateSettings* saved = window.Presets().FindByName(TSimpleString(shown));
+      EXPECT_TRUE(saved && saved->Seed == float(seed));
+    }
+    QTest::mouseClick(window.CancelButton, Qt::LeftButton);
+    return TModalResult::Cancel;
+  });
+}
+
 // The paint texture window's "&Create...": the picture made in the window replaces its own on OK;
 // Cancel keeps it.
 TEST_F(TextureCreator, PaintTextureCreateTakesTheNewPicture) {

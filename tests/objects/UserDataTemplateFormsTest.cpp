@@ -17,7 +17,11 @@ namespace {
 class TOwner : public TUserDataTemplatesOwner {
 public:
   TUserDataTemplateList& UserDataTemplates() override { return List; }
+  void TemplatesRenamed(const std::vector<TTemplateRename>& renames) override {
+    for (const TTemplateRename& r : renames) Renamed.push_back(std::string(r.From.c_str()) + ">" + r.To.c_str());
+  }
   TUserDataTemplateList List;
+  std::vector<std::string> Renamed;
 };
 
 TUserDataTemplate* MakeTemplate(const char* name, const char* description = "") {
@@ -202,6 +206,9 @@ TEST(UserDataTemplateForms, AddChangeAndDeleteOnWorkingCopies) {
   QTest::mouseClick(form.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
   EXPECT_EQ(Names(owner.List), (std::vector<std::string>{"Shrubs", "Trees", "Trees_1", "Trees_2"}));
   EXPECT_TRUE(owner.List.Changed);
+  // Only the editor's templates that took another name are told on: Bush became Shrubs; rock was
+  // deleted and the Trees added.
+  EXPECT_EQ(owner.Renamed, (std::vector<std::string>{"Bush>Shrubs"}));
 }
 
 TEST(UserDataTemplateForms, CancelAndUnchangedOkKeepTheEditorList) {
@@ -231,6 +238,7 @@ TEST(UserDataTemplateForms, CancelAndUnchangedOkKeepTheEditorList) {
     EXPECT_TRUE(form.Changed());
   }
   EXPECT_EQ(Names(owner.List), (std::vector<std::string>{"A"}));
+  EXPECT_TRUE(owner.Renamed.empty());  // a rename never confirmed with Ok is none
 
   // Confirmed without a change: the flag stays as it was, false here and true when it was set.
   for (bool before : {false, true}) {

@@ -177,6 +177,60 @@ TEST(PaintLists, DerivedGroupFollowsTheLayerTree) {
   EXPECT_FALSE(s.LayerTexturesAttached());
 }
 
+// A rebuild of the derived group (another layer, or the same one edited) gives the texture of the
+// same texture layer the key it had, so a tool holding it goes on painting with that one, even
+// where two layers of equal names under other parents trade their unique names by the new order.
+TEST(PaintLists, RebuiltDerivedGroupKeepsEachTexturesKeyByItsLayer) {
+  // Parents with a "Grass" each, in the order given; each grass pictured by its parent's seed.
+  auto build = [](THeightMapLayer& layer, std::initializer_list<std::pair<const char*, uint32_t>> parents) {
+    for (const auto& [name, seed] : parents) {
+      auto* parent = new TTextureLayer;
+      parent->Name = name;
+      parent->Children = std::make_unique<TTextureLayerList>();
+      auto* grass = new TTextureLayer;
+      grass->Name = "Grass";
+      grass->Texture = Image(2, 2, seed);
+      parent->Children->Add(grass);
+      layer.TextureLayers.Add(parent);
+    }
+  };
+  // The key of the texture showing the seed's picture.
+  auto keyOf = [](const TPaintTextureList& list, uint32_t seed) {
+    const std::unique_ptr<TBitmap32> wanted = Image(2, 2, seed);
+    for (int32_t i = 0; i < list.Count(); ++i)
+      if (list[i]->Image && SameImage(list[i]->Image.get(), wanted.get())) return list[i]->Key;
+    return uint64_t(0);
+  };
+  THeightMapLayer first, swapped, grown;
+  build(first, {{"Meadow", 1}, {"Hills", 2}});
+  build(swapped, {{"Hills", 2}, {"Meadow", 1}});
+  build(grown, {{"Hills", 2}, {"Meadow", 1}, {"Dunes", 3}});
+
+  TPaintToolSettings s;
+  s.UpdateLayerTextures(&first);
+  const uint64_t meadow = keyOf(s.LayerTextures, 1), hills = keyOf(s.LayerTextures, 2);
+  ASSERT_NE(meadow, 0u);
+  ASSERT_NE(hills, 0u);
+  ASSERT_NE(meadow, hills);
+  EXPECT_EQ(s.LayerTextures.Find("Grass")->Key, meadow);
+
+  // Switched to a layer with the parents the other way round: "Grass" is now the hills' grass.
+  s.UpdateLayerTextures(&swapped);
+  EXPECT_EQ(s.LayerTextures.Find("Grass")->Key, hills);
+  EXPECT_EQ(keyOf(s.LayerTextures, 1), meadow);
+  // Dropped and built again (as after the texture window's Ok), and in a copy of the settings.
+  s.DetachLayerTextures(true);
+  TPaintToolSettings copy;
+  copy.Assign(s);
+  for (TPaintToolSettings* settings : {&s, &copy}) {
+    settings->UpdateLayerTextures(&grown);
+    EXPECT_EQ(keyOf(settings->LayerTextures, 1), meadow);
+    EXPECT_EQ(keyOf(settings->LayerTextures, 2), hills);
+    const uint64_t dunes = keyOf(settings->LayerTextures, 3);
+    EXPECT_TRUE(dunes != 0 && dunes != meadow && dunes != hills);
+  }
+}
+
 TEST(PaintSettingsFile, SavedFileIsReadToItsLastByteByAnOutsideReaderAndComesBack) {
   TTempDir dir;
   TPaintToolSettings s;

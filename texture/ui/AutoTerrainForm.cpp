@@ -24,6 +24,7 @@
 #include "texture/ui/FieldMakers.h"
 #include "texture/ui/NoiseFields.h"
 #include "viewers/BitmapViewer.h"
+#include "ui/NameRules.h"
 
 namespace {
 // A preview of `side` cells along the longer side of the map the tool works on, with the map's
@@ -356,7 +357,7 @@ void TAutoTerrainForm::ControlsToSettings() {
                            Offset, RidgeSize})
     if (edit->CommitPending()) edit->ForceUpdate();
   TTexCreateSettings& s = FPresets.Current;
-  s.Name = TSimpleString(SettingsName->text().toStdString());
+  s.Name = TrimmedName(SettingsName->text());  // " Alpha " is no preset of its own beside "Alpha"
   NoiseFields().Read(s);
   s.CombineMode = int8_t(std::max(0, CombineMode->currentIndex()));
   s.Range = OutputRange->GetValue();

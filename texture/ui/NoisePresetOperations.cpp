@@ -53,6 +53,7 @@ void TNoisePresetOperations::Save() {
   FWindow.ControlsToSettings();
   const TSimpleString name = FPresets.Current.Name;
   if (!name.IsEmpty() && !FPresets.FindByName(name)) {
+    FWindow.NameEdit->setText(QString::fromUtf8(name.c_str()));  // as kept, without spaces typed around it
     FPresets.StoreCurrentAs(name);
     Fill();
     return;

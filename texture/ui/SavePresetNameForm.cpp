@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/NameRules.h"
+
 TSavePresetNameForm::TSavePresetNameForm(QWidget* owner, const QString& name)
     : TTextureBasicForm(QStringLiteral("SavePresetNameForm"), owner) {
   setWindowTitle(QStringLiteral("Save Preset Name"));
@@ -48,10 +50,10 @@ TSavePresetNameForm::TSavePresetNameForm(QWidget* owner, const QString& name)
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString TSavePresetNameForm::GetName() const { return SettingsName->text(); }
+QString TSavePresetNameForm::GetName() const { return QString::fromUtf8(TypedName(SettingsName).c_str()); }
 
 void TSavePresetNameForm::done(int result) {
-  // Every way of closing ends here (buttons, Escape, the title bar).
-  if (SettingsName->text().isEmpty()) return;
+  // Every way of closing ends here (buttons, Escape, the title bar); a blank name is said to be refused.
+  if (!NameGiven(SettingsName)) return;
   TTextureBasicForm::done(result);
 }

@@ -40,6 +40,7 @@
 #include "texture/ui/NoiseFields.h"
 #include "texture/ui/SavePresetNameForm.h"
 #include "viewers/BitmapViewer.h"
+#include "ui/NameRules.h"
 
 namespace {
 
@@ -416,7 +417,7 @@ TNoiseFieldControls TTextureGeneratorForm::NoiseFields() const {
 
 void TTextureGeneratorForm::ControlsToSettings() {
   TTexCreateSettings& s = FPresets.Current;
-  s.Name = TSimpleString(SettingsName->text().toStdString());
+  s.Name = TrimmedName(SettingsName->text());  // " Alpha " is no preset of its own beside "Alpha"
   NoiseFields().Read(s);
   s.Lighting = LightCheck->isChecked();
   s.LightColour[0] = float(FLightRgb & 0xFF) / 255.0f;

@@ -150,13 +150,23 @@ void TPaintTextureList::Read(TIStreamBase& s) {
 void TPaintTextureLayerList::SetLayer(THeightMapLayer* layer) {
   Layer = layer;
   DeleteAll();
-  if (layer) AddTextureLayers(layer->TextureLayers);
+  if (!layer) return;  // the keys stay for the layer's return
+  std::map<std::string, uint64_t> built;
+  AddTextureLayers(layer->TextureLayers, std::string(), built);
+  SourceKeys = std::move(built);
 }
 
-void TPaintTextureLayerList::AddTextureLayers(const TTextureLayerList& layers) {
+void TPaintTextureLayerList::AddTextureLayers(const TTextureLayerList& layers, const std::string& parentPlace,
+                                              std::map<std::string, uint64_t>& built) {
   for (int32_t i = 0; i < layers.Count(); ++i) {
     const TTextureLayer* layer = layers.GetLayer(i);
-    InsertSorted(new TPaintTexture(*layer));
-    if (layer->Children) AddTextureLayers(*layer->Children);
+    // Separators no typed name holds; a sibling of an equal name takes the next place of it.
+    std::string place = parentPlace + '\x1f' + layer->Name.c_str();
+    while (built.count(place)) place += '\x1e';
+    auto texture = std::make_unique<TPaintTexture>(*layer);
+    if (const auto kept = SourceKeys.find(place); kept != SourceKeys.end()) texture->Key = kept->second;
+    built[place] = texture->Key;
+    InsertSorted(texture.release());
+    if (layer->Children) AddTextureLayers(*layer->Children, place, built);
   }
 }

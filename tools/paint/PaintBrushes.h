@@ -4,7 +4,9 @@
 //
 // A brush picture's grey level gives the coverage of each pixel it stamps; a paint texture is a
 // picture tiled over the terrain texture at its scale (picture pixels per terrain-texture pixel).
+#include <map>
 #include <memory>
+#include <string>
 
 #include "foundation/ItemKey.h"
 #include "foundation/NamedItemList.h"
@@ -102,8 +104,15 @@ class TPaintTextureLayerList : public TPaintTextureList {
 public:
   // Deletes the textures and, for a layer, builds them again from its texture layers.
   void SetLayer(THeightMapLayer* layer);
-  void AddTextureLayers(const TTextureLayerList& layers);
   THeightMapLayer* Layer = nullptr;
+  // The key each texture last had by the place of its texture layer in the tree (the names of
+  // the layer and its parents): a rebuild gives the texture of the same layer the same key, so a
+  // tool holding it keeps painting with it even where two layers share a name.
+  std::map<std::string, uint64_t> SourceKeys;
+
+private:
+  void AddTextureLayers(const TTextureLayerList& layers, const std::string& parentPlace,
+                        std::map<std::string, uint64_t>& built);
 };
 
 using TPaintBrushGroupList = TNamedItemList<TPaintBrushBitmapList>;

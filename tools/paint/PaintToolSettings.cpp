@@ -37,6 +37,7 @@ void TPaintToolSettings::Assign(const TPaintToolSettings& src) {
   LayerTextures.Name = src.LayerTextures.Name;
   LayerTextures.Description = src.LayerTextures.Description;
   LayerTextures.Layer = src.LayerTextures.Layer;
+  LayerTextures.SourceKeys = src.LayerTextures.SourceKeys;
   if (LayerTextures.Count() > 0) TextureGroups.InsertSorted(&LayerTextures);
   Modified = src.Modified;
 }
