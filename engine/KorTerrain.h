@@ -126,6 +126,8 @@ public:
   bool HasInsertGround() const { return FInsertGround != nullptr; }
   // The height of that ground at a point; 0 off the map.
   float GetInsertGroundHeight(const TVector3d& insertPoint) const;
+  // Whether a cell of that ground lies under the point (a height of 0 alone cannot tell).
+  bool HasInsertGroundAt(const TVector3d& insertPoint) const;
   // The ground's normal there (the bilinear blend of the samples' normals, not renormalised).
   TVector3d GetInsertGroundNormal(const TVector3d& insertPoint) const;
   // The ground's extent up to its last sample (x: width, z: depth); (0, 0, 0) without cells.
@@ -203,6 +205,8 @@ private:
   bool MapCell(const TVector3d& point, float& cx, float& cz) const;
   // The heightmap the ground under a point is read from, and the point in its own frame.
   const TTerrainHeightMap* GroundMapAt(const TVector3d& insertPoint, TVector3d& mapPoint) const;
+  // The ground's height under the point; false (and 0) where no cell lies under it.
+  bool ReadInsertGround(const TVector3d& insertPoint, float& height) const;
   // The fixed mesh inserts within the insert-space rectangle back to their terrain offset.
   void FixInsertsIn(const TRect2d& rect);
 

@@ -230,15 +230,28 @@ const TTerrainHeightMap* TKorTerrain::GroundMapAt(const TVector3d& insertPoint, 
   return FHeightMap;
 }
 
-float TKorTerrain::GetInsertGroundHeight(const TVector3d& insertPoint) const {
+bool TKorTerrain::ReadInsertGround(const TVector3d& insertPoint, float& height) const {
+  height = 0;
   TVector3d p;
   const TTerrainHeightMap* map = GroundMapAt(insertPoint, p);
   // Cells as the heightmap lays them out when it is drawn: square, of CellSize(); beyond the last
   // sample the edge's height, beyond the last cell no ground.
-  if (!map || map->GetWidth() <= 0 || map->GetHeight() <= 0 || map->CellSize() == 0) return 0;
+  if (!map || map->GetWidth() <= 0 || map->GetHeight() <= 0 || map->CellSize() == 0) return false;
   const float cx = p.x / map->CellSize(), cz = p.z / map->CellSize();
-  if (cx < 0 || cx >= map->GetWidth() || cz < 0 || cz >= map->GetHeight()) return 0;
-  return map->HeightAtCell(cx, cz);
+  if (cx < 0 || cx >= map->GetWidth() || cz < 0 || cz >= map->GetHeight()) return false;
+  height = map->HeightAtCell(cx, cz);
+  return true;
+}
+
+float TKorTerrain::GetInsertGroundHeight(const TVector3d& insertPoint) const {
+  float height = 0;
+  ReadInsertGround(insertPoint, height);
+  return height;
+}
+
+bool TKorTerrain::HasInsertGroundAt(const TVector3d& insertPoint) const {
+  float height = 0;
+  return ReadInsertGround(insertPoint, height);
 }
 
 TVector3d TKorTerrain::GetInsertGroundNormal(const TVector3d& insertPoint) const {

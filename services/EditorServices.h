@@ -35,7 +35,7 @@ class TSelectedInsertsProperties;
 struct TTerrainArea;
 
 // Why Level Under left an insert's ground as it was (Levelled: it did what it could).
-enum class TLevelUnderResult { Levelled, MaskCurrent, OutsideWindow };
+enum class TLevelUnderResult { Levelled, MaskCurrent, NoGround, OutsideWindow };
 
 class TEditorServices {
 public:
@@ -196,8 +196,9 @@ public:
   virtual TWorldRenderer* GetWorldRenderer() { return nullptr; }
   // Levels the main terrain under the insert's footprint widened by margin cells to the main ground's
   // height at its centre, inside the selection; area receives the cells changed (unset: none). The
-  // caller records the undo step. Nothing is levelled while a mask layer is edited, or when the
-  // ground to level does not lie wholly inside the edit window of windowed editing: the result says which.
+  // caller records the undo step. Nothing is levelled while a mask layer is edited, when no ground
+  // lies under the insert's centre, or when the ground to level does not lie wholly inside the edit
+  // window of windowed editing: the result says which.
   virtual TLevelUnderResult LevelTerrainUnderInsert(TInsert*, TTerrainArea&, int32_t) {
     return TLevelUnderResult::Levelled;
   }

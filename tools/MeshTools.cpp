@@ -79,7 +79,8 @@ void TTerrainMeshLevelUnderTool::SetExtraArea(int32_t cells) { FExtraArea = std:
 void TTerrainMeshLevelUnderTool::LevelBeneath() {
   auto step = std::make_unique<THeightMapCompUndo>(FEditor);
   TStrokeRect all;
-  std::string outside;  // the inserts left as they stand, outside the edit window
+  std::string outside;   // the inserts left as they stand, outside the edit window
+  std::string offMap;    // the inserts with no ground under their centre to take a height from
   for (int32_t i = 0; i < FSelection.Count(); ++i) {
     TKorInsert* insert = FSelection[i].Insert;
     if (insert->GetClassId() != ClassIdKorMeshInsert) continue;
@@ -89,8 +90,9 @@ void TTerrainMeshLevelUnderTool::LevelBeneath() {
       MessageDlg(kLevelUnderMaskCurrent, TMsgDlgType::Error, mbOK);
       return;
     }
-    if (result == TLevelUnderResult::OutsideWindow)
-      outside += std::string(outside.empty() ? "\"" : ", \"") + insert->GetName().str() + "\"";
+    std::string& named = result == TLevelUnderResult::NoGround ? offMap : outside;
+    if (result == TLevelUnderResult::OutsideWindow || result == TLevelUnderResult::NoGround)
+      named += std::string(named.empty() ? "\"" : ", \"") + insert->GetName().str() + "\"";
     if (!area.Set) continue;
     // Taken right after this insert's levelling: the cells before come from the shadow copy
     // (the terrain before the button), the cells after from the live map as it is now.
@@ -102,6 +104,10 @@ void TTerrainMeshLevelUnderTool::LevelBeneath() {
     step->Add(undo.release());
     all.Grow(r);
   }
+  if (!offMap.empty())
+    MessageDlg("There is no ground under the centre of " + offMap + ": it stands off the map, so the ground "
+               "around it was not levelled. Move it over the map and press Level again.",
+               TMsgDlgType::Warning, mbOK);
   if (!outside.empty())
     MessageDlg("The ground under " + outside + " does not lie wholly inside the edit window, so it was not "
                "levelled. Move the edit window over it, or leave windowed editing, and press Level again.",

@@ -105,10 +105,14 @@ TKorAddInsertForm::TKorAddInsertForm(QWidget* owner, const TUserDataTemplateList
     RegistryFormSaver.CloseRegistry();
   }
   NameEdit->setText(ToQt(FInfo.Name));
-  const TVector3d at = FInfo.Matrix.GetTranslation();
-  SetClamped(XEdit, at.x);
-  SetClamped(YEdit, at.y);
-  SetClamped(ZEdit, at.z);
+  // The place asked for (the camera's, carried into the parent's frame) may lie beyond the fields'
+  // range under a small or far parent: cut to the range it would stand somewhere nobody chose, so
+  // the dialog opens at the parent's origin instead.
+  TVector3d at = FInfo.Matrix.GetTranslation();
+  if (!(InFieldRange(XEdit, at.x) && InFieldRange(YEdit, at.y) && InFieldRange(ZEdit, at.z))) at = TVector3d(0, 0, 0);
+  XEdit->SetValue(at.x);
+  YEdit->SetValue(at.y);
+  ZEdit->SetValue(at.z);
   UpdateHeightLabel();
   TObjectRotation rotation;
   rotation.Rotate(FInfo.Matrix.RotationOnly());
@@ -171,6 +175,12 @@ void TKorAddInsertForm::SpeedButton1Click() {
   // The point moved straight down (or up) onto the ground in the world and carried back into the
   // parent's frame: a moved, turned, tilted or scaled parent still stands the child on the ground.
   const TVector3d typed(XEdit->GetValue(), YEdit->GetValue(), ZEdit->GetValue());
+  // Off the map there is no height to stand on (it would read 0).
+  if (!terrain->HasInsertGroundAt(GroundPoint())) {
+    MessageDlg("There is no ground under the place typed: it lies off the map. The fields are left as they were.",
+               TMsgDlgType::Error, mbOK);
+    return;
+  }
   const TVector3d on = terrain->PutOnInsertGround(typed, FInfo.Parent);
   // X and Z change only under a tilted parent; elsewhere they keep what was typed, not a rounding of it.
   auto moved = [](float a, float b) { return std::fabs(a - b) > 1e-4f * std::max(1.0f, std::fabs(b)); };
@@ -185,7 +195,7 @@ void TKorAddInsertForm::SpeedButton1Click() {
                            {ZEdit, "Z", float(on.z), moved(on.z, typed.z)}};
   // A place held to a field's range would not be on the ground: say so and change nothing.
   for (const TField& f : fields) {
-    if (f.changes && !(f.value >= f.edit->GetMin() && f.value <= f.edit->GetMax())) {
+    if (f.changes && !InFieldRange(f.edit, f.value)) {
       MessageDlg(std::string("To stand on the ground the insert needs ") + f.name + " = " +
                      FormatNumberG(f.value).toStdString() + ", outside the field's range " +
                      FormatNumberG(f.edit->GetMin()).toStdString() + " to " +

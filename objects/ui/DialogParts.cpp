@@ -48,6 +48,10 @@ void SetClamped(TFloatEdit* edit, float value) {
   edit->SetValue(value);
 }
 
+bool InFieldRange(const TFloatEdit* edit, float value) {
+  return value >= edit->GetMin() && value <= edit->GetMax();
+}
+
 float AngleAsShown(double degrees) {
   double shown = 0;
   return ParseNumberText(FormatNumberG(degrees), shown) ? static_cast<float>(shown) : static_cast<float>(degrees);

@@ -35,6 +35,8 @@ QPushButton* MakeDialogButton(QWidget* parent, const QString& text, const char* 
 TFloatEdit* MakeFloatEdit(QWidget* parent, const char* name, float minimum, float maximum, float step, bool buttons);
 // The value held to the field's range, as the field would correct a typed one.
 void SetClamped(TFloatEdit* edit, float value);
+// Whether the field can hold the value as it is (NaN it cannot).
+bool InFieldRange(const TFloatEdit* edit, float value);
 // An angle read from a matrix, in degrees, as its field shows it (six significant digits): the
 // float noise of a stored whole angle (30.0000117) is not kept, so the field holds what it shows.
 float AngleAsShown(double degrees);

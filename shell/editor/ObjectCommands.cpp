@@ -313,6 +313,8 @@ TLevelUnderResult THeightMapEditorForm::LevelTerrainUnderInsert(TInsert* insert,
   if (!FTerrain || !insert) return TLevelUnderResult::Levelled;
   // Inserts stand on the main ground: levelling a mask would change nothing they stand on.
   if (FEditedLayerIndex != 0) return TLevelUnderResult::MaskCurrent;
+  // Off the map there is no height to level to (it would read 0 and dig a trench along the edge).
+  if (!FTerrain->HasInsertGroundAt(insert->GetWorldBoundingBox().Centre())) return TLevelUnderResult::NoGround;
   TTerrainArea footprint;
   int32_t centreX = 0, centreZ = 0, height = 0;
   FTerrain->GetInsertMapArea(insert, footprint, centreX, centreZ, height);

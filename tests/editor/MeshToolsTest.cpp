@@ -618,10 +618,40 @@ TEST_F(MeshTools, LevelBeneathFlattensEachDiscTheLaterWinning) {
     Form->SwitchToHeightMapLayer(Form->GetProjectSettings().Layers.GetLayer(0));
     ASSERT_EQ(Form->GetEditedLayerIndex(), 0);
   }
+  // Inserts whose centre has no ground under it: just past either edge (their boxes still reach
+  // over the map) and wholly off it. No height to level to: nothing changes, one message names them.
+  const TTerrainHeightMap& ground = *Form->GetHeightMap();
+  const float pastX = ground.CellSize() * float(ground.GetWidth());
+  struct TOffMap {
+    const char* name;
+    float x;
+  };
+  std::vector<TKorMeshInsert*> offMap;
+  for (const TOffMap& o : {TOffMap{"PastEdge", pastX + 1}, TOffMap{"BeforeEdge", -1}, TOffMap{"Away", pastX + 500}})
+    offMap.push_back(Place(o.name, Placement({o.x, 0, cell * 40})));
+  auto expectNamedOffMap = [&](const std::string& said) {
+    for (TKorMeshInsert* o : offMap) EXPECT_NE(said.find("\"" + std::string(o->GetName().str()) + "\""), std::string::npos) << said;
+    EXPECT_NE(said.find("no ground under"), std::string::npos) << said;
+  };
+  {
+    SCOPED_TRACE("centres off the map");
+    a->Selected = far->Selected = false;
+    for (TKorMeshInsert* o : offMap) o->Selected = true;
+    const std::vector<int32_t> before = Heights();
+    const int steps = UndoCount();
+    const size_t messages = Dialogs.Messages.size();
+    level();
+    EXPECT_EQ(Heights(), before) << "no trench along the edge";
+    EXPECT_EQ(UndoCount(), steps);
+    ASSERT_EQ(Dialogs.Messages.size(), messages + 1);
+    expectNamedOffMap(LastMessage());
+    a->Selected = far->Selected = true;
+  }
   {
     SCOPED_TRACE("the window about Far; A outside it, Edge across its edge");
     TKorMeshInsert* edge = Place("Edge", Placement({cell * 215, 0, cell * 40}));
     edge->Selected = true;
+    for (TKorMeshInsert* o : offMap) o->Selected = true;
     {
       TTerrainArea footprint;
       int32_t cx = 0, cz = 0, height = 0;
@@ -660,10 +690,13 @@ TEST_F(MeshTools, LevelBeneathFlattensEachDiscTheLaterWinning) {
     EXPECT_EQ(Heights(), before);
     Form->Action("RedoAction")->trigger();
     EXPECT_EQ(Heights(), levelled);
-    ASSERT_EQ(Dialogs.Messages.size(), messages + 1);
+    // The inserts off the map are named apart: moving the window over them would not help.
+    ASSERT_EQ(Dialogs.Messages.size(), messages + 2);
+    expectNamedOffMap(Dialogs.Messages[messages].Text);
     for (const char* named : {"\"A\"", "\"Edge\""})
       EXPECT_NE(LastMessage().find(named), std::string::npos) << LastMessage();
-    EXPECT_EQ(LastMessage().find("\"Far\""), std::string::npos) << LastMessage();
+    for (const char* notNamed : {"\"Far\"", "\"PastEdge\"", "\"BeforeEdge\"", "\"Away\""})
+      EXPECT_EQ(LastMessage().find(notNamed), std::string::npos) << LastMessage();
     EXPECT_NE(LastMessage().find("not lie wholly inside the edit window"), std::string::npos) << LastMessage();
   }
 }

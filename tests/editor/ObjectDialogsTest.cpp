@@ -1296,6 +1296,38 @@ TEST_F(ObjectDialogs, TheInsertDialogReadsTheTerrainHeightUnderItsPosition) {
         << said;
     EXPECT_NE(said.find("-10000 to 10000"), std::string::npos) << said;
   }
+
+  // Where no ground lies under the place the insert would stand (a height of 0 there is none),
+  // "^" says so and changes no field: past the map's far edge, before its near one, and a child
+  // whose parent's frame carries the typed point off the map.
+  const float pastX = Form->GetHeightMap()->CellSize() * float(Form->GetHeightMap()->GetWidth());
+  struct TOffMap {
+    const char* name;
+    TVector3d typed;
+    bool child;
+  };
+  auto* moved = AddInsert(new TKorInsert(&World()), "carries off", Placed(pastX - 20, 0, 100));
+  for (const TOffMap& c : {TOffMap{"past the far edge", {pastX + 10, 50, 200}, false},
+                           TOffMap{"before the near edge", {-12, 50, 200}, false},
+                           TOffMap{"a child carried off the map", {40, 50, 0}, true}}) {
+    SCOPED_TRACE(c.name);
+    const size_t messages = Dialogs.Messages.size();
+    Answer([&](QObject& w) {
+      Open(w);
+      Choose(Named<QComboBox>(w, "MeshCombo"), 0);
+      Named<TFloatEdit>(w, "XEdit")->SetValue(c.typed.x);
+      Named<TFloatEdit>(w, "YEdit")->SetValue(c.typed.y);
+      Named<TFloatEdit>(w, "ZEdit")->SetValue(c.typed.z);
+      Click(Named<QToolButton>(w, "XPThemeSpeedButton1"));
+      EXPECT_EQ(Named<TFloatEdit>(w, "XEdit")->GetValue(), c.typed.x) << "no field changed";
+      EXPECT_EQ(Named<TFloatEdit>(w, "YEdit")->GetValue(), c.typed.y);
+      EXPECT_EQ(Named<TFloatEdit>(w, "ZEdit")->GetValue(), c.typed.z);
+      return TModalResult::Cancel;
+    });
+    Form->AddInsert(c.child ? moved : nullptr);
+    ASSERT_EQ(Dialogs.Messages.size(), messages + 1) << "one message says why";
+    EXPECT_NE(LastMessage().find("no ground under"), std::string::npos) << LastMessage();
+  }
 }
 
 // Add Insert opens under the camera; a camera beyond the ground's edge or past its last sample
@@ -1339,6 +1371,21 @@ TEST_F(ObjectDialogs, AddInsertOpensOnTheDrawnGroundWhereverTheCameraStands) {
       Form->AddInsert(nullptr);
     }
   }
+
+  // Under a parent scaled 0.01 standing 5000 high the camera's place lies far beyond the fields'
+  // range in the parent's frame: the dialog opens at the parent's origin, not at a place cut to
+  // the range.
+  World().GetCamera()->SetPosition(Form->TerrainToSceneCoords(TVector3d(lastX / 3, 300, lastZ / 2)));
+  TMatrix small;
+  small.SetIdentity();
+  small.Scale(0.01f, 0.01f, 0.01f);
+  small.Translate(lastX / 2, 5000, lastZ / 2);
+  auto* parent = AddInsert(new TKorInsert(&World()), "small", small);
+  Answer([&](QObject& w) {
+    for (const char* field : {"XEdit", "YEdit", "ZEdit"}) EXPECT_EQ(Named<TFloatEdit>(w, field)->GetValue(), 0) << field;
+    return TModalResult::Cancel;
+  });
+  Form->AddInsert(parent);
 }
 
 // "Height At" and "^" read the main heightmap's ground after every change of the layers: a new mask
