@@ -204,6 +204,8 @@ public:
   void StopRecordingButtonClick();
   void PlaybackButtonClick();
   void EditPointGroupsClick();
+  // A point group was added, renamed or deleted: the project is changed.
+  void PointGroupsChanged();
   void FillPointGroupList(int32_t index);
   void ResizeActionExecute();
   void UndoActionExecute();

@@ -599,10 +599,11 @@ bool THeightMapEditorForm::IsShortcutPastIdleField(QObject* watched, const QKeyE
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || !IsField(widget) || widget->window() != this || widget == FTypedField) return false;
   // Nobody is typing here: a tool's letter (B, D, S...) takes its tool as it does from a view, while
-  // a key that is no shortcut (a digit) still lands in the field.
+  // a key that is no shortcut (a digit) still lands in the field. A command not offered now keeps its
+  // keys from the field too: Ctrl+Z with nothing to undo must not undo the field's text instead.
   const QKeySequence pressed(key->keyCombination());
   for (const QAction* action : FActions)
-    if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) return true;
+    if (!action->shortcut().isEmpty() && action->shortcut() == pressed) return true;
   return false;
 }
 
@@ -626,7 +627,10 @@ bool THeightMapEditorForm::eventFilter(QObject* watched, QEvent* event) {
   ReturnKeyboardAfterWindowCloses(watched, event);
   // A field left holding the keyboard once the person turned to the map would claim Ctrl+Z, Home,
   // Ctrl+E and the tools' letters: the window's shortcut acts instead, unless they type into it.
+  // The keys leave the field as the command's keys are pressed, whether the command is offered now
+  // or not (then they do nothing at all).
   if (event->type() == QEvent::ShortcutOverride && IsShortcutPastIdleField(watched, static_cast<QKeyEvent*>(event))) {
+    TurnFromField();
     event->ignore();
     return true;
   }

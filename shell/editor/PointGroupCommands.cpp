@@ -8,8 +8,10 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/Progress.h"
+#include "foundation/Streams.h"
 #include "foundation/UndoList.h"
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/heightmap/SelectionMask.h"
@@ -69,10 +71,12 @@ void THeightMapEditorForm::StopRecordingButtonClick() {
   if (FSavedPoints->IsRecording()) {
     TSavedPointsNameForm names(this);
     names.SetPointsName(TSimpleString("Point group"));
-    if (ExecModal(names) == TModalResult::OK)
+    if (ExecModal(names) == TModalResult::OK) {
       FillPointGroupList(FSavedPoints->EndRecording(names.GetPointsName()));
-    else
+      PointGroupsChanged();
+    } else {
       FSavedPoints->CancelRecording();
+    }
   }
   ShowRecordingStopped();
 }
@@ -96,10 +100,12 @@ void THeightMapEditorForm::EndRecordingForSize(int32_t width, int32_t height) {
   // A list replays its points scaled from the one size it was recorded on: strokes on a map of
   // another size would land in the wrong place. What was recorded is kept, under the name Stop
   // offers, and the recording ends. (This runs inside undo steps too, so it asks nothing.)
-  if (list && list->Count() > 0)
+  if (list && list->Count() > 0) {
     FillPointGroupList(FSavedPoints->EndRecording(TSimpleString("Point group")));
-  else
+    PointGroupsChanged();
+  } else {
     FSavedPoints->CancelRecording();
+  }
   ShowRecordingStopped();
 }
 
@@ -119,13 +125,31 @@ void THeightMapEditorForm::PlaybackButtonClick() {
   PlaybackButton->setChecked(false);
 }
 
+namespace {
+// The groups as the project file holds them: equal bytes, nothing a save would write differs.
+std::vector<uint8_t> PointGroupBytes(const TNamedSavedPoints& points) {
+  TSimpleByteArray bytes;
+  TOMemStream stream(bytes);
+  points.Write(stream);
+  return std::vector<uint8_t>(bytes.Data, bytes.Data + stream.Offset());
+}
+}  // namespace
+
 void THeightMapEditorForm::EditPointGroupsClick() {
   StopRecordingPoints();
   const int32_t remembered = PointGroups->currentIndex();
+  const std::vector<uint8_t> before = PointGroupBytes(*FSavedPoints);
   TSavedPointsEditForm editor(this, FSavedPoints.get());
   ExecModal(editor);
   const int32_t count = FSavedPoints->Count();
   FillPointGroupList(remembered >= 0 && remembered < count ? remembered : (count > 0 ? 0 : -1));
+  if (PointGroupBytes(*FSavedPoints) != before) PointGroupsChanged();
+}
+
+void THeightMapEditorForm::PointGroupsChanged() {
+  // The point groups are saved with the project but no undo step holds them (the strokes of a
+  // recording under way refer to its list): the mark stays on until the next save.
+  SetModifiedPastItsStep();
 }
 
 void THeightMapEditorForm::ErosionActionExecute() {

@@ -41,6 +41,8 @@
 #include "foundation/image/DibBitmap.h"
 #include "tools/BrushTools.h"
 #include "tools/SelectTools.h"
+#include "tools/SavedPointsEditForm.h"
+#include "tools/SavedPointsNameForm.h"
 #include "tools/HeightMapViewer.h"
 #include "viewers/GUICursor.h"
 
@@ -737,6 +739,100 @@ TEST_F(ToolRouting, ARecordingEndsWhenTheMapTakesAnotherSize) {
   EXPECT_NEAR(second->Groups(0)->Points(0)->x, 10.5, 0.6);
 }
 
+// The point groups are saved with the project: every way a group is added, renamed or deleted
+// leaves the changed mark on, and undoing the steps taken since the save does not clear it, as
+// the groups differ from the file still. Close then asks.
+TEST_F(ToolRouting, EveryChangeOfThePointGroupsKeepsTheProjectChanged) {
+  Form->Action("BuildAction")->trigger();
+  QAbstractButton* record = Form->findChild<QAbstractButton*>("RecordButton");
+  QAbstractButton* stop = Form->findChild<QAbstractButton*>("StopRecordingButton");
+  QAbstractButton* edit = Form->findChild<QAbstractButton*>("EditPointGroups");
+  ASSERT_TRUE(record && stop && edit);
+  TNamedSavedPoints& points = *Form->GetSavedPoints();
+  auto recordStroke = [&] {
+    record->click();
+    const QPoint a = PixelOf(40, 20), b = PixelOf(90, 20);
+    Press(&View(), Qt::LeftButton, a);
+    Move(&View(), b, Qt::LeftButton);
+    Release(&View(), Qt::LeftButton, b);
+  };
+  // The edit dialog answered by `change` on its first group, then Ok.
+  auto editGroups = [&](std::function<void(TSavedPointsEditForm&)> change) {
+    Dialogs.ModalAnswers.push_back([change](QObject& window) {
+      auto& editor = static_cast<TSavedPointsEditForm&>(window);
+      editor.NameList->setCurrentItem(editor.NameList->topLevelItem(0));
+      change(editor);
+      QTest::mouseClick(editor.OkButton, Qt::LeftButton);
+      return TModalResult(editor.result());
+    });
+    edit->click();
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Run;
+    int32_t Groups;
+  };
+  const std::vector<TCase> cases = {
+      {"Stop keeps a recording",
+       [&] {
+         recordStroke();
+         Dialogs.ModalAnswers.push_back([](QObject&) { return TModalResult::OK; });
+         stop->click();
+       },
+       1},
+      {"a resize ends a recording",
+       [&] {
+         recordStroke();
+         auto map = std::make_unique<TTerrainHeightMap>(64, 64);
+         map->SetExtents(4000, 4000, Form->GetHeightMap()->HeightScale);
+         auto step = std::make_unique<TReplaceHeightMapUndo>(Form.get(), std::move(map));
+         step->Redo();
+         Form->PushUndo(step.release());
+       },
+       2},
+      {"a group renamed",
+       [&] {
+         editGroups([this](TSavedPointsEditForm& editor) {
+           Dialogs.ModalAnswers.push_back([](QObject& window) {
+             static_cast<TSavedPointsNameForm&>(window).SetPointsName(TSimpleString("Ridge"));
+             return TModalResult::OK;
+           });
+           QTest::mouseClick(editor.RenameButton, Qt::LeftButton);
+         });
+         EXPECT_NE(points.Find(TSimpleString("Ridge")), nullptr);
+       },
+       2},
+      {"a group deleted",
+       [&] {
+         editGroups([this](TSavedPointsEditForm& editor) {
+           Dialogs.MessageAnswers = {TModalResult::Yes};
+           QTest::mouseClick(editor.DeleteButton, Qt::LeftButton);
+         });
+       },
+       1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(Form->SaveProject(Dir.File("groups.kpj")));
+    ASSERT_FALSE(Form->ProjectChanged());
+    c.Run();
+    ASSERT_TRUE(Dialogs.ModalAnswers.empty());
+    ASSERT_EQ(points.Count(), c.Groups);
+    EXPECT_TRUE(Form->ProjectChanged());
+    while (Form->Action("UndoAction")->isEnabled()) Form->Action("UndoAction")->trigger();
+    EXPECT_TRUE(Form->ProjectChanged()) << "the steps since the save undone";
+    Dialogs.MessageAnswers = {TModalResult::Cancel};
+    QCloseEvent close;
+    QApplication::sendEvent(Form.get(), &close);
+    Dialogs.MessageAnswers.clear();
+    EXPECT_FALSE(close.isAccepted()) << "Close asks";
+  }
+  // The editor closed with Ok but nothing changed is no change.
+  ASSERT_TRUE(Form->SaveProject(Dir.File("groups.kpj")));
+  editGroups([](TSavedPointsEditForm&) {});
+  EXPECT_FALSE(Form->ProjectChanged());
+}
+
 }  // namespace
 
 namespace {
@@ -1053,6 +1149,37 @@ TEST_F(ToolRouting, EveryCommandsKeysActPastAnIdleFieldAndTakeItsKeys) {
   }
   for (const char* claimedByFields : {"ExtentsAction", "SelectAllAction", "UndoAction", "EditTextureSettingsAction"})
     EXPECT_TRUE(tried.count(claimedByFields)) << claimedByFields << " was tried";
+}
+
+// The keys of a command not offered now (Undo with nothing to undo, Properties Selected with no
+// object chosen) do nothing past an idle field: the field keeps its text, its own editing keys do
+// not act instead (Ctrl+Z undoing the typed value), and it gives up the keys all the same.
+TEST_F(ToolRouting, KeysOfACommandNotOfferedNowLeaveAnIdleFieldUnchanged) {
+  Form->GetUndoList().Clear();
+  Form->PushUndo(new TCountingUndo(nullptr));
+  Form->Action("UndoAction")->trigger();  // Undo not offered; Redo is
+  std::set<std::string> tried;
+  for (QAction* action : Form->actions()) {
+    if (action->shortcut().isEmpty() || action->isEnabled()) continue;
+    const std::string name = action->objectName().toStdString();
+    SCOPED_TRACE(name + " by " + action->shortcut().toString().toStdString());
+    tried.insert(name);
+    QLineEdit* field = TypeIntoBrushField("24");
+    ASSERT_NE(field, nullptr);
+    WheelNotch(&View());
+    ASSERT_FALSE(action->isEnabled());
+    const QString typed = field->text();
+    int acted = 0;
+    const QMetaObject::Connection counting = QObject::connect(action, &QAction::triggered, [&] { ++acted; });
+    QTest::keySequence(field, action->shortcut());
+    QObject::disconnect(counting);
+    EXPECT_EQ(acted, 0);
+    EXPECT_EQ(field->text(), typed) << "the field's own keys acted";
+    QWidget* keys = QApplication::focusWidget();
+    EXPECT_FALSE(keys && (qobject_cast<QLineEdit*>(keys) || qobject_cast<QAbstractSpinBox*>(keys)))
+        << "the keys stay with " << keys->metaObject()->className();
+  }
+  EXPECT_TRUE(tried.count("UndoAction")) << "Undo was tried";
 }
 
 }  // namespace
