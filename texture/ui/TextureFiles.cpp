@@ -17,6 +17,7 @@
 #include "foundation/image/Bitmap32.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "project/HeightMapEditorSettings.h"
 #include "texture/ui/AlphaLightMapExportForm.h"
 #include "texture/AlphaMapExport.h"
@@ -125,17 +126,28 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
   std::string directory, baseName = "texLayer";
   TAlphaLightMapExportForm dialog(qApp->activeWindow(), tilesDown, tilesAcross, fileType, exportTextures, createLog,
                                   clearIntensity, blend, directory, baseName, FLightMap.get());
-  if (dialog.ShowModal() != int(TModalResult::OK)) return;
   TAlphaMapExportOptions options;
-  options.BaseName = baseName;
-  options.Folder = directory;
-  options.UseLightColour = blend && FLightMap;
-  options.ClearWhereZero = clearIntensity;
-  options.WriteLog = createLog;
-  options.ExportTextures = exportTextures;
-  options.TextureFormat = fileType;
-  options.TilesAcross = tilesAcross;
-  options.TilesDown = tilesDown;
+  TBitmap32 texture;
+  texture.AssignFromBitmap(OverallImage->Picture());
+  auto takeSettings = [&] {
+    options.BaseName = baseName;
+    options.Folder = directory;
+    options.UseLightColour = blend && FLightMap;
+    options.ClearWhereZero = clearIntensity;
+    options.WriteLog = createLog;
+    options.ExportTextures = exportTextures;
+    options.TextureFormat = fileType;
+    options.TilesAcross = tilesAcross;
+    options.TilesDown = tilesDown;
+  };
+  // A second export under the same name would replace every file of the first: asked once, while
+  // the window is still open to take another name.
+  dialog.MayWrite = [&] {
+    takeSettings();
+    return MayReplaceFilesOrAsk(AlphaMapFiles(FLayers, texture, FLightMap.get(), options));
+  };
+  if (dialog.ShowModal() != int(TModalResult::OK)) return;
+  takeSettings();
   bool written = false;
   std::string notWritten;
   {
@@ -147,8 +159,6 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
     progress.ShowAbort(false);
     progress.show();
     progress.Step(0, 1);
-    TBitmap32 texture;
-    texture.AssignFromBitmap(OverallImage->Picture());
     std::unique_ptr<TBitmap32> intensity;
     if (FLightMap) {
       intensity = std::make_unique<TBitmap32>();
