@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Progress.h"
+#include "foundation/SafeFile.h"
 #include "foundation/image/Bitmap32.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/HeightMapLayerList.h"
@@ -13,9 +14,22 @@
 
 namespace {
 
-// Closes the log however the export ends.
+// The log is written beside its name and put in place only when whole, so a log cut short (a full
+// disk) never replaces the one an earlier export wrote; closed however the export ends.
 struct TLogFile {
+  std::unique_ptr<TSafeFileWriter> Writer;
   std::FILE* File = nullptr;
+  bool Open(const std::string& path) {
+    Writer = std::make_unique<TSafeFileWriter>(path);
+    File = std::fopen(Writer->TempPath(), "wb");
+    return File != nullptr;
+  }
+  bool Finish() {
+    const bool written = std::fflush(File) == 0 && !std::ferror(File);
+    const bool closed = std::fclose(File) == 0;
+    File = nullptr;
+    return written && closed && Writer->Commit();
+  }
   ~TLogFile() {
     if (File) std::fclose(File);
   }
@@ -192,8 +206,7 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
   bool ok = true;
   TLogFile log;
   if (o.WriteLog) {
-    log.File = std::fopen((prefix + ".txt").c_str(), "wb");
-    ok = Noted(log.File != nullptr, prefix + ".txt", notWritten);
+    ok = Noted(log.Open(prefix + ".txt"), prefix + ".txt", notWritten);
   }
   if (lightMap)
     ok = WriteTiledTGA(*lightMap, o.TilesAcross, o.TilesDown, prefix + "_Lightmap", nullptr, notWritten) && ok;
@@ -259,7 +272,7 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
     }
   }
   if (log.File) {
-    ok = Noted(std::fflush(log.File) == 0 && !std::ferror(log.File), prefix + ".txt", notWritten) && ok;
+    ok = Noted(log.Finish(), prefix + ".txt", notWritten) && ok;
   }
   return ok;
 }
