@@ -256,11 +256,14 @@ TEST_F(GeneratorWindow, ExportImportAndSave) {
   EXPECT_EQ(Dialogs.Messages.back().Text, "Failed to read the specified file.");
   EXPECT_EQ(base.TextureLayers.Count(), 6);
 
-  // A file that cannot be written.
+  // A file that cannot be written is said, and the dialog comes back holding its name for another.
   Dialogs.FileAnswers.push_back(Dir.File("missing/layers.kts"));
+  Dialogs.FileAnswers.push_back(Dir.File("again.kts"));
   Click(Form->ExportButton);
   EXPECT_EQ(Dialogs.Messages.back().Text, "The texture settings could not be saved to " + Dir.File("missing/layers.kts") +
                                               ": the folder " + Dir.File("missing") + " does not exist.");
+  EXPECT_EQ(Dialogs.FileRequests.back().FileName, Dir.File("missing/layers.kts"));
+  EXPECT_TRUE(std::filesystem::exists(Dir.File("again.kts")));
 
   // Save: a 24-bit BMP of the overall image's pixels.
   Click(Form->GenerateButton);

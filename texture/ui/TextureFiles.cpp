@@ -47,10 +47,11 @@ void TTerrainTextureGeneratorForm::Save2Click() {
   request.Caption = "Export Texture Settings";
   request.Filter = SettingsFilter;
   request.DefaultExtension = "kts";
-  const std::optional<std::string> file = Dialogs().AskSaveFile(request);
-  // Settings only: a picture's name would have its picture replaced by them.
-  if (!file || !IsOwnFormatOrSay("texture settings", *file, ".kts")) return;
-  if (!layer->TextureLayers.SaveToFile(TSimpleString(file->c_str()))) SayNotSaved("texture settings", *file);
+  // Settings only: a picture's name would have its picture replaced by them. A refused name or a
+  // failed write asks again with the name given.
+  SaveAskingAgain("texture settings", ".kts", request, [layer](const std::string& file) {
+    return layer->TextureLayers.SaveToFile(TSimpleString(file.c_str()));
+  });
 }
 
 void TTerrainTextureGeneratorForm::LoadClick() {
