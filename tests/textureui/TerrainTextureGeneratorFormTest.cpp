@@ -267,10 +267,14 @@ TEST_F(GeneratorWindow, ExportImportAndSave) {
 
   // Save: a 24-bit BMP of the overall image's pixels.
   Click(Form->GenerateButton);
+  // Another format's name is refused and the dialog asked again holding it.
   const std::string bmp = Dir.File("overall.bmp");
+  Dialogs.FileAnswers.push_back(Dir.File("overall.png"));
   Dialogs.FileAnswers.push_back(bmp);
   Click(Form->SaveTextureButton);
   EXPECT_EQ(Dialogs.FileRequests.back().Caption, "Save Texture");
+  EXPECT_EQ(Dialogs.FileRequests.back().FileName, Dir.File("overall.png"));
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("overall.png")));
   EXPECT_EQ(Shell("identify -format '%m %w %h %z %[channels]' " + bmp), "BMP3 64 64 8 srgb");
   TBitmap32 saved;
   ASSERT_TRUE(saved.LoadBMP(bmp));

@@ -83,11 +83,11 @@ void TTerrainTextureGeneratorForm::SaveDibAsBitmap(const TDibBitmap& picture) {
   request.Caption = "Save Texture";
   request.Filter = "Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*";
   request.DefaultExtension = "bmp";
-  const std::optional<std::string> file = Dialogs().AskSaveFile(request);
-  if (!file || !IsOwnFormatOrSay("picture", *file, ".bmp")) return;
   TTextureStreamer streamer;
   streamer.SetFromBitmap(picture);
-  if (!streamer.SaveToFiles(file->c_str(), nullptr)) SayPictureNotWritten(*file);
+  // A BMP only; a refused name or a failed write asks again with the name given.
+  SaveAskingAgain("picture", ".bmp", request,
+                  [&streamer](const std::string& file) { return streamer.SaveToFiles(file.c_str(), nullptr); });
 }
 
 void TTerrainTextureGeneratorForm::SaveTextureBtnClick() {
