@@ -134,6 +134,23 @@ void SetUpFileDialog(QFileDialog& dialog, QFileIconProvider& names) {
   CloseCompletionOnEnteringAFolder(dialog);
 }
 
+// Qt cannot show a folder that is not there: selectFile() then makes the name relative to the
+// folder shown, so a name refused for its missing folder came back changed and drifted each time
+// it was asked again. Such a name opens in its nearest existing folder and stands in the name field
+// exactly as it was given.
+void PutFileName(QFileDialog& dialog, const QString& name, const QString& initialFolder) {
+  const QString whole = QDir(initialFolder.isEmpty() ? QDir::currentPath() : initialFolder).absoluteFilePath(name);
+  QString folder = QFileInfo(whole).path();
+  auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+  if (QDir(folder).exists() || !edit) {
+    dialog.selectFile(name);
+    return;
+  }
+  while (!QDir(folder).exists() && QFileInfo(folder).path() != folder) folder = QFileInfo(folder).path();
+  dialog.setDirectory(folder);
+  edit->setText(name);
+}
+
 // One file dialog for every file question. The default extension goes to the dialog itself, so a
 // typed name gets it exactly once and before the dialog asks whether to replace an existing file.
 std::optional<std::string> RunFileDialog(const TFileRequest& request, QFileDialog::AcceptMode mode,
@@ -151,7 +168,7 @@ std::optional<std::string> RunFileDialog(const TFileRequest& request, QFileDialo
   while (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
   dialog.setDefaultSuffix(Q(extension));
   if (!request.InitialFolder.empty()) dialog.setDirectory(Q(request.InitialFolder));
-  if (!request.FileName.empty()) dialog.selectFile(Q(request.FileName));
+  if (!request.FileName.empty()) PutFileName(dialog, Q(request.FileName), Q(request.InitialFolder));
   const int result = dialog.exec();
   // The dialog's own question (replace a file?) and the dialog close one right after the other; a
   // window manager may then leave no window with the focus. The window that asked takes it back.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Progress.h"
+#include "foundation/SafeFile.h"
 #include "foundation/image/Bitmap32.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/HeightMapLayerList.h"
@@ -13,9 +14,22 @@
 
 namespace {
 
-// Closes the log however the export ends.
+// The log is written beside its name and put in place only when whole, so a log cut short (a full
+// disk) never replaces the one an earlier export wrote; closed however the export ends.
 struct TLogFile {
+  std::unique_ptr<TSafeFileWriter> Writer;
   std::FILE* File = nullptr;
+  bool Open(const std::string& path) {
+    Writer = std::make_unique<TSafeFileWriter>(path);
+    File = std::fopen(Writer->TempPath(), "wb");
+    return File != nullptr;
+  }
+  bool Finish() {
+    const bool written = std::fflush(File) == 0 && !std::ferror(File);
+    const bool closed = std::fclose(File) == 0;
+    File = nullptr;
+    return written && closed && Writer->Commit();
+  }
   ~TLogFile() {
     if (File) std::fclose(File);
   }
@@ -126,6 +140,53 @@ void WriteTileNames(std::FILE* log, const std::string& name, int32_t tilesAcross
   }
 }
 
+namespace {
+
+// The names WriteTiledTGA gives the tiles of a map of width x height.
+void AddTileNames(std::vector<std::string>& files, const std::string& name, int32_t tilesAcross, int32_t tilesDown,
+                  int32_t width, int32_t height) {
+  int32_t size, last;
+  const int32_t across = TileCount(width, tilesAcross, size, last);
+  const int32_t down = TileCount(height, tilesDown, size, last);
+  if (across == 1 && down == 1) {
+    files.push_back(name + ".tga");
+    return;
+  }
+  for (int32_t y = 0; y < down; ++y)
+    for (int32_t x = 0; x < across; ++x) files.push_back(TileName(name, x, y));
+}
+
+std::string PictureName(const std::string& prefix, int32_t k, int32_t format) {
+  return prefix + "_texture_" + std::to_string(k) + (format == 0 ? ".bmp" : format == 1 ? ".jpg" : ".tga");
+}
+
+}  // namespace
+
+std::vector<std::string> AlphaMapFiles(const THeightMapLayerList& layers, const TBitmap32& sizeSource,
+                                       const TBitmap32* lightMap, const TAlphaMapExportOptions& o) {
+  const std::string prefix = o.Folder + o.BaseName;
+  std::vector<std::string> files;
+  if (o.WriteLog) files.push_back(prefix + ".txt");
+  if (lightMap) AddTileNames(files, prefix + "_Lightmap", o.TilesAcross, o.TilesDown, lightMap->Width(), lightMap->Height());
+  if (layers.Count() > 0 && layers.GetLayer(0)->Texture)
+    AddTileNames(files, prefix + "_BaseLayer", o.TilesAcross, o.TilesDown, layers.GetLayer(0)->Texture->Width(),
+                 layers.GetLayer(0)->Texture->Height());
+  int32_t k = 1;
+  for (int32_t i = 0; i < layers.Count(); ++i) {
+    const THeightMapLayer& layer = *layers.GetLayer(i);
+    if (!layer.HasMaskCells()) continue;
+    for (int32_t j = 0; j < layer.TextureLayers.Count(); ++j) {
+      const TTextureLayer& t = *layer.TextureLayers.GetLayer(j);
+      if (!t.Enabled) continue;
+      AddTileNames(files, prefix + "_Weight_" + std::to_string(k), o.TilesAcross, o.TilesDown, sizeSource.Width(),
+                   sizeSource.Height());
+      if (o.ExportTextures && t.Texture) files.push_back(PictureName(prefix, k, o.TextureFormat));
+      ++k;
+    }
+  }
+  return files;
+}
+
 bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, const TBitmap32* lightMap,
                      const TAlphaMapExportOptions& o, TProgress* progress, std::string* notWritten) {
   const std::string prefix = o.Folder + o.BaseName;
@@ -145,8 +206,7 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
   bool ok = true;
   TLogFile log;
   if (o.WriteLog) {
-    log.File = std::fopen((prefix + ".txt").c_str(), "wb");
-    ok = Noted(log.File != nullptr, prefix + ".txt", notWritten);
+    ok = Noted(log.Open(prefix + ".txt"), prefix + ".txt", notWritten);
   }
   if (lightMap)
     ok = WriteTiledTGA(*lightMap, o.TilesAcross, o.TilesDown, prefix + "_Lightmap", nullptr, notWritten) && ok;
@@ -184,8 +244,7 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
       std::string picture;
       bool pictureWritten = false;
       if (o.ExportTextures) {
-        picture = prefix + "_texture_" + std::to_string(k) +
-                  (o.TextureFormat == 0 ? ".bmp" : o.TextureFormat == 1 ? ".jpg" : ".tga");
+        picture = PictureName(prefix, k, o.TextureFormat);
         if (t.Texture) {
           pictureWritten = o.TextureFormat == 0   ? t.Texture->SaveBMP(picture)
                            : o.TextureFormat == 1 ? t.Texture->SaveJPEG(picture, 100)
@@ -213,7 +272,7 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
     }
   }
   if (log.File) {
-    ok = Noted(std::fflush(log.File) == 0 && !std::ferror(log.File), prefix + ".txt", notWritten) && ok;
+    ok = Noted(log.Finish(), prefix + ".txt", notWritten) && ok;
   }
   return ok;
 }

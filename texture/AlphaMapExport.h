@@ -50,6 +50,11 @@ bool WriteTiledTGA(const TBitmap32& bitmap, int32_t tilesAcross, int32_t tilesDo
 void WriteTileNames(std::FILE* log, const std::string& name, int32_t tilesAcross, int32_t tilesDown,
                     int32_t width, int32_t height, const std::vector<bool>& written);
 
+// Every file ExportAlphaMaps writes for the same arguments, so that the files already there can be
+// asked about once, before any is replaced.
+std::vector<std::string> AlphaMapFiles(const THeightMapLayerList& layers, const TBitmap32& sizeSource,
+                                       const TBitmap32* lightMap, const TAlphaMapExportOptions& options);
+
 // The whole export; the weight maps are made and written one at a time. sizeSource is the overall
 // texture, whose size the maps take; lightMap, when given, has at least that size. False when any
 // file could not be written (the files written before stay), and then the first of them goes to

@@ -313,6 +313,12 @@ TEST_F(PaintSettingsFixture, ItemAndGroupDialogs) {
   dialog.LoadButton->click();
   EXPECT_EQ(dialog.Name->text(), "photo");
   EXPECT_TRUE(dialog.OkButton->isEnabled());
+  // Save into a folder that is not there is said, and the dialog comes back holding the name.
+  Dialogs.FileAnswers.push_back(Dir.File("missing/photo.bmp"));
+  Dialogs.FileAnswers.push_back(Dir.File("photo.bmp"));
+  dialog.SaveButtonClick();
+  EXPECT_EQ(Dialogs.FileRequests.back().FileName, Dir.File("missing/photo.bmp"));
+  EXPECT_TRUE(std::filesystem::exists(Dir.File("photo.bmp")));
   // Auto-scale disables the scale edit, but its value is kept as the manual scale.
   dialog.ManualScaleTexture->setChecked(true);
   dialog.TextureScale->SetValue(4);

@@ -130,3 +130,33 @@ TEST(WidgetFileDialogs, OpenForANewFileTakesANewName) {
   TypeName("here");
   EXPECT_EQ(dialogs.AskOpenFile(request).value_or("cancelled"), dir.File("here.ter"));
 }
+
+// A name given back to the dialog after its folder was found missing is shown and returned exactly
+// as given, however often it is asked again; one in a folder that exists is returned as before.
+TEST(WidgetFileDialogs, NameInAMissingFolderComesBackAsGiven) {
+  TTempDir dir;
+  TWidgetDialogs dialogs;
+  for (const std::string& given : {dir.File("missing/x.kpj"), dir.File("missing/deeper/x.kpj"), dir.File("here.kpj")}) {
+    const bool folderMissing = given.find("missing") != std::string::npos;
+    TFileRequest request{"Save As", "Projects (*.kpj)|*.kpj", dir.Path().string(), given, "kpj"};
+    for (int round = 0; round < 3; ++round) {
+      std::string shown;
+      WhenShown<QFileDialog>([&shown](QFileDialog& dialog) {
+        auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        shown = edit->text().toStdString();
+        auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+        ASSERT_NE(buttons, nullptr);
+        for (QAbstractButton* button : buttons->buttons())
+          if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) button->click();
+        if (dialog.isVisible()) dialog.reject();
+      });
+      const std::optional<std::string> chosen = dialogs.AskSaveFile(request);
+      EXPECT_EQ(chosen.value_or("cancelled"), given) << "round " << round;
+      if (folderMissing) {
+        EXPECT_EQ(shown, given) << "round " << round;
+      }
+      request.FileName = chosen.value_or("");
+    }
+  }
+}

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -215,4 +220,59 @@ TEST(AlphaMapExport, TheFirstFileNotWrittenIsNamed) {
     EXPECT_EQ(ExportAlphaMaps(e.Layers, e.Texture, nullptr, o, nullptr, &notWritten), *c.named == 0) << c.named;
     EXPECT_EQ(notWritten, *c.named ? o.Folder + c.named : "") << c.named;
   }
+}
+
+// The files an export says it will write, asked about before it starts, are the files it writes,
+// tiled or not, with or without its pictures and log.
+TEST(AlphaMapExport, TheListedFilesAreTheFilesWritten) {
+  TBitmap32 light;
+  light.SetSize(64, 32);
+  for (const bool tiled : {false, true})
+    for (const bool extras : {false, true}) {
+      TTempDir dir;
+      TSmallExport e(dir.Path().string());
+      e.Options.TilesAcross = tiled ? 3 : 1;
+      e.Options.TilesDown = tiled ? 2 : 1;
+      e.Options.WriteLog = extras;
+      e.Options.ExportTextures = extras;
+      const TBitmap32* lightMap = extras ? &light : nullptr;
+      std::vector<std::string> listed = AlphaMapFiles(e.Layers, e.Texture, lightMap, e.Options);
+      ASSERT_TRUE(ExportAlphaMaps(e.Layers, e.Texture, lightMap, e.Options));
+      std::vector<std::string> written;
+      for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) written.push_back(entry.path().string());
+      std::sort(listed.begin(), listed.end());
+      std::sort(written.begin(), written.end());
+      EXPECT_EQ(listed, written) << tiled << extras;
+    }
+}
+
+// A log that cannot be written whole (the disk full, here a file size limit) leaves the one an
+// earlier export wrote as it was; no part-written file is left beside it.
+TEST(AlphaMapExport, ALogNotWrittenWholeKeepsTheEarlierOne) {
+  TTempDir dir;
+  TSmallExport e(dir.Path().string());
+  // Weight maps small enough to pass the limit, the log (whole paths) too long for it.
+  e.Texture.SetSize(2, 1);
+  e.Options.ExportTextures = false;
+  const std::string logFile = e.Options.Folder + "b.txt";
+  std::ofstream(logFile, std::ios::binary) << "earlier log";
+  std::string notWritten;
+  bool exported = true;
+  {
+    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit small = before;
+    small.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &small);
+    exported = ExportAlphaMaps(e.Layers, e.Texture, nullptr, e.Options, nullptr, &notWritten);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, ignored);
+  }
+  EXPECT_FALSE(exported);
+  EXPECT_TRUE(std::filesystem::exists(e.Options.Folder + "b_Weight_1.tga"));
+  const std::vector<unsigned char> log = ReadFileBytes(logFile);
+  EXPECT_EQ(std::string(log.begin(), log.end()), "earlier log");
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    EXPECT_EQ(entry.path().string().find("~lw"), std::string::npos) << entry.path();
 }

@@ -143,6 +143,15 @@ TEST(HeightMapLayerEditForm, MaskSavesAsRawAndAsGreyBitmap) {
   EXPECT_EQ(Shell("identify -format '%m %w %h %[fx:minima.r*255] %[fx:maxima.r*255] %[fx:maxima.r-maxima.b]' " +
                   dir.File("mask.bmp")),
             "BMP3 20 12 0 255 0");
+  // A folder that is not there is said, and the dialog comes back holding the name for another.
+  for (const auto& [button, extension] : {std::pair{dialog.SaveAsRawButton, ".raw"}, {dialog.SaveAsBitmapButton, ".bmp"}}) {
+    const std::string missing = dir.File(std::string("missing/mask") + extension);
+    dialogs.FileAnswers.push_back(missing);
+    dialogs.FileAnswers.push_back(dir.File(std::string("again") + extension));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(dialogs.FileRequests.back().FileName, missing);
+    EXPECT_TRUE(std::filesystem::exists(dir.File(std::string("again") + extension))) << extension;
+  }
 }
 
 namespace {

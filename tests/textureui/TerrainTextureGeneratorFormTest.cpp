@@ -1,3 +1,4 @@
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -260,18 +261,25 @@ TEST_F(GeneratorWindow, ExportImportAndSave) {
   EXPECT_EQ(Dialogs.Messages.back().Text, "Failed to read the specified file.");
   EXPECT_EQ(base.TextureLayers.Count(), 6);
 
-  // A file that cannot be written.
+  // A file that cannot be written is said, and the dialog comes back holding its name for another.
   Dialogs.FileAnswers.push_back(Dir.File("missing/layers.kts"));
+  Dialogs.FileAnswers.push_back(Dir.File("again.kts"));
   Click(Form->ExportButton);
   EXPECT_EQ(Dialogs.Messages.back().Text, "The texture settings could not be saved to " + Dir.File("missing/layers.kts") +
                                               ": the folder " + Dir.File("missing") + " does not exist.");
+  EXPECT_EQ(Dialogs.FileRequests.back().FileName, Dir.File("missing/layers.kts"));
+  EXPECT_TRUE(std::filesystem::exists(Dir.File("again.kts")));
 
   // Save: a 24-bit BMP of the overall image's pixels.
   Click(Form->GenerateButton);
+  // Another format's name is refused and the dialog asked again holding it.
   const std::string bmp = Dir.File("overall.bmp");
+  Dialogs.FileAnswers.push_back(Dir.File("overall.png"));
   Dialogs.FileAnswers.push_back(bmp);
   Click(Form->SaveTextureButton);
   EXPECT_EQ(Dialogs.FileRequests.back().Caption, "Save Texture");
+  EXPECT_EQ(Dialogs.FileRequests.back().FileName, Dir.File("overall.png"));
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("overall.png")));
   EXPECT_EQ(Shell("identify -format '%m %w %h %z %[channels]' " + bmp), "BMP3 64 64 8 srgb");
   TBitmap32 saved;
   ASSERT_TRUE(saved.LoadBMP(bmp));
@@ -367,6 +375,45 @@ TEST_F(GeneratorWindow, AlphaMapsThroughTheExportDialog) {
     EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error);
   }
   EXPECT_FALSE(std::filesystem::exists(folder + "missing"));
+
+  // A name holding a folder, and a second export over the files of the first, are said at Ok with
+  // the window still open: nothing is written until the name is taken or the files may be replaced.
+  auto okWith = [&](const char* baseName, bool* stayedOpen) {
+    Dialogs.Messages.clear();
+    Dialogs.ModalAnswers.push_back([&, baseName, stayedOpen](QObject& window) {
+      auto& dialog = dynamic_cast<TAlphaLightMapExportForm&>(window);
+      dialog.BaseName->setText(baseName);
+      dialog.Directory->setText(QString::fromStdString(folder));
+      dialog.TileX->SetIntValue(3);
+      dialog.TileY->SetIntValue(1);
+      dialog.ExportTextures->setChecked(false);
+      dialog.OkButtonClick();
+      *stayedOpen = dialog.result() != int(TModalResult::OK);
+      return TModalResult(dialog.result());
+    });
+    Click(Form->AlphaMapButton);
+  };
+  bool stayedOpen = false;
+  okWith("sub/x", &stayedOpen);
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(Dialogs.Messages.size(), 1u);
+  EXPECT_EQ(Dialogs.Messages[0].Text,
+            "The name cannot hold \"/\". Type the file's name only and choose its folder with \"...\".");
+  EXPECT_FALSE(std::filesystem::exists(folder + "sub"));
+
+  std::ofstream(p + ".txt", std::ios::binary) << "first";
+  for (const TModalResult replace : {TModalResult::No, TModalResult::Yes}) {
+    Dialogs.MessageAnswers.push_back(replace);
+    okWith("lit", &stayedOpen);
+    ASSERT_FALSE(Dialogs.Messages.empty());
+    // The log and three tiles each of the base layer and the two weight maps (no light map now).
+    EXPECT_EQ(Dialogs.Messages[0].Text,
+              "10 of the 10 files of this export already exist in " + Dir.Path().string() +
+                  ". Do you want to replace them?");
+    EXPECT_EQ(stayedOpen, replace == TModalResult::No);
+    const std::vector<unsigned char> bytes = ReadFileBytes(p + ".txt");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()) == "first", replace == TModalResult::No);
+  }
 }
 
 // Ok without a generation asks; Cancel keeps the window open, No closes it with Ok and no texture,

@@ -16,6 +16,7 @@
 #include "components/BrowseFolderDlg.h"
 #include "components/NumberEdit.h"
 #include "platform/BitmapDialogs.h"
+#include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
 #include "ui/HelpSystem.h"
 
@@ -183,9 +184,9 @@ void TAlphaLightMapExportForm::OkButtonClick() {
     SayNotSaved("alpha maps", folder);
     return;
   }
-  // The base name begins every file's name: without one the files would be hidden (".txt").
-  if (BaseName->text().trimmed().isEmpty()) {
-    MessageDlg("The name cannot be empty. Type a name for it.", TMsgDlgType::Warning, mbOK);
+  // The base name begins every file's name: without one the files would be hidden (".txt"), and
+  // one holding a folder ("sub/x") would fail only after the window had closed.
+  if (!IsFileNameOrSay(S(BaseName->text().trimmed()))) {
     BaseName->setFocus();
     return;
   }
@@ -201,6 +202,7 @@ void TAlphaLightMapExportForm::OkButtonClick() {
   FTextureFileType = TextureFileType->currentIndex();
   FTileX = std::clamp(TileX->GetIntValue(), kMinTiles, kMaxTiles);
   FTileY = std::clamp(TileY->GetIntValue(), kMinTiles, kMaxTiles);
+  if (MayWrite && !MayWrite()) return;
   if (RegistryFormSaver.OpenRegistry()) {
     RegistryFormSaver.SaveString("BaseName", FBaseName);
     RegistryFormSaver.SaveString("Directory", FDirectory);

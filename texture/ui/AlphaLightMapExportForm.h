@@ -4,6 +4,7 @@
 // handed in by reference; stored values replace them as the window opens, and "Ok" writes the
 // window's values back to them and to the settings store; a folder that is not there is refused
 // with its name and the window stays open. The window itself writes no files.
+#include <functional>
 #include <QWidget>
 #include <string>
 
@@ -35,6 +36,10 @@ public:
   void Button1Click();
   void ExportTexturesClick();
   void BottomPanelResize();
+
+  // Asked at Ok, once the settings are taken, whether the files they name may be written (the
+  // caller asks about those already there); false keeps the window open.
+  std::function<bool()> MayWrite;
 
   QLineEdit* BaseName = nullptr;
   QLineEdit* Directory = nullptr;

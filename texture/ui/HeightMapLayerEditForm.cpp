@@ -16,6 +16,7 @@
 #include "foundation/image/DibBitmap.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
 #include "ui/HelpSystem.h"
 #include "texture/HeightMapLayer.h"
@@ -189,14 +190,13 @@ bool THeightMapLayerEditForm::eventFilter(QObject* watched, QEvent* event) {
   return TTextureBasicForm::eventFilter(watched, event);
 }
 
+// Each asks again, holding the name given, after a refused name or a failed write.
 void THeightMapLayerEditForm::SaveAsRawClick() {
   if (!FMask) return;
   TFileRequest request;
   request.Filter = "raw files ( *.raw )|*.raw|all files (*.*)|*.*";
   request.DefaultExtension = "raw";
-  const std::optional<std::string> file = Dialogs().AskSaveFile(request);
-  if (!file || !IsOwnFormatOrSay("layer", *file, ".raw")) return;
-  if (!FMask->SaveRaw(*file)) SayNotSaved("layer", *file);
+  SaveAskingAgain("layer", ".raw", request, [this](const std::string& file) { return FMask->SaveRaw(file); });
 }
 
 void THeightMapLayerEditForm::SaveAsBitmapClick() {
@@ -204,7 +204,5 @@ void THeightMapLayerEditForm::SaveAsBitmapClick() {
   TFileRequest request;
   request.Filter = "Bitmap Files (*.bmp)|*.bmp|All Files (*.*)|*.*";
   request.DefaultExtension = "bmp";
-  const std::optional<std::string> file = Dialogs().AskSaveFile(request);
-  if (!file || !IsOwnFormatOrSay("layer", *file, ".bmp")) return;
-  if (!FMask->SaveBitmapFile(*file)) SayNotSaved("layer", *file);
+  SaveAskingAgain("layer", ".bmp", request, [this](const std::string& file) { return FMask->SaveBitmapFile(file); });
 }

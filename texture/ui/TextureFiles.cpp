@@ -17,6 +17,7 @@
 #include "foundation/image/Bitmap32.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "project/HeightMapEditorSettings.h"
 #include "texture/ui/AlphaLightMapExportForm.h"
 #include "texture/AlphaMapExport.h"
@@ -46,10 +47,11 @@ void TTerrainTextureGeneratorForm::Save2Click() {
   request.Caption = "Export Texture Settings";
   request.Filter = SettingsFilter;
   request.DefaultExtension = "kts";
-  const std::optional<std::string> file = Dialogs().AskSaveFile(request);
-  // Settings only: a picture's name would have its picture replaced by them.
-  if (!file || !IsOwnFormatOrSay("texture settings", *file, ".kts")) return;
-  if (!layer->TextureLayers.SaveToFile(TSimpleString(file->c_str()))) SayNotSaved("texture settings", *file);
+  // Settings only: a picture's name would have its picture replaced by them. A refused name or a
+  // failed write asks again with the name given.
+  SaveAskingAgain("texture settings", ".kts", request, [layer](const std::string& file) {
+    return layer->TextureLayers.SaveToFile(TSimpleString(file.c_str()));
+  });
 }
 
 void TTerrainTextureGeneratorForm::LoadClick() {
@@ -83,11 +85,11 @@ void TTerrainTextureGeneratorForm::SaveDibAsBitmap(const TDibBitmap& picture) {
   request.Caption = "Save Texture";
   request.Filter = "Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*";
   request.DefaultExtension = "bmp";
-  const std::optional<std::string> file = Dialogs().AskSaveFile(request);
-  if (!file || !IsOwnFormatOrSay("picture", *file, ".bmp")) return;
   TTextureStreamer streamer;
   streamer.SetFromBitmap(picture);
-  if (!streamer.SaveToFiles(file->c_str(), nullptr)) SayPictureNotWritten(*file);
+  // A BMP only; a refused name or a failed write asks again with the name given.
+  SaveAskingAgain("picture", ".bmp", request,
+                  [&streamer](const std::string& file) { return streamer.SaveToFiles(file.c_str(), nullptr); });
 }
 
 void TTerrainTextureGeneratorForm::SaveTextureBtnClick() {
@@ -127,17 +129,28 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
   std::string directory, baseName = "texLayer";
   TAlphaLightMapExportForm dialog(qApp->activeWindow(), tilesDown, tilesAcross, fileType, exportTextures, createLog,
                                   clearIntensity, blend, directory, baseName, FLightMap.get());
-  if (dialog.ShowModal() != int(TModalResult::OK)) return;
   TAlphaMapExportOptions options;
-  options.BaseName = baseName;
-  options.Folder = directory;
-  options.UseLightColour = blend && FLightMap;
-  options.ClearWhereZero = clearIntensity;
-  options.WriteLog = createLog;
-  options.ExportTextures = exportTextures;
-  options.TextureFormat = fileType;
-  options.TilesAcross = tilesAcross;
-  options.TilesDown = tilesDown;
+  TBitmap32 texture;
+  texture.AssignFromBitmap(OverallImage->Picture());
+  auto takeSettings = [&] {
+    options.BaseName = baseName;
+    options.Folder = directory;
+    options.UseLightColour = blend && FLightMap;
+    options.ClearWhereZero = clearIntensity;
+    options.WriteLog = createLog;
+    options.ExportTextures = exportTextures;
+    options.TextureFormat = fileType;
+    options.TilesAcross = tilesAcross;
+    options.TilesDown = tilesDown;
+  };
+  // A second export under the same name would replace every file of the first: asked once, while
+  // the window is still open to take another name.
+  dialog.MayWrite = [&] {
+    takeSettings();
+    return MayReplaceFilesOrAsk(AlphaMapFiles(FLayers, texture, FLightMap.get(), options));
+  };
+  if (dialog.ShowModal() != int(TModalResult::OK)) return;
+  takeSettings();
   bool written = false;
   std::string notWritten;
   {
@@ -149,8 +162,6 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
     progress.ShowAbort(false);
     progress.show();
     progress.Step(0, 1);
-    TBitmap32 texture;
-    texture.AssignFromBitmap(OverallImage->Picture());
     std::unique_ptr<TBitmap32> intensity;
     if (FLightMap) {
       intensity = std::make_unique<TBitmap32>();

@@ -15,6 +15,7 @@
 #include "foundation/image/DibBitmap.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
 #include "ui/HelpSystem.h"
 #include "texture/ui/SeamlessBitmapForm.h"
@@ -251,9 +252,8 @@ void TPaintTextureForm::SaveButtonClick() {
   TFileRequest request;
   request.Filter = "Windows Bitmap(*.bmp)|*.bmp|All Files( *.* )|*.*";
   request.DefaultExtension = "bmp";
-  const std::optional<std::string> file = Dialogs().AskSaveFile(request);
-  if (!file || !IsOwnFormatOrSay("picture", *file, ".bmp")) return;
-  if (!FPicture.SaveBMP(*file)) SayPictureNotWritten(*file);
+  // A BMP only; a refused name or a failed write asks again with the name given.
+  SaveAskingAgain("picture", ".bmp", request, [this](const std::string& file) { return FPicture.SaveBMP(file); });
 }
 
 void TPaintTextureForm::OkButtonClick() {
