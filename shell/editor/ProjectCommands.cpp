@@ -477,6 +477,8 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
   AimCameraAtMap();
   Repaint3DView();
   FTerrainSaved = true;
+  // Objects cleared with the old project leave nothing unsaved; objects kept keep their mark.
+  if (settings.ClearObjects) FObjectsSaved = true;
   RefreshStatusBar();
   FSavedPoints->CancelRecording();
   FSavedPoints->DeleteAll();

@@ -1360,6 +1360,13 @@ TEST_F(ToolRouting, EveryWayOfDiscardingAsksWhileTheMarkIsOn) {
   const size_t asked = Dialogs.Messages.size();
   EXPECT_EQ(Form->QuerySaveChanges(), saNo);
   EXPECT_EQ(Dialogs.Messages.size(), asked);
+  // A new project that cleared the objects has nothing unsaved: opening another asks nothing.
+  Form->AddMarker(new TKorMarker(&world));
+  ASSERT_TRUE(Form->SaveProject(Dir.File("marked.kpj")));
+  Form->NewProject(false);
+  EXPECT_FALSE(Form->ProjectChanged());
+  EXPECT_EQ(Form->QuerySaveChanges(), saNo);
+  EXPECT_EQ(Dialogs.Messages.size(), asked);
 }
 
 }  // namespace
