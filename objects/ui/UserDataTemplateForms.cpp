@@ -172,6 +172,8 @@ void TUserDataTemplatesForm::Refill(const TUserDataTemplate* select) {
 void TUserDataTemplatesForm::AddClick() {
   auto fresh = std::make_unique<TUserDataTemplate>();
   if (TUserDataTemplate* start = SingleSelection()) *fresh = *start;
+  // With nothing to copy it is offered a name to keep, so Ok adds it as it stands.
+  else fresh->Name = TSimpleString("Template");
   // Offered under a name of its own, as the dialog refuses one another template holds.
   FWorking.MakeUniqueName(fresh.get());
   TUserDataTypeForm form(this, *fresh, &FWorking);

@@ -158,6 +158,15 @@ TEST(UserDataTemplateForms, AddChangeAndDeleteOnWorkingCopies) {
   form.AddClick();
   EXPECT_EQ(view->topLevelItemCount(), 3);
 
+  // With nothing selected Add offers a name of its own, so Ok as it stands adds the template.
+  view->clearSelection();
+  dialogs.ModalAnswers.push_back([&offered](QObject& window) {
+    offered = window.findChild<QLineEdit*>("Name")->text().toStdString();
+    return TModalResult::Cancel;
+  });
+  form.AddClick();
+  EXPECT_EQ(offered, "Template");
+
   // Renamed: its own name with spaces stays its own (the template takes its sorted place); a free
   // name is taken.
   view->clearSelection();
