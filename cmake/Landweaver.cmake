@@ -3,17 +3,29 @@
 # Version text embedded into every module so that TFileVersionInfo can read it back from the file.
 set(LW_VERSION_TEXT "${PROJECT_VERSION}")
 
-# lw_add_test(<name> [NO_DISPLAY] <libraries...>), called from tests/<name>/CMakeLists.txt: one test
-# executable per subsystem, made of every .cpp of that folder, registered with CTest. Each case runs
+# lw_add_test(<name> [NO_DISPLAY] [PRECOMPILE <headers...>] <libraries...>), called from
+# tests/<name>/CMakeLists.txt: one test executable per subsystem, made of every .cpp of that folder,
+# registered with CTest, built with the tests' shared precompiled header (or, given PRECOMPILE, one
+# of its own holding those headers too). Each case runs
 # in a process of its own, on a virtual display (Xvfb) of its own that the test main starts, so that
 # widget and GL tests have a display and no test can take another's focus. Model tests that open
 # no window say NO_DISPLAY and run on Qt's offscreen platform, which costs nothing to start.
 function(lw_add_test name)
-  cmake_parse_arguments(_arg "NO_DISPLAY" "" "" ${ARGN})
+  cmake_parse_arguments(_arg "NO_DISPLAY" "" "PRECOMPILE" ${ARGN})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${name} ${_src})
   target_link_libraries(test_${name} PRIVATE ${_arg_UNPARSED_ARGUMENTS} lw_testsupport GTest::gtest GTest::gmock)
   set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # GCC 12 warns falsely (array-bounds, inside libstdc++'s string concatenation) on test code that
+  # joins paths and names with operator+, depending on what the precompiled header lets it inline.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(test_${name} PRIVATE -Wno-array-bounds)
+  endif()
+  if(_arg_PRECOMPILE)
+    target_precompile_headers(test_${name} PRIVATE ${LW_TEST_PRECOMPILED} ${_arg_PRECOMPILE})
+  else()
+    target_precompile_headers(test_${name} REUSE_FROM lw_testsupport)
+  endif()
   if(_arg_NO_DISPLAY)
     set(_display "LW_TEST_DISPLAY=set:none")
   else()

@@ -20,7 +20,14 @@ as_built="$(mktemp)"
 trap 'rm -f "$as_built"' EXIT
 program_files > "$as_built"
 cd "$build"
-jobs=$(nproc)
+# A test spends much of its time waiting on its own display (the display starting, a window
+# settling, a frame read back), so two tests a core keep the processors busy; fewer where memory is
+# short (a test and its display take up to about half a gigabyte), never fewer than the cores.
+cores=$(nproc)
+jobs=$(( cores * 2 ))
+memory_jobs=$(( $(awk '/^MemAvailable:/ {print $2}' /proc/meminfo) / (512 * 1024) ))
+if [ "$memory_jobs" -lt "$jobs" ]; then jobs=$memory_jobs; fi
+if [ "$jobs" -lt "$cores" ]; then jobs=$cores; fi
 # Each test process starts a virtual display (Xvfb) of its own: no test sees another's windows,
 # focus or activation, so a failure is a failure and is not run again.
 status=0
