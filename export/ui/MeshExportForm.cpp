@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 
 #include "components/BrowseFolderDlg.h"
@@ -304,9 +303,9 @@ void TMeshExportForm::DirectoryChange() {
 }
 
 void TMeshExportForm::UpdateButtons() {
-  const std::string folder = S(Directory->text());
-  std::error_code error;
-  const bool ok = !Name->text().isEmpty() && !folder.empty() && std::filesystem::is_directory(NativePath(folder), error);
+  // A folder that is not there is named when OK or Optimise is pressed, not only greyed out: the
+  // person has to learn which folder to mend.
+  const bool ok = !Name->text().isEmpty();
   // A full-resolution tile beyond the mesh type's counts cannot be written: the plain export waits
   // until the tiles fit, and says why. The reduction may still bring a tile under the limit.
   const std::string problem = TTerrainXFileExporter::TileLimitProblem(
@@ -445,6 +444,11 @@ void TMeshExportForm::OptimiseBtnClick() {
   if (!OptimiseBtn->isEnabled()) return;
   CommitEdits();
   const TChoice c = ReadChoice();
+  // The reduction is long work for an export: a name or folder it could not be written to is
+  // refused before it, the window staying as typed.
+  if (!TypedFileOrSay("mesh", S(Directory->text()), S(Name->text()),
+                      TTerrainXFileExporter::MeshExtensionOf(c.MeshType)))
+    return;
   try {
     // As for a plain export, the exporter works on a copy of the map, whose border it refills.
     TTerrainHeightMap map;

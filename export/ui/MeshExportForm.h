@@ -55,8 +55,8 @@ public:
   void RetainEdgeVerticesClick();
   void OKBtnClick();
   void OptimiseBtnClick();
-  // Enables OK only for a name, an existing folder and tiles the mesh type can hold; shows the
-  // limit and the remedy when they cannot.
+  // Enables OK only for a name and tiles the mesh type can hold (the folder is checked on OK);
+  // shows the limit and the remedy when they cannot.
   void UpdateButtons();
   void SaveSettings();
   // Raises the tile counts until a full-resolution tile fits the mesh type (used at opening, so the

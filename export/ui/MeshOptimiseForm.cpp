@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <new>
 #include <stdexcept>
 
@@ -542,10 +541,8 @@ void TMeshOptimiseForm::Panel1Resize() {
 }
 
 void TMeshOptimiseForm::UpdateButtons() {
-  const std::string folder = S(Directory->text());
-  std::error_code error;
-  ExportButton->setEnabled(!Name->text().isEmpty() && !folder.empty() &&
-                           std::filesystem::is_directory(NativePath(folder), error));
+  // A folder that is not there is named when Export is pressed, not only greyed out.
+  ExportButton->setEnabled(!Name->text().isEmpty());
 }
 
 void TMeshOptimiseForm::ChangeDirClick() {

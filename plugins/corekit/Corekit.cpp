@@ -9,6 +9,7 @@
 #include "foundation/Paths.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
+#include "platform/WindowWork.h"
 #include "plugins/common/PluginForm.h"
 #include "plugins/common/PluginFrame.h"
 #include "plugins/corekit/HeightTools.h"
@@ -69,12 +70,14 @@ void ExportNormalMap(TPluginHostTable* host) {
   int32_t h = host->GetHeightMapHeight();
   int32_t encoding = kNormalEncodingRbg;
   TNormalMapExportForm form(host, name, w, h, encoding);
-  // Written while the window is open: a picture that could not be written is named with the
-  // system's reason and the window stays, with what was typed.
+  // Written while the window is open, row by row as the window's work, so Abort stops it: a
+  // picture that could not be written is named with the system's reason, and the window stays
+  // with what was typed after a failure or an Abort, the file as it was.
   form.Write = [&] {
-    if (ExportNormalMapFile(*host, name, w, h, encoding)) return true;
-    SayFilesNotWritten({name});
-    return false;
+    TWindowWorkSteps steps;
+    const TFilesSaved saved = ExportNormalMapFile(*host, name, w, h, encoding, &steps);
+    if (!saved.Failed.empty()) SayFilesNotWritten(saved.Failed);
+    return saved.AllWritten();
   };
   form.ShowModal();
 }

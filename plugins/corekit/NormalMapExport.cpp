@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/Progress.h"
 #include "foundation/image/ImageFileIO.h"
 
 uint8_t EncodeNormalComponent(float c) {
@@ -18,14 +19,39 @@ float Fraction(int32_t i, int32_t n) {
   return n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.5f;
 }
 
+// Passes the steps on (to nobody when null) and keeps that the work was asked to stop.
+class TStopSeen : public TProgress {
+public:
+  explicit TStopSeen(TProgress* whole) : FWhole(whole) {}
+  bool Step(int64_t count, int64_t maximum) override {
+    if (FWhole && !FStopped && !FWhole->Step(count, maximum)) FStopped = true;
+    return !FStopped;
+  }
+  bool Stopped() const { return FStopped; }
+
+private:
+  TProgress* FWhole;
+  bool FStopped = false;
+};
+
 }  // namespace
 
-bool ExportNormalMapFile(const TPluginHostTable& host, const std::string& path, int32_t w, int32_t h,
-                         int32_t encoding) {
-  if (w < 1 || h < 1 || w > kNormalMapMaxSize || h > kNormalMapMaxSize) return false;
+TFilesSaved ExportNormalMapFile(const TPluginHostTable& host, const std::string& path, int32_t w, int32_t h,
+                                int32_t encoding, TProgress* progress) {
+  TFilesSaved result;
+  if (w < 1 || h < 1 || w > kNormalMapMaxSize || h > kNormalMapMaxSize) {
+    result.Failed = {path};
+    return result;
+  }
   TImageFileWriter out(path);
-  if (!out.Ok()) return false;
+  if (!out.Ok()) {
+    result.Failed = {path};
+    return result;
+  }
   WriteBmp24Header(out, w, h);
+  // Stopped anywhere, the temporary file goes with the writer and path is untouched.
+  TStopSeen stop(progress);
+  TImageWriteProgress steps(out, &stop);
   // The file holds its rows bottom-up; each row is written as it is sampled, so the picture never
   // has to be held whole.
   std::vector<uint8_t> row(Bmp24RowSize(w), 0);
@@ -41,6 +67,10 @@ bool ExportNormalMapFile(const TPluginHostTable& host, const std::string& path, 
       p[0] = b, p[1] = g, p[2] = r;
     }
     out.Write(row.data(), row.size());
+    if (!steps.Step(h - y, h)) break;
   }
-  return out.Commit();
+  const bool written = !stop.Stopped() && steps.Commit();
+  result.Stopped = stop.Stopped();
+  if (!written && !result.Stopped) result.Failed = {path};
+  return result;
 }

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/SafeFile.h"
 #include "plugin-api/PluginInterface.h"
+
+class TProgress;
 
 // Channel orders: 0 x, y, z -> red, green, blue; 1 x, y, z -> red, blue, green.
 inline constexpr int32_t kNormalEncodingRgb = 0;
@@ -17,6 +20,8 @@ uint8_t EncodeNormalComponent(float c);
 // Writes a w x h picture (each 1..10000) to path through a temporary file. Pixel (x, y), row 0 at
 // the top, samples the normal at u = x / (w - 1), v = y / (h - 1) of the map, so the corners
 // sample the map's corners; a picture one pixel wide or high samples the middle of the map along
-// that axis. False when the sizes are out of range or the file could not be written.
-bool ExportNormalMapFile(const TPluginHostTable& host, const std::string& path, int32_t w, int32_t h,
-                         int32_t encoding);
+// that axis. path is named failed when the sizes are out of range or the file could not be
+// written. The rows step progress (may be null); when it answers false the writing stops and
+// whatever was at path stays as it was.
+TFilesSaved ExportNormalMapFile(const TPluginHostTable& host, const std::string& path, int32_t w, int32_t h,
+                                int32_t encoding, TProgress* progress = nullptr);

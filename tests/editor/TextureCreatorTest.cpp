@@ -79,7 +79,8 @@ TEST_F(TextureCreator, ExportWritesTheResultAsA24BitBmp) {
     field = window.NoiseField();
     Dialogs.FileAnswers.push_back(bmp);
     QTest::mouseClick(window.ExportButton, Qt::LeftButton);
-    // A path that cannot be written is reported, not passed over.
+    // A path that cannot be written is reported, not passed over, and the dialog asked again
+    // holding it (cancelled here).
     Dialogs.FileAnswers.push_back(Dir.File("missing/folder/x.bmp"));
     QTest::mouseClick(window.ExportButton, Qt::LeftButton);
     QTest::mouseClick(window.CancelButton, Qt::LeftButton);
@@ -89,7 +90,8 @@ TEST_F(TextureCreator, ExportWritesTheResultAsA24BitBmp) {
   EXPECT_EQ(Dialogs.ModalWindows[0], "TTextureGeneratorForm");
   EXPECT_EQ(LastMessage(), "The picture could not be saved to " + Dir.File("missing/folder/x.bmp") + ": the folder " +
                                Dir.File("missing/folder") + " does not exist.");
-  ASSERT_EQ(Dialogs.FileRequests.size(), 2u);
+  ASSERT_EQ(Dialogs.FileRequests.size(), 3u);
+  EXPECT_EQ(Dialogs.FileRequests[2].FileName, Dir.File("missing/folder/x.bmp"));
   EXPECT_EQ(Dialogs.FileRequests[0].Caption, "Save Texture");
   EXPECT_EQ(Dialogs.FileRequests[0].DefaultExtension, "bmp");
 

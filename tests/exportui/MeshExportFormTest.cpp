@@ -242,32 +242,52 @@ TEST(MeshExportForm, RetainEdgeVerticesOffersTheSpacings) {
   }
 }
 
-TEST(MeshExportForm, AnEmptyNameOrAMissingFolderDisablesOkAndOptimise) {
+// An empty name disables OK and Optimise; a folder that is not one is refused when either is
+// pressed, naming the folder, before anything is written or reduced, and the window stays with
+// what was typed.
+TEST(MeshExportForm, AnEmptyNameDisablesOkAndAMissingFolderIsNamedWhenPressed) {
   ClearStore();
   TDialogSetup s(64, 64, 64, 64);
   const std::string folder = s.Dir.Path().string();
   const std::string file = s.Dir.File("plain.txt");
   WriteFileBytes(file, {'x'});
+  auto form = s.Form();
+  form->Name->setText("");
+  EXPECT_FALSE(form->OKBtn->isEnabled());
+  EXPECT_FALSE(form->OptimiseBtn->isEnabled());
   struct Row {
-    const char* Name;
     std::string Folder;
-    bool Enabled;
+    std::string Why;
   };
   const Row rows[] = {
-      {"mesh", folder, true},
-      {"", folder, false},
-      {"mesh", folder + "/missing", false},
-      {"mesh", "", false},
-      {"mesh", file, false},  // a file is no folder
-      {"m", folder + "/", true},
+      {folder + "/missing", "the folder " + folder + "/missing does not exist"},
+      {"", "no folder is given"},
+      {file, "the folder " + file + " does not exist"},  // a file is no folder
+      {"relative", "the folder relative is not a whole path"},
   };
-  auto form = s.Form();
   for (const Row& r : rows) {
-    form->Name->setText(QString::fromUtf8(r.Name));
-    form->Directory->setText(QString::fromStdString(r.Folder));
-    EXPECT_EQ(form->OKBtn->isEnabled(), r.Enabled) << "'" << r.Name << "' in '" << r.Folder << "'";
-    EXPECT_EQ(form->OptimiseBtn->isEnabled(), r.Enabled) << "'" << r.Name << "' in '" << r.Folder << "'";
+    for (QPushButton* button : {form->OKBtn, form->OptimiseBtn}) {
+      SCOPED_TRACE("'" + r.Folder + "', " + button->objectName().toStdString());
+      TScopedScriptedDialogs dialogs;
+      form->Name->setText("mesh");
+      form->Directory->setText(QString::fromStdString(r.Folder));
+      ASSERT_TRUE(button->isEnabled());
+      button->click();
+      ASSERT_EQ(dialogs.Messages.size(), 1u);
+      const std::string& said = dialogs.Messages[0].Text;
+      EXPECT_EQ(said.rfind("The mesh could not be saved to ", 0), 0u) << said;
+      EXPECT_NE(said.find(r.Why), std::string::npos) << said;
+      EXPECT_TRUE(dialogs.ModalWindows.empty()) << "the reduction ran";
+      EXPECT_NE(form->result(), int(TModalResult::OK));
+      EXPECT_EQ(form->Name->text().toStdString(), "mesh");
+      EXPECT_EQ(form->Directory->text().toStdString(), r.Folder);
+    }
   }
+  EXPECT_EQ(std::vector<std::string>({"plain.txt"}), [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(s.Dir.Path())) names.push_back(e.path().filename());
+    return names;
+  }()) << "nothing written";
 }
 
 TEST(MeshExportForm, TheFolderButtonStartsAtTheFolderAndTakesTheChoice) {
@@ -280,14 +300,12 @@ TEST(MeshExportForm, TheFolderButtonStartsAtTheFolderAndTakesTheChoice) {
   dialogs.FolderAnswers.push_back(other);
   auto form = s.Form();
   form->Directory->setText(QString::fromStdString(s.Dir.File("missing")));
-  EXPECT_FALSE(form->OKBtn->isEnabled());
   form->ChangeDir->click();  // cancelled: the text stays
   EXPECT_EQ(form->Directory->text().toStdString(), s.Dir.File("missing"));
   form->ChangeDir->click();
   ASSERT_EQ(dialogs.FolderStarts.size(), 2u);
   EXPECT_EQ(dialogs.FolderStarts[0], s.Dir.File("missing"));
   EXPECT_EQ(form->Directory->text().toStdString(), other);
-  EXPECT_TRUE(form->OKBtn->isEnabled());
 }
 
 TEST(MeshExportForm, CancelStoresNothingAndLeavesTheCallersChoices) {

@@ -630,6 +630,19 @@ TEST_F(OptimisePreview, ExportedTilesHoldExactlyTheChosenNumberOfVertices) {
       counts = {lowest, (lowest + total) / 2, total - 1, total};
       preview.PinButton->setChecked(true);
       preview.MeshTypeCombo->setCurrentIndex(t.PreviewIndex);
+      // A folder that is not there is named when Export is pressed; nothing is written and the
+      // window stays.
+      const std::string missing = dir.File("missing");
+      preview.Directory->setText(QString::fromStdString(missing));
+      EXPECT_TRUE(preview.ExportButton->isEnabled());
+      preview.ExportButton->click();
+      EXPECT_NE(preview.result(), int(TModalResult::OK));
+      EXPECT_EQ(dialogs.Messages.size(), 1u);
+      if (!dialogs.Messages.empty()) {
+        EXPECT_NE(dialogs.Messages[0].Text.find("the folder " + missing + " does not exist"), std::string::npos)
+            << dialogs.Messages[0].Text;
+      }
+      dialogs.Messages.clear();
       for (int count : counts) {
         SCOPED_TRACE(count);
         const std::string out = dir.File("n" + std::to_string(count));

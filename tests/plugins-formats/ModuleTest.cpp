@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
 
 #include <filesystem>
 
@@ -15,6 +16,7 @@
 #include "components/NumberEdit.h"
 #include "platform/Dialogs.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/WindowWork.h"
 #include "tests/plugins/FormScript.h"
 
 using namespace lwfmt;
@@ -251,6 +253,64 @@ TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
     EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error);
   }
   EXPECT_TRUE(fs::is_directory(Dir.File("taken.bmp")));
+}
+
+// The normal map is written row by row as its window's work: the host's progress follows the
+// rows, and Abort (asked at a row, as the host's Abort button answers the next step) stops the
+// writing with the earlier picture at that name as it was and nothing beside it; the window stays
+// with what was typed, and its OK then writes the whole picture.
+TEST_F(TModules, NormalMapAbortLeavesTheFileAsItWasAndTheWindowOpen) {
+  struct TAbortAt : QObject {
+    int64_t AtRow = 0;
+    std::vector<std::pair<int64_t, int64_t>> Steps;
+    int Begun = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() != TWindowWorkEvent::kType) return false;
+      auto* work = static_cast<TWindowWorkEvent*>(event);
+      if (work->Stage == TWindowWorkEvent::Begin) ++Begun;
+      if (work->Stage != TWindowWorkEvent::Step) return false;
+      Steps.emplace_back(work->Count, work->Maximum);
+      work->Stop = AtRow > 0 && work->Count >= AtRow;
+      return false;
+    }
+  } watch;
+  constexpr int kSide = 1000;  // rows enough that the writing lasts past the row Abort comes at
+  const std::string target = Dir.File("normals.bmp");
+  const std::vector<uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+  WriteFile(target, earlier);
+  qApp->installEventFilter(&watch);
+  Dialogs.MessageAnswers = {TModalResult::Yes, TModalResult::Yes};  // replace the earlier file
+  TModalResult aborted = TModalResult::None, again = TModalResult::None;
+  std::string typedAfter;
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    Child<QLineEdit>(w, "Filename")->setText(QString::fromStdString(target));
+    Child<TIntegerEdit>(w, "Width")->SetIntValue(kSide);
+    Child<TIntegerEdit>(w, "Height")->SetIntValue(kSide);
+    watch.AtRow = 10;
+    aborted = Press(w, "OKBtn");
+    typedAfter = Child<QLineEdit>(w, "Filename")->text().toStdString();
+    EXPECT_EQ(ReadFile(target), earlier) << "the aborted picture replaced the earlier one";
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path), fs::directory_iterator()), 1) << "a file left beside it";
+    EXPECT_EQ(watch.Steps.back(), (std::pair<int64_t, int64_t>{10, kSide})) << "stopped at the row Abort came at";
+    watch.AtRow = 0;
+    watch.Steps.clear();
+    again = Press(w, "OKBtn");
+    return again;
+  });
+  Core.Run(&Doc.Table, 3);
+  qApp->removeEventFilter(&watch);
+  EXPECT_EQ(aborted, TModalResult::Cancel) << "the window closed on Abort";
+  EXPECT_EQ(typedAfter, target);
+  EXPECT_EQ(watch.Begun, 2);
+  // Only the replace question, once for each OK: Abort is no failure to tell.
+  EXPECT_EQ(Dialogs.Messages.size(), 2u);
+  for (const TMessageRequest& m : Dialogs.Messages) EXPECT_EQ(m.Type, TMsgDlgType::Confirmation) << m.Text;
+  EXPECT_EQ(again, TModalResult::OK);
+  ASSERT_EQ(watch.Steps.size(), size_t(kSide)) << "a step a row";
+  for (size_t i = 0; i < watch.Steps.size(); ++i) ASSERT_EQ(watch.Steps[i], (std::pair<int64_t, int64_t>(i + 1, kSide)));
+  const std::vector<uint8_t> bytes = ReadFile(target);
+  ASSERT_EQ(bytes.size(), 54u + size_t(kSide) * kSide * 3);
+  EXPECT_EQ(Le<int32_t>(bytes, 18), kSide);
 }
 
 // Both windows name files without a save dialog (a folder and a prefix; a typed name): an earlier

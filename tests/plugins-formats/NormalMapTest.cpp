@@ -52,9 +52,9 @@ TEST(NormalMap, TinyRampHasExactPixelsInBothOrders) {
       rgb.push_back({r[x], y[x], 127});
       rbg.push_back({r[x], 127, y[x]});
     }
-  ASSERT_TRUE(ExportNormalMapFile(doc.Table, dir.File("a.bmp"), 3, 2, kNormalEncodingRgb));
+  ASSERT_TRUE(ExportNormalMapFile(doc.Table, dir.File("a.bmp"), 3, 2, kNormalEncodingRgb).AllWritten());
   EXPECT_EQ(ReadFile(dir.File("a.bmp")), Bmp(3, 2, rgb));
-  ASSERT_TRUE(ExportNormalMapFile(doc.Table, dir.File("b.bmp"), 3, 2, kNormalEncodingRbg));
+  ASSERT_TRUE(ExportNormalMapFile(doc.Table, dir.File("b.bmp"), 3, 2, kNormalEncodingRbg).AllWritten());
   EXPECT_EQ(ReadFile(dir.File("b.bmp")), Bmp(3, 2, rbg));
 }
 
@@ -63,7 +63,7 @@ TEST(NormalMap, PixelsSampleFromCornerToCornerAndThinPicturesTheMiddle) {
   TFakeHost doc(4, 4);
   // The normal reports where it was sampled: red from u, green from v.
   doc.Normal = [](float u, float v, float* n) { n[0] = 2 * u - 1, n[1] = 2 * v - 1, n[2] = 0; };
-  ASSERT_TRUE(ExportNormalMapFile(doc.Table, dir.File("c.bmp"), 5, 3, kNormalEncodingRgb));
+  ASSERT_TRUE(ExportNormalMapFile(doc.Table, dir.File("c.bmp"), 5, 3, kNormalEncodingRgb).AllWritten());
   const std::vector<uint8_t> bytes = ReadFile(dir.File("c.bmp"));
   const int row = 16;
   auto pixel = [&](int x, int yTop) { return bytes.data() + 54 + (2 - yTop) * row + x * 3; };
@@ -74,7 +74,7 @@ TEST(NormalMap, PixelsSampleFromCornerToCornerAndThinPicturesTheMiddle) {
   EXPECT_EQ(pixel(0, 2)[1], 254);    // bottom row: v = 1
   // One pixel wide and high: the middle of the map, not a division by zero.
   doc.NormalQueries.clear();
-  ASSERT_TRUE(ExportNormalMapFile(doc.Table, dir.File("d.bmp"), 1, 1, kNormalEncodingRgb));
+  ASSERT_TRUE(ExportNormalMapFile(doc.Table, dir.File("d.bmp"), 1, 1, kNormalEncodingRgb).AllWritten());
   ASSERT_EQ(doc.NormalQueries.size(), 1u);
   EXPECT_EQ(doc.NormalQueries[0], std::make_pair(0.5f, 0.5f));
 }
@@ -83,8 +83,8 @@ TEST(NormalMap, SizesOutOfRangeAndUnwritableFilesFail) {
   TTempDir dir("nrm");
   TFakeHost doc(4, 4);
   for (auto [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{10001, 1}, std::pair{-3, 4}})
-    EXPECT_FALSE(ExportNormalMapFile(doc.Table, dir.File("e.bmp"), w, h, 0)) << w << "x" << h;
-  EXPECT_FALSE(ExportNormalMapFile(doc.Table, dir.File("no/such/folder/f.bmp"), 2, 2, 0));
+    EXPECT_FALSE(ExportNormalMapFile(doc.Table, dir.File("e.bmp"), w, h, 0).AllWritten()) << w << "x" << h;
+  EXPECT_FALSE(ExportNormalMapFile(doc.Table, dir.File("no/such/folder/f.bmp"), 2, 2, 0).AllWritten());
   EXPECT_TRUE(doc.NormalQueries.empty());
 }
 

@@ -23,6 +23,7 @@
 #include "texture/TextureLayerList.h"
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/PresetTextureLayerForm.h"
+#include "textureui/SaveDialogCases.h"
 
 namespace {
 
@@ -116,6 +117,24 @@ TEST_F(PresetTextureLayerForm, DeletingAParentWithItsChildDeletesEachOnce) {
 
 // Closing the window while "Generate" runs stops the build and closes once it returned; "Stop"
 // alone stops it and leaves the window open.
+// Export writes the preset's layers where the save dialog says; a refused name or a failed write
+// is said and the dialog asked again holding it.
+TEST_F(PresetTextureLayerForm, ExportWritesWhereTheDialogSaysOrAsksAgain) {
+  auto* layer = new TTextureLayer;
+  layer->Name = "Grass";
+  Preset.TextureLayers.AddSorted(layer);
+  TPresetTextureLayerForm form(nullptr, nullptr, &Preset, &Map);
+  savecases::ExpectWrittenWhereTheDialogSaysOrAskedAgain(
+      Dialogs, ".kts", [&] { QTest::mouseClick(form.ExportButton, Qt::LeftButton); },
+      [](const std::string& file) {
+        TTextureLayerList read;
+        ASSERT_TRUE(read.LoadFromFile(TSimpleString(file.c_str())));
+        ASSERT_EQ(read.Count(), 1);
+        EXPECT_EQ(std::string(read.GetLayer(0)->Name.c_str()), "Grass");
+      });
+  EXPECT_EQ(Dialogs.FileRequests.front().Caption, "Export Texture Settings");
+}
+
 TEST_F(PresetTextureLayerForm, ClosingDuringGenerateStopsFirst) {
   auto* layer = new TTextureLayer;
   layer->Name = "Solid";

@@ -21,9 +21,11 @@
 
 #include "components/NumberEdit.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
+#include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
 #include "support/TestSupport.h"
 #include "texture/ui/TextureGeneratorForm.h"
+#include "textureui/SaveDialogCases.h"
 
 namespace {
 
@@ -251,6 +253,26 @@ TEST_F(TextureGeneratorForm, DeleteShowsTheFirstRemainingPreset) {
   EXPECT_EQ(Form->Presets().Count(), 0);
   EXPECT_EQ(Form->SettingsName->text(), "b");
   EXPECT_FALSE(Form->LoadBtn->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// Export saves the picture as a BMP where the save dialog says; a refused name or a failed write
+// is said and the dialog asked again holding it.
+TEST_F(TextureGeneratorForm, ExportWritesWhereTheDialogSaysOrAsksAgain) {
+  AddStop(0x3366CC);
+  Generate();
+  savecases::ExpectWrittenWhereTheDialogSaysOrAskedAgain(
+      Dialogs, ".bmp", [&] { QTest::mouseClick(Form->ExportButton, Qt::LeftButton); },
+      [](const std::string& file) {
+        TBitmap32 read;
+        ASSERT_TRUE(read.LoadBMP(file));
+        EXPECT_EQ(read.Width(), 64);
+        EXPECT_EQ(read.Height(), 48);
+      });
+  EXPECT_EQ(Dialogs.FileRequests.front().Caption, "Save Texture");
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "texture/ui/LayerPreviewForm.h"
 #include "texture/ui/LayerStateIcon.h"
 #include "texture/ui/LightDirectionRows.h"
+#include "texture/ui/TextureSaves.h"
 #include "texture/ui/FieldMakers.h"
 #include "ui/NameRules.h"
 
@@ -397,16 +398,7 @@ void TPresetTextureLayerForm::ImportButtonClick() {
   FillTree();
 }
 
-void TPresetTextureLayerForm::ExportButtonClick() {
-  TFileRequest request;
-  request.Caption = "Export Texture Settings";
-  request.Filter = kTextureSettingsFilter;
-  request.DefaultExtension = "kts";
-  const std::optional<std::string> path = Dialogs().AskSaveFile(request);
-  // Settings only: a picture's name would have its picture replaced by them.
-  if (!path || !IsOwnFormatOrSay("texture settings", *path, ".kts")) return;
-  if (!FPreset->TextureLayers.SaveToFile(TSimpleString(path->c_str()))) SayNotSaved("texture settings", *path);
-}
+void TPresetTextureLayerForm::ExportButtonClick() { ExportTextureSettings(FPreset->TextureLayers, kTextureSettingsFilter); }
 
 namespace {
 // Repaints the picture and lets the window's events through after each step; false once stopped.

@@ -251,7 +251,6 @@ private:
   QTreeWidgetItem* AddChildLayerNodes(QTreeWidgetItem* parent, TTextureLayer& layer, bool parentOn,
                                       const TTextureLayer* keep, QTreeWidgetItem* pick);
   void PropagateCheckState(QTreeWidgetItem* node, bool on);
-  void SaveDibAsBitmap(const TDibBitmap& picture);
   THeightMapLayer* SelectedHeightMapLayer() const;
 
   bool FStop = false;

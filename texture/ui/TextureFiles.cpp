@@ -26,6 +26,7 @@
 #include "texture/TextureStreamer.h"
 #include "texture/ui/BitmapImage.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
+#include "texture/ui/TextureSaves.h"
 #include "ui/ProgressForm.h"
 
 namespace {
@@ -43,15 +44,7 @@ struct TWaitCursor {
 void TTerrainTextureGeneratorForm::Save2Click() {
   THeightMapLayer* layer = SelectedHeightMapLayer();
   if (!layer || FBusy) return;
-  TFileRequest request;
-  request.Caption = "Export Texture Settings";
-  request.Filter = SettingsFilter;
-  request.DefaultExtension = "kts";
-  // Settings only: a picture's name would have its picture replaced by them. A refused name or a
-  // failed write asks again with the name given.
-  SaveAskingAgain("texture settings", ".kts", request, [layer](const std::string& file) {
-    return layer->TextureLayers.SaveToFile(TSimpleString(file.c_str()));
-  });
+  ExportTextureSettings(layer->TextureLayers, SettingsFilter);
 }
 
 void TTerrainTextureGeneratorForm::LoadClick() {
@@ -80,24 +73,12 @@ void TTerrainTextureGeneratorForm::LoadClick() {
   FLayers.SetEmbedBitmaps(EmbedCheck->isChecked());
 }
 
-void TTerrainTextureGeneratorForm::SaveDibAsBitmap(const TDibBitmap& picture) {
-  TFileRequest request;
-  request.Caption = "Save Texture";
-  request.Filter = "Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*";
-  request.DefaultExtension = "bmp";
-  TTextureStreamer streamer;
-  streamer.SetFromBitmap(picture);
-  // A BMP only; a refused name or a failed write asks again with the name given.
-  SaveAskingAgain("picture", ".bmp", request,
-                  [&streamer](const std::string& file) { return streamer.SaveToFiles(file.c_str(), nullptr); });
-}
-
 void TTerrainTextureGeneratorForm::SaveTextureBtnClick() {
-  if (!FBusy) SaveDibAsBitmap(OverallImage->Picture());
+  if (!FBusy) SaveTextureBitmap(OverallImage->Picture());
 }
 
 void TTerrainTextureGeneratorForm::LayerTextureSaveClick() {
-  if (!FBusy) SaveDibAsBitmap(LayerImage->Picture());
+  if (!FBusy) SaveTextureBitmap(LayerImage->Picture());
 }
 
 void TTerrainTextureGeneratorForm::CombineLightAndShadows(TBitmap32& out, const TBitmap32& lightMap,

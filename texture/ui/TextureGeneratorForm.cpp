@@ -39,6 +39,7 @@
 #include "texture/ui/LightDirectionRows.h"
 #include "texture/ui/NoiseFields.h"
 #include "texture/ui/SavePresetNameForm.h"
+#include "texture/ui/TextureSaves.h"
 #include "viewers/BitmapViewer.h"
 #include "ui/NameRules.h"
 
@@ -648,17 +649,7 @@ void TTextureGeneratorForm::ChangeColourClick() {
   PaintLightColour();
 }
 
-void TTextureGeneratorForm::ExportClick() {
-  TFileRequest request;
-  request.Caption = "Save Texture";
-  request.Filter = "Bitmaps (*.bmp)|*.bmp|All Files (*.*)|*.*";
-  request.DefaultExtension = "bmp";
-  const std::optional<std::string> path = Dialogs().AskSaveFile(request);
-  if (!path || !IsOwnFormatOrSay("picture", *path, ".bmp")) return;
-  TTextureStreamer streamer;
-  streamer.SetFromBitmap(FResult);
-  if (!streamer.SaveToFiles(path->c_str())) SayPictureNotWritten(*path);
-}
+void TTextureGeneratorForm::ExportClick() { SaveTextureBitmap(FResult); }
 
 void TTextureGeneratorForm::Panel1Resize() {
   const int centre = Panel1->width() / 2;

@@ -1,0 +1,13 @@
+#pragma once
+// The texture windows' saves through the save dialog: a picture as a 24-bit BMP ("Save Texture")
+// and a list of texture layers as a ".kts" file ("Export Texture Settings"). A refused name or a
+// failed write is said and the dialog asked again holding the name given, until written or
+// cancelled. True when written.
+#include <string>
+
+class TDibBitmap;
+class TTextureLayerList;
+
+bool SaveTextureBitmap(const TDibBitmap& picture);
+// filter: the window's own filter line for the dialog.
+bool ExportTextureSettings(const TTextureLayerList& layers, const std::string& filter);
