@@ -29,7 +29,7 @@ bool Noted(bool written, const std::string& file, std::string* notWritten) {
 
 }  // namespace
 
-void GenerateWeightMap(THeightMapLayer& layer, const TTextureLayer& textureLayer, TBitmap32& map,
+bool GenerateWeightMap(THeightMapLayer& layer, const TTextureLayer& textureLayer, TBitmap32& map,
                        const TBitmap32& sizeSource, const TBitmap32* lightMap, bool useLightColour,
                        bool clearWhereZero, TProgress* progress) {
   constexpr int32_t kRowsAStep = 8;
@@ -37,7 +37,7 @@ void GenerateWeightMap(THeightMapLayer& layer, const TTextureLayer& textureLayer
   map.SetSize(w, h);
   const bool lightColour = useLightColour && lightMap && lightMap->Width() >= w && lightMap->Height() >= h;
   for (int32_t y = 0; y < h; ++y) {
-    if (progress && y % kRowsAStep == 0) progress->Step(y, h);
+    if (progress && y % kRowsAStep == 0 && !progress->Step(y, h)) return false;
     uint8_t* out = map.GetRow(y);
     const float v = float(y) / float(h);
     for (int32_t x = 0; x < w; ++x, out += 4) {
@@ -60,6 +60,7 @@ void GenerateWeightMap(THeightMapLayer& layer, const TTextureLayer& textureLayer
       }
     }
   }
+  return true;
 }
 
 int32_t TileCount(int32_t size, int32_t count, int32_t& tileSize, int32_t& lastSize) {
@@ -156,19 +157,6 @@ std::vector<std::string> AlphaMapFiles(const THeightMapLayerList& layers, const 
 
 namespace {
 
-// Steps the bar and goes on whatever it answers: the export cannot be stopped.
-class TShownOnly : public TProgress {
-public:
-  explicit TShownOnly(TProgress& whole) : FWhole(whole) {}
-  bool Step(int64_t count, int64_t maximum) override {
-    FWhole.Step(count, maximum);
-    return true;
-  }
-
-private:
-  TProgress& FWhole;
-};
-
 // The log: per exported texture layer its weight map's files, its picture and its scale.
 std::string LogText(const std::vector<THeightMapLayer*>& masked, const TAlphaMapExportOptions& o,
                     const std::string& prefix, int32_t width, int32_t height) {
@@ -217,9 +205,9 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
   // then its files). Bringing them all to the disk takes the rest.
   constexpr double kWriting = 0.95;
   const double share = kWriting / double(maps + 1);
-  if (progress) progress->Step(0, 1);
+  if (progress && !progress->Step(0, 1)) return false;
   // Every file goes beside its place first; only once all are written are they put in place, so a
-  // failure half-way leaves an earlier export's files as they were.
+  // failure or a stop half-way leaves an earlier export's files as they were.
   TFilesTogether files;
   if (o.WriteLog) {
     const std::string log = LogText(masked, o, prefix, w, h);
@@ -241,7 +229,7 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
     masked[i]->BuildNormalMap(&normals);
   }
   int32_t done = 1;
-  if (progress) TProgressPart(progress, 0, share).Step(1, 1);
+  if (!TProgressPart(progress, 0, share).Step(1, 1)) return false;
 
   int32_t k = 1;
   TBitmap32 map;
@@ -253,7 +241,8 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
       // The rows take most of a map's time; the files the rest of its share.
       const double from = done * share;
       TProgressPart rows(progress, from, from + share * 0.8), written(progress, from + share * 0.8, from + share);
-      GenerateWeightMap(layer, t, map, sizeSource, lightMap, o.UseLightColour, o.ClearWhereZero, &rows);
+      if (!GenerateWeightMap(layer, t, map, sizeSource, lightMap, o.UseLightColour, o.ClearWhereZero, &rows))
+        return false;
       if (!WriteTiledTGA(map, o.TilesAcross, o.TilesDown, prefix + "_Weight_" + std::to_string(k), files,
                          notWritten))
         return false;
@@ -266,14 +255,13 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
         });
         if (!Noted(saved, picture, notWritten)) return false;
       }
-      written.Step(1, 1);
+      if (!written.Step(1, 1)) return false;
       ++done;
       ++k;
     }
   }
   TProgressPart toDisk(progress, kWriting, 1.0);
-  TShownOnly shown(toDisk);
-  const TFilesSaved saved = files.Finish(progress ? &shown : nullptr);
+  const TFilesSaved saved = files.Finish(progress ? &toDisk : nullptr);
   if (!saved.Failed.empty()) Noted(false, saved.Failed.front(), notWritten);
   return saved.AllWritten();
 }

@@ -31,7 +31,8 @@ struct TAlphaMapExportOptions {
 // trunc(w x 255) in all four bytes, or with useLightColour the light map's pixel with that alpha
 // (all four bytes 0 where it is 0 and clearWhereZero is set). w is the layer's weight there times
 // its Weight, at most 1, and 0 out of its ranges. The heightmap layer's normal map must be built.
-void GenerateWeightMap(THeightMapLayer& layer, const TTextureLayer& textureLayer, TBitmap32& map,
+// False when the progress (stepped every few rows) answered false: the map is then unfinished.
+bool GenerateWeightMap(THeightMapLayer& layer, const TTextureLayer& textureLayer, TBitmap32& map,
                        const TBitmap32& sizeSource, const TBitmap32* lightMap, bool useLightColour,
                        bool clearWhereZero, TProgress* progress = nullptr);
 
@@ -60,7 +61,7 @@ std::vector<std::string> AlphaMapFiles(const THeightMapLayerList& layers, const 
 // texture, whose size the maps take; lightMap, when given, has at least that size. False when a
 // file could not be written, and then that file goes to `notWritten`, when given, for the message.
 // The progress, when given, hears of every few rows of each weight map and of each file written;
-// it cannot stop the export.
+// when it answers false the export stops with no file changed and false, `notWritten` left empty.
 bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, const TBitmap32* lightMap,
                      const TAlphaMapExportOptions& options, TProgress* progress = nullptr,
                      std::string* notWritten = nullptr);

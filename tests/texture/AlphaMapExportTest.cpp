@@ -220,6 +220,38 @@ TEST(AlphaMapExport, AFailedExportLeavesTheFilesOfTheEarlierOneAsTheyWere) {
   EXPECT_EQ(after.size(), before.size());
 }
 
+// A stop at any step of the export (the progress window's Abort) changes no file of an earlier
+// export, leaves no temporary, and names no file: nothing failed.
+TEST(AlphaMapExport, AStopAtAnyStepLeavesTheEarlierFilesAsTheyWere) {
+  TTempDir dir;
+  TSmallExport e(dir.Path().string());
+  e.Options.TilesAcross = 2;
+  ASSERT_TRUE(ExportAlphaMaps(e.Layers, e.Texture, nullptr, e.Options));
+  const auto before = FilesIn(dir.Path().string());
+  e.Layers.GetLayer(0)->TextureLayers.GetLayer(0)->Weight = 0.5f;  // other weights, other bytes
+  // Answers false from step StopAt on.
+  struct TStopAt : TProgress {
+    int64_t Steps = 0, StopAt = 0;
+    bool Step(int64_t, int64_t) override { return ++Steps < StopAt; }
+  };
+  // Stopped at its first step, its second, and so on, until a run goes through to its end (a long
+  // flush repeats its step, so the count is not fixed).
+  for (int64_t stopAt = 1; stopAt < 1000; ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    TStopAt stop;
+    stop.StopAt = stopAt;
+    std::string notWritten;
+    if (ExportAlphaMaps(e.Layers, e.Texture, nullptr, e.Options, &stop, &notWritten)) {
+      EXPECT_GT(stopAt, 5) << "too few steps to stop at";
+      EXPECT_FALSE(FilesIn(dir.Path().string()) == before) << "the whole run wrote nothing new";
+      return;
+    }
+    EXPECT_EQ(notWritten, "");
+    EXPECT_TRUE(FilesIn(dir.Path().string()) == before) << "a file changed, or a temporary left";
+  }
+  ADD_FAILURE() << "no run went through";
+}
+
 // A failed export names the first file it could not write, for the message; a written one names none.
 TEST(AlphaMapExport, TheFirstFileNotWrittenIsNamed) {
   struct Case {

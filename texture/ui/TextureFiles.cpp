@@ -145,7 +145,7 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
   };
   // Asked once, before anything is made, whether the files of an earlier export under the same
   // name may be replaced; then written while the window is still open, all files or none, so a
-  // failure (named with its reason) leaves the person the window to choose another folder.
+  // failure (named with its reason) or Abort leaves the person the window to choose again.
   dialog.Write = [&] {
     takeSettings();
     if (!MayReplaceFilesOrAsk(AlphaMapFiles(FLayers, texture, FLightMap.get(), options))) return false;
@@ -158,7 +158,7 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
       TWaitCursor wait;
       TProgressForm progress(&dialog);
       progress.setWindowModality(Qt::ApplicationModal);
-      progress.ShowAbort(false);
+      progress.ShowAbort(true);
       progress.show();
       progress.Step(0, 1);
       std::unique_ptr<TBitmap32> intensity;
@@ -169,8 +169,9 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
       }
       written = ExportAlphaMaps(FLayers, texture, intensity.get(), options, &progress, &notWritten);
     }
-    // The file that failed and the system's reason, as every save says it.
-    if (!written) SayNotSaved("alpha maps", notWritten);
+    // The file that failed and the system's reason, as every save says it; Abort (no file named)
+    // needs no word, every file being as it was.
+    if (!written && !notWritten.empty()) SayNotSaved("alpha maps", notWritten);
     return written;
   };
   if (dialog.ShowModal() != int(TModalResult::OK)) return;
