@@ -58,48 +58,86 @@ bool FlushAside(int fd, const std::function<bool()>& waiting) {
   return flushed.get() && !stopped;
 }
 
-TFilesSaved SaveFilesTogether(const std::vector<TFileBytes>& files, TProgress* progress) {
+namespace {
+
+// The steps of Finish after those of the writing, in one count of both.
+class TStepsAfter : public TProgress {
+public:
+  TStepsAfter(TProgress& whole, int64_t before) : FWhole(whole), FBefore(before) {}
+  bool Step(int64_t count, int64_t maximum) override { return FWhole.Step(FBefore + count, FBefore + maximum); }
+
+private:
+  TProgress& FWhole;
+  int64_t FBefore;
+};
+
+}  // namespace
+
+TFilesTogether::TFilesTogether() = default;
+TFilesTogether::~TFilesTogether() = default;
+
+bool TFilesTogether::Write(const std::string& path, const std::function<bool(const std::string& temporary)>& write) {
+  // A folder of that name would refuse only the rename, once files before it were put in place.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    FFailed.push_back(path);
+    return false;
+  }
+  FTemps.emplace_back(path, std::make_unique<TSafeFileWriter>(path));
+  if (write(FTemps.back().second->TempPath())) return true;
+  FFailed.push_back(path);
+  return false;
+}
+
+bool TFilesTogether::Write(const TFileBytes& file) {
+  return Write(file.Path, [&file](const std::string& temporary) {
+    std::FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (!f) return false;
+    bool ok = file.Bytes.empty() || std::fwrite(file.Bytes.data(), 1, file.Bytes.size(), f) == file.Bytes.size();
+    ok = std::fflush(f) == 0 && ok;
+    return std::fclose(f) == 0 && ok;
+  });
+}
+
+TFilesSaved TFilesTogether::Finish(TProgress* progress) {
   TFilesSaved saved;
-  std::vector<std::unique_ptr<TSafeFileWriter>> temps;
-  // Writing and bringing to the disk are the long part, a step a file each; it may stop there,
-  // before any file is put in place.
-  const int64_t steps = 2 * int64_t(files.size());
+  saved.Failed = FFailed;
+  if (!saved.Failed.empty()) return saved;
+  const int64_t count = int64_t(FTemps.size());
   auto step = [&](int64_t done) {
-    saved.Stopped = progress && !progress->Step(done, steps);
+    saved.Stopped = progress && !progress->Step(done, count);
     return !saved.Stopped;
   };
-  for (const TFileBytes& file : files) {
-    // A folder of that name would refuse only the rename, once files before it were put in place.
-    std::error_code ec;
-    if (std::filesystem::is_directory(file.Path, ec)) {
-      saved.Failed.push_back(file.Path);
-      continue;
-    }
-    temps.push_back(std::make_unique<TSafeFileWriter>(file.Path));
-    std::FILE* f = std::fopen(temps.back()->TempPath(), "wb");
-    bool ok = f != nullptr;
-    if (f) {
-      ok = file.Bytes.empty() || std::fwrite(file.Bytes.data(), 1, file.Bytes.size(), f) == file.Bytes.size();
-      ok = std::fflush(f) == 0 && ok;
-      ok = std::fclose(f) == 0 && ok;
-    }
-    if (!ok) saved.Failed.push_back(file.Path);
-    if (!step(int64_t(temps.size()))) return saved;
-  }
-  // The temporaries go with their writers unless all were written and put in place.
-  if (!saved.Failed.empty()) return saved;
-  for (size_t i = 0; i < files.size(); ++i) {
-    const int64_t done = int64_t(files.size() + i);
+  for (int64_t i = 0; i < count; ++i) {
+    TSafeFileWriter& temp = *FTemps[size_t(i)].second;
     // A large file's flush keeps the steps coming.
-    const bool synced = progress ? temps[i]->Sync([&] { return step(done); }) : temps[i]->Sync();
+    const bool synced = progress ? temp.Sync([&] { return step(i); }) : temp.Sync();
     if (saved.Stopped) return saved;
-    if (!synced) saved.Failed.push_back(files[i].Path);
-    if (!step(done + 1)) return saved;
+    if (!synced) saved.Failed.push_back(FTemps[size_t(i)].first);
+    if (!step(i + 1)) return saved;
   }
   if (!saved.Failed.empty()) return saved;
-  for (size_t i = 0; i < files.size(); ++i)
-    if (!temps[i]->Commit()) saved.Failed.push_back(files[i].Path);
+  for (const auto& [path, temp] : FTemps)
+    if (!temp->Commit()) saved.Failed.push_back(path);
   return saved;
+}
+
+TFilesSaved SaveFilesTogether(const std::vector<TFileBytes>& files, TProgress* progress) {
+  // Writing and bringing to the disk are the long part, a step a file each; it may stop there,
+  // before any file is put in place.
+  const int64_t count = int64_t(files.size());
+  TFilesTogether together;
+  for (int64_t i = 0; i < count; ++i) {
+    together.Write(files[size_t(i)]);
+    if (progress && !progress->Step(i + 1, 2 * count)) {
+      TFilesSaved stopped;
+      stopped.Stopped = true;
+      return stopped;
+    }
+  }
+  if (!progress) return together.Finish();
+  TStepsAfter afterWriting(*progress, count);
+  return together.Finish(&afterWriting);
 }
 
 TFilesKeptAside::TFilesKeptAside(const std::vector<std::string>& paths) {

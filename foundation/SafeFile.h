@@ -3,6 +3,7 @@
 // same folder, which replaces the target only once every write succeeded.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,30 @@ struct TFilesSaved {
 // changed or half-written. progress (may be null) is stepped file by file; when it answers false
 // the export stops with nothing changed.
 TFilesSaved SaveFilesTogether(const std::vector<TFileBytes>& files, TProgress* progress = nullptr);
+
+// The same for an export whose files are made one at a time (too large to hold them all): each is
+// written beside its place as it is made, and Finish puts them all in place, or none. Temporaries
+// not put in place go with this.
+class TFilesTogether {
+public:
+  TFilesTogether();
+  ~TFilesTogether();
+  TFilesTogether(const TFilesTogether&) = delete;
+  TFilesTogether& operator=(const TFilesTogether&) = delete;
+
+  // Writes the file for path through write, given the temporary's path to write (false when it
+  // could not). False when the file could not be written; path is then among the failed.
+  bool Write(const std::string& path, const std::function<bool(const std::string& temporary)>& write);
+  bool Write(const TFileBytes& file);
+  // Brings every file written to the disk and puts them all in place; nothing is put in place when
+  // a file failed. progress (may be null) is stepped file by file (a long flush repeats its step);
+  // when it answers false nothing is put in place and the result says it was stopped.
+  TFilesSaved Finish(TProgress* progress = nullptr);
+
+private:
+  std::vector<std::pair<std::string, std::unique_ptr<TSafeFileWriter>>> FTemps;
+  std::vector<std::string> FFailed;
+};
 
 // The files a long export may replace, kept under a second name while it runs (a link, so the
 // bytes are not copied), so that an export that fails or is cancelled part way puts every one of

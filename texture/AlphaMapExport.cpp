@@ -1,6 +1,7 @@
 #include "texture/AlphaMapExport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -13,31 +14,6 @@
 #include "texture/TextureLayer.h"
 
 namespace {
-
-// The log is written beside its name and put in place only when whole, so a log cut short (a full
-// disk) never replaces the one an earlier export wrote; closed however the export ends.
-struct TLogFile {
-  std::unique_ptr<TSafeFileWriter> Writer;
-  std::FILE* File = nullptr;
-  bool Open(const std::string& path) {
-    Writer = std::make_unique<TSafeFileWriter>(path);
-    File = std::fopen(Writer->TempPath(), "wb");
-    return File != nullptr;
-  }
-  bool Finish() {
-    const bool written = std::fflush(File) == 0 && !std::ferror(File);
-    const bool closed = std::fclose(File) == 0;
-    File = nullptr;
-    return written && closed && Writer->Commit();
-  }
-  ~TLogFile() {
-    if (File) std::fclose(File);
-  }
-};
-
-void Put(std::FILE* log, const std::string& text) {
-  if (log) std::fwrite(text.data(), 1, text.size(), log);
-}
 
 const char* const LineEnd = "\r\n";
 
@@ -53,7 +29,7 @@ bool Noted(bool written, const std::string& file, std::string* notWritten) {
 
 }  // namespace
 
-void GenerateWeightMap(THeightMapLayer& layer, const TTextureLayer& textureLayer, TBitmap32& map,
+bool GenerateWeightMap(THeightMapLayer& layer, const TTextureLayer& textureLayer, TBitmap32& map,
                        const TBitmap32& sizeSource, const TBitmap32* lightMap, bool useLightColour,
                        bool clearWhereZero, TProgress* progress) {
   constexpr int32_t kRowsAStep = 8;
@@ -61,7 +37,7 @@ void GenerateWeightMap(THeightMapLayer& layer, const TTextureLayer& textureLayer
   map.SetSize(w, h);
   const bool lightColour = useLightColour && lightMap && lightMap->Width() >= w && lightMap->Height() >= h;
   for (int32_t y = 0; y < h; ++y) {
-    if (progress && y % kRowsAStep == 0) progress->Step(y, h);
+    if (progress && y % kRowsAStep == 0 && !progress->Step(y, h)) return false;
     uint8_t* out = map.GetRow(y);
     const float v = float(y) / float(h);
     for (int32_t x = 0; x < w; ++x, out += 4) {
@@ -84,6 +60,7 @@ void GenerateWeightMap(THeightMapLayer& layer, const TTextureLayer& textureLayer
       }
     }
   }
+  return true;
 }
 
 int32_t TileCount(int32_t size, int32_t count, int32_t& tileSize, int32_t& lastSize) {
@@ -96,17 +73,15 @@ int32_t TileCount(int32_t size, int32_t count, int32_t& tileSize, int32_t& lastS
 }
 
 bool WriteTiledTGA(const TBitmap32& bitmap, int32_t tilesAcross, int32_t tilesDown, const std::string& name,
-                   std::vector<bool>* written, std::string* notWritten) {
+                   TFilesTogether& files, std::string* notWritten) {
   int32_t tw, lastW, th, lastH;
   const int32_t across = TileCount(bitmap.Width(), tilesAcross, tw, lastW);
   const int32_t down = TileCount(bitmap.Height(), tilesDown, th, lastH);
-  if (written) written->assign(size_t(across) * size_t(down), false);
-  if (across == 1 && down == 1) {
-    const bool ok = Noted(bitmap.SaveTGA(name + ".tga", 32), name + ".tga", notWritten);
-    if (written) (*written)[0] = ok;
-    return ok;
-  }
-  bool ok = true;
+  auto save = [&](const TBitmap32& picture, const std::string& file) {
+    return Noted(files.Write(file, [&](const std::string& temporary) { return picture.SaveTGA(temporary, 32); }),
+                 file, notWritten);
+  };
+  if (across == 1 && down == 1) return save(bitmap, name + ".tga");
   for (int32_t y = 0; y < down; ++y)
     for (int32_t x = 0; x < across; ++x) {
       TBitmap32 tile;
@@ -114,30 +89,23 @@ bool WriteTiledTGA(const TBitmap32& bitmap, int32_t tilesAcross, int32_t tilesDo
       // Each tile samples its full share of the map, the narrower last ones too.
       bitmap.ResampleRegionTo(tile, float(x) / float(across), float(y) / float(down), 1.0f / float(across),
                               1.0f / float(down));
-      const std::string file = TileName(name, x, y);
-      const bool saved = Noted(tile.SaveTGA(file, 32), file, notWritten);
-      if (written) (*written)[size_t(y) * size_t(across) + size_t(x)] = saved;
-      ok = saved && ok;
+      if (!save(tile, TileName(name, x, y))) return false;
     }
-  return ok;
+  return true;
 }
 
-void WriteTileNames(std::FILE* log, const std::string& name, int32_t tilesAcross, int32_t tilesDown, int32_t width,
-                    int32_t height, const std::vector<bool>& written) {
+std::string TileNamesText(const std::string& name, int32_t tilesAcross, int32_t tilesDown, int32_t width,
+                          int32_t height) {
   int32_t tw, last;
   const int32_t across = TileCount(width, tilesAcross, tw, last);
   const int32_t down = TileCount(height, tilesDown, tw, last);
-  if (across == 1 && down == 1) {
-    Put(log, name + LineEnd);
-    return;
-  }
-  Put(log, LineEnd);
+  if (across == 1 && down == 1) return name + LineEnd;
+  std::string text = LineEnd;
   for (int32_t y = 0; y < down; ++y) {
-    for (int32_t x = 0; x < across; ++x)
-      if (written[size_t(y) * size_t(across) + size_t(x)])
-        Put(log, TileName(name, x, y) + "  ");
-    Put(log, LineEnd);
+    for (int32_t x = 0; x < across; ++x) text += TileName(name, x, y) + "  ";
+    text += LineEnd;
   }
+  return text;
 }
 
 namespace {
@@ -187,33 +155,72 @@ std::vector<std::string> AlphaMapFiles(const THeightMapLayerList& layers, const 
   return files;
 }
 
+namespace {
+
+// The log: per exported texture layer its weight map's files, its picture and its scale.
+std::string LogText(const std::vector<THeightMapLayer*>& masked, const TAlphaMapExportOptions& o,
+                    const std::string& prefix, int32_t width, int32_t height) {
+  std::string text;
+  int32_t k = 1;
+  for (const THeightMapLayer* layer : masked)
+    for (int32_t j = 0; j < layer->TextureLayers.Count(); ++j) {
+      const TTextureLayer& t = *layer->TextureLayers.GetLayer(j);
+      if (!t.Enabled) continue;
+      text += "Alpha map: " + TileNamesText(prefix + "_Weight_" + std::to_string(k), o.TilesAcross, o.TilesDown,
+                                            width, height);
+      // With textures exported, a layer without a picture has none to name.
+      if (!o.ExportTextures)
+        text += std::string("Texture name: ") + t.TextureFile.c_str() + LineEnd;
+      else if (t.Texture)
+        text += "Texture name: " + PictureName(prefix, k, o.TextureFormat) + LineEnd;
+      char scale[32];
+      std::snprintf(scale, sizeof scale, "%g", double(t.Scale));
+      text += std::string("Texture scale: ") + scale + LineEnd + LineEnd + LineEnd;
+      ++k;
+    }
+  return text;
+}
+
+}  // namespace
+
 bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, const TBitmap32* lightMap,
                      const TAlphaMapExportOptions& o, TProgress* progress, std::string* notWritten) {
   const std::string prefix = o.Folder + o.BaseName;
-  // One share of the bar for the light map and base texture and the layers' normal maps, and one
-  // for each weight map made and written (its rows, then its files).
+  const int32_t w = sizeSource.Width(), h = sizeSource.Height();
+  // Every exported texture layer's scale follows the export's width; the log names it.
   int32_t maps = 0;
   std::vector<THeightMapLayer*> masked;
   for (int32_t i = 0; i < layers.Count(); ++i) {
     THeightMapLayer& layer = *layers.GetLayer(i);
     if (!layer.HasMaskCells()) continue;
     masked.push_back(&layer);
-    for (int32_t j = 0; j < layer.TextureLayers.Count(); ++j) maps += layer.TextureLayers.GetLayer(j)->Enabled ? 1 : 0;
+    for (int32_t j = 0; j < layer.TextureLayers.Count(); ++j)
+      if (TTextureLayer& t = *layer.TextureLayers.GetLayer(j); t.Enabled) {
+        t.AutoScale(w);
+        ++maps;
+      }
   }
-  const double share = 1.0 / double(maps + 1);
-  if (progress) progress->Step(0, 1);
-  const int32_t w = sizeSource.Width(), h = sizeSource.Height();
-  bool ok = true;
-  TLogFile log;
+  // Making and writing the files takes most of the bar: one share for the light map and base
+  // texture and the layers' normal maps, and one for each weight map made and written (its rows,
+  // then its files). Bringing them all to the disk takes the rest.
+  constexpr double kWriting = 0.95;
+  const double share = kWriting / double(maps + 1);
+  if (progress && !progress->Step(0, 1)) return false;
+  // Every file goes beside its place first; only once all are written are they put in place, so a
+  // failure or a stop half-way leaves an earlier export's files as they were.
+  TFilesTogether files;
   if (o.WriteLog) {
-    ok = Noted(log.Open(prefix + ".txt"), prefix + ".txt", notWritten);
+    const std::string log = LogText(masked, o, prefix, w, h);
+    if (!Noted(files.Write({prefix + ".txt", std::vector<uint8_t>(log.begin(), log.end())}), prefix + ".txt",
+               notWritten))
+      return false;
   }
-  if (lightMap)
-    ok = WriteTiledTGA(*lightMap, o.TilesAcross, o.TilesDown, prefix + "_Lightmap", nullptr, notWritten) && ok;
-  if (layers.Count() > 0 && layers.GetLayer(0)->Texture)
-    ok = WriteTiledTGA(*layers.GetLayer(0)->Texture, o.TilesAcross, o.TilesDown, prefix + "_BaseLayer", nullptr,
-                       notWritten) &&
-         ok;
+  if (lightMap && !WriteTiledTGA(*lightMap, o.TilesAcross, o.TilesDown, prefix + "_Lightmap", files, notWritten))
+    return false;
+  if (layers.Count() > 0 && layers.GetLayer(0)->Texture &&
+      !WriteTiledTGA(*layers.GetLayer(0)->Texture, o.TilesAcross, o.TilesDown, prefix + "_BaseLayer", files,
+                     notWritten))
+    return false;
   // A normal map is built anew for a layer that was copied or changed (a second or so on a big
   // map): each has its part of the first share.
   for (size_t i = 0; i < masked.size(); ++i) {
@@ -222,57 +229,39 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
     masked[i]->BuildNormalMap(&normals);
   }
   int32_t done = 1;
-  if (progress) TProgressPart(progress, 0, share).Step(1, 1);
+  if (!TProgressPart(progress, 0, share).Step(1, 1)) return false;
 
   int32_t k = 1;
   TBitmap32 map;
   for (THeightMapLayer* each : masked) {
     THeightMapLayer& layer = *each;
     for (int32_t j = 0; j < layer.TextureLayers.Count(); ++j) {
-      TTextureLayer& t = *layer.TextureLayers.GetLayer(j);
+      const TTextureLayer& t = *layer.TextureLayers.GetLayer(j);
       if (!t.Enabled) continue;
-      t.AutoScale(w);
       // The rows take most of a map's time; the files the rest of its share.
       const double from = done * share;
-      TProgressPart rows(progress, from, from + share * 0.8), files(progress, from + share * 0.8, from + share);
-      GenerateWeightMap(layer, t, map, sizeSource, lightMap, o.UseLightColour, o.ClearWhereZero, &rows);
-      const std::string weightName = prefix + "_Weight_" + std::to_string(k);
-      std::vector<bool> tilesWritten;
-      const bool weightWritten =
-          WriteTiledTGA(map, o.TilesAcross, o.TilesDown, weightName, &tilesWritten, notWritten);
-      ok = weightWritten && ok;
-      std::string picture;
-      bool pictureWritten = false;
-      if (o.ExportTextures) {
-        picture = PictureName(prefix, k, o.TextureFormat);
-        if (t.Texture) {
-          pictureWritten = o.TextureFormat == 0   ? t.Texture->SaveBMP(picture)
-                           : o.TextureFormat == 1 ? t.Texture->SaveJPEG(picture, 100)
-                                                  : t.Texture->SaveTGA(picture, 24);
-          ok = Noted(pictureWritten, picture, notWritten) && ok;
-        }
-      } else {
-        picture = t.TextureFile.c_str();
-        pictureWritten = true;  // the layer's own file, named as it is
+      TProgressPart rows(progress, from, from + share * 0.8), written(progress, from + share * 0.8, from + share);
+      if (!GenerateWeightMap(layer, t, map, sizeSource, lightMap, o.UseLightColour, o.ClearWhereZero, &rows))
+        return false;
+      if (!WriteTiledTGA(map, o.TilesAcross, o.TilesDown, prefix + "_Weight_" + std::to_string(k), files,
+                         notWritten))
+        return false;
+      if (o.ExportTextures && t.Texture) {
+        const std::string picture = PictureName(prefix, k, o.TextureFormat);
+        const bool saved = files.Write(picture, [&](const std::string& temporary) {
+          return o.TextureFormat == 0   ? t.Texture->SaveBMP(temporary)
+                 : o.TextureFormat == 1 ? t.Texture->SaveJPEG(temporary, 100)
+                                        : t.Texture->SaveTGA(temporary, 24);
+        });
+        if (!Noted(saved, picture, notWritten)) return false;
       }
-      // The log names only files that exist: a layer none of whose alpha tiles was written has no
-      // entry, and a picture that was not written is left out.
-      const bool anyTile = std::find(tilesWritten.begin(), tilesWritten.end(), true) != tilesWritten.end();
-      if (log.File && anyTile) {
-        Put(log.File, "Alpha map: ");
-        WriteTileNames(log.File, weightName, o.TilesAcross, o.TilesDown, w, h, tilesWritten);
-        char scale[32];
-        std::snprintf(scale, sizeof scale, "%g", double(t.Scale));
-        if (pictureWritten) Put(log.File, "Texture name: " + picture + LineEnd);
-        Put(log.File, std::string("Texture scale: ") + scale + LineEnd + LineEnd + LineEnd);
-      }
-      files.Step(1, 1);
+      if (!written.Step(1, 1)) return false;
       ++done;
       ++k;
     }
   }
-  if (log.File) {
-    ok = Noted(log.Finish(), prefix + ".txt", notWritten) && ok;
-  }
-  return ok;
+  TProgressPart toDisk(progress, kWriting, 1.0);
+  const TFilesSaved saved = files.Finish(progress ? &toDisk : nullptr);
+  if (!saved.Failed.empty()) Noted(false, saved.Failed.front(), notWritten);
+  return saved.AllWritten();
 }

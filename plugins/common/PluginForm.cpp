@@ -40,6 +40,7 @@ void TPluginForm::setVisible(bool visible) {
 TModalResult TPluginForm::ShowModal() { return ExecModal(*this); }
 
 void TPluginForm::WriteAndClose() {
+  if (MayWrite && !MayWrite()) return;
   if (Write) {
     // The window waits on its work, not on its user: the host's progress stands over it once the
     // writing lasts, and the program keeps answering.

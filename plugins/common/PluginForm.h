@@ -37,6 +37,9 @@ public:
   // window's work (platform/WindowWork.h). False (the failure said, or the work stopped) keeps the
   // window open with what was typed, so the person can mend the folder and press OK again.
   std::function<bool()> Write;
+  // Asked by OK before the work begins (whether files already there may be replaced): false keeps
+  // the window open, nothing built or written.
+  std::function<bool()> MayWrite;
   void setVisible(bool visible) override;
 
 protected:
@@ -61,7 +64,8 @@ protected:
   // "CancelBtn") closes the dialog with TModalResult::Cancel. OK's click is the dialog's own.
   void AddButtonRow(const char* okText, const char* okName, int top, QPushButton*& ok, QPushButton*& cancel);
   const TPluginHostTable* Host() const { return FHost; }
-  // The end of OK: writes (Write, when set) and closes with OK once written.
+  // The end of OK: asks (MayWrite, when set), writes (Write, when set) and closes with OK once
+  // written.
   void WriteAndClose();
 
   // Called from the close handler of a dialog that stores something there.

@@ -105,10 +105,6 @@ std::string TDBExportForm::OutputFolder() const {
   return folder;
 }
 
-std::string TDBExportForm::TileBase(int tx, int ty) const {
-  return Prefix() + "_" + std::to_string(tx) + "_" + std::to_string(ty);
-}
-
 void TDBExportForm::SetDefaultTiling(int w, int h) {
   auto tiling = [](int samples, TIntegerEdit* count, TIntegerEdit* size) {
     const int n = std::max(samples, 1);
@@ -135,8 +131,8 @@ void TDBExportForm::Button1Click() {
 
 void TDBExportForm::OkBtnClick() {
   // The shared checks before anything is written: the prefix is part of every file's name and the
-  // folder must be there. Write asks about files an earlier export left, once for all the files it
-  // is about to write.
+  // folder must be there. The files an earlier export left are asked about once, before anything
+  // is built.
   if (!OkBtn->isEnabled() || !FolderExistsOrSay("terrain", Folder(), Folder())) return;
   if (!IsFileNameOrSay(Prefix())) {
     PrefixEdit->setFocus();

@@ -42,8 +42,6 @@ public:
   std::string Prefix() const;
   // The folder with its "/" at the end, the files' names put right after it.
   std::string OutputFolder() const;
-  // A tile's base name: the prefix, "_", tx, "_", ty.
-  std::string TileBase(int tx, int ty) const;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -45,41 +45,79 @@ int32_t TileSegments(int32_t t, int32_t n, int32_t step, int32_t samples) {
   return std::max(samples - 1 - step * (n - 1), 0);
 }
 
-// Every file of the export, built from the window's folder, prefix and tiling.
-std::vector<TFileBytes> DarkBasicFiles(TPluginHostTable* host, const TDBExportForm& form) {
-  const int32_t w = host->GetHeightMapWidth();
-  const int32_t h = host->GetHeightMapHeight();
-  const std::string folder = form.OutputFolder();
-  const std::string prefix = form.Prefix();
+// What one export writes, settled from the window and the map's size before anything is built.
+struct TDarkBasicPlan {
+  std::string Folder, Prefix;
+  int32_t W = 0, H = 0, Mx = 1, My = 1, Sx0 = 0, Sz0 = 0, TexW = 0, TexH = 0;
+  const uint8_t* Pixels = nullptr;  // the texture copy (red, green, blue, alpha), held by the caller
+  // The format holds tiles of at most 70 segments a side (always so with the window's tiling).
+  bool Heights() const { return W > 0 && H > 0 && Sx0 >= 0 && Sz0 >= 0 && Sx0 <= 70 && Sz0 <= 70; }
+  bool Texture() const { return Pixels && TexW > 0 && TexH > 0; }
+  // A tile's base name: the prefix, "_", tx, "_", ty.
+  std::string TileBase(int32_t tx, int32_t ty) const {
+    return Prefix + "_" + std::to_string(tx) + "_" + std::to_string(ty);
+  }
+  std::string TileFile(int32_t tx, int32_t ty, const char* extension) const {
+    return Folder + TileBase(tx, ty) + extension;
+  }
+  std::string ListFile() const { return Folder + Prefix + ".gdb"; }
+  // Every file, in the order DarkBasicFiles builds them: each tile's heights and picture, then the
+  // list. A tile's .bmp only with a texture, its .dbm only for a tiling the format holds.
+  std::vector<std::string> Paths() const {
+    std::vector<std::string> paths;
+    for (int32_t ty = 0; ty < My; ++ty)
+      for (int32_t tx = 0; tx < Mx; ++tx) {
+        if (Heights()) paths.push_back(TileFile(tx, ty, ".dbm"));
+        if (Texture()) paths.push_back(TileFile(tx, ty, ".bmp"));
+      }
+    paths.push_back(ListFile());
+    return paths;
+  }
+};
+
+// The plan of the window's export; texture receives the copy of the texture's pixels.
+TDarkBasicPlan PlanOf(TPluginHostTable* host, const TDBExportForm& form, lwplugin::THostBlock& texture) {
+  TDarkBasicPlan plan;
+  plan.Folder = form.OutputFolder();
+  plan.Prefix = form.Prefix();
+  plan.W = host->GetHeightMapWidth();
+  plan.H = host->GetHeightMapHeight();
+  plan.Mx = std::max(form.Mx->GetIntValue(), 1);
+  plan.My = std::max(form.My->GetIntValue(), 1);
+  plan.Sx0 = form.XRes->GetIntValue() - 1;
+  plan.Sz0 = form.YRes->GetIntValue() - 1;
+  texture.Release();
+  host->GetTexture(&plan.TexW, &plan.TexH, texture.BlockSlot());
+  plan.Pixels = static_cast<const uint8_t*>(texture.Get());
+  return plan;
+}
+
+// Every file of the export as the plan names them, heights read from the host.
+std::vector<TFileBytes> DarkBasicFiles(TPluginHostTable* host, const TDarkBasicPlan& plan) {
+  const int32_t w = plan.W, h = plan.H, mx = plan.Mx, my = plan.My;
   const float terrainWidth = host->GetTerrainWidth();
   const float terrainDepth = host->GetTerrainDepth();
   const int32_t tw = static_cast<int32_t>(terrainWidth);
   const int32_t td = static_cast<int32_t>(terrainDepth);
   const double scale = host->GetHeightScale();
-  const int32_t mx = std::max(form.Mx->GetIntValue(), 1);
-  const int32_t my = std::max(form.My->GetIntValue(), 1);
-  const int32_t sx0 = form.XRes->GetIntValue() - 1;
-  const int32_t sz0 = form.YRes->GetIntValue() - 1;
   std::vector<TFileBytes> files;
 
   // Each tile's picture is made right after its heights, so the host, which learns how far the
   // export is from the heights it reads, sees it move over the whole export.
-  int32_t texW = 0, texH = 0;
-  lwplugin::THostBlock pixels(host);
-  host->GetTexture(&texW, &texH, pixels.BlockSlot());
-  const bool texture = pixels.Get() && texW > 0 && texH > 0;
+  const int32_t texW = plan.TexW, texH = plan.TexH;
+  const bool texture = plan.Texture();
   const int32_t tileW = texture ? texW / mx + (texW % mx != 0 ? 1 : 0) : 0;
   const int32_t tileH = texture ? texH / my + (texH % my != 0 ? 1 : 0) : 0;
-  const bool heights = w > 0 && h > 0 && sx0 >= 0 && sz0 >= 0 && sx0 <= 70 && sz0 <= 70;
+  const bool heights = plan.Heights();
 
   int32_t rowOff = 0;
   for (int32_t ty = 0; ty < my; ++ty) {
-    const int32_t sz = TileSegments(ty, my, sz0, h);
+    const int32_t sz = TileSegments(ty, my, plan.Sz0, h);
     const float depth = heights ? float(double(sz + 1) / h * td) : 0.0f;
     int32_t colOff = 0;
     for (int32_t tx = 0; tx < mx; ++tx) {
       if (heights) {
-        const int32_t sx = TileSegments(tx, mx, sx0, w);
+        const int32_t sx = TileSegments(tx, mx, plan.Sx0, w);
         TByteWriter out;
         out.I32(sx);
         out.I32(sz);
@@ -88,7 +126,7 @@ std::vector<TFileBytes> DarkBasicFiles(TPluginHostTable* host, const TDBExportFo
         for (int32_t r = 0; r <= sz; ++r)
           for (int32_t c = 0; c <= sx; ++c)
             out.F32(float(double(host->GetHeight(std::min(colOff + c, w - 1), std::min(rowOff + r, h - 1))) * scale));
-        files.push_back({folder + form.TileBase(tx, ty) + ".dbm", std::move(out.Bytes())});
+        files.push_back({plan.TileFile(tx, ty, ".dbm"), std::move(out.Bytes())});
         colOff += sx;
       }
       // Texture tiles: each starts on the last column (row) of the one before, like the heights.
@@ -97,8 +135,8 @@ std::vector<TFileBytes> DarkBasicFiles(TPluginHostTable* host, const TDBExportFo
         const int32_t th = std::min(ty == my - 1 ? texH - y0 : tileH, texH - y0);
         const int32_t x0 = std::min(tx * std::max(tileW - 1, 0), texW - 1);
         const int32_t tileWidth = std::min(tx == mx - 1 ? texW - x0 : tileW, texW - x0);
-        const uint8_t* first = static_cast<const uint8_t*>(pixels.Get()) + (size_t(y0) * size_t(texW) + size_t(x0)) * 4;
-        files.push_back({folder + form.TileBase(tx, ty) + ".bmp", TileBitmap(tileWidth, th, texW, first)});
+        const uint8_t* first = plan.Pixels + (size_t(y0) * size_t(texW) + size_t(x0)) * 4;
+        files.push_back({plan.TileFile(tx, ty, ".bmp"), TileBitmap(tileWidth, th, texW, first)});
       }
     }
     if (heights) rowOff += sz;
@@ -111,27 +149,28 @@ std::vector<TFileBytes> DarkBasicFiles(TPluginHostTable* host, const TDBExportFo
   list.I32(mx);
   for (int32_t ty = 0; ty < my; ++ty) {
     for (int32_t tx = 0; tx < mx; ++tx) {
-      list.CString(form.TileBase(tx, ty) + ".dbm");
-      list.CString(form.TileBase(tx, ty) + ".bmp");
+      list.CString(plan.TileBase(tx, ty) + ".dbm");
+      list.CString(plan.TileBase(tx, ty) + ".bmp");
     }
   }
-  files.push_back({folder + prefix + ".gdb", std::move(list.Bytes())});
+  files.push_back({plan.ListFile(), std::move(list.Bytes())});
   return files;
 }
 
 void ExportDarkBasic(TPluginHostTable* host) {
   TDBExportForm form(host);
   form.SetDefaultTiling(host->GetHeightMapWidth(), host->GetHeightMapHeight());
-  // Written while the window is open, all files or none: a failure names each file with the
-  // system's reason and leaves the window with what was typed.
-  // The replace question counts the files this export makes (a tile's .bmp only with a texture, its
-  // .dbm only for a tiling the format holds), not every name the tiling could give.
-  form.Write = [&] {
-    std::vector<TFileBytes> files = DarkBasicFiles(host, form);
-    std::vector<std::string> paths;
-    for (const TFileBytes& file : files) paths.push_back(file.Path);
-    return MayReplaceFilesOrAsk(paths) && lwplugin::SaveFilesOrSay(std::move(files));
+  // Asked before anything is built (the heights and pictures are the slow part), about the files
+  // this export makes, so No costs nothing. Then written while the window is open, all files or
+  // none: a failure names each file with the system's reason and leaves the window with what was
+  // typed.
+  TDarkBasicPlan plan;
+  lwplugin::THostBlock texture(host);
+  form.MayWrite = [&] {
+    plan = PlanOf(host, form, texture);
+    return MayReplaceFilesOrAsk(plan.Paths());
   };
+  form.Write = [&] { return lwplugin::SaveFilesOrSay(DarkBasicFiles(host, plan)); };
   if (form.ShowModal() == TModalResult::OK) MessageDlg("Export Complete", TMsgDlgType::Information, mbOK);
 }
 

@@ -893,8 +893,8 @@ std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
 }
 
 // Types folder and name into an exporter's window the way its fields take them (a folder and a
-// prefix, a folder and a file name, or one whole path) and gives the name of its OK button; null
-// for a window without a typed name (it asks through a save dialog). Tile counts a window shows
+// prefix, a folder and a file name or base name, or one whole path) and gives the name of its OK
+// button; null for a window without a typed name (it asks through a save dialog). Tile counts a window shows
 // are set to 2 x 2, below the vertex count that asks first.
 const char* FillExportWindow(QObject& w, const std::string& folder, const std::string& name,
                              bool* takesPrefix = nullptr) {
@@ -903,13 +903,14 @@ const char* FillExportWindow(QObject& w, const std::string& folder, const std::s
   auto* directory = w.findChild<QLineEdit*>("Directory");
   auto* fileName = w.findChild<QLineEdit*>("Filename");
   auto* baseName = w.findChild<QLineEdit*>("Name");
+  auto* prefixName = w.findChild<QLineEdit*>("BaseName");  // the start of several files' names
   for (const char* tiles : {"Mx", "My"})
     if (auto* edit = w.findChild<TIntegerEdit*>(tiles); edit && edit->isVisibleTo(static_cast<QWidget*>(&w)))
       edit->SetIntValue(2);
   if (takesPrefix) *takesPrefix = false;
-  if (folderEdit && prefixEdit) {
-    folderEdit->setText(QString::fromStdString(folder));
-    prefixEdit->setText(QString::fromStdString(name));
+  if ((folderEdit && prefixEdit) || (directory && prefixName)) {
+    (folderEdit ? folderEdit : directory)->setText(QString::fromStdString(folder));
+    (prefixEdit ? prefixEdit : prefixName)->setText(QString::fromStdString(name));
     if (takesPrefix) *takesPrefix = true;
   } else if (directory && (fileName || baseName)) {
     directory->setText(QString::fromStdString(folder));
@@ -919,7 +920,9 @@ const char* FillExportWindow(QObject& w, const std::string& folder, const std::s
   } else {
     return nullptr;
   }
-  return w.findChild<QPushButton*>("OkBtn") ? "OkBtn" : "OKBtn";
+  for (const char* ok : {"OkBtn", "OKBtn", "OkButton"})
+    if (w.findChild<QPushButton*>(ok)) return ok;
+  return nullptr;
 }
 
 }  // namespace
@@ -950,8 +953,17 @@ TEST_F(PluginEntries, EveryWriterWritesWhereItSaysOrRefusesAskingAgain) {
                          action->trigger();
                        }});
   }
+  // The Alpha Map export is in none of the program's lists: only the texture window's "Alpha
+  // Map..." button reaches it, so its row opens that window (Ctrl+E) and presses the button.
+  writers.push_back({"Alpha Map...", [this] {
+                       Dialogs.ModalAnswers.push_front([](QObject& window) {
+                         Child<QPushButton>(window, "AlphaMapButton")->click();
+                         return TModalResult::Cancel;
+                       });
+                       Form->Action("EditTextureSettingsAction")->trigger();
+                     }});
   EXPECT_GE(moduleWriters, 7u) << "the modules' exporters";
-  EXPECT_GE(writers.size() - moduleWriters, 4u) << "Save, Save As and the program's exports";
+  EXPECT_GE(writers.size() - moduleWriters, 5u) << "Save, Save As, the program's exports and Alpha Map";
   // Export Objects is offered while the world holds an object.
   auto* marker = new TKorMarker(nullptr);
   marker->SetName(TSimpleString("Lone"));

@@ -21,6 +21,7 @@
 #include "FakeHost.h"
 #include "FormScript.h"
 #include "FormatReaders.h"
+#include "platform/WindowWork.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -276,16 +277,37 @@ TEST_F(QuillgridTest, FilesThatCannotBeWrittenAreNamedWithTheReasonAndNoneIsWrit
   EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error);
 }
 
+// Whether the window's work (platform/WindowWork.h), over which the host shows its progress, began.
+struct TWorkWatch : QObject {
+  bool Begun = false;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == TWindowWorkEvent::kType &&
+        static_cast<TWindowWorkEvent*>(event)->Stage == TWindowWorkEvent::Begin)
+      Begun = true;
+    return false;
+  }
+};
+
 // The replace question counts the files the export writes: without a texture no tile picture is
 // written, so a map of one tile exported twice finds its .dbm and .gdb, not a .bmp it never made.
-TEST_F(QuillgridTest, ReplaceQuestionCountsTheFilesTheExportWrites) {
+// It is asked before anything is built: No reads no height and never begins the window's work.
+TEST_F(QuillgridTest, ReplaceQuestionCountsTheFilesTheExportWritesAndNoBuildsNothing) {
   TFakeHost host(3, 3);
   host.RegistryKey = TestSettingsKey();
   for (int run = 0; run < 2; ++run) {
     AnswerExport(Dialogs, Dir.Path().string(), "f");
     Dialogs.MessageAnswers.push_back(run == 0 ? TModalResult::OK : TModalResult::No);
+    host.Calls.clear();
+    TWorkWatch work;
+    qApp->installEventFilter(&work);
     Module.RunPlugin(&host.Table, 0);
+    qApp->removeEventFilter(&work);
+    const bool readHeights = std::any_of(host.Calls.begin(), host.Calls.end(),
+                                         [](const std::string& call) { return call.rfind("GetHeight ", 0) == 0; });
+    EXPECT_EQ(readHeights, run == 0) << run;
+    EXPECT_EQ(work.Begun, run == 0) << run;
   }
+  EXPECT_TRUE(host.AllHandedOutFreed());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 2);
   ASSERT_GE(Dialogs.Messages.size(), 2u);
   EXPECT_EQ(Dialogs.Messages[1].Text, "2 of the 2 files of this export already exist in " + Dir.Path().string() +

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -174,23 +175,81 @@ TEST(AlphaMapExport, PlainWeightsOneTileAndOwnFileNames) {
   EXPECT_FALSE(ExportAlphaMaps(layers, texture, nullptr, o));
 }
 
-// The log names only what was written: a weight map whose name is taken by a folder has no
-// entry, and a layer without a picture to export has no texture name.
-TEST(AlphaMapExport, TheLogListsOnlyWrittenFiles) {
+// Every file of the folder with its bytes (a folder as such).
+std::map<std::string, std::string> FilesIn(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_directory()) {
+      files[entry.path().filename().string()] = "a folder";
+      continue;
+    }
+    const std::vector<unsigned char> bytes = ReadFileBytes(entry.path().string());
+    files[entry.path().filename().string()] = std::string(bytes.begin(), bytes.end());
+  }
+  return files;
+}
+
+// The files of an export are put in place together: a second export over the first that fails at
+// its last file (its name taken by a folder) leaves every file of the first byte for byte, the
+// tiles and the log it had already made included, and no temporary is left.
+TEST(AlphaMapExport, AFailedExportLeavesTheFilesOfTheEarlierOneAsTheyWere) {
   TTempDir dir;
   TSmallExport e(dir.Path().string());
-  THeightMapLayerList& layers = e.Layers;
-  const TBitmap32& texture = e.Texture;
   TAlphaMapExportOptions& o = e.Options;
-  layers.GetLayer(0)->TextureLayers.GetLayer(2)->Texture.reset();  // "High" has no picture
-  o.UseLightColour = false;
-  std::filesystem::create_directory(o.Folder + "b_Weight_1.tga");
-  EXPECT_FALSE(ExportAlphaMaps(layers, texture, nullptr, o));
-  EXPECT_TRUE(std::filesystem::exists(o.Folder + "b_Weight_2.tga"));
-  EXPECT_FALSE(std::filesystem::exists(o.Folder + "b_texture_2.bmp"));
+  o.TilesAcross = 2;
+  ASSERT_TRUE(ExportAlphaMaps(e.Layers, e.Texture, nullptr, o));
   const std::vector<unsigned char> log = ReadFileBytes(o.Folder + "b.txt");
-  EXPECT_EQ(std::string(log.begin(), log.end()),
-            "Alpha map: " + o.Folder + "b_Weight_2\r\nTexture scale: 1\r\n\r\n\r\n");
+  const std::string logText(log.begin(), log.end());
+  EXPECT_NE(logText.find("Texture name: " + o.Folder + "b_texture_2.bmp"), std::string::npos) << logText;
+
+  // The last file the second export would write is taken by a folder.
+  std::filesystem::remove(o.Folder + "b_texture_2.bmp");
+  std::filesystem::create_directory(o.Folder + "b_texture_2.bmp");
+  const auto before = FilesIn(dir.Path().string());
+  e.Layers.GetLayer(0)->TextureLayers.GetLayer(0)->Weight = 0.5f;  // other weights, other bytes
+  std::string notWritten;
+  EXPECT_FALSE(ExportAlphaMaps(e.Layers, e.Texture, nullptr, o, nullptr, &notWritten));
+  EXPECT_EQ(notWritten, o.Folder + "b_texture_2.bmp");
+  EXPECT_TRUE(FilesIn(dir.Path().string()) == before) << "an earlier file replaced, or a temporary left";
+
+  // Without the folder in the way the same export replaces them all.
+  std::filesystem::remove(o.Folder + "b_texture_2.bmp");
+  ASSERT_TRUE(ExportAlphaMaps(e.Layers, e.Texture, nullptr, o));
+  const auto after = FilesIn(dir.Path().string());
+  EXPECT_NE(after.at("b_Weight_1_0_0.tga"), before.at("b_Weight_1_0_0.tga"));
+  EXPECT_EQ(after.size(), before.size());
+}
+
+// A stop at any step of the export (the progress window's Abort) changes no file of an earlier
+// export, leaves no temporary, and names no file: nothing failed.
+TEST(AlphaMapExport, AStopAtAnyStepLeavesTheEarlierFilesAsTheyWere) {
+  TTempDir dir;
+  TSmallExport e(dir.Path().string());
+  e.Options.TilesAcross = 2;
+  ASSERT_TRUE(ExportAlphaMaps(e.Layers, e.Texture, nullptr, e.Options));
+  const auto before = FilesIn(dir.Path().string());
+  e.Layers.GetLayer(0)->TextureLayers.GetLayer(0)->Weight = 0.5f;  // other weights, other bytes
+  // Answers false from step StopAt on.
+  struct TStopAt : TProgress {
+    int64_t Steps = 0, StopAt = 0;
+    bool Step(int64_t, int64_t) override { return ++Steps < StopAt; }
+  };
+  // Stopped at its first step, its second, and so on, until a run goes through to its end (a long
+  // flush repeats its step, so the count is not fixed).
+  for (int64_t stopAt = 1; stopAt < 1000; ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    TStopAt stop;
+    stop.StopAt = stopAt;
+    std::string notWritten;
+    if (ExportAlphaMaps(e.Layers, e.Texture, nullptr, e.Options, &stop, &notWritten)) {
+      EXPECT_GT(stopAt, 5) << "too few steps to stop at";
+      EXPECT_FALSE(FilesIn(dir.Path().string()) == before) << "the whole run wrote nothing new";
+      return;
+    }
+    EXPECT_EQ(notWritten, "");
+    EXPECT_TRUE(FilesIn(dir.Path().string()) == before) << "a file changed, or a temporary left";
+  }
+  ADD_FAILURE() << "no run went through";
 }
 
 // A failed export names the first file it could not write, for the message; a written one names none.
@@ -247,7 +306,8 @@ TEST(AlphaMapExport, TheListedFilesAreTheFilesWritten) {
 }
 
 // A log that cannot be written whole (the disk full, here a file size limit) leaves the one an
-// earlier export wrote as it was; no part-written file is left beside it.
+// earlier export wrote as it was, and nothing else of the export is written; no part-written file
+// is left.
 TEST(AlphaMapExport, ALogNotWrittenWholeKeepsTheEarlierOne) {
   TTempDir dir;
   TSmallExport e(dir.Path().string());
@@ -270,7 +330,7 @@ TEST(AlphaMapExport, ALogNotWrittenWholeKeepsTheEarlierOne) {
     std::signal(SIGXFSZ, ignored);
   }
   EXPECT_FALSE(exported);
-  EXPECT_TRUE(std::filesystem::exists(e.Options.Folder + "b_Weight_1.tga"));
+  EXPECT_FALSE(std::filesystem::exists(e.Options.Folder + "b_Weight_1.tga"));
   const std::vector<unsigned char> log = ReadFileBytes(logFile);
   EXPECT_EQ(std::string(log.begin(), log.end()), "earlier log");
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))

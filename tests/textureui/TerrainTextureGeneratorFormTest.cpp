@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
+#include "ui/ProgressForm.h"
 #include "platform/Dialogs.h"
 #include "project/HeightMapEditorSettings.h"
 #include "support/TestSupport.h"
@@ -414,6 +416,29 @@ TEST_F(GeneratorWindow, AlphaMapsThroughTheExportDialog) {
     const std::vector<unsigned char> bytes = ReadFileBytes(p + ".txt");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()) == "first", replace == TModalResult::No);
   }
+
+  // Abort pressed as the progress shows: the exporter stays open, nothing is said after the
+  // question, and every file is as the last export left it.
+  struct TAbortOnShow : QObject {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show)
+        if (auto* progress = dynamic_cast<TProgressForm*>(watched)) progress->AbortButtonClick();
+      return false;
+    }
+  } abort;
+  std::map<std::string, std::vector<unsigned char>> before;
+  for (const auto& entry : std::filesystem::directory_iterator(Dir.Path()))
+    if (entry.is_regular_file()) before[entry.path().string()] = ReadFileBytes(entry.path().string());
+  Dialogs.MessageAnswers.push_back(TModalResult::Yes);
+  qApp->installEventFilter(&abort);
+  okWith("lit", &stayedOpen);
+  qApp->removeEventFilter(&abort);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(Dialogs.Messages.size(), 1u) << Dialogs.Messages.back().Text;
+  std::map<std::string, std::vector<unsigned char>> after;
+  for (const auto& entry : std::filesystem::directory_iterator(Dir.Path()))
+    if (entry.is_regular_file()) after[entry.path().string()] = ReadFileBytes(entry.path().string());
+  EXPECT_TRUE(after == before) << "an aborted export changed or left files";
 }
 
 // Ok without a generation asks; Cancel keeps the window open, No closes it with Ok and no texture,

@@ -202,7 +202,7 @@ void TAlphaLightMapExportForm::OkButtonClick() {
   FTextureFileType = TextureFileType->currentIndex();
   FTileX = std::clamp(TileX->GetIntValue(), kMinTiles, kMaxTiles);
   FTileY = std::clamp(TileY->GetIntValue(), kMinTiles, kMaxTiles);
-  if (MayWrite && !MayWrite()) return;
+  if (Write && !Write()) return;
   if (RegistryFormSaver.OpenRegistry()) {
     RegistryFormSaver.SaveString("BaseName", FBaseName);
     RegistryFormSaver.SaveString("Directory", FDirectory);

@@ -3,7 +3,8 @@
 // folder, blending, log, texture export and its file type, tiling). The caller's settings are
 // handed in by reference; stored values replace them as the window opens, and "Ok" writes the
 // window's values back to them and to the settings store; a folder that is not there is refused
-// with its name and the window stays open. The window itself writes no files.
+// with its name and the window stays open. The caller's Write runs the export from "Ok", so a
+// failure leaves the window open.
 #include <functional>
 #include <QWidget>
 #include <string>
@@ -37,9 +38,10 @@ public:
   void ExportTexturesClick();
   void BottomPanelResize();
 
-  // Asked at Ok, once the settings are taken, whether the files they name may be written (the
-  // caller asks about those already there); false keeps the window open.
-  std::function<bool()> MayWrite;
+  // Run at Ok once the settings are taken: the caller asks about the files already there and
+  // writes the export while the window is open. False (refused or failed, and said) keeps the
+  // window open with what was typed.
+  std::function<bool()> Write;
 
   QLineEdit* BaseName = nullptr;
   QLineEdit* Directory = nullptr;

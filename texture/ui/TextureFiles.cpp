@@ -124,38 +124,38 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
     options.TilesAcross = tilesAcross;
     options.TilesDown = tilesDown;
   };
-  // A second export under the same name would replace every file of the first: asked once, while
-  // the window is still open to take another name.
-  dialog.MayWrite = [&] {
+  // Asked once, before anything is made, whether the files of an earlier export under the same
+  // name may be replaced; then written while the window is still open, all files or none, so a
+  // failure (named with its reason) or Abort leaves the person the window to choose again.
+  dialog.Write = [&] {
     takeSettings();
-    return MayReplaceFilesOrAsk(AlphaMapFiles(FLayers, texture, FLightMap.get(), options));
+    if (!MayReplaceFilesOrAsk(AlphaMapFiles(FLayers, texture, FLightMap.get(), options))) return false;
+    std::string notWritten;
+    bool written = false;
+    {
+      // Seconds of work at large sizes, the copies of the texture and the light among them: a bar
+      // shows from the start how far it is, and a message says when it is done, as the other
+      // exports do.
+      TWaitCursor wait;
+      TProgressForm progress(&dialog);
+      progress.setWindowModality(Qt::ApplicationModal);
+      progress.ShowAbort(true);
+      progress.show();
+      progress.Step(0, 1);
+      std::unique_ptr<TBitmap32> intensity;
+      if (FLightMap) {
+        intensity = std::make_unique<TBitmap32>();
+        intensity->SetSize(FLightMap->Width(), FLightMap->Height());
+        CombineLightAndShadows(*intensity, *FLightMap, FShadowMap.get());
+      }
+      written = ExportAlphaMaps(FLayers, texture, intensity.get(), options, &progress, &notWritten);
+    }
+    // The file that failed and the system's reason, as every save says it; Abort (no file named)
+    // needs no word, every file being as it was.
+    if (!written && !notWritten.empty()) SayNotSaved("alpha maps", notWritten);
+    return written;
   };
   if (dialog.ShowModal() != int(TModalResult::OK)) return;
-  takeSettings();
-  bool written = false;
-  std::string notWritten;
-  {
-    // Seconds of work at large sizes, the copies of the texture and the light among them: a bar
-    // shows from the start how far it is, and a message says when it is done, as the other exports do.
-    TWaitCursor wait;
-    TProgressForm progress(this);
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.ShowAbort(false);
-    progress.show();
-    progress.Step(0, 1);
-    std::unique_ptr<TBitmap32> intensity;
-    if (FLightMap) {
-      intensity = std::make_unique<TBitmap32>();
-      intensity->SetSize(FLightMap->Width(), FLightMap->Height());
-      CombineLightAndShadows(*intensity, *FLightMap, FShadowMap.get());
-    }
-    written = ExportAlphaMaps(FLayers, texture, intensity.get(), options, &progress, &notWritten);
-  }
-  if (!written) {
-    // The file that failed and the system's reason, as every save says it.
-    SayNotSaved("alpha maps", notWritten);
-    return;
-  }
   MessageDlg("Export completed.", TMsgDlgType::Information, mbOK);
 }
 
