@@ -236,14 +236,16 @@ TEST_F(GeneratorWindow, ExportImportAndSave) {
             "High|High.bmp|1,1|8x8|1,0.5,1,0,1|1,0,90,0,1|1,1,1,0|-|0,135,225,0,1|0,000000\n");
 
   // Importing twice appends twice and marks the layer out of date; the layers appended get names
-  // of their own, and the window says so.
+  // of their own, and the window says why: the names are those of layers already there.
   THeightMapLayer& base = *Form->Layers().GetLayer(0);
   base.TextureUpToDate = true;
   Dialogs.FileAnswers.push_back(kts);
   Click(Form->ImportButton);
   EXPECT_FALSE(base.TextureUpToDate);
   ASSERT_FALSE(Dialogs.Messages.empty());
-  EXPECT_EQ(Dialogs.Messages.back().Text, TTextureLayerList::RenamedOnLoadMessage(2));
+  EXPECT_EQ(Dialogs.Messages.back().Text,
+            "2 texture layers of this file had the names of layers already in the list and were renamed so that each "
+            "has a name of its own.");
   EXPECT_EQ(Dialogs.Messages.back().Type, TMsgDlgType::Information);
   Dialogs.FileAnswers.push_back(kts);
   Click(Form->ImportButton);
