@@ -1,5 +1,8 @@
 #include "objects/UserDataTemplate.h"
 
+#include <algorithm>
+#include <utility>
+
 TUserDataTemplate& TUserDataTemplate::operator=(const TUserDataTemplate& other) {
   if (&other == this) return *this;
   Assign(other);
@@ -38,6 +41,41 @@ TUserDataTemplate* TUserDataTemplateList::Extract(TUserDataTemplate* item) {
   if (index < 0) return nullptr;
   RemoveAt(index);
   return item;
+}
+
+std::vector<TTemplateRename> TUserDataTemplateList::Rename(const std::vector<TTemplateRename>& renames) {
+  std::vector<TTemplateRename> holding;
+  std::vector<std::pair<TUserDataTemplate*, TSimpleString>> moving;
+  for (const TTemplateRename& r : renames) {
+    TUserDataTemplate* t = FindByKey(r.Key);
+    if (!t || !(t->Name == r.From || t->Name == r.To)) continue;
+    holding.push_back(r);
+    if (!(t->Name == r.To)) moving.emplace_back(t, r.To);
+  }
+  // A new name held by a template that keeps its own stays with it: that rename is left out, and
+  // its template then keeps its name too, which may hold up another.
+  const auto moves = [&moving](const TUserDataTemplate* t) {
+    return std::any_of(moving.begin(), moving.end(), [t](const auto& m) { return m.first == t; });
+  };
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (auto m = moving.begin(); m != moving.end(); ++m) {
+      const TUserDataTemplate* holder = Find(m->second);
+      if (!holder || moves(holder)) continue;
+      const uint64_t key = m->first->Key;
+      std::erase_if(holding, [key](const TTemplateRename& r) { return r.Key == key; });
+      moving.erase(m);
+      dropped = true;
+      break;
+    }
+  }
+  for (auto& [t, name] : moving) Extract(t);
+  for (auto& [t, name] : moving) {
+    t->Name = name;
+    AddSorted(t);
+  }
+  if (!moving.empty()) Changed = true;
+  return holding;
 }
 
 bool TUserDataTemplateList::SaveToFile(const char* path) const {

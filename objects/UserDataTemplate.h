@@ -1,7 +1,10 @@
 #pragma once
 // User-data templates: named, described user-data lists that prepare the keys and default values
 // new inserts of a kind carry. The program keeps one list of them in its templates data file.
+#include <vector>
+
 #include "foundation/FileContainer.h"
+#include "foundation/ItemKey.h"
 #include "foundation/NamedItemList.h"
 #include "foundation/SimpleString.h"
 #include "objects/UserData.h"
@@ -9,9 +12,10 @@
 class TUserDataTemplate : public TUserDataList {
 public:
   TUserDataTemplate() = default;
-  // Clones of the items, the name and the description.
+  // Clones of the items, the name and the description; the copy is the same template (its key).
   TUserDataTemplate(const TUserDataTemplate& other)
-      : TUserDataList(other), Name(other.Name), Description(other.Description) {}
+      : TUserDataList(other), Name(other.Name), Description(other.Description), Key(other.Key) {}
+  // Takes the other's items, name and description but stays a template of its own (keeps its key).
   TUserDataTemplate& operator=(const TUserDataTemplate& other);
 
   // The user-data list record, int32 0, name, description.
@@ -20,6 +24,14 @@ public:
 
   TSimpleString Name;
   TSimpleString Description;
+  uint64_t Key = NewItemKey();
+};
+
+// A template that took another name; objects keep their template's name, so they follow it.
+struct TTemplateRename {
+  TSimpleString From;
+  TSimpleString To;
+  uint64_t Key = 0;  // the template renamed
 };
 
 class TUserDataTemplateList : public TNamedItemList<TUserDataTemplate> {
@@ -33,6 +45,11 @@ public:
   TUserDataTemplate* FindByName(const TSimpleString& name) const { return Find(name); }
   // Takes the template out of the list without deleting it; the caller owns it again.
   TUserDataTemplate* Extract(TUserDataTemplate* item);
+  // Gives each template named by a rename's key its new name, all at once (two may trade names),
+  // each moving to its sorted place. A rename whose template is gone, or holds neither name, or
+  // whose new name another template took since, is left out. Returns the renames that hold now,
+  // one already made included, for what keeps template names to follow.
+  std::vector<TTemplateRename> Rename(const std::vector<TTemplateRename>& renames);
 
   // Written through a temporary file: a failed save leaves an existing file untouched.
   bool SaveToFile(const char* path) const;
@@ -41,12 +58,6 @@ public:
   bool LoadFromFile(const char* path);
 
   bool Changed = false;
-};
-
-// A template that took another name; objects keep their template's name, so they follow it.
-struct TTemplateRename {
-  TSimpleString From;
-  TSimpleString To;
 };
 
 // The templates file's header, "KVDataTemplates".

@@ -11,8 +11,12 @@
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/PresetPreview.h"
 
 namespace {
+
+// The longest side of a mask's preview picture.
+constexpr int32_t kMaskPreviewSide = 512;
 
 // The picture kinds a mask may come from, chosen by the file's extension.
 bool LoadPicture(TBitmap32& picture, const std::string& path) {
@@ -54,7 +58,18 @@ void THeightMapLayer::UpdateMaskPreview() { MaskPreview.reset(); }
 const TDibBitmap* THeightMapLayer::GetMaskPreview() {
   if (!MaskPreview) {
     auto preview = std::make_unique<TDibBitmap>(0, 0, TPixelFormat::pf32Bit);
-    if (Mask) Mask->SaveToBitmap(*preview);
+    if (Mask && (Mask->GetWidth() > kMaskPreviewSide || Mask->GetHeight() > kMaskPreviewSide)) {
+      // The preview is shown as a thumbnail: a larger mask is brought down first (keeping its
+      // extremes, so its greys are those of the whole mask) rather than drawn cell by cell, which
+      // on a 4097 map took half a second of Ctrl+E's opening.
+      int32_t width = 0, height = 0;
+      TPresetPreviewGround::PictureSize(Mask->GetWidth(), Mask->GetHeight(), kMaskPreviewSide, width, height);
+      TTileHeightMap small;
+      small.ResizeFrom(*Mask, width, height, rmBilinear);
+      small.SaveToBitmap(*preview);
+    } else if (Mask) {
+      Mask->SaveToBitmap(*preview);
+    }
     MaskPreview = std::move(preview);
   }
   return MaskPreview.get();

@@ -111,30 +111,47 @@ bool TTextureLayerList::SaveToFile(const TSimpleString& path) const {
   return SaveCompressedFile(path.c_str(), header, [this](TOStreamBase& s) { Write(s); });
 }
 
-int32_t TTextureLayerList::MakeNamesUnique() {
+int32_t TTextureLayerList::MakeOwnNamesUnique() {
   std::vector<TSimpleString*> names;
   for (int32_t i = 0; i < Count(); ++i) names.push_back(&GetLayer(i)->Name);
-  int32_t renamed = ::MakeNamesUnique(names, TSimpleString("Layer"));
+  return ::MakeNamesUnique(names, TSimpleString("Layer"));
+}
+
+int32_t TTextureLayerList::MakeNamesUnique() {
+  int32_t renamed = MakeOwnNamesUnique();
   for (int32_t i = 0; i < Count(); ++i)
     if (TTextureLayerList* children = GetLayer(i)->Children.get()) renamed += children->MakeNamesUnique();
   return renamed;
 }
 
-std::string TTextureLayerList::RenamedOnLoadMessage(int32_t renamed) {
-  return RenamedNamesMessage("texture layers of this file", "texture layer", "texture layers", renamed) + ".";
+std::string TTextureLayerList::RenamedOnLoadMessage(const TLoadRenames& renamed) {
+  std::string text;
+  if (renamed.InFile > 0)
+    text = RenamedNamesMessage("texture layers of this file", "texture layer", "texture layers", renamed.InFile) + ".";
+  if (renamed.Taken > 0) {
+    if (!text.empty()) text += " ";
+    text += std::to_string(renamed.Taken) +
+            (renamed.Taken == 1 ? " texture layer of this file had the name of a layer already in the list and was"
+                                : " texture layers of this file had the names of layers already in the list and were") +
+            " renamed so that each has a name of its own.";
+  }
+  return text;
 }
 
-bool TTextureLayerList::LoadFromFile(const TSimpleString& path, int32_t* renamed) {
+bool TTextureLayerList::LoadFromFile(const TSimpleString& path, TLoadRenames* renamed) {
   TDataFileHeader header{TSimpleString(FileName)};
   TTextureLayerList loaded;
   if (!LoadCompressedFile(path.c_str(), header, [&loaded](TIStreamBase& s) { loaded.Read(s); })) return false;
-  // Appended as read, then named apart: a layer is found by its name in the lists of layers.
+  // Named apart, a layer being found by its name in the lists of layers: first within the file,
+  // then from the layers already here, which keep theirs. The two are told apart.
+  TLoadRenames changed;
+  changed.InFile = loaded.MakeNamesUnique();
   while (loaded.Count() > 0) {
     TTextureLayer* layer = loaded.GetLayer(0);
     loaded.FItems.RemoveAt(0);
     FItems.Add(layer);
   }
-  const int32_t changed = MakeNamesUnique();
+  changed.Taken = MakeOwnNamesUnique();
   if (renamed) *renamed = changed;
   return true;
 }

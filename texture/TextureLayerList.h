@@ -54,14 +54,23 @@ public:
   // The texture settings file. Save replaces an existing file only with a complete one. Load
   // appends the file's layers after the existing ones, or nothing when the file cannot be opened,
   // is of another kind, fails its checksum or holds a record that cannot be read. The layers
-  // appended get names of their own as by MakeNamesUnique; `renamed` is told how many changed.
+  // appended get names of their own as by MakeNamesUnique; `renamed` is told how many changed, and why.
+  // How many layers a load renamed: for names the file held twice, empty or padded, and for names
+  // of layers already in the list.
+  struct TLoadRenames {
+    int32_t InFile = 0;
+    int32_t Taken = 0;
+    bool Any() const { return InFile > 0 || Taken > 0; }
+  };
   bool SaveToFile(const TSimpleString& path) const;
-  bool LoadFromFile(const TSimpleString& path, int32_t* renamed = nullptr);
-  // What a person is told once a loaded file's layers were renamed so.
-  static std::string RenamedOnLoadMessage(int32_t renamed);
+  bool LoadFromFile(const TSimpleString& path, TLoadRenames* renamed = nullptr);
+  // What a person is told once a loaded file's layers were renamed so, each cause named.
+  static std::string RenamedOnLoadMessage(const TLoadRenames& renamed);
 
 private:
   friend class TTextureLayer;
+  // MakeNamesUnique for this list's own layers, not their children.
+  int32_t MakeOwnNamesUnique();
   void ReadNested(TIStreamBase& s, int32_t depth);
   void MakeUniqueName(TTextureLayer* layer) const;
 

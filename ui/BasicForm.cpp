@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "ui/Product.h"
+#include "ui/SettingsKey.h"
 
 TBasicForm::TBasicForm(const QString& name, QWidget* parent) : QDialog(parent) {
   setObjectName(name);
@@ -55,9 +55,7 @@ void TBasicForm::BeforeDestruction() {
 TTextureBasicForm::TTextureBasicForm(const QString& name, QWidget* parent) : TBasicForm(name, parent) {
   RegistryFormSaver.SaveListViews = true;
   RegistryFormSaver.SavePageControls = true;
-  std::string key = "Software\\Amberlode Works\\";
-  key.append(ProductName).append("\\");
-  RegistryFormSaver.SetRegistryKey(key);
+  RegistryFormSaver.SetRegistryKey(WindowsSettingsKey());
   FLayoutRestored = false;
 }
 

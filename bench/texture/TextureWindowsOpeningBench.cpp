@@ -176,16 +176,20 @@ void BM_TextureSettingsOpening4097(benchmark::State& state) {
   record.Texture = &texture;
   record.TextureSizeIndex = 7;
   TTerrainTextureGeneratorForm window(nullptr);
-  double seconds = 0;
+  double seconds = 0, first = -1;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     window.LoadEditorSettings(&record);
     window.show();
     QApplication::processEvents();
-    seconds += Seconds(start);
+    const double once = Seconds(start);
+    seconds += once;
+    if (first < 0) first = once;
     window.hide();
   }
   state.counters["s_4097"] = seconds / double(state.iterations());
+  // The first opening, on memory the process has not used yet, as a person's first Ctrl+E is.
+  state.counters["s_first"] = first;
 }
 BENCHMARK(BM_TextureSettingsOpening4097)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 

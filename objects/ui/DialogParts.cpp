@@ -20,7 +20,9 @@
 #include "objects/KorMesh.h"
 #include "objects/UserDataTemplate.h"
 #include "platform/Dialogs.h"
+#include "platform/Settings.h"
 #include "ui/BasicForm.h"
+#include "ui/SettingsKey.h"
 
 QString ToQt(const TSimpleString& text) { return QString::fromUtf8(text.c_str(), text.TextLength()); }
 TSimpleString FromQt(const QString& text) { return TSimpleString(text.toUtf8().toStdString()); }
@@ -166,6 +168,22 @@ int32_t RenameObjectTemplates(TWorld& world, const std::vector<TTemplateRename>&
     ++changed;
   }
   return changed;
+}
+
+void RenameRememberedTemplates(const std::vector<TTemplateRename>& renames) {
+  if (renames.empty()) return;
+  // The windows that offer the template last chosen, by the value they keep its name in.
+  static const std::pair<const char*, const char*> kRemembered[] = {{"KorMarkerForm", "TemplateName"},
+                                                                     {"KorMultiMeshInsertForm", "UserDataTemplate"}};
+  for (const auto& [window, value] : kRemembered) {
+    TRegistry store;
+    if (!store.OpenKey(WindowsSettingsKey() + "\\Forms\\" + window, false)) continue;
+    std::string name;
+    if (!store.ReadString(value, name)) continue;
+    const auto rename = std::find_if(renames.begin(), renames.end(),
+                                     [&name](const TTemplateRename& r) { return r.From == TSimpleString(name); });
+    if (rename != renames.end()) store.WriteString(value, rename->To.str());
+  }
 }
 
 TSimpleString ObjectTextLabel(TWorldObject* object) {

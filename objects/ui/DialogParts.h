@@ -75,6 +75,9 @@ TSimpleString ObjectTextLabel(TWorldObject* object);
 // Every editor mesh and marker of the world whose template was renamed takes the new name; all
 // renames apply at once, so two templates may trade names. Returns how many objects changed.
 int32_t RenameObjectTemplates(TWorld& world, const std::vector<TTemplateRename>& renames);
+// The windows that offer the template chosen last (Marker, multiple placement) offer it under its
+// new name next time.
+void RenameRememberedTemplates(const std::vector<TTemplateRename>& renames);
 // The object's own box (the zero box for an object without one).
 TBoundingBox ObjectBox(TWorldObject* object);
 

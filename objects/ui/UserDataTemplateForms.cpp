@@ -107,10 +107,7 @@ TUserDataTemplatesForm::TUserDataTemplatesForm(TUserDataTemplatesOwner& owner, Q
   setObjectName("UserDataTemplatesForm");
   setWindowTitle("User Data Templates");
   const TUserDataTemplateList& source = owner.UserDataTemplates();
-  for (int32_t i = 0; i < source.Count(); ++i) {
-    const TUserDataTemplate* copy = FWorking.AddUnique(new TUserDataTemplate(*source[i]));
-    FFirstNames[copy] = source[i]->Name;
-  }
+  for (int32_t i = 0; i < source.Count(); ++i) FWorking.AddUnique(new TUserDataTemplate(*source[i]));
 
   FListView = new QTreeWidget(this);
   FListView->setObjectName("TemplateListView");
@@ -199,7 +196,6 @@ void TUserDataTemplatesForm::DeleteClick() {
   if (MessageDlg("Are you sure you wish to delete this template?", TMsgDlgType::Confirmation, mbYes | mbNo) !=
       TModalResult::Yes)
     return;
-  FFirstNames.erase(t);
   delete FWorking.Extract(t);
   Refill(nullptr);
   FChanged = true;
@@ -207,13 +203,14 @@ void TUserDataTemplatesForm::DeleteClick() {
 
 void TUserDataTemplatesForm::OkButtonClick() {
   TUserDataTemplateList& target = FOwner.UserDataTemplates();
-  target.DeleteAll();
+  // The working copies keep the keys of the editor's templates they were made from.
   std::vector<TTemplateRename> renames;
   for (int32_t i = 0; i < FWorking.Count(); ++i) {
-    target.AddUnique(new TUserDataTemplate(*FWorking[i]));
-    const auto first = FFirstNames.find(FWorking[i]);
-    if (first != FFirstNames.end() && first->second != FWorking[i]->Name) renames.push_back({first->second, FWorking[i]->Name});
+    const TUserDataTemplate* first = target.FindByKey(FWorking[i]->Key);
+    if (first && !(first->Name == FWorking[i]->Name)) renames.push_back({first->Name, FWorking[i]->Name, first->Key});
   }
+  target.DeleteAll();
+  for (int32_t i = 0; i < FWorking.Count(); ++i) target.AddUnique(new TUserDataTemplate(*FWorking[i]));
   target.Changed = FChanged;
   if (!renames.empty()) FOwner.TemplatesRenamed(renames);
   accept();

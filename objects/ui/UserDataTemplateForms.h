@@ -3,7 +3,6 @@
 // works on copies that replace the editor's list only on "Ok"; "User Data Template" edits one
 // template's name, description and key/value items.
 #include <QDialog>
-#include <unordered_map>
 #include <vector>
 
 #include "objects/UserDataTemplate.h"
@@ -74,8 +73,6 @@ private:
 
   TUserDataTemplatesOwner& FOwner;
   TUserDataTemplateList FWorking;
-  // The name each working copy of the editor's templates had when the dialog opened.
-  std::unordered_map<const TUserDataTemplate*, TSimpleString> FFirstNames;
   bool FChanged;
   QTreeWidget* FListView;
   QWidget* FPanel;

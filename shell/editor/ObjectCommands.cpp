@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/Camera.h"
@@ -58,6 +59,35 @@ public:
 private:
   TUserDataTemplateList& FList;
   std::function<void(const std::vector<TTemplateRename>&)> FRenamed;
+};
+
+// A rename of user-data templates is a step of its own, as a layer's or an object's is: the
+// templates, the objects naming them and the windows offering the one chosen last follow it both
+// ways, so an object that an undo brings back finds its template under the name it holds. The
+// templates are found by key, since each Ok of the templates window makes the list anew.
+class TTemplateRenameUndo : public TUndoOp {
+public:
+  TTemplateRenameUndo(TEditorServices* window, TUserDataTemplateList& templates, std::vector<TTemplateRename> renames)
+      : FWindow(window), FTemplates(templates), FRenames(std::move(renames)) {}
+
+  void Undo() override {
+    std::vector<TTemplateRename> back;
+    for (const TTemplateRename& r : FRenames) back.push_back({r.To, r.From, r.Key});
+    Apply(back);
+  }
+  void Redo() override { Apply(FRenames); }
+
+private:
+  void Apply(const std::vector<TTemplateRename>& renames) {
+    const std::vector<TTemplateRename> holding = FTemplates.Rename(renames);
+    if (TWorld* world = FWindow->GetWorld()) RenameObjectTemplates(*world, holding);
+    RenameRememberedTemplates(holding);
+    FWindow->SetObjectsSaved(false);
+  }
+
+  TEditorServices* FWindow;
+  TUserDataTemplateList& FTemplates;
+  std::vector<TTemplateRename> FRenames;
 };
 
 }  // namespace
@@ -113,12 +143,11 @@ void THeightMapEditorForm::ClearObjectsActionExecute() {
 }
 
 void THeightMapEditorForm::UserDataActionExecute() {
-  // The objects of a renamed template follow it, so that they keep the template they had.
+  // The list already holds the new names; the step's first run carries the rest along.
   TTemplateListOwner owner(*FUserDataTemplates, [this](const std::vector<TTemplateRename>& renames) {
-    if (!FWorld || RenameObjectTemplates(*FWorld, renames) == 0) return;
-    // No step records the template list, so no undo may bring the objects back to saved.
-    SetObjectsSaved(false);
-    FUndoList->ForgetSavePoint();
+    auto step = std::make_unique<TTemplateRenameUndo>(this, *FUserDataTemplates, renames);
+    step->Redo();
+    PushUndo(step.release());
   });
   TUserDataTemplatesForm dialog(owner, this);
   ExecModal(dialog);

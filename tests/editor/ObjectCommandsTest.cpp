@@ -21,7 +21,9 @@
 #include "objects/KorvalenWorld.h"
 #include "objects/UserDataTemplate.h"
 #include "objects/ui/DialogParts.h"
+#include "objects/ui/MarkerForm.h"
 #include "objects/ui/UserDataTemplateForms.h"
+#include "tools/undo/ObjectUndo.h"
 
 namespace {
 
@@ -321,15 +323,66 @@ TEST_F(ObjectCommands, UserDataTemplatesOpensTheTemplateDialogOnTheProgramsList)
   EXPECT_EQ(Dialogs.ModalWindows.back(), "TUserDataTemplatesForm");
 }
 
-TEST_F(ObjectCommands, RenamedTemplatesCarryTheirObjectsAlong) {
-  TUserDataTemplateList& templates = Form->UserDataTemplates();
-  templates.DeleteAll();
-  for (const char* name : {"Rocks", "Trees", "Huts"}) {
-    auto* t = new TUserDataTemplate();
-    t->Name = name;
-    templates.AddUnique(t);
+// One change in User Data Templates: the template's new name and, when given, its description.
+struct TTemplateEdit {
+  const char* From;
+  const char* To;
+  const char* Description = nullptr;
+};
+
+class TemplateRenames : public ObjectCommands {
+protected:
+  void SetUp() override {
+    ObjectCommands::SetUp();
+    TUserDataTemplateList& templates = Form->UserDataTemplates();
+    templates.DeleteAll();
+    for (const char* name : {"Rocks", "Trees", "Huts"}) {
+      auto* t = new TUserDataTemplate();
+      t->Name = name;
+      templates.AddSorted(t);
+    }
+    BuildObjects();
   }
-  BuildObjects();
+  // User Data Templates: Change on each template in turn, typing its edit, then Ok.
+  void Edit(std::vector<TTemplateEdit> edits) {
+    Dialogs.ModalAnswers = {[this, edits](QObject& window) {
+      auto& form = dynamic_cast<TUserDataTemplatesForm&>(window);
+      for (const TTemplateEdit& e : edits) {
+        form.ListView()->clearSelection();
+        form.ListView()->findItems(e.From, Qt::MatchExactly).front()->setSelected(true);
+        Dialogs.ModalAnswers.push_back([e](QObject& one) {
+          one.findChild<QLineEdit*>("Name")->setText(e.To);
+          if (e.Description) one.findChild<QLineEdit*>("Description")->setText(e.Description);
+          dynamic_cast<TUserDataTypeForm&>(one).OkButtonClick();
+          return TModalResult::OK;
+        });
+        form.ChangeClick();
+      }
+      form.OkButtonClick();
+      return TModalResult::OK;
+    }};
+    Form->Action("UserDataAction")->trigger();
+  }
+  std::vector<std::string> TemplateNames() const {
+    std::vector<std::string> names;
+    const TUserDataTemplateList& templates = Form->UserDataTemplates();
+    for (int32_t i = 0; i < templates.Count(); ++i) names.push_back(templates[i]->Name.str());
+    return names;
+  }
+  // The template a new Marker window offers, having remembered the last one chosen.
+  std::string MarkerOffers() {
+    TKorMarkerForm marker(Form.get(), Dir.Path(), Form->UserDataTemplates(), Form->GetWorld());
+    return marker.TemplateCombo->currentText().toStdString();
+  }
+  void ChooseInMarker(const char* name) {
+    TKorMarkerForm marker(Form.get(), Dir.Path(), Form->UserDataTemplates(), Form->GetWorld());
+    marker.NameEdit->setText("Flag");
+    marker.TemplateCombo->setCurrentText(name);
+    marker.OkButtonClick();
+  }
+};
+
+TEST_F(TemplateRenames, RenamedTemplatesCarryTheirObjectsAlong) {
   TKorvalenWorld& world = *Form->GetWorld();
   TKorObjectInfo& beacon = world.GetMarker(0)->Info;
   TKorObjectInfo& post = world.GetMarker(1)->Info;
@@ -339,54 +392,85 @@ TEST_F(ObjectCommands, RenamedTemplatesCarryTheirObjectsAlong) {
   hut.TemplateName = "Huts";
   Form->SetObjectsSaved(true);
 
-  // The single-template dialog: the name typed, and the description when one is given.
-  auto typed = [](const char* name, const char* description = nullptr) {
-    return [name, description](QObject& window) {
-      window.findChild<QLineEdit*>("Name")->setText(name);
-      if (description) window.findChild<QLineEdit*>("Description")->setText(description);
-      dynamic_cast<TUserDataTypeForm&>(window).OkButtonClick();
-      return TModalResult::OK;
-    };
-  };
-  auto select = [](TUserDataTemplatesForm& form, const char* name) {
-    form.ListView()->clearSelection();
-    form.ListView()->findItems(name, Qt::MatchExactly).front()->setSelected(true);
-  };
   // Rocks and Trees trade names through a third one, applied as one on Ok; Huts keeps its name.
-  Dialogs.ModalAnswers = {[&](QObject& window) {
-                            auto& form = dynamic_cast<TUserDataTemplatesForm&>(window);
-                            for (const auto& [from, to] : {std::pair{"Rocks", "Swap"}, std::pair{"Trees", "Rocks"},
-                                                           std::pair{"Swap", "Trees"}, std::pair{"Huts", " Huts "}}) {
-                              select(form, from);
-                              Dialogs.ModalAnswers.push_back(typed(to));
-                              form.ChangeClick();
-                            }
-                            form.OkButtonClick();
-                            return TModalResult::OK;
-                          }};
-  Form->Action("UserDataAction")->trigger();
+  Edit({{"Rocks", "Swap"}, {"Trees", "Rocks"}, {"Swap", "Trees"}, {"Huts", " Huts "}});
   EXPECT_EQ(beacon.TemplateName, "Trees");
   EXPECT_EQ(post.TemplateName, "Rocks");
   EXPECT_EQ(hut.TemplateName, "Huts");
   EXPECT_FALSE(Form->ObjectsSaved());
   // The Properties template box then shows the renamed template the object kept.
   QComboBox combo;
-  EXPECT_TRUE(FillTemplateCombo(&combo, templates, beacon.TemplateName));
+  EXPECT_TRUE(FillTemplateCombo(&combo, Form->UserDataTemplates(), beacon.TemplateName));
   EXPECT_EQ(combo.currentText(), "Trees");
 
-  // A change of description alone moves no object and leaves the objects saved.
+  // A change of description alone moves no object, is no step and leaves the objects saved.
   Form->SetObjectsSaved(true);
-  Dialogs.ModalAnswers = {[&](QObject& window) {
-    auto& form = dynamic_cast<TUserDataTemplatesForm&>(window);
-    select(form, "Huts");
-    Dialogs.ModalAnswers.push_back(typed("Huts", "small"));
-    form.ChangeClick();
-    form.OkButtonClick();
-    return TModalResult::OK;
-  }};
-  Form->Action("UserDataAction")->trigger();
-  EXPECT_EQ(templates.FindByName(TSimpleString("Huts"))->Description, "small");
+  const int steps = Form->GetUndoList().UndoCount();
+  Edit({{"Huts", "Huts", "small"}});
+  EXPECT_EQ(Form->UserDataTemplates().FindByName(TSimpleString("Huts"))->Description, "small");
   EXPECT_TRUE(Form->ObjectsSaved());
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), steps);
+}
+
+// A rename is an undo step, as a layer's or an object's: a deleted object and a changed one held by
+// the history, the live objects and the Marker window's remembered choice all follow it both ways.
+TEST_F(TemplateRenames, ARenameIsAStepThatEverythingHoldingTheTemplateFollows) {
+  TKorvalenWorld& world = *Form->GetWorld();
+  TKorMarker* beacon = world.GetMarker(0);
+  TKorMarker* post = world.GetMarker(1);
+  beacon->Info.TemplateName = "Rocks";
+  post->Info.TemplateName = "Trees";
+  ChooseInMarker("Trees");
+  ASSERT_EQ(MarkerOffers(), "Trees");
+  Form->SetObjectsSaved(true);
+
+  // Post (of Trees) deleted; Beacon changed from Rocks to Trees; then Trees renamed Woods.
+  Form->RemoveInsert(Form->GetTerrain()->FindInsert(TSimpleString("Pole"), nullptr));
+  ASSERT_TRUE(Form->RemoveMesh(post));
+  auto* change = new TKorMarkerPropertiesUndo(Form.get(), beacon, beacon->GetName(), beacon->Info.FileName,
+                                              TSimpleString("Trees"), beacon->Info.TextLabel, beacon->GetColour(),
+                                              beacon->GetSize(), beacon->GetShape());
+  change->Redo();
+  Form->PushUndo(change);
+  const int steps = Form->GetUndoList().UndoCount();
+  Edit({{"Trees", "Woods"}});
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), steps + 1);
+  EXPECT_EQ(TemplateNames(), (std::vector<std::string>{"Huts", "Rocks", "Woods"}));
+  EXPECT_EQ(beacon->Info.TemplateName, "Woods");
+  EXPECT_EQ(MarkerOffers(), "Woods") << "the Marker window offers the template it remembered, renamed";
+
+  // Another Ok of the window makes the list anew: the step still finds its template.
+  Edit({{"Rocks", "Rocks", "stones"}});
+  for (int round = 0; round < 2; ++round) {
+    Form->Action("UndoAction")->trigger();  // the rename
+    EXPECT_EQ(TemplateNames(), (std::vector<std::string>{"Huts", "Rocks", "Trees"})) << round;
+    EXPECT_EQ(beacon->Info.TemplateName, "Trees") << round;
+    EXPECT_EQ(MarkerOffers(), "Trees") << round;
+    Form->Action("UndoAction")->trigger();  // the change
+    EXPECT_EQ(beacon->Info.TemplateName, "Rocks") << round;
+    Form->Action("UndoAction")->trigger();  // the deletion: Post comes back to a template that is there
+    ASSERT_EQ(world.FindObject(1, TSimpleString("Post"), nullptr), post) << round;
+    EXPECT_NE(Form->UserDataTemplates().FindByName(post->Info.TemplateName), nullptr) << round;
+    EXPECT_EQ(post->Info.TemplateName, "Trees") << round;
+
+    for (int redo = 0; redo < 3; ++redo) Form->Action("RedoAction")->trigger();
+    EXPECT_EQ(TemplateNames(), (std::vector<std::string>{"Huts", "Rocks", "Woods"})) << round;
+    EXPECT_EQ(beacon->Info.TemplateName, "Woods") << round;
+    EXPECT_EQ(MarkerOffers(), "Woods") << round;
+  }
+  EXPECT_EQ(Form->UserDataTemplates().FindByName(TSimpleString("Rocks"))->Description, "stones");
+
+  // Saved and opened again, the marker names the template as renamed.
+  const std::string file = Dir.File("renamed.kpj");
+  Dialogs.FileAnswers = {file};
+  ASSERT_TRUE(Form->SaveProjectAs(true));
+  Dialogs.FileAnswers = {file};
+  Form->Action("OpenAction")->trigger();
+  ASSERT_TRUE(Dialogs.Messages.empty()) << LastMessage();
+  TKorMarker* opened = Form->GetWorld()->GetMarker(0);
+  EXPECT_EQ(opened->GetName(), "Beacon");
+  EXPECT_EQ(opened->Info.TemplateName, "Woods");
+  EXPECT_EQ(Form->GetUndoList().UndoCount(), 0);
 }
 
 }  // namespace

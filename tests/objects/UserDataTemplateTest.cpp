@@ -172,3 +172,57 @@ TEST(UserDataTemplate, BrokenRecordInsideAValidFileLoadsNothing) {
   EXPECT_FALSE(target.LoadFromFile(path.c_str()));
   EXPECT_EQ(target.Count(), 0);
 }
+
+TEST(UserDataTemplate, RenameFindsTemplatesByKeyAndLeavesOutWhatNoLongerHolds) {
+  struct TCase {
+    const char* Name;
+    // Renames by the name of the template they reach (its key): from, to.
+    std::vector<std::pair<const char*, const char*>> Renames;
+    std::vector<std::string> After;
+    std::vector<std::string> Holding;  // "from>to"
+    bool Changed;
+  };
+  // The list: Bush, Rocks, Trees.
+  const std::vector<TCase> cases = {
+      {"one, to its sorted place", {{"Bush", "Woods"}}, {"Rocks", "Trees", "Woods"}, {"Bush>Woods"}, true},
+      {"a trade of names at once", {{"Rocks", "Trees"}, {"Trees", "Rocks"}}, {"Bush", "Rocks", "Trees"},
+       {"Rocks>Trees", "Trees>Rocks"}, true},
+      {"already made (the window's Ok): held, nothing moves", {{"Bush", "Bush"}}, {"Bush", "Rocks", "Trees"},
+       {"Bush>Bush"}, false},
+      {"a name another keeps", {{"Bush", "Rocks"}}, {"Bush", "Rocks", "Trees"}, {}, false},
+      // Bush cannot take Rocks, so Rocks keeps its name and Trees cannot take it either.
+      {"held up in a chain", {{"Bush", "Rocks"}, {"Trees", "Bush"}}, {"Bush", "Rocks", "Trees"}, {}, false},
+      {"a template under neither name", {{"Bush", "Moss"}}, {"Bush", "Rocks", "Trees"}, {}, false},
+  };
+  for (const TCase& c : cases) {
+    TUserDataTemplateList list;
+    for (const char* name : {"Bush", "Rocks", "Trees"}) list.AddSorted(MakeTemplate(name));
+    std::vector<TTemplateRename> renames;
+    for (const auto& [from, to] : c.Renames) {
+      const TUserDataTemplate* t = list.FindByName(TSimpleString(from));
+      // "neither name": the template is reached by key but holds another name now.
+      const bool other = std::string(to) == "Moss";
+      renames.push_back({TSimpleString(other ? "Fern" : from), TSimpleString(to), t->Key});
+    }
+    std::vector<std::string> holding;
+    for (const TTemplateRename& r : list.Rename(renames)) holding.push_back(r.From.str() + ">" + r.To.str());
+    EXPECT_EQ(Names(list), c.After) << c.Name;
+    EXPECT_EQ(holding, c.Holding) << c.Name;
+    EXPECT_EQ(list.Changed, c.Changed) << c.Name;
+  }
+
+  // A template gone (deleted since) is reached by no key: nothing moves.
+  TUserDataTemplateList list;
+  list.AddUnique(MakeTemplate("A"));
+  const uint64_t gone = list[0]->Key;
+  list.DeleteAll();
+  list.AddUnique(MakeTemplate("A"));
+  EXPECT_TRUE(list.Rename({{TSimpleString("A"), TSimpleString("B"), gone}}).empty());
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"A"}));
+  // A copy is the same template; one assigned from it stays its own.
+  TUserDataTemplate copy(*list[0]);
+  TUserDataTemplate other;
+  other = *list[0];
+  EXPECT_EQ(copy.Key, list[0]->Key);
+  EXPECT_NE(other.Key, list[0]->Key);
+}

@@ -202,6 +202,22 @@ TEST(HeightMapLayer, MaskFilesRawAndPicture) {
   EXPECT_FALSE(read.HasMaskCells());
 }
 
+// The mask preview is a thumbnail: a mask larger than it is brought down to 512 pixels on its
+// longer side, its greys those of the whole mask (0 black, the mask's highest white); a smaller
+// one is drawn cell by cell (above, 512 x 512).
+TEST(HeightMapLayer, ALargeMasksPreviewIsBroughtDownKeepingItsGreys) {
+  THeightMapLayer layer;
+  layer.SetMask(*Map(2049, 1025, [](int32_t x, int32_t) { return x * 10; }));
+  const TDibBitmap* preview = layer.GetMaskPreview();
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->Width(), 512);
+  EXPECT_EQ(preview->Height(), 256);
+  const uint8_t* row = preview->ScanLine(128);
+  EXPECT_LE(row[1], 3);                    // the west edge, height 0
+  EXPECT_GE(row[511 * 4 + 1], 250);        // the east edge, the highest
+  EXPECT_NEAR(row[256 * 4 + 1], 128, 4);   // halfway across, half the highest
+}
+
 TEST(HeightMapLayer, CopiesAndPaint) {
   THeightMapLayer a, b;
   a.TextureLayers.AddSorted(Solid("Grass", Rgb(0, 200, 0)));

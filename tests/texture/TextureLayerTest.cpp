@@ -545,10 +545,11 @@ TEST(TextureLayerList, SettingsFileRoundTripsAndReadsIndependently) {
 
   // Loading into a list that holds layers appends, the appended layers named apart from those
   // there, the layers there keeping theirs.
-  int32_t renamed = -1;
+  TTextureLayerList::TLoadRenames renamed;
   ASSERT_TRUE(loaded.LoadFromFile(TSimpleString(path), &renamed));
   ASSERT_EQ(loaded.Count(), 6);
-  EXPECT_EQ(renamed, 3);
+  EXPECT_EQ(renamed.InFile, 0);
+  EXPECT_EQ(renamed.Taken, 3);
   for (int32_t i = 0; i < 3; ++i) {
     EXPECT_EQ(loaded.GetLayer(i)->Name, list.GetLayer(i)->Name);
     EXPECT_EQ(loaded.GetLayer(i + 3)->Name, list.GetLayer(i)->Name + TSimpleString("_1"));
@@ -575,19 +576,37 @@ TEST(TextureLayerList, AFileOfEqualNamesOpensWithNamesOfTheirOwn) {
   ASSERT_TRUE(list.SaveToFile(TSimpleString(path)));
 
   TTextureLayerList loaded;
-  int32_t renamed = -1;
+  TTextureLayerList::TLoadRenames renamed;
   ASSERT_TRUE(loaded.LoadFromFile(TSimpleString(path), &renamed));
-  EXPECT_EQ(renamed, 2);
+  EXPECT_EQ(renamed.InFile, 2);
+  EXPECT_EQ(renamed.Taken, 0);
   EXPECT_EQ(loaded.GetLayer(rock)->Name, TSimpleString("Rock"));
   EXPECT_EQ(loaded.GetLayer(snow)->Name, TSimpleString("Rock_1"));
   const TTextureLayerList& flowers = *loaded.GetLayer(grass)->Children->GetLayer(0)->Children;
   ASSERT_EQ(flowers.Count(), 2);
   EXPECT_EQ(flowers.GetLayer(0)->Name, TSimpleString("Layer"));
   EXPECT_EQ(flowers.GetLayer(1)->Name, TSimpleString("Seeds"));
+  // The message names what happened: names the file held twice (or none, or padded), names of
+  // layers already in the list, or both.
+  const std::string inFile =
+      "Some texture layers of this file shared a name, had none or had spaces around it. 2 texture layers were "
+      "renamed so that each has a name of its own.";
+  EXPECT_EQ(TTextureLayerList::RenamedOnLoadMessage(renamed), inFile);
+  EXPECT_EQ(TTextureLayerList::RenamedOnLoadMessage({1, 0}).find(". 1 texture layer was renamed"), 80u);
+  EXPECT_EQ(TTextureLayerList::RenamedOnLoadMessage({0, 1}),
+            "1 texture layer of this file had the name of a layer already in the list and was renamed so that each "
+            "has a name of its own.");
+
+  // Loaded again into that list: the file's own clashes as before, and each top layer's name is
+  // now taken by the layer loaded first.
+  ASSERT_TRUE(loaded.LoadFromFile(TSimpleString(path), &renamed));
+  EXPECT_EQ(renamed.InFile, 2);
+  EXPECT_EQ(renamed.Taken, list.Count());
+  EXPECT_EQ(loaded.GetLayer(list.Count() + rock)->Name, TSimpleString("Rock_2"));
   EXPECT_EQ(TTextureLayerList::RenamedOnLoadMessage(renamed),
-            "Some texture layers of this file shared a name, had none or had spaces around it. 2 texture layers "
-            "were renamed so that each has a name of its own.");
-  EXPECT_EQ(TTextureLayerList::RenamedOnLoadMessage(1).find(". 1 texture layer was renamed"), 80u);
+            inFile + " " + std::to_string(list.Count()) +
+                " texture layers of this file had the names of layers already in the list and were renamed so that "
+                "each has a name of its own.");
 }
 
 TEST(TextureLayerList, BadFilesAddNothing) {

@@ -136,6 +136,27 @@ protected:
 
 }  // namespace
 
+// The project's texture shows on the Overall Texture page as it is, converted when first looked
+// at; a window closed with nobody looking holds nothing of it, since the texture may go.
+TEST_F(GeneratorWindow, TheOverallPictureIsTheProjectsTextureWhenLookedAt) {
+  Project.Texture.SetSize(8, 4);
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 8; ++x)
+      Project.Texture.SetPixelWord(x, y, 0xFF000007u | uint32_t(x * 30) << 16 | uint32_t(y * 60) << 8);
+  Form->LoadEditorSettings(&Project.Record);
+  TDibBitmap expected;
+  Project.Texture.AssignToBitmap(expected);
+  expected.SetPixelFormat(TPixelFormat::pf24Bit);
+  EXPECT_TRUE(SamePixels(Form->OverallImage->Picture(), expected));
+  EXPECT_EQ(Form->OverallImage->Picture().PixelFormat(), TPixelFormat::pf24Bit);
+
+  Form->LoadEditorSettings(&Project.Record);
+  Dialogs.ModalAnswers.push_back([](QObject&) { return TModalResult::Cancel; });
+  Form->ShowModal();
+  Project.Texture.SetSize(0, 0);
+  EXPECT_TRUE(Form->OverallImage->Picture().IsEmpty());
+}
+
 // Generate gives exactly the model's build; a second Generate only combines; a lighting change adds
 // the light pass; a size change rebuilds every layer.
 TEST_F(GeneratorWindow, GenerateIsTheModelsBuildAndRebuildsOnlyWhatChanged) {
@@ -238,14 +259,16 @@ TEST_F(GeneratorWindow, ExportImportAndSave) {
             "High|High.bmp|1,1|8x8|1,0.5,1,0,1|1,0,90,0,1|1,1,1,0|-|0,135,225,0,1|0,000000\n");
 
   // Importing twice appends twice and marks the layer out of date; the layers appended get names
-  // of their own, and the window says so.
+  // of their own, and the window says why: the names are those of layers already there.
   THeightMapLayer& base = *Form->Layers().GetLayer(0);
   base.TextureUpToDate = true;
   Dialogs.FileAnswers.push_back(kts);
   Click(Form->ImportButton);
   EXPECT_FALSE(base.TextureUpToDate);
   ASSERT_FALSE(Dialogs.Messages.empty());
-  EXPECT_EQ(Dialogs.Messages.back().Text, TTextureLayerList::RenamedOnLoadMessage(2));
+  EXPECT_EQ(Dialogs.Messages.back().Text,
+            "2 texture layers of this file had the names of layers already in the list and were renamed so that each "
+            "has a name of its own.");
   EXPECT_EQ(Dialogs.Messages.back().Type, TMsgDlgType::Information);
   Dialogs.FileAnswers.push_back(kts);
   Click(Form->ImportButton);

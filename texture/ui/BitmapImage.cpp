@@ -12,8 +12,29 @@ TBitmapImage::TBitmapImage(QWidget* parent) : QWidget(parent) {
   setMinimumSize(16, 16);
 }
 
+void TBitmapImage::SetPictureSource(std::function<void(TDibBitmap&)> make) {
+  FSource = std::move(make);
+  FPicture.SetSize(0, 0);
+  update();
+}
+
+void TBitmapImage::DropPictureSource() {
+  if (!FSource) return;
+  FSource = nullptr;
+  FPicture.SetSize(0, 0);
+}
+
+void TBitmapImage::Make() const {
+  if (!FSource) return;
+  // Taken first: the source may ask for the picture itself.
+  const std::function<void(TDibBitmap&)> make = std::move(FSource);
+  FSource = nullptr;
+  make(FPicture);
+}
+
 void TBitmapImage::paintEvent(QPaintEvent*) {
   ++FPaints;
+  Make();
   QPainter painter(this);
   if (FPicture.IsEmpty()) {
     painter.fillRect(rect(), palette().window());
@@ -48,6 +69,7 @@ void TBitmapImage::SetKeepProportions(bool keep) {
 }
 
 QRect TBitmapImage::PictureRect() const {
+  Make();
   const int w = width(), h = height();
   const int64_t pw = FPicture.Width(), ph = FPicture.Height();
   if (!FKeepProportions || pw <= 0 || ph <= 0) return rect();

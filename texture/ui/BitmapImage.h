@@ -11,8 +11,19 @@ class TBitmapImage : public QWidget {
 public:
   explicit TBitmapImage(QWidget* parent = nullptr);
 
-  TDibBitmap& Picture() { return FPicture; }
-  const TDibBitmap& Picture() const { return FPicture; }
+  TDibBitmap& Picture() {
+    Make();
+    return FPicture;
+  }
+  const TDibBitmap& Picture() const {
+    Make();
+    return FPicture;
+  }
+  // The picture is made by `make` when it is first asked for (to paint, read or replace it), not
+  // now: a window opening on a large project pays nothing for a picture on a page not turned to.
+  void SetPictureSource(std::function<void(TDibBitmap&)> make);
+  // Forgets a source not used yet (what it would read may go away), leaving the picture empty.
+  void DropPictureSource();
   // Paints counted so far (tests and the benchmark read it).
   int Paints() const { return FPaints; }
   // Called with the picture coordinates of a left-button press.
@@ -28,7 +39,10 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
 
 private:
-  TDibBitmap FPicture;
+  void Make() const;
+
+  mutable TDibBitmap FPicture;
+  mutable std::function<void(TDibBitmap&)> FSource;
   int FPaints = 0;
   bool FKeepProportions = false;
 };

@@ -390,11 +390,11 @@ void TPresetTextureLayerForm::ImportButtonClick() {
   const std::optional<std::string> path = Dialogs().AskOpenFile(request);
   if (!path) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  int32_t renamed = 0;
+  TTextureLayerList::TLoadRenames renamed;
   const bool ok = FPreset->TextureLayers.LoadFromFile(TSimpleString(path->c_str()), &renamed);
   QApplication::restoreOverrideCursor();
   if (!ok) ShowError("Failed to read the specified file.");
-  if (renamed > 0) MessageDlg(TTextureLayerList::RenamedOnLoadMessage(renamed), TMsgDlgType::Information, mbOK);
+  if (renamed.Any()) MessageDlg(TTextureLayerList::RenamedOnLoadMessage(renamed), TMsgDlgType::Information, mbOK);
   FillTree();
 }
 

@@ -394,13 +394,17 @@ bool TTerrainTextureGeneratorForm::LoadEditorSettings(THeightMapEditorSettings* 
     QSignalBlocker block(TexSizeCombo);
     TexSizeCombo->setCurrentIndex(std::clamp<int>(settings->TextureSizeIndex, 0, 7));
   }
-  TDibBitmap& overall = OverallImage->Picture();
-  if (settings->Texture && !settings->Texture->IsEmpty()) {
-    overall.SetPixelFormat(TPixelFormat::pf24Bit);
-    settings->Texture->AssignToBitmap(overall);
-    overall.SetPixelFormat(TPixelFormat::pf24Bit);
+  // Converted when the Overall Texture page first shows it or a command reads it: on a 4096
+  // texture the conversion was a third of Ctrl+E's wait, for a page most openings never turn to.
+  if (const TBitmap32* texture = settings->Texture; texture && !texture->IsEmpty()) {
+    OverallImage->SetPictureSource([texture](TDibBitmap& overall) {
+      overall.SetPixelFormat(TPixelFormat::pf24Bit);
+      texture->AssignToBitmap(overall);
+      overall.SetPixelFormat(TPixelFormat::pf24Bit);
+    });
   } else {
-    overall.SetSize(0, 0);
+    OverallImage->DropPictureSource();
+    OverallImage->Picture().SetSize(0, 0);
   }
   OverallImage->update();
   SetBusy(false);
@@ -412,7 +416,10 @@ int TTerrainTextureGeneratorForm::ShowModal() {
   FTextureGenerated = false;
   FGeneratedWhileShown = false;
   ExportButton->setEnabled(!FBusy);
-  return int(ExecModal(*this));
+  const int result = int(ExecModal(*this));
+  // The project's texture is the overall picture's source only while the window is open.
+  OverallImage->DropPictureSource();
+  return result;
 }
 
 bool TTerrainTextureGeneratorForm::StoreEditorSettings(TBitmap32& texture) {

@@ -57,7 +57,7 @@ void TTerrainTextureGeneratorForm::LoadClick() {
   const std::optional<std::string> file = Dialogs().AskOpenFile(request);
   if (!file) return;
   bool loaded = false;
-  int32_t renamed = 0;
+  TTextureLayerList::TLoadRenames renamed;
   {
     TWaitCursor wait;
     QApplication::processEvents();
@@ -67,7 +67,7 @@ void TTerrainTextureGeneratorForm::LoadClick() {
     if (loaded) layer->TextureUpToDate = false;
   }
   if (!loaded) MessageDlg("Failed to read the specified file.", TMsgDlgType::Error, mbOK);
-  if (renamed > 0) MessageDlg(TTextureLayerList::RenamedOnLoadMessage(renamed), TMsgDlgType::Information, mbOK);
+  if (renamed.Any()) MessageDlg(TTextureLayerList::RenamedOnLoadMessage(renamed), TMsgDlgType::Information, mbOK);
   QApplication::processEvents();
   RebuildHeightMapTree();
   FLayers.SetEmbedBitmaps(EmbedCheck->isChecked());
