@@ -16,11 +16,11 @@ function(lw_add_test name)
   add_executable(test_${name} ${_src})
   target_link_libraries(test_${name} PRIVATE ${_arg_UNPARSED_ARGUMENTS} lw_testsupport GTest::gtest GTest::gmock)
   set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  # GCC 12 warns falsely (array-bounds, stringop-overflow, restrict: inside libstdc++'s string
-  # concatenation) on test code that joins paths and names with operator+, depending on what the
-  # precompiled header lets it inline. The program's own code keeps these warnings.
+  # GCC 12 warns falsely (array-bounds, stringop-overflow and -overread, restrict: all inside
+  # libstdc++'s string concatenation) on test code that joins paths and names with operator+,
+  # depending on what the precompiled header lets it inline. The program's own code keeps them.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(test_${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
+    target_compile_options(test_${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
   endif()
   if(_arg_PRECOMPILE)
     target_precompile_headers(test_${name} PRIVATE ${LW_TEST_PRECOMPILED} ${_arg_PRECOMPILE})
