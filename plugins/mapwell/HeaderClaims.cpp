@@ -280,8 +280,10 @@ bool CTable2Fits(THeader& h) {
 constexpr uint64_t kHdf4VdataHeader = 1962, kHdf4Vgroup = 1965;
 constexpr uint64_t kHdf4MaxFields = 256, kHdf4MaxName = 64;
 
-// Walks a vdata (vdata true) or vgroup header of the given bytes.
-bool Hdf4HeaderHolds(const std::vector<uint8_t>& e, bool vdata) {
+// Walks a vdata (vdata true) or vgroup header of the given bytes, in a file of fileBytes. A vdata's
+// records, its count times its record size, lie in the file: the library allocates them whole as it
+// reads an attribute, and a count read as negative made that a claim of terabytes.
+bool Hdf4HeaderHolds(const std::vector<uint8_t>& e, bool vdata, uint64_t fileBytes) {
   size_t at = 0;
   auto take = [&](size_t n, uint64_t& v) {
     if (n > e.size() - at) return false;
@@ -297,9 +299,13 @@ bool Hdf4HeaderHolds(const std::vector<uint8_t>& e, bool vdata) {
   };
   uint64_t n = 0, ignored = 0;
   if (vdata) {
-    // interlace, vertices, record size, fields; each field's type, size, offset and order, then
-    // its name; the vdata's name and class; its extension's tag and reference.
-    if (!skip(8) || !take(2, n) || n > kHdf4MaxFields || !skip(8 * n)) return false;
+    // interlace, records (a signed count), record size, fields; each field's type, size, offset
+    // and order, then its name; the vdata's name and class; its extension's tag and reference.
+    uint64_t records = 0, recordBytes = 0;
+    if (!skip(2) || !take(4, records) || !take(2, recordBytes) || records >= uint64_t(1) << 31 ||
+        records * recordBytes > fileBytes)
+      return false;
+    if (!take(2, n) || n > kHdf4MaxFields || !skip(8 * n)) return false;
     for (uint64_t f = 0; f < n; ++f)
       if (!name(UINT16_MAX)) return false;
   } else {
@@ -363,7 +369,7 @@ bool Hdf4Fits(THeader& h) {
     }
     for (size_t i = 0; i < headers.size(); ++i) {
       std::vector<uint8_t> element(size_t(headers[i].second));
-      if (!h.Seek(headers[i].first) || !h.Bytes(element.data(), element.size()) || !Hdf4HeaderHolds(element, isVdata[i]))
+      if (!h.Seek(headers[i].first) || !h.Bytes(element.data(), element.size()) || !Hdf4HeaderHolds(element, isVdata[i], h.FileSize()))
         return false;
     }
     block = next;

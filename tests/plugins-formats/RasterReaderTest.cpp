@@ -117,11 +117,13 @@ TEST(RasterReader, AnHdf4HeaderClaimingMoreThanItHoldsIsRefusedBeforeItIsOpened)
   ExpectRefusedBeforeItIsOpened(damaged);
 }
 
-// An HDF4 file whose dimension record names a number type the file does not hold, or whose
-// descriptor names bytes inside the descriptors themselves, is refused before the HDF4 library
-// opens it (on the first the library frees a buffer of its own that its next open, of whatever
-// file, frees again; on the second GDAL read past the end of the text it took for an attribute);
-// the file GDAL wrote them from imports after them, in the same process.
+// An HDF4 file whose dimension record names a number type the file does not hold, whose
+// descriptor names bytes inside the descriptors themselves, or whose vdata claims more records than
+// the file holds, is refused before the HDF4 library opens it (on the first the library frees a
+// buffer of its own that its next open, of whatever file, frees again; on the second GDAL read past
+// the end of the text it took for an attribute; on the third the library asks for the records'
+// bytes at once, terabytes for a count read as negative); the file GDAL wrote them from imports
+// after them, in the same process.
 TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
   TTempDir dir("gis-hdf4-names");
   const std::string whole = dir.File("whole.hdf");
@@ -140,9 +142,10 @@ TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
       if (big(written, 10 + 12 * i, 2) == tag) return 10 + 12 * i;
     return size_t(0);
   };
-  const size_t dimensions = descriptor(701), attribute = descriptor(1963);
+  const size_t dimensions = descriptor(701), attribute = descriptor(1963), vdata = descriptor(1962);
   ASSERT_NE(dimensions, 0u);
   ASSERT_NE(attribute, 0u);
+  ASSERT_NE(vdata, 0u);
   // The dimension record's data number type follows its rank and lengths, a tag and a reference.
   const size_t record = big(written, dimensions + 4, 4);
   const size_t reference = record + 2 + 4 * big(written, record, 2) + 2;
@@ -150,8 +153,17 @@ TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
   std::vector<uint8_t> missingType = written, insideTheDescriptors = written;
   missingType.at(reference) = 0x49, missingType.at(reference + 1) = 0x55;
   insideTheDescriptors.at(attribute + 4 + 2) = 0, insideTheDescriptors.at(attribute + 4 + 3) = 12;
+  // A vdata header's record count follows its 2-byte interlace; a count read as negative, and one
+  // of more records than the file's bytes.
+  std::vector<uint8_t> negativeRecords = written, manyRecords = written;
+  const size_t records = big(written, vdata + 4, 4) + 2;
+  for (size_t i = 0; i < 4; ++i) {
+    negativeRecords.at(records + i) = i == 0 ? 0x80 : i == 3 ? 0x01 : 0;
+    manyRecords.at(records + i) = i == 0 ? 0x00 : 0xff;
+  }
   EXPECT_TRUE(HeaderClaimsFit(whole));
-  for (const auto& [name, bytes] : {std::pair{"types.hdf", missingType}, std::pair{"inside.hdf", insideTheDescriptors}}) {
+  for (const auto& [name, bytes] : {std::pair{"types.hdf", missingType}, std::pair{"inside.hdf", insideTheDescriptors},
+                                    std::pair{"negative.hdf", negativeRecords}, std::pair{"records.hdf", manyRecords}}) {
     SCOPED_TRACE(name);
     const std::string damaged = dir.File(name);
     WriteFile(damaged, bytes);
