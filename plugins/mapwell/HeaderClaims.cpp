@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <zlib.h>
@@ -420,6 +421,37 @@ bool TiffSamplesFit(THeader& h, bool little, bool bigTiff) {
   return true;
 }
 
+// An ERDAS Imagine file keeps a tree of entries, each its next sibling's, its first child's and
+// its data's place and its data's length (little-endian, after its previous and parent entries'
+// places), then its name and type. GDAL allocates an entry's whole data as it reads the entry, so
+// each entry's data must lie inside the file; an entry that cannot be read, or one met again, ends
+// its branch and is left to GDAL.
+bool HfaEntriesFit(THeader& h) {
+  auto little = [&](uint64_t& v, int bytes) {
+    uint8_t b[4];
+    if (!h.Bytes(b, uint64_t(bytes))) return false;
+    v = 0;
+    for (int i = bytes; i-- > 0;) v = v << 8 | b[i];
+    return true;
+  };
+  uint64_t header = 0, root = 0;
+  if (!h.Seek(16) || !little(header, 4) || !h.Seek(header) || !h.Skip(8) || !little(root, 4)) return true;
+  std::vector<uint64_t> toVisit{root};
+  std::set<uint64_t> seen;
+  while (!toVisit.empty()) {
+    const uint64_t at = toVisit.back();
+    toVisit.pop_back();
+    if (at == 0 || !seen.insert(at).second) continue;
+    uint64_t next = 0, child = 0, data = 0, length = 0;
+    if (!h.Seek(at) || !little(next, 4) || !h.Skip(8) || !little(child, 4) || !little(data, 4) || !little(length, 4))
+      continue;
+    if (length > 0 && data + length > h.FileSize()) return false;
+    toVisit.push_back(next);
+    toVisit.push_back(child);
+  }
+  return true;
+}
+
 bool EndsWith(const std::string& name, const char* suffix) {
   const size_t n = std::strlen(suffix);
   if (name.size() < n) return false;
@@ -445,6 +477,11 @@ bool HeaderClaimsFit(const std::string& fileName) {
     return h.Seek(4) && ClassicNetcdfFits(h, magic[3]);
   if (std::memcmp(magic, "\x89HDF\r\n\x1a\n", 8) == 0) return h.Seek(0) && Hdf5Fits(h, size);
   if (std::memcmp(magic, "HF2\0", 4) == 0) return h.Seek(0) && Hf2Fits(h);
+  // GDAL takes Imagine's mark in any case too.
+  uint8_t mark[15];
+  if (std::toupper(magic[0]) == 'E' && h.Seek(0) && h.Bytes(mark, sizeof mark) &&
+      std::equal(mark, mark + sizeof mark, "EHFA_HEADER_TAG", [](uint8_t a, char b) { return std::toupper(a) == b; }))
+    return HfaEntriesFit(h);
   if (std::memcmp(magic, "\x0e\x03\x13\x01", 4) == 0) return Hdf4Fits(h);
   for (const bool little : {true, false})
     for (const bool bigTiff : {false, true})

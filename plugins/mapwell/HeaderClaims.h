@@ -13,6 +13,7 @@
 // whose data descriptors name bytes past its end, whose dimension records name number types it
 // does not hold, or whose vdata or vgroup headers claim more than they hold or a vdata more records
 // than the file holds (the HDF4 library reads, copies names and allocates records as far as they
-// claim), or a TIFF claiming more samples a pixel than its bytes could list. True for every other
-// file, which is left to GDAL. Reads the header alone, never the whole file.
+// claim), or a TIFF claiming more samples a pixel than its bytes could list, or an ERDAS Imagine
+// file whose entries claim data past its end (GDAL allocates an entry's data whole). True for
+// every other file, which is left to GDAL. Reads the headers alone, never the whole file.
 bool HeaderClaimsFit(const std::string& fileName);

@@ -209,3 +209,41 @@ TEST(RasterReader, ATiffClaimingMoreSamplesThanItsBytesListIsRefusedBeforeItIsOp
     ExpectRefusedBeforeItIsOpened(damaged);
   }
 }
+
+// An ERDAS Imagine file whose layer entry claims more data than the file holds (GDAL allocates an
+// entry's whole data as it reads the entry: a gigabyte for a file of kilobytes) is refused before
+// GDAL opens it; the file GDAL wrote is left to it and imports whole.
+TEST(RasterReader, AnImagineEntryClaimingMoreDataThanTheFileHoldsIsRefusedBeforeItIsOpened) {
+  TTempDir dir("gis-hfa");
+  const std::string whole = dir.File("whole.img");
+  ShellOutput("gdal_create -q -of HFA -outsize 8 4 -ot Int16 -burn 3 " + Quote(whole) + " 2>&1");
+  std::vector<uint8_t> bytes = ReadFile(whole);
+  ASSERT_GT(bytes.size(), 200u);
+  auto little = [&](size_t at) {
+    uint64_t v = 0;
+    for (int i = 4; i-- > 0;) v = v << 8 | bytes.at(at + size_t(i));
+    return size_t(v);
+  };
+  // The entries from the root (its place the third number of the file's header): each its next
+  // sibling's and first child's places at 0 and 12, its data's length at 20 and its type at 88.
+  size_t layer = 0;
+  for (std::vector<size_t> toVisit{little(little(16) + 8)}; !toVisit.empty() && layer == 0;) {
+    const size_t at = toVisit.back();
+    toVisit.pop_back();
+    if (at == 0) continue;
+    if (std::string(reinterpret_cast<const char*>(&bytes.at(at + 88))) == "Eimg_Layer") layer = at;
+    toVisit.push_back(little(at));
+    toVisit.push_back(little(at + 12));
+  }
+  ASSERT_NE(layer, 0u);
+  bytes.at(layer + 20 + 3) = 0x45;  // over a gigabyte
+  const std::string damaged = dir.File("claims.img");
+  WriteFile(damaged, bytes);
+  EXPECT_TRUE(HeaderClaimsFit(whole));
+  ExpectRefusedBeforeItIsOpened(damaged);
+  TScopedScriptedDialogs dialogs;
+  TFakeHost doc{6, 5};
+  ImportRaster(doc.Table, whole, 0, 0, nullptr, TRasterReader::InProcess);
+  EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
+  EXPECT_EQ(doc.Heights[0], 3);
+}
