@@ -29,8 +29,13 @@
 
 // The sanitizer's quarantine of freed blocks is kept small: at its default of 256 MB it fills over
 // thousands of inputs, so a run's memory grew for minutes, and every leak check scanned all of it.
+// Each allocation keeps only the place it was made from: GDAL and the libraries below it keep no
+// frame pointers, so the callers the sanitizer found beyond it were whatever the stack held, a new
+// stack to keep for nearly every allocation, and the run's memory grew by 14 MB each 100,000
+// inputs. A finding is reproduced with its whole allocation stacks by running its input with
+// ASAN_OPTIONS=malloc_context_size=30 (which this yields to).
 // Allocations are never made to fail quietly: the importer's own bound decides (below).
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=1"; }
 
 namespace {
 
