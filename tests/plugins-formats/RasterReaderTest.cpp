@@ -94,6 +94,15 @@ void ExpectRefusedBeforeItIsOpened(const std::string& damaged) {
   EXPECT_EQ(doc.Heights, before);
 }
 
+// A file GDAL wrote with every sample at height: it imports without a word.
+void ExpectImportedWhole(const std::string& whole, int16_t height) {
+  TScopedScriptedDialogs dialogs;
+  TFakeHost doc{6, 5};
+  ImportRaster(doc.Table, whole, 0, 0, nullptr, TRasterReader::InProcess);
+  EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
+  EXPECT_EQ(doc.Heights[0], height);
+}
+
 }  // namespace
 
 // An HDF4 file whose vdata header claims a name longer than the header holds is refused before the
@@ -169,11 +178,7 @@ TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
     WriteFile(damaged, bytes);
     ExpectRefusedBeforeItIsOpened(damaged);
   }
-  TScopedScriptedDialogs dialogs;
-  TFakeHost doc{6, 5};
-  ImportRaster(doc.Table, whole, 0, 0, nullptr, TRasterReader::InProcess);
-  EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
-  EXPECT_EQ(doc.Heights[0], 3);
+  ExpectImportedWhole(whole, 3);
 }
 
 // A TIFF whose first directory claims tens of thousands of samples a pixel, in a file of a few
@@ -241,9 +246,5 @@ TEST(RasterReader, AnImagineEntryClaimingMoreDataThanTheFileHoldsIsRefusedBefore
   WriteFile(damaged, bytes);
   EXPECT_TRUE(HeaderClaimsFit(whole));
   ExpectRefusedBeforeItIsOpened(damaged);
-  TScopedScriptedDialogs dialogs;
-  TFakeHost doc{6, 5};
-  ImportRaster(doc.Table, whole, 0, 0, nullptr, TRasterReader::InProcess);
-  EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
-  EXPECT_EQ(doc.Heights[0], 3);
+  ExpectImportedWhole(whole, 3);
 }
