@@ -425,7 +425,30 @@ bool TiffSamplesFit(THeader& h, bool little, bool bigTiff) {
 // its data's place and its data's length (little-endian, after its previous and parent entries'
 // places), then its name and type. GDAL allocates an entry's whole data as it reads the entry, so
 // each entry's data must lie inside the file; an entry that cannot be read, or one met again, ends
-// its branch and is left to GDAL.
+// its branch and is left to GDAL. A layer's block table (an Edms_State entry: three counts and its
+// compression, then the number of blocks, a place and each block's file code, place, length, whether
+// it holds data and its compression) names where each block lies: GDAL allocates a compressed
+// block's whole length as it reads it, so each block that holds data must lie inside the file.
+bool HfaBlocksFit(THeader& h, uint64_t data, uint64_t length) {
+  constexpr uint64_t kTable = 22, kBlock = 14;
+  if (length < kTable || !h.Seek(data + 14)) return true;
+  uint8_t b[kBlock];
+  auto little = [&](int at, int bytes) {
+    uint64_t v = 0;
+    for (int i = bytes; i-- > 0;) v = v << 8 | b[at + i];
+    return v;
+  };
+  if (!h.Bytes(b, 4)) return true;
+  const uint64_t blocks = std::min(little(0, 4), (length - kTable) / kBlock);
+  if (!h.Seek(data + kTable)) return true;
+  for (uint64_t i = 0; i < blocks; ++i) {
+    if (!h.Bytes(b, kBlock)) return true;
+    const uint64_t at = little(2, 4), bytes = little(6, 4), holdsData = little(10, 2);
+    if (holdsData != 0 && bytes > 0 && at + bytes > h.FileSize()) return false;
+  }
+  return true;
+}
+
 bool HfaEntriesFit(THeader& h) {
   auto little = [&](uint64_t& v, int bytes) {
     uint8_t b[4];
@@ -443,9 +466,12 @@ bool HfaEntriesFit(THeader& h) {
     toVisit.pop_back();
     if (at == 0 || !seen.insert(at).second) continue;
     uint64_t next = 0, child = 0, data = 0, length = 0;
-    if (!h.Seek(at) || !little(next, 4) || !h.Skip(8) || !little(child, 4) || !little(data, 4) || !little(length, 4))
+    char type[33] = {};
+    if (!h.Seek(at) || !little(next, 4) || !h.Skip(8) || !little(child, 4) || !little(data, 4) || !little(length, 4) ||
+        !h.Skip(64) || !h.Bytes(type, 32))
       continue;
     if (length > 0 && data + length > h.FileSize()) return false;
+    if (std::strcmp(type, "Edms_State") == 0 && !HfaBlocksFit(h, data, length)) return false;
     toVisit.push_back(next);
     toVisit.push_back(child);
   }

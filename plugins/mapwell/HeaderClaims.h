@@ -14,6 +14,7 @@
 // does not hold, or whose vdata or vgroup headers claim more than they hold or a vdata more records
 // than the file holds (the HDF4 library reads, copies names and allocates records as far as they
 // claim), or a TIFF claiming more samples a pixel than its bytes could list, or an ERDAS Imagine
-// file whose entries claim data past its end (GDAL allocates an entry's data whole). True for
+// file whose entries claim data, or whose block tables blocks, past its end (GDAL allocates an
+// entry's data and a compressed block whole). True for
 // every other file, which is left to GDAL. Reads the headers alone, never the whole file.
 bool HeaderClaimsFit(const std::string& fileName);

@@ -215,36 +215,49 @@ TEST(RasterReader, ATiffClaimingMoreSamplesThanItsBytesListIsRefusedBeforeItIsOp
   }
 }
 
-// An ERDAS Imagine file whose layer entry claims more data than the file holds (GDAL allocates an
-// entry's whole data as it reads the entry: a gigabyte for a file of kilobytes) is refused before
-// GDAL opens it; the file GDAL wrote is left to it and imports whole.
-TEST(RasterReader, AnImagineEntryClaimingMoreDataThanTheFileHoldsIsRefusedBeforeItIsOpened) {
+// An ERDAS Imagine file whose layer entry claims more data than the file holds, or whose block
+// table names a block past its end (GDAL allocates an entry's whole data as it reads the entry, and
+// a compressed block's whole length: a gigabyte for a file of kilobytes), is refused before GDAL
+// opens it; the file GDAL wrote is left to it and imports whole.
+TEST(RasterReader, AnImagineFileClaimingMoreThanItHoldsIsRefusedBeforeItIsOpened) {
   TTempDir dir("gis-hfa");
   const std::string whole = dir.File("whole.img");
   ShellOutput("gdal_create -q -of HFA -outsize 8 4 -ot Int16 -burn 3 " + Quote(whole) + " 2>&1");
-  std::vector<uint8_t> bytes = ReadFile(whole);
-  ASSERT_GT(bytes.size(), 200u);
+  const std::vector<uint8_t> written = ReadFile(whole);
+  ASSERT_GT(written.size(), 200u);
   auto little = [&](size_t at) {
     uint64_t v = 0;
-    for (int i = 4; i-- > 0;) v = v << 8 | bytes.at(at + size_t(i));
+    for (int i = 4; i-- > 0;) v = v << 8 | written.at(at + size_t(i));
     return size_t(v);
   };
   // The entries from the root (its place the third number of the file's header): each its next
-  // sibling's and first child's places at 0 and 12, its data's length at 20 and its type at 88.
-  size_t layer = 0;
-  for (std::vector<size_t> toVisit{little(little(16) + 8)}; !toVisit.empty() && layer == 0;) {
-    const size_t at = toVisit.back();
-    toVisit.pop_back();
-    if (at == 0) continue;
-    if (std::string(reinterpret_cast<const char*>(&bytes.at(at + 88))) == "Eimg_Layer") layer = at;
-    toVisit.push_back(little(at));
-    toVisit.push_back(little(at + 12));
-  }
+  // sibling's and first child's places at 0 and 12, its data's place and length at 16 and 20 and
+  // its type at 88.
+  auto entry = [&](const std::string& type) {
+    for (std::vector<size_t> toVisit{little(little(16) + 8)}; !toVisit.empty();) {
+      const size_t at = toVisit.back();
+      toVisit.pop_back();
+      if (at == 0) continue;
+      if (std::string(reinterpret_cast<const char*>(&written.at(at + 88))) == type) return at;
+      toVisit.push_back(little(at));
+      toVisit.push_back(little(at + 12));
+    }
+    return size_t(0);
+  };
+  const size_t layer = entry("Eimg_Layer"), table = entry("Edms_State");
   ASSERT_NE(layer, 0u);
-  bytes.at(layer + 20 + 3) = 0x45;  // over a gigabyte
-  const std::string damaged = dir.File("claims.img");
-  WriteFile(damaged, bytes);
+  ASSERT_NE(table, 0u);
+  // Over a gigabyte: the layer's data, and the first block's length (after the table's 22 bytes,
+  // at 6 in the block's record).
+  std::vector<uint8_t> layerClaim = written, blockClaim = written;
+  layerClaim.at(layer + 20 + 3) = 0x45;
+  blockClaim.at(little(table + 16) + 22 + 6 + 3) = 0x45;
   EXPECT_TRUE(HeaderClaimsFit(whole));
-  ExpectRefusedBeforeItIsOpened(damaged);
+  for (const auto& [name, bytes] : {std::pair{"layer.img", layerClaim}, std::pair{"block.img", blockClaim}}) {
+    SCOPED_TRACE(name);
+    const std::string damaged = dir.File(name);
+    WriteFile(damaged, bytes);
+    ExpectRefusedBeforeItIsOpened(damaged);
+  }
   ExpectImportedWhole(whole, 3);
 }
