@@ -94,6 +94,12 @@ void ExpectRefusedBeforeItIsOpened(const std::string& damaged) {
   EXPECT_EQ(doc.Heights, before);
 }
 
+// Has GDAL write a raster of the given options ("-of HFA -outsize 8 4 ...") to file; its bytes.
+std::vector<uint8_t> WrittenByGdal(const std::string& file, const std::string& options) {
+  ShellOutput("gdal_create -q " + options + " " + Quote(file) + " 2>&1");
+  return ReadFile(file);
+}
+
 // A file GDAL wrote with every sample at height: it imports without a word.
 void ExpectImportedWhole(const std::string& whole, int16_t height) {
   TScopedScriptedDialogs dialogs;
@@ -136,8 +142,7 @@ TEST(RasterReader, AnHdf4HeaderClaimingMoreThanItHoldsIsRefusedBeforeItIsOpened)
 TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
   TTempDir dir("gis-hdf4-names");
   const std::string whole = dir.File("whole.hdf");
-  ShellOutput("gdal_create -q -of HDF4Image -outsize 8 4 -ot Int16 -burn 3 " + Quote(whole) + " 2>&1");
-  const std::vector<uint8_t> written = ReadFile(whole);
+  const std::vector<uint8_t> written = WrittenByGdal(whole, "-of HDF4Image -outsize 8 4 -ot Int16 -burn 3");
   ASSERT_GT(written.size(), 100u);
   auto big = [](const std::vector<uint8_t>& b, size_t at, int n) {
     size_t v = 0;
@@ -222,8 +227,7 @@ TEST(RasterReader, ATiffClaimingMoreSamplesThanItsBytesListIsRefusedBeforeItIsOp
 TEST(RasterReader, AnImagineFileClaimingMoreThanItHoldsIsRefusedBeforeItIsOpened) {
   TTempDir dir("gis-hfa");
   const std::string whole = dir.File("whole.img");
-  ShellOutput("gdal_create -q -of HFA -outsize 8 4 -ot Int16 -burn 3 " + Quote(whole) + " 2>&1");
-  const std::vector<uint8_t> written = ReadFile(whole);
+  const std::vector<uint8_t> written = WrittenByGdal(whole, "-of HFA -outsize 8 4 -ot Int16 -burn 3");
   ASSERT_GT(written.size(), 200u);
   auto little = [&](size_t at) {
     uint64_t v = 0;
