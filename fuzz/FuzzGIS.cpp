@@ -10,13 +10,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "fuzz/FuzzHost.h"
 #include "fuzz/FuzzSupport.h"
@@ -28,8 +29,13 @@
 
 // The sanitizer's quarantine of freed blocks is kept small: at its default of 256 MB it fills over
 // thousands of inputs, so a run's memory grew for minutes, and every leak check scanned all of it.
+// Each allocation keeps only the place it was made from: GDAL and the libraries below it keep no
+// frame pointers, so the callers the sanitizer found beyond it were whatever the stack held, a new
+// stack to keep for nearly every allocation, and the run's memory grew by 14 MB each 100,000
+// inputs. A finding is reproduced with its whole allocation stacks by running its input with
+// ASAN_OPTIONS=malloc_context_size=30 (which this yields to).
 // Allocations are never made to fail quietly: the importer's own bound decides (below).
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=1"; }
 
 namespace {
 
@@ -109,7 +115,6 @@ bool SafeName(std::string_view name) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TScopedScriptedDialogs dialogs;
   static lwfuzz::TFuzzHost host(64, 64);
-  dialogs.Messages.clear();
   host.Reset();
   if (size == 0) return 0;
   const std::string extension = lwfuzz::kGisExtensions[data[0] % lwfuzz::kGisExtensionCount];
@@ -134,11 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const TSideCar& s : sideCars) {
     const std::string file = s.Name == "-" ? base : s.Name[0] == '+' ? path + s.Name.substr(1) : base + s.Name;
     if (file == path) continue;
-    if (FILE* f = std::fopen(file.c_str(), "wb")) {
-      std::fwrite(s.Bytes.data(), 1, s.Bytes.size(), f);
-      std::fclose(f);
-      written.push_back(file);
-    }
+    if (lwfuzz::WriteFile(file, s.Bytes.data(), s.Bytes.size())) written.push_back(file);
   }
   ImportRaster(host.Table, path, 0, 0, nullptr, TRasterReader::InProcess);
   // Whatever the file, the map's height scale and width stay finite and positive; a file refused
@@ -148,9 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool refused = false;
   for (const auto& m : dialogs.Messages) refused = refused || m.Type == TMsgDlgType::Error;
   if (refused && !host.AsReset()) std::abort();
-  // The next input starts from its own files alone.
-  std::error_code ignored;
-  for (const std::string& file : written) std::filesystem::remove(file, ignored);
-  std::filesystem::remove(path, ignored);
+  // The next input starts from its own files alone. Its messages go now, not as it starts: what an
+  // input allocates it frees, so the fuzzer's leak check runs only where something was kept.
+  for (const std::string& file : written) ::unlink(file.c_str());
+  ::unlink(path.c_str());
+  dialogs.Messages.clear();
   return 0;
 }

@@ -1,8 +1,8 @@
 #include "fuzz/FuzzSupport.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -31,12 +31,26 @@ std::filesystem::path ScratchFolder() {
 
 }  // namespace
 
+// Plain system calls: the standard streams allocate a buffer for every file, which under the
+// sanitizers costs more than the writing.
+bool WriteFile(const std::string& path, const void* data, size_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const char* at = static_cast<const char*>(data);
+  for (size_t left = size; left > 0;) {
+    const ssize_t n = ::write(fd, at, left);
+    if (n <= 0) {
+      ::close(fd);
+      return false;
+    }
+    at += n, left -= size_t(n);
+  }
+  return ::close(fd) == 0;
+}
+
 std::string WriteInput(const uint8_t* data, size_t size, const std::string& extension) {
   const std::string path = (ScratchFolder() / ("input" + extension)).string();
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
+  if (!WriteFile(path, data, size)) std::abort();
   return path;
 }
 

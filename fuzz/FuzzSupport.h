@@ -13,6 +13,8 @@ namespace lwfuzz {
 // and gives its path. The readers pick their format by extension, and parallel runs must not
 // share a file, so the name holds the process id.
 std::string WriteInput(const uint8_t* data, size_t size, const std::string& extension);
+// Writes the bytes to the file at path, replacing it; false when it cannot.
+bool WriteFile(const std::string& path, const void* data, size_t size);
 
 // The GIS target's input is a byte naming the raster's extension (its place in kGisExtensions,
 // counted round), then a raster and the files GDAL reads beside it, packed one after the other:

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <zlib.h>
@@ -280,8 +281,10 @@ bool CTable2Fits(THeader& h) {
 constexpr uint64_t kHdf4VdataHeader = 1962, kHdf4Vgroup = 1965;
 constexpr uint64_t kHdf4MaxFields = 256, kHdf4MaxName = 64;
 
-// Walks a vdata (vdata true) or vgroup header of the given bytes.
-bool Hdf4HeaderHolds(const std::vector<uint8_t>& e, bool vdata) {
+// Walks a vdata (vdata true) or vgroup header of the given bytes, in a file of fileBytes. A vdata's
+// records, its count times its record size, lie in the file: the library allocates them whole as it
+// reads an attribute, and a count read as negative made that a claim of terabytes.
+bool Hdf4HeaderHolds(const std::vector<uint8_t>& e, bool vdata, uint64_t fileBytes) {
   size_t at = 0;
   auto take = [&](size_t n, uint64_t& v) {
     if (n > e.size() - at) return false;
@@ -297,9 +300,13 @@ bool Hdf4HeaderHolds(const std::vector<uint8_t>& e, bool vdata) {
   };
   uint64_t n = 0, ignored = 0;
   if (vdata) {
-    // interlace, vertices, record size, fields; each field's type, size, offset and order, then
-    // its name; the vdata's name and class; its extension's tag and reference.
-    if (!skip(8) || !take(2, n) || n > kHdf4MaxFields || !skip(8 * n)) return false;
+    // interlace, records (a signed count), record size, fields; each field's type, size, offset
+    // and order, then its name; the vdata's name and class; its extension's tag and reference.
+    uint64_t records = 0, recordBytes = 0;
+    if (!skip(2) || !take(4, records) || !take(2, recordBytes) || records >= uint64_t(1) << 31 ||
+        records * recordBytes > fileBytes)
+      return false;
+    if (!take(2, n) || n > kHdf4MaxFields || !skip(8 * n)) return false;
     for (uint64_t f = 0; f < n; ++f)
       if (!name(UINT16_MAX)) return false;
   } else {
@@ -363,7 +370,7 @@ bool Hdf4Fits(THeader& h) {
     }
     for (size_t i = 0; i < headers.size(); ++i) {
       std::vector<uint8_t> element(size_t(headers[i].second));
-      if (!h.Seek(headers[i].first) || !h.Bytes(element.data(), element.size()) || !Hdf4HeaderHolds(element, isVdata[i]))
+      if (!h.Seek(headers[i].first) || !h.Bytes(element.data(), element.size()) || !Hdf4HeaderHolds(element, isVdata[i], h.FileSize()))
         return false;
     }
     block = next;
@@ -414,6 +421,63 @@ bool TiffSamplesFit(THeader& h, bool little, bool bigTiff) {
   return true;
 }
 
+// An ERDAS Imagine file keeps a tree of entries, each its next sibling's, its first child's and
+// its data's place and its data's length (little-endian, after its previous and parent entries'
+// places), then its name and type. GDAL allocates an entry's whole data as it reads the entry, so
+// each entry's data must lie inside the file; an entry that cannot be read, or one met again, ends
+// its branch and is left to GDAL. A layer's block table (an Edms_State entry: three counts and its
+// compression, then the number of blocks, a place and each block's file code, place, length, whether
+// it holds data and its compression) names where each block lies: GDAL allocates a compressed
+// block's whole length as it reads it, so each block that holds data must lie inside the file.
+bool HfaBlocksFit(THeader& h, uint64_t data, uint64_t length) {
+  constexpr uint64_t kTable = 22, kBlock = 14;
+  if (length < kTable || !h.Seek(data + 14)) return true;
+  uint8_t b[kBlock];
+  auto little = [&](int at, int bytes) {
+    uint64_t v = 0;
+    for (int i = bytes; i-- > 0;) v = v << 8 | b[at + i];
+    return v;
+  };
+  if (!h.Bytes(b, 4)) return true;
+  const uint64_t blocks = std::min(little(0, 4), (length - kTable) / kBlock);
+  if (!h.Seek(data + kTable)) return true;
+  for (uint64_t i = 0; i < blocks; ++i) {
+    if (!h.Bytes(b, kBlock)) return true;
+    const uint64_t at = little(2, 4), bytes = little(6, 4), holdsData = little(10, 2);
+    if (holdsData != 0 && bytes > 0 && at + bytes > h.FileSize()) return false;
+  }
+  return true;
+}
+
+bool HfaEntriesFit(THeader& h) {
+  auto little = [&](uint64_t& v, int bytes) {
+    uint8_t b[4];
+    if (!h.Bytes(b, uint64_t(bytes))) return false;
+    v = 0;
+    for (int i = bytes; i-- > 0;) v = v << 8 | b[i];
+    return true;
+  };
+  uint64_t header = 0, root = 0;
+  if (!h.Seek(16) || !little(header, 4) || !h.Seek(header) || !h.Skip(8) || !little(root, 4)) return true;
+  std::vector<uint64_t> toVisit{root};
+  std::set<uint64_t> seen;
+  while (!toVisit.empty()) {
+    const uint64_t at = toVisit.back();
+    toVisit.pop_back();
+    if (at == 0 || !seen.insert(at).second) continue;
+    uint64_t next = 0, child = 0, data = 0, length = 0;
+    char type[33] = {};
+    if (!h.Seek(at) || !little(next, 4) || !h.Skip(8) || !little(child, 4) || !little(data, 4) || !little(length, 4) ||
+        !h.Skip(64) || !h.Bytes(type, 32))
+      continue;
+    if (length > 0 && data + length > h.FileSize()) return false;
+    if (std::strcmp(type, "Edms_State") == 0 && !HfaBlocksFit(h, data, length)) return false;
+    toVisit.push_back(next);
+    toVisit.push_back(child);
+  }
+  return true;
+}
+
 bool EndsWith(const std::string& name, const char* suffix) {
   const size_t n = std::strlen(suffix);
   if (name.size() < n) return false;
@@ -439,6 +503,11 @@ bool HeaderClaimsFit(const std::string& fileName) {
     return h.Seek(4) && ClassicNetcdfFits(h, magic[3]);
   if (std::memcmp(magic, "\x89HDF\r\n\x1a\n", 8) == 0) return h.Seek(0) && Hdf5Fits(h, size);
   if (std::memcmp(magic, "HF2\0", 4) == 0) return h.Seek(0) && Hf2Fits(h);
+  // GDAL takes Imagine's mark in any case too.
+  uint8_t mark[15];
+  if (std::toupper(magic[0]) == 'E' && h.Seek(0) && h.Bytes(mark, sizeof mark) &&
+      std::equal(mark, mark + sizeof mark, "EHFA_HEADER_TAG", [](uint8_t a, char b) { return std::toupper(a) == b; }))
+    return HfaEntriesFit(h);
   if (std::memcmp(magic, "\x0e\x03\x13\x01", 4) == 0) return Hdf4Fits(h);
   for (const bool little : {true, false})
     for (const bool bigTiff : {false, true})

@@ -11,8 +11,10 @@
 // more than its bytes hold (a classic netCDF variable's data past the file's end among them), or a
 // netCDF header with more entries or longer names than netCDF itself ever writes, or an HDF4 file
 // whose data descriptors name bytes past its end, whose dimension records name number types it
-// does not hold, or whose vdata or vgroup headers claim more than they hold (the HDF4 library
-// reads, and copies names, as far as they claim), or a TIFF claiming more samples a pixel than its
-// bytes could list. True for every
-// other file, which is left to GDAL. Reads the header alone, never the whole file.
+// does not hold, or whose vdata or vgroup headers claim more than they hold or a vdata more records
+// than the file holds (the HDF4 library reads, copies names and allocates records as far as they
+// claim), or a TIFF claiming more samples a pixel than its bytes could list, or an ERDAS Imagine
+// file whose entries claim data, or whose block tables blocks, past its end (GDAL allocates an
+// entry's data and a compressed block whole). True for
+// every other file, which is left to GDAL. Reads the headers alone, never the whole file.
 bool HeaderClaimsFit(const std::string& fileName);

@@ -94,6 +94,21 @@ void ExpectRefusedBeforeItIsOpened(const std::string& damaged) {
   EXPECT_EQ(doc.Heights, before);
 }
 
+// Has GDAL write a raster of the given options ("-of HFA -outsize 8 4 ...") to file; its bytes.
+std::vector<uint8_t> WrittenByGdal(const std::string& file, const std::string& options) {
+  ShellOutput("gdal_create -q " + options + " " + Quote(file) + " 2>&1");
+  return ReadFile(file);
+}
+
+// A file GDAL wrote with every sample at height: it imports without a word.
+void ExpectImportedWhole(const std::string& whole, int16_t height) {
+  TScopedScriptedDialogs dialogs;
+  TFakeHost doc{6, 5};
+  ImportRaster(doc.Table, whole, 0, 0, nullptr, TRasterReader::InProcess);
+  EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
+  EXPECT_EQ(doc.Heights[0], height);
+}
+
 }  // namespace
 
 // An HDF4 file whose vdata header claims a name longer than the header holds is refused before the
@@ -117,16 +132,17 @@ TEST(RasterReader, AnHdf4HeaderClaimingMoreThanItHoldsIsRefusedBeforeItIsOpened)
   ExpectRefusedBeforeItIsOpened(damaged);
 }
 
-// An HDF4 file whose dimension record names a number type the file does not hold, or whose
-// descriptor names bytes inside the descriptors themselves, is refused before the HDF4 library
-// opens it (on the first the library frees a buffer of its own that its next open, of whatever
-// file, frees again; on the second GDAL read past the end of the text it took for an attribute);
-// the file GDAL wrote them from imports after them, in the same process.
+// An HDF4 file whose dimension record names a number type the file does not hold, whose
+// descriptor names bytes inside the descriptors themselves, or whose vdata claims more records than
+// the file holds, is refused before the HDF4 library opens it (on the first the library frees a
+// buffer of its own that its next open, of whatever file, frees again; on the second GDAL read past
+// the end of the text it took for an attribute; on the third the library asks for the records'
+// bytes at once, terabytes for a count read as negative); the file GDAL wrote them from imports
+// after them, in the same process.
 TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
   TTempDir dir("gis-hdf4-names");
   const std::string whole = dir.File("whole.hdf");
-  ShellOutput("gdal_create -q -of HDF4Image -outsize 8 4 -ot Int16 -burn 3 " + Quote(whole) + " 2>&1");
-  const std::vector<uint8_t> written = ReadFile(whole);
+  const std::vector<uint8_t> written = WrittenByGdal(whole, "-of HDF4Image -outsize 8 4 -ot Int16 -burn 3");
   ASSERT_GT(written.size(), 100u);
   auto big = [](const std::vector<uint8_t>& b, size_t at, int n) {
     size_t v = 0;
@@ -140,9 +156,10 @@ TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
       if (big(written, 10 + 12 * i, 2) == tag) return 10 + 12 * i;
     return size_t(0);
   };
-  const size_t dimensions = descriptor(701), attribute = descriptor(1963);
+  const size_t dimensions = descriptor(701), attribute = descriptor(1963), vdata = descriptor(1962);
   ASSERT_NE(dimensions, 0u);
   ASSERT_NE(attribute, 0u);
+  ASSERT_NE(vdata, 0u);
   // The dimension record's data number type follows its rank and lengths, a tag and a reference.
   const size_t record = big(written, dimensions + 4, 4);
   const size_t reference = record + 2 + 4 * big(written, record, 2) + 2;
@@ -150,18 +167,23 @@ TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
   std::vector<uint8_t> missingType = written, insideTheDescriptors = written;
   missingType.at(reference) = 0x49, missingType.at(reference + 1) = 0x55;
   insideTheDescriptors.at(attribute + 4 + 2) = 0, insideTheDescriptors.at(attribute + 4 + 3) = 12;
+  // A vdata header's record count follows its 2-byte interlace; a count read as negative, and one
+  // of more records than the file's bytes.
+  std::vector<uint8_t> negativeRecords = written, manyRecords = written;
+  const size_t records = big(written, vdata + 4, 4) + 2;
+  for (size_t i = 0; i < 4; ++i) {
+    negativeRecords.at(records + i) = i == 0 ? 0x80 : i == 3 ? 0x01 : 0;
+    manyRecords.at(records + i) = i == 0 ? 0x00 : 0xff;
+  }
   EXPECT_TRUE(HeaderClaimsFit(whole));
-  for (const auto& [name, bytes] : {std::pair{"types.hdf", missingType}, std::pair{"inside.hdf", insideTheDescriptors}}) {
+  for (const auto& [name, bytes] : {std::pair{"types.hdf", missingType}, std::pair{"inside.hdf", insideTheDescriptors},
+                                    std::pair{"negative.hdf", negativeRecords}, std::pair{"records.hdf", manyRecords}}) {
     SCOPED_TRACE(name);
     const std::string damaged = dir.File(name);
     WriteFile(damaged, bytes);
     ExpectRefusedBeforeItIsOpened(damaged);
   }
-  TScopedScriptedDialogs dialogs;
-  TFakeHost doc{6, 5};
-  ImportRaster(doc.Table, whole, 0, 0, nullptr, TRasterReader::InProcess);
-  EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
-  EXPECT_EQ(doc.Heights[0], 3);
+  ExpectImportedWhole(whole, 3);
 }
 
 // A TIFF whose first directory claims tens of thousands of samples a pixel, in a file of a few
@@ -196,4 +218,50 @@ TEST(RasterReader, ATiffClaimingMoreSamplesThanItsBytesListIsRefusedBeforeItIsOp
     EXPECT_TRUE(HeaderClaimsFit(whole));
     ExpectRefusedBeforeItIsOpened(damaged);
   }
+}
+
+// An ERDAS Imagine file whose layer entry claims more data than the file holds, or whose block
+// table names a block past its end (GDAL allocates an entry's whole data as it reads the entry, and
+// a compressed block's whole length: a gigabyte for a file of kilobytes), is refused before GDAL
+// opens it; the file GDAL wrote is left to it and imports whole.
+TEST(RasterReader, AnImagineFileClaimingMoreThanItHoldsIsRefusedBeforeItIsOpened) {
+  TTempDir dir("gis-hfa");
+  const std::string whole = dir.File("whole.img");
+  const std::vector<uint8_t> written = WrittenByGdal(whole, "-of HFA -outsize 8 4 -ot Int16 -burn 3");
+  ASSERT_GT(written.size(), 200u);
+  auto little = [&](size_t at) {
+    uint64_t v = 0;
+    for (int i = 4; i-- > 0;) v = v << 8 | written.at(at + size_t(i));
+    return size_t(v);
+  };
+  // The entries from the root (its place the third number of the file's header): each its next
+  // sibling's and first child's places at 0 and 12, its data's place and length at 16 and 20 and
+  // its type at 88.
+  auto entry = [&](const std::string& type) {
+    for (std::vector<size_t> toVisit{little(little(16) + 8)}; !toVisit.empty();) {
+      const size_t at = toVisit.back();
+      toVisit.pop_back();
+      if (at == 0) continue;
+      if (std::string(reinterpret_cast<const char*>(&written.at(at + 88))) == type) return at;
+      toVisit.push_back(little(at));
+      toVisit.push_back(little(at + 12));
+    }
+    return size_t(0);
+  };
+  const size_t layer = entry("Eimg_Layer"), table = entry("Edms_State");
+  ASSERT_NE(layer, 0u);
+  ASSERT_NE(table, 0u);
+  // Over a gigabyte: the layer's data, and the first block's length (after the table's 22 bytes,
+  // at 6 in the block's record).
+  std::vector<uint8_t> layerClaim = written, blockClaim = written;
+  layerClaim.at(layer + 20 + 3) = 0x45;
+  blockClaim.at(little(table + 16) + 22 + 6 + 3) = 0x45;
+  EXPECT_TRUE(HeaderClaimsFit(whole));
+  for (const auto& [name, bytes] : {std::pair{"layer.img", layerClaim}, std::pair{"block.img", blockClaim}}) {
+    SCOPED_TRACE(name);
+    const std::string damaged = dir.File(name);
+    WriteFile(damaged, bytes);
+    ExpectRefusedBeforeItIsOpened(damaged);
+  }
+  ExpectImportedWhole(whole, 3);
 }
