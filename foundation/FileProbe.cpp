@@ -1,5 +1,7 @@
 #include "foundation/FileProbe.h"
 
+#include "foundation/SafeFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,10 +11,14 @@
 #include <filesystem>
 
 std::string WhyNoFileCanBeMade(const std::string& path) {
-  // A name of its own beside the target, as a save's temporary file would be.
-  std::filesystem::path probe(path);
-  probe += ".tmp" + std::to_string(::getpid());
-  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  // A name of its own beside the target, as a save's temporary file is (a name near the limit
+  // would be refused with one added to it, which the save's temporary is not).
+  std::filesystem::path probe;
+  int fd = -1;
+  do {
+    probe = NameBeside(path);
+    fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  } while (fd < 0 && errno == EEXIST);
   if (fd < 0) {
     const int error = errno;
     // Some file systems (/proc) answer "No such file or directory" for a folder that is there but

@@ -4,19 +4,25 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <future>
-#include <memory>
 #include <cstdio>
 #include <filesystem>
+#include <future>
+#include <memory>
 
 #include "foundation/Progress.h"
 
-TSafeFileWriter::TSafeFileWriter(std::string targetPath) : FTargetPath(std::move(targetPath)) {
+std::string NameBeside(const std::string& path) {
   static std::atomic<unsigned> counter{0};
-  FTempPath = FTargetPath + ".~lw" + std::to_string(static_cast<long>(getpid())) + "_" +
-              std::to_string(counter.fetch_add(1));
+  const std::string name =
+      ".~lw" + std::to_string(static_cast<long>(getpid())) + "_" + std::to_string(counter.fetch_add(1));
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? name : (folder / name).string();
 }
+
+TSafeFileWriter::TSafeFileWriter(std::string targetPath)
+    : FTargetPath(std::move(targetPath)), FTempPath(NameBeside(FTargetPath)) {}
 
 TSafeFileWriter::~TSafeFileWriter() {
   if (!FCommitted) std::remove(FTempPath.c_str());
@@ -25,8 +31,13 @@ TSafeFileWriter::~TSafeFileWriter() {
 bool TSafeFileWriter::Sync(const std::function<bool()>& waiting) {
   if (FSynced) return true;
   int fd = ::open(FTempPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    FError = errno;
+    return false;
+  }
+  errno = 0;
   FSynced = waiting ? FlushAside(fd, waiting) : ::fsync(fd) == 0;
+  if (!FSynced) FError = errno;
   ::close(fd);
   return FSynced;
 }
@@ -36,7 +47,10 @@ bool TSafeFileWriter::Commit() {
   // The new bytes reach the disk before the name moves over the old file, so a crash right
   // after the rename cannot leave an empty file where the previous one was.
   if (!Sync()) return false;
-  if (std::rename(FTempPath.c_str(), FTargetPath.c_str()) != 0) return false;
+  if (std::rename(FTempPath.c_str(), FTargetPath.c_str()) != 0) {
+    FError = errno;
+    return false;
+  }
   FCommitted = true;
   return true;
 }
@@ -80,12 +94,16 @@ bool TFilesTogether::Write(const std::string& path, const std::function<bool(con
   // A folder of that name would refuse only the rename, once files before it were put in place.
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    FFailed.push_back(path);
+    FFailed.Failed.push_back(path);
+    FFailed.Errors.push_back(EISDIR);
     return false;
   }
   FTemps.emplace_back(path, std::make_unique<TSafeFileWriter>(path));
+  // What the writer's own calls leave in errno is their reason (a stale value would mislead).
+  errno = 0;
   if (write(FTemps.back().second->TempPath())) return true;
-  FFailed.push_back(path);
+  FFailed.Failed.push_back(path);
+  FFailed.Errors.push_back(errno);
   return false;
 }
 
@@ -100,8 +118,12 @@ bool TFilesTogether::Write(const TFileBytes& file) {
 }
 
 TFilesSaved TFilesTogether::Finish(TProgress* progress) {
-  TFilesSaved saved;
-  saved.Failed = FFailed;
+  // Every temporary goes when this returns, whatever happened.
+  struct TDropTemps {
+    decltype(FTemps)& Temps;
+    ~TDropTemps() { Temps.clear(); }
+  } drop{FTemps};
+  TFilesSaved saved = FFailed;
   if (!saved.Failed.empty()) return saved;
   const int64_t count = int64_t(FTemps.size());
   auto step = [&](int64_t done) {
@@ -113,12 +135,33 @@ TFilesSaved TFilesTogether::Finish(TProgress* progress) {
     // A large file's flush keeps the steps coming.
     const bool synced = progress ? temp.Sync([&] { return step(i); }) : temp.Sync();
     if (saved.Stopped) return saved;
-    if (!synced) saved.Failed.push_back(FTemps[size_t(i)].first);
+    if (!synced) {
+      saved.Failed.push_back(FTemps[size_t(i)].first);
+      saved.Errors.push_back(temp.Error());
+    }
     if (!step(i + 1)) return saved;
   }
   if (!saved.Failed.empty()) return saved;
-  for (const auto& [path, temp] : FTemps)
-    if (!temp->Commit()) saved.Failed.push_back(path);
+  // The files already there stay under a second name until every new one is in place: any one
+  // refused (a file of another user in a shared folder) takes back those put before it.
+  std::vector<std::string> paths;
+  for (const auto& each : FTemps) paths.push_back(each.first);
+  TFilesKeptAside kept(paths);
+  if (!kept.NotKept().Path.empty()) {
+    saved.Failed.push_back(kept.NotKept().Path);
+    saved.Errors.push_back(kept.NotKept().Error);
+    return saved;
+  }
+  std::vector<std::string> placed;
+  for (const auto& [path, temp] : FTemps) {
+    if (!temp->Commit()) {
+      saved.Failed.push_back(path);
+      saved.Errors.push_back(temp->Error());
+      kept.PutBack(placed);
+      return saved;
+    }
+    placed.push_back(path);
+  }
   return saved;
 }
 
@@ -141,16 +184,19 @@ TFilesSaved SaveFilesTogether(const std::vector<TFileBytes>& files, TProgress* p
 }
 
 TFilesKeptAside::TFilesKeptAside(const std::vector<std::string>& paths) {
-  static std::atomic<unsigned> counter{0};
   for (const std::string& path : paths) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) continue;
-    const std::string aside = path + ".~lwkept" + std::to_string(static_cast<long>(getpid())) + "_" +
-                              std::to_string(counter.fetch_add(1));
-    // A file system without links gets a copy.
+    const std::string aside = NameBeside(path);
+    // A file system without links, or a file the link is refused for, gets a copy.
     std::filesystem::create_hard_link(path, aside, ec);
     if (ec) std::filesystem::copy_file(path, aside, ec);
-    if (!ec) FKept.emplace_back(path, aside);
+    if (!ec) {
+      FKept.emplace_back(path, aside);
+    } else if (FNotKept.Path.empty()) {
+      FNotKept = {path, ec.value()};
+      std::filesystem::remove(aside, ec);  // a copy cut short
+    }
   }
 }
 

@@ -10,6 +10,11 @@
 
 class TProgress;
 
+// A name for a file of this process's own in path's folder (so a rename moves it into place),
+// unique in the process and short whatever path's own name: the target's name with something added
+// would be too long for a name near the file system's limit.
+std::string NameBeside(const std::string& path);
+
 class TSafeFileWriter {
 public:
   explicit TSafeFileWriter(std::string targetPath);
@@ -25,12 +30,15 @@ public:
   // Renames the finished temporary file over the target; false (and the target untouched) when
   // that fails.
   bool Commit();
+  // The system's error (errno) of the Sync or Commit that failed; 0 before any failed.
+  int Error() const { return FError; }
 
 private:
   std::string FTargetPath;
   std::string FTempPath;
   bool FSynced = false;
   bool FCommitted = false;
+  int FError = 0;
 };
 
 // The head start a large file's writer gives the disk: each call starts the bytes written since
@@ -58,9 +66,17 @@ struct TFileBytes {
   std::vector<uint8_t> Bytes;
 };
 
+// A file that could not be written and the system's error (errno) of the call that failed; 0 when
+// the system gave none.
+struct TFileNotWritten {
+  std::string Path;
+  int Error = 0;
+};
+
 // What SaveFilesTogether did: the paths that could not be written, or that it was stopped.
 struct TFilesSaved {
   std::vector<std::string> Failed;
+  std::vector<int> Errors;  // for each of Failed, the system's error of its failed call (0: none given)
   bool Stopped = false;
   bool AllWritten() const { return Failed.empty() && !Stopped; }
 };
@@ -85,14 +101,18 @@ public:
   // could not). False when the file could not be written; path is then among the failed.
   bool Write(const std::string& path, const std::function<bool(const std::string& temporary)>& write);
   bool Write(const TFileBytes& file);
+  // The files that could not be written so far, each with its error.
+  const TFilesSaved& Failures() const { return FFailed; }
   // Brings every file written to the disk and puts them all in place; nothing is put in place when
   // a file failed. progress (may be null) is stepped file by file (a long flush repeats its step);
-  // when it answers false nothing is put in place and the result says it was stopped.
+  // when it answers false nothing is put in place and the result says it was stopped. The files
+  // already there are kept aside while the new ones go in, so when one cannot be put in place those
+  // put before it are taken back and every file is as it was. No temporary outlives the call.
   TFilesSaved Finish(TProgress* progress = nullptr);
 
 private:
   std::vector<std::pair<std::string, std::unique_ptr<TSafeFileWriter>>> FTemps;
-  std::vector<std::string> FFailed;
+  TFilesSaved FFailed;
 };
 
 // The files a long export may replace, kept under a second name while it runs (a link, so the
@@ -107,7 +127,10 @@ public:
 
   // Removes the given files the export made and puts the kept ones back in their place.
   void PutBack(const std::vector<std::string>& made);
+  // A file that was there but could not be kept (its error then); empty Path when every one was.
+  const TFileNotWritten& NotKept() const { return FNotKept; }
 
 private:
   std::vector<std::pair<std::string, std::string>> FKept;  // the file, its second name
+  TFileNotWritten FNotKept;
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "foundation/FileProbe.h"
@@ -87,9 +88,9 @@ std::string WhyNotWritten(const std::string& path) {
   return "the file could not be written (the disk may be full)";
 }
 
-void SayNotSaved(const std::string& kind, const std::string& path) {
-  MessageDlg("The " + kind + " could not be saved to " + path + ": " + WhyNotWritten(path) + ".", TMsgDlgType::Error,
-             mbOK);
+void SayNotSaved(const std::string& kind, const std::string& path, int error) {
+  const std::string why = error ? std::string(std::strerror(error)) : WhyNotWritten(path);
+  MessageDlg("The " + kind + " could not be saved to " + path + ": " + why + ".", TMsgDlgType::Error, mbOK);
 }
 
 bool IsOwnFormatOrSay(const std::string& kind, const std::string& path, const std::string& extension) {

@@ -1,6 +1,7 @@
 #include "platform/SaveContract.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "foundation/FileProbe.h"
@@ -111,7 +112,7 @@ bool MayReplaceFilesOrAsk(const std::vector<std::string>& paths) {
   return Dialogs().ShowMessage(request) == TModalResult::Yes;
 }
 
-void SayFilesNotWritten(const std::vector<std::string>& paths) {
+void SayFilesNotWritten(const std::vector<std::string>& paths, const std::vector<int>& errors) {
   // Grouped by folder and reason, a few names each: a tiled export to a folder that takes no files
   // fails for hundreds of them, and a line each made a box taller than the screen.
   constexpr size_t kNamesShown = 3;
@@ -120,9 +121,11 @@ void SayFilesNotWritten(const std::vector<std::string>& paths) {
     std::vector<std::string> Paths;
   };
   std::vector<TGroup> groups;
-  for (const std::string& path : paths) {
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
     const std::string folder = FolderOf(path);
-    const std::string why = WhySystemRefusedFile(NativePath(path));
+    const int error = i < errors.size() ? errors[i] : 0;
+    const std::string why = error ? std::string(std::strerror(error)) : WhySystemRefusedFile(NativePath(path));
     auto group = std::find_if(groups.begin(), groups.end(),
                               [&](const TGroup& g) { return g.Folder == folder && g.Why == why; });
     if (group == groups.end()) group = groups.insert(groups.end(), TGroup{folder, why, {}});

@@ -33,8 +33,9 @@ bool MayReplaceOrAsk(const std::string& path);
 // The same for the files of one export, asked once: how many of them exist, and whether to replace
 // them. True when none exists or the user says Yes.
 bool MayReplaceFilesOrAsk(const std::vector<std::string>& paths);
-// Says which files an export could not write, each with the system's reason.
-void SayFilesNotWritten(const std::vector<std::string>& paths);
+// Says which files an export could not write, each with the system's reason: the words for its
+// error (an errno, one for each path) where the failed call gave one, else found by probing.
+void SayFilesNotWritten(const std::vector<std::string>& paths, const std::vector<int>& errors = {});
 // Asks where to save through ask (given the answer it gave last, "" the first time; nothing when
 // cancelled) and writes there with write while the person can still choose again: a name that is
 // no file's, of another format or in a folder that is not there is refused, a file that could not

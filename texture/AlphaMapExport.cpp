@@ -21,11 +21,6 @@ std::string TileName(const std::string& name, int32_t x, int32_t y) {
   return name + "_" + std::to_string(x) + "_" + std::to_string(y) + ".tga";
 }
 
-// Keeps the first file that could not be written.
-bool Noted(bool written, const std::string& file, std::string* notWritten) {
-  if (!written && notWritten && notWritten->empty()) *notWritten = file;
-  return written;
-}
 
 }  // namespace
 
@@ -73,13 +68,12 @@ int32_t TileCount(int32_t size, int32_t count, int32_t& tileSize, int32_t& lastS
 }
 
 bool WriteTiledTGA(const TBitmap32& bitmap, int32_t tilesAcross, int32_t tilesDown, const std::string& name,
-                   TFilesTogether& files, std::string* notWritten) {
+                   TFilesTogether& files) {
   int32_t tw, lastW, th, lastH;
   const int32_t across = TileCount(bitmap.Width(), tilesAcross, tw, lastW);
   const int32_t down = TileCount(bitmap.Height(), tilesDown, th, lastH);
   auto save = [&](const TBitmap32& picture, const std::string& file) {
-    return Noted(files.Write(file, [&](const std::string& temporary) { return picture.SaveTGA(temporary, 32); }),
-                 file, notWritten);
+    return files.Write(file, [&](const std::string& temporary) { return picture.SaveTGA(temporary, 32); });
   };
   if (across == 1 && down == 1) return save(bitmap, name + ".tga");
   for (int32_t y = 0; y < down; ++y)
@@ -174,7 +168,7 @@ std::string LogText(const std::vector<THeightMapLayer*>& masked, const TAlphaMap
       else if (t.Texture)
         text += "Texture name: " + PictureName(prefix, k, o.TextureFormat) + LineEnd;
       char scale[32];
-      std::snprintf(scale, sizeof scale, "%g", double(t.Scale));
+      std::snprintf(scale, sizeof scale, "%g", double(t.ScaleFor(width)));
       text += std::string("Texture scale: ") + scale + LineEnd + LineEnd + LineEnd;
       ++k;
     }
@@ -183,43 +177,31 @@ std::string LogText(const std::vector<THeightMapLayer*>& masked, const TAlphaMap
 
 }  // namespace
 
-bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, const TBitmap32* lightMap,
-                     const TAlphaMapExportOptions& o, TProgress* progress, std::string* notWritten) {
+namespace {
+
+// Makes every file of the export and writes each beside its place into files; false when one could
+// not be written (files names it) or the progress answered false.
+bool WriteAlphaMapFiles(const std::vector<THeightMapLayer*>& masked, THeightMapLayerList& layers,
+                        const TBitmap32& sizeSource, const TBitmap32* lightMap, const TAlphaMapExportOptions& o,
+                        TProgress* progress, double writing, TFilesTogether& files) {
   const std::string prefix = o.Folder + o.BaseName;
   const int32_t w = sizeSource.Width(), h = sizeSource.Height();
-  // Every exported texture layer's scale follows the export's width; the log names it.
   int32_t maps = 0;
-  std::vector<THeightMapLayer*> masked;
-  for (int32_t i = 0; i < layers.Count(); ++i) {
-    THeightMapLayer& layer = *layers.GetLayer(i);
-    if (!layer.HasMaskCells()) continue;
-    masked.push_back(&layer);
-    for (int32_t j = 0; j < layer.TextureLayers.Count(); ++j)
-      if (TTextureLayer& t = *layer.TextureLayers.GetLayer(j); t.Enabled) {
-        t.AutoScale(w);
-        ++maps;
-      }
-  }
+  for (const THeightMapLayer* layer : masked)
+    for (int32_t j = 0; j < layer->TextureLayers.Count(); ++j)
+      if (layer->TextureLayers.GetLayer(j)->Enabled) ++maps;
   // Making and writing the files takes most of the bar: one share for the light map and base
   // texture and the layers' normal maps, and one for each weight map made and written (its rows,
-  // then its files). Bringing them all to the disk takes the rest.
-  constexpr double kWriting = 0.95;
-  const double share = kWriting / double(maps + 1);
+  // then its files).
+  const double share = writing / double(maps + 1);
   if (progress && !progress->Step(0, 1)) return false;
-  // Every file goes beside its place first; only once all are written are they put in place, so a
-  // failure or a stop half-way leaves an earlier export's files as they were.
-  TFilesTogether files;
   if (o.WriteLog) {
     const std::string log = LogText(masked, o, prefix, w, h);
-    if (!Noted(files.Write({prefix + ".txt", std::vector<uint8_t>(log.begin(), log.end())}), prefix + ".txt",
-               notWritten))
-      return false;
+    if (!files.Write({prefix + ".txt", std::vector<uint8_t>(log.begin(), log.end())})) return false;
   }
-  if (lightMap && !WriteTiledTGA(*lightMap, o.TilesAcross, o.TilesDown, prefix + "_Lightmap", files, notWritten))
-    return false;
+  if (lightMap && !WriteTiledTGA(*lightMap, o.TilesAcross, o.TilesDown, prefix + "_Lightmap", files)) return false;
   if (layers.Count() > 0 && layers.GetLayer(0)->Texture &&
-      !WriteTiledTGA(*layers.GetLayer(0)->Texture, o.TilesAcross, o.TilesDown, prefix + "_BaseLayer", files,
-                     notWritten))
+      !WriteTiledTGA(*layers.GetLayer(0)->Texture, o.TilesAcross, o.TilesDown, prefix + "_BaseLayer", files))
     return false;
   // A normal map is built anew for a layer that was copied or changed (a second or so on a big
   // map): each has its part of the first share.
@@ -243,25 +225,53 @@ bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, c
       TProgressPart rows(progress, from, from + share * 0.8), written(progress, from + share * 0.8, from + share);
       if (!GenerateWeightMap(layer, t, map, sizeSource, lightMap, o.UseLightColour, o.ClearWhereZero, &rows))
         return false;
-      if (!WriteTiledTGA(map, o.TilesAcross, o.TilesDown, prefix + "_Weight_" + std::to_string(k), files,
-                         notWritten))
+      if (!WriteTiledTGA(map, o.TilesAcross, o.TilesDown, prefix + "_Weight_" + std::to_string(k), files))
         return false;
       if (o.ExportTextures && t.Texture) {
-        const std::string picture = PictureName(prefix, k, o.TextureFormat);
-        const bool saved = files.Write(picture, [&](const std::string& temporary) {
+        const bool saved = files.Write(PictureName(prefix, k, o.TextureFormat), [&](const std::string& temporary) {
           return o.TextureFormat == 0   ? t.Texture->SaveBMP(temporary)
                  : o.TextureFormat == 1 ? t.Texture->SaveJPEG(temporary, 100)
                                         : t.Texture->SaveTGA(temporary, 24);
         });
-        if (!Noted(saved, picture, notWritten)) return false;
+        if (!saved) return false;
       }
       if (!written.Step(1, 1)) return false;
       ++done;
       ++k;
     }
   }
+  return true;
+}
+
+// Keeps the first file that could not be written, when asked for.
+void Note(const TFilesSaved& saved, TFileNotWritten* notWritten) {
+  if (notWritten && !saved.Failed.empty()) *notWritten = {saved.Failed.front(), saved.Errors.front()};
+}
+
+}  // namespace
+
+bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, const TBitmap32* lightMap,
+                     const TAlphaMapExportOptions& o, TProgress* progress, TFileNotWritten* notWritten) {
+  std::vector<THeightMapLayer*> masked;
+  for (int32_t i = 0; i < layers.Count(); ++i)
+    if (layers.GetLayer(i)->HasMaskCells()) masked.push_back(layers.GetLayer(i));
+  // Every file goes beside its place first; only once all are written are they put in place, so a
+  // failure or a stop half-way leaves an earlier export's files as they were. Bringing them all to
+  // the disk takes the end of the bar.
+  constexpr double kWriting = 0.95;
+  TFilesTogether files;
+  if (!WriteAlphaMapFiles(masked, layers, sizeSource, lightMap, o, progress, kWriting, files)) {
+    Note(files.Failures(), notWritten);
+    return false;
+  }
   TProgressPart toDisk(progress, kWriting, 1.0);
   const TFilesSaved saved = files.Finish(progress ? &toDisk : nullptr);
-  if (!saved.Failed.empty()) Noted(false, saved.Failed.front(), notWritten);
-  return saved.AllWritten();
+  Note(saved, notWritten);
+  if (!saved.AllWritten()) return false;
+  // Every exported texture layer's scale follows the export's width, as the log says: changed only
+  // now, so an export that failed or was stopped leaves the document as it was.
+  for (THeightMapLayer* layer : masked)
+    for (int32_t j = 0; j < layer->TextureLayers.Count(); ++j)
+      if (TTextureLayer& t = *layer->TextureLayers.GetLayer(j); t.Enabled) t.AutoScale(sizeSource.Width());
+  return true;
 }

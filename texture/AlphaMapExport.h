@@ -9,6 +9,7 @@
 
 class TBitmap32;
 class TFilesTogether;
+struct TFileNotWritten;
 class TProgress;
 class THeightMapLayer;
 class THeightMapLayerList;
@@ -43,10 +44,9 @@ int32_t TileCount(int32_t size, int32_t count, int32_t& tileSize, int32_t& lastS
 
 // name + ".tga" with one tile, else name + "_" X "_" Y ".tga" per tile, each tile resampled from
 // its share of the map; 32 bits per pixel, written into files (put in place with the export's other
-// files). False at the first file that could not be written, which goes to an empty `notWritten`,
-// when given.
+// files). False at the first file that could not be written (Finish names it).
 bool WriteTiledTGA(const TBitmap32& bitmap, int32_t tilesAcross, int32_t tilesDown, const std::string& name,
-                   TFilesTogether& files, std::string* notWritten = nullptr);
+                   TFilesTogether& files);
 // The log's list of the files WriteTiledTGA writes for the same arguments.
 std::string TileNamesText(const std::string& name, int32_t tilesAcross, int32_t tilesDown, int32_t width,
                           int32_t height);
@@ -64,4 +64,4 @@ std::vector<std::string> AlphaMapFiles(const THeightMapLayerList& layers, const 
 // when it answers false the export stops with no file changed and false, `notWritten` left empty.
 bool ExportAlphaMaps(THeightMapLayerList& layers, const TBitmap32& sizeSource, const TBitmap32* lightMap,
                      const TAlphaMapExportOptions& options, TProgress* progress = nullptr,
-                     std::string* notWritten = nullptr);
+                     TFileNotWritten* notWritten = nullptr);

@@ -191,9 +191,13 @@ float TTextureLayer::GetBlendValue(float value, float min, float max, int8_t cur
   }
 }
 
-void TTextureLayer::AutoScale(int32_t outputWidth) {
+float TTextureLayer::ScaleFor(int32_t outputWidth) const {
   // An empty picture (a missing file) has no pixel to match; its scale stays.
-  if (AutoScaleOn && Texture && Texture->Width() > 0) Scale = float(outputWidth) / float(Texture->Width());
+  return AutoScaleOn && Texture && Texture->Width() > 0 ? float(outputWidth) / float(Texture->Width()) : Scale;
+}
+
+void TTextureLayer::AutoScale(int32_t outputWidth) {
+  Scale = ScaleFor(outputWidth);
   FSampling = TSampling();
   if (Texture && !Texture->IsEmpty())
     FSampling = {Texture->Width(), Texture->Height(), 1.0 / double(Texture->Width()), 1.0 / double(Texture->Height())};

@@ -61,6 +61,8 @@ public:
   // Scale so that one picture pixel falls on one output pixel, for this layer (when AutoScaleOn)
   // and all its descendants.
   void AutoScale(int32_t outputWidth);
+  // The Scale AutoScale gives this layer, without changing it.
+  float ScaleFor(int32_t outputWidth) const;
   // The picture's pixel at output coordinates u, v in 0..1, the picture tiling Scale times.
   uint32_t SampleTexture(float u, float v) const;
   // Takes ownership and inserts the child in altitude order with a unique name.

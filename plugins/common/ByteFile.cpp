@@ -25,28 +25,15 @@ bool SaveFilesOrSay(std::vector<TFileBytes> files) {
   // Stepped as the window's work: the program keeps answering, and Abort leaves every file as it was.
   TWindowWorkSteps steps;
   const TFilesSaved saved = SaveFilesTogether(files, &steps);
-  if (!saved.Failed.empty()) SayFilesNotWritten(saved.Failed);
+  if (!saved.Failed.empty()) SayFilesNotWritten(saved.Failed, saved.Errors);
   return saved.AllWritten();
 }
 
 bool SaveFileSafely(const std::string& path, const std::vector<uint8_t>& bytes) {
-  namespace fs = std::filesystem;
-  const fs::path target(NativePath(path));
-  if (target.filename().empty()) return false;
-  fs::path temp = target;
-  temp += ".tmp" + std::to_string(::getpid());
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  std::error_code ec;
-  if (ok) fs::rename(temp, target, ec);
-  if (!ok || ec) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+  const std::string target = NativePath(path);
+  if (std::filesystem::path(target).filename().empty()) return false;
+  TFilesTogether file;
+  return file.Write({target, bytes}) && file.Finish().AllWritten();
 }
 
 bool LoadFile(const std::string& path, std::vector<uint8_t>& bytes) {

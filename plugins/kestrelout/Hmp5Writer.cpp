@@ -267,6 +267,7 @@ THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5Expor
   // All files or none: a failure leaves no tile of this export beside an older list.
   const TFilesSaved saved = SaveFilesTogether(files, progress);
   result.Failed = saved.Failed;
+  result.Errors = saved.Errors;
   result.Stopped = saved.Stopped;
   if (saved.AllWritten())
     for (const TFileBytes& file : files) result.Written.push_back(file.Path);

@@ -64,6 +64,7 @@ struct THmp5ExportSettings {
 struct THmp5ExportResult {
   std::vector<std::string> Written;  // files put in place, tiles in order, then the list
   std::vector<std::string> Failed;   // files that could not be written
+  std::vector<int> Errors;           // for each of Failed, the system's error of its failed call (0: none)
   bool Stopped = false;              // progress stopped the writing: nothing was changed
 };
 

@@ -18,7 +18,7 @@ void ExportHmp5(TPluginHostTable* host) {
   form.Write = [&] {
     TWindowWorkSteps steps;
     const THmp5ExportResult result = ExportHmp5Tiles(*host, settings, &steps);
-    if (!result.Failed.empty()) SayFilesNotWritten(result.Failed);
+    if (!result.Failed.empty()) SayFilesNotWritten(result.Failed, result.Errors);
     return result.Failed.empty() && !result.Stopped;
   };
   if (form.ShowModal() == TModalResult::OK) MessageDlg("Export Complete", TMsgDlgType::Information, mbOK);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/FileProbe.h"
 #include "foundation/Progress.h"
 #include "foundation/SafeFile.h"
 #include "support/TestSupport.h"
@@ -20,6 +22,10 @@ namespace {
 std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    if (e.is_directory()) {
+      files[e.path().filename().string()] = "a folder";
+      continue;
+    }
     std::ifstream in(e.path(), std::ios::binary);
     files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
   }
@@ -75,4 +81,47 @@ TEST(SaveFilesTogether, StepsEachFileWrittenThenFlushedAndAStopAtAnyStepChangesN
     EXPECT_EQ(steps.Counts.back(), stopAt) << "no step after the stop";
     EXPECT_EQ(FilesIn(dir.Path()), before);
   }
+}
+
+// The files are put in place one by one, each file already there kept aside until all are in: when
+// the system refuses one (here its name became a folder after it was written; a file of another
+// user in a shared folder does the same), every file put in place before it is taken back, the
+// files after it are not touched, no temporary or kept file is left, and the failure carries the
+// system's own error for the message.
+TEST(FilesTogether, ARefusalAtAnyFilePutsBackEveryFileBeforeIt) {
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"a.bin", "old a"}, {"b.bin", ""}, {"c.bin", "old c"}, {"d.bin", ""}};
+  for (size_t refused = 0; refused < names.size(); ++refused) {
+    SCOPED_TRACE(refused);
+    TTempDir dir;
+    for (const auto& [name, old] : names)
+      if (!old.empty()) std::ofstream(dir.File(name)) << old;
+    TFilesTogether files;
+    for (const auto& [name, old] : names) ASSERT_TRUE(files.Write({dir.File(name), {'n', 'e', 'w'}}));
+    const std::string folder = dir.File(names[refused].first);
+    std::filesystem::remove(folder);
+    std::filesystem::create_directories(folder + "/inside");
+    // The folder as it was before Write, the temporaries aside.
+    auto before = FilesIn(dir.Path());
+    std::erase_if(before, [](const auto& file) { return file.first.rfind(".~lw", 0) == 0; });
+
+    const TFilesSaved saved = files.Finish();
+    EXPECT_EQ(saved.Failed, std::vector<std::string>{folder});
+    EXPECT_EQ(saved.Errors, std::vector<int>{EISDIR});
+    EXPECT_EQ(FilesIn(dir.Path()), before);
+  }
+}
+
+// A name near the file system's limit of 255 bytes is written, replacing a file of that name too:
+// the temporaries and the kept files have short names of their own, and the probe that explains
+// a failure finds a file can be made there.
+TEST(FilesTogether, NamesNearTheLimitAreWritten) {
+  TTempDir dir;
+  const std::string kept = dir.File(std::string(250, 'k')), added = dir.File(std::string(255, 'a'));
+  std::ofstream(kept) << "old";
+  EXPECT_EQ(WhyNoFileCanBeMade(added), "");
+  const TFilesSaved saved = SaveFilesTogether({{kept, {'n', 'e', 'w'}}, {added, {'a'}}});
+  EXPECT_TRUE(saved.AllWritten()) << (saved.Failed.empty() ? "" : saved.Failed[0]);
+  EXPECT_EQ(FilesIn(dir.Path()), (std::map<std::string, std::string>{{std::string(250, 'k'), "new"},
+                                                                       {std::string(255, 'a'), "a"}}));
 }

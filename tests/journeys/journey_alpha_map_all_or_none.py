@@ -79,7 +79,7 @@ def main(s):
     s.wait_closed(question)
     failure, _ = s.wait_dialog("Korvalen3d")
     text = wait_until("the failure's text", lambda: said(s, failure))
-    check(os.path.join(out, "t_Weight_1.tga") in text and "folder" in text,
+    check(os.path.join(out, "t_Weight_1.tga") + ": Is a directory" in text,
           "the failure names the file and its reason: %s" % text)
     s.key("Return")
     s.wait_closed(failure)

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,13 @@ TEST(SaveContract, FilesNotWrittenAreGroupedByFolderAndReason) {
   SayFilesNotWritten({"/proc/a.raw", "/proc/b.raw"});
   EXPECT_EQ(dialogs.Messages[0].Text,
             "The export could not write these files:\n/proc/a.raw: " + why + "\n/proc/b.raw: " + why);
+
+  // The error the failed call gave is its reason: a folder that takes files refused this one
+  // (another user's file in a shared folder); where none was given the folder is probed.
+  dialogs.Messages.clear();
+  SayFilesNotWritten({dir.File("theirs.raw"), "/proc/a.raw"}, {EPERM, 0});
+  EXPECT_EQ(dialogs.Messages[0].Text, "The export could not write these files:\n" + dir.File("theirs.raw") +
+                                          ": Operation not permitted\n/proc/a.raw: " + why);
 }
 
 // A window with a folder field of its own sends the person there; a field holding a whole path

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/Progress.h"
+#include "foundation/SafeFile.h"
 #include "foundation/heightmap/TileHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "support/TestSupport.h"
@@ -207,9 +208,9 @@ TEST(AlphaMapExport, AFailedExportLeavesTheFilesOfTheEarlierOneAsTheyWere) {
   std::filesystem::create_directory(o.Folder + "b_texture_2.bmp");
   const auto before = FilesIn(dir.Path().string());
   e.Layers.GetLayer(0)->TextureLayers.GetLayer(0)->Weight = 0.5f;  // other weights, other bytes
-  std::string notWritten;
+  TFileNotWritten notWritten;
   EXPECT_FALSE(ExportAlphaMaps(e.Layers, e.Texture, nullptr, o, nullptr, &notWritten));
-  EXPECT_EQ(notWritten, o.Folder + "b_texture_2.bmp");
+  EXPECT_EQ(notWritten.Path, o.Folder + "b_texture_2.bmp");
   EXPECT_TRUE(FilesIn(dir.Path().string()) == before) << "an earlier file replaced, or a temporary left";
 
   // Without the folder in the way the same export replaces them all.
@@ -240,19 +241,20 @@ TEST(AlphaMapExport, AStopAtAnyStepLeavesTheEarlierFilesAsTheyWere) {
     SCOPED_TRACE(stopAt);
     TStopAt stop;
     stop.StopAt = stopAt;
-    std::string notWritten;
+    TFileNotWritten notWritten;
     if (ExportAlphaMaps(e.Layers, e.Texture, nullptr, e.Options, &stop, &notWritten)) {
       EXPECT_GT(stopAt, 5) << "too few steps to stop at";
       EXPECT_FALSE(FilesIn(dir.Path().string()) == before) << "the whole run wrote nothing new";
       return;
     }
-    EXPECT_EQ(notWritten, "");
+    EXPECT_EQ(notWritten.Path, "");
     EXPECT_TRUE(FilesIn(dir.Path().string()) == before) << "a file changed, or a temporary left";
   }
   ADD_FAILURE() << "no run went through";
 }
 
-// A failed export names the first file it could not write, for the message; a written one names none.
+// A failed export names the first file it could not write with the system's error, for the
+// message; a written one names none.
 TEST(AlphaMapExport, TheFirstFileNotWrittenIsNamed) {
   struct Case {
     const char* folder;  // under the test's folder
@@ -260,12 +262,13 @@ TEST(AlphaMapExport, TheFirstFileNotWrittenIsNamed) {
     int32_t tilesAcross;
     const char* taken;  // a name in it that is taken by a folder, or null
     const char* named;  // the file named, or "" for none
+    int error;
   } cases[] = {
-      {"out", true, true, 1, nullptr, ""},
-      {"missing", false, true, 1, nullptr, "b.txt"},
-      {"missing", false, false, 1, nullptr, "b_BaseLayer.tga"},
-      {"out", true, true, 2, "b_Weight_1_1_0.tga", "b_Weight_1_1_0.tga"},
-      {"out", true, true, 1, "b_texture_2.bmp", "b_texture_2.bmp"},
+      {"out", true, true, 1, nullptr, "", 0},
+      {"missing", false, true, 1, nullptr, "b.txt", ENOENT},
+      {"missing", false, false, 1, nullptr, "b_BaseLayer.tga", ENOENT},
+      {"out", true, true, 2, "b_Weight_1_1_0.tga", "b_Weight_1_1_0.tga", EISDIR},
+      {"out", true, true, 1, "b_texture_2.bmp", "b_texture_2.bmp", EISDIR},
   };
   for (const Case& c : cases) {
     TTempDir dir;
@@ -275,9 +278,10 @@ TEST(AlphaMapExport, TheFirstFileNotWrittenIsNamed) {
     o.TilesAcross = c.tilesAcross;
     if (c.makeFolder) std::filesystem::create_directory(o.Folder);
     if (c.taken) std::filesystem::create_directory(o.Folder + c.taken);
-    std::string notWritten;
+    TFileNotWritten notWritten;
     EXPECT_EQ(ExportAlphaMaps(e.Layers, e.Texture, nullptr, o, nullptr, &notWritten), *c.named == 0) << c.named;
-    EXPECT_EQ(notWritten, *c.named ? o.Folder + c.named : "") << c.named;
+    EXPECT_EQ(notWritten.Path, *c.named ? o.Folder + c.named : "") << c.named;
+    EXPECT_EQ(notWritten.Error, c.error) << c.named;
   }
 }
 
@@ -316,7 +320,7 @@ TEST(AlphaMapExport, ALogNotWrittenWholeKeepsTheEarlierOne) {
   e.Options.ExportTextures = false;
   const std::string logFile = e.Options.Folder + "b.txt";
   std::ofstream(logFile, std::ios::binary) << "earlier log";
-  std::string notWritten;
+  TFileNotWritten notWritten;
   bool exported = true;
   {
     const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
@@ -335,4 +339,45 @@ TEST(AlphaMapExport, ALogNotWrittenWholeKeepsTheEarlierOne) {
   EXPECT_EQ(std::string(log.begin(), log.end()), "earlier log");
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
     EXPECT_EQ(entry.path().string().find("~lw"), std::string::npos) << entry.path();
+}
+
+// The export sets each exported texture layer's scale to the export's width, as its log says, but
+// only once its files are in place: a failed or stopped export leaves the document as it was, and
+// a name near the file system's limit (232 characters and the longest suffix) is exported.
+TEST(AlphaMapExport, OnlyAnExportThatWroteItsFilesChangesTheLayersScales) {
+  auto scales = [](const THeightMapLayerList& layers) {
+    std::vector<float> all;
+    const TTextureLayerList& list = layers.GetLayer(0)->TextureLayers;
+    for (int32_t j = 0; j < list.Count(); ++j) all.push_back(list.GetLayer(j)->Scale);
+    return all;
+  };
+  TTempDir dir;
+  TSmallExport e(dir.Path().string());
+  e.Options.BaseName = std::string(232, 'b');
+  const std::vector<float> before = scales(e.Layers);
+  ASSERT_EQ(before, (std::vector<float>{1, 1, 1}));
+
+  const std::string last = e.Options.Folder + e.Options.BaseName + "_texture_2.bmp";
+  std::filesystem::create_directory(last);
+  TFileNotWritten notWritten;
+  EXPECT_FALSE(ExportAlphaMaps(e.Layers, e.Texture, nullptr, e.Options, nullptr, &notWritten));
+  EXPECT_EQ(notWritten.Path, last);
+  EXPECT_EQ(scales(e.Layers), before) << "a failed export";
+  std::filesystem::remove(last);
+
+  // Stopped as the files go to the disk, after every one was made.
+  struct TStopAtDisk : TProgress {
+    bool Step(int64_t count, int64_t maximum) override { return double(count) / double(maximum) < 0.96; }
+  } stop;
+  EXPECT_FALSE(ExportAlphaMaps(e.Layers, e.Texture, nullptr, e.Options, &stop));
+  EXPECT_EQ(scales(e.Layers), before) << "a stopped export";
+  EXPECT_TRUE(FilesIn(dir.Path().string()).empty());
+
+  // The ramp's pictures are 16 pixels wide, the export 64: four of them across; the disabled layer
+  // keeps its own.
+  ASSERT_TRUE(ExportAlphaMaps(e.Layers, e.Texture, nullptr, e.Options, nullptr, &notWritten));
+  EXPECT_EQ(scales(e.Layers), (std::vector<float>{4, 1, 4}));
+  EXPECT_TRUE(std::filesystem::exists(last));
+  const std::vector<unsigned char> log = ReadFileBytes(e.Options.Folder + e.Options.BaseName + ".txt");
+  EXPECT_NE(std::string(log.begin(), log.end()).find("Texture scale: 4"), std::string::npos);
 }

@@ -366,7 +366,7 @@ TEST_F(GeneratorWindow, AlphaMapsThroughTheExportDialog) {
   EXPECT_FALSE(std::filesystem::exists(folder + "plain_Lightmap_0_0.tga"));
   EXPECT_EQ(Shell(tga + folder + "plain_Weight_1_0_0.tga 4,128"), "86 256 32\n255 255 255 255\n");
 
-  // What is not written is said with the file and the reason: a folder that is not there at Ok,
+  // What is not written is said with the file and the system's reason: a folder that is not there at Ok,
   // before any work; one the file system refuses (root's rights pass in /sys); a tile whose name is
   // taken by a folder.
   std::filesystem::create_directory(folder + "taken_Weight_1_0_0.tga");
@@ -376,11 +376,8 @@ TEST_F(GeneratorWindow, AlphaMapsThroughTheExportDialog) {
   } cases[] = {
       {folder + "missing/", "x", {"The alpha maps could not be saved to " + folder + "missing/: the folder " +
                                   folder + "missing does not exist."}},
-      {"/sys/", "x",
-       {"The alpha maps could not be saved to /sys/x.txt: the folder /sys takes no new file (Permission denied).",
-        "The alpha maps could not be saved to /sys/x.txt: the folder /sys may not be written to."}},
-      {folder, "taken",
-       {"The alpha maps could not be saved to " + folder + "taken_Weight_1_0_0.tga: the name is that of a folder."}},
+      {"/sys/", "x", {"The alpha maps could not be saved to /sys/x.txt: Permission denied."}},
+      {folder, "taken", {"The alpha maps could not be saved to " + folder + "taken_Weight_1_0_0.tga: Is a directory."}},
   };
   for (const Case& c : cases) {
     Dialogs.Messages.clear();

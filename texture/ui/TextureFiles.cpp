@@ -13,6 +13,7 @@
 #include "engine/World.h"
 #include "engine/views/WorldPreviewForm.h"
 #include "foundation/Paths.h"
+#include "foundation/SafeFile.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "platform/BitmapDialogs.h"
@@ -130,7 +131,7 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
   dialog.Write = [&] {
     takeSettings();
     if (!MayReplaceFilesOrAsk(AlphaMapFiles(FLayers, texture, FLightMap.get(), options))) return false;
-    std::string notWritten;
+    TFileNotWritten notWritten;
     bool written = false;
     {
       // Seconds of work at large sizes, the copies of the texture and the light among them: a bar
@@ -152,7 +153,7 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
     }
     // The file that failed and the system's reason, as every save says it; Abort (no file named)
     // needs no word, every file being as it was.
-    if (!written && !notWritten.empty()) SayNotSaved("alpha maps", notWritten);
+    if (!written && !notWritten.Path.empty()) SayNotSaved("alpha maps", notWritten.Path, notWritten.Error);
     return written;
   };
   if (dialog.ShowModal() != int(TModalResult::OK)) return;
