@@ -136,6 +136,15 @@ bool FillTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates,
   return chosen >= 0;
 }
 
+bool FillObjectTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates, const TSimpleString& name) {
+  if (name.IsEmpty() || templates.Find(name)) return FillTemplateCombo(combo, templates, name);
+  FillTemplateCombo(combo, templates, name);
+  const QSignalBlocker quiet(combo);
+  combo->addItem(ToQt(name));
+  combo->setCurrentIndex(combo->count() - 1);
+  return false;
+}
+
 const TUserDataTemplate* ChosenTemplate(const QComboBox* combo, const TUserDataTemplateList& templates) {
   return templates.Items(combo->currentIndex());
 }

@@ -67,6 +67,10 @@ void ShowTemplateRows(TUserDataEditor* editor, const TUserDataTemplate& chosen, 
 // Fills the combo with the templates' names in list order and chooses the last template of that
 // name, else the first; true when a template is chosen.
 bool FillTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates, const TSimpleString& name);
+// As FillTemplateCombo, for an object's own template: a name the list no longer holds is shown as
+// an entry of its own and chosen, so the window keeps it (ChosenTemplate gives none) unless the
+// person picks a template; false then, as there are no template rows to show.
+bool FillObjectTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates, const TSimpleString& name);
 // The chosen template, or none.
 const TUserDataTemplate* ChosenTemplate(const QComboBox* combo, const TUserDataTemplateList& templates);
 // The template name of an editor mesh or marker; empty for other objects.
