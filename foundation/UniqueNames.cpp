@@ -43,6 +43,27 @@ int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleS
   return changed;
 }
 
+void MakeJoiningNamesUnique(const std::vector<TSimpleString>& kept, const std::vector<TSimpleString*>& joining,
+                            const TSimpleString& emptyName, int32_t& inFile, int32_t& taken) {
+  std::vector<TSimpleString> here = kept;
+  std::vector<TSimpleString*> names;
+  for (TSimpleString& name : here) names.push_back(&name);
+  std::vector<TSimpleString> read;
+  for (TSimpleString* name : joining) {
+    names.push_back(name);
+    read.push_back(*name);
+  }
+  // One pass over both, the kept names first: they keep theirs, and a name given is free in both.
+  MakeNamesUnique(names, emptyName);
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (*joining[i] == read[i]) continue;
+    const TSimpleString trimmed = Trimmed(read[i]);
+    bool fileFault = trimmed.IsEmpty() || !(trimmed == read[i]);
+    for (size_t j = 0; j < i && !fileFault; ++j) fileFault = Trimmed(read[j]) == trimmed;
+    ++(fileFault ? inFile : taken);
+  }
+}
+
 std::string RenamedNamesMessage(const std::string& items, const std::string& one, const std::string& many,
                                 int32_t renamed) {
   return "Some " + items + " shared a name, had none or had spaces around it. " + std::to_string(renamed) + " " +

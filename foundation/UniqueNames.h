@@ -12,6 +12,13 @@
 // names changed.
 int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleString& emptyName);
 
+// Names read from a file joining a list whose own names (`kept`, already fit) stay as they are:
+// each read name made fit as above, one that a kept name holds renamed too, every new name free
+// among both. Each name changed counts once: in `inFile` when the file was at fault (a name it
+// held twice, none, or one with spaces around it), else in `taken`.
+void MakeJoiningNamesUnique(const std::vector<TSimpleString>& kept, const std::vector<TSimpleString*>& joining,
+                            const TSimpleString& emptyName, int32_t& inFile, int32_t& taken);
+
 // What a person is told after names read from a file were changed so: "Some <items> shared a
 // name, had none or had spaces around it. <renamed> <one or many> renamed so that each has a
 // name of its own" (no full stop: the caller may go on).

@@ -200,7 +200,17 @@ void THeightMapLayer::BuildNormalMap(TProgress* progress) {
       FNormalSourceWidth == Mask->BlockWidth() && FNormalSourceHeight == Mask->BlockHeight() &&
       FNormalSource.size() == bytes && (bytes == 0 || std::memcmp(FNormalSource.data(), cells, bytes) == 0))
     return;
-  NormalMap = std::make_unique<TNormalMap>(*Mask, MetresPerUnit, TileSize, progress);
+  SetNormalMap(std::make_unique<TNormalMap>(*Mask, MetresPerUnit, TileSize, progress));
+}
+
+void THeightMapLayer::SetNormalMap(std::unique_ptr<TNormalMap> normals) {
+  NormalMap = std::move(normals);
+  if (!Mask || !NormalMap) {
+    FNormalSource.clear();
+    return;
+  }
+  const uint8_t* cells = Mask->Data();
+  const size_t bytes = size_t(Mask->ByteCount());
   FNormalSource.assign(cells, cells + bytes);
   FNormalSourceWidth = Mask->BlockWidth();
   FNormalSourceHeight = Mask->BlockHeight();

@@ -93,6 +93,9 @@ public:
   // Rebuilt only when the mask or the scales changed since; the progress (may be null) is stepped
   // while it is built.
   void BuildNormalMap(TProgress* progress = nullptr);
+  // Takes normals made elsewhere for the mask as it is at the present scales (a brought-down
+  // map's, sampled from the whole one); BuildNormalMap keeps them until the mask or scales change.
+  void SetNormalMap(std::unique_ptr<TNormalMap> normals);
   void SetTileSize(float metres);
   void SetHeightScale(float metresPerUnit);
   void SetWaterHeight(float height);

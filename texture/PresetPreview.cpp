@@ -25,6 +25,7 @@ TPresetPreviewGround::TPresetPreviewGround(const TTerrainHeightMap& map, int32_t
                        rmBilinear);
   else
     FGround.Assign(map);
+  FNormals = TNormalMap::Sampled(map, FGround.GetWidth(), FGround.GetHeight(), FGround.HeightScale, FGround.WorldWidth);
 }
 
 void TPresetPreviewGround::Lend(THeightMapLayer& preset) const {
@@ -32,6 +33,7 @@ void TPresetPreviewGround::Lend(THeightMapLayer& preset) const {
   preset.SetTileSize(FGround.WorldWidth);
   preset.SetHeightScale(FGround.HeightScale);
   preset.SetWaterHeight(FWaterHeight);
+  preset.SetNormalMap(std::make_unique<TNormalMap>(*FNormals));
 }
 
 void TPresetPreviewGround::Render(THeightMapLayer& preset, TDibBitmap& picture) const {

@@ -111,14 +111,10 @@ bool TTextureLayerList::SaveToFile(const TSimpleString& path) const {
   return SaveCompressedFile(path.c_str(), header, [this](TOStreamBase& s) { Write(s); });
 }
 
-int32_t TTextureLayerList::MakeOwnNamesUnique() {
+int32_t TTextureLayerList::MakeNamesUnique() {
   std::vector<TSimpleString*> names;
   for (int32_t i = 0; i < Count(); ++i) names.push_back(&GetLayer(i)->Name);
-  return ::MakeNamesUnique(names, TSimpleString("Layer"));
-}
-
-int32_t TTextureLayerList::MakeNamesUnique() {
-  int32_t renamed = MakeOwnNamesUnique();
+  int32_t renamed = ::MakeNamesUnique(names, TSimpleString("Layer"));
   for (int32_t i = 0; i < Count(); ++i)
     if (TTextureLayerList* children = GetLayer(i)->Children.get()) renamed += children->MakeNamesUnique();
   return renamed;
@@ -142,16 +138,23 @@ bool TTextureLayerList::LoadFromFile(const TSimpleString& path, TLoadRenames* re
   TDataFileHeader header{TSimpleString(FileName)};
   TTextureLayerList loaded;
   if (!LoadCompressedFile(path.c_str(), header, [&loaded](TIStreamBase& s) { loaded.Read(s); })) return false;
-  // Named apart, a layer being found by its name in the lists of layers: first within the file,
-  // then from the layers already here, which keep theirs. The two are told apart.
+  // Named apart, a layer being found by its name in the lists of layers: the file's layers from
+  // each other and from the layers already here, which keep theirs, each renamed once. Why each
+  // was renamed is told apart.
   TLoadRenames changed;
-  changed.InFile = loaded.MakeNamesUnique();
+  std::vector<TSimpleString> kept;
+  for (int32_t i = 0; i < Count(); ++i) kept.push_back(GetLayer(i)->Name);
+  std::vector<TSimpleString*> joining;
+  for (int32_t i = 0; i < loaded.Count(); ++i) {
+    joining.push_back(&loaded.GetLayer(i)->Name);
+    if (TTextureLayerList* children = loaded.GetLayer(i)->Children.get()) changed.InFile += children->MakeNamesUnique();
+  }
+  MakeJoiningNamesUnique(kept, joining, TSimpleString("Layer"), changed.InFile, changed.Taken);
   while (loaded.Count() > 0) {
     TTextureLayer* layer = loaded.GetLayer(0);
     loaded.FItems.RemoveAt(0);
     FItems.Add(layer);
   }
-  changed.Taken = MakeOwnNamesUnique();
   if (renamed) *renamed = changed;
   return true;
 }

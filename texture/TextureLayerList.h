@@ -69,8 +69,6 @@ public:
 
 private:
   friend class TTextureLayer;
-  // MakeNamesUnique for this list's own layers, not their children.
-  int32_t MakeOwnNamesUnique();
   void ReadNested(TIStreamBase& s, int32_t depth);
   void MakeUniqueName(TTextureLayer* layer) const;
 

@@ -212,9 +212,39 @@ TNormalMap::TNormalMap(const TNormalMap& other)
   std::memcpy(FCells.get(), other.FCells.get(), n * sizeof(TCell));
 }
 
-void TNormalMap::ComputeCell(const TTileHeightMap& map, int32_t x, int32_t y) {
+TNormalMap::TNormalMap(int32_t width, int32_t height, float heightScale, float worldExtent)
+    : FStoredWidth(width + 2), FStoredHeight(height + 2), FHeightScale(heightScale), FWorldExtent(worldExtent) {
+  FCells = std::make_unique<TCell[]>(size_t(FStoredWidth) * size_t(FStoredHeight));
+}
+
+std::unique_ptr<TNormalMap> TNormalMap::Sampled(const TTileHeightMap& map, int32_t width, int32_t height,
+                                                float heightScale, float worldExtent) {
   const int32_t w = map.GetWidth(), h = map.GetHeight();
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0 || map.ElementType() != etInt16 || width < 1 || height < 1)
+    return std::make_unique<TNormalMap>(map, heightScale, worldExtent);
+  std::unique_ptr<TNormalMap> out(new TNormalMap(width, height, heightScale, worldExtent));
+  // A cell k of the brought-down map lies at k * (w + 2) / (width + 2) of the whole one, borders
+  // included; the borders take the whole map's borders.
+  auto place = [](int32_t k, int32_t n, int32_t whole) {
+    if (k < 0) return -1;
+    if (k >= n) return whole;
+    return std::min(whole - 1, int32_t(std::lround(double(k) * double(whole + 2) / double(n + 2))));
+  };
+  for (int32_t y = -1; y <= height; ++y) {
+    const int32_t my = place(y, height, h);
+    for (int32_t x = -1; x <= width; ++x)
+      out->FCells[size_t(y + 1) * size_t(out->FStoredWidth) + size_t(x + 1)] = out->CellOf(map, place(x, width, w), my);
+  }
+  return out;
+}
+
+void TNormalMap::ComputeCell(const TTileHeightMap& map, int32_t x, int32_t y) {
+  if (map.GetWidth() <= 0 || map.GetHeight() <= 0) return;
+  FCells[size_t(y + 1) * size_t(FStoredWidth) + size_t(x + 1)] = CellOf(map, x, y);
+}
+
+TNormalMap::TCell TNormalMap::CellOf(const TTileHeightMap& map, int32_t x, int32_t y) const {
+  const int32_t w = map.GetWidth(), h = map.GetHeight();
   auto s = [&](int32_t i, int32_t j) { return GetScaledHeight(map, i, j); };
   float dx, dy;
   if (x > 0 && x < w - 1) {
@@ -233,5 +263,5 @@ void TNormalMap::ComputeCell(const TTileHeightMap& map, int32_t x, int32_t y) {
   TVector3d n(dx * c, c * c, dy * c);
   const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
   if (len != 0) n = TVector3d(n.x / len, n.y / len, n.z / len);
-  FCells[size_t(y + 1) * size_t(FStoredWidth) + size_t(x + 1)] = {n.x, n.y, n.z, SlopeOf(n.y)};
+  return {n.x, n.y, n.z, SlopeOf(n.y)};
 }

@@ -103,6 +103,11 @@ public:
   TNormalMap(const TTileHeightMap& map, float heightScale, float worldExtent, TProgress* progress = nullptr);
   TNormalMap(const TNormalMap& other);
   TNormalMap& operator=(const TNormalMap&) = delete;
+  // The normals of `map` brought down to width x height cells as ResizeFrom places them, each
+  // taken from the whole map's cells at its place: the slopes stay the whole map's instead of
+  // the smoother ones of a brought-down copy. Costs width x height cells, whatever the map's size.
+  static std::unique_ptr<TNormalMap> Sampled(const TTileHeightMap& map, int32_t width, int32_t height,
+                                             float heightScale, float worldExtent);
 
   // x in -1..W, y in -1..H.
   const TCell& GetCell(int32_t x, int32_t y) const { return FCells[size_t(y + 1) * size_t(FStoredWidth) + size_t(x + 1)]; }
@@ -110,6 +115,8 @@ public:
     return float(map.Int16Row(y)[x]) * FHeightScale;
   }
   void ComputeCell(const TTileHeightMap& map, int32_t x, int32_t y);
+  // The normal of the map's cell (x in -1..W, y in -1..H).
+  TCell CellOf(const TTileHeightMap& map, int32_t x, int32_t y) const;
   // Copies the normal and returns the slope angle in degrees.
   float GetNormal(int32_t x, int32_t y, TVector3d& normal) const {
     const TCell& c = GetCell(x, y);
@@ -121,6 +128,8 @@ public:
   int32_t StoredHeight() const { return FStoredHeight; }
 
 private:
+  TNormalMap(int32_t width, int32_t height, float heightScale, float worldExtent);
+
   std::unique_ptr<TCell[]> FCells;
   int32_t FStoredWidth = 0;
   int32_t FStoredHeight = 0;

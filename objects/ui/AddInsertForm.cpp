@@ -220,7 +220,7 @@ void TKorAddInsertForm::MeshComboChange() {
   FDimensions->SetActive(true);
   FDimensions->SetBox(ObjectBox(FObject).Transform(turn), 1.0);
   FDimensions->EnableSizes(true);
-  if (FillTemplateCombo(TemplateCombo, FTemplates, ObjectTemplateName(FObject))) TemplateComboChange();
+  if (FillObjectTemplateCombo(TemplateCombo, FTemplates, ObjectTemplateName(FObject))) TemplateComboChange();
   TextLabel->setText(ToQt(ObjectTextLabel(FObject)));
 }
 

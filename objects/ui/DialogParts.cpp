@@ -136,6 +136,15 @@ bool FillTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates,
   return chosen >= 0;
 }
 
+bool FillObjectTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates, const TSimpleString& name) {
+  if (name.IsEmpty() || templates.Find(name)) return FillTemplateCombo(combo, templates, name);
+  FillTemplateCombo(combo, templates, name);
+  const QSignalBlocker quiet(combo);
+  combo->addItem(ToQt(name));
+  combo->setCurrentIndex(combo->count() - 1);
+  return false;
+}
+
 const TUserDataTemplate* ChosenTemplate(const QComboBox* combo, const TUserDataTemplateList& templates) {
   return templates.Items(combo->currentIndex());
 }
@@ -153,21 +162,37 @@ TSimpleString ObjectTemplateName(TWorldObject* object) {
   return info ? info->TemplateName : TSimpleString();
 }
 
-int32_t RenameObjectTemplates(TWorld& world, const std::vector<TTemplateRename>& renames) {
-  if (renames.empty()) return 0;
+std::vector<TObjectTemplateMove> RenameObjectTemplates(TWorld& world, const std::vector<TTemplateRename>& renames) {
+  std::vector<TObjectTemplateMove> moved;
+  if (renames.empty()) return moved;
   // An object is reached once, so a name given on by one rename is not taken up by another.
   std::set<TKorObjectInfo*> infos;
-  for (int32_t i = 0; i < world.GetObjectCount(); ++i)
-    if (TKorObjectInfo* info = InfoOf(world.GetObject(i))) infos.insert(info);
-  int32_t changed = 0;
-  for (TKorObjectInfo* info : infos) {
+  for (int32_t i = 0; i < world.GetObjectCount(); ++i) {
+    TWorldObject* object = world.GetObject(i);
+    TKorObjectInfo* info = InfoOf(object);
+    if (!info || !infos.insert(info).second) continue;
     const auto rename = std::find_if(renames.begin(), renames.end(),
                                      [info](const TTemplateRename& r) { return r.From == info->TemplateName; });
     if (rename == renames.end()) continue;
     info->TemplateName = rename->To;
-    ++changed;
+    moved.push_back({object, *rename});
   }
-  return changed;
+  return moved;
+}
+
+void MoveObjectTemplates(TWorld& world, const std::vector<TObjectTemplateMove>& moves,
+                         const std::vector<TTemplateRename>& holding, bool back) {
+  // Only objects found in the world are touched: one the history no longer holds is never reached.
+  std::set<TWorldObject*> present;
+  for (int32_t i = 0; i < world.GetObjectCount(); ++i) present.insert(world.GetObject(i));
+  for (const TObjectTemplateMove& m : moves) {
+    const bool held = std::any_of(holding.begin(), holding.end(),
+                                  [&m](const TTemplateRename& r) { return r.Key == m.Rename.Key; });
+    if (!held || !present.contains(m.Object)) continue;
+    TKorObjectInfo* info = InfoOf(m.Object);
+    const TSimpleString& from = back ? m.Rename.To : m.Rename.From;
+    if (info && info->TemplateName == from) info->TemplateName = back ? m.Rename.From : m.Rename.To;
+  }
 }
 
 void RenameRememberedTemplates(const std::vector<TTemplateRename>& renames) {

@@ -11,6 +11,7 @@
 #include "foundation/SimpleString.h"
 #include "foundation/geometry/BoundingBox.h"
 #include "foundation/geometry/Matrix.h"
+#include "objects/UserDataTemplate.h"
 // The object dialogs' names follow the program's one naming rule.
 #include "ui/NameRules.h"
 
@@ -25,7 +26,6 @@ class TUserDataTemplate;
 class TUserDataTemplateList;
 class TWorld;
 class TWorldObject;
-struct TTemplateRename;
 
 QString ToQt(const TSimpleString& text);
 TSimpleString FromQt(const QString& text);
@@ -67,14 +67,28 @@ void ShowTemplateRows(TUserDataEditor* editor, const TUserDataTemplate& chosen, 
 // Fills the combo with the templates' names in list order and chooses the last template of that
 // name, else the first; true when a template is chosen.
 bool FillTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates, const TSimpleString& name);
+// As FillTemplateCombo, for an object's own template: a name the list no longer holds is shown as
+// an entry of its own and chosen, so the window keeps it (ChosenTemplate gives none) unless the
+// person picks a template; false then, as there are no template rows to show.
+bool FillObjectTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates, const TSimpleString& name);
 // The chosen template, or none.
 const TUserDataTemplate* ChosenTemplate(const QComboBox* combo, const TUserDataTemplateList& templates);
 // The template name of an editor mesh or marker; empty for other objects.
 TSimpleString ObjectTemplateName(TWorldObject* object);
 TSimpleString ObjectTextLabel(TWorldObject* object);
+// An object whose template a rename moved: the object itself, and the rename that moved it.
+struct TObjectTemplateMove {
+  TWorldObject* Object = nullptr;
+  TTemplateRename Rename;
+};
 // Every editor mesh and marker of the world whose template was renamed takes the new name; all
-// renames apply at once, so two templates may trade names. Returns how many objects changed.
-int32_t RenameObjectTemplates(TWorld& world, const std::vector<TTemplateRename>& renames);
+// renames apply at once, so two templates may trade names. Returns the objects it changed.
+std::vector<TObjectTemplateMove> RenameObjectTemplates(TWorld& world, const std::vector<TTemplateRename>& renames);
+// Moves again exactly the objects a rename moved, forward or back, and only those still in the
+// world, holding the name the move starts from, whose template's rename is among `holding`: an
+// object that merely names the same template is left alone.
+void MoveObjectTemplates(TWorld& world, const std::vector<TObjectTemplateMove>& moves,
+                         const std::vector<TTemplateRename>& holding, bool back);
 // The windows that offer the template chosen last (Marker, multiple placement) offer it under its
 // new name next time.
 void RenameRememberedTemplates(const std::vector<TTemplateRename>& renames);

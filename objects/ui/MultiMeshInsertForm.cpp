@@ -410,7 +410,7 @@ void TKorMultiMeshInsertForm::MeshComboChange() {
   FDimensions->SetActive(true);
   FDimensions->SetBox(ObjectBox(FData.Object).Transform(turn), 1.0);
   FDimensions->EnableSizes(true);
-  if (FillTemplateCombo(TemplateCombo, FTemplates, ObjectTemplateName(FData.Object))) TemplateComboChange();
+  if (FillObjectTemplateCombo(TemplateCombo, FTemplates, ObjectTemplateName(FData.Object))) TemplateComboChange();
   UpdateOkButton();
 }
 

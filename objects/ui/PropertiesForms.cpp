@@ -154,7 +154,7 @@ TKorMarkerPropertiesForm::TKorMarkerPropertiesForm(QWidget* owner, const std::st
 
   const std::string stored = marker->Info.FileName.str();
   Filename->setText(QString::fromStdString(RepositoryPath(stored, FRepository)));
-  FillTemplateCombo(TemplateCombo, FTemplates, marker->Info.TemplateName);
+  FillObjectTemplateCombo(TemplateCombo, FTemplates, marker->Info.TemplateName);
   Shape->setCurrentIndex(marker->GetShape() < 4 ? marker->GetShape() : 0);
   SetClamped(Alpha, FColour[3]);
   SetClamped(Size, marker->GetSize());
@@ -222,7 +222,7 @@ TKorMeshPropertiesForm::TKorMeshPropertiesForm(QWidget* owner, const TUserDataTe
   fields->addRow("User data template:", TemplateCombo);
   fields->addRow("Text Label:", TextLabel);
   Body()->addLayout(fields);
-  FillTemplateCombo(TemplateCombo, FTemplates, ObjectTemplateName(mesh));
+  FillObjectTemplateCombo(TemplateCombo, FTemplates, ObjectTemplateName(mesh));
 }
 
 void TKorMeshPropertiesForm::GetProperties(TSimpleString& name, TSimpleString& templateName,

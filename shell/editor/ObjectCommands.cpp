@@ -73,14 +73,23 @@ public:
   void Undo() override {
     std::vector<TTemplateRename> back;
     for (const TTemplateRename& r : FRenames) back.push_back({r.To, r.From, r.Key});
-    Apply(back);
+    Apply(back, true);
   }
-  void Redo() override { Apply(FRenames); }
+  void Redo() override { Apply(FRenames, false); }
 
 private:
-  void Apply(const std::vector<TTemplateRename>& renames) {
+  // The first run finds the objects by the names they hold and remembers them; every later run
+  // moves those objects alone, so an object that came to name a template after the rename, or
+  // named its new name before it, keeps the name it holds.
+  void Apply(const std::vector<TTemplateRename>& renames, bool back) {
     const std::vector<TTemplateRename> holding = FTemplates.Rename(renames);
-    if (TWorld* world = FWindow->GetWorld()) RenameObjectTemplates(*world, holding);
+    if (TWorld* world = FWindow->GetWorld()) {
+      if (!FRan)
+        FMoved = RenameObjectTemplates(*world, holding);
+      else
+        MoveObjectTemplates(*world, FMoved, holding, back);
+    }
+    FRan = true;
     RenameRememberedTemplates(holding);
     FWindow->SetObjectsSaved(false);
   }
@@ -88,6 +97,8 @@ private:
   TEditorServices* FWindow;
   TUserDataTemplateList& FTemplates;
   std::vector<TTemplateRename> FRenames;
+  std::vector<TObjectTemplateMove> FMoved;
+  bool FRan = false;
 };
 
 }  // namespace

@@ -363,6 +363,19 @@ protected:
     }};
     Form->Action("UserDataAction")->trigger();
   }
+  // User Data Templates: Delete on the template, Yes, then Ok.
+  void Delete(const char* name) {
+    Dialogs.ModalAnswers = {[this, name](QObject& window) {
+      auto& form = dynamic_cast<TUserDataTemplatesForm&>(window);
+      form.ListView()->clearSelection();
+      form.ListView()->findItems(name, Qt::MatchExactly).front()->setSelected(true);
+      Dialogs.MessageAnswers.push_back(TModalResult::Yes);
+      form.DeleteClick();
+      form.OkButtonClick();
+      return TModalResult::OK;
+    }};
+    Form->Action("UserDataAction")->trigger();
+  }
   std::vector<std::string> TemplateNames() const {
     std::vector<std::string> names;
     const TUserDataTemplateList& templates = Form->UserDataTemplates();
@@ -410,6 +423,32 @@ TEST_F(TemplateRenames, RenamedTemplatesCarryTheirObjectsAlong) {
   EXPECT_EQ(Form->UserDataTemplates().FindByName(TSimpleString("Huts"))->Description, "small");
   EXPECT_TRUE(Form->ObjectsSaved());
   EXPECT_EQ(Form->GetUndoList().UndoCount(), steps);
+}
+
+// Undo and redo of a rename move the objects the rename moved and no other: an object left naming a
+// deleted template, whose name the rename then gave to another, keeps it both ways.
+TEST_F(TemplateRenames, UndoingARenameMovesOnlyTheObjectsItMoved) {
+  TKorvalenWorld& world = *Form->GetWorld();
+  TKorObjectInfo& beacon = world.GetMarker(0)->Info;
+  TKorObjectInfo& post = world.GetMarker(1)->Info;
+  beacon.TemplateName = "Rocks";
+  post.TemplateName = "Trees";
+  Delete("Trees");
+  ASSERT_EQ(TemplateNames(), (std::vector<std::string>{"Huts", "Rocks"}));
+  EXPECT_EQ(post.TemplateName, "Trees");
+  Edit({{"Rocks", "Trees"}});
+  EXPECT_EQ(beacon.TemplateName, "Trees");
+  EXPECT_EQ(post.TemplateName, "Trees");
+  for (int round = 0; round < 2; ++round) {
+    Form->Action("UndoAction")->trigger();
+    EXPECT_EQ(TemplateNames(), (std::vector<std::string>{"Huts", "Rocks"})) << round;
+    EXPECT_EQ(beacon.TemplateName, "Rocks") << round;
+    EXPECT_EQ(post.TemplateName, "Trees") << round << ": the rename never moved it";
+    Form->Action("RedoAction")->trigger();
+    EXPECT_EQ(TemplateNames(), (std::vector<std::string>{"Huts", "Trees"})) << round;
+    EXPECT_EQ(beacon.TemplateName, "Trees") << round;
+    EXPECT_EQ(post.TemplateName, "Trees") << round;
+  }
 }
 
 // A rename is an undo step, as a layer's or an object's: a deleted object and a changed one held by

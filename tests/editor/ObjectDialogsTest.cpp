@@ -1048,7 +1048,7 @@ TEST_F(Scatter, ThePlacementDialogRefusesWhatCannotRunAndRemembersTwentyNineValu
 
 // --- Mesh properties and the repository test ---
 
-TEST_F(ObjectDialogs, MeshPropertiesChooseTheFirstTemplateForAnUnknownOneAndApplyAsOneStep) {
+TEST_F(ObjectDialogs, MeshPropertiesShowAnUnknownTemplateAsItIsAndApplyAsOneStep) {
   for (const char* name : {"Rocks", "Trees"}) {
     auto* templ = new TUserDataTemplate();
     templ->Name = TSimpleString(name);
@@ -1062,7 +1062,7 @@ TEST_F(ObjectDialogs, MeshPropertiesChooseTheFirstTemplateForAnUnknownOneAndAppl
   Answer([&](QObject& w) {
     Open(w);
     EXPECT_EQ(static_cast<QWidget&>(w).windowTitle(), "Mesh Properties");
-    EXPECT_EQ(Named<QComboBox>(w, "TemplateCombo")->currentText(), "Rocks") << "no template of that name";
+    EXPECT_EQ(Named<QComboBox>(w, "TemplateCombo")->currentText(), "Gone") << "no template of that name, kept";
     EXPECT_EQ(Named<QLineEdit>(w, "TextLabel")->text(), "old");
     Fill(w, {{"NameEdit", "Cabin"}, {"TextLabel", "new"}});
     Choose(Named<QComboBox>(w, "TemplateCombo"), 1);
@@ -1617,6 +1617,60 @@ TEST_F(ObjectDialogs, TheAddWindowsRefuseAnEmptyName) {
   EXPECT_NE(World().FindObject(1, TSimpleString("marker"), nullptr), nullptr);
   EXPECT_NE(Terrain().FindInsert(TSimpleString("group"), nullptr), nullptr);
   EXPECT_NE(Terrain().FindInsert(TSimpleString("insert"), nullptr), nullptr);
+}
+
+// An object naming a template the list no longer holds keeps it through its Properties' Ok (the
+// window shows the name as its own entry) unless a template is picked, and Add Insert fills no
+// other template's rows for an object so named.
+TEST_F(ObjectDialogs, AnObjectsTemplateGoneFromTheListIsKeptUnlessAnotherIsPicked) {
+  for (const char* name : {"Rocks", "Trees"}) {
+    auto* t = new TUserDataTemplate();
+    t->Name = TSimpleString(name);
+    t->Add(std::make_unique<TUserString>(TSimpleString("kind"), TSimpleString(name)));
+    Form->UserDataTemplates().AddUnique(t);
+  }
+  TKorMesh* box = AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  auto* marker = new TKorMarker(&World());
+  marker->SetName(TSimpleString("Beacon"));
+  struct TCase {
+    const char* kind;
+    std::function<void()> edit;
+    TSimpleString& templateName;
+  };
+  const std::vector<TCase> cases = {
+      {"marker", [&] { Form->EditMarkerProperties(marker); }, marker->Info.TemplateName},
+      {"mesh", [&] { Form->EditMeshProperties(box); }, box->Editor.Info.TemplateName},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    for (const int pick : {-1, 1}) {
+      c.templateName = TSimpleString("Gone");
+      Answer([&](QObject& w) {
+        Open(w);
+        auto* combo = Named<QComboBox>(w, "TemplateCombo");
+        EXPECT_EQ(combo->currentText(), "Gone");
+        if (pick >= 0) Choose(combo, pick);
+        if (std::string(c.kind) == "marker") Fill(w, {{"Size", "7"}});
+        Click(Named<QPushButton>(w, "OkButton"));
+        return Result(w);
+      });
+      c.edit();
+      EXPECT_EQ(c.templateName, pick < 0 ? "Gone" : "Trees") << pick;
+    }
+  }
+
+  box->Editor.Info.TemplateName = TSimpleString("Gone");
+  Answer([&](QObject& w) {
+    Open(w);
+    Choose(Named<QComboBox>(w, "MeshCombo"), 0);
+    EXPECT_EQ(Named<QComboBox>(w, "TemplateCombo")->currentText(), "Gone");
+    Click(Named<QPushButton>(w, "OkButton"));
+    return Result(w);
+  });
+  Form->AddInsert(nullptr);
+  auto* insert = dynamic_cast<TKorMeshInsert*>(Terrain().FindInsert(TSimpleString("Insert of Box"), nullptr));
+  ASSERT_NE(insert, nullptr);
+  EXPECT_EQ(insert->UserData.Count(), 0) << "no rows of a template the object does not name";
 }
 
 // --- Every way of placing on a ramp ---

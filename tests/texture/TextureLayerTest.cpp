@@ -597,16 +597,34 @@ TEST(TextureLayerList, AFileOfEqualNamesOpensWithNamesOfTheirOwn) {
             "1 texture layer of this file had the name of a layer already in the list and was renamed so that each "
             "has a name of its own.");
 
-  // Loaded again into that list: the file's own clashes as before, and each top layer's name is
-  // now taken by the layer loaded first.
+  // Loaded again into that list: the file's own clashes as before, each counted once, and the
+  // other top layers' names are now taken by the layers loaded first. Every name given is free in
+  // both: the padded " Rock " passes Rock_1 and Rock_2, which the list and the file's Rock hold.
   ASSERT_TRUE(loaded.LoadFromFile(TSimpleString(path), &renamed));
   EXPECT_EQ(renamed.InFile, 2);
-  EXPECT_EQ(renamed.Taken, list.Count());
+  EXPECT_EQ(renamed.Taken, list.Count() - 1);
   EXPECT_EQ(loaded.GetLayer(list.Count() + rock)->Name, TSimpleString("Rock_2"));
+  EXPECT_EQ(loaded.GetLayer(list.Count() + snow)->Name, TSimpleString("Rock_3"));
   EXPECT_EQ(TTextureLayerList::RenamedOnLoadMessage(renamed),
-            inFile + " " + std::to_string(list.Count()) +
+            inFile + " " + std::to_string(list.Count() - 1) +
                 " texture layers of this file had the names of layers already in the list and were renamed so that "
                 "each has a name of its own.");
+
+  // A name the file holds twice, where the list holds it and the name its clash would take: each
+  // of the file's layers renamed once, to a name neither holds, each counted under one cause.
+  TTextureLayerList twice;
+  for (int i = 0; i < 2; ++i) twice.Add(Layer("Fresh1", 0, 1));
+  twice.GetLayer(1)->Name = "Fresh1";
+  ASSERT_TRUE(twice.SaveToFile(TSimpleString(path)));
+  TTextureLayerList target;
+  for (const char* name : {"Fresh1", "Fresh1_1"}) target.Add(Layer(name, 0, 1));
+  ASSERT_TRUE(target.LoadFromFile(TSimpleString(path), &renamed));
+  ASSERT_EQ(target.Count(), 4);
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < target.Count(); ++i) names.push_back(target.GetLayer(i)->Name.str());
+  EXPECT_EQ(names, (std::vector<std::string>{"Fresh1", "Fresh1_1", "Fresh1_2", "Fresh1_3"}));
+  EXPECT_EQ(renamed.InFile, 1);
+  EXPECT_EQ(renamed.Taken, 1);
 }
 
 TEST(TextureLayerList, BadFilesAddNothing) {

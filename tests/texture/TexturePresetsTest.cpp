@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "foundation/image/Bitmap32.h"
 #include "support/TestSupport.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/NoiseToHeightmap.h"
 #include "texture/PresetPreview.h"
 #include "texture/TextureLayer.h"
 #include "texture/TexturePresets.h"
@@ -206,47 +208,74 @@ TEST(TexturePresets, BadFilesLeaveTheListAsItWas) {
 }
 
 // The preset editor draws its output over the map brought down to its 256-pixel picture
-// (TPresetPreviewGround), so the slopes its layers are chosen by are that ground's. On a 4097 map
-// 4 km across, of hills down to 130 m across (31 to the map, 8 pixels of the picture each), the
-// slopes there span the whole map's within 1 degree, and the share of the map steeper than each
-// 5 degrees is the whole map's within 4 points (the ground, smoothed, runs a little less steep:
-// 3.1 points fewer above 60 degrees). Hills finer than a pixel of the picture cannot show in it.
+// (TPresetPreviewGround), with each pixel's slope taken from the whole map's cells at its place, so
+// the slopes its layers are chosen by are the map's own. On a 4097 map 4 km across, of smooth hills
+// down to 130 m across, and on automatic terrain's rough multifractal one, the share of the
+// preset's ground steeper than each 5 degrees is the whole map's within 1.5 points (a 256 x 256
+// sample of it): a slope taken from the brought-down heights runs smoother, 5 points fewer above 30
+// degrees on the rough map.
 TEST(PresetPreviewGround, ItsSlopesAgreeWithTheWholeMaps) {
   constexpr int32_t kSize = 4097;
-  TTerrainHeightMap map(kSize, kSize);
   const double pi = std::acos(-1.0);
-  for (int32_t y = 0; y < kSize; ++y)
-    for (int32_t x = 0; x < kSize; ++x) {
-      const double u = double(x) / (kSize - 1), v = double(y) / (kSize - 1);
-      double h = 0;
-      for (const auto& [cycles, amplitude] : {std::pair{2.0, 9000.0}, {5.0, 3500.0}, {13.0, 1300.0}, {31.0, 500.0}})
-        h += amplitude * std::sin(2 * pi * cycles * u + cycles) * std::sin(2 * pi * cycles * v + 2 * cycles);
-      map.SetValue(x, y, int16_t(std::lround(h)));
-    }
-  map.FillBorder();
-  map.RecalcMinMax();
-  map.WorldWidth = 4000;
-  map.HeightScale = 0.02f;  // hills up to 570 m high
-  const TPresetPreviewGround ground(map, 256, 0);  // the preset editor's output size
-  ASSERT_EQ(ground.Ground().GetWidth(), 256);
-
-  // The slopes of each map's cells, as the texture build samples them, sorted.
-  auto slopes = [](const TTerrainHeightMap& m) {
-    const TNormalMap normals(m, m.HeightScale, m.WorldWidth);
-    std::vector<float> all;
-    all.reserve(size_t(m.GetWidth()) * size_t(m.GetHeight()));
-    for (int32_t y = 0; y < m.GetHeight(); ++y)
-      for (int32_t x = 0; x < m.GetWidth(); ++x) all.push_back(normals.GetCell(x, y).Slope);
-    std::sort(all.begin(), all.end());
-    return all;
+  struct TCase {
+    const char* name;
+    std::function<void(TTerrainHeightMap&)> fill;
   };
-  const std::vector<float> whole = slopes(map), shown = slopes(ground.Ground());
-  EXPECT_NEAR(shown.front(), whole.front(), 1.0f);
-  EXPECT_NEAR(shown.back(), whole.back(), 1.0f);
-  for (float slope = 5; slope < whole.back(); slope += 5) {
-    auto above = [slope](const std::vector<float>& s) {
-      return 100.0 * double(s.end() - std::upper_bound(s.begin(), s.end(), slope)) / double(s.size());
+  const TCase cases[] = {
+      {"smooth hills",
+       [pi](TTerrainHeightMap& map) {
+         for (int32_t y = 0; y < kSize; ++y)
+           for (int32_t x = 0; x < kSize; ++x) {
+             const double u = double(x) / (kSize - 1), v = double(y) / (kSize - 1);
+             double h = 0;
+             for (const auto& [cycles, amplitude] :
+                  {std::pair{2.0, 9000.0}, {5.0, 3500.0}, {13.0, 1300.0}, {31.0, 500.0}})
+               h += amplitude * std::sin(2 * pi * cycles * u + cycles) * std::sin(2 * pi * cycles * v + 2 * cycles);
+             map.SetValue(x, y, int16_t(std::lround(h)));
+           }
+       }},
+      {"automatic terrain",
+       [](TTerrainHeightMap& map) {
+         TNoiseToHeightmap noise;  // automatic terrain's own settings
+         noise.Settings.Seed = 7;
+         noise.CreateGenerator();
+         ASSERT_TRUE(noise.Generate(map));
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTerrainHeightMap map(kSize, kSize);
+    c.fill(map);
+    map.FillBorder();
+    map.RecalcMinMax();
+    map.WorldWidth = 4000;
+    map.HeightScale = 0.02f;
+    const TPresetPreviewGround ground(map, 256, 0);  // the preset editor's output size
+    ASSERT_EQ(ground.Ground().GetWidth(), 256);
+    // The preset draws with the normals the ground lends it.
+    THeightMapLayer preset;
+    ground.Lend(preset);
+    preset.BuildNormalMap();
+    ASSERT_NE(preset.NormalMap, nullptr);
+
+    // The slopes of each map's cells, as the texture build samples them, sorted.
+    auto slopes = [](const TNormalMap& normals, int32_t width, int32_t height) {
+      std::vector<float> all;
+      all.reserve(size_t(width) * size_t(height));
+      for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) all.push_back(normals.GetCell(x, y).Slope);
+      std::sort(all.begin(), all.end());
+      return all;
     };
-    EXPECT_NEAR(above(shown), above(whole), 4.0) << "share above " << slope << " degrees";
+    const std::vector<float> whole = slopes(TNormalMap(map, map.HeightScale, map.WorldWidth), kSize, kSize);
+    const std::vector<float> shown = slopes(*preset.NormalMap, 256, 256);
+    ASSERT_GT(whole.back(), 30.0f) << "a map with steep ground";
+    EXPECT_NEAR(shown.front(), whole.front(), 1.0f);
+    for (float slope = 5; slope < whole.back(); slope += 5) {
+      auto above = [slope](const std::vector<float>& s) {
+        return 100.0 * double(s.end() - std::upper_bound(s.begin(), s.end(), slope)) / double(s.size());
+      };
+      EXPECT_NEAR(above(shown), above(whole), 1.5) << "share above " << slope << " degrees";
+    }
   }
 }
