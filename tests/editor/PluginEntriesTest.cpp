@@ -914,6 +914,8 @@ const char* FillExportWindow(QObject& w, const std::string& folder, const std::s
   } else if (directory && (fileName || baseName)) {
     directory->setText(QString::fromStdString(folder));
     (fileName ? fileName : baseName)->setText(QString::fromStdString(name));
+    // A base name (the mesh export's) is the prefix of the tiles' files.
+    if (takesPrefix) *takesPrefix = !fileName;
   } else if (fileName) {
     fileName->setText(QString::fromStdString(folder.empty() ? name : folder + "/" + name));
   } else {
