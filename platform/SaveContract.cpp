@@ -6,6 +6,7 @@
 
 #include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
+#include "foundation/image/BitmapFiles.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 
@@ -22,14 +23,34 @@ bool Refuse(const std::string& text) {
   return false;
 }
 
-// The name with its extension: given one when bare, refused when it carries another.
+// The extensions of the files this program reads or writes (its pictures' from the picture
+// filter): a name ending in one of them names a file of that format, any other dot is part of the
+// name ("hill v1.2").
+bool IsKnownExtension(const std::string& extension) {
+  static const std::vector<std::string> known = [] {
+    std::vector<std::string> list = {".jpeg", ".raw", ".ter", ".mes", ".dbm", ".hmp", ".x",  ".b3d", ".3ds",
+                                     ".mdl",  ".kpj", ".kts", ".kof", ".kpi", ".dem", ".bt", ".txt"};
+    const std::string filter = BitmapLoadFilter;
+    for (size_t star = filter.find("*."); star != std::string::npos; star = filter.find("*.", star + 1)) {
+      const size_t end = filter.find_first_of(",;|)", star);
+      const std::string pattern = filter.substr(star + 1, end - star - 1);
+      if (pattern != ".*") list.push_back(pattern);
+    }
+    return list;
+  }();
+  return std::any_of(known.begin(), known.end(),
+                     [&](const std::string& k) { return HasExtension("a" + extension, k); });
+}
+
+// The name with its extension: given one when it carries none the program knows, refused when it
+// carries another format's.
 std::optional<std::string> WithExtensionOrSay(const std::string& kind, const std::string& folder,
                                               const std::string& name, const std::string& extension) {
   std::string path = folder.empty() ? name : JoinPath(folder, name);
-  if (extension.empty()) return path;
-  if (ExtensionOf(name).empty()) path += extension;
-  if (!IsOwnFormatOrSay(kind, path, extension)) return std::nullopt;
-  return path;
+  if (extension.empty() || HasExtension(name, extension)) return path;
+  if (!IsKnownExtension(ExtensionOf(name))) return path + extension;
+  IsOwnFormatOrSay(kind, path, extension);
+  return std::nullopt;
 }
 
 // As IsFileNameOrSay, with the advice fitting the field the name was typed in.
@@ -58,11 +79,20 @@ bool FolderExistsOrSay(const std::string& kind, const std::string& folder, const
     why = "no folder is given";
   else if (NativePath(folder).front() != '/')
     why = "the folder " + folder + " is not a whole path (one starting with \"/\")";
+  else if (std::error_code ec; std::filesystem::exists(NativePath(folder), ec) && !FolderExists(folder))
+    why = folder + " is a file, not a folder";
   else if (!FolderExists(folder))
     why = "the folder " + folder + " does not exist";
   else
     return true;
   MessageDlg("The " + kind + " could not be saved to " + path + ": " + why + ".", TMsgDlgType::Error, mbOK);
+  return false;
+}
+
+bool IsNoFolderOrSay(const std::string& kind, const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(NativePath(path), ec)) return true;
+  SayNotSaved(kind, path);
   return false;
 }
 
@@ -75,8 +105,17 @@ std::optional<std::string> TypedFileOrSay(const std::string& kind, const std::st
   const std::string name = Trimmed(typed);
   if (!IsFileNameOrSay(name)) return std::nullopt;
   std::optional<std::string> path = WithExtensionOrSay(kind, folder, name, extension);
-  if (!path || !FolderExistsOrSay(kind, folder, *path)) return std::nullopt;
+  if (!path || !FolderExistsOrSay(kind, folder, *path) || !IsNoFolderOrSay(kind, *path)) return std::nullopt;
   return path;
+}
+
+std::optional<std::string> TypedPrefixOrSay(const std::string& kind, const std::string& folder,
+                                            const std::string& typed, const std::string& extension) {
+  std::string name = Trimmed(typed);
+  if (!IsFileNameOrSay(name)) return std::nullopt;
+  if (HasExtension(name, extension)) name = ChangeExtension(name, "");
+  if (!FolderExistsOrSay(kind, folder, JoinPath(folder, name + extension))) return std::nullopt;
+  return name;
 }
 
 std::optional<std::string> TypedPathOrSay(const std::string& kind, const std::string& typed,
@@ -89,7 +128,7 @@ std::optional<std::string> TypedPathOrSay(const std::string& kind, const std::st
   // The field holds a whole path, so the advice is about the path, not a separate folder field.
   if (!IsNameOrSay(name, "Type the file's whole path, its folders separated by \"/\".")) return std::nullopt;
   std::optional<std::string> path = WithExtensionOrSay(kind, "", whole, extension);
-  if (!path || !FolderExistsOrSay(kind, folder, *path)) return std::nullopt;
+  if (!path || !FolderExistsOrSay(kind, folder, *path) || !IsNoFolderOrSay(kind, *path)) return std::nullopt;
   return path;
 }
 

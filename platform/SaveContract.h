@@ -15,15 +15,24 @@ bool FolderExists(const std::string& folder);
 // ("picture", "terrain") could not be saved to path, naming the folder (a folder that is not a
 // whole path would be taken against wherever the program happens to run).
 bool FolderExistsOrSay(const std::string& kind, const std::string& folder, const std::string& path);
+// True when path names no folder; otherwise says, before any work, that the kind could not be
+// saved there because the name is a folder's.
+bool IsNoFolderOrSay(const std::string& kind, const std::string& path);
 // True when name can be a file's name: not empty, no path separator ("/" or "\") and no control
 // character; otherwise says why and gives false.
 bool IsFileNameOrSay(const std::string& name);
 // The file a window writes from a name typed into it and the folder the window shows: the name
-// without its outer spaces, given extension (".raw") when it has none, in that folder. Nothing,
-// the reason said, when the name is no file's name, has another extension or the folder is not
-// there. An empty extension takes the name as it is (a prefix of several files).
+// without its outer spaces, in that folder, given extension (".raw") unless it ends in it; a dot
+// followed by what is no known format's extension ("a b.v2") is part of the name. Nothing, the
+// reason said, when the name is no file's name, ends in another format's extension (".png"), names
+// a folder or the folder is not there. An empty extension takes the name as it is.
 std::optional<std::string> TypedFileOrSay(const std::string& kind, const std::string& folder, const std::string& typed,
                                           const std::string& extension);
+// The name typed into a field that is the prefix of an export's several files, in folder: every
+// dot is part of it, only extension (the files' own, ".x") typed at its end is dropped. Nothing, the
+// reason said, when it is no file's name or the folder is not there.
+std::optional<std::string> TypedPrefixOrSay(const std::string& kind, const std::string& folder,
+                                            const std::string& typed, const std::string& extension);
 // The same for a field holding a whole path (filled by a save dialog or typed).
 std::optional<std::string> TypedPathOrSay(const std::string& kind, const std::string& typed,
                                           const std::string& extension);

@@ -446,14 +446,14 @@ void TMeshExportForm::OptimiseBtnClick() {
   const TChoice c = ReadChoice();
   // The reduction is long work for an export: a name or folder it could not be written to is
   // refused before it, the window staying as typed.
-  if (!TypedFileOrSay("mesh", S(Directory->text()), S(Name->text()),
-                      TTerrainXFileExporter::MeshExtensionOf(c.MeshType)))
-    return;
+  const std::optional<std::string> name = TypedPrefixOrSay("mesh", S(Directory->text()), S(Name->text()),
+                                                           TTerrainXFileExporter::MeshExtensionOf(c.MeshType));
+  if (!name) return;
   try {
     // As for a plain export, the exporter works on a copy of the map, whose border it refills.
     TTerrainHeightMap map;
     map.Assign(*FHeightMap);
-    TTerrainXFileExporter exporter(&map, FTexture, S(Name->text()), S(Directory->text()), c.TilesX, c.TilesY,
+    TTerrainXFileExporter exporter(&map, FTexture, *name, S(Directory->text()), c.TilesX, c.TilesY,
                                    c.SamplesX, c.SamplesY, c.TextureX, c.TextureY, c.TextureType, c.MeshType, c.Scale,
                                    c.Normals, c.Seamless, c.Centred, c.RetainEdges, c.EdgeSpacingX, c.EdgeSpacingY);
     {

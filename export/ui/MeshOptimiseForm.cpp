@@ -632,10 +632,13 @@ void ShowExportFailure(const std::string& tooLarge) {
 std::optional<std::string> MeshExportNameOrSay(const std::string& typed, const std::string& folder, int32_t tilesX,
                                                int32_t tilesY, uint8_t meshType, uint8_t textureType) {
   const std::string extension = TTerrainXFileExporter::MeshExtensionOf(meshType);
-  const std::optional<std::string> path = TypedFileOrSay("mesh", folder, typed, extension);
-  if (!path) return std::nullopt;
-  const std::string name = BaseName(ChangeExtension(*path, ""));
-  if (!MayReplaceFilesOrAsk(TTerrainXFileExporter::FilesOf(name, folder, tilesX, tilesY, meshType, textureType)))
-    return std::nullopt;
+  // The name is the prefix of the tiles' files: a dot in it is part of it, not an extension.
+  const std::optional<std::string> name = TypedPrefixOrSay("mesh", folder, typed, extension);
+  if (!name) return std::nullopt;
+  const std::vector<std::string> files =
+      TTerrainXFileExporter::FilesOf(*name, folder, tilesX, tilesY, meshType, textureType);
+  for (const std::string& file : files)
+    if (!IsNoFolderOrSay("mesh", file)) return std::nullopt;
+  if (!MayReplaceFilesOrAsk(files)) return std::nullopt;
   return name;
 }

@@ -667,14 +667,17 @@ TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
            Press(w, "ChangeDirectory");
            return Press(w, "OKBtn");
          });
-       }},
+       },
+       // Refused at OK, before the export's work.
+       "The heightmap could not be saved to " + Path("taken.raw") + ": the name is that of a folder."},
       {"Export Terrain as Bitmap...", Path("taken.bmp"),
        [&](const std::string& file) {
          Dialogs.ModalAnswers.push_back([file](QObject& w) {
            Child<QLineEdit>(w, "Filename")->setText(QString::fromStdString(file));
            return Press(w, "OKBtn");
          });
-       }},
+       },
+       "The picture could not be saved to " + Path("taken.bmp") + ": the name is that of a folder."},
       {"Export Terragen .ter file...", Path("taken.ter"),
        [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); },
        "The terrain could not be saved to " + Path("taken.ter") + ": the name is that of a folder."},
@@ -915,6 +918,8 @@ const char* FillExportWindow(QObject& w, const std::string& folder, const std::s
   } else if (directory && (fileName || baseName)) {
     directory->setText(QString::fromStdString(folder));
     (fileName ? fileName : baseName)->setText(QString::fromStdString(name));
+    // A base name (the mesh export's) is the prefix of the tiles' files.
+    if (takesPrefix) *takesPrefix = !fileName;
   } else if (fileName) {
     fileName->setText(QString::fromStdString(folder.empty() ? name : folder + "/" + name));
   } else {

@@ -7,6 +7,7 @@
 
 #include "EditorFixture.h"
 #include "foundation/heightmap/TileHeightMap.h"
+#include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
 #include "platform/BitmapDialogs.h"
 #include "texture/HeightMapLayer.h"
@@ -54,7 +55,13 @@ TEST_F(SaveCommands, EverySaveWritesOrSaysWhyNamingTheFile) {
        }},
       {"Texture Settings: Save", ".bmp",
        [&] {
+         // The project's texture stands in the window (before one, Save says there is none).
+         TBitmap32 texture;
+         texture.SetSize(8, 8);
+         THeightMapEditorSettings record;
+         record.Texture = &texture;
          TTerrainTextureGeneratorForm settings(nullptr);
+         settings.LoadEditorSettings(&record);
          settings.SaveTextureBtnClick();
        }},
       {"Texture Settings: Export", ".kts",

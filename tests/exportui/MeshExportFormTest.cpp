@@ -25,6 +25,8 @@
 #include "ui/ProgressForm.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
+#include "foundation/FileProbe.h"
+#include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "ui/Product.h"
@@ -262,7 +264,7 @@ TEST(MeshExportForm, AnEmptyNameDisablesOkAndAMissingFolderIsNamedWhenPressed) {
   const Row rows[] = {
       {folder + "/missing", "the folder " + folder + "/missing does not exist"},
       {"", "no folder is given"},
-      {file, "the folder " + file + " does not exist"},  // a file is no folder
+      {file, file + " is a file, not a folder"},
       {"relative", "the folder relative is not a whole path"},
   };
   for (const Row& r : rows) {
@@ -439,13 +441,15 @@ TEST(MeshExportForm, OkWritesEveryTileAtFullResolutionAndStoresTheChoices) {
   }
 }
 
+// Files the system refuses are named with its reason and the window stays, storing nothing: the
+// folder takes no new file (a name taken by a folder is refused before the export; the exporter's
+// own tests show a failed tile takes the written ones with it).
 TEST(MeshExportForm, AFileThatCannotBeWrittenIsNamedAndNothingIsStored) {
   ClearStore();
   TDialogSetup s(32, 32, 16, 16);
   s.Who.TilesX = 2;
   s.Who.Name = "name";
-  // A folder in the place of the second tile: that file cannot replace it.
-  std::filesystem::create_directory(s.Dir.File("name2.x"));
+  s.Who.Folder = "/proc";
   TScopedScriptedDialogs dialogs;
   auto form = s.Form();
   form->NumberInY->SetIntValue(3);
@@ -454,12 +458,9 @@ TEST(MeshExportForm, AFileThatCannotBeWrittenIsNamedAndNothingIsStored) {
   ASSERT_EQ(dialogs.Messages.size(), 1u);
   const std::string& text = dialogs.Messages[0].Text;
   EXPECT_EQ(text.rfind("The export could not write these files:", 0), 0u) << text;
-  EXPECT_NE(text.find(s.Dir.File("name2.x") + ": "), std::string::npos) << text;
-  EXPECT_EQ(text.find("name1.x"), std::string::npos) << text;
-  ASSERT_EQ(form->FailedFiles().size(), 1u);
-  // All or nothing: the tile that could be written is not left behind.
-  EXPECT_FALSE(std::filesystem::exists(s.Dir.File("name1.x")));
-  EXPECT_FALSE(std::filesystem::exists(s.Dir.File("name1.bmp")));
+  EXPECT_NE(text.find("6 files in /proc: " + WhySystemRefusedFile("/proc/name1.x") + " (name1.x, "), std::string::npos)
+      << text;
+  EXPECT_EQ(form->FailedFiles().size(), 6u);
   EXPECT_EQ(s.Who.TilesY, 1);
   EXPECT_FALSE(StoredInt("MeshFileType").has_value());
 }
@@ -472,7 +473,7 @@ TEST(MeshExportForm, TheNameIsCheckedAndReplacingAskedOnceBeforeAnythingIsWritte
   TDialogSetup s(32, 32, 16, 16);
   s.Who.TilesX = 2;
   const auto before = std::filesystem::current_path();
-  for (const char* name : {"a/b", "a\\b", "tab\there", "name.bmp", " "}) {
+  for (const char* name : {"a/b", "a\\b", "tab\there", " "}) {
     TScopedScriptedDialogs dialogs;
     auto form = s.Form();
     form->Name->setText(name);
@@ -491,6 +492,29 @@ TEST(MeshExportForm, TheNameIsCheckedAndReplacingAskedOnceBeforeAnythingIsWritte
     ASSERT_EQ(form->result(), int(TModalResult::OK)) << name;
     EXPECT_TRUE(std::filesystem::exists(s.Dir.File("first1.x"))) << name;
     EXPECT_TRUE(std::filesystem::exists(s.Dir.File("first2.bmp"))) << name;
+  }
+  // The name is the prefix of the tiles' files: a dot in it is part of it, whatever follows.
+  for (const char* name : {"hill v1.2", "name.bmp"}) {
+    TScopedScriptedDialogs dialogs;
+    auto form = s.Form();
+    form->Name->setText(name);
+    form->OKBtn->click();
+    ASSERT_EQ(form->result(), int(TModalResult::OK)) << name;
+    EXPECT_TRUE(std::filesystem::exists(s.Dir.File(name + std::string("2.x")))) << name;
+    EXPECT_TRUE(std::filesystem::exists(s.Dir.File(name + std::string("2.bmp")))) << name;
+  }
+  // A tile's name taken by a folder is refused before anything is written.
+  std::filesystem::create_directory(s.Dir.File("held1.x"));
+  {
+    TScopedScriptedDialogs dialogs;
+    auto form = s.Form();
+    form->Name->setText("held");
+    form->OKBtn->click();
+    EXPECT_NE(form->result(), int(TModalResult::OK));
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0].Text, "The mesh could not be saved to " + s.Dir.File("held1.x") + ": " +
+                                            WhyNotWritten(s.Dir.File("held1.x")) + ".");
+    EXPECT_FALSE(std::filesystem::exists(s.Dir.File("held2.x")));
   }
   EXPECT_EQ(std::filesystem::current_path(), before);
   // A second export over the files asks once, saying how many exist; No writes nothing.

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/FileProbe.h"
+#include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
@@ -160,4 +162,81 @@ TEST(SaveContract, SaveDialogAsksAgainAfterEachRefusalOrFailedWrite) {
   dialogs.Messages.clear();
   EXPECT_FALSE(SaveAskingAgain("terrain", ".ter", [](const std::string&) { return std::nullopt; }, write));
   EXPECT_TRUE(dialogs.Messages.empty());
+}
+
+// Where a window's field names one file of the window's format, a name ending in another format's
+// extension is refused, while a dot followed by anything else is part of the name and the file gets
+// the window's extension. A name that is a folder's, or a folder field naming a plain file, is
+// refused for what it is before any work: a whole picture was written first and refused only when
+// it was put in place.
+TEST(SaveContract, TypedNamesAreTakenForWhatTheyAre) {
+  TTempDir dir;
+  const std::string folder = dir.Path().string();
+  std::filesystem::create_directory(dir.File("taken.bmp"));
+  WriteFileBytes(dir.File("afile"), {1});
+  struct TCase {
+    std::string Typed;
+    std::string File;  // what is written; empty when refused
+    std::string Said;  // the refusal's reason
+  };
+  const std::vector<TCase> cases = {
+      {"a b.v2", "a b.v2.bmp", ""},
+      {"hill v1.2", "hill v1.2.bmp", ""},
+      {"n.BMP", "n.BMP", ""},
+      {"n.png", "", "this window saves .bmp files only"},
+      {"n.jpeg", "", "this window saves .bmp files only"},
+      {"n.raw", "", "this window saves .bmp files only"},
+      {"taken.bmp", "", WhyNotWritten(dir.File("taken.bmp"))},
+      {"taken", "", WhyNotWritten(dir.File("taken.bmp"))},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    // The same for a field of its own beside a folder field and for a field holding a whole path.
+    for (const bool whole : {false, true}) {
+      TScopedScriptedDialogs dialogs;
+      const std::optional<std::string> file = whole ? TypedPathOrSay("picture", dir.File(c.Typed), ".bmp")
+                                                    : TypedFileOrSay("picture", folder, c.Typed, ".bmp");
+      if (c.File.empty()) {
+        EXPECT_FALSE(file);
+        ASSERT_EQ(dialogs.Messages.size(), 1u);
+        EXPECT_EQ(dialogs.Messages[0].Text, "The picture could not be saved to " +
+                                                dir.File(c.Typed == "taken" ? "taken.bmp" : c.Typed) + ": " +
+                                                c.Said + ".");
+      } else {
+        EXPECT_EQ(file, dir.File(c.File));
+        EXPECT_TRUE(dialogs.Messages.empty());
+      }
+    }
+  }
+  EXPECT_NE(WhyNotWritten(dir.File("taken.bmp")).find("folder"), std::string::npos);
+
+  // A plain file where the folder should be is called a file, in either kind of field.
+  const std::string file = dir.File("afile");
+  for (const bool whole : {false, true}) {
+    TScopedScriptedDialogs dialogs;
+    EXPECT_FALSE(whole ? TypedPathOrSay("picture", file + "/n.bmp", ".bmp")
+                       : TypedFileOrSay("picture", file, "n", ".bmp"));
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0].Text,
+              "The picture could not be saved to " + file + "/n.bmp: " + file + " is a file, not a folder.");
+  }
+}
+
+// The prefix of an export's several files keeps every dot typed into it, any extension included;
+// only the files' own extension typed at its end is dropped.
+TEST(SaveContract, APrefixKeepsItsDots) {
+  TTempDir dir;
+  const std::string folder = dir.Path().string();
+  const std::pair<const char*, const char*> cases[] = {
+      {"hill v1.2", "hill v1.2"}, {"hill.png", "hill.png"}, {"hill.x", "hill"}, {" hill.X ", "hill"}};
+  for (const auto& [typed, prefix] : cases) {
+    TScopedScriptedDialogs dialogs;
+    EXPECT_EQ(TypedPrefixOrSay("mesh", folder, typed, ".x"), prefix) << typed;
+    EXPECT_TRUE(dialogs.Messages.empty()) << typed;
+  }
+  TScopedScriptedDialogs dialogs;
+  EXPECT_FALSE(TypedPrefixOrSay("mesh", folder, "a/b", ".x"));
+  EXPECT_FALSE(TypedPrefixOrSay("mesh", dir.File("missing"), "hill", ".x"));
+  ASSERT_EQ(dialogs.Messages.size(), 2u);
+  EXPECT_NE(dialogs.Messages[1].Text.find("the folder " + dir.File("missing") + " does not exist"), std::string::npos);
 }

@@ -10,10 +10,12 @@
 #include <QApplication>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
 #include "components/NumberEdit.h"
+#include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/WindowWork.h"
@@ -192,10 +194,15 @@ TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
     // the window stays open.
     name->setText(QString::fromStdString(Dir.Path + "/"));
     EXPECT_FALSE(ok->isEnabled());
+    fs::create_directory(Dir.File("taken.bmp"));
+    std::ofstream(Dir.File("afile")) << "x";
     const std::pair<std::string, std::string> refused[] = {
         {Dir.File("n.png"), ": this window saves .bmp files only."},
         {Dir.File("missing/n.bmp"), ": the folder " + Dir.File("missing") + " does not exist."},
         {"n.bmp", ": no folder is given."},
+        {Dir.File("afile") + "/n.bmp", ": " + Dir.File("afile") + " is a file, not a folder."},
+        // Refused before any work: the whole picture was written first and refused when put in place.
+        {Dir.File("taken.bmp"), ": " + WhyNotWritten(Dir.File("taken.bmp")) + "."},
     };
     for (const auto& [bad, why] : refused) {
       Dialogs.Messages.clear();
@@ -236,11 +243,9 @@ TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
   EXPECT_EQ(Doc.Log, (std::vector<std::string>{"SaveFileDialog Bitmap files(*.bmp)|*.bmp"}));
   EXPECT_TRUE(Doc.Live.empty());
 
-  // A picture that cannot be written (a folder holds its name; a folder no one may write into) is
-  // reported with the system's reason, the window staying open.
-  fs::create_directory(Dir.File("taken.bmp"));
-  const std::pair<std::string, std::string> unwritable[] = {{Dir.File("taken.bmp"), "Is a directory"},
-                                                            {"/sys/b.bmp", "Permission denied"}};
+  // A picture that cannot be written (a folder no one may write into) is reported with the
+  // system's reason, the window staying open.
+  const std::pair<std::string, std::string> unwritable[] = {{"/sys/b.bmp", "Permission denied"}};
   for (const auto& [file, why] : unwritable) {
     Dialogs.Messages.clear();
     Dialogs.ModalAnswers.push_back([&](QObject& w) {
@@ -253,6 +258,16 @@ TEST_F(TModules, NormalMapDialogChecksTheNameAndKeepsTheEncoding) {
     EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error);
   }
   EXPECT_TRUE(fs::is_directory(Dir.File("taken.bmp")));
+
+  // A dot followed by no picture format's extension is part of the name, which gets ".bmp".
+  Dialogs.Messages.clear();
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    Child<QLineEdit>(w, "Filename")->setText(QString::fromStdString(Dir.File("a b.v2")));
+    return Press(w, "OKBtn");
+  });
+  Core.Run(&Doc.Table, 3);
+  EXPECT_TRUE(Dialogs.Messages.empty());
+  EXPECT_TRUE(fs::is_regular_file(Dir.File("a b.v2.bmp")));
 }
 
 // The normal map is written row by row as its window's work: the host's progress follows the

@@ -217,8 +217,9 @@ TEST_F(PlainoutTest, ANameAndAnExistingFolderAreAskedForAndAnUnwritableFolderWri
        "The name cannot hold \"/\". Type the file's name only and choose its folder with \"...\"."},
       {"a\\b", Dir.Path().string(),
        "The name cannot hold \"\\\". Type the file's name only and choose its folder with \"...\"."},
-      {"w.map", Dir.Path().string(),
-       "The heightmap could not be saved to " + Dir.File("w.map") + ": this window saves .raw files only."},
+      // Another format's extension; a dot followed by none the program knows ("w.map") is part of the name.
+      {"w.png", Dir.Path().string(),
+       "The heightmap could not be saved to " + Dir.File("w.png") + ": this window saves .raw files only."},
       {"first", "", "The heightmap could not be saved to first.raw: no folder is given."},
       {"lost", missing, "The heightmap could not be saved to " + missing + "/lost.raw: the folder " + missing +
                             "/ does not exist."},

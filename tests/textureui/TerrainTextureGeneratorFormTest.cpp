@@ -295,6 +295,20 @@ TEST_F(GeneratorWindow, ExportImportAndSave) {
   EXPECT_EQ(Dialogs.FileRequests.back().FileName, Dir.File("missing/layers.kts"));
   EXPECT_TRUE(std::filesystem::exists(Dir.File("again.kts")));
 
+  // Before anything is generated neither Save writes the blank shown in its place: each says so and
+  // asks for no file.
+  const size_t requests = Dialogs.FileRequests.size();
+  for (QPushButton* save : {Form->SaveTextureButton, Form->LayerSaveButton}) {
+    Dialogs.Messages.clear();
+    Dialogs.FileAnswers.push_back(Dir.File("blank.bmp"));
+    Click(save);
+    ASSERT_EQ(Dialogs.Messages.size(), 1u) << save->objectName().toStdString();
+    EXPECT_EQ(Dialogs.Messages[0].Text, "There is no texture generated yet to save. Press \"Generate\" first.");
+    Dialogs.FileAnswers.clear();
+  }
+  EXPECT_EQ(Dialogs.FileRequests.size(), requests);
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("blank.bmp")));
+
   // Save: a 24-bit BMP of the overall image's pixels.
   Click(Form->GenerateButton);
   // Another format's name is refused and the dialog asked again holding it.
@@ -312,6 +326,10 @@ TEST_F(GeneratorWindow, ExportImportAndSave) {
   saved.AssignToBitmap(back);
   back.SetPixelFormat(TPixelFormat::pf24Bit);
   EXPECT_TRUE(SamePixels(back, Form->OverallImage->Picture()));
+  // The preview now shows the layer's texture, which its Save writes.
+  Dialogs.FileAnswers.push_back(Dir.File("layer.bmp"));
+  Click(Form->LayerSaveButton);
+  EXPECT_TRUE(std::filesystem::exists(Dir.File("layer.bmp")));
 }
 
 // "Alpha Map..." through its dialog on a 256 x 256 texture cut 3 x 1: the tiles, the weights, the

@@ -384,6 +384,7 @@ bool TTerrainTextureGeneratorForm::LoadEditorSettings(THeightMapEditorSettings* 
   // Light maps of an earlier use belong to other layers or lighting.
   FLightMap.reset();
   FShadowMap.reset();
+  FPreviewShowsTexture = false;
   RebuildHeightMapTree();
   FillLightingPage();
   TexturePathEdit->setText(QString::fromUtf8(settings->RepositoryName.c_str()));
@@ -597,7 +598,8 @@ void TTerrainTextureGeneratorForm::ViewPaintClick() {
 void TTerrainTextureGeneratorForm::ShowCurrentLayer() {
   RebuildTextureLayerTree(nullptr);
   TDibBitmap& image = LayerImage->Picture();
-  if (FCurrent && FCurrent->Texture && !FCurrent->Texture->IsEmpty()) {
+  FPreviewShowsTexture = FCurrent && FCurrent->Texture && !FCurrent->Texture->IsEmpty();
+  if (FPreviewShowsTexture) {
     FCurrent->Texture->AssignToBitmap(image);
     image.SetPixelFormat(TPixelFormat::pf24Bit);
   } else {

@@ -269,6 +269,8 @@ private:
   float FProgressPosition = 0, FProgressStep = 0;
   bool FTextureGenerated = false;
   bool FGeneratedWhileShown = false;
+  // The "Texture Preview" page shows a layer's texture, not the blank standing for none.
+  bool FPreviewShowsTexture = false;
   qint64 FLastRepaint = 0, FLastEvents = 0;
   void StartReports();
   // Where each layer of the window came from; the project's layers in their order; the layers

@@ -74,12 +74,27 @@ void TTerrainTextureGeneratorForm::LoadClick() {
   FLayers.SetEmbedBitmaps(EmbedCheck->isChecked());
 }
 
+namespace {
+
+// The Save buttons stay offered while the window is idle; before a texture is there they say so
+// rather than write the blank standing in for it as if it were one.
+void SayNothingGeneratedToSave() {
+  MessageDlg("There is no texture generated yet to save. Press \"Generate\" first.", TMsgDlgType::Information,
+             mbOK);
+}
+
+}  // namespace
+
 void TTerrainTextureGeneratorForm::SaveTextureBtnClick() {
-  if (!FBusy) SaveTextureBitmap(OverallImage->Picture());
+  if (FBusy) return;
+  if (OverallImage->Picture().IsEmpty()) return SayNothingGeneratedToSave();
+  SaveTextureBitmap(OverallImage->Picture());
 }
 
 void TTerrainTextureGeneratorForm::LayerTextureSaveClick() {
-  if (!FBusy) SaveTextureBitmap(LayerImage->Picture());
+  if (FBusy) return;
+  if (!FPreviewShowsTexture) return SayNothingGeneratedToSave();
+  SaveTextureBitmap(LayerImage->Picture());
 }
 
 void TTerrainTextureGeneratorForm::CombineLightAndShadows(TBitmap32& out, const TBitmap32& lightMap,

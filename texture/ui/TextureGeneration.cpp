@@ -199,6 +199,7 @@ bool TTerrainTextureGeneratorForm::BuildLayerTexture(THeightMapLayer& layer) {
   ++LayerBuilds;
   TWindowProgress progress(*this, false);
   const bool done = layer.GenerateTexture(output, &preview, FShowProgress, &progress);
+  FPreviewShowsTexture = true;
   if (!done) {
     layer.Texture = std::move(previous);
     layer.TextureUpToDate = false;
