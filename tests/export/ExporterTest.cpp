@@ -495,8 +495,13 @@ TEST(Exporter, ALargeTileTextureStepsWhileMadeAndWrittenAndCanBeStoppedThere) {
       Seen.push_back(at);
       for (const auto& entry : fs::directory_iterator(Folder)) {
         const std::string name = entry.path().filename().string();
-        if (name.find(".~lw") != std::string::npos &&
-            (name.find(".jpg") != std::string::npos || name.find(".bmp") != std::string::npos))
+        // A file being written stands aside under a temporary name of its own until it is whole:
+        // the picture's is known by its first bytes (a bitmap's "BM", a JPEG's FF D8).
+        if (name.rfind(".~lw", 0) != 0) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        char head[2] = {};
+        in.read(head, 2);
+        if ((head[0] == 'B' && head[1] == 'M') || (uint8_t(head[0]) == 0xFF && uint8_t(head[1]) == 0xD8))
           ++PictureSteps;
       }
       Stopped = Seen.size() == StopAtStep || (StopInPicture && PictureSteps == 1);

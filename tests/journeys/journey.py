@@ -1855,6 +1855,20 @@ def small_picture(s):
     return path
 
 
+def folder_snapshot(folder):
+    """Every file of the folder with its bytes and its modification time, a folder as such: equal
+    snapshots say that nothing in the folder was written, replaced, added or removed."""
+    files = {}
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if os.path.isdir(path):
+            files[name] = "a folder"
+            continue
+        with open(path, "rb") as f:
+            files[name] = (f.read(), os.stat(path).st_mtime_ns)
+    return files
+
+
 def run(main):
     """Runs a journey: argv holds the runtime folder and the evidence folder."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]

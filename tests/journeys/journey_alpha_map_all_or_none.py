@@ -6,20 +6,7 @@
 import os
 
 import journey
-from journey import check, wait_until
-
-
-def snapshot(folder):
-    """Every file of the folder with its bytes and its modification time; a folder as such."""
-    files = {}
-    for name in sorted(os.listdir(folder)):
-        path = os.path.join(folder, name)
-        if os.path.isdir(path):
-            files[name] = "a folder"
-            continue
-        with open(path, "rb") as f:
-            files[name] = (f.read(), os.stat(path).st_mtime_ns)
-    return files
+from journey import check, folder_snapshot as snapshot, wait_until
 
 
 def said(s, window):

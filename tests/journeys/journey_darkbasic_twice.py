@@ -5,7 +5,7 @@
 import os
 
 import journey
-from journey import check
+from journey import check, folder_snapshot as snapshot
 
 
 def export(s, folder, prefix):
@@ -16,16 +16,6 @@ def export(s, folder, prefix):
     s.type_into(dialog, "FolderEdit", folder, since)
     s.type_into(dialog, "PrefixEdit", prefix, since)
     return dialog, since
-
-
-def snapshot(folder):
-    """Every file of the folder with its bytes and its modification time."""
-    files = {}
-    for name in sorted(os.listdir(folder)):
-        path = os.path.join(folder, name)
-        with open(path, "rb") as f:
-            files[name] = (f.read(), os.stat(path).st_mtime_ns)
-    return files
 
 
 def main(s):
