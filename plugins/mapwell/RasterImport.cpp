@@ -147,14 +147,28 @@ TTextHeader TextGridHeader(GDALDataset& data) {
 // Whether a text grid holds a word for each of its samples after its header. GDAL reads a text
 // grid cut short by searching the whole file for each row it lacks, over a minute for a grid of
 // kilobytes, so its words are counted, in one pass over the file, before any row is asked for.
-bool TextGridHoldsEverySample(TTextHeader header, const std::string& fileName, double samples) {
+// A grid of cols x rows samples, each written in wordsPerSample words (its height the last).
+//
+// A file that ends inside its last sample's word may have been cut inside that number ("173"
+// left as "17"), or written by hand without a final line end. Heights beside each other are
+// written alike, so the last word is taken for a cut when it is written shorter than both the
+// height before it in its row and the one above it in its column (or than the one of them the grid
+// has); a last word as long as a neighbour's, or one followed by a space or a line end, is whole.
+bool TextGridHoldsEverySample(TTextHeader header, const std::string& fileName, int64_t cols, int64_t rows,
+                              int64_t wordsPerSample) {
   std::FILE* file = std::fopen(fileName.c_str(), "rb");
   if (!file) return false;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
-  double words = 0;
-  bool inWord = false, lineStart = true, inHeader = true, keywordLine = false;
-  int headerWords = 0;  // Surfer's mark and its eight numbers
-  std::string line;     // the line read so far, while the header lasts
+  const int64_t needed = cols * rows * wordsPerSample;
+  // The words of the last height and of its neighbours before it in its row and its column.
+  const int64_t last = needed - 1, left = cols > 1 ? last - wordsPerSample : -1,
+                above = rows > 1 ? last - cols * wordsPerSample : -1;
+  int64_t leftLength = -1, aboveLength = -1, length = 0;
+  int64_t words = 0;
+  bool inWord = false, lineStart = true, inHeader = true;
+  int headerWords = 0;    // Surfer's mark and its eight numbers
+  std::string line;       // the line read so far, while the header lasts
+  std::string firstWord;  // a line's first word so far, while it begins with a letter
   char buffer[1 << 16];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
     for (size_t i = 0; i < n; ++i) {
@@ -163,13 +177,25 @@ bool TextGridHoldsEverySample(TTextHeader header, const std::string& fileName, d
       if (inHeader) {
         switch (header) {
           case TTextHeader::Keywords:
-            // A header line begins with a keyword; the first other line is the first row's.
+            // A header line begins with a keyword; the first other line is the first row's, which
+            // may begin with a number spelt in letters ("nan", "inf").
             if (lineStart && !space) {
-              keywordLine = std::isalpha(c) != 0;
-              if (!keywordLine) inHeader = false;
               lineStart = false;
+              if (std::isalpha(c)) {
+                firstWord.assign(1, char(std::tolower(c)));
+                continue;
+              }
+              inHeader = false;
+            } else if (!firstWord.empty()) {
+              if (!space) {
+                if (firstWord.size() < 16) firstWord += char(std::tolower(c));
+                continue;
+              }
+              const bool number = firstWord == "nan" || firstWord == "inf" || firstWord == "infinity";
+              if (number) inHeader = false, words = 1, length = int64_t(firstWord.size()), inWord = true;
+              firstWord.clear();
             }
-            if (c == '\n') lineStart = true;
+            if (inHeader && c == '\n') lineStart = true;
             break;
           case TTextHeader::EndOfHead:
             if (c == '\n') {
@@ -191,12 +217,48 @@ bool TextGridHoldsEverySample(TTextHeader header, const std::string& fileName, d
         }
         if (inHeader) continue;
       }
-      if (!space && !inWord) ++words;
+      if (!space) {
+        if (!inWord) ++words, length = 0;
+        ++length;
+      } else if (inWord) {
+        if (words - 1 == left) leftLength = length;
+        if (words - 1 == above) aboveLength = length;
+      }
       inWord = !space;
     }
-    if (words >= samples) return true;
+    // The last height's word is whole once anything follows it.
+    if (words > needed || (words == needed && !inWord)) return true;
   }
-  return words >= samples;
+  // A grid of one sample, spelt in letters, that the file ends in.
+  if (firstWord == "nan" || firstWord == "inf" || firstWord == "infinity") words = 1, length = int64_t(firstWord.size()), inWord = true;
+  if (words > needed || (words == needed && !inWord)) return true;
+  if (words < needed) return false;
+  const bool shorterThanLeft = left < 0 || length < leftLength, shorterThanAbove = above < 0 || length < aboveLength;
+  return !(shorterThanLeft && shorterThanAbove && (left >= 0 || above >= 0));
+}
+
+// Whether a file of heights written as text, each in a field of its own (a USGS DEM's), ends
+// inside a word written shorter than the word before it: a file cut inside its last number. One
+// ending in a space or a line end (a DEM's records are padded with spaces) ends whole.
+bool EndsInsideAShortenedWord(const std::string& fileName) {
+  std::FILE* file = std::fopen(fileName.c_str(), "rb");
+  if (!file) return false;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+  char tail[256];
+  if (fseeko(file, 0, SEEK_END) != 0) return false;
+  const off_t size = ftello(file);
+  const off_t from = std::max<off_t>(0, size - off_t(sizeof tail));
+  if (fseeko(file, from, SEEK_SET) != 0) return false;
+  const size_t n = std::fread(tail, 1, size_t(size - from), file);
+  auto space = [&](size_t i) { return std::isspace(static_cast<unsigned char>(tail[i])) != 0; };
+  if (n == 0 || space(n - 1)) return false;
+  size_t i = n;
+  while (i > 0 && !space(i - 1)) --i;
+  const size_t last = n - i;
+  while (i > 0 && space(i - 1)) --i;
+  size_t before = 0;
+  while (i > 0 && !space(i - 1)) --i, ++before;
+  return last < before;
 }
 
 // The bytes of a file, 0 when it cannot be asked.
@@ -292,12 +354,25 @@ bool BlocksFitTheFile(GDALDataset& data, GDALRasterBand& band, const std::string
 // A height the editor can hold: its heights and world are single floats.
 bool FiniteHeight(double v) { return std::abs(v) <= double(FLT_MAX); }
 
+// How a cell without data travels in a row: the band's no-data value, a value that is not a number
+// and an infinite one alike, so one such cell never stands for a height and the finite heights
+// keep their range.
+constexpr int32_t kMissingSample = INT32_MIN;
+
+// A raster's value as a row carries it: rounded to the nearest whole number, as GDAL rounds
+// fractional values into integers, within the 32-bit range but for kMissingSample.
+int32_t RowSample(double v, bool hasNoData, double noData) {
+  // The largest float stands for an infinity too: a float band cannot hold one written as text
+  // ("inf"), and GDAL reads it as the largest float instead.
+  if (!(std::abs(v) < double(FLT_MAX)) || (hasNoData && v == noData)) return kMissingSample;
+  return static_cast<int32_t>(std::clamp(std::round(v), double(kMissingSample) + 1, double(INT32_MAX)));
+}
+
 // What a raster tells before its rows: its size, what places and scales its values, and the window
 // of it the import reads. Copied whole through the reader's pipe (both ends are this program).
 struct TRasterHeader {
   int64_t Width = 0, Height = 0, Cols = 0, Rows = 0;
-  double Scale = 1, Offset = 0, NoData = 0;
-  bool HasNoData = false;
+  double Scale = 1, Offset = 0;
   bool Placed = false;  // whether the raster has a pixel size
   double PixelWidth = 1;
   // The rows of native blocks read once, unsent, before the rows are sent (0: none; the file's
@@ -315,7 +390,7 @@ struct TRasterRead : TRasterHeader {
   double Lowest = INFINITY, Highest = -INFINITY;  // of the heights read, the missing ones aside
   bool AnyMissing = false;
   bool Cancelled = false;
-  bool Missing(int32_t raw) const { return HasNoData && double(raw) == NoData; }
+  static bool Missing(int32_t raw) { return raw == kMissingSample; }
   const int32_t* Row(int64_t r) const {
     return Chunks[size_t(r / ChunkRows)].data() + size_t(r % ChunkRows) * size_t(Cols);
   }
@@ -403,9 +478,10 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   GDALRasterBand* band = data->GetRasterBand(bands);
   head.Offset = band->GetOffset();
   head.Scale = band->GetScale();
+  // The no-data value as the band's own type keeps it, so a Float32 band's cells match it.
   int hasNoData = 0;
-  head.NoData = band->GetNoDataValue(&hasNoData);
-  head.HasNoData = hasNoData != 0;
+  double noData = band->GetNoDataValue(&hasNoData);
+  if (band->GetRasterDataType() == GDT_Float32 && std::abs(noData) <= double(FLT_MAX)) noData = double(float(noData));
   const int64_t cols = head.Cols =
       std::min(rx, std::max<int64_t>(0, std::max(w, std::min(needW, kMaxImportSide)) - startX));
   const int64_t rows = head.Rows =
@@ -426,9 +502,9 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   // minute, and decompress a sequential picture twice.
   bool raw = false;
   const TTextHeader text = TextGridHeader(*data);
-  if (!RawLayoutFits(*data, raw) ||
+  if (!RawLayoutFits(*data, raw) || (DriverIs(*data, "USGSDEM") && EndsInsideAShortenedWord(fileName)) ||
       (text != TTextHeader::None &&
-       !TextGridHoldsEverySample(text, fileName, double(rx) * double(ry) * (DriverIs(*data, "XYZ") ? 3 : 1)))) {
+       !TextGridHoldsEverySample(text, fileName, rx, ry, DriverIs(*data, "XYZ") ? 3 : 1))) {
     SendRefusal(out, unreadable);
     return true;
   }
@@ -466,15 +542,26 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
       if (!out.Write(&proven, 1)) return true;
     }
   }
-  std::vector<int32_t> row(size_t(std::max<int64_t>(cols, 1)));
-  // Rows are read as 32-bit integers, so a raster of fractional heights is rounded to the nearest
-  // whole value (GDAL's conversion) before its scale and offset apply; each goes to the editor as
-  // soon as it is read.
+  std::vector<double> values(size_t(std::max<int64_t>(cols, 1)));
+  std::vector<int32_t> row(values.size());
+  // Rows are read as doubles, which hold every value of every band type, so a floating-point
+  // raster's cells without a number are told apart from its heights; a fractional height is then
+  // rounded to the nearest whole value before its scale and offset apply. Each row goes to the
+  // editor as soon as it is read.
   for (int64_t r = 0; r < rows; ++r) {
-    if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row.data(), int(cols), 1, GDT_Int32, 0, 0) != CE_None) {
+    if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, values.data(), int(cols), 1, GDT_Float64, 0, 0) != CE_None) {
       out.Write(&failed, 1);
       return true;
     }
+    // A raw layout's driver reads what lies past its file's end as zeros (ENVI's without a word):
+    // a file that shrank after it was measured, while it was being read, is refused, never read
+    // with rows it no longer holds.
+    bool stillRaw = false;
+    if (raw && !RawLayoutFits(*data, stillRaw)) {
+      out.Write(&failed, 1);
+      return true;
+    }
+    for (size_t c = 0; c < size_t(cols); ++c) row[c] = RowSample(values[c], hasNoData != 0, noData);
     const char rowMark = kRow;
     if (!out.Write(&rowMark, 1) || !out.Write(row.data(), size_t(cols) * sizeof(int32_t))) return true;
   }

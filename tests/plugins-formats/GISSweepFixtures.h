@@ -4,6 +4,7 @@
 // sweep does to it. Shared by the sweep's test and the import's benchmark.
 #include <gdal_priv.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -193,8 +194,9 @@ inline std::string DataFile(const std::string& path) {
 }
 
 // The sweep's damages of a file's bytes: cut at every sixteenth of its length (the empty file
-// first), one byte short, and a bit of a byte three quarters in flipped, where every format here
-// keeps samples.
+// first), one byte short, inside its last word (its last byte that is no space left out, with all
+// after it: a text grid's last number cut short), and a bit of a byte three quarters in flipped,
+// where every format here keeps samples.
 struct TDamage {
   std::string What;
   std::vector<uint8_t> Bytes;
@@ -206,6 +208,9 @@ inline std::vector<TDamage> SweepDamages(const std::vector<uint8_t>& bytes) {
   for (size_t k = 0; k < 16; ++k)
     damages.push_back({"cut to " + std::to_string(k) + "/16", {bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() * k / 16)}, false});
   damages.push_back({"one byte short", {bytes.begin(), bytes.end() - 1}, false});
+  size_t end = bytes.size();
+  while (end > 1 && std::isspace(bytes[end - 1])) --end;
+  damages.push_back({"cut inside its last word", {bytes.begin(), bytes.begin() + std::ptrdiff_t(end - 1)}, false});
   std::vector<uint8_t> flipped = bytes;
   flipped[bytes.size() * 3 / 4] ^= 0x01;
   damages.push_back({"a byte flipped", flipped, true});

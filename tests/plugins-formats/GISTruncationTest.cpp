@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <gdal_priv.h>
+#include <rawdataset.h>
 
 #include <algorithm>
 #include <cmath>
@@ -133,6 +134,107 @@ INSTANTIATE_TEST_SUITE_P(Offered, TGISTruncationSweep, ::testing::ValuesIn([] {
                            return drivers;
                          }()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// A text grid whose file ends right after its last number, as one written by hand may, imports
+// whole; one that ends inside its last number, written shorter than its neighbours before it in
+// its row and its column, was cut there and is refused.
+TEST(GISTruncationSweep, ATextGridEndingInItsLastNumberImportsWholeUnlessTheNumberWasCut) {
+  const std::string ascii = "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+  const std::string grass = "north: 2\nsouth: 0\neast: 3\nwest: 0\nrows: 2\ncols: 3\n";
+  struct TCase {
+    const char* What;
+    std::string Name, Text;
+    std::vector<int16_t> Heights;  // empty: refused
+  };
+  const TCase cases[] = {
+      {"an ASCII grid", "hand.asc", ascii + "1 2 3\n4 5 6", {1, 2, 3, 4, 5, 6}},
+      {"an ASCII grid, its last number longer", "longer.asc", ascii + "120 95 130\n110 99 100", {120, 95, 130, 110, 99, 100}},
+      {"an ASCII grid, its last number as long as the one before it", "before.asc", ascii + "120 95 130\n110 99 10",
+       {120, 95, 130, 110, 99, 10}},
+      {"an ASCII grid, its last number cut", "cut.asc", ascii + "120 95 130\n110 100 1", {}},
+      {"an ASCII grid of one row, its last number cut", "row.asc",
+       "ncols 3\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n120 95 1", {}},
+      {"a GRASS grid", "hand.grass", grass + "1 2 3\n4 5 6", {1, 2, 3, 4, 5, 6}},
+      {"a GRASS grid, its last number cut", "cut.grass", grass + "-10 -12 -13\n-11 -14 -1", {}},
+      {"an XYZ grid", "hand.xyz", "0.5 1.5 10\n1.5 1.5 20\n0.5 0.5 30\n1.5 0.5 40", {10, 20, 30, 40}},
+      {"an XYZ grid, its last number cut", "cut.xyz", "0.5 1.5 10\n1.5 1.5 20\n0.5 0.5 30\n1.5 0.5 4", {}},
+  };
+  TTempDir dir("gis-text-end");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string path = dir.File(c.Name);
+    WriteFile(path, std::vector<uint8_t>(c.Text.begin(), c.Text.end()));
+    const TOutcome o = Import(path);
+    if (c.Heights.empty()) {
+      ASSERT_EQ(o.Errors, std::vector<std::string>{"The file could not be read: " + path});
+      EXPECT_EQ(o.Heights, std::vector<int16_t>(30, kUntouched));
+      continue;
+    }
+    ASSERT_TRUE(o.Errors.empty()) << o.Errors[0];
+    const int cols = int(c.Heights.size()) / 2;
+    for (int i = 0; i < int(c.Heights.size()); ++i) EXPECT_EQ(o.Heights[size_t(i / cols * 6 + i % cols)], c.Heights[size_t(i)]) << i;
+  }
+}
+
+// Cuts the raster's data file to a quarter once the editor has received the rows given, while the
+// reader process reads on.
+struct TShrinkingFile : TRasterReadProgress {
+  std::string Data;
+  int64_t AtRow;
+  bool Shrunk = false;
+  TShrinkingFile(std::string data, int64_t atRow) : Data(std::move(data)), AtRow(atRow) {}
+  bool Step(int64_t received, int64_t) override {
+    if (!Shrunk && received >= AtRow) {
+      fs::resize_file(Data, fs::file_size(Data) / 4);
+      Shrunk = true;
+    }
+    return true;
+  }
+  void Finished() override {}
+};
+
+// A raster laid out raw in its file (each sample at an offset of its own) whose file shrinks while
+// it is being read, its size already checked, is refused with the map as it was: the rows past
+// the file's new end are never read as zeros. Each swept driver GDAL reads as a raw layout.
+TEST(GISTruncationSweep, ARawRasterWhoseFileShrinksWhileItIsReadIsRefused) {
+  constexpr int kSide = 512;  // rows far beyond what the reader's pipe holds ahead of the editor
+  int tried = 0;
+  for (const std::string& driver : SweptDrivers()) {
+    const TShape shape = ShapeFor(driver);
+    if (shape.Bands != 1 || !shape.Name.empty() || shape.Geographic) continue;
+    SCOPED_TRACE(driver);
+    TTempDir dir("gis-shrink");
+    GDALDriver* writer = Driver(driver);
+    TDataset source(Driver("MEM")->Create("", kSide, kSide, 1, shape.Type == GDT_Unknown ? TypeFor(*writer) : shape.Type, nullptr));
+    std::vector<int32_t> values(size_t(kSide) * kSide);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = 1 + int32_t(i % 251);
+    ASSERT_EQ(source->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, kSide, kSide, values.data(), kSide, kSide, GDT_Int32, 0, 0), CE_None);
+    double transform[6] = {500000, 30, 0, 4000000, 0, -30};
+    source->SetGeoTransform(transform);
+    const std::string path = dir.File(NameFor(driver, *writer));
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    TDataset(writer->CreateCopy(path.c_str(), source.get(), FALSE, nullptr, nullptr, nullptr));
+    bool raw = false;
+    {
+      TDataset data(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, OfferedRasterDrivers()));
+      raw = data && data->GetRasterXSize() == kSide && dynamic_cast<RawRasterBand*>(data->GetRasterBand(1));
+    }
+    CPLPopErrorHandler();
+    if (!raw) continue;
+    ++tried;
+    TScopedScriptedDialogs dialogs;
+    TFakeHost doc{6, 5};
+    const std::vector<int16_t> before = doc.Heights;
+    TShrinkingFile shrinking(DataFile(path), 2);
+    ImportRaster(doc.Table, path, 0, 0, &shrinking);
+    EXPECT_TRUE(shrinking.Shrunk);
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + path);
+    EXPECT_EQ(doc.Heights, before);
+    EXPECT_TRUE(doc.Log.empty()) << doc.Log[0];
+  }
+  EXPECT_GT(tried, 0) << "no swept driver reads a raw layout";
+}
 
 // Every offered driver is swept, with a file GDAL writes or through its stand-in; each stand-in
 // made by another driver is one the sweep writes.
