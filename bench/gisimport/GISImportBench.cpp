@@ -285,6 +285,14 @@ void BM_RefusedPng16CutAt90Percent(benchmark::State& state) {
   Refusal(state, Write("cut-at-90.png", bytes));
 }
 
+// A 16000 x 16000 16-bit PNG of a few hundred kilobytes (512 MB of pixels) cut at 99 %: refused
+// from its chunks, before libpng inflates the pixels it still holds.
+void BM_RefusedPng16000CutAt99Percent(benchmark::State& state) {
+  std::vector<uint8_t> bytes = lwgis::SmoothPng16(16000);
+  bytes.resize(bytes.size() * 99 / 100);
+  Refusal(state, Write("cut-at-99.png", bytes));
+}
+
 // Every file of the truncation sweep that the import refuses (each offered driver's raster cut and
 // damaged), each imported once; then the one whose refusal took the most processor time is timed,
 // with its name. refused_files counts them, reader_growth_MB is the most any reader grew.
@@ -379,6 +387,7 @@ BENCHMARK(BM_RefusedInfiniteOffset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedWorldFilePixelSize)->Unit(benchmark::kMillisecond);
 // Last: their files are made large in this process, and every reader born after is as large.
 BENCHMARK(BM_RefusedPng16CutAt90Percent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedPng16000CutAt99Percent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedDeflateGeoTiff4000DamagedAtRow3998)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedDeflateGeoTiffDamagedAtRow15998)->Unit(benchmark::kMillisecond);
 

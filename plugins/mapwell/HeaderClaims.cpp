@@ -247,6 +247,59 @@ bool GzipHf2Fits(std::FILE* file, uint64_t size) {
   return least == 0 || least <= kMostInflatedPerByte * double(size);
 }
 
+// A PNG picture is its mark, then chunks, each a 4-byte big-endian length, a 4-byte type, its data
+// and a CRC of type and data, from the header (IHDR) to the end (IEND); its pixels are one deflate
+// stream split over a run of IDAT chunks, none apart from the others. libpng decompresses the
+// whole stream before it finds a picture cut short (no IEND) or damaged (a critical chunk's CRC),
+// seconds for a large picture of a few hundred kilobytes, so the chunks are walked first, their
+// CRCs summed without inflating anything, and the pixels the header claims must fit what the
+// IDAT bytes can inflate to. A damaged CRC of an ancillary chunk (a lower-case first letter) libpng
+// passes over, and so does this.
+bool PngChunksFit(THeader& h) {
+  uint8_t head[13] = {};
+  uint64_t idatBytes = 0;
+  bool sawHeader = false, inIdat = false, idatEnded = false;
+  uint8_t piece[16 * 1024];
+  for (;;) {
+    uint64_t length = 0;
+    uint8_t type[4];
+    if (!h.Big(length, 4) || length > 0x7fffffffu || !h.Bytes(type, 4) || length + 4 > h.Left()) return false;
+    const bool isHeader = std::memcmp(type, "IHDR", 4) == 0, isIdat = std::memcmp(type, "IDAT", 4) == 0;
+    if (sawHeader == isHeader) return false;  // the header first, and only there
+    if (isIdat && idatEnded) return false;
+    if (inIdat && !isIdat) idatEnded = true;
+    inIdat = isIdat;
+    if (isIdat) idatBytes += length;
+    const bool critical = (type[0] & 0x20) == 0;
+    if (!critical) {
+      if (!h.Skip(length + 4)) return false;
+      continue;
+    }
+    uLong crc = crc32(crc32(0, nullptr, 0), type, 4);
+    for (uint64_t left = length; left > 0;) {
+      const uint64_t n = std::min<uint64_t>(left, sizeof piece);
+      if (!h.Bytes(piece, n)) return false;
+      if (isHeader && length - left < sizeof head)
+        std::memcpy(head + (length - left), piece, size_t(std::min<uint64_t>(n, sizeof head - (length - left))));
+      crc = crc32(crc, piece, uInt(n));
+      left -= n;
+    }
+    uint64_t stored = 0;
+    if (!h.Big(stored, 4) || stored != crc) return false;
+    if (isHeader) {
+      if (length != sizeof head) return false;
+      sawHeader = true;
+    }
+    if (std::memcmp(type, "IEND", 4) == 0) break;
+  }
+  auto big = [&](int at) { return double(uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3]); };
+  const int bits = head[8], colour = head[9];
+  const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+  // The pixels' own bits, without the filter byte of each row: the least the stream inflates to.
+  const double pixelBytes = big(0) * big(4) * channels * bits / 8;
+  return pixelBytes <= kMostInflatedPerByte * double(idatBytes);
+}
+
 // A vertical datum grid (.gtx) is a 40-byte big-endian header, whose last two numbers are its rows
 // and columns, and then every sample, in at least 4 bytes. GDAL's driver reserves a whole row as
 // it opens the file.
@@ -509,6 +562,7 @@ bool HeaderClaimsFit(const std::string& fileName) {
       std::equal(mark, mark + sizeof mark, "EHFA_HEADER_TAG", [](uint8_t a, char b) { return std::toupper(a) == b; }))
     return HfaEntriesFit(h);
   if (std::memcmp(magic, "\x0e\x03\x13\x01", 4) == 0) return Hdf4Fits(h);
+  if (std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0) return PngChunksFit(h);
   for (const bool little : {true, false})
     for (const bool bigTiff : {false, true})
       if (std::memcmp(magic, little ? (bigTiff ? "II+\0" : "II*\0") : (bigTiff ? "MM\0+" : "MM\0*"), 4) == 0)

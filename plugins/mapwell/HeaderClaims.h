@@ -15,6 +15,8 @@
 // than the file holds (the HDF4 library reads, copies names and allocates records as far as they
 // claim), or a TIFF claiming more samples a pixel than its bytes could list, or an ERDAS Imagine
 // file whose entries claim data, or whose block tables blocks, past its end (GDAL allocates an
-// entry's data and a compressed block whole). True for
+// entry's data and a compressed block whole), or a PNG picture whose chunks run past its end, lack
+// their end, split the pixels' run or fail their CRC where libpng would, or whose pixels are more
+// than its compressed bytes can hold (libpng inflates every pixel before it finds out). True for
 // every other file, which is left to GDAL. Reads the headers alone, never the whole file.
 bool HeaderClaimsFit(const std::string& fileName);

@@ -340,4 +340,46 @@ inline std::vector<uint8_t> Hfz(uint32_t width, uint32_t height, uint16_t tile, 
   return out;
 }
 
+// A 16-bit grey PNG of side x side pixels, written as libpng writes one (IDAT chunks of 8192
+// bytes): its first row a slope, every other row the same, so each row after the first filters
+// ("Up") to zeros and the whole picture, 512 MB of pixels at a side of 16000, deflates to a few
+// hundred kilobytes; libpng decompresses every row of it to reach its end.
+inline std::vector<uint8_t> SmoothPng16(uint32_t side) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  auto chunk = [&](const char* type, const uint8_t* data, size_t n) {
+    const uint8_t length[4] = {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+    png.insert(png.end(), length, length + 4);
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data, data + n);
+    uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(type), 4);
+    if (n > 0) crc = crc32(crc, data, uInt(n));
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
+  };
+  const uint8_t header[13] = {uint8_t(side >> 24), uint8_t(side >> 16), uint8_t(side >> 8), uint8_t(side),
+                              uint8_t(side >> 24), uint8_t(side >> 16), uint8_t(side >> 8), uint8_t(side),
+                              16, 0, 0, 0, 0};
+  chunk("IHDR", header, sizeof header);
+  std::vector<uint8_t> row(1 + size_t(side) * 2, 0), idat;
+  for (uint32_t x = 0; x < side; ++x) row[1 + 2 * size_t(x)] = uint8_t(x >> 6), row[2 + 2 * size_t(x)] = uint8_t(x << 2);
+  z_stream z{};
+  deflateInit(&z, Z_DEFAULT_COMPRESSION);
+  uint8_t out[1 << 16];
+  for (uint32_t y = 0; y < side; ++y) {
+    z.next_in = row.data();
+    z.avail_in = uInt(row.size());
+    const int flush = y + 1 == side ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = out;
+      z.avail_out = sizeof out;
+      deflate(&z, flush);
+      idat.insert(idat.end(), out, out + (sizeof out - z.avail_out));
+    } while (z.avail_out == 0);
+    if (y == 0) row.assign(row.size(), 0), row[0] = 2;  // later rows: "Up", all zeros
+  }
+  deflateEnd(&z);
+  for (size_t at = 0; at < idat.size(); at += 8192) chunk("IDAT", idat.data() + at, std::min<size_t>(8192, idat.size() - at));
+  chunk("IEND", nullptr, 0);
+  return png;
+}
+
 }  // namespace lwgis

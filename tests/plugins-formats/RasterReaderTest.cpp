@@ -3,6 +3,7 @@
 // read with the map as it was and nothing said.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -264,4 +265,96 @@ TEST(RasterReader, AnImagineFileClaimingMoreThanItHoldsIsRefusedBeforeItIsOpened
     ExpectRefusedBeforeItIsOpened(damaged);
   }
   ExpectImportedWhole(whole, 3);
+}
+
+namespace {
+
+// A PNG's chunks, to be damaged one by one and written again with their CRCs.
+struct TPngChunk {
+  std::string Type;
+  std::vector<uint8_t> Data;
+};
+
+std::vector<TPngChunk> PngChunks(const std::vector<uint8_t>& png) {
+  std::vector<TPngChunk> chunks;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+    chunks.push_back({std::string(png.begin() + std::ptrdiff_t(at + 4), png.begin() + std::ptrdiff_t(at + 8)),
+                      std::vector<uint8_t>(png.begin() + std::ptrdiff_t(at + 8), png.begin() + std::ptrdiff_t(at + 8 + length))});
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+std::vector<uint8_t> PngOf(const std::vector<TPngChunk>& chunks) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  for (const TPngChunk& c : chunks) {
+    const size_t n = c.Data.size();
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(n >> shift));
+    png.insert(png.end(), c.Type.begin(), c.Type.end());
+    png.insert(png.end(), c.Data.begin(), c.Data.end());
+    uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(c.Type.data()), 4);
+    if (n > 0) crc = crc32(crc, c.Data.data(), uInt(n));  // zlib takes no data for a reset
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
+  }
+  return png;
+}
+
+}  // namespace
+
+// A PNG whose chunks show it cut short or damaged (its end missing, a chunk past the file's end, a
+// critical chunk failing its CRC, its pixels' run split, or more pixels than its compressed bytes
+// can hold) is refused before libpng inflates a pixel; the picture itself imports whole.
+TEST(RasterReader, APngWhoseChunksShowItCutOrDamagedIsRefusedBeforeItIsOpened) {
+  TTempDir dir("gis-png");
+  const std::vector<uint8_t> whole = lwgis::SmoothPng16(300);
+  const std::vector<TPngChunk> chunks = PngChunks(whole);
+  ASSERT_EQ(PngOf(chunks), whole);
+  ASSERT_EQ(chunks.back().Type, "IEND");
+  {
+    const std::string good = dir.File("whole.png");
+    WriteFile(good, whole);
+    EXPECT_TRUE(HeaderClaimsFit(good));
+    TScopedScriptedDialogs dialogs;
+    TFakeHost doc{6, 5};
+    ImportRaster(doc.Table, good, 0, 0, nullptr, TRasterReader::InProcess);
+    EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
+    ASSERT_EQ(doc.Width, 300);
+    EXPECT_EQ(doc.At(5, 299), 20) << "the slope of its rows";
+  }
+  // An ancillary chunk failing its CRC, which libpng passes over, is no reason to refuse.
+  std::vector<TPngChunk> note = chunks;
+  note.insert(note.begin() + 1, {"tEXt", {'a', 0, 'b'}});
+  std::vector<uint8_t> badNote = PngOf(note);
+  badNote[8 + 25 + 8 + 3] ^= 1;
+  const std::string noted = dir.File("note.png");
+  WriteFile(noted, badNote);
+  EXPECT_TRUE(HeaderClaimsFit(noted));
+
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> damaged;
+  damaged.emplace_back("cut at 99 %", std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 99 / 100)));
+  damaged.emplace_back("cut inside its end", std::vector<uint8_t>(whole.begin(), whole.end() - 2));
+  std::vector<TPngChunk> endless(chunks.begin(), chunks.end() - 1);
+  damaged.emplace_back("without its end", PngOf(endless));
+  std::vector<uint8_t> flipped = whole;
+  flipped[8 + 25 + 8 + 10] ^= 1;  // inside the first IDAT's data
+  damaged.emplace_back("a byte of its pixels flipped", flipped);
+  std::vector<TPngChunk> split = chunks;
+  const auto idat = std::find_if(split.begin(), split.end(), [](const TPngChunk& c) { return c.Type == "IDAT"; });
+  ASSERT_NE(idat, split.end());
+  TPngChunk second{"IDAT", std::vector<uint8_t>(idat->Data.begin() + std::ptrdiff_t(idat->Data.size() / 2), idat->Data.end())};
+  idat->Data.resize(idat->Data.size() / 2);
+  const std::ptrdiff_t at = idat - split.begin() + 1;
+  split.insert(split.begin() + at, second);
+  split.insert(split.begin() + at, {"tEXt", {'a', 0, 'b'}});
+  damaged.emplace_back("its pixels' run split", PngOf(split));
+  std::vector<TPngChunk> claiming = chunks;
+  for (int i : {0, 4}) claiming[0].Data[size_t(i) + 1] = 0xea;  // a side of 15,335,724 pixels
+  damaged.emplace_back("claiming more pixels than its bytes hold", PngOf(claiming));
+  for (const auto& [what, bytes] : damaged) {
+    SCOPED_TRACE(what);
+    const std::string file = dir.File("damaged.png");
+    WriteFile(file, bytes);
+    ExpectRefusedBeforeItIsOpened(file);
+  }
 }
