@@ -4,7 +4,8 @@
 # for by its text (a progress window may show and go first), the program alive and its map as it
 # was; a long import cancelled from its progress window leaves the map as it was; a whole GeoTIFF
 # of 300 x 129 samples then imports (its heights read in the import's own reader process and handed
-# back), which the saved project shows.
+# back), which the saved project shows, and so does a Float32 GeoTIFF whose cells without a number
+# or infinite become cells without data, the others keeping their heights.
 import os
 import subprocess
 import sys
@@ -56,6 +57,24 @@ def long_tiff():
     data += b"".join(struct.pack("<I", first + i * len(strip)) for i in range(strips))
     data += struct.pack("<I", len(strip)) * strips
     return data + strip * strips
+
+
+def float_tiff_with_holes():
+    """A 300 x 129 Float32 GeoTIFF of heights 100.25 but for three cells in its sixth row: one not a
+    number, one of +infinity and one of -infinity."""
+    import math
+    import struct
+    width, height, entries = 300, 129, 9
+    values = [100.25] * (width * height)
+    values[5 * width + 5: 5 * width + 8] = [math.nan, math.inf, -math.inf]
+    pixels = struct.pack("<%df" % len(values), *values)
+    first = 8 + 2 + entries * 12 + 4
+    tags = [(256, 4, 1, width), (257, 4, 1, height), (258, 3, 1, 32), (259, 3, 1, 1), (262, 3, 1, 1),
+            (273, 4, 1, first), (277, 3, 1, 1), (279, 4, 1, len(pixels)), (339, 3, 1, 3)]
+    data = b"II" + struct.pack("<HI", 42, 8) + struct.pack("<H", entries)
+    for tag, kind, count, value in tags:
+        data += struct.pack("<HHII", tag, kind, count, value)
+    return data + struct.pack("<I", 0) + pixels
 
 
 def import_gis(s, path):
@@ -131,6 +150,16 @@ def main(s):
     after = heightmap_line(s.save_as("imported"))
     check(after.startswith("heightmap 300x129 ") and after.endswith(" max 100"),
           "after the whole GeoTIFF the project reads: %s" % after)
+
+    # Cells without a number or infinite are cells without data: the others keep their heights,
+    # without a word.
+    holes = os.path.join(s.work, "holes.tif")
+    with open(holes, "wb") as f:
+        f.write(float_tiff_with_holes())
+    import_gis(s, holes)
+    s.wait_main_active()
+    after = heightmap_line(s.save_as("holes"))
+    check(after == "heightmap 300x129 min 0 max 100", "after the GeoTIFF with holes the project reads: %s" % after)
     s.close_program(answer="n")
 
 
