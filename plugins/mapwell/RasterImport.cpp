@@ -542,14 +542,21 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
       if (!out.Write(&proven, 1)) return true;
     }
   }
-  std::vector<double> values(size_t(std::max<int64_t>(cols, 1)));
-  std::vector<int32_t> row(values.size());
-  // Rows are read as doubles, which hold every value of every band type, so a floating-point
-  // raster's cells without a number are told apart from its heights; a fractional height is then
-  // rounded to the nearest whole value before its scale and offset apply. Each row goes to the
-  // editor as soon as it is read.
+  // Integer bands that 32-bit integers hold are read as such, every value exact and none missing
+  // but the no-data value. Any other band is read as doubles, which hold every value of every
+  // type, so a floating-point raster's cells without a number are told apart from its heights; a
+  // fractional height is then rounded to the nearest whole value before its scale and offset
+  // apply. Each row goes to the editor as soon as it is read.
+  const GDALDataType type = band->GetRasterDataType();
+  const bool integers = !GDALDataTypeIsFloating(type) && !GDALDataTypeIsComplex(type) &&
+                        GDALGetDataTypeSizeBits(type) <= 32 && type != GDT_UInt32;
+  std::vector<int32_t> row(size_t(std::max<int64_t>(cols, 1)));
+  std::vector<double> values(integers ? 0 : row.size());
   for (int64_t r = 0; r < rows; ++r) {
-    if (band->RasterIO(GF_Read, 0, int(r), int(cols), 1, values.data(), int(cols), 1, GDT_Float64, 0, 0) != CE_None) {
+    const CPLErr read = integers
+                            ? band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row.data(), int(cols), 1, GDT_Int32, 0, 0)
+                            : band->RasterIO(GF_Read, 0, int(r), int(cols), 1, values.data(), int(cols), 1, GDT_Float64, 0, 0);
+    if (read != CE_None) {
       out.Write(&failed, 1);
       return true;
     }
@@ -561,7 +568,12 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
       out.Write(&failed, 1);
       return true;
     }
-    for (size_t c = 0; c < size_t(cols); ++c) row[c] = RowSample(values[c], hasNoData != 0, noData);
+    if (integers) {
+      for (size_t c = 0; c < size_t(cols); ++c)
+        row[c] = hasNoData && double(row[c]) == noData ? kMissingSample : std::max(row[c], kMissingSample + 1);
+    } else {
+      for (size_t c = 0; c < size_t(cols); ++c) row[c] = RowSample(values[c], hasNoData != 0, noData);
+    }
     const char rowMark = kRow;
     if (!out.Write(&rowMark, 1) || !out.Write(row.data(), size_t(cols) * sizeof(int32_t))) return true;
   }
