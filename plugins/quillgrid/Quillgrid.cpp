@@ -161,14 +161,15 @@ void ExportDarkBasic(TPluginHostTable* host) {
   TDBExportForm form(host);
   form.SetDefaultTiling(host->GetHeightMapWidth(), host->GetHeightMapHeight());
   // Asked before anything is built (the heights and pictures are the slow part), about the files
-  // this export makes, so No costs nothing. Then written while the window is open, all files or
+  // this export makes, so No costs nothing; a prefix too long for them is refused there too. Then written while the window is open, all files or
   // none: a failure names each file with the system's reason and leaves the window with what was
   // typed.
   TDarkBasicPlan plan;
   lwplugin::THostBlock texture(host);
   form.MayWrite = [&] {
     plan = PlanOf(host, form, texture);
-    return MayReplaceFilesOrAsk(plan.Paths());
+    const std::vector<std::string> paths = plan.Paths();
+    return FileNamesFitOrSay("terrain", paths) && MayReplaceFilesOrAsk(paths);
   };
   form.Write = [&] { return lwplugin::SaveFilesOrSay(DarkBasicFiles(host, plan)); };
   if (form.ShowModal() == TModalResult::OK) MessageDlg("Export Complete", TMsgDlgType::Information, mbOK);
