@@ -1,6 +1,7 @@
 #include "platform/SaveContract.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -42,12 +43,19 @@ bool IsKnownExtension(const std::string& extension) {
                      [&](const std::string& k) { return HasExtension("a" + extension, k); });
 }
 
+bool IsNameOrSay(const std::string& name, const std::string& advice);
+
 // The name with its extension: given one when it carries none the program knows, refused when it
-// carries another format's.
+// carries another format's. Typed with its extension, what comes before it is the name, and must
+// be one (".raw" or "hill..raw" names no file).
 std::optional<std::string> WithExtensionOrSay(const std::string& kind, const std::string& folder,
                                               const std::string& name, const std::string& extension) {
   std::string path = folder.empty() ? name : JoinPath(folder, name);
-  if (extension.empty() || HasExtension(name, extension)) return path;
+  if (extension.empty()) return path;
+  if (HasExtension(name, extension)) {
+    if (!IsNameOrSay(ChangeExtension(BaseName(name), ""), "Type a name before " + extension + ".")) return std::nullopt;
+    return path;
+  }
   if (!IsKnownExtension(ExtensionOf(name))) return path + extension;
   IsOwnFormatOrSay(kind, path, extension);
   return std::nullopt;
@@ -62,6 +70,13 @@ bool IsNameOrSay(const std::string& name, const std::string& advice) {
   for (const char c : name)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
       return Refuse("The name cannot hold a control character (a tab or a line break). " + advice);
+  // "." and ".." name folders, and a name ending in a dot loses it on other systems the file is
+  // taken to, or gets an extension after an empty one ("hill..raw").
+  const std::string trimmed = Trimmed(name);
+  if (trimmed.find_first_not_of('.') == std::string::npos)
+    return Refuse("The name cannot be made of dots only (\"" + trimmed + "\"). Type a name with letters in it.");
+  if (trimmed.back() == '.')
+    return Refuse("The name cannot end in a dot (\"" + trimmed + "\"). Type it without the dot at its end.");
   return true;
 }
 
@@ -100,22 +115,35 @@ bool IsFileNameOrSay(const std::string& name) {
   return IsNameOrSay(name, "Type the file's name only and choose its folder with \"...\".");
 }
 
+bool FileNamesFitOrSay(const std::string& kind, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths)
+    if (BaseName(path).size() > kLongestFileName) {
+      SayNotSaved(kind, path, ENAMETOOLONG);
+      return false;
+    }
+  return true;
+}
+
 std::optional<std::string> TypedFileOrSay(const std::string& kind, const std::string& folder, const std::string& typed,
                                           const std::string& extension) {
   const std::string name = Trimmed(typed);
   if (!IsFileNameOrSay(name)) return std::nullopt;
   std::optional<std::string> path = WithExtensionOrSay(kind, folder, name, extension);
-  if (!path || !FolderExistsOrSay(kind, folder, *path) || !IsNoFolderOrSay(kind, *path)) return std::nullopt;
+  if (!path || !FileNamesFitOrSay(kind, {*path}) || !FolderExistsOrSay(kind, folder, *path) ||
+      !IsNoFolderOrSay(kind, *path))
+    return std::nullopt;
   return path;
 }
 
 std::optional<std::string> TypedPrefixOrSay(const std::string& kind, const std::string& folder,
                                             const std::string& typed, const std::string& extension) {
-  std::string name = Trimmed(typed);
+  const std::string name = Trimmed(typed);
   if (!IsFileNameOrSay(name)) return std::nullopt;
-  if (HasExtension(name, extension)) name = ChangeExtension(name, "");
-  if (!FolderExistsOrSay(kind, folder, JoinPath(folder, name + extension))) return std::nullopt;
-  return name;
+  // Taken as the name of one file of the export (as it is when the export writes a single file):
+  // another format's extension is refused, the files' own dropped.
+  const std::optional<std::string> path = WithExtensionOrSay(kind, folder, name, extension);
+  if (!path || !FileNamesFitOrSay(kind, {*path}) || !FolderExistsOrSay(kind, folder, *path)) return std::nullopt;
+  return extension.empty() ? name : ChangeExtension(BaseName(*path), "");
 }
 
 std::optional<std::string> TypedPathOrSay(const std::string& kind, const std::string& typed,
@@ -128,7 +156,9 @@ std::optional<std::string> TypedPathOrSay(const std::string& kind, const std::st
   // The field holds a whole path, so the advice is about the path, not a separate folder field.
   if (!IsNameOrSay(name, "Type the file's whole path, its folders separated by \"/\".")) return std::nullopt;
   std::optional<std::string> path = WithExtensionOrSay(kind, "", whole, extension);
-  if (!path || !FolderExistsOrSay(kind, folder, *path) || !IsNoFolderOrSay(kind, *path)) return std::nullopt;
+  if (!path || !FileNamesFitOrSay(kind, {*path}) || !FolderExistsOrSay(kind, folder, *path) ||
+      !IsNoFolderOrSay(kind, *path))
+    return std::nullopt;
   return path;
 }
 

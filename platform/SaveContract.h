@@ -2,6 +2,7 @@
 // What every window that writes files from what a person typed checks, in the words they all use,
 // before anything is written: the program's windows and every plug-in's call these, so a name is
 // refused, a folder named and a replace asked the same way wherever the file is written.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,19 +19,27 @@ bool FolderExistsOrSay(const std::string& kind, const std::string& folder, const
 // True when path names no folder; otherwise says, before any work, that the kind could not be
 // saved there because the name is a folder's.
 bool IsNoFolderOrSay(const std::string& kind, const std::string& path);
-// True when name can be a file's name: not empty, no path separator ("/" or "\") and no control
-// character; otherwise says why and gives false.
+// True when name can be a file's name: not empty, no path separator ("/" or "\"), no control
+// character, not only dots and no dot at its end; otherwise says why and gives false.
 bool IsFileNameOrSay(const std::string& name);
+// The longest name of a file the file systems take, in bytes (the folders of its path not counted).
+constexpr size_t kLongestFileName = 255;
+// True when every path's file name is no longer than that; otherwise says, for the first that is,
+// that the kind could not be saved there, in the system's words ("File name too long"), before
+// anything is built: a longer name could only fail at the write.
+bool FileNamesFitOrSay(const std::string& kind, const std::vector<std::string>& paths);
 // The file a window writes from a name typed into it and the folder the window shows: the name
 // without its outer spaces, in that folder, given extension (".raw") unless it ends in it; a dot
 // followed by what is no known format's extension ("a b.v2") is part of the name. Nothing, the
-// reason said, when the name is no file's name, ends in another format's extension (".png"), names
-// a folder or the folder is not there. An empty extension takes the name as it is.
+// reason said, when the name is no file's name, ends in another format's extension (".png"), is
+// too long, names a folder or the folder is not there. An empty extension takes the name as it is.
 std::optional<std::string> TypedFileOrSay(const std::string& kind, const std::string& folder, const std::string& typed,
                                           const std::string& extension);
-// The name typed into a field that is the prefix of an export's several files, in folder: every
-// dot is part of it, only extension (the files' own, ".x") typed at its end is dropped. Nothing, the
-// reason said, when it is no file's name or the folder is not there.
+// The name typed into a field that is the prefix of an export's several files, in folder: a dot
+// followed by what is no known format's extension is part of it, extension (the files' own, ".x")
+// typed at its end is dropped. Nothing, the reason said, when it is no file's name, ends in another
+// format's extension (".png": the export may write a single file of that name), is too long for a
+// file's name, or the folder is not there.
 std::optional<std::string> TypedPrefixOrSay(const std::string& kind, const std::string& folder,
                                             const std::string& typed, const std::string& extension);
 // The same for a field holding a whole path (filled by a save dialog or typed).

@@ -10,12 +10,18 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <vector>
+
+#include "platform/SaveContract.h"
 
 namespace {
 
@@ -126,12 +132,41 @@ void CloseCompletionOnEnteringAFolder(QFileDialog& dialog) {
   });
 }
 
+// Qt greys its accept button while the typed name is longer than a file's name can be, and Return
+// then does nothing: the person is never told why. Return on such a name says so, in the system's
+// words, and leaves the name typed for shortening.
+class TSayNameTooLong : public QObject {
+public:
+  explicit TSayNameTooLong(QFileDialog& dialog) : QObject(&dialog), FDialog(dialog) {}
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    const QStringList chosen = FDialog.selectedFiles();
+    if (chosen.isEmpty()) return false;
+    const QFileInfo file(chosen.first());
+    const size_t bytes = size_t(file.fileName().toUtf8().size());
+    if (bytes <= kLongestFileName || file.exists()) return false;
+    MessageDlg("The file " + file.filePath().toUtf8().toStdString() + " cannot be made: " +
+                   std::strerror(ENAMETOOLONG) + " (a file's name holds at most " + std::to_string(kLongestFileName) +
+                   " bytes, this one " + std::to_string(bytes) + "). Type a shorter name.",
+               TMsgDlgType::Error, mbOK);
+    return true;
+  }
+
+private:
+  QFileDialog& FDialog;
+};
+
 // Every file dialog of the program: Qt's own widgets (a desktop's native dialog would list with its
 // own) listing through the name-only provider.
 void SetUpFileDialog(QFileDialog& dialog, QFileIconProvider& names) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setIconProvider(&names);
   CloseCompletionOnEnteringAFolder(dialog);
+  if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit")) name->installEventFilter(new TSayNameTooLong(dialog));
 }
 
 // Qt cannot show a folder that is not there: selectFile() then makes the name relative to the

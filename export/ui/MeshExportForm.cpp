@@ -444,10 +444,11 @@ void TMeshExportForm::OptimiseBtnClick() {
   if (!OptimiseBtn->isEnabled()) return;
   CommitEdits();
   const TChoice c = ReadChoice();
-  // The reduction is long work for an export: a name or folder it could not be written to is
-  // refused before it, the window staying as typed.
-  const std::optional<std::string> name = TypedPrefixOrSay("mesh", S(Directory->text()), S(Name->text()),
-                                                           TTerrainXFileExporter::MeshExtensionOf(c.MeshType));
+  // The reduction is long work for an export: a name or folder it could not be written to (a
+  // file's name held by a folder, a folder that takes no files) is refused before it, the window
+  // staying as typed. Replacing earlier files is asked when the optimised mesh is exported.
+  const std::optional<std::string> name = MeshExportTargetOrSay(S(Name->text()), S(Directory->text()), c.TilesX,
+                                                                c.TilesY, c.MeshType, c.TextureType);
   if (!name) return;
   try {
     // As for a plain export, the exporter works on a copy of the map, whose border it refills.

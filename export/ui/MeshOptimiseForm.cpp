@@ -34,8 +34,10 @@
 #include "export/KorLodTerrain.h"
 #include "export/TerrainXFileExporter.h"
 #include "export/progmesh/ProgressiveMesher.h"
+#include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
 #include "foundation/image/Bitmap32.h"
+#include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
@@ -629,16 +631,43 @@ void ShowExportFailure(const std::string& tooLarge) {
   }
 }
 
-std::optional<std::string> MeshExportNameOrSay(const std::string& typed, const std::string& folder, int32_t tilesX,
-                                               int32_t tilesY, uint8_t meshType, uint8_t textureType) {
+namespace {
+
+// The prefix of the export's files and the files, through the checks every writer shares.
+std::optional<std::string> MeshFilesOrSay(const std::string& typed, const std::string& folder, int32_t tilesX,
+                                          int32_t tilesY, uint8_t meshType, uint8_t textureType,
+                                          std::vector<std::string>& files) {
   const std::string extension = TTerrainXFileExporter::MeshExtensionOf(meshType);
-  // The name is the prefix of the tiles' files: a dot in it is part of it, not an extension.
+  // The name is the prefix of the tiles' files: a dot in it is part of it, unless what follows is
+  // another format's extension.
   const std::optional<std::string> name = TypedPrefixOrSay("mesh", folder, typed, extension);
   if (!name) return std::nullopt;
-  const std::vector<std::string> files =
-      TTerrainXFileExporter::FilesOf(*name, folder, tilesX, tilesY, meshType, textureType);
+  files = TTerrainXFileExporter::FilesOf(*name, folder, tilesX, tilesY, meshType, textureType);
+  if (files.empty() || !FileNamesFitOrSay("mesh", files)) return std::nullopt;
   for (const std::string& file : files)
     if (!IsNoFolderOrSay("mesh", file)) return std::nullopt;
-  if (!MayReplaceFilesOrAsk(files)) return std::nullopt;
+  return name;
+}
+
+}  // namespace
+
+std::optional<std::string> MeshExportTargetOrSay(const std::string& typed, const std::string& folder, int32_t tilesX,
+                                                 int32_t tilesY, uint8_t meshType, uint8_t textureType) {
+  std::vector<std::string> files;
+  const std::optional<std::string> name = MeshFilesOrSay(typed, folder, tilesX, tilesY, meshType, textureType, files);
+  if (!name) return std::nullopt;
+  // A folder that takes no files (read-only, or a file system that makes none) is found by trying.
+  if (!WhyNoFileCanBeMade(NativePath(files.front())).empty()) {
+    SayNotSaved("mesh", files.front());
+    return std::nullopt;
+  }
+  return name;
+}
+
+std::optional<std::string> MeshExportNameOrSay(const std::string& typed, const std::string& folder, int32_t tilesX,
+                                               int32_t tilesY, uint8_t meshType, uint8_t textureType) {
+  std::vector<std::string> files;
+  const std::optional<std::string> name = MeshFilesOrSay(typed, folder, tilesX, tilesY, meshType, textureType, files);
+  if (!name || !MayReplaceFilesOrAsk(files)) return std::nullopt;
   return name;
 }

@@ -165,7 +165,11 @@ private:
 void ShowExportFailure(const std::string& tooLarge);
 // The name a mesh export's files start with, from the name typed and the folder the window shows,
 // through the checks every writer shares (a name with the mesh type's extension or none, an
-// existing folder), and with the question asked once when any of the export's files exists.
-// Nothing, the reason said, when the export must not run.
+// existing folder, no file's name held by a folder or too long), and with the question asked once
+// when any of the export's files exists. Nothing, the reason said, when the export must not run.
 std::optional<std::string> MeshExportNameOrSay(const std::string& typed, const std::string& folder, int32_t tilesX,
                                                int32_t tilesY, uint8_t meshType, uint8_t textureType);
+// The same checks, without the question (asked when the result is exported), and a folder that
+// takes no files tried: for the long work (a reduction) that comes before an export.
+std::optional<std::string> MeshExportTargetOrSay(const std::string& typed, const std::string& folder, int32_t tilesX,
+                                                 int32_t tilesY, uint8_t meshType, uint8_t textureType);

@@ -20,11 +20,11 @@ void SaveFileOrThrow(const std::string& path, const std::vector<uint8_t>& bytes)
   if (!SaveFileSafely(path, bytes)) throw std::runtime_error(NotWrittenMessage(NativePath(path)));
 }
 
-bool SaveFilesOrSay(std::vector<TFileBytes> files) {
+bool SaveFilesOrSay(std::vector<TFileBytes> files, TProgress* progress) {
   for (TFileBytes& file : files) file.Path = NativePath(file.Path);
   // Stepped as the window's work: the program keeps answering, and Abort leaves every file as it was.
   TWindowWorkSteps steps;
-  const TFilesSaved saved = SaveFilesTogether(files, &steps);
+  const TFilesSaved saved = SaveFilesTogether(files, progress ? progress : &steps);
   if (!saved.Failed.empty()) SayFilesNotWritten(saved.Failed, saved.Errors);
   return saved.AllWritten();
 }

@@ -9,6 +9,8 @@
 
 #include "foundation/SafeFile.h"
 
+class TProgress;
+
 namespace lwplugin {
 
 class TByteWriter {
@@ -84,9 +86,10 @@ bool SaveFileSafely(const std::string& path, const std::vector<uint8_t>& bytes);
 void SaveFileOrThrow(const std::string& path, const std::vector<uint8_t>& bytes);
 // Writes the files of one export together (SaveFilesTogether: paths may use backslashes); when
 // any cannot be written, none is changed and the user is told which, each with the system's
-// reason. The writing is stepped as the work of the window under way (its Abort changes nothing).
+// reason. The writing steps progress, by default the work of the window under way (its Abort
+// changes nothing); an export that built its files under the same work passes the rest of its bar.
 // True when all were written.
-bool SaveFilesOrSay(std::vector<TFileBytes> files);
+bool SaveFilesOrSay(std::vector<TFileBytes> files, TProgress* progress = nullptr);
 // The whole file, or false when it cannot be opened or read.
 bool LoadFile(const std::string& path, std::vector<uint8_t>& bytes);
 

@@ -168,8 +168,10 @@ void THmp5ExportForm::OkBtnClick() {
                  TMsgDlgType::Confirmation, mbYes | mbNo) != TModalResult::Yes)
     return;
   // The folder is chosen, not the files: tiles or a list an earlier export left there are replaced
-  // only when the user says so, asked once for them all.
-  if (!MayReplaceFilesOrAsk(Hmp5ExportFiles(FW, FH, FSettings))) return;
+  // only when the user says so, asked once for them all. A prefix too long for their names is
+  // refused before the tiles are built.
+  const std::vector<std::string> files = Hmp5ExportFiles(FW, FH, FSettings);
+  if (!FileNamesFitOrSay("terrain", files) || !MayReplaceFilesOrAsk(files)) return;
   WriteAndClose();
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "foundation/Paths.h"
+#include "foundation/Progress.h"
 #include "foundation/SafeFile.h"
 #include "foundation/Streams.h"
 #include "foundation/image/ImageFileIO.h"
@@ -62,18 +63,22 @@ void WriteHmp5Skin(TOStreamBase& out, const uint8_t* pixels, int32_t sw, int32_t
   }
 }
 
-float WriteHmp5Tile(TOStreamBase& out, const TPluginHostTable& host, const THmp5Tile& tile) {
+std::optional<float> WriteHmp5Tile(TOStreamBase& out, const TPluginHostTable& host, const THmp5Tile& tile,
+                                   TProgress* progress) {
   const int32_t w = host.GetHeightMapWidth();
   const int32_t h = host.GetHeightMapHeight();
   const float scale = host.GetHeightScale();
+  const int64_t rowsRead = 2 * int64_t(std::max(tile.Ny, 0));
 
   int32_t lo = 32767, hi = -32767;
-  for (int32_t r = 0; r < tile.Ny; ++r)
+  for (int32_t r = 0; r < tile.Ny; ++r) {
     for (int32_t i = 0; i < tile.Nx; ++i) {
       const int32_t s = host.GetHeight(tile.XOff + i, tile.YOff + r);
       lo = std::min(lo, s);
       hi = std::max(hi, s);
     }
+    if (progress && !progress->Step(r + 1, rowsRead)) return std::nullopt;
+  }
 
   // A tile of one sample along an axis has no spacing; give it the whole extent rather than an
   // infinite one.
@@ -122,6 +127,7 @@ float WriteHmp5Tile(TOStreamBase& out, const TPluginHostTable& host, const THmp5
     }
     out.WriteData(row.data(), static_cast<int32_t>(row.size()));
     v = v + dv;
+    if (progress && !progress->Step(tile.Ny + r + 1, rowsRead)) return std::nullopt;
   }
   return static_cast<float>(lo) * scale;
 }
@@ -230,6 +236,16 @@ THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5Expor
   std::string list;
   std::vector<TFileBytes> files;
 
+  // Reading the map for the tiles is most of the work, the writing the rest; the tiles' parts of
+  // the reading are their shares of the samples.
+  constexpr double kBuilt = 0.9;
+  TProgressPart building(progress, 0.0, kBuilt);
+  int64_t samples = 0;
+  for (int32_t ty = 0; ty < my; ++ty)
+    for (int32_t tx = 0; tx < mx; ++tx)
+      samples += int64_t(Hmp5TileSamples(w, mx, tx).Count) * Hmp5TileSamples(h, my, ty).Count;
+  int64_t samplesBuilt = 0;
+
   for (int32_t ty = 0; ty < my; ++ty) {
     const THmp5Span rows = Hmp5TileSamples(h, my, ty);
     const THmp5Span skinRows = Hmp5SkinPixels(texture.Height, my, ty);
@@ -258,14 +274,23 @@ THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5Expor
       const std::string path = JoinPath(settings.Folder, name);
       TSimpleByteArray bytes;
       TOMemStream out(bytes);
-      const float base = WriteHmp5Tile(out, host, tile);
+      const int64_t tileSamples = int64_t(tile.Nx) * tile.Ny;
+      const double share = samples > 0 ? 1.0 / double(samples) : 0.0;
+      TProgressPart tileProgress(&building, double(samplesBuilt) * share, double(samplesBuilt + tileSamples) * share);
+      const std::optional<float> base = WriteHmp5Tile(out, host, tile, &tileProgress);
+      if (!base) {
+        result.Stopped = true;
+        return result;
+      }
+      samplesBuilt += tileSamples;
       files.push_back({path, std::vector<uint8_t>(bytes.Data, bytes.Data + bytes.Size)});
-      list += name + " " + FormatListFloat(x0) + " " + FormatListFloat(z0) + " " + FormatListFloat(base) + "\r\n";
+      list += name + " " + FormatListFloat(x0) + " " + FormatListFloat(z0) + " " + FormatListFloat(*base) + "\r\n";
     }
   }
   files.push_back({listPath, std::vector<uint8_t>(list.begin(), list.end())});
   // All files or none: a failure leaves no tile of this export beside an older list.
-  const TFilesSaved saved = SaveFilesTogether(files, progress);
+  TProgressPart writing(progress, kBuilt, 1.0);
+  const TFilesSaved saved = SaveFilesTogether(files, progress ? &writing : nullptr);
   result.Failed = saved.Failed;
   result.Errors = saved.Errors;
   result.Stopped = saved.Stopped;

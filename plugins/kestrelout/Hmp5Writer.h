@@ -4,6 +4,7 @@
 // vertices with heights above the tile's lowest sample and normal-table indexes), plus a text
 // list of every tile's position and base height.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,10 @@ struct THmp5Tile {
 };
 
 // Writes one tile file's bytes and returns its base height, the lowest sample times the height
-// scale, in world units.
-float WriteHmp5Tile(TOStreamBase& out, const TPluginHostTable& host, const THmp5Tile& tile);
+// scale, in world units. The tile's rows are read twice (its lowest sample, then its vertices) and
+// each row read steps progress (may be null); nothing when progress stopped it.
+std::optional<float> WriteHmp5Tile(TOStreamBase& out, const TPluginHostTable& host, const THmp5Tile& tile,
+                                   TProgress* progress = nullptr);
 
 // A float as the tile list prints it: the 32-bit value widened exactly, general form with up to 15
 // significant digits, fixed notation unless below 0.00001 or too large, "." as decimal separator.
@@ -69,8 +72,9 @@ struct THmp5ExportResult {
 };
 
 // The whole export through the host table: every tile file and the tile list, written together:
-// when any cannot be written, none is (each named in Failed) and what was there stays. The
-// writing steps progress (may be null), which may stop it with nothing changed.
+// when any cannot be written, none is (each named in Failed) and what was there stays. Building
+// the tiles (a large map's reading takes long) and writing them both step progress (may be null),
+// which may stop either with nothing changed.
 THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5ExportSettings& settings,
                                   TProgress* progress = nullptr);
 // The files that export writes for a w x h heightmap: the tiles in order, then the list.

@@ -78,27 +78,19 @@ TRawExportForm::TRawExportForm(const TPluginHostTable* host, std::string& fileNa
 }
 
 void TRawExportForm::OKBtnClick() {
-  // The name is taken without spaces around it and without a dot at its end, as a file name the
-  // user meant. The export puts ".raw" after the stored name, which is kept without it: a name typed
-  // with that extension is taken without it, so that the file is not named "t.raw.raw".
-  // Taken off until nothing more comes off, so that ". ." or "..raw" leave no name either.
-  std::string name = S(Filename->text());
-  for (std::string before; before != name;) {
-    before = name;
-    name = S(Q(name).trimmed());
-    while (!name.empty() && name.back() == '.') name.pop_back();
-    if (HasExtension(name, ".raw")) name = ChangeExtension(name, "");
-  }
-  // The shared checks: no name, a separator ("/" or "\"), a control character or another
-  // extension is refused; the folder is the one the window shows (chosen with "..."), never
-  // wherever the program happens to run; an earlier file is replaced only when the user says so.
+  // The shared checks: no name, a separator ("/" or "\"), a control character, a name of dots or
+  // ending in one, or another extension is refused; the folder is the one the window shows (chosen
+  // with "..."), never wherever the program happens to run. The export puts ".raw" after the stored
+  // name, which is kept without it, so that a name typed with it is not written "t.raw.raw"; an
+  // earlier file is replaced only when the user says so.
   const std::string folder = AsFolder(S(Directory->text()));
-  const std::optional<std::string> path = TypedFileOrSay("heightmap", folder, name, ".raw");
+  const std::optional<std::string> path = TypedFileOrSay("heightmap", folder, S(Filename->text()), ".raw");
   if (!path) {
     Filename->setFocus();
     return;
   }
-  if (!MayReplaceOrAsk(*path)) return;
+  const std::string name = ChangeExtension(BaseName(*path), "");
+  if (!MayReplaceOrAsk(folder + name + ".raw")) return;
   FFileName = name;
   FDirectory = folder;
   FFormat = RawFormat->currentIndex();

@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "components/NumberEdit.h"
+#include "foundation/Progress.h"
 #include "platform/Dialogs.h"
 #include "platform/SaveContract.h"
+#include "platform/WindowWork.h"
 #include "plugins/common/BmpFile.h"
 #include "plugins/common/ByteFile.h"
 #include "plugins/common/PluginFrame.h"
@@ -92,8 +95,10 @@ TDarkBasicPlan PlanOf(TPluginHostTable* host, const TDBExportForm& form, lwplugi
   return plan;
 }
 
-// Every file of the export as the plan names them, heights read from the host.
-std::vector<TFileBytes> DarkBasicFiles(TPluginHostTable* host, const TDarkBasicPlan& plan) {
+// Every file of the export as the plan names them, heights read from the host; each tile made
+// steps progress. Nothing when progress stopped it.
+std::optional<std::vector<TFileBytes>> DarkBasicFiles(TPluginHostTable* host, const TDarkBasicPlan& plan,
+                                                      TProgress& progress) {
   const int32_t w = plan.W, h = plan.H, mx = plan.Mx, my = plan.My;
   const float terrainWidth = host->GetTerrainWidth();
   const float terrainDepth = host->GetTerrainDepth();
@@ -138,6 +143,7 @@ std::vector<TFileBytes> DarkBasicFiles(TPluginHostTable* host, const TDarkBasicP
         const uint8_t* first = plan.Pixels + (size_t(y0) * size_t(texW) + size_t(x0)) * 4;
         files.push_back({plan.TileFile(tx, ty, ".bmp"), TileBitmap(tileWidth, th, texW, first)});
       }
+      if (!progress.Step(int64_t(ty) * mx + tx + 1, int64_t(mx) * my)) return std::nullopt;
     }
     if (heights) rowOff += sz;
   }
@@ -157,20 +163,32 @@ std::vector<TFileBytes> DarkBasicFiles(TPluginHostTable* host, const TDarkBasicP
   return files;
 }
 
+// The share of the export's bar that making the tiles takes (reading the heights, cutting the
+// pictures); writing them takes the rest.
+constexpr double kBuiltShare = 0.7;
+
 void ExportDarkBasic(TPluginHostTable* host) {
   TDBExportForm form(host);
   form.SetDefaultTiling(host->GetHeightMapWidth(), host->GetHeightMapHeight());
   // Asked before anything is built (the heights and pictures are the slow part), about the files
-  // this export makes, so No costs nothing. Then written while the window is open, all files or
-  // none: a failure names each file with the system's reason and leaves the window with what was
-  // typed.
+  // this export makes, so No costs nothing; a prefix too long for their names is refused there
+  // too. Then written while the window is open, all files or none: a failure names each file with
+  // the system's reason and leaves the window with what was typed.
   TDarkBasicPlan plan;
   lwplugin::THostBlock texture(host);
   form.MayWrite = [&] {
     plan = PlanOf(host, form, texture);
-    return MayReplaceFilesOrAsk(plan.Paths());
+    const std::vector<std::string> paths = plan.Paths();
+    return FileNamesFitOrSay("terrain", paths) && MayReplaceFilesOrAsk(paths);
   };
-  form.Write = [&] { return lwplugin::SaveFilesOrSay(DarkBasicFiles(host, plan)); };
+  form.Write = [&] {
+    // The tiles are made and written as one work of the window: Abort is offered from the first
+    // tile, and stops the export with nothing written.
+    TWindowWorkSteps steps;
+    TProgressPart building(&steps, 0.0, kBuiltShare), writing(&steps, kBuiltShare, 1.0);
+    std::optional<std::vector<TFileBytes>> files = DarkBasicFiles(host, plan, building);
+    return files && lwplugin::SaveFilesOrSay(std::move(*files), &writing);
+  };
   if (form.ShowModal() == TModalResult::OK) MessageDlg("Export Complete", TMsgDlgType::Information, mbOK);
 }
 

@@ -34,6 +34,7 @@
 #include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
 #include "shell/plugins/PluginsForm.h"
+#include "platform/SaveContract.h"
 #include "platform/WindowWork.h"
 #include "tests/plugins/FormScript.h"
 #include "tests/plugins/FormatReaders.h"
@@ -917,9 +918,9 @@ const char* FillExportWindow(QObject& w, const std::string& folder, const std::s
     if (takesPrefix) *takesPrefix = true;
   } else if (directory && (fileName || baseName)) {
     directory->setText(QString::fromStdString(folder));
+    // A base name (the mesh export's) is the prefix of the tiles' files, and the whole name of the
+    // one file of a single tile: it is taken as a file's name.
     (fileName ? fileName : baseName)->setText(QString::fromStdString(name));
-    // A base name (the mesh export's) is the prefix of the tiles' files.
-    if (takesPrefix) *takesPrefix = !fileName;
   } else if (fileName) {
     fileName->setText(QString::fromStdString(folder.empty() ? name : folder + "/" + name));
   } else {
@@ -992,6 +993,11 @@ TEST_F(PluginEntries, EveryWriterWritesWhereItSaysOrRefusesAskingAgain) {
       {"name with /", out, "a/b", TWant::Refused, ""},
       {"name with \\", out, "a\\b", TWant::Refused, "The name cannot hold \"\\\""},
       {"name with a control character", out, "a\tb", TWant::Refused, "control character"},
+      {"name .", out, ".", TWant::Refused, "dots only"},
+      {"name ..", out, "..", TWant::Refused, "dots only"},
+      {"name ...", out, "...", TWant::Refused, "dots only"},
+      {"name ending in a dot", out, "name.", TWant::Refused, "end in a dot"},
+      {"name too long", out, std::string(kLongestFileName, 'n'), TWant::Refused, "File name too long"},
       {"written", out, "w", TWant::Written, "", TWant::Written},
       {"existing file, No", out, "w", TWant::Asked, "already exist", TWant::Asked},
       {"wrong extension", out, "x.png", TWant::Refused, " files only", TWant::Written},

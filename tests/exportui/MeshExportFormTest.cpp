@@ -21,6 +21,7 @@
 
 #include "../export/ExportTestSupport.h"
 #include "components/NumberEdit.h"
+#include "export/TerrainXFileExporter.h"
 #include "export/ui/MeshExportForm.h"
 #include "ui/ProgressForm.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
@@ -28,6 +29,7 @@
 #include "foundation/FileProbe.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "platform/Settings.h"
 #include "ui/Product.h"
 #include "support/TestSupport.h"
@@ -257,21 +259,30 @@ TEST(MeshExportForm, AnEmptyNameDisablesOkAndAMissingFolderIsNamedWhenPressed) {
   form->Name->setText("");
   EXPECT_FALSE(form->OKBtn->isEnabled());
   EXPECT_FALSE(form->OptimiseBtn->isEnabled());
+  // Names the mesh could not be written under are refused as soon as pressed too, before the
+  // reduction: another format's extension, a name too long for a file, a file's name held by a
+  // folder.
+  const std::string extension = TTerrainXFileExporter::MeshExtensionOf(uint8_t(form->MeshTypeCombo->currentIndex()));
+  std::filesystem::create_directory(s.Dir.File("held" + extension));
   struct Row {
     std::string Folder;
     std::string Why;
+    std::string Name = "mesh";
   };
   const Row rows[] = {
       {folder + "/missing", "the folder " + folder + "/missing does not exist"},
       {"", "no folder is given"},
       {file, file + " is a file, not a folder"},
       {"relative", "the folder relative is not a whole path"},
+      {folder, "this window saves " + extension + " files only", "hill.png"},
+      {folder, "File name too long", std::string(kLongestFileName, 'n')},
+      {folder, WhyNotWritten(s.Dir.File("held" + extension)), "held"},
   };
   for (const Row& r : rows) {
     for (QPushButton* button : {form->OKBtn, form->OptimiseBtn}) {
-      SCOPED_TRACE("'" + r.Folder + "', " + button->objectName().toStdString());
+      SCOPED_TRACE("'" + r.Folder + "', '" + r.Name.substr(0, 10) + "', " + button->objectName().toStdString());
       TScopedScriptedDialogs dialogs;
-      form->Name->setText("mesh");
+      form->Name->setText(QString::fromStdString(r.Name));
       form->Directory->setText(QString::fromStdString(r.Folder));
       ASSERT_TRUE(button->isEnabled());
       button->click();
@@ -281,9 +292,22 @@ TEST(MeshExportForm, AnEmptyNameDisablesOkAndAMissingFolderIsNamedWhenPressed) {
       EXPECT_NE(said.find(r.Why), std::string::npos) << said;
       EXPECT_TRUE(dialogs.ModalWindows.empty()) << "the reduction ran";
       EXPECT_NE(form->result(), int(TModalResult::OK));
-      EXPECT_EQ(form->Name->text().toStdString(), "mesh");
+      EXPECT_EQ(form->Name->text().toStdString(), r.Name);
       EXPECT_EQ(form->Directory->text().toStdString(), r.Folder);
     }
+  }
+  std::filesystem::remove(s.Dir.File("held" + extension));
+  // A folder that takes no files is found by trying before the reduction (a plain export names
+  // the files it could not write, with the system's reason, as it writes them).
+  {
+    TScopedScriptedDialogs dialogs;
+    form->Name->setText("mesh");
+    form->Directory->setText("/proc");
+    form->OptimiseBtn->click();
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0].Text, "The mesh could not be saved to /proc/mesh" + extension + ": " +
+                                            WhyNotWritten("/proc/mesh" + extension) + ".");
+    EXPECT_TRUE(dialogs.ModalWindows.empty()) << "the reduction ran";
   }
   EXPECT_EQ(std::vector<std::string>({"plain.txt"}), [&] {
     std::vector<std::string> names;
@@ -473,7 +497,7 @@ TEST(MeshExportForm, TheNameIsCheckedAndReplacingAskedOnceBeforeAnythingIsWritte
   TDialogSetup s(32, 32, 16, 16);
   s.Who.TilesX = 2;
   const auto before = std::filesystem::current_path();
-  for (const char* name : {"a/b", "a\\b", "tab\there", " "}) {
+  for (const char* name : {"a/b", "a\\b", "tab\there", " ", "name.bmp", "name."}) {
     TScopedScriptedDialogs dialogs;
     auto form = s.Form();
     form->Name->setText(name);
@@ -493,8 +517,9 @@ TEST(MeshExportForm, TheNameIsCheckedAndReplacingAskedOnceBeforeAnythingIsWritte
     EXPECT_TRUE(std::filesystem::exists(s.Dir.File("first1.x"))) << name;
     EXPECT_TRUE(std::filesystem::exists(s.Dir.File("first2.bmp"))) << name;
   }
-  // The name is the prefix of the tiles' files: a dot in it is part of it, whatever follows.
-  for (const char* name : {"hill v1.2", "name.bmp"}) {
+  // The name is the prefix of the tiles' files: a dot in it is part of it, unless what follows is
+  // another format's extension (refused above: one tile's mesh would be written under that name).
+  for (const char* name : {"hill v1.2"}) {
     TScopedScriptedDialogs dialogs;
     auto form = s.Form();
     form->Name->setText(name);

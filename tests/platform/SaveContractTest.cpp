@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -222,13 +224,14 @@ TEST(SaveContract, TypedNamesAreTakenForWhatTheyAre) {
   }
 }
 
-// The prefix of an export's several files keeps every dot typed into it, any extension included;
-// only the files' own extension typed at its end is dropped.
+// The prefix of an export's several files keeps every dot typed into it that is followed by no
+// format's extension; the files' own extension typed at its end is dropped, and another format's
+// refused (an export of one file would be written under that name).
 TEST(SaveContract, APrefixKeepsItsDots) {
   TTempDir dir;
   const std::string folder = dir.Path().string();
   const std::pair<const char*, const char*> cases[] = {
-      {"hill v1.2", "hill v1.2"}, {"hill.png", "hill.png"}, {"hill.x", "hill"}, {" hill.X ", "hill"}};
+      {"hill v1.2", "hill v1.2"}, {"hill.x", "hill"}, {" hill.X ", "hill"}};
   for (const auto& [typed, prefix] : cases) {
     TScopedScriptedDialogs dialogs;
     EXPECT_EQ(TypedPrefixOrSay("mesh", folder, typed, ".x"), prefix) << typed;
@@ -237,6 +240,46 @@ TEST(SaveContract, APrefixKeepsItsDots) {
   TScopedScriptedDialogs dialogs;
   EXPECT_FALSE(TypedPrefixOrSay("mesh", folder, "a/b", ".x"));
   EXPECT_FALSE(TypedPrefixOrSay("mesh", dir.File("missing"), "hill", ".x"));
-  ASSERT_EQ(dialogs.Messages.size(), 2u);
+  EXPECT_FALSE(TypedPrefixOrSay("mesh", folder, "hill.png", ".x"));
+  ASSERT_EQ(dialogs.Messages.size(), 3u);
   EXPECT_NE(dialogs.Messages[1].Text.find("the folder " + dir.File("missing") + " does not exist"), std::string::npos);
+  EXPECT_EQ(dialogs.Messages[2].Text,
+            "The mesh could not be saved to " + dir.File("hill.png") + ": this window saves .x files only.");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// A name that is only dots names a folder, one ending in a dot loses it on other systems, and one
+// longer than a file's name can be could only fail at the write: each is refused at once, in the
+// same words wherever it is typed (a file's field, a whole path, a prefix, with or without the
+// window's extension), and nothing is written.
+TEST(SaveContract, NamesOfDotsEndingInADotOrTooLongAreRefused) {
+  TTempDir dir;
+  const std::string folder = dir.Path().string();
+  const std::string dots = "The name cannot be made of dots only";
+  const std::string endsInDot = "The name cannot end in a dot";
+  const std::string tooLong = std::string(kLongestFileName - 3, 'n');  // too long once ".bmp" is added
+  const std::pair<std::string, std::string> cases[] = {
+      {".", dots},       {"..", dots},       {"...", dots},        {" .. ", dots},
+      {"..bmp", dots},   {"name.", endsInDot}, {"name. ", endsInDot}, {"a..bmp", endsInDot},
+      {tooLong, ": File name too long."}, {tooLong + ".bmp", ": File name too long."},
+  };
+  for (const auto& [typed, said] : cases) {
+    SCOPED_TRACE(typed.substr(0, 12));
+    const std::function<bool()> fields[] = {
+        [&] { return bool(TypedFileOrSay("picture", folder, typed, ".bmp")); },
+        [&] { return bool(TypedPathOrSay("picture", folder + "/" + typed, ".bmp")); },
+        [&] { return bool(TypedPrefixOrSay("picture", folder, typed, ".bmp")); },
+    };
+    for (size_t i = 0; i < std::size(fields); ++i) {
+      TScopedScriptedDialogs dialogs;
+      EXPECT_FALSE(fields[i]()) << "field " << i;
+      ASSERT_EQ(dialogs.Messages.size(), 1u) << "field " << i;
+      EXPECT_NE(dialogs.Messages[0].Text.find(said), std::string::npos) << dialogs.Messages[0].Text;
+    }
+  }
+  for (const char* name : {".", "..", "...", "name."}) {
+    TScopedScriptedDialogs dialogs;
+    EXPECT_FALSE(IsFileNameOrSay(name)) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }

@@ -6,14 +6,18 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
 #include "support/TestSupport.h"
 
@@ -159,4 +163,34 @@ TEST(WidgetFileDialogs, NameInAMissingFolderComesBackAsGiven) {
       request.FileName = chosen.value_or("");
     }
   }
+}
+
+// A name longer than a file's name can be: Qt greys its accept button, and Return did nothing at
+// all. Return says why, in the system's words, and the dialog stays with the name as typed.
+TEST(WidgetFileDialogs, ReturnOnANameTooLongSaysWhyAndKeepsTheName) {
+  TTempDir dir;
+  TWidgetDialogs widgets;
+  TScopedScriptedDialogs said;  // the message is recorded, the dialog itself is Qt's
+  const std::string typed(kLongestFileName, 'n');  // too long once ".kpj" is added
+  bool open = false;
+  std::string kept;
+  WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromStdString(typed));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &press);
+    open = dialog.isVisible();
+    kept = edit->text().toStdString();
+    dialog.reject();
+  });
+  const TFileRequest request{"Save As", "Projects (*.kpj)|*.kpj", dir.Path().string(), "", "kpj"};
+  EXPECT_FALSE(widgets.AskSaveFile(request));
+  EXPECT_TRUE(open);
+  EXPECT_EQ(kept, typed);
+  ASSERT_EQ(said.Messages.size(), 1u);
+  EXPECT_EQ(said.Messages[0].Text, "The file " + dir.File(typed + ".kpj") +
+                                       " cannot be made: File name too long (a file's name holds at most 255 "
+                                       "bytes, this one 259). Type a shorter name.");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }

@@ -2,16 +2,19 @@
 // 32-bit skins, the normal table, the tile list, failures, and two independent readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
 #include "tests/plugins/FormatReaders.h"
 #include "plugins/kestrelout/Hmp5Writer.h"
+#include "foundation/Progress.h"
 #include "foundation/geometry/MdlVertexNormals.h"
 
 namespace fs = std::filesystem;
@@ -219,6 +222,49 @@ TEST_F(TTinyExport, FilesThatCannotBeWrittenAreReportedAndNoFileOfTheExportIsWri
   EXPECT_TRUE(none.Written.empty());
   EXPECT_EQ(none.Failed.size(), 3u);
   EXPECT_TRUE(Doc.Live.empty());
+}
+
+// The export's progress moves from the first rows the tiles read to the last file written, and a
+// stop answered part way through reading the map (as the progress window's Abort answers) ends the
+// export there: the map is not read to its end, nothing is written and an earlier file stays.
+TEST_F(TTinyExport, ProgressFollowsTheReadingAndAStopPartWayWritesNothing) {
+  struct TStopAt : TProgress {
+    double At = 2;  // the fraction at which to answer stop; above 1: never
+    std::vector<double> Seen;
+    std::vector<size_t> FilesSeen;
+    std::function<size_t()> FilesNow;
+    bool Step(int64_t count, int64_t maximum) override {
+      Seen.push_back(double(count) / double(maximum));
+      FilesSeen.push_back(FilesNow());
+      return Seen.back() < At;
+    }
+  } progress;
+  progress.FilesNow = [&] { return size_t(std::distance(fs::directory_iterator(Dir.Path), {})); };
+  const std::vector<uint8_t> earlier = {'o', 'l', 'd'};
+  std::ofstream(Dir.File("p_0_0.hmp")) << "old";
+
+  progress.At = 0.5;
+  const THmp5ExportResult stopped = ExportHmp5Tiles(Doc.Table, {Dir.Path, "p", 2, 1, false, false}, &progress);
+  EXPECT_TRUE(stopped.Stopped);
+  EXPECT_TRUE(stopped.Written.empty());
+  EXPECT_TRUE(stopped.Failed.empty());
+  EXPECT_GT(Doc.NormalQueries.size(), 0u);
+  EXPECT_LT(Doc.NormalQueries.size(), 18u) << "the map was read to its end before the stop was heard";
+  EXPECT_EQ(ReadFile(Dir.File("p_0_0.hmp")), earlier);
+  EXPECT_EQ(progress.FilesNow(), 1u) << "a file of the stopped export was left";
+  EXPECT_TRUE(Doc.Live.empty()) << "the texture copy is released";
+
+  progress.At = 2;
+  progress.Seen.clear();
+  progress.FilesSeen.clear();
+  const THmp5ExportResult done = ExportHmp5Tiles(Doc.Table, {Dir.Path, "p", 2, 1, false, false}, &progress);
+  EXPECT_FALSE(done.Stopped);
+  EXPECT_EQ(done.Written.size(), 3u);
+  ASSERT_GE(progress.Seen.size(), 2u * 3 * 2) << "a step for each row each tile reads, twice";
+  EXPECT_TRUE(std::is_sorted(progress.Seen.begin(), progress.Seen.end()));
+  EXPECT_GT(progress.Seen.front(), 0.0);
+  EXPECT_DOUBLE_EQ(progress.Seen.back(), 1.0);
+  EXPECT_EQ(progress.FilesSeen[2 * 3 * 2 - 1], 1u) << "the reading is stepped before anything is written";
 }
 
 TEST_F(TTinyExport, IndependentReadersAgree) {

@@ -198,11 +198,17 @@ TEST_F(PlainoutTest, DialogStartsWithDefaultsStoresOnOkAndShowsThemNextTime) {
 TEST_F(PlainoutTest, ANameAndAnExistingFolderAreAskedForAndAnUnwritableFolderWritesNothingAndSaysSo) {
   TFakeHost host(2, 1);
   host.RegistryKey = TestSettingsKey();
-  // Refused on OK, the window staying open: no name (nothing but an extension, a dot or spaces), no
-  // folder (fresh settings leave it empty, and the file would land wherever the program runs), a
-  // folder that does not exist.
+  // Refused on OK, the window staying open: no name (nothing but an extension, dots or spaces), a
+  // name ending in a dot (which other systems drop), no folder (fresh settings leave it empty, and
+  // the file would land wherever the program runs), a folder that does not exist.
   const std::string missing = (Dir.Path() / "no" / "such").string();
   const std::string noName = "The name cannot be empty. Type a name for it.";
+  auto dots = [](const std::string& n) {
+    return "The name cannot be made of dots only (" + n + "). Type a name with letters in it.";
+  };
+  auto endsInDot = [](const std::string& n) {
+    return "The name cannot end in a dot (" + n + "). Type it without the dot at its end.";
+  };
   const struct {
     const char* Typed;
     std::string Folder;
@@ -210,9 +216,11 @@ TEST_F(PlainoutTest, ANameAndAnExistingFolderAreAskedForAndAnUnwritableFolderWri
   } refused[] = {
       {"", Dir.Path().string(), noName},
       {".raw", Dir.Path().string(), noName},
-      {" . ", Dir.Path().string(), noName},
-      {". .", Dir.Path().string(), noName},
-      {"..raw", Dir.Path().string(), noName},
+      {" . ", Dir.Path().string(), dots("\".\"")},
+      {"..raw", Dir.Path().string(), dots("\".\"")},
+      {". .", Dir.Path().string(), endsInDot("\". .\"")},
+      {"x.", Dir.Path().string(), endsInDot("\"x.\"")},
+      {"x..raw", Dir.Path().string(), endsInDot("\"x.\"")},
       {"a/b", Dir.Path().string(),
        "The name cannot hold \"/\". Type the file's name only and choose its folder with \"...\"."},
       {"a\\b", Dir.Path().string(),
@@ -264,7 +272,7 @@ TEST_F(PlainoutTest, ANameAndAnExistingFolderAreAskedForAndAnUnwritableFolderWri
 
 // The file is the typed name with ".raw" after it, and the name is stored without it (as older
 // settings hold it): a typed ".raw", in any case, is not doubled.
-// Spaces around the name and a dot at its end are not taken into the file's name.
+// Spaces around the name are not taken into the file's name.
 TEST_F(PlainoutTest, ATypedRawExtensionIsNotDoubled) {
   TFakeHost host(2, 1);
   host.RegistryKey = TestSettingsKey();
@@ -274,7 +282,7 @@ TEST_F(PlainoutTest, ATypedRawExtensionIsNotDoubled) {
     const char* Stored;
     const char* Written;
   } cases[] = {{"t", "t", "t.raw"}, {"u.raw", "u", "u.raw"}, {"v.RAW", "v", "v.raw"},
-               {"x.", "x", "x.raw"},       {"y.raw ", "y", "y.raw"}, {" z.raw", "z", "z.raw"}, {" s t ", "s t", "s t.raw"}};
+               {"y.raw ", "y", "y.raw"}, {" z.raw", "z", "z.raw"}, {" s t ", "s t", "s t.raw"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Typed);
     AnswerRawDialog(Dialogs, c.Typed, Dir.Path().string(), 1);

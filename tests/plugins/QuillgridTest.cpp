@@ -315,6 +315,47 @@ TEST_F(QuillgridTest, ReplaceQuestionCountsTheFilesTheExportWritesAndNoBuildsNot
   EXPECT_EQ(Dialogs.Messages[1].DefaultButton, unsigned(mbNo));
 }
 
+// The tiles are made as the window's work, stepped tile by tile: a stop at the first step (as the
+// host's Abort answers it) reads no further tile, writes nothing, says nothing and leaves the
+// window open with what was typed.
+TEST_F(QuillgridTest, AStopWhileTheTilesAreMadeReadsNoFurtherAndWritesNothing) {
+  TFakeHost host(141, 141);  // 2 x 2 tiles of 71 samples a side
+  host.RegistryKey = TestSettingsKey();
+  struct TStopAtFirstStep : QObject {
+    int Steps = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() != TWindowWorkEvent::kType) return false;
+      auto* work = static_cast<TWindowWorkEvent*>(event);
+      if (work->Stage == TWindowWorkEvent::Step) {
+        ++Steps;
+        work->Stop = true;
+      }
+      return false;
+    }
+  } stop;
+  TModalResult pressed = TModalResult::None;
+  std::string typedAfter;
+  Dialogs.ModalAnswers.push_back([&](QObject& w) {
+    Child<QLineEdit>(w, "FolderEdit")->setText(QString::fromStdString(Dir.Path().string()));
+    Child<QLineEdit>(w, "PrefixEdit")->setText("s");
+    pressed = Press(w, "OkBtn");
+    typedAfter = Child<QLineEdit>(w, "PrefixEdit")->text().toStdString();
+    return TModalResult::Cancel;
+  });
+  qApp->installEventFilter(&stop);
+  Module.RunPlugin(&host.Table, 0);
+  qApp->removeEventFilter(&stop);
+  EXPECT_EQ(stop.Steps, 1);
+  const auto heightsRead = std::count_if(host.Calls.begin(), host.Calls.end(),
+                                         [](const std::string& call) { return call.rfind("GetHeight ", 0) == 0; });
+  EXPECT_EQ(heightsRead, 71 * 71) << "the export read past the tile it stopped at";
+  EXPECT_EQ(pressed, TModalResult::Cancel) << "the window closed";
+  EXPECT_EQ(typedAfter, "s");
+  EXPECT_TRUE(Dialogs.Messages.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(Dir.Path()));
+  EXPECT_TRUE(host.AllHandedOutFreed());
+}
+
 Bytes Matrix(int32_t a, int32_t b, const std::vector<float>& heights) {
   Bytes out;
   Put<int32_t>(out, a);
