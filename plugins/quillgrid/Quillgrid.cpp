@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "components/NumberEdit.h"
+#include "foundation/FileFormats.h"
 #include "platform/Dialogs.h"
 #include "platform/SaveContract.h"
 #include "plugins/common/BmpFile.h"
@@ -175,7 +176,7 @@ void ExportDarkBasic(TPluginHostTable* host) {
 }
 
 void ImportDarkBasic(TPluginHostTable* host) {
-  const auto name = lwplugin::AskHostFile(host, false, "DarkBasic Matrices(*.dbm)|*.dbm");
+  const auto name = lwplugin::AskHostFile(host, false, kDarkBasicFilter);
   if (!name) return;
   std::vector<uint8_t> bytes;
   if (!lwplugin::LoadFile(*name, bytes)) return;
