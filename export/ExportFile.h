@@ -1,6 +1,7 @@
 #pragma once
 // Mesh files are written through a temporary file in the same folder, which replaces the target
 // only after every byte was written and flushed.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -35,7 +36,12 @@ public:
 
 private:
   struct TClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+    // A write that failed keeps its errno for the caller's message.
+    void operator()(std::FILE* file) const {
+      const int error = errno;
+      std::fclose(file);
+      errno = error;
+    }
   };
   void Put(const char* data, size_t n);
   // Sends what was written since the last call to the disk and waits for what was sent before.

@@ -1,12 +1,14 @@
 #include "export/TerrainXFileExporter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
 
 #include "export/TileLodSubMesh.h"
 #include "export/progmesh/ProgressiveMesher.h"
+#include "foundation/FileFormats.h"
 #include "foundation/Paths.h"
 #include "foundation/Progress.h"
 #include "foundation/SafeFile.h"
@@ -401,12 +403,7 @@ bool TTerrainXFileExporter::BuildTileTexture(int32_t tx, int32_t ty, TBitmap32& 
 }
 
 const char* TTerrainXFileExporter::MeshExtensionOf(uint8_t meshType) {
-  switch (meshType) {
-    case emtXFile: return ".x";
-    case emtB3d: return ".b3d";
-    case emt3ds: return ".3ds";
-    default: return ".mdl";
-  }
+  return kMeshFileExtensions[std::min<uint8_t>(meshType, emtMdl)];
 }
 
 namespace {
@@ -540,6 +537,7 @@ bool TTerrainXFileExporter::ReportWriteStep() {
 
 bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
   FFailed.clear();
+  FFailedErrors.clear();
   // A grid whose sampling was stopped is not written at all.
   FCancelled = FSamplingStopped;
   if (FCancelled) return false;
@@ -589,6 +587,7 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
     FWriteProgress = FPictureProgress = nullptr;
     PutBack(kept);
     FFailed.clear();
+    FFailedErrors.clear();
     return false;
   };
   int32_t counter = 1;
@@ -619,6 +618,7 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
                       FMeshType == emtB3d ? 2 * items : (FMeshType == emtMdl ? 2 * skinPixels : items));
       const std::string fileName = TileBaseName(counter) + MeshExtension();
       bool ok = false;
+      errno = 0;  // what the failed write leaves is its reason
       switch (FMeshType) {
         case emtXFile: ok = WriteXFile(fileName, tile, vertices, normals, texCoords, indices); break;
         case emtB3d: ok = WriteB3dFile(fileName, tile, vertices, normals, texCoords, indices); break;
@@ -626,7 +626,10 @@ bool TTerrainXFileExporter::Export(int32_t vertexCount, TProgress* progress) {
         default: ok = WriteMdlFile(fileName, tile, vertices, normals, texCoords, indices); break;
       }
       if (FCancelled) return cancel();
-      if (!ok) FFailed.push_back(fileName);
+      if (!ok) {
+        FFailed.push_back(fileName);
+        FFailedErrors.push_back(errno);
+      }
       if (progress && !end.Step(1, 1)) return cancel();
       FWriteProgress = FPictureProgress = nullptr;
     }

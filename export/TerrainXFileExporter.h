@@ -132,6 +132,8 @@ public:
   // false with Cancelled set.
   bool Export(int32_t vertexCount = -1, TProgress* progress = nullptr);
   const std::vector<std::string>& FailedFiles() const { return FFailed; }
+  // For each of FailedFiles, the errno its failed write left (0: none), for the message's reason.
+  const std::vector<int>& FailedErrors() const { return FFailedErrors; }
   // Every file an export of these settings writes: each tile's mesh file and, but for MDL5
   // (which holds its picture inside), the tile's picture. Export writes all of them or, when one
   // fails or the export is cancelled, leaves every one as it was before.
@@ -236,6 +238,7 @@ private:
   TVertexArray FNormals;
   int32_t FCols = 0, FRows = 0;
   std::vector<std::string> FFailed;
+  std::vector<int> FFailedErrors;
   bool FCancelled = false;
   bool FSamplingStopped = false;
   TProgress* FWriteProgress = nullptr;

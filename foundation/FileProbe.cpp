@@ -1,5 +1,6 @@
 #include "foundation/FileProbe.h"
 
+#include "foundation/Paths.h"
 #include "foundation/SafeFile.h"
 
 #include <fcntl.h>
@@ -34,12 +35,15 @@ std::string WhyNoFileCanBeMade(const std::string& path) {
   return {};
 }
 
-std::string WhySystemRefusedFile(const std::string& path) {
-  const std::filesystem::path target(path);
+std::string WhyNotWritten(const std::string& path, int error) {
+  const std::string native = NativePath(path);
+  const std::filesystem::path target(native);
   std::error_code ec;
   if (target.filename().empty() || std::filesystem::is_directory(target, ec)) return std::strerror(EISDIR);
-  const std::string why = WhyNoFileCanBeMade(path);
-  return why.empty() ? "the write failed (the disk may be full)" : why;
+  // The folder is asked first: an errno kept by a writer may be one its clean-up left behind.
+  if (std::string why = WhyNoFileCanBeMade(native); !why.empty()) return why;
+  if (error != 0) return std::strerror(error);
+  return "the write failed (the disk may be full)";
 }
 
 std::string WhyNotAFileToRead(const std::string& path) {

@@ -9,10 +9,12 @@
 // that is there but whose file system makes no files (/proc) is said so, not "No such file".
 std::string WhyNoFileCanBeMade(const std::string& path);
 
-// Why nothing could be written at path (a native path), in the system's words: the name is a
-// folder ("Is a directory"), no file can be made beside it ("Read-only file system", "No such file
-// or directory"), or else the write itself failed.
-std::string WhySystemRefusedFile(const std::string& path);
+// Why nothing could be written at path (backslashes allowed), in the system's words, for every
+// message of a save or an export that failed: the name is a folder's ("Is a directory"); else why
+// no file can be made beside it ("Permission denied", "Read-only file system"), found by trying,
+// since what made the write fail is still there; else error, the errno of the call that failed
+// ("No space left on device"), when the writer kept it; else that the write itself failed.
+std::string WhyNotWritten(const std::string& path, int error = 0);
 
 // Why path (a native path) is no file to read, said for a message ("it is a pipe (FIFO), not a
 // file"); empty for a regular file, links followed. Every reader asks before it opens: opening a

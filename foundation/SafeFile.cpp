@@ -25,7 +25,11 @@ TSafeFileWriter::TSafeFileWriter(std::string targetPath)
     : FTargetPath(std::move(targetPath)), FTempPath(NameBeside(FTargetPath)) {}
 
 TSafeFileWriter::~TSafeFileWriter() {
+  // The errno of the write that failed is the reason its caller gives; removing what it left
+  // (or finding nothing to remove) must not replace it.
+  const int error = errno;
   if (!FCommitted) std::remove(FTempPath.c_str());
+  errno = error;
 }
 
 bool TSafeFileWriter::Sync(const std::function<bool()>& waiting) {

@@ -1,15 +1,10 @@
 #include "platform/BitmapDialogs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstring>
-#include <filesystem>
-
 #include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
 #include "foundation/image/BitmapFiles.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 
 namespace {
 
@@ -60,6 +55,9 @@ bool SaveBitmapOrSay(const TDibBitmap& bitmap, const std::string& path) {
                TMsgDlgType::Error, mbOK);
     return false;
   }
+  // A folder that is not there is named, as every save names it, rather than left to the system's
+  // "No such file or directory".
+  if (!FolderExistsOrSay("picture", FolderOf(path), path)) return false;
   if (!SaveBitmapByName(bitmap, path)) {
     SayPictureNotWritten(path);
     return false;
@@ -69,28 +67,9 @@ bool SaveBitmapOrSay(const TDibBitmap& bitmap, const std::string& path) {
 
 void SayPictureNotWritten(const std::string& path) { SayNotSaved("picture", path); }
 
-std::string WhyNotWritten(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path file(path);
-  if (fs::is_directory(file, error)) return "the name is that of a folder";
-  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  if (!fs::is_directory(folder, error)) return "the folder " + folder.string() + " does not exist";
-  // The effective rights, so that a process that gave up its override of permission bits is told
-  // the truth about a read-only folder.
-  if (faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0)
-    return "the folder " + folder.string() + " may not be written to";
-  if (fs::exists(file, error) && faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
-    return "the file is read-only";
-  // What the rights allow the file system may still refuse (root in a system folder).
-  if (const std::string why = WhyNoFileCanBeMade(path); !why.empty())
-    return "the folder " + folder.string() + " takes no new file (" + why + ")";
-  return "the file could not be written (the disk may be full)";
-}
-
 void SayNotSaved(const std::string& kind, const std::string& path, int error) {
-  const std::string why = error ? std::string(std::strerror(error)) : WhyNotWritten(path);
-  MessageDlg("The " + kind + " could not be saved to " + path + ": " + why + ".", TMsgDlgType::Error, mbOK);
+  MessageDlg("The " + kind + " could not be saved to " + path + ": " + WhyNotWritten(path, error) + ".",
+             TMsgDlgType::Error, mbOK);
 }
 
 bool IsOwnFormatOrSay(const std::string& kind, const std::string& path, const std::string& extension) {

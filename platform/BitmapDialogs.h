@@ -46,11 +46,8 @@ bool SaveBitmapOrSay(const TDibBitmap& bitmap, const std::string& path);
 // The message of a picture whose file could not be written, for savers of their own.
 void SayPictureNotWritten(const std::string& path);
 
-// Why nothing could be written at path, in words for a message: the name is a folder, its folder
-// is missing or may not be written to, or else the write itself failed (a full disk).
-std::string WhyNotWritten(const std::string& path);
-// Says that a file of some kind ("picture", "project", "layer") could not be saved to path, and why:
-// the system's words for error (an errno) when the failed call gave one, else WhyNotWritten.
+// Says that a file of some kind ("picture", "project", "layer") could not be saved to path, and why,
+// in the system's words (WhyNotWritten, given the errno of the failed call when the writer kept it).
 void SayNotSaved(const std::string& kind, const std::string& path, int error = 0);
 // For a window that writes one format only: true when path ends in that extension (".bmp");
 // otherwise says so, in the words every such window uses, and gives false.

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "foundation/FileFormats.h"
 #include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
-#include "foundation/image/BitmapFiles.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 
@@ -24,25 +24,6 @@ bool Refuse(const std::string& text) {
   return false;
 }
 
-// The extensions of the files this program reads or writes (its pictures' from the picture
-// filter): a name ending in one of them names a file of that format, any other dot is part of the
-// name ("hill v1.2").
-bool IsKnownExtension(const std::string& extension) {
-  static const std::vector<std::string> known = [] {
-    std::vector<std::string> list = {".jpeg", ".raw", ".ter", ".mes", ".dbm", ".hmp", ".x",  ".b3d", ".3ds",
-                                     ".mdl",  ".kpj", ".kts", ".kof", ".kpi", ".dem", ".bt", ".txt"};
-    const std::string filter = BitmapLoadFilter;
-    for (size_t star = filter.find("*."); star != std::string::npos; star = filter.find("*.", star + 1)) {
-      const size_t end = filter.find_first_of(",;|)", star);
-      const std::string pattern = filter.substr(star + 1, end - star - 1);
-      if (pattern != ".*") list.push_back(pattern);
-    }
-    return list;
-  }();
-  return std::any_of(known.begin(), known.end(),
-                     [&](const std::string& k) { return HasExtension("a" + extension, k); });
-}
-
 bool IsNameOrSay(const std::string& name, const std::string& advice);
 
 // The name with its extension: given one when it carries none the program knows, refused when it
@@ -56,7 +37,7 @@ std::optional<std::string> WithExtensionOrSay(const std::string& kind, const std
     if (!IsNameOrSay(ChangeExtension(BaseName(name), ""), "Type a name before " + extension + ".")) return std::nullopt;
     return path;
   }
-  if (!IsKnownExtension(ExtensionOf(name))) return path + extension;
+  if (!IsKnownFileExtension(ExtensionOf(name))) return path + extension;
   IsOwnFormatOrSay(kind, path, extension);
   return std::nullopt;
 }
@@ -194,7 +175,7 @@ void SayFilesNotWritten(const std::vector<std::string>& paths, const std::vector
     const std::string& path = paths[i];
     const std::string folder = FolderOf(path);
     const int error = i < errors.size() ? errors[i] : 0;
-    const std::string why = error ? std::string(std::strerror(error)) : WhySystemRefusedFile(NativePath(path));
+    const std::string why = WhyNotWritten(path, error);
     auto group = std::find_if(groups.begin(), groups.end(),
                               [&](const TGroup& g) { return g.Folder == folder && g.Why == why; });
     if (group == groups.end()) group = groups.insert(groups.end(), TGroup{folder, why, {}});
@@ -224,8 +205,11 @@ bool SaveAskingAgain(const std::string& kind, const std::string& extension,
     const std::optional<std::string> file = TypedPathOrSay(kind, *chosen, extension);
     if (!file) continue;
     if (*file != Trimmed(*chosen) && !MayReplaceOrAsk(*file)) continue;
+    // What the writer's own failed call leaves in errno is its reason (a full disk); a stale value
+    // would mislead.
+    errno = 0;
     if (write(*file)) return true;
-    SayNotSaved(kind, *file);
+    SayNotSaved(kind, *file, errno);
   }
 }
 

@@ -59,7 +59,8 @@ void SayFilesNotWritten(const std::vector<std::string>& paths, const std::vector
 // no file's, of another format or in a folder that is not there is refused, a file that could not
 // be written is named with the system's reason, and the question comes back with the answer typed.
 // A name without an extension gets extension and, no dialog having asked about that name, the
-// replace question. write says nothing itself. True when written; false when cancelled.
+// replace question. write says nothing itself; the errno its failed call leaves is the reason
+// given when the folder does not tell it (a full disk). True when written; false when cancelled.
 bool SaveAskingAgain(const std::string& kind, const std::string& extension,
                      const std::function<std::optional<std::string>(const std::string& last)>& ask,
                      const std::function<bool(const std::string& file)>& write);

@@ -392,6 +392,7 @@ void TMeshExportForm::OKBtnClick() {
   CommitEdits();
   const TChoice c = ReadChoice();
   FFailed.clear();
+  FFailedErrors.clear();
   const std::string folder = S(Directory->text());
   const std::optional<std::string> name =
       MeshExportNameOrSay(S(Name->text()), folder, c.TilesX, c.TilesY, c.MeshType, c.TextureType);
@@ -424,13 +425,14 @@ void TMeshExportForm::OKBtnClick() {
       return;
     }
     FFailed = exporter.FailedFiles();
+    FFailedErrors = exporter.FailedErrors();
   } catch (const std::exception&) {
     ShowExportFailure(kTooLarge);
     return;
   }
   if (!written) {
     // The user keeps the window and every setting, to choose another folder or name and retry.
-    SayFilesNotWritten(FFailed);
+    SayFilesNotWritten(FFailed, FFailedErrors);
     return;
   }
   WriteBack(c);

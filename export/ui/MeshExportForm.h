@@ -119,4 +119,5 @@ private:
   int32_t FMapWidth = 0;
   int32_t FMapHeight = 0;
   std::vector<std::string> FFailed;
+  std::vector<int> FFailedErrors;  // the errno each failed write left
 };

@@ -1,5 +1,7 @@
 #include "foundation/image/ImageFileIO.h"
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 #include "foundation/FileProbe.h"
@@ -34,7 +36,10 @@ TImageFileWriter::TImageFileWriter(const std::string& path) : FSafe(NativePath(p
 }
 
 TImageFileWriter::~TImageFileWriter() {
+  // A write that failed keeps its errno for the caller's message.
+  const int error = errno;
   if (FFile) std::fclose(FFile);
+  errno = error;
 }
 
 void TImageFileWriter::Write(const void* data, size_t n) {

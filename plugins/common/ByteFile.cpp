@@ -1,5 +1,6 @@
 #include "plugins/common/ByteFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -17,7 +18,8 @@
 namespace lwplugin {
 
 void SaveFileOrThrow(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (!SaveFileSafely(path, bytes)) throw std::runtime_error(NotWrittenMessage(NativePath(path)));
+  errno = 0;
+  if (!SaveFileSafely(path, bytes)) throw std::runtime_error(NotWrittenMessage(NativePath(path), errno));
 }
 
 bool SaveFilesOrSay(std::vector<TFileBytes> files, TProgress* progress) {

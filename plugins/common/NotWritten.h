@@ -4,17 +4,13 @@
 #include <string>
 
 #include "foundation/FileProbe.h"
-#include "foundation/Paths.h"
 
 namespace lwplugin {
 
-// Why nothing could be written at path, in the system's words ("Permission denied", "No such file
-// or directory"): the reason a file cannot be made there, or else that the write itself failed.
-inline std::string WhyNotWritten(const std::string& path) { return WhySystemRefusedFile(NativePath(path)); }
-
-// "the file could not be written: <path>: <why>", the error of an export that wrote nothing.
-inline std::string NotWrittenMessage(const std::string& path) {
-  return "the file could not be written: " + path + ": " + WhyNotWritten(path);
+// "the file could not be written: <path>: <why>", the error of an export that wrote nothing; error
+// is the errno of the call that failed, when the writer kept it (WhyNotWritten).
+inline std::string NotWrittenMessage(const std::string& path, int error = 0) {
+  return "the file could not be written: " + path + ": " + WhyNotWritten(path, error);
 }
 
 }  // namespace lwplugin

@@ -3,9 +3,13 @@
 // export, the hand-off to the tester program and the objects export.
 #include <QGuiApplication>
 
+#include <cerrno>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "foundation/FileFormats.h"
+#include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
@@ -76,7 +80,7 @@ void ExportNormalMap(TPluginHostTable* host) {
   form.Write = [&] {
     TWindowWorkSteps steps;
     const TFilesSaved saved = ExportNormalMapFile(*host, name, w, h, encoding, &steps);
-    if (!saved.Failed.empty()) SayFilesNotWritten(saved.Failed);
+    if (!saved.Failed.empty()) SayFilesNotWritten(saved.Failed, saved.Errors);
     return saved.AllWritten();
   };
   form.ShowModal();
@@ -109,9 +113,13 @@ void ViewInTester(TPluginHostTable* host) {
   // The tester would show whatever an earlier hand-off left there: files that could not be
   // written are named, and the tester is not started on them.
   std::string failed;
-  if (!WriteTesterSettings(*host, settings)) failed += "\n" + settings;
-  if (!WriteTesterHeightMap(*host, heights)) failed += "\n" + heights;
-  if (!WriteTesterTexture(*host, texture)) failed += "\n" + texture;
+  auto write = [&failed](const std::string& file, const std::function<bool()>& writeFile) {
+    errno = 0;
+    if (!writeFile()) failed += "\n" + file + ": " + WhyNotWritten(file, errno);
+  };
+  write(settings, [&] { return WriteTesterSettings(*host, settings); });
+  write(heights, [&] { return WriteTesterHeightMap(*host, heights); });
+  write(texture, [&] { return WriteTesterTexture(*host, texture); });
   if (!failed.empty()) {
     MessageDlg("The terrain could not be handed to the tester; these files could not be written:" + failed,
                TMsgDlgType::Error, mbOK);
@@ -127,7 +135,7 @@ void ExportObjects(TPluginHostTable* host) {
   SaveAskingAgain(
       "objects", ".mes",
       [host](const std::string&) {
-        return lwplugin::AskHostFile(host, true, "Mesh File(*.mes)|*.mes|All Files(*.*)|*.*");
+        return lwplugin::AskHostFile(host, true, kObjectsListFilter);
       },
       [host](const std::string& file) { return ExportObjectsFile(*host, file); });
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/FileFormats.h"
 #include "plugins/common/PluginForm.h"
 #include "plugins/corekit/GISPluginParams.h"
 
@@ -13,9 +14,6 @@ class QLabel;
 class QLineEdit;
 class TConvertEdit;
 
-inline constexpr const char* kGISFileFilter =
-    "USGS ASCII DEM (*.dem) |*.DEM|USGS SDTS DEM (*CATD.DDF) |*CATD.DDF|VTP Binary Terrain Format (.bt) |*.bt|"
-    "JPEG Files|*.jpg;*.jpeg|All Files(*.*)|*.*";
 
 class TGISPluginForm : public TPluginForm {
   Q_OBJECT

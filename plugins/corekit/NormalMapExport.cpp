@@ -1,6 +1,7 @@
 #include "plugins/corekit/NormalMapExport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
@@ -46,6 +47,7 @@ TFilesSaved ExportNormalMapFile(const TPluginHostTable& host, const std::string&
   TImageFileWriter out(path);
   if (!out.Ok()) {
     result.Failed = {path};
+    result.Errors = {errno};
     return result;
   }
   WriteBmp24Header(out, w, h);
@@ -70,7 +72,11 @@ TFilesSaved ExportNormalMapFile(const TPluginHostTable& host, const std::string&
     if (!steps.Step(h - y, h)) break;
   }
   const bool written = !stop.Stopped() && steps.Commit();
+  const int error = errno;  // the failed call's reason (a full disk)
   result.Stopped = stop.Stopped();
-  if (!written && !result.Stopped) result.Failed = {path};
+  if (!written && !result.Stopped) {
+    result.Failed = {path};
+    result.Errors = {error};
+  }
   return result;
 }

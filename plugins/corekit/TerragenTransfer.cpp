@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/FileFormats.h"
 #include "foundation/image/ImageFileIO.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/SaveContract.h"

@@ -6,7 +6,6 @@
 #include "plugin-api/PluginInterface.h"
 #include "plugins/corekit/TerragenFile.h"
 
-inline constexpr const char* kTerragenFilter = "Terragen .ter files(*.ter)|*.ter";
 
 // The file that stands for the heightmap: its size, SCAL (terrain width / W, depth / H, and width
 // / W again as metres per terrain unit) and elevations such that every altitude in metres is the

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "components/NumberEdit.h"
+#include "foundation/FileFormats.h"
 #include "foundation/Progress.h"
 #include "platform/Dialogs.h"
 #include "platform/SaveContract.h"
@@ -193,7 +194,7 @@ void ExportDarkBasic(TPluginHostTable* host) {
 }
 
 void ImportDarkBasic(TPluginHostTable* host) {
-  const auto name = lwplugin::AskHostFile(host, false, "DarkBasic Matrices(*.dbm)|*.dbm");
+  const auto name = lwplugin::AskHostFile(host, false, kDarkBasicFilter);
   if (!name) return;
   std::vector<uint8_t> bytes;
   if (!lwplugin::LoadFile(*name, bytes)) return;

@@ -12,6 +12,7 @@
 #include "engine/Camera.h"
 #include "engine/CameraAim.h"
 #include "engine/KorTerrain.h"
+#include "foundation/FileFormats.h"
 #include "foundation/UndoList.h"
 #include "foundation/brush/BrushBitmap.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
@@ -42,7 +43,7 @@ TFileRequest ObjectFileRequest(const char* caption) {
   TFileRequest request;
   request.Caption = caption;
   // Built in place: a longer string moved into the field trips a false array-bounds warning of GCC 12.
-  request.Filter.assign(ProductName).append(" Object files(*.kof)|*.kof|All Files(*.*)|*.*");
+  request.Filter.assign(ProductName).append(kObjectFileFilter);
   request.FilterIndex = 1;
   request.DefaultExtension = ".kof";
   return request;

@@ -4,12 +4,14 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 
 #include "engine/Camera.h"
 #include "engine/KorTerrain.h"
 #include "engine/WorldRenderer.h"
+#include "foundation/FileFormats.h"
 #include "foundation/Paths.h"
 #include "foundation/UndoList.h"
 #include "foundation/UniqueNames.h"
@@ -52,7 +54,7 @@ bool IsFile(const std::string& path) {
 // The request's filter is built in place: a longer string moved into it trips a false array-bounds
 // warning of GCC 12.
 void SetProjectFilter(TFileRequest& request) {
-  request.Filter.assign(ProductName).append(" Project(*.kpj)|*.kpj|All Files(*.*)|*.*");
+  request.Filter.assign(ProductName).append(kProjectFileFilter);
 }
 
 }  // namespace
@@ -126,14 +128,17 @@ bool THeightMapEditorForm::SaveProject(const std::string& fileName, bool sayFail
   FRecord->EditedLayerIndex = FEditedLayerIndex;
   FRecord->Texture = FProjectTexture.get();
   FRecord->PointGroups = FSavedPoints.get();
+  // The errno the file's failed call leaves is its reason when the folder does not tell it.
+  errno = 0;
   const bool saved = SaveProjectFile(*FRecord, fileName.c_str(), command ? &file : nullptr);
+  const int error = errno;
   FRecord->HeightMap = nullptr;
   FRecord->PointGroups = nullptr;
   FRecord->Texture = nullptr;
   command.reset();
   if (!saved) {
     // The old file is left as it was; nothing about the open project changes.
-    if (sayFailure) SayNotSaved("project", fileName);
+    if (sayFailure) SayNotSaved("project", fileName, error);
     return false;
   }
   // The file holds the document as it stands: this place in the history is the save point, and

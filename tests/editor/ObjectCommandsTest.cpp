@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -202,7 +203,7 @@ TEST_F(ObjectCommands, AFailedExportIsSaidAndKeepsTheOldFile) {
   const std::string blocked = Dir.File("blocked.kof");
   std::filesystem::create_directory(blocked);
   Export(blocked);
-  EXPECT_EQ(LastMessage(), "The object file could not be saved to " + blocked + ": the name is that of a folder.");
+  EXPECT_EQ(LastMessage(), "The object file could not be saved to " + blocked + ": " + std::string(std::strerror(EISDIR)) + ".");
   EXPECT_TRUE(std::filesystem::is_directory(blocked));
   EXPECT_EQ(Form->ObjectFileName(), file);
   EXPECT_EQ(Form->RecentObjectFiles().GetItem(0), file);

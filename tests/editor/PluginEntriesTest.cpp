@@ -13,8 +13,10 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +28,8 @@
 #include "EditorFixture.h"
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
+#include "foundation/FileFormats.h"
+#include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "project/HeightMapEditorSettings.h"
@@ -659,6 +663,7 @@ TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
     std::function<void(const std::string&)> Answer;
     std::string Said = "The export could not write these files:\n" + File + ": Is a directory";
   };
+  const std::string kIsAFolder = std::strerror(EISDIR);
   const std::vector<TRow> rows = {
       {"Raw Exporter", Path("taken.raw"),
        [&](const std::string&) {
@@ -670,7 +675,7 @@ TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
          });
        },
        // Refused at OK, before the export's work.
-       "The heightmap could not be saved to " + Path("taken.raw") + ": the name is that of a folder."},
+       "The heightmap could not be saved to " + Path("taken.raw") + ": " + kIsAFolder + "."},
       {"Export Terrain as Bitmap...", Path("taken.bmp"),
        [&](const std::string& file) {
          Dialogs.ModalAnswers.push_back([file](QObject& w) {
@@ -678,12 +683,12 @@ TEST_F(PluginEntries, AnExportThatCannotWriteItsFileSaysSo) {
            return Press(w, "OKBtn");
          });
        },
-       "The picture could not be saved to " + Path("taken.bmp") + ": the name is that of a folder."},
+       "The picture could not be saved to " + Path("taken.bmp") + ": " + kIsAFolder + "."},
       {"Export Terragen .ter file...", Path("taken.ter"),
        [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); },
-       "The terrain could not be saved to " + Path("taken.ter") + ": the name is that of a folder."},
+       "The terrain could not be saved to " + Path("taken.ter") + ": " + kIsAFolder + "."},
       {"Export Objects", Path("taken.mes"), [&](const std::string& file) { Dialogs.FileAnswers.push_back(file); },
-       "The objects could not be saved to " + Path("taken.mes") + ": the name is that of a folder."},
+       "The objects could not be saved to " + Path("taken.mes") + ": " + kIsAFolder + "."},
   };
   Fill(Painted);
   for (const TRow& row : rows) {
@@ -984,6 +989,8 @@ TEST_F(PluginEntries, EveryWriterWritesWhereItSaysOrRefusesAskingAgain) {
     std::string Said;  // part of the message (the refusal, the failure or the question)
     // A window that takes a prefix of several files' names takes this name as it is.
     TWant WantOfPrefix = TWant::Refused;
+    // The system's reason a failed write gives after the file's name, whoever wrote it.
+    std::string Reason = "";
   };
   const std::string out = Path("out"), readOnly = Path("read-only");
   const std::vector<TCase> cases = {
@@ -1001,8 +1008,9 @@ TEST_F(PluginEntries, EveryWriterWritesWhereItSaysOrRefusesAskingAgain) {
       {"written", out, "w", TWant::Written, "", TWant::Written},
       {"existing file, No", out, "w", TWant::Asked, "already exist", TWant::Asked},
       {"wrong extension", out, "x.png", TWant::Refused, " files only", TWant::Written},
-      {"read-only folder", readOnly, "r", TWant::Refused, readOnly},
-      {"folder the file system refuses", "/proc", "r", TWant::Refused, "/proc"},
+      {"read-only folder", readOnly, "r", TWant::Refused, readOnly, TWant::Refused, ": " + std::string(std::strerror(EACCES))},
+      {"folder the file system refuses", "/proc", "r", TWant::Refused, "/proc", TWant::Refused,
+       ": " + WhyNotWritten("/proc/r")},
   };
   fs::create_directory(readOnly);
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
@@ -1036,6 +1044,11 @@ TEST_F(PluginEntries, EveryWriterWritesWhereItSaysOrRefusesAskingAgain) {
       Dialogs.ModalAnswers.clear();
       const size_t asked = Dialogs.FileRequests.size();
       ASSERT_TRUE(filled || asked > 0) << "took no name";
+      // A typed name ending in a format the writer offers is told from a dot inside a name by the
+      // program's list of formats: each format a save dialog offers must be on it.
+      for (const TFileRequest& request : Dialogs.FileRequests)
+        for (const std::string& extension : ExtensionsOfFilter(request.Filter))
+          EXPECT_TRUE(IsKnownFileExtension(extension)) << extension << " of " << request.Filter;
       // After a refusal the window is still open, or the save dialog has come back.
       const bool askedAgain = filled ? open : asked >= 2;
       const TWant want = prefix ? c.WantOfPrefix : c.Want;
@@ -1058,6 +1071,7 @@ TEST_F(PluginEntries, EveryWriterWritesWhereItSaysOrRefusesAskingAgain) {
         if (okEnabled) {
           EXPECT_FALSE(said.empty()) << "refused without a word";
           EXPECT_NE(said.find(c.Said), std::string::npos) << said;
+          EXPECT_NE(said.find(c.Reason), std::string::npos) << said;
         }
       }
     }

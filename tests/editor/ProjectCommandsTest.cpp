@@ -6,7 +6,9 @@
 #include <QRadioButton>
 #include <QUrl>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 #include "EditorFixture.h"
@@ -227,7 +229,7 @@ TEST_F(ProjectCommands, AFailedSaveKeepsTheOldFileAndTheDocument) {
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, SIG_DFL);
   EXPECT_FALSE(saved);
-  EXPECT_EQ(LastMessage(), "The project could not be saved to " + path + ": the file could not be written (the disk may be full).");
+  EXPECT_EQ(LastMessage(), "The project could not be saved to " + path + ": " + std::strerror(EFBIG) + ".");
   EXPECT_EQ(ReadFileBytes(path), before);
   EXPECT_EQ(StateOf(*Form), state);
   for (const auto& entry : std::filesystem::directory_iterator(Dir.Path()))
@@ -254,7 +256,7 @@ TEST_F(ProjectCommands, AFailedSaveAsksWhereElseToSave) {
   Form->Action("SaveAction")->trigger();
   ASSERT_EQ(Dialogs.Messages.size(), 1u);
   EXPECT_EQ(Dialogs.Messages[0].Text,
-            "The project could not be saved to " + path + ": the folder " + folder + " may not be written to.");
+            "The project could not be saved to " + path + ": " + std::strerror(EACCES) + ".");
   ASSERT_EQ(Dialogs.FileRequests.size(), 1u);
   EXPECT_EQ(Dialogs.FileRequests[0].FileName, path);
   EXPECT_TRUE(fs::exists(elsewhere));

@@ -482,7 +482,7 @@ TEST(MeshExportForm, AFileThatCannotBeWrittenIsNamedAndNothingIsStored) {
   ASSERT_EQ(dialogs.Messages.size(), 1u);
   const std::string& text = dialogs.Messages[0].Text;
   EXPECT_EQ(text.rfind("The export could not write these files:", 0), 0u) << text;
-  EXPECT_NE(text.find("6 files in /proc: " + WhySystemRefusedFile("/proc/name1.x") + " (name1.x, "), std::string::npos)
+  EXPECT_NE(text.find("6 files in /proc: " + WhyNotWritten("/proc/name1.x") + " (name1.x, "), std::string::npos)
       << text;
   EXPECT_EQ(form->FailedFiles().size(), 6u);
   EXPECT_EQ(s.Who.TilesY, 1);

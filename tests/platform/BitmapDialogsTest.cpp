@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "foundation/FileProbe.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "support/TestSupport.h"
@@ -118,21 +122,22 @@ TEST(BitmapDialogs, SavesThatWriteNothingSayWhy) {
   }
 }
 
-// The reason a save gives comes from the system where the rights allow what the file system refuses
-// (/sys takes no file, not even root's), without the "No such file" /proc answers for a folder that
-// is there, and is the full disk only where a file can be made; the look leaves no file behind.
+// The reason a save gives is the system's: where the rights allow what the file system refuses (/sys
+// takes no file, not even root's) the folder's, without the "No such file" /proc answers for a
+// folder that is there; the failed call's error only where a file can be made (a full disk), since
+// what a writer's clean-up left in errno must not hide the folder's reason. The look leaves no file.
 TEST(BitmapDialogs, TheReasonIsTheSystemsWhereTheFileSystemRefuses) {
   struct Case {
     const char* path;
     const char* refused;  // the reason where the rights allow the write (root)
-  } cases[] = {{"/sys/out.bmp", "the folder /sys takes no new file (Permission denied)"},
-               {"/proc/out.bmp", "the folder /proc takes no new file (the file system makes no new files there)"}};
+  } cases[] = {{"/sys/out.bmp", "Permission denied"}, {"/proc/out.bmp", "the file system makes no new files there"}};
   for (const Case& c : cases) {
-    const std::string folder = std::filesystem::path(c.path).parent_path().string();
-    const std::string refused = WhyNotWritten(c.path);
-    EXPECT_TRUE(refused == "the folder " + folder + " may not be written to" || refused == c.refused) << refused;
+    const std::string refused = WhyNotWritten(c.path, ENOSPC);
+    EXPECT_TRUE(refused == std::strerror(EACCES) || refused == c.refused) << refused;
   }
   TTempDir dir;
-  EXPECT_EQ(WhyNotWritten(dir.File("out.bmp")), "the file could not be written (the disk may be full)");
+  EXPECT_EQ(WhyNotWritten(dir.File("out.bmp")), "the write failed (the disk may be full)");
+  EXPECT_EQ(WhyNotWritten(dir.File("out.bmp"), ENOSPC), std::strerror(ENOSPC));
+  EXPECT_EQ(WhyNotWritten(dir.Path().string(), ENOSPC), std::strerror(EISDIR));
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }

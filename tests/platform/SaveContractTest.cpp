@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -45,7 +46,7 @@ TEST(SaveContract, FilesNotWrittenAreGroupedByFolderAndReason) {
   const std::string& text = dialogs.Messages[0].Text;
   EXPECT_LE(Lines(text), 3u) << text;
   // The system's words for /proc differ between root and others.
-  const std::string why = WhySystemRefusedFile("/proc/m_0.dbm");
+  const std::string why = WhyNotWritten("/proc/m_0.dbm");
   EXPECT_NE(text.find("\n452 files in /proc: " + why + " (m_0.dbm, m_0.bmp, m_1.dbm and 449 more)"), std::string::npos)
       << text;
   EXPECT_NE(text.find("\n" + folderAsFile + ": Not a directory"), std::string::npos) << text;
@@ -210,7 +211,7 @@ TEST(SaveContract, TypedNamesAreTakenForWhatTheyAre) {
       }
     }
   }
-  EXPECT_NE(WhyNotWritten(dir.File("taken.bmp")).find("folder"), std::string::npos);
+  EXPECT_EQ(WhyNotWritten(dir.File("taken.bmp")), std::strerror(EISDIR));
 
   // A plain file where the folder should be is called a file, in either kind of field.
   const std::string file = dir.File("afile");

@@ -15,6 +15,7 @@
 #include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
 #include "components/NumberEdit.h"
+#include "foundation/FileProbe.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/DynamicLibrary.h"

@@ -3,7 +3,9 @@
 // dialog's cancel and an unwritable name leaving everything as it was.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "tests/plugins/FakeHost.h"
@@ -100,7 +102,7 @@ TEST_F(TObjectsExport, CancelOrAnUnwritableNameLeaveEverythingAsItWas) {
   Export(Dir.File("taken.mes"));
   ASSERT_EQ(Dialogs.Messages.size(), 1u);
   EXPECT_EQ(Dialogs.Messages[0].Text,
-            "The objects could not be saved to " + Dir.File("taken.mes") + ": the name is that of a folder.");
+            "The objects could not be saved to " + Dir.File("taken.mes") + ": " + std::string(std::strerror(EISDIR)) + ".");
   EXPECT_EQ(Host.Log, std::vector<std::string>(2, "SaveFileDialog Mesh File(*.mes)|*.mes|All Files(*.*)|*.*"));
   EXPECT_TRUE(fs::is_directory(Dir.File("taken.mes")));
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path), fs::directory_iterator()), 1);

@@ -5,6 +5,8 @@
 // folder included.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -53,7 +55,7 @@ inline void ExpectWrittenWhereTheDialogSaysOrAskedAgain(TScriptedDialogs& dialog
       {"name with /", out + "/a/b" + extension, "the folder " + out + "/a does not exist"},
       {"name with \\", out + "/a\\b" + extension, "The name cannot hold \"\\\""},
       {"wrong extension", out + "/x.png", "this window saves " + extension + " files only"},
-      {"read-only folder", readOnly + "/r" + extension, "the folder " + readOnly + " may not be written to"},
+      {"read-only folder", readOnly + "/r" + extension, readOnly + "/r" + extension + ": " + std::strerror(EACCES)},
       {"written", out + "/w", ""},
       // The dialog asked about a name it was given whole; a name given an extension is asked here.
       {"existing file, No", out + "/w", "already exists"},

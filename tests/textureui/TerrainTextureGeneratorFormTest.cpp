@@ -295,17 +295,24 @@ TEST_F(GeneratorWindow, ExportImportAndSave) {
   EXPECT_EQ(Dialogs.FileRequests.back().FileName, Dir.File("missing/layers.kts"));
   EXPECT_TRUE(std::filesystem::exists(Dir.File("again.kts")));
 
-  // Before anything is generated neither Save writes the blank shown in its place: each says so and
-  // asks for no file.
+  // Before anything is generated neither Save writes what is shown in a texture's place, none or
+  // the white placeholder of a project that has none yet: each says so and asks for no file.
   const size_t requests = Dialogs.FileRequests.size();
-  for (QPushButton* save : {Form->SaveTextureButton, Form->LayerSaveButton}) {
-    Dialogs.Messages.clear();
-    Dialogs.FileAnswers.push_back(Dir.File("blank.bmp"));
-    Click(save);
-    ASSERT_EQ(Dialogs.Messages.size(), 1u) << save->objectName().toStdString();
-    EXPECT_EQ(Dialogs.Messages[0].Text, "There is no texture generated yet to save. Press \"Generate\" first.");
-    Dialogs.FileAnswers.clear();
+  for (const int32_t placeholder : {0, 16}) {
+    Project.Texture.SetSize(placeholder, placeholder);
+    Project.Texture.Fill(0xFFFFFFFFu);
+    Form->LoadEditorSettings(&Project.Record);
+    for (QPushButton* save : {Form->SaveTextureButton, Form->LayerSaveButton}) {
+      SCOPED_TRACE(save->objectName().toStdString() + " over a texture of " + std::to_string(placeholder));
+      Dialogs.Messages.clear();
+      Dialogs.FileAnswers.push_back(Dir.File("blank.bmp"));
+      Click(save);
+      ASSERT_EQ(Dialogs.Messages.size(), 1u);
+      EXPECT_EQ(Dialogs.Messages[0].Text, "There is no texture generated yet to save. Press \"Generate\" first.");
+      Dialogs.FileAnswers.clear();
+    }
   }
+  Project.Texture.SetSize(0, 0);
   EXPECT_EQ(Dialogs.FileRequests.size(), requests);
   EXPECT_FALSE(std::filesystem::exists(Dir.File("blank.bmp")));
 

@@ -11,11 +11,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "components/BrowseFolderDlg.h"
 #include "components/NumberEdit.h"
-#include "platform/BitmapDialogs.h"
 #include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
 #include "ui/HelpSystem.h"
@@ -179,11 +177,7 @@ void TAlphaLightMapExportForm::OkButtonClick() {
   // The maps' names are put right after the folder, which ends in "/" however it was stored.
   std::string folder = S(Directory->text());
   if (folder.back() != '/') folder += '/';
-  std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) {
-    SayNotSaved("alpha maps", folder);
-    return;
-  }
+  if (!FolderExistsOrSay("alpha maps", folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder, folder)) return;
   // The base name begins every file's name: without one the files would be hidden (".txt"), and
   // one holding a folder ("sub/x") would fail only after the window had closed.
   if (!IsFileNameOrSay(S(BaseName->text().trimmed()))) {

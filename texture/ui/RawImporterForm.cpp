@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "foundation/FileFormats.h"
 #include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
 #include "foundation/heightmap/MemoryBlock.h"
@@ -123,7 +124,7 @@ void TRawImporterForm::RawChageFilenameClick() {
   TFileRequest request;
   request.Caption = "Import RAW ";
   request.DefaultExtension = "raw";
-  request.Filter = "RAW(*.raw)|*.raw|All Files(*.*)|*.*";
+  request.Filter = kRawFileFilter;
   request.FileName = S(RawFilename->text());
   if (auto chosen = Dialogs().AskOpenFile(request)) RawFilename->setText(Q(*chosen));
 }

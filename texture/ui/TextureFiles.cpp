@@ -12,6 +12,7 @@
 #include "engine/KorTerrain.h"
 #include "engine/World.h"
 #include "engine/views/WorldPreviewForm.h"
+#include "foundation/FileFormats.h"
 #include "foundation/Paths.h"
 #include "foundation/SafeFile.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr const char* SettingsFilter = "Korvalen3d Texture Settings(*.kts)|*.kts|All Files(*.*)|*.*";
 
 // The hourglass while a file is read or written, restored however the work ends.
 struct TWaitCursor {
@@ -45,7 +45,7 @@ struct TWaitCursor {
 void TTerrainTextureGeneratorForm::Save2Click() {
   THeightMapLayer* layer = SelectedHeightMapLayer();
   if (!layer || FBusy) return;
-  ExportTextureSettings(layer->TextureLayers, SettingsFilter);
+  ExportTextureSettings(layer->TextureLayers, kTextureSettingsFilter);
 }
 
 void TTerrainTextureGeneratorForm::LoadClick() {
@@ -53,7 +53,7 @@ void TTerrainTextureGeneratorForm::LoadClick() {
   if (!layer || FBusy) return;
   TFileRequest request;
   request.Caption = "Import Texture Settings";
-  request.Filter = SettingsFilter;
+  request.Filter = kTextureSettingsFilter;
   request.DefaultExtension = "kts";
   const std::optional<std::string> file = Dialogs().AskOpenFile(request);
   if (!file) return;
@@ -83,11 +83,25 @@ void SayNothingGeneratedToSave() {
              mbOK);
 }
 
+// Whether the picture is white throughout: the placeholder a project holds until a texture is made
+// for it (a new project's, or one saved before any was made).
+bool IsBlankPlaceholder(const TDibBitmap& picture) {
+  const int32_t bytes = picture.PixelFormat() == TPixelFormat::pf32Bit ? 4 : 3;
+  for (int32_t y = 0; y < picture.Height(); ++y) {
+    const uint8_t* p = picture.ScanLine(y);
+    for (int32_t x = 0; x < picture.Width(); ++x, p += bytes)
+      if ((p[0] & p[1] & p[2]) != 0xFF) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void TTerrainTextureGeneratorForm::SaveTextureBtnClick() {
   if (FBusy) return;
-  if (OverallImage->Picture().IsEmpty()) return SayNothingGeneratedToSave();
+  // Shown before a generation, the project's placeholder would be written as if it were a texture.
+  const TDibBitmap& overall = OverallImage->Picture();
+  if (overall.IsEmpty() || (!FGeneratedWhileShown && IsBlankPlaceholder(overall))) return SayNothingGeneratedToSave();
   SaveTextureBitmap(OverallImage->Picture());
 }
 
