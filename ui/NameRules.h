@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
 #include "foundation/SimpleString.h"
 
@@ -22,3 +23,20 @@ bool NameGiven(QLineEdit* field);
 // Says that another thing of the kind ("Another layer", "Another insert") is already named so,
 // and puts the focus back in the field when there is one.
 void SayNameTaken(const std::string& another, const TSimpleString& name, QLineEdit* field = nullptr);
+
+// A name that changed in a list whose entries windows remember by name: To is the new name, or
+// empty when the entry was deleted.
+struct TNameChange {
+  TSimpleString From;
+  TSimpleString To;
+};
+// Where a window keeps the name of the entry it chose last: its form name and the value's name.
+struct TRememberedName {
+  const char* Window;
+  const char* Value;
+};
+// Each remembered name that a change moved takes the entry's new name, or is emptied when its
+// entry was deleted: the window then offers the same entry next time, or none, never the first
+// one nor another that later takes the old name. The changes apply at once, so two entries may
+// trade names; names no change moved are left alone.
+void FollowRememberedNames(const std::vector<TRememberedName>& remembered, const std::vector<TNameChange>& changes);

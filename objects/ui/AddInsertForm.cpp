@@ -98,7 +98,8 @@ TKorAddInsertForm::TKorAddInsertForm(QWidget* owner, const TUserDataTemplateList
     for (int32_t i = 0; i < FWorld->GetMeshCount(); ++i)
       MeshCombo->addItem(ToQt(FWorld->GetMesh(i)->GetName()), QVariant::fromValue<void*>(FWorld->GetMesh(i)));
   MeshCombo->setCurrentIndex(FInfo.MeshObject ? MeshCombo->findData(QVariant::fromValue<void*>(FInfo.MeshObject)) : -1);
-  FillTemplateCombo(TemplateCombo, FTemplates, TSimpleString());
+  // No object chosen yet, so no template either.
+  FillRememberedTemplateCombo(TemplateCombo, FTemplates, TSimpleString(), true);
   if (RegistryFormSaver.OpenRegistry()) {
     RegistryFormSaver.ReadBool("FixToTerrain", FInfo.FixToTerrain);
     RegistryFormSaver.ReadBool("CastsShadows", FInfo.CastsShadows);
@@ -220,15 +221,16 @@ void TKorAddInsertForm::MeshComboChange() {
   FDimensions->SetActive(true);
   FDimensions->SetBox(ObjectBox(FObject).Transform(turn), 1.0);
   FDimensions->EnableSizes(true);
-  if (FillObjectTemplateCombo(TemplateCombo, FTemplates, ObjectTemplateName(FObject))) TemplateComboChange();
+  // The rows are the chosen template's, or none: an object of no template takes none of the rows a
+  // template chosen before put there.
+  FillObjectTemplateCombo(TemplateCombo, FTemplates, ObjectTemplateName(FObject));
+  TemplateComboChange();
   TextLabel->setText(ToQt(ObjectTextLabel(FObject)));
 }
 
 void TKorAddInsertForm::TemplateComboChange() {
-  if (const TUserDataTemplate* t = ChosenTemplate(TemplateCombo, FTemplates)) {
-    TUserDataList items;
-    ShowTemplateRows(UserData, *t, items);
-  }
+  TUserDataList items;
+  ShowChosenTemplateRows(UserData, ChosenTemplate(TemplateCombo, FTemplates), items);
 }
 
 void TKorAddInsertForm::OkButtonClick() {

@@ -20,9 +20,7 @@
 #include "objects/KorMesh.h"
 #include "objects/UserDataTemplate.h"
 #include "platform/Dialogs.h"
-#include "platform/Settings.h"
 #include "ui/BasicForm.h"
-#include "ui/SettingsKey.h"
 
 QString ToQt(const TSimpleString& text) { return QString::fromUtf8(text.c_str(), text.TextLength()); }
 TSimpleString FromQt(const QString& text) { return TSimpleString(text.toUtf8().toStdString()); }
@@ -123,6 +121,10 @@ void ShowTemplateRows(TUserDataEditor* editor, const TUserDataTemplate& chosen, 
   editor->Grid()->SetUserData(rows);
 }
 
+void ShowChosenTemplateRows(TUserDataEditor* editor, const TUserDataTemplate* chosen, TUserDataList& rows) {
+  ShowTemplateRows(editor, chosen ? *chosen : TUserDataTemplate(), rows);
+}
+
 bool FillTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates, const TSimpleString& name) {
   const QSignalBlocker quiet(combo);
   combo->clear();
@@ -136,8 +138,24 @@ bool FillTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates,
   return chosen >= 0;
 }
 
+void ChooseNoTemplate(QComboBox* combo) {
+  const QSignalBlocker quiet(combo);
+  combo->addItem(QString());
+  combo->setCurrentIndex(combo->count() - 1);
+}
+
+bool FillRememberedTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates, const TSimpleString& name,
+                                 bool remembered) {
+  if (!remembered || (!name.IsEmpty() && templates.Find(name))) return FillTemplateCombo(combo, templates, name);
+  FillTemplateCombo(combo, templates, name);
+  ChooseNoTemplate(combo);
+  return false;
+}
+
 bool FillObjectTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates, const TSimpleString& name) {
-  if (name.IsEmpty() || templates.Find(name)) return FillTemplateCombo(combo, templates, name);
+  // An object of no template keeps none: the first template is not pressed on it.
+  if (name.IsEmpty()) return FillRememberedTemplateCombo(combo, templates, name, true);
+  if (templates.Find(name)) return FillTemplateCombo(combo, templates, name);
   FillTemplateCombo(combo, templates, name);
   const QSignalBlocker quiet(combo);
   combo->addItem(ToQt(name));
@@ -192,22 +210,6 @@ void MoveObjectTemplates(TWorld& world, const std::vector<TObjectTemplateMove>& 
     TKorObjectInfo* info = InfoOf(m.Object);
     const TSimpleString& from = back ? m.Rename.To : m.Rename.From;
     if (info && info->TemplateName == from) info->TemplateName = back ? m.Rename.From : m.Rename.To;
-  }
-}
-
-void RenameRememberedTemplates(const std::vector<TTemplateRename>& renames) {
-  if (renames.empty()) return;
-  // The windows that offer the template last chosen, by the value they keep its name in.
-  static const std::pair<const char*, const char*> kRemembered[] = {{"KorMarkerForm", "TemplateName"},
-                                                                     {"KorMultiMeshInsertForm", "UserDataTemplate"}};
-  for (const auto& [window, value] : kRemembered) {
-    TRegistry store;
-    if (!store.OpenKey(WindowsSettingsKey() + "\\Forms\\" + window, false)) continue;
-    std::string name;
-    if (!store.ReadString(value, name)) continue;
-    const auto rename = std::find_if(renames.begin(), renames.end(),
-                                     [&name](const TTemplateRename& r) { return r.From == TSimpleString(name); });
-    if (rename != renames.end()) store.WriteString(value, rename->To.str());
   }
 }
 

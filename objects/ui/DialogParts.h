@@ -63,13 +63,25 @@ class TUserDataList;
 class TUserDataEditor;
 // The list takes the template's rows and an empty row to type into; the grid shows the list.
 void ShowTemplateRows(TUserDataEditor* editor, const TUserDataTemplate& chosen, TUserDataList& rows);
+// As ShowTemplateRows for the template chosen, if any: with none the list holds the empty row alone,
+// so no rows of a template chosen before stay behind.
+void ShowChosenTemplateRows(TUserDataEditor* editor, const TUserDataTemplate* chosen, TUserDataList& rows);
 
 // Fills the combo with the templates' names in list order and chooses the last template of that
 // name, else the first; true when a template is chosen.
 bool FillTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates, const TSimpleString& name);
-// As FillTemplateCombo, for an object's own template: a name the list no longer holds is shown as
-// an entry of its own and chosen, so the window keeps it (ChosenTemplate gives none) unless the
-// person picks a template; false then, as there are no template rows to show.
+// Adds an empty entry standing for no template and chooses it: ChosenTemplate then gives none.
+void ChooseNoTemplate(QComboBox* combo);
+// For a window that remembers the template chosen last: the template of the remembered name, or
+// none when the name is empty or no template holds it (the windows follow renames and forget a
+// deleted template, so a name not found is not to be guessed at). Before anything was remembered
+// the first template is offered. True when a template is chosen.
+bool FillRememberedTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates, const TSimpleString& name,
+                                 bool remembered);
+// As FillTemplateCombo, for an object's own template: an object of none chooses none (an empty
+// entry), and a name the list no longer holds is shown as an entry of its own and chosen, so the
+// window keeps it (ChosenTemplate gives none) unless the person picks a template; false then, as
+// there are no template rows to show.
 bool FillObjectTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates, const TSimpleString& name);
 // The chosen template, or none.
 const TUserDataTemplate* ChosenTemplate(const QComboBox* combo, const TUserDataTemplateList& templates);
@@ -89,9 +101,6 @@ std::vector<TObjectTemplateMove> RenameObjectTemplates(TWorld& world, const std:
 // object that merely names the same template is left alone.
 void MoveObjectTemplates(TWorld& world, const std::vector<TObjectTemplateMove>& moves,
                          const std::vector<TTemplateRename>& holding, bool back);
-// The windows that offer the template chosen last (Marker, multiple placement) offer it under its
-// new name next time.
-void RenameRememberedTemplates(const std::vector<TTemplateRename>& renames);
 // The object's own box (the zero box for an object without one).
 TBoundingBox ObjectBox(TWorldObject* object);
 

@@ -57,11 +57,12 @@ TKorMarkerForm::TKorMarkerForm(QWidget* owner, const std::string& repositoryFold
   std::string name, file, templateName;
   float size = 5, alpha = 1;
   int shape = 0;
+  bool templateRemembered = false;
   if (RegistryFormSaver.OpenRegistry()) {
     TFormSaver& r = RegistryFormSaver;
     r.ReadString("BaseName", name);
     r.ReadString("FileName", file);
-    r.ReadString("TemplateName", templateName);
+    templateRemembered = r.ReadString("TemplateName", templateName);
     r.ReadFloat("Size", size);
     r.ReadFloat("Alpha", alpha);
     r.ReadInteger("Shape", shape);
@@ -77,7 +78,7 @@ TKorMarkerForm::TKorMarkerForm(QWidget* owner, const std::string& repositoryFold
   OpenWithNameSelected(NameEdit);
   Filename->setText(QString::fromStdString(file));
   FilenameChange();
-  FillTemplateCombo(TemplateCombo, FTemplates, TSimpleString(templateName));
+  FillRememberedTemplateCombo(TemplateCombo, FTemplates, TSimpleString(templateName), templateRemembered);
   Shape->setCurrentIndex(shape >= 0 && shape < 4 ? shape : 0);
   SetClamped(Alpha, alpha);
   SetClamped(Size, size);

@@ -280,11 +280,12 @@ bool TKorMultiMeshInsertForm::eventFilter(QObject* watched, QEvent* event) {
 void TKorMultiMeshInsertForm::Load() {
   FLoading = true;
   std::string templateName;
+  bool templateRemembered = false;
   if (RegistryFormSaver.OpenRegistry()) {
     TFormSaver& r = RegistryFormSaver;
     std::string text;
     if (r.ReadString("BaseName", text)) FData.BaseName = TSimpleString(text);
-    r.ReadString("UserDataTemplate", templateName);
+    templateRemembered = r.ReadString("UserDataTemplate", templateName);
     if (r.ReadString("TextLabel", text)) FData.TextLabel = TSimpleString(text);
     int seed = 0;
     if (r.ReadInteger("Seed", seed)) FData.Seed = seed;
@@ -326,7 +327,8 @@ void TKorMultiMeshInsertForm::Load() {
   FData.Object = nullptr;
 
   FData.UserData.EnsureEditRow();
-  if (FillTemplateCombo(TemplateCombo, FTemplates, TSimpleString(templateName))) TemplateComboChange();
+  if (FillRememberedTemplateCombo(TemplateCombo, FTemplates, TSimpleString(templateName), templateRemembered))
+    TemplateComboChange();
   UserData->Grid()->SetUserData(FData.UserData);
 
   Seed->SetIntValue(FData.Seed < 0 ? 0 : (FData.Seed > 100 ? 100 : FData.Seed));
@@ -410,14 +412,15 @@ void TKorMultiMeshInsertForm::MeshComboChange() {
   FDimensions->SetActive(true);
   FDimensions->SetBox(ObjectBox(FData.Object).Transform(turn), 1.0);
   FDimensions->EnableSizes(true);
-  if (FillObjectTemplateCombo(TemplateCombo, FTemplates, ObjectTemplateName(FData.Object))) TemplateComboChange();
+  // The rows are the chosen template's, or none: an object of no template takes none of the rows a
+  // template chosen before put there.
+  FillObjectTemplateCombo(TemplateCombo, FTemplates, ObjectTemplateName(FData.Object));
+  TemplateComboChange();
   UpdateOkButton();
 }
 
 void TKorMultiMeshInsertForm::TemplateComboChange() {
-  if (const TUserDataTemplate* t = ChosenTemplate(TemplateCombo, FTemplates)) {
-    ShowTemplateRows(UserData, *t, FData.UserData);
-  }
+  ShowChosenTemplateRows(UserData, ChosenTemplate(TemplateCombo, FTemplates), FData.UserData);
 }
 
 void TKorMultiMeshInsertForm::CommitAll() {

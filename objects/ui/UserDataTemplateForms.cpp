@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <memory>
+#include <vector>
 
 #include "objects/ui/KeyValueGrid.h"
 #include "platform/Dialogs.h"
@@ -209,11 +210,35 @@ void TUserDataTemplatesForm::OkButtonClick() {
     const TUserDataTemplate* first = target.FindByKey(FWorking[i]->Key);
     if (first && !(first->Name == FWorking[i]->Name)) renames.push_back({first->Name, FWorking[i]->Name, first->Key});
   }
+  // Those the working copies no longer hold were deleted: the windows remembering one forget it,
+  // before a rename may give its name to another.
+  std::vector<TSimpleString> deleted;
+  for (int32_t i = 0; i < target.Count(); ++i)
+    if (!FWorking.FindByKey(target[i]->Key)) deleted.push_back(target[i]->Name);
   target.DeleteAll();
   for (int32_t i = 0; i < FWorking.Count(); ++i) target.AddUnique(new TUserDataTemplate(*FWorking[i]));
   target.Changed = FChanged;
+  ForgetRememberedTemplates(deleted);
   if (!renames.empty()) FOwner.TemplatesRenamed(renames);
   accept();
+}
+
+const std::vector<TRememberedName>& RememberedTemplatePlaces() {
+  static const std::vector<TRememberedName> places = {{"KorMarkerForm", "TemplateName"},
+                                                      {"KorMultiMeshInsertForm", "UserDataTemplate"}};
+  return places;
+}
+
+void RenameRememberedTemplates(const std::vector<TTemplateRename>& renames) {
+  std::vector<TNameChange> changes;
+  for (const TTemplateRename& r : renames) changes.push_back({r.From, r.To});
+  FollowRememberedNames(RememberedTemplatePlaces(), changes);
+}
+
+void ForgetRememberedTemplates(const std::vector<TSimpleString>& deleted) {
+  std::vector<TNameChange> changes;
+  for (const TSimpleString& name : deleted) changes.push_back({name, TSimpleString()});
+  FollowRememberedNames(RememberedTemplatePlaces(), changes);
 }
 
 bool ShowUserDataTemplates(TUserDataTemplatesOwner& owner, QWidget* parent) {

@@ -7,6 +7,7 @@
 
 #include "objects/UserDataTemplate.h"
 #include "ui/BasicForm.h"
+#include "ui/NameRules.h"
 
 class QLineEdit;
 class QPushButton;
@@ -79,6 +80,15 @@ private:
   QPushButton* FOk;
   QPushButton* FCancel;
 };
+
+// The windows that offer the template chosen last (Marker, multiple placement), by the value they
+// keep its name in.
+const std::vector<TRememberedName>& RememberedTemplatePlaces();
+// Those windows offer it under its new name next time.
+void RenameRememberedTemplates(const std::vector<TTemplateRename>& renames);
+// Those windows forget a template that was deleted: they offer none next time, not the first
+// template nor one that later takes the deleted one's name.
+void ForgetRememberedTemplates(const std::vector<TSimpleString>& deleted);
 
 // The main window's "User Data Templates..." command: the dialog, shown modally; true on "Ok".
 bool ShowUserDataTemplates(TUserDataTemplatesOwner& owner, QWidget* parent = nullptr);

@@ -207,6 +207,8 @@ TEST_F(AutoTerrain, ParametersFollowTheTypeAndTheTrackBars) {
 #include "texture/TexturePresets.h"
 #include "texture/TextureLayer.h"
 #include "texture/ui/CreateTextureProgressForm.h"
+#include "texture/ui/PresetTextureLayerForm.h"
+#include "texture/ui/PresetTextureSettingsForm.h"
 #include "project/HeightMapEditorSettings.h"
 
 namespace {
@@ -272,6 +274,83 @@ TEST_F(AutoTerrain, AddTexturesAppliesThePresetAndBuilds) {
     return Press(form, form.CancelButton);
   });
   EXPECT_EQ(Dialogs.ModalWindows.size(), 6u);
+}
+
+// The texture preset Auto Terrain chose last is remembered by its name: renamed in "Preset Terrain
+// Textures", it is chosen under its new name next time, in the category holding it; a rename the
+// chooser's Cancel took back is not followed; deleted, none is chosen, neither the first preset
+// nor the one that takes its name later.
+TEST_F(AutoTerrain, TheRememberedTexturePresetFollowsItsRenamesAndIsForgottenWhenDeleted) {
+  const std::pair<const char*, std::vector<const char*>> categories[] = {{"Greens", {"Meadow", "Moor"}},
+                                                                         {"Greys", {"Scree"}}};
+  for (const auto& [name, presets] : categories) {
+    auto* category = new TTexturePresetCategory;
+    category->Name = name;
+    for (const char* preset : presets) {
+      auto* layer = new THeightMapLayer;
+      layer->Name = preset;
+      category->Add(layer);
+    }
+    Form->TexturePresets().Add(category);
+  }
+  // Auto Terrain opened and cancelled: the category and preset it chose ("" for none).
+  auto offered = [this] {
+    std::pair<std::string, std::string> seen;
+    Run([&](TAutoTerrainForm& form) {
+      seen.first = form.PresetCategories->currentText().toStdString();
+      if (THeightMapLayer* preset = form.SelectedTexturePreset()) seen.second = preset->Name.str();
+      return Press(form, form.CancelButton);
+    });
+    return seen;
+  };
+  using TSeen = std::pair<std::string, std::string>;
+  // In "Preset Terrain Textures": the "Greys" category, its first preset selected, `act`, then the
+  // chooser's `close` button.
+  auto inChooser = [this](const std::function<void(TPresetTextureSettingsForm&)>& act, bool keep) {
+    Dialogs.ModalAnswers.push_back([act, keep](QObject& window) {
+      auto& chooser = dynamic_cast<TPresetTextureSettingsForm&>(window);
+      chooser.PresetCategories->setCurrentIndex(1);
+      act(chooser);
+      chooser.setResult(0);
+      QTest::mouseClick(keep ? chooser.OkButton : chooser.CancelButton, Qt::LeftButton);
+      return chooser.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+    });
+    Form->Action("PresetTextureSetupAction")->trigger();
+  };
+  auto edit = [this](TPresetTextureSettingsForm& chooser, QPushButton* button, const char* name) {
+    Dialogs.ModalAnswers.push_back([name](QObject& window) {
+      auto& editor = dynamic_cast<TPresetTextureLayerForm&>(window);
+      TypeInto(editor.Name, name);
+      editor.setResult(0);
+      QTest::mouseClick(editor.OkButton, Qt::LeftButton);
+      return editor.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+  };
+
+  // "Scree" chosen (the first preset of the second category) and kept by OK.
+  Run([&](TAutoTerrainForm& form) {
+    form.PresetCategories->setCurrentIndex(1);
+    emit form.PresetCategories->activated(1);
+    EXPECT_EQ(form.SelectedTexturePreset()->Name, TSimpleString("Scree"));
+    return Press(form, form.OkButton);
+  });
+  EXPECT_EQ(offered(), TSeen("Greys", "Scree"));
+  inChooser([&](TPresetTextureSettingsForm& chooser) { edit(chooser, chooser.ChangeButton, "Talus"); }, true);
+  EXPECT_EQ(offered(), TSeen("Greys", "Talus")) << "renamed";
+  inChooser([&](TPresetTextureSettingsForm& chooser) { edit(chooser, chooser.ChangeButton, "Boulders"); }, false);
+  EXPECT_EQ(offered(), TSeen("Greys", "Talus")) << "a rename taken back by Cancel";
+  inChooser(
+      [&](TPresetTextureSettingsForm& chooser) {
+        Dialogs.MessageAnswers.push_back(TModalResult::Yes);
+        QTest::mouseClick(chooser.DeleteButton, Qt::LeftButton);
+        edit(chooser, chooser.Add, "Talus");
+        ASSERT_EQ(chooser.SettingsListView->topLevelItemCount(), 1);
+      },
+      true);
+  EXPECT_EQ(offered(), TSeen("Greens", "")) << "deleted: none, not the first preset nor the new Talus";
+  Run([&](TAutoTerrainForm& form) { return Press(form, form.OkButton); });
+  EXPECT_EQ(offered(), TSeen("Greens", "")) << "and none is written back";
 }
 
 }  // namespace

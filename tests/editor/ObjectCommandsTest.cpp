@@ -24,6 +24,8 @@
 #include "objects/ui/DialogParts.h"
 #include "objects/ui/MarkerForm.h"
 #include "objects/ui/UserDataTemplateForms.h"
+#include "platform/Settings.h"
+#include "ui/SettingsKey.h"
 #include "tools/undo/ObjectUndo.h"
 
 namespace {
@@ -450,6 +452,60 @@ TEST_F(TemplateRenames, UndoingARenameMovesOnlyTheObjectsItMoved) {
     EXPECT_EQ(beacon.TemplateName, "Trees") << round;
     EXPECT_EQ(post.TemplateName, "Trees") << round;
   }
+}
+
+// A deleted template is forgotten by every window that remembered it: the Marker window then
+// offers none, neither the first template nor the one that takes the deleted one's name later.
+// Deleted and its name given to another in one Ok, the one renamed is followed.
+TEST_F(TemplateRenames, ADeletedTemplateIsForgottenByTheWindowsRememberingIt) {
+  auto remember = [](const char* name) {
+    for (const TRememberedName& place : RememberedTemplatePlaces()) {
+      std::string key = WindowsSettingsKey();
+      key.append("\\Forms\\").append(place.Window);
+      TRegistry store;
+      ASSERT_TRUE(store.OpenKey(key, true));
+      store.WriteString(place.Value, name);
+    }
+  };
+  auto remembered = [](const TRememberedName& place) {
+    std::string key = WindowsSettingsKey();
+    key.append("\\Forms\\").append(place.Window);
+    TRegistry store;
+    std::string name = "(none)";
+    if (store.OpenKey(key, false)) store.ReadString(place.Value, name);
+    return name;
+  };
+  remember("Trees");
+  ASSERT_EQ(MarkerOffers(), "Trees");
+  Delete("Trees");
+  for (const TRememberedName& place : RememberedTemplatePlaces()) EXPECT_EQ(remembered(place), "") << place.Window;
+  EXPECT_EQ(MarkerOffers(), "") << "none, not the first template";
+  Edit({{"Rocks", "Trees"}});
+  EXPECT_EQ(MarkerOffers(), "") << "nor the template that took the name";
+
+  // Trees remembered; Huts deleted and Trees renamed Huts in one Ok: the windows offer Trees as Huts.
+  remember("Trees");
+  Dialogs.ModalAnswers = {[this](QObject& window) {
+    auto& form = dynamic_cast<TUserDataTemplatesForm&>(window);
+    form.ListView()->clearSelection();
+    form.ListView()->findItems("Huts", Qt::MatchExactly).front()->setSelected(true);
+    Dialogs.MessageAnswers.push_back(TModalResult::Yes);
+    form.DeleteClick();
+    form.ListView()->clearSelection();
+    form.ListView()->findItems("Trees", Qt::MatchExactly).front()->setSelected(true);
+    Dialogs.ModalAnswers.push_back([](QObject& one) {
+      one.findChild<QLineEdit*>("Name")->setText("Huts");
+      dynamic_cast<TUserDataTypeForm&>(one).OkButtonClick();
+      return TModalResult::OK;
+    });
+    form.ChangeClick();
+    form.OkButtonClick();
+    return TModalResult::OK;
+  }};
+  Form->Action("UserDataAction")->trigger();
+  ASSERT_EQ(TemplateNames(), (std::vector<std::string>{"Huts"}));
+  for (const TRememberedName& place : RememberedTemplatePlaces()) EXPECT_EQ(remembered(place), "Huts") << place.Window;
+  EXPECT_EQ(MarkerOffers(), "Huts");
 }
 
 // A rename is an undo step, as a layer's or an object's: a deleted object and a changed one held by

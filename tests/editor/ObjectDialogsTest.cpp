@@ -1673,6 +1673,67 @@ TEST_F(ObjectDialogs, AnObjectsTemplateGoneFromTheListIsKeptUnlessAnotherIsPicke
   EXPECT_EQ(insert->UserData.Count(), 0) << "no rows of a template the object does not name";
 }
 
+// An object of no template keeps none in every window that shows its template: Marker and Mesh
+// Properties show none and their Ok leaves it so; Add Insert and multiple placement, after another
+// object's template (or the first template, which placement opens on) filled the rows, show none
+// for it and place an insert without those rows.
+TEST_F(Scatter, AnObjectOfNoTemplateIsGivenNone) {
+  MakeMap(256, 256, false);  // Box, "Rock", names no template
+  for (const char* name : {"Rocks", "Trees"}) {
+    auto* t = new TUserDataTemplate();
+    t->Name = TSimpleString(name);
+    t->Add(std::make_unique<TUserString>(TSimpleString("kind"), TSimpleString(name)));
+    Form->UserDataTemplates().AddUnique(t);
+  }
+  TKorMesh* tree = AddBox("Tree", TVector3d(-1, 0, -1), TVector3d(1, 4, 1));
+  tree->Editor.Info.TemplateName = TSimpleString("Trees");
+  auto* marker = new TKorMarker(&World());
+  marker->SetName(TSimpleString("Beacon"));
+  // Something was placed, and no insert holds a template's rows.
+  auto noTemplateRows = [this](int32_t before) {
+    ASSERT_GT(Terrain().GetInsertCount(), before) << "something placed";
+    for (int32_t i = 0; i < Terrain().GetInsertCount(); ++i)
+      if (auto* insert = dynamic_cast<TKorMeshInsert*>(Terrain().GetInsert(i))) {
+        EXPECT_EQ(insert->UserData.FindKey(TSimpleString("kind")), nullptr) << insert->GetName().str();
+      }
+  };
+  struct TCase {
+    const char* window;
+    bool choosesObject;  // the Rock is chosen in the window, after the Tree
+    std::function<void()> open;
+    std::function<void(int32_t)> check;
+  };
+  const std::vector<TCase> cases = {
+      {"Marker Properties", false, [&] { Form->EditMarkerProperties(marker); },
+       [&](int32_t) { EXPECT_TRUE(marker->Info.TemplateName.IsEmpty()); }},
+      {"Mesh Properties", false, [&] { Form->EditMeshProperties(Box); },
+       [&](int32_t) { EXPECT_TRUE(Box->Editor.Info.TemplateName.IsEmpty()); }},
+      {"Add Insert", true, [&] { Form->AddInsert(nullptr); }, noTemplateRows},
+      {"Multiple Object Placement", true, [&] { Form->ScatterMeshes(nullptr); }, noTemplateRows},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.window);
+    const int32_t inserts = Terrain().GetInsertCount();
+    Answer([&](QObject& w) {
+      Open(w);
+      auto* combo = Named<QComboBox>(w, "TemplateCombo");
+      if (c.choosesObject) {
+        Choose(Named<QComboBox>(w, "MeshCombo"), 1);
+        EXPECT_EQ(combo->currentText(), "Trees");
+        Choose(Named<QComboBox>(w, "MeshCombo"), 0);
+      }
+      EXPECT_EQ(combo->currentText(), "") << "none, not the first template";
+      if (std::string(c.window) == "Marker Properties") Fill(w, {{"Size", "7"}});
+      if (std::string(c.window) == "Multiple Object Placement") Fill(w, {{"SpacingX", "40"}, {"SpacingZ", "40"}});
+      Click(Named<QPushButton>(w, "OkButton"));
+      return Result(w);
+    });
+    c.open();
+    EXPECT_TRUE(Dialogs.ModalAnswers.empty());
+    c.check(inserts);
+  }
+}
+
 // --- Every way of placing on a ramp ---
 
 // A ramp, rising 400 steps a cell across and 100 down, 65 x 65 cells: every placement's base

@@ -12,7 +12,7 @@ check FILE : checks the container (name, header numbers 1 and 1, the project hea
       viewport I valid V pos X,Y,Z dir X,Y,Z
       points NAME WxH groups N,N,...   (one line per named list)
       edited I
-      marker NAME shape S size Z colour R,G,B,A submeshes N label TEXT
+      marker NAME shape S size Z colour R,G,B,A submeshes N template NAME label TEXT
       mesh NAME type T submeshes N
       insert DEPTH CLASS NAME places KIND:NAME|- at X,Y,Z label TEXT
 write FILE key=value... : writes a project of any body version the way an older or another
@@ -161,11 +161,14 @@ def material_list(r):
         r.take("iB")  # identity transform, in use
 
 
-def object_info(r):
+def object_info(r, with_template=False):
+    """The label of an object's information ("-" before version 1); with with_template, the
+    template's name ("-" for none) and the label."""
     v = r.version(1)
     r.text()  # file name
-    r.text()  # template name
-    return r.text() if v >= 1 else "-"
+    template = r.text()
+    label = r.text() if v >= 1 else "-"
+    return (template or "-", label) if with_template else label
 
 
 def mesh(r):
@@ -201,9 +204,9 @@ def world_object(r, out):
         shape, size = r.take("if")
         r.int32()  # colour record version
         colour = r.take("4f")
-        label = object_info(r)
-        out.append("marker %s shape %d size %g colour %s submeshes %d label %s" % (
-            name, shape, size, g(colour), submeshes, label))
+        template, label = object_info(r, with_template=True)
+        out.append("marker %s shape %d size %g colour %s submeshes %d template %s label %s" % (
+            name, shape, size, g(colour), submeshes, template, label))
         return
     if mesh_type == 5:
         r.version(0)

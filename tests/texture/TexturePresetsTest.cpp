@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/heightmap/TileHeightMap.h"
 #include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
 #include "support/TestSupport.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/NoiseToHeightmap.h"
@@ -207,6 +209,74 @@ TEST(TexturePresets, BadFilesLeaveTheListAsItWas) {
   for (int32_t n = 0; n < body.Size; n += 7) EXPECT_FALSE(loadBody(n, -1)) << "body " << n;
 }
 
+namespace {
+
+// The grounds the preset previews are tested on, at a side of `size` cells, 4 km across: smooth
+// hills (down to 130 m across), and automatic terrain's rough multifractal.
+struct TPreviewGroundCase {
+  const char* name;
+  std::function<void(TTerrainHeightMap&)> fill;
+};
+TPreviewGroundCase SmoothHills(int32_t size) {
+  return {"smooth hills", [size](TTerrainHeightMap& map) {
+            // Each wave is a product of a sine across and a sine down: tabled once per column and row.
+            const double pi = std::acos(-1.0);
+            const std::pair<double, double> waves[] = {{2.0, 9000.0}, {5.0, 3500.0}, {13.0, 1300.0}, {31.0, 500.0}};
+            std::vector<std::vector<double>> across, down;
+            for (const auto& [cycles, amplitude] : waves) {
+              std::vector<double>& a = across.emplace_back(size_t(size));
+              std::vector<double>& d = down.emplace_back(size_t(size));
+              for (int32_t i = 0; i < size; ++i) {
+                const double t = double(i) / (size - 1);
+                a[size_t(i)] = amplitude * std::sin(2 * pi * cycles * t + cycles);
+                d[size_t(i)] = std::sin(2 * pi * cycles * t + 2 * cycles);
+              }
+            }
+            for (int32_t y = 0; y < size; ++y)
+              for (int32_t x = 0; x < size; ++x) {
+                double h = 0;
+                for (size_t k = 0; k < across.size(); ++k) h += across[k][size_t(x)] * down[k][size_t(y)];
+                map.SetValue(x, y, int16_t(std::lround(h)));
+              }
+          }};
+}
+std::vector<TPreviewGroundCase> PreviewGroundCases(int32_t size) {
+  return {
+      SmoothHills(size),
+      {"automatic terrain",
+       [](TTerrainHeightMap& map) {
+         TNoiseToHeightmap noise;  // automatic terrain's own settings
+         noise.Settings.Seed = 7;
+         noise.CreateGenerator();
+         ASSERT_TRUE(noise.Generate(map));
+       }},
+  };
+}
+std::unique_ptr<TTerrainHeightMap> PreviewGroundMap(const TPreviewGroundCase& c, int32_t size) {
+  auto map = std::make_unique<TTerrainHeightMap>(size, size);
+  c.fill(*map);
+  map->FillBorder();
+  map->RecalcMinMax();
+  map->WorldWidth = 4000;
+  map->HeightScale = 0.02f;
+  return map;
+}
+// The share, in percent, of the sorted slopes steeper than `slope` degrees.
+double ShareAbove(const std::vector<float>& sorted, float slope) {
+  return 100.0 * double(sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), slope)) / double(sorted.size());
+}
+// The slopes of a normal map's cells, as the texture build samples them, sorted.
+std::vector<float> SortedSlopes(const TNormalMap& normals, int32_t width, int32_t height) {
+  std::vector<float> all;
+  all.reserve(size_t(width) * size_t(height));
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) all.push_back(normals.GetCell(x, y).Slope);
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+}  // namespace
+
 // The preset editor draws its output over the map brought down to its 256-pixel picture
 // (TPresetPreviewGround), with each pixel's slope taken from the whole map's cells at its place, so
 // the slopes its layers are chosen by are the map's own. On a 4097 map 4 km across, of smooth hills
@@ -216,40 +286,10 @@ TEST(TexturePresets, BadFilesLeaveTheListAsItWas) {
 // degrees on the rough map.
 TEST(PresetPreviewGround, ItsSlopesAgreeWithTheWholeMaps) {
   constexpr int32_t kSize = 4097;
-  const double pi = std::acos(-1.0);
-  struct TCase {
-    const char* name;
-    std::function<void(TTerrainHeightMap&)> fill;
-  };
-  const TCase cases[] = {
-      {"smooth hills",
-       [pi](TTerrainHeightMap& map) {
-         for (int32_t y = 0; y < kSize; ++y)
-           for (int32_t x = 0; x < kSize; ++x) {
-             const double u = double(x) / (kSize - 1), v = double(y) / (kSize - 1);
-             double h = 0;
-             for (const auto& [cycles, amplitude] :
-                  {std::pair{2.0, 9000.0}, {5.0, 3500.0}, {13.0, 1300.0}, {31.0, 500.0}})
-               h += amplitude * std::sin(2 * pi * cycles * u + cycles) * std::sin(2 * pi * cycles * v + 2 * cycles);
-             map.SetValue(x, y, int16_t(std::lround(h)));
-           }
-       }},
-      {"automatic terrain",
-       [](TTerrainHeightMap& map) {
-         TNoiseToHeightmap noise;  // automatic terrain's own settings
-         noise.Settings.Seed = 7;
-         noise.CreateGenerator();
-         ASSERT_TRUE(noise.Generate(map));
-       }},
-  };
-  for (const TCase& c : cases) {
+  for (const TPreviewGroundCase& c : PreviewGroundCases(kSize)) {
     SCOPED_TRACE(c.name);
-    TTerrainHeightMap map(kSize, kSize);
-    c.fill(map);
-    map.FillBorder();
-    map.RecalcMinMax();
-    map.WorldWidth = 4000;
-    map.HeightScale = 0.02f;
+    const std::unique_ptr<TTerrainHeightMap> whole = PreviewGroundMap(c, kSize);
+    const TTerrainHeightMap& map = *whole;
     const TPresetPreviewGround ground(map, 256, 0);  // the preset editor's output size
     ASSERT_EQ(ground.Ground().GetWidth(), 256);
     // The preset draws with the normals the ground lends it.
@@ -258,24 +298,58 @@ TEST(PresetPreviewGround, ItsSlopesAgreeWithTheWholeMaps) {
     preset.BuildNormalMap();
     ASSERT_NE(preset.NormalMap, nullptr);
 
-    // The slopes of each map's cells, as the texture build samples them, sorted.
-    auto slopes = [](const TNormalMap& normals, int32_t width, int32_t height) {
-      std::vector<float> all;
-      all.reserve(size_t(width) * size_t(height));
-      for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) all.push_back(normals.GetCell(x, y).Slope);
-      std::sort(all.begin(), all.end());
-      return all;
-    };
-    const std::vector<float> whole = slopes(TNormalMap(map, map.HeightScale, map.WorldWidth), kSize, kSize);
-    const std::vector<float> shown = slopes(*preset.NormalMap, 256, 256);
-    ASSERT_GT(whole.back(), 30.0f) << "a map with steep ground";
-    EXPECT_NEAR(shown.front(), whole.front(), 1.0f);
-    for (float slope = 5; slope < whole.back(); slope += 5) {
-      auto above = [slope](const std::vector<float>& s) {
-        return 100.0 * double(s.end() - std::upper_bound(s.begin(), s.end(), slope)) / double(s.size());
-      };
-      EXPECT_NEAR(above(shown), above(whole), 1.5) << "share above " << slope << " degrees";
-    }
+    const std::vector<float> all = SortedSlopes(TNormalMap(map, map.HeightScale, map.WorldWidth), kSize, kSize);
+    const std::vector<float> shown = SortedSlopes(*preset.NormalMap, 256, 256);
+    ASSERT_GT(all.back(), 30.0f) << "a map with steep ground";
+    EXPECT_NEAR(shown.front(), all.front(), 1.0f);
+    for (float slope = 5; slope < all.back(); slope += 5)
+      EXPECT_NEAR(ShareAbove(shown, slope), ShareAbove(all, slope), 1.5) << "share above " << slope << " degrees";
+  }
+}
+
+// The preset editor's picture itself, on a 2049 map of the smooth hills: a preset of a gentle and
+// a steep layer split at a slope paints each class on the share of the picture that the whole
+// map's cells of that class take, within half a point (0.14 seen), for splits every 10 degrees up
+// to the map's steepest. Slopes taken from the brought-down heights would miss by up to 3 points.
+TEST(PresetPreviewGround, ThePicturesSlopeClassesAreTheWholeMaps) {
+  constexpr int32_t kSize = 2049, kPicture = 256;  // the preset editor's output size
+  auto layer = [](const char* name, float slopeMin, float slopeMax, uint32_t colour) {
+    auto* l = new TTextureLayer;
+    l->Name = name;
+    l->AltitudeOn = false;
+    l->SlopeMin = slopeMin;
+    l->SlopeMax = slopeMax;
+    TBitmap32 picture;
+    picture.SetSize(4, 4);
+    picture.Fill(colour);
+    l->SetTexture(picture);
+    return l;
+  };
+  const std::unique_ptr<TTerrainHeightMap> map = PreviewGroundMap(SmoothHills(kSize), kSize);
+  const TPresetPreviewGround ground(*map, kPicture, 0);
+  ASSERT_EQ(ground.PictureWidth(), kPicture);
+  const std::vector<float> all = SortedSlopes(TNormalMap(*map, map->HeightScale, map->WorldWidth), kSize, kSize);
+  ASSERT_GT(all.back(), 30.0f) << "a map with steep ground";
+  // The steep layer alone paints every pixel: its colour as the picture holds it.
+  TDibBitmap picture;
+  THeightMapLayer steepOnly;
+  steepOnly.TextureLayers.AddSorted(layer("Steep", 0, 90, 0xFFFF0000u));
+  ground.Render(steepOnly, picture);
+  const uint8_t* steepPixel = picture.ScanLine(kPicture / 2) + 3 * (kPicture / 2);
+  const bool steepInFirstByte = steepPixel[0] > steepPixel[2];
+  ASSERT_NE(steepPixel[0] > 128, steepPixel[2] > 128) << "blue, red or the other way";
+  for (float split = 10; split < all.back(); split += 10) {
+    THeightMapLayer preset;
+    preset.TextureLayers.AddSorted(layer("Gentle", 0, split, 0xFF0000FFu));
+    preset.TextureLayers.AddSorted(layer("Steep", split, 90, 0xFFFF0000u));
+    ground.Render(preset, picture);
+    int64_t steep = 0;
+    for (int32_t y = 0; y < kPicture; ++y)
+      for (int32_t x = 0; x < kPicture; ++x) {
+        const uint8_t* p = picture.ScanLine(y) + 3 * x;
+        steep += ((p[0] > p[2]) == steepInFirstByte) ? 1 : 0;
+      }
+    const double shown = 100.0 * double(steep) / double(kPicture * kPicture);
+    EXPECT_NEAR(shown, ShareAbove(all, split), 0.5) << "steeper than " << split << " degrees";
   }
 }

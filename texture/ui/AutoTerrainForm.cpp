@@ -244,7 +244,7 @@ TAutoTerrainForm::TAutoTerrainForm(QWidget* owner, TNoiseToHeightmap* tool, TTex
   connect(DeleteCurrentSettings, &QPushButton::clicked, this, [this] { DeleteCurrentSettingsClick(); });
   connect(AddTextures, &QCheckBox::clicked, this, [this] { AddTexturesClick(); });
   connect(PreviewTexture, &QCheckBox::clicked, this, [this] { PreviewTextureClick(); });
-  connect(PresetCategories, &QComboBox::activated, this, [this] { FillTexturePresets(""); });
+  connect(PresetCategories, &QComboBox::activated, this, [this] { FillTexturePresets("", true); });
   connect(PresetTexSettingsListView, &QTreeWidget::itemSelectionChanged, this, [this] { PresetTexSettingsChanged(); });
   connect(ExtentsButton, &QToolButton::clicked, this, [this] { Viewer->KeepFitted(); });
   connect(LightButton, &QToolButton::toggled, this, [this](bool on) {
@@ -273,7 +273,7 @@ TAutoTerrainForm::TAutoTerrainForm(QWidget* owner, TNoiseToHeightmap* tool, TTex
 
   GeneratePreviewMap();
   FillCategories();
-  FillTexturePresets(FTexturePresetName);
+  ChooseRememberedTexturePreset();
 
   FPreviewBitmap = TDibBitmap(FPreviewMap->GetWidth(), FPreviewMap->GetHeight(), TPixelFormat::pf32Bit);
   {
@@ -327,7 +327,10 @@ void TAutoTerrainForm::LoadSettings() {
       FAddTextures = flag;
     }
     std::string name;
-    if (RegistryFormSaver.ReadString("TexSettignName", name)) FTexturePresetName = name;
+    if (RegistryFormSaver.ReadString("TexSettignName", name)) {
+      FTexturePresetName = name;
+      FTexturePresetRemembered = true;
+    }
     if (RegistryFormSaver.ReadBool("RegenTexture", flag)) RegenTexture->setChecked(flag);
     RegistryFormSaver.CloseRegistry();
   }
@@ -457,7 +460,25 @@ TTexturePresetCategory* TAutoTerrainForm::SelectedCategory() const {
   return FTexturePresets->Items(PresetCategories->currentData().toInt());
 }
 
-void TAutoTerrainForm::FillTexturePresets(const std::string& name) {
+void TAutoTerrainForm::ChooseRememberedTexturePreset() {
+  if (!FTexturePresetRemembered) {
+    FillTexturePresets(FTexturePresetName, true);
+    return;
+  }
+  // The preset chosen last, in the first category that holds it. Renames of presets carry the
+  // remembered name along and a deletion empties it, so a name no preset holds chooses none,
+  // never the first preset nor another that took the name since; nor is it written back.
+  const TSimpleString name(FTexturePresetName);
+  for (int32_t i = 0; FTexturePresets && !name.IsEmpty() && i < FTexturePresets->Count(); ++i)
+    if (FTexturePresets->Items(i)->FindByName(name)) {
+      PresetCategories->setCurrentIndex(PresetCategories->findData(i));
+      break;
+    }
+  FillTexturePresets(FTexturePresetName, false);
+  if (!SelectedTexturePreset()) FTexturePresetName.clear();
+}
+
+void TAutoTerrainForm::FillTexturePresets(const std::string& name, bool firstWhenAbsent) {
   {
     QSignalBlocker block(AddTextures);
     AddTextures->setChecked(FAddTextures);
@@ -471,7 +492,7 @@ void TAutoTerrainForm::FillTexturePresets(const std::string& name) {
     const THeightMapLayer* layer = category->GetLayer(i);
     auto* item = new QTreeWidgetItem(PresetTexSettingsListView, {QString::fromUtf8(layer->Name.c_str())});
     item->setData(0, Qt::UserRole, i);
-    if (!chosen || (!name.empty() && name == layer->Name.c_str())) chosen = item;
+    if ((!chosen && firstWhenAbsent) || (!name.empty() && name == layer->Name.c_str())) chosen = item;
   }
   if (chosen) {
     chosen->setSelected(true);

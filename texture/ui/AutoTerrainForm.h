@@ -118,7 +118,9 @@ private:
   void EnableNoiseParameters();
   void FillPresetsList();
   void FillCategories();
-  void FillTexturePresets(const std::string& name);
+  // The category's presets, the one of that name chosen, else (firstWhenAbsent) the first.
+  void FillTexturePresets(const std::string& name, bool firstWhenAbsent);
+  void ChooseRememberedTexturePreset();
   TTexturePresetCategory* SelectedCategory() const;
   void RenderTexturePreview(THeightMapLayer* layer);
   void RedrawPreviewBitmap();
@@ -145,6 +147,7 @@ private:
   bool FLight = true;
   bool FAddTextures = false;
   std::string FTexturePresetName;
+  bool FTexturePresetRemembered = false;
 };
 
 // The tool's view of the dialog.

@@ -11,6 +11,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
@@ -23,6 +26,21 @@
 #include "texture/ui/PresetTextureCategoryForm.h"
 #include "texture/ui/PresetTextureLayerForm.h"
 #include "texture/ui/FieldMakers.h"
+#include "ui/NameRules.h"
+
+namespace {
+// The windows that offer the texture preset chosen last, by the value they keep its name in.
+const std::vector<TRememberedName> kRememberedPresets = {{"AutoTerrainForm", "TexSettignName"},
+                                                         {"PresetTextureSettingsForm", "TexSettingName"}};
+
+// The names of every preset of every category.
+std::set<std::string> PresetNames(const TTexturePresetsList& list) {
+  std::set<std::string> names;
+  for (int32_t c = 0; c < list.Count(); ++c)
+    for (int32_t i = 0; i < list[c]->Count(); ++i) names.insert(list[c]->GetLayer(i)->Name.str());
+  return names;
+}
+}  // namespace
 
 TPresetTextureSettingsForm::TPresetTextureSettingsForm(QWidget* owner, bool chooseOnly, THeightMapEditorSettings* project,
                                                        const std::string& repository, TTexturePresetsList* list,
@@ -137,7 +155,13 @@ void TPresetTextureSettingsForm::done(int result) {
     FChosen = nullptr;
     FCreate = false;
     *FList = FBackup;
-  } else if (RegistryFormSaver.OpenRegistry()) {
+  } else {
+    // The presets' renames and deletions stand now: the windows remembering a preset follow them,
+    // in the order they were made.
+    for (const std::vector<TNameChange>& changes : FNameChanges) FollowRememberedNames(kRememberedPresets, changes);
+  }
+  FNameChanges.clear();
+  if (result == QDialog::Accepted && RegistryFormSaver.OpenRegistry()) {
     RegistryFormSaver.SaveBool("Preview", Preview->isChecked());
     if (TTexturePresetCategory* category = CurrentCategory())
       RegistryFormSaver.SaveString("Category", category->Name.c_str());
@@ -259,8 +283,10 @@ void TPresetTextureSettingsForm::ChangeButtonClick() {
   if (ground) ground->Lend(*preset);
   TPresetTextureLayerForm editor(this, FProject, preset, ground ? &ground->Ground() : nullptr);
   editor.SetCategory(CurrentCategory());
+  const TSimpleString before = preset->Name;
   const int result = editor.ShowModal();
   preset->ClearMask();
+  if (!(preset->Name == before)) FNameChanges.push_back({{before, preset->Name}});
   // The editor changes the preset in place: its changes stay even after its Cancel; only this
   // window's Cancel undoes them.
   FList->Modified = true;
@@ -274,6 +300,7 @@ void TPresetTextureSettingsForm::DeleteButtonClick() {
   if (MessageDlg("Are you sure you wish to delete these texture presets?", TMsgDlgType::Confirmation, mbYes | mbNo) !=
       TModalResult::Yes)
     return;
+  FNameChanges.push_back({{preset->Name, TSimpleString()}});
   category->Remove(preset, true);
   FList->Modified = true;
   FillPresets();
@@ -281,8 +308,15 @@ void TPresetTextureSettingsForm::DeleteButtonClick() {
 
 void TPresetTextureSettingsForm::ChangeBrushGroupButtonClick() {
   if (FChooseOnly) return;
+  const std::set<std::string> before = PresetNames(*FList);
   TPresetTextureCategoryForm dialog(this, FList);
   if (dialog.ShowModal() != int(TModalResult::OK)) return;
+  // A deleted category takes its presets with it; a name no category holds any more is gone.
+  const std::set<std::string> after = PresetNames(*FList);
+  std::vector<TNameChange> gone;
+  for (const std::string& name : before)
+    if (!after.contains(name)) gone.push_back({TSimpleString(name), TSimpleString()});
+  if (!gone.empty()) FNameChanges.push_back(std::move(gone));
   FillCategories();
 }
 

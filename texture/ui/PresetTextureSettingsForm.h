@@ -6,8 +6,10 @@
 // window opened.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/BasicForm.h"
+#include "ui/NameRules.h"
 #include "texture/TexturePresets.h"
 
 class QCheckBox;
@@ -83,4 +85,7 @@ private:
   std::unique_ptr<TPresetPreviewGround> FEditorGround;
   bool FCreate = false;
   THeightMapLayer* FChosen = nullptr;
+  // The presets renamed (or deleted: an empty new name) since the window opened, step by step;
+  // they reach the windows remembering a preset only when this window's edits are kept.
+  std::vector<std::vector<TNameChange>> FNameChanges;
 };
