@@ -98,7 +98,9 @@ TKorAddInsertForm::TKorAddInsertForm(QWidget* owner, const TUserDataTemplateList
     for (int32_t i = 0; i < FWorld->GetMeshCount(); ++i)
       MeshCombo->addItem(ToQt(FWorld->GetMesh(i)->GetName()), QVariant::fromValue<void*>(FWorld->GetMesh(i)));
   MeshCombo->setCurrentIndex(FInfo.MeshObject ? MeshCombo->findData(QVariant::fromValue<void*>(FInfo.MeshObject)) : -1);
+  // The rows shown are the chosen template's from the first: an object chosen below may choose another.
   FillTemplateCombo(TemplateCombo, FTemplates, TSimpleString());
+  TemplateComboChange();
   if (RegistryFormSaver.OpenRegistry()) {
     RegistryFormSaver.ReadBool("FixToTerrain", FInfo.FixToTerrain);
     RegistryFormSaver.ReadBool("CastsShadows", FInfo.CastsShadows);
@@ -220,15 +222,14 @@ void TKorAddInsertForm::MeshComboChange() {
   FDimensions->SetActive(true);
   FDimensions->SetBox(ObjectBox(FObject).Transform(turn), 1.0);
   FDimensions->EnableSizes(true);
-  if (FillObjectTemplateCombo(TemplateCombo, FTemplates, ObjectTemplateName(FObject))) TemplateComboChange();
+  FillObjectTemplateCombo(TemplateCombo, FTemplates, ObjectTemplateName(FObject));
+  TemplateComboChange();
   TextLabel->setText(ToQt(ObjectTextLabel(FObject)));
 }
 
 void TKorAddInsertForm::TemplateComboChange() {
-  if (const TUserDataTemplate* t = ChosenTemplate(TemplateCombo, FTemplates)) {
-    TUserDataList items;
-    ShowTemplateRows(UserData, *t, items);
-  }
+  TUserDataList items;
+  ShowTemplateRows(UserData, ChosenTemplate(TemplateCombo, FTemplates), items);
 }
 
 void TKorAddInsertForm::OkButtonClick() {

@@ -117,8 +117,11 @@ TMatrix PlacementOf(TFloatEdit* x, TFloatEdit* y, TFloatEdit* z, TFloatEdit* pit
   return m;
 }
 
-void ShowTemplateRows(TUserDataEditor* editor, const TUserDataTemplate& chosen, TUserDataList& rows) {
-  rows.Assign(chosen);
+void ShowTemplateRows(TUserDataEditor* editor, const TUserDataTemplate* chosen, TUserDataList& rows) {
+  if (chosen)
+    rows.Assign(*chosen);
+  else
+    rows.DeleteAll();
   rows.EnsureEditRow();
   editor->Grid()->SetUserData(rows);
 }

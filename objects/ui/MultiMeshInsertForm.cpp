@@ -326,7 +326,8 @@ void TKorMultiMeshInsertForm::Load() {
   FData.Object = nullptr;
 
   FData.UserData.EnsureEditRow();
-  if (FillTemplateCombo(TemplateCombo, FTemplates, TSimpleString(templateName))) TemplateComboChange();
+  FillTemplateCombo(TemplateCombo, FTemplates, TSimpleString(templateName));
+  TemplateComboChange();
   UserData->Grid()->SetUserData(FData.UserData);
 
   Seed->SetIntValue(FData.Seed < 0 ? 0 : (FData.Seed > 100 ? 100 : FData.Seed));
@@ -410,14 +411,13 @@ void TKorMultiMeshInsertForm::MeshComboChange() {
   FDimensions->SetActive(true);
   FDimensions->SetBox(ObjectBox(FData.Object).Transform(turn), 1.0);
   FDimensions->EnableSizes(true);
-  if (FillObjectTemplateCombo(TemplateCombo, FTemplates, ObjectTemplateName(FData.Object))) TemplateComboChange();
+  FillObjectTemplateCombo(TemplateCombo, FTemplates, ObjectTemplateName(FData.Object));
+  TemplateComboChange();
   UpdateOkButton();
 }
 
 void TKorMultiMeshInsertForm::TemplateComboChange() {
-  if (const TUserDataTemplate* t = ChosenTemplate(TemplateCombo, FTemplates)) {
-    ShowTemplateRows(UserData, *t, FData.UserData);
-  }
+  ShowTemplateRows(UserData, ChosenTemplate(TemplateCombo, FTemplates), FData.UserData);
 }
 
 void TKorMultiMeshInsertForm::CommitAll() {
