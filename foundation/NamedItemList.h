@@ -3,12 +3,13 @@
 // The item type has a public TSimpleString Name, a default and a copy constructor, and
 // Write(TOStreamBase&) / Read(TIStreamBase&) for its own record.
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/SimpleList.h"
 #include "foundation/SimpleString.h"
 #include "foundation/Streams.h"
+#include "foundation/UniqueNames.h"
 
 template <class T>
 class TNamedItemList : public TSimpleList {
@@ -86,16 +87,18 @@ public:
   }
 
   // The version is read and not tested. Items are read into fresh objects; every item takes at
-  // least its own int32 version in the stream, which bounds the count. Names are made unique as
-  // Add makes them, but through a set of the names held and, per name, the last counter given:
-  // a file of many equal names then reads in time proportional to its items, not to their cube.
+  // least its own int32 version in the stream, which bounds the count. A name read is made fit as
+  // a typed one is (without outer spaces; an empty one becomes NamelessName()), then unique as Add
+  // makes it, in time proportional to the items (UniqueNames.h). RenamedOnRead() then tells how
+  // many names that changed, for the reader's owner to say so.
   virtual void Read(TIStreamBase& s) {
     int32_t version = 0;
     s >> version;
     int32_t count = ReadCount(s, 4);
     std::unordered_set<std::string> names;
     for (int32_t i = 0; i < FCount; ++i) names.insert((*this)[i]->Name.str());
-    std::unordered_map<std::string, uint32_t> lastCounter;
+    std::vector<TSimpleString*> read;
+    FRenamedOnRead = 0;
     for (int32_t i = 0; i < count; ++i) {
       T* item = new T();
       try {
@@ -104,18 +107,19 @@ public:
         delete item;
         throw;
       }
-      std::string name = item->Name.str();
-      if (names.count(name) != 0) {
-        // Every counter up to the last one given for this name is taken: the set only grows.
-        const std::string base = name;
-        uint32_t& counter = lastCounter[base];
-        do {
-          name = base + "_" + std::to_string(++counter);
-        } while (names.count(name) != 0);
-        item->Name = TSimpleString(name.data(), int32_t(name.size()));
-      }
-      names.insert(name);
       TSimpleList::Add(item);
+      read.push_back(&item->Name);
     }
+    FRenamedOnRead = MakeNamesFitAsAdded(names, read, NamelessName());
   }
+
+  // How many names the last Read changed (outer spaces, none, or one taken).
+  int32_t RenamedOnRead() const { return FRenamedOnRead; }
+
+protected:
+  // The name an item read without one gets.
+  virtual TSimpleString NamelessName() const { return TSimpleString("Unnamed"); }
+
+private:
+  int32_t FRenamedOnRead = 0;
 };

@@ -1,19 +1,48 @@
 #include "foundation/UniqueNames.h"
 
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
 bool IsOuterSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-TSimpleString Trimmed(const TSimpleString& name) {
+TSimpleString Trimmed(const TSimpleString& name) { return WithoutOuterSpaces(name); }
+
+}  // namespace
+
+TSimpleString WithoutOuterSpaces(const TSimpleString& name) {
   std::string_view text = name.view();
   while (!text.empty() && IsOuterSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsOuterSpace(text.back())) text.remove_suffix(1);
   return TSimpleString(text.data(), static_cast<int32_t>(text.size()));
 }
 
-}  // namespace
+int32_t MakeNamesFitAsAdded(std::unordered_set<std::string>& held, const std::vector<TSimpleString*>& names,
+                            const TSimpleString& emptyName) {
+  // Per name, the last counter given: every counter below it is taken, as the set only grows, so
+  // a file of many equal names is named without trying each counter against each name again.
+  std::unordered_map<std::string, uint32_t> lastCounter;
+  int32_t changed = 0;
+  for (TSimpleString* read : names) {
+    TSimpleString fit = WithoutOuterSpaces(*read);
+    if (fit.IsEmpty()) fit = emptyName;
+    std::string name = fit.str();
+    if (held.count(name) != 0) {
+      const std::string base = name;
+      uint32_t& counter = lastCounter[base];
+      do {
+        name = base + "_" + std::to_string(++counter);
+      } while (held.count(name) != 0);
+    }
+    held.insert(name);
+    if (name != read->str()) {
+      *read = TSimpleString(name.data(), int32_t(name.size()));
+      ++changed;
+    }
+  }
+  return changed;
+}
 
 int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleString& emptyName) {
   std::vector<TSimpleString> before;

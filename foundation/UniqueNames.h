@@ -4,9 +4,20 @@
 // default name, and one that an earlier item holds gets "_" and the first counter no item holds.
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/SimpleString.h"
+
+// The name without its leading and trailing spaces, as a typed name is taken.
+TSimpleString WithoutOuterSpaces(const TSimpleString& name);
+
+// Names read from a file one after another into a list whose names are `held` (kept up to date):
+// each made fit (without outer spaces; an empty one becomes emptyName), then, while taken, given
+// "_" and the first counter no name holds, exactly as adding the items one by one would name them,
+// in time proportional to their number. Answers how many names changed.
+int32_t MakeNamesFitAsAdded(std::unordered_set<std::string>& held, const std::vector<TSimpleString*>& names,
+                            const TSimpleString& emptyName);
 
 // The names are the list's, in its order; the first item of a name keeps it. Answers how many
 // names changed.

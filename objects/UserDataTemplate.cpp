@@ -83,11 +83,16 @@ bool TUserDataTemplateList::SaveToFile(const char* path) const {
   return SaveCompressedFile(path, header, [this](TOStreamBase& s) { Write(s); });
 }
 
-bool TUserDataTemplateList::LoadFromFile(const char* path) {
+bool TUserDataTemplateList::LoadFromFile(const char* path, int32_t* renamed) {
   TUserDataTemplateList fresh;
   TUserDataTemplatesFileHeader header(&fresh);
   if (!LoadCompressedFile(path, header, [&fresh](TIStreamBase& s) { fresh.Read(s); })) return false;
-  for (int32_t i = 0; i < fresh.Count(); ++i) AddUnique(fresh[i]);
+  int32_t changed = fresh.RenamedOnRead();
+  for (int32_t i = 0; i < fresh.Count(); ++i) {
+    const TSimpleString read = fresh[i]->Name;
+    if (!(AddUnique(fresh[i])->Name == read)) ++changed;
+  }
   fresh.TSimpleList::Clear();
+  if (renamed) *renamed = changed;
   return true;
 }

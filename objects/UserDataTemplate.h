@@ -55,9 +55,14 @@ public:
   bool SaveToFile(const char* path) const;
   // Reads into a fresh list and takes it only when the whole file read cleanly, so a missing
   // file, another kind of file, a CRC mismatch or a broken record leaves the list as it was.
-  bool LoadFromFile(const char* path);
+  // Objects find their template by name: a name read with spaces around it, none, or one another
+  // template holds is made fit and unique, and `renamed` told how many were.
+  bool LoadFromFile(const char* path, int32_t* renamed = nullptr);
 
   bool Changed = false;
+
+protected:
+  TSimpleString NamelessName() const override { return TSimpleString("Template"); }
 };
 
 // The templates file's header, "KVDataTemplates".

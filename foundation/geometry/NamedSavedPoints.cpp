@@ -1,8 +1,13 @@
 #include "foundation/geometry/NamedSavedPoints.h"
 
+#include <algorithm>
+#include <string>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "foundation/Streams.h"
+#include "foundation/UniqueNames.h"
 #include "foundation/heightmap/TileHeightMap.h"
 
 TNamedSavedPoints::~TNamedSavedPoints() { DeleteAll(); }
@@ -82,18 +87,28 @@ void TNamedSavedPoints::Read(TIStreamBase& s) {
   // A list record holds at least two versions, a count, a string count and the two sizes.
   const int32_t count = ReadCount(s, 24);
   // Read into a new set and take its lists only once the record is complete.
-  TNamedSavedPoints incoming;
+  std::vector<std::unique_ptr<THMPointGroupList>> read;
   for (int32_t i = 0; i < count; ++i) {
     auto list = std::make_unique<THMPointGroupList>();
     list->Read(s);
-    incoming.Add(list.release());
+    read.push_back(std::move(list));
   }
+  // A group is chosen by its name: each is named as a typed name would be, and unique as Add makes
+  // it; then the set's byte-wise order, which unique names make the order Add gives.
+  std::vector<TSimpleString*> names;
+  for (const auto& list : read) names.push_back(&list->Name);
+  std::unordered_set<std::string> held;
+  const int32_t renamed = MakeNamesFitAsAdded(held, names, TSimpleString(DefaultName));
+  std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a->Name < b->Name; });
+  TNamedSavedPoints incoming;
+  for (auto& list : read) incoming.TSimpleList::Add(list.release());
   std::swap(FItems, incoming.FItems);
   std::swap(FCount, incoming.FCount);
   std::swap(FCapacity, incoming.FCapacity);
   CurrentIndex = -1;
   FRecording = false;
   FRecordingList.reset();
+  FRenamedOnRead = renamed;
 }
 
 TPointGroupIterator::TPointGroupIterator(const THMPointGroupList* list, const TTileHeightMap* target,

@@ -35,14 +35,20 @@ public:
   void Rename(THMPointGroupList* list, const TSimpleString& name);
 
   void Write(TOStreamBase& s) const;
-  // The version is read and not tested; names that repeat get suffixes as they are added. On a
-  // damaged record the set is left as it was.
+  // The version is read and not tested. Each name is taken as a typed one is (without outer spaces;
+  // none becomes DefaultName), and one that repeats gets a suffix as Add gives it. On a damaged
+  // record the set is left as it was.
   void Read(TIStreamBase& s);
+  // How many names the last Read changed, for whoever opened the file to say so.
+  int32_t RenamedOnRead() const { return FRenamedOnRead; }
 
+  // The name a list recorded is offered, and one read without a name gets.
+  static constexpr const char* DefaultName = "Point group";
   int32_t CurrentIndex = -1;
 
 private:
   uint64_t FRecordingSerial = 0;
+  int32_t FRenamedOnRead = 0;
   bool FRecording = false;
   std::unique_ptr<THMPointGroupList> FRecordingList;
 };

@@ -43,7 +43,8 @@ TKorAddGroupForm::TKorAddGroupForm(QWidget* owner, const TUserDataTemplateList& 
 
   FUserData.EnsureEditRow();
   UserData->Grid()->SetUserData(FUserData);
-  if (FillTemplateCombo(TemplateCombo, FTemplates, TSimpleString())) TemplateComboChange();
+  FillTemplateCombo(TemplateCombo, FTemplates, TSimpleString());
+  TemplateComboChange();
   if (RegistryFormSaver.OpenRegistry()) {
     bool stored = false;
     if (RegistryFormSaver.ReadBool("MoveSelectedInserts", stored)) MoveSelectedInserts->setChecked(stored);
@@ -63,9 +64,7 @@ bool TKorAddGroupForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TKorAddGroupForm::TemplateComboChange() {
-  if (const TUserDataTemplate* t = ChosenTemplate(TemplateCombo, FTemplates)) {
-    ShowTemplateRows(UserData, *t, FUserData);
-  }
+  ShowTemplateRows(UserData, ChosenTemplate(TemplateCombo, FTemplates), FUserData);
 }
 
 void TKorAddGroupForm::OkButtonClick() {

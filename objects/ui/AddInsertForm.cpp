@@ -98,8 +98,9 @@ TKorAddInsertForm::TKorAddInsertForm(QWidget* owner, const TUserDataTemplateList
     for (int32_t i = 0; i < FWorld->GetMeshCount(); ++i)
       MeshCombo->addItem(ToQt(FWorld->GetMesh(i)->GetName()), QVariant::fromValue<void*>(FWorld->GetMesh(i)));
   MeshCombo->setCurrentIndex(FInfo.MeshObject ? MeshCombo->findData(QVariant::fromValue<void*>(FInfo.MeshObject)) : -1);
-  // No object chosen yet, so no template either.
-  FillRememberedTemplateCombo(TemplateCombo, FTemplates, TSimpleString(), true);
+  // The rows shown are the chosen template's from the first: an object chosen below may choose another.
+  FillTemplateCombo(TemplateCombo, FTemplates, TSimpleString());
+  TemplateComboChange();
   if (RegistryFormSaver.OpenRegistry()) {
     RegistryFormSaver.ReadBool("FixToTerrain", FInfo.FixToTerrain);
     RegistryFormSaver.ReadBool("CastsShadows", FInfo.CastsShadows);
@@ -230,7 +231,7 @@ void TKorAddInsertForm::MeshComboChange() {
 
 void TKorAddInsertForm::TemplateComboChange() {
   TUserDataList items;
-  ShowChosenTemplateRows(UserData, ChosenTemplate(TemplateCombo, FTemplates), items);
+  ShowTemplateRows(UserData, ChosenTemplate(TemplateCombo, FTemplates), items);
 }
 
 void TKorAddInsertForm::OkButtonClick() {

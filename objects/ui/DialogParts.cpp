@@ -115,14 +115,13 @@ TMatrix PlacementOf(TFloatEdit* x, TFloatEdit* y, TFloatEdit* z, TFloatEdit* pit
   return m;
 }
 
-void ShowTemplateRows(TUserDataEditor* editor, const TUserDataTemplate& chosen, TUserDataList& rows) {
-  rows.Assign(chosen);
+void ShowTemplateRows(TUserDataEditor* editor, const TUserDataTemplate* chosen, TUserDataList& rows) {
+  if (chosen)
+    rows.Assign(*chosen);
+  else
+    rows.DeleteAll();
   rows.EnsureEditRow();
   editor->Grid()->SetUserData(rows);
-}
-
-void ShowChosenTemplateRows(TUserDataEditor* editor, const TUserDataTemplate* chosen, TUserDataList& rows) {
-  ShowTemplateRows(editor, chosen ? *chosen : TUserDataTemplate(), rows);
 }
 
 bool FillTemplateCombo(QComboBox* combo, const TUserDataTemplateList& templates, const TSimpleString& name) {

@@ -61,11 +61,10 @@ TMatrix PlacementOf(TFloatEdit* x, TFloatEdit* y, TFloatEdit* z, TFloatEdit* pit
                     TConvertEdit* scale);
 class TUserDataList;
 class TUserDataEditor;
-// The list takes the template's rows and an empty row to type into; the grid shows the list.
-void ShowTemplateRows(TUserDataEditor* editor, const TUserDataTemplate& chosen, TUserDataList& rows);
-// As ShowTemplateRows for the template chosen, if any: with none the list holds the empty row alone,
-// so no rows of a template chosen before stay behind.
-void ShowChosenTemplateRows(TUserDataEditor* editor, const TUserDataTemplate* chosen, TUserDataList& rows);
+// The list takes the chosen template's rows and an empty row to type into; the grid shows the list.
+// With none chosen (no templates, or an object's template the list no longer holds) only the empty
+// row is left: the rows shown are always the chosen template's, never an earlier choice's.
+void ShowTemplateRows(TUserDataEditor* editor, const TUserDataTemplate* chosen, TUserDataList& rows);
 
 // Fills the combo with the templates' names in list order and chooses the last template of that
 // name, else the first; true when a template is chosen.

@@ -327,8 +327,8 @@ void TKorMultiMeshInsertForm::Load() {
   FData.Object = nullptr;
 
   FData.UserData.EnsureEditRow();
-  if (FillRememberedTemplateCombo(TemplateCombo, FTemplates, TSimpleString(templateName), templateRemembered))
-    TemplateComboChange();
+  FillRememberedTemplateCombo(TemplateCombo, FTemplates, TSimpleString(templateName), templateRemembered);
+  TemplateComboChange();
   UserData->Grid()->SetUserData(FData.UserData);
 
   Seed->SetIntValue(FData.Seed < 0 ? 0 : (FData.Seed > 100 ? 100 : FData.Seed));
@@ -420,7 +420,7 @@ void TKorMultiMeshInsertForm::MeshComboChange() {
 }
 
 void TKorMultiMeshInsertForm::TemplateComboChange() {
-  ShowChosenTemplateRows(UserData, ChosenTemplate(TemplateCombo, FTemplates), FData.UserData);
+  ShowTemplateRows(UserData, ChosenTemplate(TemplateCombo, FTemplates), FData.UserData);
 }
 
 void TKorMultiMeshInsertForm::CommitAll() {

@@ -40,6 +40,7 @@
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/Paths.h"
 #include "foundation/UndoList.h"
+#include "foundation/UniqueNames.h"
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
@@ -750,8 +751,18 @@ void THeightMapEditorForm::LoadRepositoryFiles() {
   // loss is never silent. The noise presets files are read only when their windows open; they are
   // checked here so that the message comes once, at start-up.
   FUserDataTemplatesFile = TGuardedDataFile(folder + kUserDataTemplatesFileName, {}, folder + kUserDataTemplatesBackupName);
-  FUserDataTemplatesFile.Load([this](const std::string& path) { return FUserDataTemplates->LoadFromFile(path.c_str()); });
+  int32_t renamedTemplates = 0;
+  FUserDataTemplatesFile.Load([this, &renamedTemplates](const std::string& path) {
+    return FUserDataTemplates->LoadFromFile(path.c_str(), &renamedTemplates);
+  });
   FStartUpDataProblems.push_back(FUserDataTemplatesFile.Problem());
+  if (renamedTemplates > 0) {
+    // Objects find their template by name: the new names are written back when the program closes.
+    FUserDataTemplates->Changed = true;
+    InformOnceShown(RenamedNamesMessage("user-data templates of \"" + std::string(kUserDataTemplatesFileName) + "\"",
+                                        "template", "templates", renamedTemplates) +
+                    "; the file is written with the new names when the program closes.");
+  }
   FStartUpDataProblems.push_back(LoadPaintSettings());
   FStartUpDataProblems.push_back(LoadTexturePresets());
   if (FRecord->Layers.Count() > 0) {

@@ -70,7 +70,7 @@ void THeightMapEditorForm::RecordButtonClick() {
 void THeightMapEditorForm::StopRecordingButtonClick() {
   if (FSavedPoints->IsRecording()) {
     TSavedPointsNameForm names(this);
-    names.SetPointsName(TSimpleString("Point group"));
+    names.SetPointsName(TSimpleString(TNamedSavedPoints::DefaultName));
     if (ExecModal(names) == TModalResult::OK) {
       FillPointGroupList(FSavedPoints->EndRecording(names.GetPointsName()));
       PointGroupsChanged();
@@ -101,7 +101,7 @@ void THeightMapEditorForm::EndRecordingForSize(int32_t width, int32_t height) {
   // another size would land in the wrong place. What was recorded is kept, under the name Stop
   // offers, and the recording ends. (This runs inside undo steps too, so it asks nothing.)
   if (list && list->Count() > 0) {
-    FillPointGroupList(FSavedPoints->EndRecording(TSimpleString("Point group")));
+    FillPointGroupList(FSavedPoints->EndRecording(TSimpleString(TNamedSavedPoints::DefaultName)));
     PointGroupsChanged();
   } else {
     FSavedPoints->CancelRecording();

@@ -195,6 +195,8 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   // each gets a name of its own as a typed name would be, so that every layer can be told apart
   // and found.
   const int32_t renamedLayers = record->Layers.MakeNamesUnique();
+  // The point groups, chosen by name, were named so as they were read.
+  const int32_t renamedGroups = points->RenamedOnRead();
   SwapInLoadedProject(std::move(record), std::move(map), std::move(texture), std::move(points),
                       command ? &install : nullptr);
   FillPointGroupList(-1);
@@ -206,10 +208,14 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   UpdateSizeStatus();
   SetBrushWidth(FBrushWidth);
   command.reset();
-  if (renamedLayers > 0) {
+  if (renamedLayers > 0 || renamedGroups > 0) {
     SetModified();
-    InformOnceShown(RenamedNamesMessage("layers of this project", "layer", "layers", renamedLayers) +
-                    "; save the project to keep the new names.");
+    std::string said;
+    if (renamedLayers > 0) said = RenamedNamesMessage("layers of this project", "layer", "layers", renamedLayers);
+    if (renamedGroups > 0)
+      said += (said.empty() ? "" : ". ") +
+              RenamedNamesMessage("point groups of this project", "point group", "point groups", renamedGroups);
+    InformOnceShown(said + "; save the project to keep the new names.");
   }
   return true;
 }

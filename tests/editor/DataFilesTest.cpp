@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -173,6 +174,41 @@ TEST_F(DataFiles, ADamagedTemplatesFileIsNamedAndSetAsideAndNewTemplatesKept) {
   ASSERT_TRUE(reread.LoadFromFile(Templates().c_str()));
   EXPECT_NE(reread.FindByName(TSimpleString("Spawn")), nullptr);
   EXPECT_EQ(ReadFileBytes(aside), garbage);
+}
+
+// Objects find their template by name: a templates file holding a name twice, one with spaces
+// around it and a nameless one opens with each named as a typed name would be, says so once the
+// window stands, and is written with the new names at close.
+TEST_F(DataFiles, ATemplatesFileOfEqualNamesOpensWithThemMadeUniqueAndSaysSo) {
+  {
+    TUserDataTemplateList held;
+    // Put in as a file from elsewhere may hold them: past the list's own renaming.
+    for (const char* name : {"Trees", " Trees", "Trees", "", "Rocks "}) {
+      auto* entry = new TUserDataTemplate();
+      entry->Name = TSimpleString(name);
+      held.TSimpleList::Add(entry);
+    }
+    ASSERT_TRUE(held.SaveToFile(Templates().c_str()));
+  }
+  Start();
+  EXPECT_TRUE(DataMessages().empty()) << "a file read whole is no damaged file";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Mentions("userDataTemplates.kdt") > 0; }, kMustComeMs));
+  ASSERT_EQ(Mentions("userDataTemplates.kdt"), 1);
+  const auto said = std::find_if(Dialogs.Messages.begin(), Dialogs.Messages.end(), [](const TMessageRequest& m) {
+    return m.Text.find("userDataTemplates.kdt") != std::string::npos;
+  });
+  EXPECT_NE(said->Text.find("4 templates were renamed"), std::string::npos) << said->Text;
+  std::vector<std::string> names;
+  const TUserDataTemplateList& templates = Form->UserDataTemplates();
+  for (int32_t i = 0; i < templates.Count(); ++i) names.push_back(templates[i]->Name.c_str());
+  EXPECT_EQ(names, (std::vector<std::string>{"Trees", "Trees_1", "Trees_2", "Template", "Rocks"}));
+
+  ASSERT_TRUE(Close());
+  TUserDataTemplateList reread;
+  int32_t renamed = -1;
+  ASSERT_TRUE(reread.LoadFromFile(Templates().c_str(), &renamed));
+  EXPECT_EQ(renamed, 0) << "the file holds the new names";
+  EXPECT_EQ(reread.Count(), 5);
 }
 
 // A file without read permission is set aside as well.

@@ -1,9 +1,11 @@
 // Heightmap layer names on the real main window: every path that takes a typed name trims it and
 // refuses an empty one or another layer's with the object windows' messages (a new layer's taken
 // name is made unique as the layer list does); every path that names a layer itself leaves the
-// names unique; a project file holding two equal names opens with them made unique and says so.
+// names unique; a project file holding two equal names opens with them made unique and says so,
+// and so do its point groups, which the point-group bar chooses by name.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +17,7 @@
 #include <set>
 
 #include "EditorFixture.h"
+#include "foundation/geometry/NamedSavedPoints.h"
 #include "project/ProjectFile.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/TextureLayer.h"
@@ -323,6 +326,39 @@ TEST_F(LayerNames, AProjectWithEqualNamesOpensWithThemMadeUniqueAndSaysSo) {
   EXPECT_EQ(textureNames, (std::vector<std::string>{"Rock", "Rock_1", "Layer"}));
   ASSERT_EQ(Said().size(), 1u);
   EXPECT_NE(Said()[0].find("6 layers were renamed"), std::string::npos) << Said()[0];
+  EXPECT_FALSE(Form->TerrainSaved()) << "the new names are a change to save";
+}
+
+// A project's point groups open as its layers do: each name taken as a typed one is (without outer
+// spaces, none named as a recording is offered), made unique, in the set's order, shown so in the
+// bar's list and said.
+TEST_F(LayerNames, AProjectsPointGroupsOpenTrimmedUniqueAndSaySo) {
+  TNamedSavedPoints& points = *Form->GetSavedPoints();
+  const std::vector<std::string> stored = {"Path", " Path", "Path ", "  ", "", "Ridge"};
+  for (size_t i = 0; i < stored.size(); ++i) {
+    // Added under names that keep the order, then given the names a file from elsewhere may hold.
+    auto* list = new THMPointGroupList(64, 64);
+    list->Name = TSimpleString(("g" + std::to_string(i)).c_str());
+    points.Add(list)->Name = TSimpleString(stored[i].c_str());
+  }
+  const std::string file = (Dir.Path() / "equal groups.kvp").string();
+  ASSERT_TRUE(Form->SaveProject(file));
+  Show();
+  Dialogs.Messages.clear();
+  ASSERT_TRUE(Form->LoadProject(file));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Said().empty(); }, kMustComeMs)) << "awaited the message";
+  const std::vector<std::string> expected = {"Path", "Path_1", "Path_2", "Point group", "Point group_1", "Ridge"};
+  std::vector<std::string> names, listed;
+  const TNamedSavedPoints& opened = *Form->GetSavedPoints();
+  for (int32_t i = 0; i < opened.Count(); ++i) names.push_back(opened.Lists(i)->Name.c_str());
+  EXPECT_EQ(names, expected);
+  auto* bar = Form->findChild<QComboBox*>("PointGroups");
+  ASSERT_NE(bar, nullptr);
+  for (int i = 0; i < bar->count(); ++i) listed.push_back(bar->itemText(i).toStdString());
+  EXPECT_EQ(listed, expected);
+  ASSERT_EQ(Said().size(), 1u);
+  EXPECT_NE(Said()[0].find("4 point groups were renamed"), std::string::npos) << Said()[0];
+  EXPECT_EQ(Said()[0].find("layer"), std::string::npos) << "no layer was renamed: " << Said()[0];
   EXPECT_FALSE(Form->TerrainSaved()) << "the new names are a change to save";
 }
 

@@ -1673,6 +1673,67 @@ TEST_F(ObjectDialogs, AnObjectsTemplateGoneFromTheListIsKeptUnlessAnotherIsPicke
   EXPECT_EQ(insert->UserData.Count(), 0) << "no rows of a template the object does not name";
 }
 
+// Add Insert and multiple placement show the rows of the template their list shows, whatever chose
+// it: the opening, an object naming a template, one naming a template the list no longer holds (no
+// rows then), and a template picked by hand, the gone name's entry included.
+TEST_F(ObjectDialogs, TheInsertWindowsShowTheChosenTemplatesRowsAtEveryStep) {
+  for (const char* name : {"Rocks", "Trees"}) {
+    auto* t = new TUserDataTemplate();
+    t->Name = TSimpleString(name);
+    t->Add(std::make_unique<TUserString>(TSimpleString("kind"), TSimpleString(name)));
+    t->Add(std::make_unique<TUserString>(TSimpleString(name), TSimpleString("yes")));
+    Form->UserDataTemplates().AddUnique(t);
+  }
+  AddBox("Pine", TVector3d(-1, 0, -1), TVector3d(1, 2, 1))->Editor.Info.TemplateName = TSimpleString("Trees");
+  AddBox("Ruin", TVector3d(-1, 0, -1), TVector3d(1, 2, 1))->Editor.Info.TemplateName = TSimpleString("Gone");
+  // The rows shown are those of the template the list shows, by its text: none for a name the
+  // templates no longer hold, but for the empty row to type into.
+  auto expectChosenRows = [this](QObject& w, const char* step) {
+    SCOPED_TRACE(step);
+    const QString shown = Named<QComboBox>(w, "TemplateCombo")->currentText();
+    const TUserDataTemplate* chosen = Form->UserDataTemplates().Find(FromQt(shown));
+    TUserDataList expected;
+    if (chosen) expected.Assign(*chosen);
+    expected.EnsureEditRow();
+    const TUserDataList& rows = Named<TKeyValueGrid>(w, "DrawGrid1")->Items();
+    EXPECT_TRUE(rows.Equals(expected)) << "the template shown: " << shown.toStdString() << "; rows: " << rows.Count();
+  };
+  struct TWindow {
+    const char* Name;
+    std::function<void()> Open;
+  };
+  const TWindow windows[] = {{"Add Insert", [this] { Form->AddInsert(nullptr); }},
+                             {"multiple placement", [this] { Form->ScatterMeshes(nullptr); }}};
+  for (const TWindow& window : windows) {
+    SCOPED_TRACE(window.Name);
+    Answer([&](QObject& w) {
+      Open(w);
+      auto* templates = Named<QComboBox>(w, "TemplateCombo");
+      auto* objects = Named<QComboBox>(w, "MeshCombo");
+      expectChosenRows(w, "opened");
+      Choose(objects, 0);
+      EXPECT_EQ(templates->currentText(), "Trees");
+      expectChosenRows(w, "an object naming a template");
+      Choose(objects, 1);
+      EXPECT_EQ(templates->currentText(), "Gone");
+      expectChosenRows(w, "an object naming a gone template");
+      Choose(templates, 0);
+      expectChosenRows(w, "a template picked");
+      Choose(templates, templates->count() - 1);
+      EXPECT_EQ(templates->currentText(), "Gone");
+      expectChosenRows(w, "the gone name picked again");
+      Choose(objects, 0);
+      Choose(templates, 0);
+      expectChosenRows(w, "a template picked after an object");
+      Click(Named<QPushButton>(w, "CancelButton"));
+      return Result(w);
+    });
+    window.Open();
+    EXPECT_TRUE(Dialogs.ModalAnswers.empty()) << "the window was shown";
+    Dialogs.ModalAnswers.clear();
+  }
+}
+
 // An object of no template keeps none in every window that shows its template: Marker and Mesh
 // Properties show none and their Ok leaves it so; Add Insert and multiple placement, after another
 // object's template (or the first template, which placement opens on) filled the rows, show none

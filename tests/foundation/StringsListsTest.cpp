@@ -207,14 +207,17 @@ TEST(NamedItemList, RejectsACountLargerThanTheStream) {
   EXPECT_THROW(list.Read(in), EStreamFormatError);
 }
 
-// Loading names items exactly as adding them one by one would, also where a stored name is itself
-// a renamed one ("Rock_1" after two "Rock"s, or before them) and the list held items already; a
-// stream of many equal names is renamed in time proportional to it (trying every counter against
-// every name held would take hours for these 20000).
+// Loading names items exactly as adding them one by one would, each name first taken as a typed
+// one is (without outer spaces; none gets the list's name for the nameless), also where a stored
+// name is itself a renamed one ("Rock_1" after two "Rock"s, or before them) and the list held
+// items already, and counts the names it changed; a stream of many equal names is renamed in time
+// proportional to it (trying every counter against every name held would take hours for these
+// 20000).
 TEST(NamedItemList, LoadingRenamesAsAddingDoes) {
   const std::vector<std::vector<const char*>> streams = {
       {"Rock", "Rock", "Rock_1", "Rock", "Rock_2_1", "Rock_2", "Rock_2"},
       {"Rock_1", "Rock", "Rock", "Rock", "", "", "_1", ""},
+      {" Rock", "Rock ", "\tSand\r\n", "  ", "Unnamed", "Sand"},
   };
   for (const auto& names : streams) {
     TSimpleByteArray bytes;
@@ -224,11 +227,19 @@ TEST(NamedItemList, LoadingRenamesAsAddingDoes) {
     TNamedItemList<TItem> added, loaded;
     added.Add(new TItem("Rock"));
     loaded.Add(new TItem("Rock"));
-    for (const char* n : names) added.Add(new TItem(n));
+    int32_t changed = 0;
+    for (const char* n : names) {
+      std::string fit(n);
+      fit.erase(0, fit.find_first_not_of(" \t\r\n"));
+      fit.erase(fit.find_last_not_of(" \t\r\n") + 1);
+      TItem* item = added.Add(new TItem(fit.empty() ? "Unnamed" : fit.c_str()));
+      changed += item->Name.str() != n;
+    }
     TIMemStream in(bytes.Data, bytes.Size);
     loaded.Read(in);
     ASSERT_EQ(loaded.Count(), added.Count());
     for (int32_t i = 0; i < added.Count(); ++i) EXPECT_EQ(loaded[i]->Name, added[i]->Name) << i;
+    EXPECT_EQ(loaded.RenamedOnRead(), changed);
   }
   TSimpleByteArray bytes;
   TOMemStream out(bytes);

@@ -165,6 +165,7 @@ TEST(PointGroup, RecordsRoundTripAndFailCleanly) {
   TIMemStream din(d.data(), int64_t(d.size()));
   renamed.Read(din);
   EXPECT_EQ(Names(renamed), (std::vector<std::string>{"Road", "Road_1"}));
+  EXPECT_EQ(renamed.RenamedOnRead(), 1) << "the renaming is told, to be said";
 
   // Inconsistent records: a newer group version, a count beyond the data, a negative size.
   THMPointGroupList l(4, 4);

@@ -53,7 +53,9 @@ TSavePresetNameForm::TSavePresetNameForm(QWidget* owner, const QString& name)
 QString TSavePresetNameForm::GetName() const { return QString::fromUtf8(TypedName(SettingsName).c_str()); }
 
 void TSavePresetNameForm::done(int result) {
-  // Every way of closing ends here (buttons, Escape, the title bar); a blank name is said to be refused.
-  if (!NameGiven(SettingsName)) return;
+  // Every way of closing ends here (buttons, Escape, the title bar). Only a confirmation needs a
+  // name: a blank one is said to be refused, while Cancel, Escape and the title bar always close,
+  // saving nothing.
+  if (result == QDialog::Accepted && !NameGiven(SettingsName)) return;
   TTextureBasicForm::done(result);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // "Save Preset Name": asks for the name a noise preset is saved under when one of that name
-// already exists. Keeping the name overwrites that preset; another name adds a new one. The window
-// cannot be closed, by any button, key or the title bar, while the name is empty.
+// already exists. Keeping the name overwrites that preset; another name adds a new one. "Ok" (or
+// Enter) is refused while the name is empty; Cancel, Escape and the title bar always close it.
 #include <QString>
 
 #include "ui/BasicForm.h"
