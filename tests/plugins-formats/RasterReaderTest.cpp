@@ -3,6 +3,7 @@
 // read with the map as it was and nothing said.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -264,4 +265,66 @@ TEST(RasterReader, AnImagineFileClaimingMoreThanItHoldsIsRefusedBeforeItIsOpened
     ExpectRefusedBeforeItIsOpened(damaged);
   }
   ExpectImportedWhole(whole, 3);
+}
+
+// An HDF5 file's superblock, at the file's start or behind a user block, that the HDF5 library
+// would refuse (an unknown version, address or length sizes it never writes, a wrong checksum, an
+// end of file past the file's end or none, a root group past that end) is refused before GDAL
+// opens the file; the netCDF-4 file GDAL wrote imports whole, behind a user block too. The older
+// superblock, which GDAL's writers no longer make, is written here byte by byte.
+TEST(RasterReader, AnHdf5SuperblockTheLibraryWouldRefuseIsRefusedBeforeItIsOpened) {
+  TTempDir dir("gis-hdf5");
+  const std::vector<uint8_t> written = WrittenByGdal(dir.File("written.nc"), "-of netCDF -co FORMAT=NC4 -outsize 8 4 -ot Int16 -burn 3");
+  ASSERT_GT(written.size(), 100u);
+  ASSERT_EQ(written.at(8), 2) << "GDAL's netCDF-4 files keep a version 2 superblock";
+  // A version 0 superblock of 8-byte addresses in a file of 128 bytes, with the end of file and the
+  // root group's header given.
+  auto older = [](uint64_t eof, uint64_t root) {
+    TPack p;
+    const uint8_t head[] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n', 0, 0, 0, 0, 0, 8, 8, 0, 4, 0, 16, 0, 0, 0, 0, 0};
+    p.Raw(head, sizeof head);
+    for (uint64_t a : {uint64_t(0), UINT64_MAX, eof, UINT64_MAX, uint64_t(0), root}) p.Raw(&a, 8);
+    p.Bytes.resize(128, 0);
+    return p.Bytes;
+  };
+  auto with = [](std::vector<uint8_t> b, size_t at, uint8_t v) {
+    b.at(at) = v;
+    return b;
+  };
+  struct TCase {
+    std::string What;
+    std::vector<uint8_t> Bytes;
+  };
+  const std::vector<TCase> damaged = {
+      {"version 4", with(written, 8, 4)},
+      {"addresses of 3 bytes", with(written, 9, 3)},
+      {"lengths of 0 bytes", with(written, 10, 0)},
+      {"a checksum one bit off", with(written, 12 + 4 * 8, written.at(12 + 4 * 8) ^ 1)},
+      {"cut one byte short", {written.begin(), written.end() - 1}},
+      {"an older one's end of file past the file's end", older(129, 80)},
+      {"an older one without an end of file", older(UINT64_MAX, 80)},
+      {"an older one's root group past its end of file", older(128, 128)},
+      {"an older one's free-space version 1", with(older(128, 80), 9, 1)},
+  };
+  const std::vector<uint8_t> userBlock(512, 0);
+  for (const bool behind : {false, true}) {
+    SCOPED_TRACE(behind ? "behind a user block" : "at the start");
+    auto place = [&](const std::vector<uint8_t>& b) {
+      std::vector<uint8_t> placed = behind ? userBlock : std::vector<uint8_t>{};
+      placed.insert(placed.end(), b.begin(), b.end());
+      return placed;
+    };
+    const std::string whole = dir.File(behind ? "user-block.nc" : "whole.nc"), plain = dir.File("older.h5");
+    WriteFile(whole, place(written));
+    WriteFile(plain, place(older(128, 80)));
+    EXPECT_TRUE(HeaderClaimsFit(whole));
+    EXPECT_TRUE(HeaderClaimsFit(plain));
+    for (const TCase& c : damaged) {
+      SCOPED_TRACE(c.What);
+      const std::string file = dir.File("damaged.nc");
+      WriteFile(file, place(c.Bytes));
+      ExpectRefusedBeforeItIsOpened(file);
+    }
+    ExpectImportedWhole(whole, 3);
+  }
 }
