@@ -354,6 +354,19 @@ bool CTable2Fits(THeader& h) {
 constexpr uint64_t kHdf4VdataHeader = 1962, kHdf4Vgroup = 1965;
 constexpr uint64_t kHdf4MaxFields = 256, kHdf4MaxName = 64;
 
+// The bytes of an HDF4 number type in a file (the flags of its byte order and of native types
+// aside); 0 for a type the library does not know, which it refuses itself.
+constexpr uint64_t kHdf4LittleEndian = 0x4000, kHdf4Native = 0x1000;
+uint64_t Hdf4TypeBytes(uint64_t type) {
+  switch (type) {
+    case 3: case 4: case 20: case 21: return 1;   // characters, 8-bit integers
+    case 22: case 23: return 2;                   // 16-bit integers
+    case 5: case 24: case 25: return 4;           // 32-bit floats and integers
+    case 6: case 26: case 27: return 8;           // 64-bit floats and integers
+    default: return 0;
+  }
+}
+
 // Walks a vdata (vdata true) or vgroup header of the given bytes, in a file of fileBytes. A vdata's
 // records, its count times its record size, lie in the file: the library allocates them whole as it
 // reads an attribute, and a count read as negative made that a claim of terabytes.
@@ -379,7 +392,18 @@ bool Hdf4HeaderHolds(const std::vector<uint8_t>& e, bool vdata, uint64_t fileByt
     if (!skip(2) || !take(4, records) || !take(2, recordBytes) || records >= uint64_t(1) << 31 ||
         records * recordBytes > fileBytes)
       return false;
-    if (!take(2, n) || n > kHdf4MaxFields || !skip(8 * n)) return false;
+    if (!take(2, n) || n > kHdf4MaxFields || 8 * n > e.size() - at) return false;
+    // Each field's type, its size in the record and its order (the values it holds): the library
+    // copies order x the type's bytes of each record's field, and a record holds its fields.
+    uint64_t fieldBytes = 0;
+    for (uint64_t f = 0; f < n; ++f) {
+      auto at16 = [&](uint64_t list) { return uint64_t(e[at + 2 * (list * n + f)]) << 8 | e[at + 2 * (list * n + f) + 1]; };
+      const uint64_t type = at16(0) & ~uint64_t(kHdf4LittleEndian | kHdf4Native), size = at16(1), order = at16(3);
+      const uint64_t bytes = Hdf4TypeBytes(type);
+      if (bytes != 0 && order * bytes != size) return false;
+      fieldBytes += size;
+    }
+    if (fieldBytes > recordBytes || !skip(8 * n)) return false;
     for (uint64_t f = 0; f < n; ++f)
       if (!name(UINT16_MAX)) return false;
   } else {

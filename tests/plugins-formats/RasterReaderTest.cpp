@@ -134,12 +134,13 @@ TEST(RasterReader, AnHdf4HeaderClaimingMoreThanItHoldsIsRefusedBeforeItIsOpened)
 }
 
 // An HDF4 file whose dimension record names a number type the file does not hold, whose
-// descriptor names bytes inside the descriptors themselves, or whose vdata claims more records than
-// the file holds, is refused before the HDF4 library opens it (on the first the library frees a
-// buffer of its own that its next open, of whatever file, frees again; on the second GDAL read past
-// the end of the text it took for an attribute; on the third the library asks for the records'
-// bytes at once, terabytes for a count read as negative); the file GDAL wrote them from imports
-// after them, in the same process.
+// descriptor names bytes inside the descriptors themselves, whose vdata claims more records than
+// the file holds, or whose vdata field claims more values than its place in the record, is refused
+// before the HDF4 library opens it (on the first the library frees a buffer of its own that its
+// next open, of whatever file, frees again; on the second GDAL read past the end of the text it
+// took for an attribute; on the third the library asks for the records' bytes at once, terabytes
+// for a count read as negative; on the fourth it read past the record's buffer); the file GDAL
+// wrote them from imports after them, in the same process.
 TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
   TTempDir dir("gis-hdf4-names");
   const std::string whole = dir.File("whole.hdf");
@@ -176,9 +177,17 @@ TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
     negativeRecords.at(records + i) = i == 0 ? 0x80 : i == 3 ? 0x01 : 0;
     manyRecords.at(records + i) = i == 0 ? 0x00 : 0xff;
   }
+  // A vdata field whose order claims more values than its size in the record holds: the library
+  // copied them all out of a buffer of the record's size. Its fields' types, sizes, places and
+  // orders follow the header's interlace, record count, record size and field count.
+  std::vector<uint8_t> longOrder = written;
+  const size_t header = big(written, vdata + 4, 4), fields = big(written, header + 8, 2);
+  ASSERT_GT(fields, 0u);
+  longOrder.at(header + 10 + 6 * fields) = 0x20, longOrder.at(header + 10 + 6 * fields + 1) = 0x37;
   EXPECT_TRUE(HeaderClaimsFit(whole));
   for (const auto& [name, bytes] : {std::pair{"types.hdf", missingType}, std::pair{"inside.hdf", insideTheDescriptors},
-                                    std::pair{"negative.hdf", negativeRecords}, std::pair{"records.hdf", manyRecords}}) {
+                                    std::pair{"negative.hdf", negativeRecords}, std::pair{"records.hdf", manyRecords},
+                                    std::pair{"order.hdf", longOrder}}) {
     SCOPED_TRACE(name);
     const std::string damaged = dir.File(name);
     WriteFile(damaged, bytes);
