@@ -217,6 +217,62 @@ uint32_t Lookup3(const uint8_t* k, size_t length) {
   return c;
 }
 
+// A little-endian number of n bytes (at most 8 kept).
+uint64_t Little(const uint8_t* p, int n) {
+  uint64_t v = 0;
+  for (int j = std::min(n, 8); j-- > 0;) v = v << 8 | p[j];
+  return v;
+}
+
+// The root group's object header, which every reader of the file opens first. A version 2 header
+// ("OHDR") keeps its first chunk's size after its flags (and times and attribute limits, where its
+// flags say), then its messages and the checksum of all before it; each continuation message (type
+// 16: a place and a length) names a further chunk ("OCHK", messages, checksum). The HDF5 library
+// refuses a header whose chunk does not match its checksum or whose message runs past its chunk,
+// and one that is neither a version 1 nor a version 2 header; a failed read of the root group's
+// header left the library holding the file's metadata for good (half a megabyte a file). A version
+// 1 header keeps no checksums and is left to the library.
+bool Hdf5RootHeaderFits(THeader& h, uint64_t at, uint64_t ownEnd, uint64_t root, int offsetBytes, int lengthBytes) {
+  uint8_t prefix[40];
+  if (!h.Seek(at + root) || !h.Bytes(prefix, 6)) return false;
+  if (std::memcmp(prefix, "OHDR", 4) != 0) return prefix[0] == 1;
+  const int flags = prefix[5];
+  if (prefix[4] != 2 || (flags & ~0x3f) != 0) return false;
+  const uint64_t sizeAt = 6 + ((flags & 0x20) ? 16 : 0) + ((flags & 0x10) ? 4 : 0), sizeBytes = uint64_t(1) << (flags & 3);
+  if (!h.Bytes(prefix + 6, sizeAt + sizeBytes - 6)) return false;
+  const uint64_t messageHeader = (flags & 0x04) ? 6 : 4;
+  struct TChunk {
+    uint64_t Start, Messages, End;  // from the base: the chunk, its messages, its checksum
+  };
+  std::vector<TChunk> toRead{{root, root + sizeAt + sizeBytes, root + sizeAt + sizeBytes + Little(prefix + sizeAt, int(sizeBytes))}};
+  std::set<uint64_t> seen;
+  std::vector<uint8_t> chunk;
+  while (!toRead.empty()) {
+    const TChunk c = toRead.back();
+    toRead.pop_back();
+    if (!seen.insert(c.Start).second) continue;
+    if (c.End < c.Messages || c.End > ownEnd || ownEnd - c.End < 4) return false;
+    chunk.resize(size_t(c.End + 4 - c.Start));
+    if (!h.Seek(at + c.Start) || !h.Bytes(chunk.data(), chunk.size())) return false;
+    if (c.Start != root && std::memcmp(chunk.data(), "OCHK", 4) != 0) return false;
+    if (Lookup3(chunk.data(), chunk.size() - 4) != uint32_t(Little(chunk.data() + chunk.size() - 4, 4))) return false;
+    for (uint64_t m = c.Messages - c.Start, end = c.End - c.Start; end - m >= messageHeader;) {
+      const int type = chunk[m];
+      const uint64_t size = Little(&chunk[m + 1], 2);
+      m += messageHeader;
+      if (size > end - m) return false;
+      if (type == 0x10) {
+        if (size < uint64_t(offsetBytes + lengthBytes)) return false;
+        const uint64_t place = Little(&chunk[m], offsetBytes), length = Little(&chunk[m + uint64_t(offsetBytes)], lengthBytes);
+        if (length < 8 || place >= ownEnd || length > ownEnd - place) return false;
+        toRead.push_back({place, place + 4, place + length - 4});
+      }
+      m += size;
+    }
+  }
+  return true;
+}
+
 // The superblock at the given place. Versions 0 and 1 keep their sizes at bytes 13 and 14, the
 // versions of their parts (each 0) at 9, 10 and 12, two non-zero tree ranks at 16 and 18 (version 1
 // a third at 24), then from byte 24 (version 1: 28) four addresses (base, free space, end of file,
@@ -259,7 +315,8 @@ bool Hdf5SuperblockFits(THeader& h, uint64_t at) {
   // The end of the file from the base (modulo 2^64, as the library counts), which must lie in the
   // bytes from the superblock on; the root group's header starts before it.
   const uint64_t ownEnd = eof - base;
-  return eof != UINT64_MAX && ownEnd <= h.FileSize() - at && root != UINT64_MAX && root < ownEnd;
+  if (!(eof != UINT64_MAX && ownEnd <= h.FileSize() - at && root != UINT64_MAX && root < ownEnd)) return false;
+  return old || Hdf5RootHeaderFits(h, at, ownEnd, root, offsetBytes, lengthBytes);
 }
 
 // An HF2 heightfield keeps its samples in square tiles of the side its header gives, each tile its

@@ -278,8 +278,8 @@ TEST(RasterReader, AnImagineFileClaimingMoreThanItHoldsIsRefusedBeforeItIsOpened
 
 // An HDF5 file's superblock, at the file's start or behind a user block, that the HDF5 library
 // would refuse (an unknown version, address or length sizes it never writes, a wrong checksum, an
-// end of file past the file's end or none, a root group past that end) is refused before GDAL
-// opens the file; the netCDF-4 file GDAL wrote imports whole, behind a user block too. The older
+// end of file past the file's end or none, a root group past that end, a root group header whose
+// checksum does not match) is refused before GDAL opens the file; the netCDF-4 file GDAL wrote imports whole, behind a user block too. The older
 // superblock, which GDAL's writers no longer make, is written here byte by byte.
 TEST(RasterReader, AnHdf5SuperblockTheLibraryWouldRefuseIsRefusedBeforeItIsOpened) {
   TTempDir dir("gis-hdf5");
@@ -300,6 +300,9 @@ TEST(RasterReader, AnHdf5SuperblockTheLibraryWouldRefuseIsRefusedBeforeItIsOpene
     b.at(at) = v;
     return b;
   };
+  // The root group's header, whose place follows the base, extension and end-of-file addresses.
+  const size_t root = size_t(Le<uint64_t>(written, 12 + 3 * 8));
+  ASSERT_LT(root + 8, written.size());
   struct TCase {
     std::string What;
     std::vector<uint8_t> Bytes;
@@ -310,6 +313,7 @@ TEST(RasterReader, AnHdf5SuperblockTheLibraryWouldRefuseIsRefusedBeforeItIsOpene
       {"lengths of 0 bytes", with(written, 10, 0)},
       {"a checksum one bit off", with(written, 12 + 4 * 8, written.at(12 + 4 * 8) ^ 1)},
       {"cut one byte short", {written.begin(), written.end() - 1}},
+      {"its root group's header one bit off", with(written, root + 8, written.at(root + 8) ^ 1)},
       {"an older one's end of file past the file's end", older(129, 80)},
       {"an older one without an end of file", older(UINT64_MAX, 80)},
       {"an older one's root group past its end of file", older(128, 128)},
