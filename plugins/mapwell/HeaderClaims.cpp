@@ -163,30 +163,160 @@ bool ClassicNetcdfFits(THeader& h, int version) {
   return true;
 }
 
-// An HDF5 file (netCDF-4 keeps its files in HDF5) says in its superblock where the file ends; a
-// file shorter than that is cut short. Superblock versions 0 and 1 keep the end address third of
-// their addresses at byte 24 or 28, versions 2 and 3 third at byte 12; addresses are little-endian
-// of the size the superblock gives. Other versions, and address sizes HDF5 does not write, are left
-// to the HDF5 library.
-bool Hdf5Fits(THeader& h, uint64_t size) {
-  uint8_t s[64];
-  if (!h.Bytes(s, 16)) return false;
-  const int version = s[8];
-  if (version > 3) return true;
-  const int offsetBytes = version < 2 ? s[13] : s[9];
-  if (offsetBytes != 2 && offsetBytes != 4 && offsetBytes != 8) return true;
-  const uint64_t first = version == 0 ? 24 : version == 1 ? 28 : 12;
-  const uint64_t end = first + 3 * uint64_t(offsetBytes);
-  if (!h.Bytes(s + 16, end - 16)) return false;
-  auto address = [&](uint64_t at) {
-    uint64_t v = 0;
-    for (int i = offsetBytes; i-- > 0;) v = v << 8 | s[at + uint64_t(i)];
+// An HDF5 file (netCDF-4 keeps its files in HDF5) begins with its superblock, at the file's start
+// or after a user block (at 512, 1024, 2048, ... bytes), where the HDF5 library looks for it. The
+// library refuses a superblock of a version it does not know, of address or length sizes it does
+// not write, one whose end-of-file address lies past the file's end (a file cut short), one whose
+// root group lies past that end, and one of version 2 or 3 whose checksum does not match; all that
+// after it has set itself up for the file, which is most of what a small damaged file costs.
+constexpr uint8_t kHdf5Mark[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
+
+// Where the superblock is, as the HDF5 library looks for it; false when the file has none.
+bool FindHdf5Superblock(THeader& h, uint64_t& at) {
+  for (uint64_t a = 0; a <= h.FileSize() && h.FileSize() - a >= sizeof kHdf5Mark; a = a == 0 ? 512 : 2 * a) {
+    uint8_t mark[sizeof kHdf5Mark];
+    if (!h.Seek(a) || !h.Bytes(mark, sizeof mark)) return false;
+    if (std::memcmp(mark, kHdf5Mark, sizeof mark) == 0) {
+      at = a;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Bob Jenkins' lookup3 hash of the bytes, with an initial value of 0: the checksum HDF5 keeps at
+// the end of its newer superblocks.
+uint32_t Lookup3(const uint8_t* k, size_t length) {
+  auto rot = [](uint32_t x, int r) { return (x << r) | (x >> (32 - r)); };
+  uint32_t a = 0xdeadbeef + uint32_t(length), b = a, c = a;
+  auto word = [&](size_t at, size_t n) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < n && i < 4; ++i) v |= uint32_t(k[at + i]) << (8 * i);
     return v;
   };
-  const uint64_t undefined = offsetBytes == 8 ? UINT64_MAX : (uint64_t(1) << (8 * offsetBytes)) - 1;
-  const uint64_t base = address(first), eof = address(first + 2 * uint64_t(offsetBytes));
-  if (eof == undefined) return true;
-  return base <= size && eof <= size - base;
+  for (; length > 12; length -= 12, k += 12) {
+    a += word(0, 4), b += word(4, 4), c += word(8, 4);
+    a -= c, a ^= rot(c, 4), c += b;
+    b -= a, b ^= rot(a, 6), a += c;
+    c -= b, c ^= rot(b, 8), b += a;
+    a -= c, a ^= rot(c, 16), c += b;
+    b -= a, b ^= rot(a, 19), a += c;
+    c -= b, c ^= rot(b, 4), b += a;
+  }
+  if (length == 0) return c;
+  a += word(0, std::min<size_t>(length, 4));
+  if (length > 4) b += word(4, std::min<size_t>(length - 4, 4));
+  if (length > 8) c += word(8, length - 8);
+  c ^= b, c -= rot(b, 14);
+  a ^= c, a -= rot(c, 11);
+  b ^= a, b -= rot(a, 25);
+  c ^= b, c -= rot(b, 16);
+  a ^= c, a -= rot(c, 4);
+  b ^= a, b -= rot(a, 14);
+  c ^= b, c -= rot(b, 24);
+  return c;
+}
+
+// A little-endian number of n bytes (at most 8 kept).
+uint64_t Little(const uint8_t* p, int n) {
+  uint64_t v = 0;
+  for (int j = std::min(n, 8); j-- > 0;) v = v << 8 | p[j];
+  return v;
+}
+
+// The root group's object header, which every reader of the file opens first. A version 2 header
+// ("OHDR") keeps its first chunk's size after its flags (and times and attribute limits, where its
+// flags say), then its messages and the checksum of all before it; each continuation message (type
+// 16: a place and a length) names a further chunk ("OCHK", messages, checksum). The HDF5 library
+// refuses a header whose chunk does not match its checksum or whose message runs past its chunk,
+// and one that is neither a version 1 nor a version 2 header; a failed read of the root group's
+// header left the library holding the file's metadata for good (half a megabyte a file). A version
+// 1 header keeps no checksums and is left to the library.
+bool Hdf5RootHeaderFits(THeader& h, uint64_t at, uint64_t ownEnd, uint64_t root, int offsetBytes, int lengthBytes) {
+  uint8_t prefix[40];
+  if (!h.Seek(at + root) || !h.Bytes(prefix, 6)) return false;
+  if (std::memcmp(prefix, "OHDR", 4) != 0) return prefix[0] == 1;
+  const int flags = prefix[5];
+  if (prefix[4] != 2 || (flags & ~0x3f) != 0) return false;
+  const uint64_t sizeAt = 6 + ((flags & 0x20) ? 16 : 0) + ((flags & 0x10) ? 4 : 0), sizeBytes = uint64_t(1) << (flags & 3);
+  if (!h.Bytes(prefix + 6, sizeAt + sizeBytes - 6)) return false;
+  const uint64_t messageHeader = (flags & 0x04) ? 6 : 4;
+  struct TChunk {
+    uint64_t Start, Messages, End;  // from the base: the chunk, its messages, its checksum
+  };
+  std::vector<TChunk> toRead{{root, root + sizeAt + sizeBytes, root + sizeAt + sizeBytes + Little(prefix + sizeAt, int(sizeBytes))}};
+  std::set<uint64_t> seen;
+  std::vector<uint8_t> chunk;
+  while (!toRead.empty()) {
+    const TChunk c = toRead.back();
+    toRead.pop_back();
+    if (!seen.insert(c.Start).second) continue;
+    if (c.End < c.Messages || c.End > ownEnd || ownEnd - c.End < 4) return false;
+    chunk.resize(size_t(c.End + 4 - c.Start));
+    if (!h.Seek(at + c.Start) || !h.Bytes(chunk.data(), chunk.size())) return false;
+    if (c.Start != root && std::memcmp(chunk.data(), "OCHK", 4) != 0) return false;
+    if (Lookup3(chunk.data(), chunk.size() - 4) != uint32_t(Little(chunk.data() + chunk.size() - 4, 4))) return false;
+    for (uint64_t m = c.Messages - c.Start, end = c.End - c.Start; end - m >= messageHeader;) {
+      const int type = chunk[m];
+      const uint64_t size = Little(&chunk[m + 1], 2);
+      m += messageHeader;
+      if (size > end - m) return false;
+      if (type == 0x10) {
+        if (size < uint64_t(offsetBytes + lengthBytes)) return false;
+        const uint64_t place = Little(&chunk[m], offsetBytes), length = Little(&chunk[m + uint64_t(offsetBytes)], lengthBytes);
+        if (length < 8 || place >= ownEnd || length > ownEnd - place) return false;
+        toRead.push_back({place, place + 4, place + length - 4});
+      }
+      m += size;
+    }
+  }
+  return true;
+}
+
+// The superblock at the given place. Versions 0 and 1 keep their sizes at bytes 13 and 14, the
+// versions of their parts (each 0) at 9, 10 and 12, two non-zero tree ranks at 16 and 18 (version 1
+// a third at 24), then from byte 24 (version 1: 28) four addresses (base, free space, end of file,
+// driver block) and the root group's entry (its name's offset, then its object header's address).
+// Versions 2 and 3 keep their sizes at 9 and 10, then from byte 12 four addresses (base, extension,
+// end of file, root group) and the checksum of all before it. Addresses are little-endian of the
+// superblock's size, all ones meaning none; what they name is counted from the base, which the
+// library moves to where it found the superblock (the end of the file moving with it).
+bool Hdf5SuperblockFits(THeader& h, uint64_t at) {
+  uint8_t s[256];
+  if (!h.Seek(at) || !h.Bytes(s, 16)) return false;
+  const int version = s[8];
+  if (version > 3) return false;
+  const bool old = version < 2;
+  const int offsetBytes = old ? s[13] : s[9], lengthBytes = old ? s[14] : s[10];
+  auto written = [](int n) { return n == 2 || n == 4 || n == 8 || n == 16 || n == 32; };
+  if (!written(offsetBytes) || !written(lengthBytes)) return false;
+  const uint64_t first = version == 0 ? 24 : version == 1 ? 28 : 12;
+  const uint64_t end = first + uint64_t(offsetBytes) * (old ? 6 : 4) + (old ? 0 : 4);
+  if (!h.Bytes(s + 16, end - 16)) return false;
+  if (old) {
+    auto rank = [&](int i) { return s[i] | s[i + 1] << 8; };
+    if (s[9] != 0 || s[10] != 0 || s[12] != 0 || rank(16) == 0 || rank(18) == 0 || (version == 1 && rank(24) == 0))
+      return false;
+  } else {
+    const uint64_t summed = end - 4;
+    const uint32_t stored = uint32_t(s[summed]) | uint32_t(s[summed + 1]) << 8 | uint32_t(s[summed + 2]) << 16 |
+                            uint32_t(s[summed + 3]) << 24;
+    if (Lookup3(s, size_t(summed)) != stored) return false;
+  }
+  // The i-th address; bytes beyond eight are not kept by the library.
+  auto address = [&](int i) {
+    const uint8_t* a = s + first + uint64_t(i) * uint64_t(offsetBytes);
+    if (std::all_of(a, a + offsetBytes, [](uint8_t b) { return b == 0xff; })) return UINT64_MAX;
+    uint64_t v = 0;
+    for (int j = std::min(offsetBytes, 8); j-- > 0;) v = v << 8 | a[j];
+    return v;
+  };
+  const uint64_t base = address(0), eof = address(2), root = address(old ? 5 : 3);
+  // The end of the file from the base (modulo 2^64, as the library counts), which must lie in the
+  // bytes from the superblock on; the root group's header starts before it.
+  const uint64_t ownEnd = eof - base;
+  if (!(eof != UINT64_MAX && ownEnd <= h.FileSize() - at && root != UINT64_MAX && root < ownEnd)) return false;
+  return old || Hdf5RootHeaderFits(h, at, ownEnd, root, offsetBytes, lengthBytes);
 }
 
 // An HF2 heightfield keeps its samples in square tiles of the side its header gives, each tile its
@@ -334,6 +464,19 @@ bool CTable2Fits(THeader& h) {
 constexpr uint64_t kHdf4VdataHeader = 1962, kHdf4Vgroup = 1965;
 constexpr uint64_t kHdf4MaxFields = 256, kHdf4MaxName = 64;
 
+// The bytes of an HDF4 number type in a file (the flags of its byte order and of native types
+// aside); 0 for a type the library does not know, which it refuses itself.
+constexpr uint64_t kHdf4LittleEndian = 0x4000, kHdf4Native = 0x1000;
+uint64_t Hdf4TypeBytes(uint64_t type) {
+  switch (type) {
+    case 3: case 4: case 20: case 21: return 1;   // characters, 8-bit integers
+    case 22: case 23: return 2;                   // 16-bit integers
+    case 5: case 24: case 25: return 4;           // 32-bit floats and integers
+    case 6: case 26: case 27: return 8;           // 64-bit floats and integers
+    default: return 0;
+  }
+}
+
 // Walks a vdata (vdata true) or vgroup header of the given bytes, in a file of fileBytes. A vdata's
 // records, its count times its record size, lie in the file: the library allocates them whole as it
 // reads an attribute, and a count read as negative made that a claim of terabytes.
@@ -359,7 +502,18 @@ bool Hdf4HeaderHolds(const std::vector<uint8_t>& e, bool vdata, uint64_t fileByt
     if (!skip(2) || !take(4, records) || !take(2, recordBytes) || records >= uint64_t(1) << 31 ||
         records * recordBytes > fileBytes)
       return false;
-    if (!take(2, n) || n > kHdf4MaxFields || !skip(8 * n)) return false;
+    if (!take(2, n) || n > kHdf4MaxFields || 8 * n > e.size() - at) return false;
+    // Each field's type, its size in the record and its order (the values it holds): the library
+    // copies order x the type's bytes of each record's field, and a record holds its fields.
+    uint64_t fieldBytes = 0;
+    for (uint64_t f = 0; f < n; ++f) {
+      auto at16 = [&](uint64_t list) { return uint64_t(e[at + 2 * (list * n + f)]) << 8 | e[at + 2 * (list * n + f) + 1]; };
+      const uint64_t type = at16(0) & ~uint64_t(kHdf4LittleEndian | kHdf4Native), size = at16(1), order = at16(3);
+      const uint64_t bytes = Hdf4TypeBytes(type);
+      if (bytes != 0 && order * bytes != size) return false;
+      fieldBytes += size;
+    }
+    if (fieldBytes > recordBytes || !skip(8 * n)) return false;
     for (uint64_t f = 0; f < n; ++f)
       if (!name(UINT16_MAX)) return false;
   } else {
@@ -554,7 +708,6 @@ bool HeaderClaimsFit(const std::string& fileName) {
   if (!h.Seek(0) || !h.Bytes(magic, 8)) return true;
   if (std::memcmp(magic, "CDF", 3) == 0 && (magic[3] == 1 || magic[3] == 2 || magic[3] == 5))
     return h.Seek(4) && ClassicNetcdfFits(h, magic[3]);
-  if (std::memcmp(magic, "\x89HDF\r\n\x1a\n", 8) == 0) return h.Seek(0) && Hdf5Fits(h, size);
   if (std::memcmp(magic, "HF2\0", 4) == 0) return h.Seek(0) && Hf2Fits(h);
   // GDAL takes Imagine's mark in any case too.
   uint8_t mark[15];
@@ -572,5 +725,7 @@ bool HeaderClaimsFit(const std::string& fileName) {
     return CTable2Fits(h);
   if (magic[0] == 0x1f && magic[1] == 0x8b && (EndsWith(fileName, ".hfz") || EndsWith(fileName, ".hf2.gz")))
     return GzipHf2Fits(file.get(), size);
+  // The HDF5 library finds a superblock behind a user block too, whatever the file begins with.
+  if (uint64_t at = 0; FindHdf5Superblock(h, at)) return Hdf5SuperblockFits(h, at);
   return true;
 }

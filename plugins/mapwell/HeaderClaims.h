@@ -5,7 +5,9 @@
 // seconds and hundreds of megabytes before GDAL hands anything back.
 #include <string>
 
-// False when the file is a netCDF file (classic, 64-bit offset, 64-bit data, or HDF5-based), an
+// False when the file is an HDF5 file (netCDF-4 among them) whose superblock, at its start or behind
+// a user block, the HDF5 library would refuse (see HeaderClaims.cpp), or a classic netCDF file
+// (plain, 64-bit offset or 64-bit data), an
 // HF2 heightfield (plain, or gzip-compressed as .hfz or .hf2.gz, whose claim must fit what its
 // bytes can inflate to), a vertical datum grid or a datum shift grid (CTable2) whose header claims
 // more than its bytes hold (a classic netCDF variable's data past the file's end among them), or a

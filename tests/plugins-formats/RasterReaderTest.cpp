@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -134,12 +135,13 @@ TEST(RasterReader, AnHdf4HeaderClaimingMoreThanItHoldsIsRefusedBeforeItIsOpened)
 }
 
 // An HDF4 file whose dimension record names a number type the file does not hold, whose
-// descriptor names bytes inside the descriptors themselves, or whose vdata claims more records than
-// the file holds, is refused before the HDF4 library opens it (on the first the library frees a
-// buffer of its own that its next open, of whatever file, frees again; on the second GDAL read past
-// the end of the text it took for an attribute; on the third the library asks for the records'
-// bytes at once, terabytes for a count read as negative); the file GDAL wrote them from imports
-// after them, in the same process.
+// descriptor names bytes inside the descriptors themselves, whose vdata claims more records than
+// the file holds, or whose vdata field claims more values than its place in the record, is refused
+// before the HDF4 library opens it (on the first the library frees a buffer of its own that its
+// next open, of whatever file, frees again; on the second GDAL read past the end of the text it
+// took for an attribute; on the third the library asks for the records' bytes at once, terabytes
+// for a count read as negative; on the fourth it read past the record's buffer); the file GDAL
+// wrote them from imports after them, in the same process.
 TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
   TTempDir dir("gis-hdf4-names");
   const std::string whole = dir.File("whole.hdf");
@@ -176,9 +178,17 @@ TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
     negativeRecords.at(records + i) = i == 0 ? 0x80 : i == 3 ? 0x01 : 0;
     manyRecords.at(records + i) = i == 0 ? 0x00 : 0xff;
   }
+  // A vdata field whose order claims more values than its size in the record holds: the library
+  // copied them all out of a buffer of the record's size. Its fields' types, sizes, places and
+  // orders follow the header's interlace, record count, record size and field count.
+  std::vector<uint8_t> longOrder = written;
+  const size_t header = big(written, vdata + 4, 4), fields = big(written, header + 8, 2);
+  ASSERT_GT(fields, 0u);
+  longOrder.at(header + 10 + 6 * fields) = 0x20, longOrder.at(header + 10 + 6 * fields + 1) = 0x37;
   EXPECT_TRUE(HeaderClaimsFit(whole));
   for (const auto& [name, bytes] : {std::pair{"types.hdf", missingType}, std::pair{"inside.hdf", insideTheDescriptors},
-                                    std::pair{"negative.hdf", negativeRecords}, std::pair{"records.hdf", manyRecords}}) {
+                                    std::pair{"negative.hdf", negativeRecords}, std::pair{"records.hdf", manyRecords},
+                                    std::pair{"order.hdf", longOrder}}) {
     SCOPED_TRACE(name);
     const std::string damaged = dir.File(name);
     WriteFile(damaged, bytes);
@@ -356,5 +366,71 @@ TEST(RasterReader, APngWhoseChunksShowItCutOrDamagedIsRefusedBeforeItIsOpened) {
     const std::string file = dir.File("damaged.png");
     WriteFile(file, bytes);
     ExpectRefusedBeforeItIsOpened(file);
+  }
+}
+
+// An HDF5 file's superblock, at the file's start or behind a user block, that the HDF5 library
+// would refuse (an unknown version, address or length sizes it never writes, a wrong checksum, an
+// end of file past the file's end or none, a root group past that end, a root group header whose
+// checksum does not match) is refused before GDAL opens the file; the netCDF-4 file GDAL wrote imports whole, behind a user block too. The older
+// superblock, which GDAL's writers no longer make, is written here byte by byte.
+TEST(RasterReader, AnHdf5SuperblockTheLibraryWouldRefuseIsRefusedBeforeItIsOpened) {
+  TTempDir dir("gis-hdf5");
+  const std::vector<uint8_t> written = WrittenByGdal(dir.File("written.nc"), "-of netCDF -co FORMAT=NC4 -outsize 8 4 -ot Int16 -burn 3");
+  ASSERT_GT(written.size(), 100u);
+  ASSERT_EQ(written.at(8), 2) << "GDAL's netCDF-4 files keep a version 2 superblock";
+  // A version 0 superblock of 8-byte addresses in a file of 128 bytes, with the end of file and the
+  // root group's header given.
+  auto older = [](uint64_t eof, uint64_t root) {
+    TPack p;
+    const uint8_t head[] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n', 0, 0, 0, 0, 0, 8, 8, 0, 4, 0, 16, 0, 0, 0, 0, 0};
+    p.Raw(head, sizeof head);
+    for (uint64_t a : {uint64_t(0), UINT64_MAX, eof, UINT64_MAX, uint64_t(0), root}) p.Raw(&a, 8);
+    p.Bytes.resize(128, 0);
+    return p.Bytes;
+  };
+  auto with = [](std::vector<uint8_t> b, size_t at, uint8_t v) {
+    b.at(at) = v;
+    return b;
+  };
+  // The root group's header, whose place follows the base, extension and end-of-file addresses.
+  const size_t root = size_t(Le<uint64_t>(written, 12 + 3 * 8));
+  ASSERT_LT(root + 8, written.size());
+  struct TCase {
+    std::string What;
+    std::vector<uint8_t> Bytes;
+  };
+  const std::vector<TCase> damaged = {
+      {"version 4", with(written, 8, 4)},
+      {"addresses of 3 bytes", with(written, 9, 3)},
+      {"lengths of 0 bytes", with(written, 10, 0)},
+      {"a checksum one bit off", with(written, 12 + 4 * 8, written.at(12 + 4 * 8) ^ 1)},
+      {"cut one byte short", {written.begin(), written.end() - 1}},
+      {"its root group's header one bit off", with(written, root + 8, written.at(root + 8) ^ 1)},
+      {"an older one's end of file past the file's end", older(129, 80)},
+      {"an older one without an end of file", older(UINT64_MAX, 80)},
+      {"an older one's root group past its end of file", older(128, 128)},
+      {"an older one's free-space version 1", with(older(128, 80), 9, 1)},
+  };
+  const std::vector<uint8_t> userBlock(512, 0);
+  for (const bool behind : {false, true}) {
+    SCOPED_TRACE(behind ? "behind a user block" : "at the start");
+    auto place = [&](const std::vector<uint8_t>& b) {
+      std::vector<uint8_t> placed = behind ? userBlock : std::vector<uint8_t>{};
+      placed.insert(placed.end(), b.begin(), b.end());
+      return placed;
+    };
+    const std::string whole = dir.File(behind ? "user-block.nc" : "whole.nc"), plain = dir.File("older.h5");
+    WriteFile(whole, place(written));
+    WriteFile(plain, place(older(128, 80)));
+    EXPECT_TRUE(HeaderClaimsFit(whole));
+    EXPECT_TRUE(HeaderClaimsFit(plain));
+    for (const TCase& c : damaged) {
+      SCOPED_TRACE(c.What);
+      const std::string file = dir.File("damaged.nc");
+      WriteFile(file, place(c.Bytes));
+      ExpectRefusedBeforeItIsOpened(file);
+    }
+    ExpectImportedWhole(whole, 3);
   }
 }
