@@ -615,15 +615,35 @@ bool TiffSamplesFit(THeader& h, bool little, bool bigTiff) {
   uint64_t directory = 0, entries = 0;
   if (!h.Seek(bigTiff ? 8 : 4) || !number(directory, offsetBytes) || !h.Seek(directory) || !number(entries, countBytes))
     return true;  // no first directory: GDAL refuses the file itself
+  // A strip's or tile's place and length lists: where one lies past the file's end (a file cut
+  // before them), GDAL reads each block's place as 0, takes every block for a sparse one and
+  // gives a raster of zeros.
+  auto isBlockList = [](uint64_t tag) { return tag == 273 || tag == 279 || tag == 324 || tag == 325; };
+  auto typeBytes = [](uint64_t type) -> uint64_t {
+    switch (type) {
+      case 3: case 8: return 2;
+      case 4: case 9: case 11: case 13: return 4;
+      case 16: case 17: case 18: return 8;
+      default: return 0;
+    }
+  };
   for (uint64_t i = 0; i < entries; ++i) {
     uint64_t tag = 0, type = 0, count = 0, value = 0;
     if (!number(tag, 2) || !number(type, 2) || !number(count, offsetBytes)) return true;
-    if (tag != 277 || type != 3) {
-      if (!h.Skip(uint64_t(offsetBytes))) return true;
+    if (tag == 277 && type == 3) {
+      if (!number(value, 2)) return true;
+      if (value > 2 && 2 * value > h.FileSize()) return false;
+      if (!h.Skip(uint64_t(offsetBytes - 2))) return true;
       continue;
     }
-    if (!number(value, 2)) return true;
-    return value <= 2 || 2 * value <= h.FileSize();
+    if (isBlockList(tag) && typeBytes(type) != 0 && count > 0) {
+      if (!number(value, offsetBytes)) return true;
+      const uint64_t size = typeBytes(type), bytes = count * size;
+      if (count > h.FileSize() / size) return false;
+      if (bytes > uint64_t(offsetBytes) && (value > h.FileSize() || bytes > h.FileSize() - value)) return false;
+      continue;
+    }
+    if (!h.Skip(uint64_t(offsetBytes))) return true;
   }
   return true;
 }

@@ -153,7 +153,8 @@ TTextHeader TextGridHeader(GDALDataset& data) {
 // left as "17"), or written by hand without a final line end. Heights beside each other are
 // written alike, so the last word is taken for a cut when it is written shorter than both the
 // height before it in its row and the one above it in its column (or than the one of them the grid
-// has); a last word as long as a neighbour's, or one followed by a space or a line end, is whole.
+// has), or when no number ends as it does (in a sign, an exponent's mark or a decimal point: "-",
+// "1e", "6."); a last word followed by a space or a line end is whole.
 bool TextGridHoldsEverySample(TTextHeader header, const std::string& fileName, int64_t cols, int64_t rows,
                               int64_t wordsPerSample) {
   std::FILE* file = std::fopen(fileName.c_str(), "rb");
@@ -164,6 +165,7 @@ bool TextGridHoldsEverySample(TTextHeader header, const std::string& fileName, i
   const int64_t last = needed - 1, left = cols > 1 ? last - wordsPerSample : -1,
                 above = rows > 1 ? last - cols * wordsPerSample : -1;
   int64_t leftLength = -1, aboveLength = -1, length = 0;
+  char lastChar = 0;  // the last letter of the word read last
   int64_t words = 0;
   bool inWord = false, lineStart = true, inHeader = true;
   int headerWords = 0;    // Surfer's mark and its eight numbers
@@ -220,6 +222,7 @@ bool TextGridHoldsEverySample(TTextHeader header, const std::string& fileName, i
       if (!space) {
         if (!inWord) ++words, length = 0;
         ++length;
+        lastChar = char(c);
       } else if (inWord) {
         if (words - 1 == left) leftLength = length;
         if (words - 1 == above) aboveLength = length;
@@ -233,6 +236,7 @@ bool TextGridHoldsEverySample(TTextHeader header, const std::string& fileName, i
   if (firstWord == "nan" || firstWord == "inf" || firstWord == "infinity") words = 1, length = int64_t(firstWord.size()), inWord = true;
   if (words > needed || (words == needed && !inWord)) return true;
   if (words < needed) return false;
+  if (inWord && std::strchr("+-eE.", lastChar) != nullptr) return false;
   const bool shorterThanLeft = left < 0 || length < leftLength, shorterThanAbove = above < 0 || length < aboveLength;
   return !(shorterThanLeft && shorterThanAbove && (left >= 0 || above >= 0));
 }

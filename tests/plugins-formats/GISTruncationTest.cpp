@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Offered, TGISTruncationSweep, ::testing::ValuesIn([] {
 
 // A text grid whose file ends right after its last number, as one written by hand may, imports
 // whole; one that ends inside its last number, written shorter than its neighbours before it in
-// its row and its column, was cut there and is refused.
+// its row and its column or ending as no number does, was cut there and is refused.
 TEST(GISTruncationSweep, ATextGridEndingInItsLastNumberImportsWholeUnlessTheNumberWasCut) {
   const std::string ascii = "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
   const std::string grass = "north: 2\nsouth: 0\neast: 3\nwest: 0\nrows: 2\ncols: 3\n";
@@ -158,6 +158,9 @@ TEST(GISTruncationSweep, ATextGridEndingInItsLastNumberImportsWholeUnlessTheNumb
       {"a GRASS grid, its last number cut", "cut.grass", grass + "-10 -12 -13\n-11 -14 -1", {}},
       {"an XYZ grid", "hand.xyz", "0.5 1.5 10\n1.5 1.5 20\n0.5 0.5 30\n1.5 0.5 40", {10, 20, 30, 40}},
       {"an XYZ grid, its last number cut", "cut.xyz", "0.5 1.5 10\n1.5 1.5 20\n0.5 0.5 30\n1.5 0.5 4", {}},
+      {"an ASCII grid ending in a sign", "minus.asc", ascii + "1 2 3\n4 5 -", {}},
+      {"an ASCII grid ending in an exponent's mark", "exponent.asc", ascii + "1 2 3\n4 5 1e", {}},
+      {"an ASCII grid ending in a decimal point", "point.asc", ascii + "1 2 3\n4 5 6.", {}},
   };
   TTempDir dir("gis-text-end");
   for (const TCase& c : cases) {

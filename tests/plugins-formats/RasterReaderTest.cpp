@@ -231,6 +231,42 @@ TEST(RasterReader, ATiffClaimingMoreSamplesThanItsBytesListIsRefusedBeforeItIsOp
   }
 }
 
+// A tiled TIFF cut inside its tiles' place or length list: GDAL reads the missing places as 0,
+// takes every tile for a sparse one and gives a raster of zeros, so such a cut is refused before
+// GDAL opens the file; the whole file imports whole.
+TEST(RasterReader, ATiledTiffCutInsideItsTileListsIsRefusedBeforeItIsOpened) {
+  TTempDir dir("gis-tiff-tiles");
+  for (const char* compress : {"DEFLATE", "NONE"}) {
+    SCOPED_TRACE(compress);
+    const std::string whole = dir.File(std::string("tiled-") + compress + ".tif");
+    ShellOutput("gdal_create -q -of GTiff -outsize 40 24 -ot Int16 -burn 3 -co TILED=YES -co BLOCKXSIZE=16 "
+                "-co BLOCKYSIZE=16 -co COMPRESS=" + std::string(compress) + " " + Quote(whole) + " 2>&1");
+    const std::vector<uint8_t> bytes = ReadFile(whole);
+    ASSERT_GT(bytes.size(), 16u);
+    ASSERT_EQ(bytes[0], 'I');
+    auto little = [&](size_t at, int n) {
+      uint64_t v = 0;
+      for (int i = n; i-- > 0;) v = v << 8 | bytes.at(at + size_t(i));
+      return v;
+    };
+    const size_t directory = size_t(little(4, 4));
+    for (const uint64_t list : {324u, 325u}) {
+      SCOPED_TRACE(list == 324 ? "places" : "lengths");
+      size_t at = 0;
+      for (size_t i = 0, n = size_t(little(directory, 2)); i < n; ++i) {
+        const size_t entry = directory + 2 + i * 12;
+        if (little(entry, 2) == list) at = size_t(little(entry + 8, 4));
+      }
+      ASSERT_GT(at, directory) << "six tiles' list lies apart from its directory";
+      const std::string cut = dir.File("cut.tif");
+      WriteFile(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(at + 2)));
+      ExpectRefusedBeforeItIsOpened(cut);
+    }
+    EXPECT_TRUE(HeaderClaimsFit(whole));
+    ExpectImportedWhole(whole, 3);
+  }
+}
+
 // An ERDAS Imagine file whose layer entry claims more data than the file holds, or whose block
 // table names a block past its end (GDAL allocates an entry's whole data as it reads the entry, and
 // a compressed block's whole length: a gigabyte for a file of kilobytes), is refused before GDAL
