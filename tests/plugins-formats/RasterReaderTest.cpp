@@ -197,6 +197,28 @@ TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
   ExpectImportedWhole(whole, 3);
 }
 
+namespace {
+
+// A little-endian number of a file's bytes.
+uint64_t Little(const std::vector<uint8_t>& bytes, size_t at, int n) {
+  uint64_t v = 0;
+  for (int i = n; i-- > 0;) v = v << 8 | bytes.at(at + size_t(i));
+  return v;
+}
+
+// Where the value of a little-endian TIFF's first directory entry of the tag lies, 0 with none.
+size_t TiffEntryValue(const std::vector<uint8_t>& bytes, uint64_t tag, bool bigTiff) {
+  const int offsetBytes = bigTiff ? 8 : 4, countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12;
+  const size_t directory = size_t(Little(bytes, bigTiff ? 8 : 4, offsetBytes));
+  for (size_t i = 0, n = size_t(Little(bytes, directory, countBytes)); i < n; ++i) {
+    const size_t entry = directory + size_t(countBytes) + i * size_t(entryBytes);
+    if (Little(bytes, entry, 2) == tag) return entry + 4 + size_t(offsetBytes);
+  }
+  return 0;
+}
+
+}  // namespace
+
 // A TIFF whose first directory claims tens of thousands of samples a pixel, in a file of a few
 // hundred bytes, is refused before GDAL makes a band for each; the files GDAL wrote are left to it.
 TEST(RasterReader, ATiffClaimingMoreSamplesThanItsBytesListIsRefusedBeforeItIsOpened) {
@@ -209,20 +231,9 @@ TEST(RasterReader, ATiffClaimingMoreSamplesThanItsBytesListIsRefusedBeforeItIsOp
     std::vector<uint8_t> bytes = ReadFile(whole);
     ASSERT_GT(bytes.size(), 16u);
     ASSERT_EQ(bytes[0], 'I');
-    auto little = [&](size_t at, int n) {
-      uint64_t v = 0;
-      for (int i = n; i-- > 0;) v = v << 8 | bytes.at(at + size_t(i));
-      return v;
-    };
-    const int offsetBytes = bigTiff ? 8 : 4, countBytes = bigTiff ? 8 : 2, entryBytes = bigTiff ? 20 : 12;
-    const size_t directory = size_t(little(bigTiff ? 8 : 4, offsetBytes));
-    size_t samples = 0;
-    for (size_t i = 0, n = size_t(little(directory, countBytes)); i < n; ++i) {
-      const size_t entry = directory + size_t(countBytes) + i * size_t(entryBytes);
-      if (little(entry, 2) == 277) samples = entry + 4 + size_t(offsetBytes);
-    }
+    const size_t samples = TiffEntryValue(bytes, 277, bigTiff);
     ASSERT_NE(samples, 0u);
-    ASSERT_EQ(little(samples, 2), 3u);
+    ASSERT_EQ(Little(bytes, samples, 2), 3u);
     bytes.at(samples) = 0x01, bytes.at(samples + 1) = 0xaf;  // 44801
     const std::string damaged = dir.File(bigTiff ? "samples-big.tif" : "samples.tif");
     WriteFile(damaged, bytes);
@@ -244,20 +255,12 @@ TEST(RasterReader, ATiledTiffCutInsideItsTileListsIsRefusedBeforeItIsOpened) {
     const std::vector<uint8_t> bytes = ReadFile(whole);
     ASSERT_GT(bytes.size(), 16u);
     ASSERT_EQ(bytes[0], 'I');
-    auto little = [&](size_t at, int n) {
-      uint64_t v = 0;
-      for (int i = n; i-- > 0;) v = v << 8 | bytes.at(at + size_t(i));
-      return v;
-    };
-    const size_t directory = size_t(little(4, 4));
     for (const uint64_t list : {324u, 325u}) {
       SCOPED_TRACE(list == 324 ? "places" : "lengths");
-      size_t at = 0;
-      for (size_t i = 0, n = size_t(little(directory, 2)); i < n; ++i) {
-        const size_t entry = directory + 2 + i * 12;
-        if (little(entry, 2) == list) at = size_t(little(entry + 8, 4));
-      }
-      ASSERT_GT(at, directory) << "six tiles' list lies apart from its directory";
+      const size_t value = TiffEntryValue(bytes, list, false);
+      ASSERT_NE(value, 0u);
+      const size_t at = size_t(Little(bytes, value, 4));
+      ASSERT_GT(at, value) << "six tiles' list lies apart from its directory";
       const std::string cut = dir.File("cut.tif");
       WriteFile(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(at + 2)));
       ExpectRefusedBeforeItIsOpened(cut);
