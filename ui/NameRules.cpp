@@ -35,11 +35,21 @@ void FollowRememberedNames(const std::vector<TRememberedName>& remembered, const
     key.append("\\Forms\\").append(place.Window);
     TRegistry store;
     if (!store.OpenKey(key, false)) continue;
-    std::string name;
-    if (!store.ReadString(place.Value, name) || name.empty()) continue;
-    const TSimpleString held(name);
-    const auto change =
-        std::find_if(changes.begin(), changes.end(), [&held](const TNameChange& c) { return c.From == held; });
-    if (change != changes.end()) store.WriteString(place.Value, change->To.str());
+    std::string name, category;
+    if (!store.ReadString(place.Value, name)) name.clear();
+    const bool grouped = place.CategoryValue && store.ReadString(place.CategoryValue, category) && !category.empty();
+    if (name.empty() && !grouped) continue;
+    const TSimpleString held(name), heldCategory(category);
+    const auto change = std::find_if(changes.begin(), changes.end(), [&](const TNameChange& c) {
+      if (c.OfCategory) return grouped && c.From == heldCategory;
+      return !name.empty() && c.From == held && (c.Category.IsEmpty() || !grouped || c.Category == heldCategory);
+    });
+    if (change == changes.end()) continue;
+    if (!change->OfCategory) {
+      store.WriteString(place.Value, change->To.str());
+    } else {
+      store.WriteString(place.CategoryValue, change->To.str());
+      if (change->To.IsEmpty()) store.WriteString(place.Value, "");
+    }
   }
 }

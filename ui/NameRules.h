@@ -25,18 +25,27 @@ bool NameGiven(QLineEdit* field);
 void SayNameTaken(const std::string& another, const TSimpleString& name, QLineEdit* field = nullptr);
 
 // A name that changed in a list whose entries windows remember by name: To is the new name, or
-// empty when the entry was deleted.
+// empty when the entry was deleted. Where names are unique only within a named category, the
+// change says the category of the entry (Category), or is the change of a category itself
+// (OfCategory): a renamed category moves the category remembered beside an entry's name, and a
+// deleted one forgets that entry as well.
 struct TNameChange {
   TSimpleString From;
   TSimpleString To;
+  TSimpleString Category;
+  bool OfCategory = false;
 };
-// Where a window keeps the name of the entry it chose last: its form name and the value's name.
+// Where a window keeps the name of the entry it chose last: its form name and the value's name,
+// and for an entry named uniquely only within its category, the value keeping that category.
 struct TRememberedName {
   const char* Window;
   const char* Value;
+  const char* CategoryValue = nullptr;
 };
 // Each remembered name that a change moved takes the entry's new name, or is emptied when its
 // entry was deleted: the window then offers the same entry next time, or none, never the first
-// one nor another that later takes the old name. The changes apply at once, so two entries may
+// one nor another that later takes the old name. An entry remembered with its category follows
+// only the changes of that category's entry; one remembered without (kept before categories were)
+// follows the changes of its name in any category. The changes apply at once, so two entries may
 // trade names; names no change moved are left alone.
 void FollowRememberedNames(const std::vector<TRememberedName>& remembered, const std::vector<TNameChange>& changes);

@@ -208,6 +208,7 @@ TEST_F(AutoTerrain, ParametersFollowTheTypeAndTheTrackBars) {
 #include "texture/TextureLayer.h"
 #include "texture/ui/CreateTextureProgressForm.h"
 #include "texture/ui/PresetTextureLayerForm.h"
+#include "texture/ui/PresetTextureCategoryForm.h"
 #include "texture/ui/PresetTextureSettingsForm.h"
 #include "project/HeightMapEditorSettings.h"
 
@@ -276,12 +277,13 @@ TEST_F(AutoTerrain, AddTexturesAppliesThePresetAndBuilds) {
   EXPECT_EQ(Dialogs.ModalWindows.size(), 6u);
 }
 
-// The texture preset Auto Terrain chose last is remembered by its name: renamed in "Preset Terrain
-// Textures", it is chosen under its new name next time, in the category holding it; a rename the
-// chooser's Cancel took back is not followed; deleted, none is chosen, neither the first preset
-// nor the one that takes its name later.
+// The texture preset Auto Terrain chose last is remembered by its category and name: another
+// category's preset of the same name is never chosen in its place, nor does its rename or deletion
+// move the remembered one. Renamed in "Preset Terrain Textures", the preset is chosen under its new
+// name next time, and under its category's new name; a rename the chooser's Cancel took back is not
+// followed; deleted, none is chosen, neither the first preset nor the one that takes its name later.
 TEST_F(AutoTerrain, TheRememberedTexturePresetFollowsItsRenamesAndIsForgottenWhenDeleted) {
-  const std::pair<const char*, std::vector<const char*>> categories[] = {{"Greens", {"Meadow", "Moor"}},
+  const std::pair<const char*, std::vector<const char*>> categories[] = {{"Greens", {"Meadow", "Moor", "Scree"}},
                                                                          {"Greys", {"Scree"}}};
   for (const auto& [name, presets] : categories) {
     auto* category = new TTexturePresetCategory;
@@ -304,12 +306,18 @@ TEST_F(AutoTerrain, TheRememberedTexturePresetFollowsItsRenamesAndIsForgottenWhe
     return seen;
   };
   using TSeen = std::pair<std::string, std::string>;
-  // In "Preset Terrain Textures": the "Greys" category, its first preset selected, `act`, then the
-  // chooser's `close` button.
-  auto inChooser = [this](const std::function<void(TPresetTextureSettingsForm&)>& act, bool keep) {
-    Dialogs.ModalAnswers.push_back([act, keep](QObject& window) {
+  // In "Preset Terrain Textures": the category at `index`, its preset `preset` selected (its first
+  // when none is named), `act`, then the chooser's `close` button.
+  auto inChooser = [this](const std::function<void(TPresetTextureSettingsForm&)>& act, bool keep, int index = 1,
+                          const char* preset = nullptr) {
+    Dialogs.ModalAnswers.push_back([act, keep, index, preset](QObject& window) {
       auto& chooser = dynamic_cast<TPresetTextureSettingsForm&>(window);
-      chooser.PresetCategories->setCurrentIndex(1);
+      chooser.PresetCategories->setCurrentIndex(index);
+      if (preset) {
+        const QList<QTreeWidgetItem*> found = chooser.SettingsListView->findItems(preset, Qt::MatchExactly);
+        EXPECT_EQ(found.size(), 1) << preset;
+        if (!found.isEmpty()) chooser.SettingsListView->setCurrentItem(found.front());
+      }
       act(chooser);
       chooser.setResult(0);
       QTest::mouseClick(keep ? chooser.OkButton : chooser.CancelButton, Qt::LeftButton);
@@ -317,18 +325,26 @@ TEST_F(AutoTerrain, TheRememberedTexturePresetFollowsItsRenamesAndIsForgottenWhe
     });
     Form->Action("PresetTextureSetupAction")->trigger();
   };
-  auto edit = [this](TPresetTextureSettingsForm& chooser, QPushButton* button, const char* name) {
+  // `button` opens a name dialog (the preset editor, a category's), typed `name` and closed by Ok.
+  auto edit = [this](QPushButton* button, const char* name) {
     Dialogs.ModalAnswers.push_back([name](QObject& window) {
-      auto& editor = dynamic_cast<TPresetTextureLayerForm&>(window);
-      TypeInto(editor.Name, name);
-      editor.setResult(0);
-      QTest::mouseClick(editor.OkButton, Qt::LeftButton);
-      return editor.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+      auto* field = window.findChild<QLineEdit*>("Name");
+      auto* ok = window.findChild<QPushButton*>("OkButton");
+      auto* dialog = qobject_cast<QDialog*>(&window);
+      if (!field || !ok || !dialog) return TModalResult::Cancel;
+      TypeInto(field, name);
+      dialog->setResult(0);
+      QTest::mouseClick(ok, Qt::LeftButton);
+      return dialog->result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
     });
     QTest::mouseClick(button, Qt::LeftButton);
   };
+  auto deleteSelected = [this](QPushButton* button) {
+    Dialogs.MessageAnswers.push_back(TModalResult::Yes);
+    QTest::mouseClick(button, Qt::LeftButton);
+  };
 
-  // "Scree" chosen (the first preset of the second category) and kept by OK.
+  // "Scree" of the second category chosen and kept by OK, the first holding a "Scree" too.
   Run([&](TAutoTerrainForm& form) {
     form.PresetCategories->setCurrentIndex(1);
     emit form.PresetCategories->activated(1);
@@ -336,15 +352,36 @@ TEST_F(AutoTerrain, TheRememberedTexturePresetFollowsItsRenamesAndIsForgottenWhe
     return Press(form, form.OkButton);
   });
   EXPECT_EQ(offered(), TSeen("Greys", "Scree"));
-  inChooser([&](TPresetTextureSettingsForm& chooser) { edit(chooser, chooser.ChangeButton, "Talus"); }, true);
+  inChooser([&](TPresetTextureSettingsForm& chooser) { edit(chooser.ChangeButton, "Gravel"); }, true, 0, "Scree");
+  EXPECT_EQ(offered(), TSeen("Greys", "Scree")) << "the other category's Scree renamed";
+  inChooser([&](TPresetTextureSettingsForm& chooser) { edit(chooser.ChangeButton, "Talus"); }, true);
   EXPECT_EQ(offered(), TSeen("Greys", "Talus")) << "renamed";
-  inChooser([&](TPresetTextureSettingsForm& chooser) { edit(chooser, chooser.ChangeButton, "Boulders"); }, false);
+  inChooser([&](TPresetTextureSettingsForm& chooser) { edit(chooser.ChangeButton, "Boulders"); }, false);
   EXPECT_EQ(offered(), TSeen("Greys", "Talus")) << "a rename taken back by Cancel";
+  inChooser([&](TPresetTextureSettingsForm& chooser) { edit(chooser.ChangeButton, "Talus"); }, true, 0, "Gravel");
+  inChooser([&](TPresetTextureSettingsForm& chooser) { deleteSelected(chooser.DeleteButton); }, true, 0, "Talus");
+  EXPECT_EQ(offered(), TSeen("Greys", "Talus")) << "the other category's Talus deleted";
+  // The category renamed through "...": "Stones" still sorts second.
   inChooser(
       [&](TPresetTextureSettingsForm& chooser) {
-        Dialogs.MessageAnswers.push_back(TModalResult::Yes);
-        QTest::mouseClick(chooser.DeleteButton, Qt::LeftButton);
-        edit(chooser, chooser.Add, "Talus");
+        Dialogs.ModalAnswers.push_back([&](QObject& window) {
+          auto& categories = dynamic_cast<TPresetTextureCategoryForm&>(window);
+          const QList<QTreeWidgetItem*> found = categories.CategoryListView->findItems("Greys", Qt::MatchExactly);
+          EXPECT_EQ(found.size(), 1);
+          if (!found.isEmpty()) categories.CategoryListView->setCurrentItem(found.front());
+          edit(categories.ChangeButton, "Stones");
+          categories.setResult(0);
+          QTest::mouseClick(categories.OkButton, Qt::LeftButton);
+          return categories.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+        });
+        QTest::mouseClick(chooser.ChangeBrushGroupButton, Qt::LeftButton);
+      },
+      true);
+  EXPECT_EQ(offered(), TSeen("Stones", "Talus")) << "its category renamed";
+  inChooser(
+      [&](TPresetTextureSettingsForm& chooser) {
+        deleteSelected(chooser.DeleteButton);
+        edit(chooser.Add, "Talus");
         ASSERT_EQ(chooser.SettingsListView->topLevelItemCount(), 1);
       },
       true);

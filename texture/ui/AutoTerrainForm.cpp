@@ -330,6 +330,7 @@ void TAutoTerrainForm::LoadSettings() {
     if (RegistryFormSaver.ReadString("TexSettignName", name)) {
       FTexturePresetName = name;
       FTexturePresetRemembered = true;
+      if (RegistryFormSaver.ReadString("TexSettingCategory", name)) FTexturePresetCategory = name;
     }
     if (RegistryFormSaver.ReadBool("RegenTexture", flag)) RegenTexture->setChecked(flag);
     RegistryFormSaver.CloseRegistry();
@@ -343,6 +344,7 @@ void TAutoTerrainForm::SaveSettings() {
     RegistryFormSaver.SaveBool("PreviewT", PreviewTexture->isChecked());
     RegistryFormSaver.SaveBool("AddTextures", FAddTextures);
     RegistryFormSaver.SaveString("TexSettignName", FTexturePresetName);
+    RegistryFormSaver.SaveString("TexSettingCategory", FTexturePresetCategory);
     RegistryFormSaver.SaveBool("RegenTexture", RegenTexture->isChecked());
     RegistryFormSaver.CloseRegistry();
   }
@@ -465,17 +467,24 @@ void TAutoTerrainForm::ChooseRememberedTexturePreset() {
     FillTexturePresets(FTexturePresetName, true);
     return;
   }
-  // The preset chosen last, in the first category that holds it. Renames of presets carry the
-  // remembered name along and a deletion empties it, so a name no preset holds chooses none,
-  // never the first preset nor another that took the name since; nor is it written back.
-  const TSimpleString name(FTexturePresetName);
-  for (int32_t i = 0; FTexturePresets && !name.IsEmpty() && i < FTexturePresets->Count(); ++i)
-    if (FTexturePresets->Items(i)->FindByName(name)) {
+  // The preset chosen last, in the category remembered with it (a name kept without one: the first
+  // category holding it). Renames of presets and categories carry the remembered names along and a
+  // deletion empties them, so a name no preset holds chooses none, never the first preset nor
+  // another that took the name since; nor is it written back.
+  const TSimpleString name(FTexturePresetName), categoryName(FTexturePresetCategory);
+  for (int32_t i = 0; FTexturePresets && !name.IsEmpty() && i < FTexturePresets->Count(); ++i) {
+    const TTexturePresetCategory* category = FTexturePresets->Items(i);
+    if ((categoryName.IsEmpty() || category->Name == categoryName) && category->FindByName(name)) {
       PresetCategories->setCurrentIndex(PresetCategories->findData(i));
+      FillTexturePresets(FTexturePresetName, false);
       break;
     }
-  FillTexturePresets(FTexturePresetName, false);
-  if (!SelectedTexturePreset()) FTexturePresetName.clear();
+  }
+  if (!SelectedTexturePreset()) {
+    FillTexturePresets("", false);
+    FTexturePresetName.clear();
+    FTexturePresetCategory.clear();
+  }
 }
 
 void TAutoTerrainForm::FillTexturePresets(const std::string& name, bool firstWhenAbsent) {
@@ -498,6 +507,7 @@ void TAutoTerrainForm::FillTexturePresets(const std::string& name, bool firstWhe
     chosen->setSelected(true);
     PresetTexSettingsListView->setCurrentItem(chosen);
     FTexturePresetName = chosen->text(0).toStdString();
+    FTexturePresetCategory = category->Name.str();
     if (PreviewTexture->isChecked()) RenderTexturePreview(SelectedTexturePreset());
   }
 }
@@ -518,6 +528,7 @@ void TAutoTerrainForm::PresetTexSettingsChanged() {
     return;
   }
   FTexturePresetName = layer->Name.c_str();
+  FTexturePresetCategory = SelectedCategory()->Name.str();
   if (PreviewTexture->isChecked())
     RenderTexturePreview(layer);
   else

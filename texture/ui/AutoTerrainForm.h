@@ -147,6 +147,8 @@ private:
   bool FLight = true;
   bool FAddTextures = false;
   std::string FTexturePresetName;
+  // The category of the preset: a preset's name is its own only within its category.
+  std::string FTexturePresetCategory;
   bool FTexturePresetRemembered = false;
 };
 

@@ -105,6 +105,7 @@ void TPresetTextureCategoryForm::ChangeButtonClick() {
   TNewNameForm dialog(this, description, name, NameTakenBesides(category), "Another category");
   dialog.SetCaption(QStringLiteral("Change Preset Category"));
   if (ExecModal(dialog) != TModalResult::OK) return;
+  if (!(category->Name == name)) FCategoryChanges.push_back({category->Name, name, {}, true});
   category->Name = name;
   category->Description = description;
   // Back in name order.
@@ -120,6 +121,7 @@ void TPresetTextureCategoryForm::DeleteButtonClick() {
   if (MessageDlg("Are you sure you wish to delete this category?", TMsgDlgType::Confirmation, mbYes | mbNo) !=
       TModalResult::Yes)
     return;
+  FCategoryChanges.push_back({category->Name, {}, {}, true});
   FCopy.Delete(category);
   FChanged = true;
   FillList();

@@ -1,7 +1,10 @@
 #pragma once
 // "Texture Preset Categories": adds, renames and deletes the categories of the texture presets. It
 // works on its own copy of the list and hands it back only on OK; the last category stays.
+#include <vector>
+
 #include "ui/BasicForm.h"
+#include "ui/NameRules.h"
 #include "ui/NewNameForm.h"
 #include "texture/TexturePresets.h"
 
@@ -21,6 +24,8 @@ public:
   void DeleteButtonClick();
   void OkButtonClick();
   const TTexturePresetsList& Copy() const { return FCopy; }
+  // The categories renamed (or deleted: an empty new name), one step each, in the order made.
+  const std::vector<TNameChange>& CategoryChanges() const { return FCategoryChanges; }
 
   QTreeWidget* CategoryListView = nullptr;
   QPushButton* AddButton = nullptr;
@@ -37,4 +42,5 @@ private:
   TTexturePresetsList* FList;
   TTexturePresetsList FCopy;
   bool FChanged = false;
+  std::vector<TNameChange> FCategoryChanges;
 };

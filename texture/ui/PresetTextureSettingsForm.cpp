@@ -29,9 +29,11 @@
 #include "ui/NameRules.h"
 
 namespace {
-// The windows that offer the texture preset chosen last, by the value they keep its name in.
-const std::vector<TRememberedName> kRememberedPresets = {{"AutoTerrainForm", "TexSettignName"},
-                                                         {"PresetTextureSettingsForm", "TexSettingName"}};
+// The windows that offer the texture preset chosen last, by the values they keep its name and its
+// category in: a preset's name is its own only within its category.
+const std::vector<TRememberedName> kRememberedPresets = {
+    {"AutoTerrainForm", "TexSettignName", "TexSettingCategory"},
+    {"PresetTextureSettingsForm", "TexSettingName", "Category"}};
 
 // The names of every preset of every category.
 std::set<std::string> PresetNames(const TTexturePresetsList& list) {
@@ -286,7 +288,7 @@ void TPresetTextureSettingsForm::ChangeButtonClick() {
   const TSimpleString before = preset->Name;
   const int result = editor.ShowModal();
   preset->ClearMask();
-  if (!(preset->Name == before)) FNameChanges.push_back({{before, preset->Name}});
+  if (!(preset->Name == before)) FNameChanges.push_back({{before, preset->Name, CurrentCategory()->Name}});
   // The editor changes the preset in place: its changes stay even after its Cancel; only this
   // window's Cancel undoes them.
   FList->Modified = true;
@@ -300,7 +302,7 @@ void TPresetTextureSettingsForm::DeleteButtonClick() {
   if (MessageDlg("Are you sure you wish to delete these texture presets?", TMsgDlgType::Confirmation, mbYes | mbNo) !=
       TModalResult::Yes)
     return;
-  FNameChanges.push_back({{preset->Name, TSimpleString()}});
+  FNameChanges.push_back({{preset->Name, TSimpleString(), category->Name}});
   category->Remove(preset, true);
   FList->Modified = true;
   FillPresets();
@@ -311,6 +313,7 @@ void TPresetTextureSettingsForm::ChangeBrushGroupButtonClick() {
   const std::set<std::string> before = PresetNames(*FList);
   TPresetTextureCategoryForm dialog(this, FList);
   if (dialog.ShowModal() != int(TModalResult::OK)) return;
+  for (const TNameChange& change : dialog.CategoryChanges()) FNameChanges.push_back({change});
   // A deleted category takes its presets with it; a name no category holds any more is gone.
   const std::set<std::string> after = PresetNames(*FList);
   std::vector<TNameChange> gone;
