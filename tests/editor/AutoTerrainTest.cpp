@@ -210,7 +210,9 @@ TEST_F(AutoTerrain, ParametersFollowTheTypeAndTheTrackBars) {
 #include "texture/ui/PresetTextureLayerForm.h"
 #include "texture/ui/PresetTextureCategoryForm.h"
 #include "texture/ui/PresetTextureSettingsForm.h"
+#include "platform/Settings.h"
 #include "project/HeightMapEditorSettings.h"
+#include "ui/SettingsKey.h"
 
 namespace {
 
@@ -344,6 +346,16 @@ TEST_F(AutoTerrain, TheRememberedTexturePresetFollowsItsRenamesAndIsForgottenWhe
     QTest::mouseClick(button, Qt::LeftButton);
   };
 
+  // A name kept without its category, as settings written before categories were kept hold it:
+  // the first category holding the name.
+  {
+    std::string key = WindowsSettingsKey();
+    key.append("\\Forms\\AutoTerrainForm");
+    TRegistry store;
+    ASSERT_TRUE(store.OpenKey(key, true));
+    store.WriteString("TexSettignName", "Scree");
+  }
+  EXPECT_EQ(offered(), TSeen("Greens", "Scree")) << "a name kept without its category";
   // "Scree" of the second category chosen and kept by OK, the first holding a "Scree" too.
   Run([&](TAutoTerrainForm& form) {
     form.PresetCategories->setCurrentIndex(1);
