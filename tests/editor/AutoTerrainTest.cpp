@@ -373,22 +373,26 @@ TEST_F(AutoTerrain, TheRememberedTexturePresetFollowsItsRenamesAndIsForgottenWhe
   inChooser([&](TPresetTextureSettingsForm& chooser) { edit(chooser.ChangeButton, "Talus"); }, true, 0, "Gravel");
   inChooser([&](TPresetTextureSettingsForm& chooser) { deleteSelected(chooser.DeleteButton); }, true, 0, "Talus");
   EXPECT_EQ(offered(), TSeen("Greys", "Talus")) << "the other category's Talus deleted";
-  // The category renamed through "...": "Stones" still sorts second.
-  inChooser(
-      [&](TPresetTextureSettingsForm& chooser) {
-        Dialogs.ModalAnswers.push_back([&](QObject& window) {
-          auto& categories = dynamic_cast<TPresetTextureCategoryForm&>(window);
-          const QList<QTreeWidgetItem*> found = categories.CategoryListView->findItems("Greys", Qt::MatchExactly);
-          EXPECT_EQ(found.size(), 1);
-          if (!found.isEmpty()) categories.CategoryListView->setCurrentItem(found.front());
-          edit(categories.ChangeButton, "Stones");
-          categories.setResult(0);
-          QTest::mouseClick(categories.OkButton, Qt::LeftButton);
-          return categories.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
-        });
-        QTest::mouseClick(chooser.ChangeBrushGroupButton, Qt::LeftButton);
-      },
-      true);
+  // In "Texture Preset Categories" (the chooser's "..."): the category `name` selected, `act`, Ok.
+  auto inCategories = [&](const char* name, const std::function<void(TPresetTextureCategoryForm&)>& act) {
+    inChooser(
+        [&](TPresetTextureSettingsForm& chooser) {
+          Dialogs.ModalAnswers.push_back([&](QObject& window) {
+            auto& categories = dynamic_cast<TPresetTextureCategoryForm&>(window);
+            const QList<QTreeWidgetItem*> found = categories.CategoryListView->findItems(name, Qt::MatchExactly);
+            EXPECT_EQ(found.size(), 1) << name;
+            if (!found.isEmpty()) categories.CategoryListView->setCurrentItem(found.front());
+            act(categories);
+            categories.setResult(0);
+            QTest::mouseClick(categories.OkButton, Qt::LeftButton);
+            return categories.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+          });
+          QTest::mouseClick(chooser.ChangeBrushGroupButton, Qt::LeftButton);
+        },
+        true);
+  };
+  // "Stones" still sorts second.
+  inCategories("Greys", [&](TPresetTextureCategoryForm& categories) { edit(categories.ChangeButton, "Stones"); });
   EXPECT_EQ(offered(), TSeen("Stones", "Talus")) << "its category renamed";
   inChooser(
       [&](TPresetTextureSettingsForm& chooser) {
@@ -400,6 +404,21 @@ TEST_F(AutoTerrain, TheRememberedTexturePresetFollowsItsRenamesAndIsForgottenWhe
   EXPECT_EQ(offered(), TSeen("Greens", "")) << "deleted: none, not the first preset nor the new Talus";
   Run([&](TAutoTerrainForm& form) { return Press(form, form.OkButton); });
   EXPECT_EQ(offered(), TSeen("Greens", "")) << "and none is written back";
+
+  // Its category deleted, the preset goes with it, though the first category holds its name and a
+  // new category takes the old one's name with a copy of the first's presets.
+  inChooser([&](TPresetTextureSettingsForm& chooser) { edit(chooser.Add, "Talus"); }, true, 0);
+  Run([&](TAutoTerrainForm& form) {
+    form.PresetCategories->setCurrentIndex(1);
+    emit form.PresetCategories->activated(1);
+    return Press(form, form.OkButton);
+  });
+  EXPECT_EQ(offered(), TSeen("Stones", "Talus"));
+  inCategories("Stones", [&](TPresetTextureCategoryForm& categories) {
+    deleteSelected(categories.DeleteButton);
+    edit(categories.AddButton, "Stones");
+  });
+  EXPECT_EQ(offered(), TSeen("Greens", "")) << "its category deleted";
 }
 
 }  // namespace
