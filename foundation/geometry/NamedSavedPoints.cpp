@@ -22,10 +22,14 @@ void TNamedSavedPoints::Assign(const TNamedSavedPoints& other) {
   if (other.FRecordingList) FRecordingList = std::make_unique<THMPointGroupList>(*other.FRecordingList);
 }
 
+TSimpleString TNamedSavedPoints::FreeName(const TSimpleString& base) const {
+  TSimpleString name = base;
+  for (uint32_t counter = 1; Find(name); ++counter) name = base + TSimpleString("_") + TSimpleString(counter);
+  return name;
+}
+
 THMPointGroupList* TNamedSavedPoints::Add(THMPointGroupList* list) {
-  const TSimpleString base = list->Name;
-  for (uint32_t counter = 1; Find(list->Name); ++counter)
-    list->Name = base + TSimpleString("_") + TSimpleString(counter);
+  list->Name = FreeName(list->Name);
   int32_t at = FCount;
   for (int32_t i = 0; i < FCount; ++i)
     if (list->Name < Lists(i)->Name) {

@@ -21,6 +21,8 @@ public:
   // Takes ownership; a taken name gets "_" and a counter, then the list goes to its sorted place.
   THMPointGroupList* Add(THMPointGroupList* list);
   THMPointGroupList* Find(const TSimpleString& name) const;
+  // The name, or the first of name_1, name_2, ... that no group holds: what Add would make of it.
+  TSimpleString FreeName(const TSimpleString& base) const;
   int32_t IndexOf(const THMPointGroupList* list) const { return TSimpleList::IndexOf(list); }
   void DeleteAll();
 

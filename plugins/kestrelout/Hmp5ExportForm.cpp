@@ -153,6 +153,12 @@ void THmp5ExportForm::OkBtnClick() {
   FSettings.TilesY = My->GetIntValue();
   FSettings.MipMaps = MipMaps->isChecked();
   FSettings.Alpha = TextureBitDepth->currentIndex() == 1;
+  // A prefix too long for the files' names is refused before anything is kept or asked.
+  const std::vector<std::string> files = Hmp5ExportFiles(FW, FH, FSettings);
+  if (!FileNamesFitOrSay("terrain", files)) {
+    PrefixEdit->setFocus();
+    return;
+  }
   WithSettings([this](TRegistryFormSaver& s) {
     s.SaveString("Path", FSettings.Folder);
     s.SaveString("Prefix", FSettings.Prefix);
@@ -168,10 +174,8 @@ void THmp5ExportForm::OkBtnClick() {
                  TMsgDlgType::Confirmation, mbYes | mbNo) != TModalResult::Yes)
     return;
   // The folder is chosen, not the files: tiles or a list an earlier export left there are replaced
-  // only when the user says so, asked once for them all. A prefix too long for their names is
-  // refused before the tiles are built.
-  const std::vector<std::string> files = Hmp5ExportFiles(FW, FH, FSettings);
-  if (!FileNamesFitOrSay("terrain", files) || !MayReplaceFilesOrAsk(files)) return;
+  // only when the user says so, asked once for them all, before the tiles are built.
+  if (!MayReplaceFilesOrAsk(files)) return;
   WriteAndClose();
 }
 

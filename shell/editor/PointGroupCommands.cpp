@@ -70,7 +70,10 @@ void THeightMapEditorForm::RecordButtonClick() {
 void THeightMapEditorForm::StopRecordingButtonClick() {
   if (FSavedPoints->IsRecording()) {
     TSavedPointsNameForm names(this);
-    names.SetPointsName(TSimpleString(TNamedSavedPoints::DefaultName));
+    // Groups are chosen by name: a name another group holds is refused, as a rename's is, and the
+    // name offered is a free one.
+    names.SetPointsName(FSavedPoints->FreeName(TSimpleString(TNamedSavedPoints::DefaultName)));
+    names.SetNameTaken([this](const TSimpleString& name) { return FSavedPoints->Find(name) != nullptr; });
     if (ExecModal(names) == TModalResult::OK) {
       FillPointGroupList(FSavedPoints->EndRecording(names.GetPointsName()));
       PointGroupsChanged();

@@ -25,6 +25,7 @@
 #include "texture/ui/HeightMapLayerEditForm.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "tools/ErosionForm.h"
+#include "tools/SavedPointsNameForm.h"
 
 namespace {
 
@@ -362,4 +363,38 @@ TEST_F(LayerNames, AProjectsPointGroupsOpenTrimmedUniqueAndSaySo) {
   EXPECT_FALSE(Form->TerrainSaved()) << "the new names are a change to save";
 }
 
+
+// A recording is named as a rename is: the name offered is one no group holds, and a taken name is
+// refused on Ok with the object windows' message, the dialog staying open for another.
+TEST_F(LayerNames, AStoppedRecordingTakesNoNameAnotherGroupHolds) {
+  Show();
+  auto* record = Form->findChild<QAbstractButton*>("RecordButton");
+  auto* stop = Form->findChild<QAbstractButton*>("StopRecordingButton");
+  ASSERT_TRUE(record && stop);
+  std::vector<std::string> offered;
+  auto name = [&](const QString& typed) {
+    record->click();
+    Dialogs.ModalAnswers.push_back([&, typed](QObject& window) {
+      auto& form = static_cast<TSavedPointsNameForm&>(window);
+      offered.push_back(form.Name->text().toStdString());
+      form.Name->setText(typed);
+      form.setResult(-1);
+      form.OkButton->click();
+      if (form.result() == -1) form.CancelButton->click();  // refused: the person gives up
+      return form.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+    });
+    stop->click();
+  };
+  name("Point group");
+  Dialogs.Messages.clear();
+  name("Point group");
+  ASSERT_EQ(Dialogs.Messages.size(), 1u) << "the taken name refused";
+  EXPECT_EQ(Dialogs.Messages[0].Text, "Another group is already named \"Point group\". Choose a name of its own.");
+  name("Ridge");
+  EXPECT_EQ(offered, (std::vector<std::string>{"Point group", "Point group_1", "Point group_1"}));
+  const TNamedSavedPoints& points = *Form->GetSavedPoints();
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < points.Count(); ++i) names.push_back(points.Lists(i)->Name.c_str());
+  EXPECT_EQ(names, (std::vector<std::string>{"Point group", "Ridge"}));
+}
 }  // namespace

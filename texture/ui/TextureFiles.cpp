@@ -159,7 +159,8 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
   // failure (named with its reason) or Abort leaves the person the window to choose again.
   dialog.Write = [&] {
     takeSettings();
-    if (!MayReplaceFilesOrAsk(AlphaMapFiles(FLayers, texture, FLightMap.get(), options))) return false;
+    const std::vector<std::string> files = AlphaMapFiles(FLayers, texture, FLightMap.get(), options);
+    if (!FileNamesFitOrSay("alpha maps", files) || !MayReplaceFilesOrAsk(files)) return false;
     TFileNotWritten notWritten;
     bool written = false;
     {
