@@ -2,7 +2,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
+
+#include "foundation/UniqueNames.h"
 
 namespace {
 
@@ -41,6 +45,7 @@ void TTexCreateSettingsList::DeletePreset(TTexCreateSettings* preset) {
 }
 
 void TTexCreateSettingsList::Read(TIStreamBase& s) {
+  FRenamedOnRead = 0;
   ReadVersion(s, 0);
   int32_t count = ReadCount(s, SmallestRecordBytes);
   std::vector<std::unique_ptr<TTexCreateSettings>> presets;
@@ -53,6 +58,12 @@ void TTexCreateSettingsList::Read(TIStreamBase& s) {
   TTexCreateSettings current(Current);
   current.Read(s);
   if (s.ShortRead()) throw EStreamFormatError("settings list shorter than its records");
+  // The windows find a preset by its name: each read name is made fit and unique as a typed one.
+  std::unordered_set<std::string> held;
+  for (int32_t i = 0; i < FCount; ++i) held.insert((*this)[i]->Name.str());
+  std::vector<TSimpleString*> names;
+  for (auto& p : presets) names.push_back(&p->Name);
+  FRenamedOnRead = MakeNamesFitAsAdded(held, names, TTexCreateSettings().Name);
   for (auto& p : presets) AddSorted(p.release());
   Current = current;
 }

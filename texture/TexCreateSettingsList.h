@@ -38,8 +38,11 @@ public:
 
   // The body: int32 0, count, the presets, then the current settings. A read adds the presets
   // (merged in name order) and reads the current settings over the held ones only once the whole
-  // body was read; a failure leaves the list as it was.
+  // body was read; a failure leaves the list as it was. Read names are trimmed, a nameless one
+  // named and a taken one made unique, as the other named lists read theirs.
   void Read(TIStreamBase& s);
+  // How many names the last successful read changed.
+  int32_t RenamedOnRead() const { return FRenamedOnRead; }
   void Write(TOStreamBase& s) const;
 
   // False when the file cannot be written; an existing file is replaced only by a complete one.
@@ -54,4 +57,5 @@ public:
 
 private:
   TSimpleString FUnreadablePath;
+  int32_t FRenamedOnRead = 0;
 };

@@ -1,10 +1,13 @@
 #include "texture/TexturePresets.h"
 
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/FileContainer.h"
 #include "foundation/Streams.h"
+#include "foundation/UniqueNames.h"
 #include "texture/HeightMapLayer.h"
 
 TTexturePresetCategory::TTexturePresetCategory(const TTexturePresetCategory& other)
@@ -24,6 +27,8 @@ void TTexturePresetCategory::Read(TIStreamBase& s) {
   ReadVersion(s, 0);
   TSimpleString name, description;
   s >> name >> description;
+  // Named before they join: joining would rename a repeat on its own, and no one would be told.
+  FRenamedOnRead = layers.MakeNamesUnique();
   THeightMapLayerList::Assign(layers);
   Name = name;
   Description = description;
@@ -48,6 +53,7 @@ void TTexturePresetsList::SetJPEG(bool jpeg) {
 }
 
 void TTexturePresetsList::Read(TIStreamBase& s) {
+  FRenamedOnRead = 0;
   int32_t version = 0;
   s >> version;  // the named list's own version is not tested
   // Every category holds at least its layers' version and count, its own version and two strings.
@@ -60,7 +66,15 @@ void TTexturePresetsList::Read(TIStreamBase& s) {
     read.push_back(std::move(category));
   }
   ReadVersion(s, 0);
+  // Presets are chosen by category and name: both are made fit and unique as typed ones are.
+  std::unordered_set<std::string> held;
+  for (int32_t i = 0; i < Count(); ++i) held.insert((*this)[i]->Name.str());
+  std::vector<TSimpleString*> names;
+  for (auto& category : read) names.push_back(&category->Name);
+  int32_t renamed = MakeNamesFitAsAdded(held, names, NamelessName());
+  for (auto& category : read) renamed += category->RenamedOnRead();
   for (auto& category : read) Add(category.release());
+  FRenamedOnRead = renamed;
 }
 
 void TTexturePresetsList::Write(TOStreamBase& s) const {
@@ -73,15 +87,18 @@ bool TTexturePresetsList::SaveToFile(const TSimpleString& path) const {
   return SaveCompressedFile(path.c_str(), header, [this](TOStreamBase& s) { Write(s); });
 }
 
-bool TTexturePresetsList::LoadFromFile(const TSimpleString& path) {
+bool TTexturePresetsList::LoadFromFile(const TSimpleString& path, int32_t* renamed) {
   TDataFileHeader header{TSimpleString(FileName)};
   // Read into a list of its own: a body found short only after its records were read adds nothing.
   TTexturePresetsList loaded;
   if (!LoadCompressedFile(path.c_str(), header, [&loaded](TIStreamBase& s) { loaded.Read(s); })) return false;
+  int32_t changed = loaded.RenamedOnRead();
   while (loaded.Count() > 0) {
     TTexturePresetCategory* category = loaded[0];
     loaded.RemoveAt(0);
-    Add(category);
+    const TSimpleString read = category->Name;
+    if (!(Add(category)->Name == read)) ++changed;
   }
+  if (renamed) *renamed = changed;
   return true;
 }

@@ -771,8 +771,13 @@ void THeightMapEditorForm::LoadRepositoryFiles() {
     GiveFirstTexturePreset(*FRecord->Layers.GetLayer(0));
     RebuildProjectTree();
   }
-  FStartUpDataProblems.push_back(CheckNoisePresetsFile(TAutoTerrainForm::PresetsPath()));
-  FStartUpDataProblems.push_back(CheckNoisePresetsFile(TTextureGeneratorForm::PresetsPath()));
+  for (const std::string& path : {TAutoTerrainForm::PresetsPath(), TTextureGeneratorForm::PresetsPath()}) {
+    int32_t renamed = 0;
+    FStartUpDataProblems.push_back(CheckNoisePresetsFile(path, &renamed));
+    if (renamed > 0)
+      InformOnceShown(RenamedNamesMessage("presets of \"" + BaseName(path) + "\"", "preset", "presets", renamed) +
+                      "; the file now holds the new names.");
+  }
 }
 
 void THeightMapEditorForm::ReportStartUpDataProblems() {

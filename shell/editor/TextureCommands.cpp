@@ -10,6 +10,7 @@
 
 #include "engine/KorTerrain.h"
 #include "foundation/UndoList.h"
+#include "foundation/UniqueNames.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
@@ -206,13 +207,23 @@ std::string THeightMapEditorForm::LoadTexturePresets() {
   FTexturePresetsFile = TGuardedDataFile(folder + "presetTextures.kpt", ShippedDefaultsPath("presetTextures.kpt"),
                                             folder + "presetTextures.old");
   // Read into a fresh list so that a file failing half-way adds nothing to the presets held.
-  FTexturePresetsFile.Load([this](const std::string& path) {
+  int32_t renamed = 0;
+  FTexturePresetsFile.Load([this, &renamed](const std::string& path) {
     TTexturePresetsList fresh;
-    if (!fresh.LoadFromFile(TSimpleString(path.c_str()))) return false;
-    for (int32_t i = 0; i < fresh.Count(); ++i) FTexturePresets->Add(new TTexturePresetCategory(*fresh[i]));
+    if (!fresh.LoadFromFile(TSimpleString(path.c_str()), &renamed)) return false;
+    for (int32_t i = 0; i < fresh.Count(); ++i) {
+      const TSimpleString name = fresh[i]->Name;
+      if (!(FTexturePresets->Add(new TTexturePresetCategory(*fresh[i]))->Name == name)) ++renamed;
+    }
     return true;
   });
-  FTexturePresets->Modified = false;
+  // Presets are found by category and name: new names are written back when the program closes.
+  FTexturePresets->Modified = renamed > 0;
+  if (renamed > 0)
+    InformOnceShown(RenamedNamesMessage("texture preset categories, presets or their texture layers of "
+                                        "\"presetTextures.kpt\"",
+                                        "name", "names", renamed) +
+                    "; the file is written with the new names when the program closes.");
   return FTexturePresetsFile.Problem();
 }
 

@@ -51,7 +51,8 @@ protected:
   }
   void TearDown() override {
     EditorFixture::TearDown();
-    for (const std::string& p : {Templates(), JoinPath(ProgramFolder(), "userDataTemplates.old")}) fs::remove_all(p);
+    for (const char* name : {"userDataTemplates.kdt", "userDataTemplates.old", "presetTextures.old"})
+      fs::remove_all(JoinPath(ProgramFolder(), name));
     for (const std::string& p : Paths()) fs::remove_all(p);
     for (const std::string& p : Paths())
       for (const std::string& aside : SetAsideBeside(p)) fs::remove_all(aside);
@@ -209,6 +210,104 @@ TEST_F(DataFiles, ATemplatesFileOfEqualNamesOpensWithThemMadeUniqueAndSaysSo) {
   ASSERT_TRUE(reread.LoadFromFile(Templates().c_str(), &renamed));
   EXPECT_EQ(renamed, 0) << "the file holds the new names";
   EXPECT_EQ(reread.Count(), 5);
+}
+
+// Every other repository file whose entries are chosen by name: a file holding a name twice, one
+// with spaces around it and a nameless one opens with each named as a typed name would be, says
+// so once (naming the file), and the file then written holds the new names, which a later read
+// keeps as they are.
+TEST_F(DataFiles, NamedDataFilesOfEqualNamesOpenWithThemMadeUniqueAndSaySo) {
+  using Names = std::vector<std::string>;
+  // As a file from elsewhere may hold them: set after joining, past the lists' own renaming.
+  const Names read = {"Trees", " Trees", "Trees", "", "Rocks "};
+  const auto sorted = [](Names names) {
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto noisePresetsFile = [&read](const std::string& path) {
+    TTexCreateSettingsList list;
+    for (const std::string& name : read) list.Add(new TTexCreateSettings())->Name = TSimpleString(name.c_str());
+    ASSERT_TRUE(list.SaveToFile(TSimpleString(path.c_str())));
+  };
+  const auto noisePresetNames = [](const std::string& path, int32_t* renamed) {
+    TTexCreateSettingsList list;
+    EXPECT_TRUE(list.LoadFromFile(TSimpleString(path.c_str())));
+    if (renamed) *renamed = list.RenamedOnRead();
+    Names names;
+    for (int32_t i = 0; i < list.Count(); ++i) names.push_back(list[i]->Name.c_str());
+    return names;
+  };
+  const auto presetNames = [](const TTexturePresetsList& list) {
+    Names names;
+    for (int32_t c = 0; c < list.Count(); ++c) {
+      names.push_back("category " + list[c]->Name.str());
+      for (int32_t i = 0; i < list[c]->Count(); ++i) names.push_back(list[c]->GetLayer(i)->Name.str());
+    }
+    return names;
+  };
+  const std::string kpt = Paths()[0];
+  struct TCase {
+    std::string File;
+    std::function<void()> Write;
+    std::string Said;  // the count and the kind of names in the message
+    Names Expected;
+    std::function<Names()> Held;                  // what the program holds after start-up
+    std::function<Names(int32_t* renamed)> Saved;  // the file after close, and how many its read renamed
+  };
+  std::vector<TCase> cases = {
+      {kpt,
+       [&] {
+         TTexturePresetsList list;
+         for (const char* category : {"Hills", "Hills "}) {
+           auto* added = list.Add(new TTexturePresetCategory());
+           added->Name = TSimpleString(category);
+         }
+         for (const std::string& name : read) list[0]->Add(new THeightMapLayer())->Name = TSimpleString(name.c_str());
+         ASSERT_TRUE(list.SaveToFile(TSimpleString(kpt.c_str())));
+       },
+       "5 names were renamed",
+       {"category Hills", "Trees", "Trees_1", "Trees_2", "HeightMap Layer", "Rocks", "category Hills_1"},
+       [&] { return presetNames(Form->TexturePresets()); },
+       [&](int32_t* renamed) {
+         TTexturePresetsList list;
+         EXPECT_TRUE(list.LoadFromFile(TSimpleString(kpt.c_str()), renamed));
+         return presetNames(list);
+       }},
+  };
+  // The noise presets files, which their windows read anew each time they open.
+  for (const std::string& path : {Paths()[1], Paths()[2]})
+    cases.push_back({path, [&, path] { noisePresetsFile(path); }, "4 presets were renamed",
+                   sorted({"Trees", "Trees_1", "Trees_2", "Saved Settings", "Rocks"}),
+                   [&, path] { return noisePresetNames(path, nullptr); },
+                   [&, path](int32_t* renamed) { return noisePresetNames(path, renamed); }});
+
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    c.Write();
+    Start();
+    EXPECT_TRUE(DataMessages().empty()) << "a file read whole is no damaged file";
+    const std::string base = BaseName(c.File);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Mentions(base) > 0; }, kMustComeMs));
+    ASSERT_EQ(Mentions(base), 1);
+    const auto said = std::find_if(Dialogs.Messages.begin(), Dialogs.Messages.end(),
+                                   [&](const TMessageRequest& m) { return m.Text.find(base) != std::string::npos; });
+    EXPECT_NE(said->Text.find(c.Said), std::string::npos) << said->Text;
+    EXPECT_EQ(c.Held(), c.Expected);
+    if (c.File == Paths()[1]) {
+      // The window's own next write keeps the names.
+      RunAutoTerrain([](TAutoTerrainForm& form) {
+        QTest::mouseClick(form.OkButton, Qt::LeftButton);
+        return TModalResult(form.result());
+      });
+    }
+    ASSERT_TRUE(Close());
+    Form.reset();
+    int32_t renamed = -1;
+    EXPECT_EQ(c.Saved(&renamed), c.Expected);
+    EXPECT_EQ(renamed, 0) << "the file holds the new names";
+    Dialogs.Messages.clear();
+    fs::remove(c.File);
+  }
 }
 
 // A file without read permission is set aside as well.

@@ -326,9 +326,10 @@ TEST_F(TextureCommands, MakeSeamlessBitmapOpensThePictureInTheSeamlessWindow) {
   EXPECT_EQ(Dialogs.ModalWindows.size(), 1u);
 }
 
-// A presets file written by another program: categories named alike load with "_1"; unchanged it is
-// left alone at close; changed, it is rewritten whole and the old bytes kept as ".old". An applied
-// preset brings texture layers and lighting only.
+// A presets file written by another program: categories named alike load with "_1", which is
+// written back at close, the other program's bytes kept as ".old"; unchanged after that it is
+// left alone at close; changed, it is rewritten whole and the bytes before kept as ".old". An
+// applied preset brings texture layers and lighting only.
 TEST_F(TextureCommands, PresetsFileIsReadAtSetUpAndRewrittenOnlyWhenChanged) {
   const std::string folder = Dir.Path().string() + "/";
   Form->GetProjectSettings().RepositoryName = TSimpleString(folder.c_str());
@@ -342,7 +343,7 @@ TEST_F(TextureCommands, PresetsFileIsReadAtSetUpAndRewrittenOnlyWhenChanged) {
   ASSERT_EQ(presets.Count(), 2);
   EXPECT_EQ(presets[0]->Name, TSimpleString("Rocky"));
   EXPECT_EQ(presets[1]->Name, TSimpleString("Rocky_1"));
-  EXPECT_FALSE(presets.Modified);
+  EXPECT_TRUE(presets.Modified) << "the new names are to be written";
 
   auto close = [&] {
     QCloseEvent event;
@@ -350,13 +351,18 @@ TEST_F(TextureCommands, PresetsFileIsReadAtSetUpAndRewrittenOnlyWhenChanged) {
     return event.isAccepted();
   };
   ASSERT_TRUE(close());
-  EXPECT_EQ(ReadFileBytes(file), written);
+  EXPECT_EQ(ReadFileBytes(backup), written);
+  EXPECT_FALSE(presets.Modified);
+  const std::vector<unsigned char> renamed = ReadFileBytes(file);
+  std::filesystem::remove(backup);
+  ASSERT_TRUE(close());
+  EXPECT_EQ(ReadFileBytes(file), renamed);
   EXPECT_FALSE(std::filesystem::exists(backup));
 
   presets[1]->Description = "changed";
   presets.Modified = true;
   ASSERT_TRUE(close());
-  EXPECT_EQ(ReadFileBytes(backup), written);
+  EXPECT_EQ(ReadFileBytes(backup), renamed);
   EXPECT_FALSE(presets.Modified);
   const std::string dump = Dir.File("dump.txt");
   ASSERT_EQ(::RunCommand(script + "check " + file + " > " + dump), 0);

@@ -249,13 +249,14 @@ TEST(TexCreateSettingsList, FileRoundTripsAndReadsIndependently) {
   ASSERT_TRUE(loaded.LoadFromFile(path.c_str()));
   EXPECT_EQ(Describe(loaded), Describe(list));
 
-  // A second load merges the presets again, but the current settings' stops are replaced, not
-  // appended to.
+  // A second load merges the presets again, each under a name of its own as a typed one would
+  // get, but the current settings' stops are replaced, not appended to.
   ASSERT_TRUE(loaded.LoadFromFile(path.c_str()));
   EXPECT_EQ(loaded.Count(), 6);
+  EXPECT_EQ(loaded.RenamedOnRead(), 3);
   EXPECT_EQ(loaded.Current.ColourMap.Count(), list.Current.ColourMap.Count());
   EXPECT_EQ(loaded[0]->Name, "a");
-  EXPECT_EQ(loaded[1]->Name, "a");
+  EXPECT_EQ(loaded[1]->Name, "a_1");
 }
 
 TEST(TexCreateSettingsList, OlderRecordsInAFile) {

@@ -20,9 +20,17 @@ bool SaveNoisePresets(TGuardedDataFile& file, TTexCreateSettingsList& list) {
   return false;
 }
 
-std::string CheckNoisePresetsFile(const std::string& path) {
+std::string CheckNoisePresetsFile(const std::string& path, int32_t* renamed) {
   TTexCreateSettingsList scratch;
   TGuardedDataFile file(path);
-  file.Load([&scratch](const std::string& p) { return scratch.LoadFromFile(TSimpleString(p.c_str())); });
-  return file.Problem();
+  const TDataFileState state =
+      file.Load([&scratch](const std::string& p) { return scratch.LoadFromFile(TSimpleString(p.c_str())); });
+  if (renamed) *renamed = 0;
+  if (state != TDataFileState::Loaded || scratch.RenamedOnRead() == 0) return file.Problem();
+  // The windows read the file anew each time they open and write it only on some closes: the new
+  // names are written now, so the renaming is said once and every window sees the same names.
+  if (!file.Save([&scratch](const std::string& p) { return scratch.SaveToFile(TSimpleString(p.c_str())); }))
+    return file.Problem();
+  if (renamed) *renamed = scratch.RenamedOnRead();
+  return {};
 }

@@ -3,6 +3,7 @@
 // Creator ("textureSettings.tsf") under the repository data file rule: a damaged file is set
 // aside and reported, the program's defaults are read when the user has no file, and a failed
 // save is reported with the previous file kept whole.
+#include <cstdint>
 #include <string>
 
 #include "foundation/GuardedDataFile.h"
@@ -15,6 +16,8 @@ TGuardedDataFile NoisePresetsFile(const std::string& path);
 void LoadNoisePresets(TGuardedDataFile& file, TTexCreateSettingsList& list);
 // Writes the list; false (and the problem shown) when that failed.
 bool SaveNoisePresets(TGuardedDataFile& file, TTexCreateSettingsList& list);
-// The start-up check: reads the file into a scratch list; a damaged file is set aside. Returns the
-// message line (empty when the file is fine or absent), which the caller shows with the others.
-std::string CheckNoisePresetsFile(const std::string& path);
+// The start-up check: reads the file into a scratch list; a damaged file is set aside. A file whose
+// names were made fit on reading is written back with them, and `renamed` tells how many changed.
+// Returns the message line (empty when the file is fine or absent), which the caller shows with
+// the others.
+std::string CheckNoisePresetsFile(const std::string& path, int32_t* renamed = nullptr);
