@@ -8,6 +8,7 @@
 
 #include "foundation/GuardedDataFile.h"
 #include "foundation/Paths.h"
+#include "foundation/UniqueNames.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
@@ -44,8 +45,16 @@ std::string THeightMapEditorForm::LoadPaintSettings() {
   const std::string folder = FRecord->RepositoryName.c_str();
   FPaintSettingsFile = TGuardedDataFile(folder + PaintSettingsFileName, ShippedDefaultsPath(PaintSettingsFileName),
                                         folder + PaintSettingsBackupName);
-  FPaintSettingsFile.Load([this](const std::string& path) { return FPaintSettings->LoadFromFile(path.c_str()); });
-  FPaintSettings->Modified = false;
+  int32_t renamed = 0;
+  FPaintSettingsFile.Load(
+      [this, &renamed](const std::string& path) { return FPaintSettings->LoadFromFile(path.c_str(), &renamed); });
+  // Tools choose brushes and textures by name: new names are written back when the program closes.
+  FPaintSettings->Modified = renamed > 0;
+  if (renamed > 0)
+    InformOnceShown(RenamedNamesMessage("paint brushes, textures or their groups of \"" +
+                                            std::string(PaintSettingsFileName) + "\"",
+                                        "name", "names", renamed) +
+                    "; the file is written with the new names when the program closes.");
   ConnectPaintActions();
   return FPaintSettingsFile.Problem();
 }

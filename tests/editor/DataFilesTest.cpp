@@ -19,6 +19,7 @@
 #include "texture/TexturePresets.h"
 #include "texture/ui/AutoTerrainForm.h"
 #include "texture/ui/TextureGeneratorForm.h"
+#include "tools/paint/PaintToolSettings.h"
 
 namespace fs = std::filesystem;
 using editor_text::TypeInto;
@@ -51,7 +52,8 @@ protected:
   }
   void TearDown() override {
     EditorFixture::TearDown();
-    for (const char* name : {"userDataTemplates.kdt", "userDataTemplates.old", "presetTextures.old"})
+    for (const char* name : {"userDataTemplates.kdt", "userDataTemplates.old", "presetTextures.old", PaintSettingsFileName,
+                             PaintSettingsBackupName})
       fs::remove_all(JoinPath(ProgramFolder(), name));
     for (const std::string& p : Paths()) fs::remove_all(p);
     for (const std::string& p : Paths())
@@ -245,7 +247,17 @@ TEST_F(DataFiles, NamedDataFilesOfEqualNamesOpenWithThemMadeUniqueAndSaySo) {
     }
     return names;
   };
-  const std::string kpt = Paths()[0];
+  const auto paintNames = [](const TPaintToolSettings& settings) {
+    Names names;
+    for (int32_t i = 0; i < settings.BrushGroups.Count(); ++i) names.push_back("group " + settings.BrushGroups[i]->Name.str());
+    for (int32_t i = 0; i < settings.FirstBrushGroup()->Count(); ++i)
+      names.push_back((*settings.FirstBrushGroup())[i]->Name.str());
+    // The current layer's own group may come first: the file's group is found by its name.
+    const TPaintTextureList* textures = settings.TextureGroups.Find(TSimpleString("Texture group"));
+    for (int32_t i = 0; textures && i < textures->Count(); ++i) names.push_back("texture " + (*textures)[i]->Name.str());
+    return names;
+  };
+  const std::string kpt = Paths()[0], kbs = JoinPath(ProgramFolder(), PaintSettingsFileName);
   struct TCase {
     std::string File;
     std::function<void()> Write;
@@ -272,6 +284,26 @@ TEST_F(DataFiles, NamedDataFilesOfEqualNamesOpenWithThemMadeUniqueAndSaySo) {
          TTexturePresetsList list;
          EXPECT_TRUE(list.LoadFromFile(TSimpleString(kpt.c_str()), renamed));
          return presetNames(list);
+       }},
+      {kbs,
+       [&] {
+         TPaintToolSettings settings;
+         settings.BrushGroups.Add(new TPaintBrushBitmapList());
+         settings.BrushGroups[1]->Name = TSimpleString(" Brush group");
+         for (const std::string& name : read)
+           settings.FirstBrushGroup()->Add(new TPaintBrushBitmap())->Name = TSimpleString(name.c_str());
+         for (const char* name : {"Grass", "Grass"})
+           settings.FirstTextureGroup()->Add(new TPaintTexture())->Name = TSimpleString(name);
+         ASSERT_TRUE(settings.SaveToFile(kbs.c_str()));
+       },
+       "6 names were renamed",
+       {"group Brush group", "group Brush group_1", "Trees", "Trees_1", "Trees_2", "Unnamed", "Rocks",
+        "texture Grass", "texture Grass_1"},
+       [&] { return paintNames(*Form->GetPaintToolSettings()); },
+       [&](int32_t* renamed) {
+         TPaintToolSettings settings;
+         EXPECT_TRUE(settings.LoadFromFile(kbs.c_str(), renamed));
+         return paintNames(settings);
        }},
   };
   // The noise presets files, which their windows read anew each time they open.

@@ -68,7 +68,19 @@ bool TPaintToolSettings::SaveToFile(const char* path) const {
   return SaveCompressedFile(path, header, [this](TOStreamBase& s) { Write(s); });
 }
 
-bool TPaintToolSettings::LoadFromFile(const char* path) {
+namespace {
+
+// Names the read changed in a group list and in each of its groups.
+template <class TGroups>
+int32_t RenamedInGroups(const TGroups& groups) {
+  int32_t renamed = groups.RenamedOnRead();
+  for (int32_t i = 0; i < groups.Count(); ++i) renamed += groups[i]->RenamedOnRead();
+  return renamed;
+}
+
+}  // namespace
+
+bool TPaintToolSettings::LoadFromFile(const char* path, int32_t* renamed) {
   DetachLayerTextures(false);
   TPaintToolSettings fresh;
   TPaintToolSettingsFileHeader header;
@@ -78,6 +90,7 @@ bool TPaintToolSettings::LoadFromFile(const char* path) {
   TextureGroups.DeleteAll();
   for (int32_t i = 0; i < fresh.BrushGroups.Count(); ++i) BrushGroups.TSimpleList::Add(fresh.BrushGroups[i]);
   for (int32_t i = 0; i < fresh.TextureGroups.Count(); ++i) TextureGroups.TSimpleList::Add(fresh.TextureGroups[i]);
+  if (renamed) *renamed = RenamedInGroups(fresh.BrushGroups) + RenamedInGroups(fresh.TextureGroups);
   fresh.BrushGroups.TSimpleList::Clear();
   fresh.TextureGroups.TSimpleList::Clear();
   return true;

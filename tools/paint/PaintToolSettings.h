@@ -50,8 +50,9 @@ public:
   bool SaveToFile(const char* path) const;
   // The derived group is detached first. The file is read into fresh settings that replace the
   // groups only when all of it was read: a missing file, another kind of file, a checksum
-  // mismatch, a damaged or too new record give false and leave the groups as they were.
-  bool LoadFromFile(const char* path);
+  // mismatch, a damaged or too new record give false and leave the groups as they were. Names read
+  // are made fit and unique within their list; `renamed` is told how many changed.
+  bool LoadFromFile(const char* path, int32_t* renamed = nullptr);
 
   TPaintBrushGroupList BrushGroups;
   TPaintTextureGroupList TextureGroups;
