@@ -206,13 +206,16 @@ protected:
     // or changes size, so a test can compare the window system's place of it with the layout's.
     // A menu is described as it shows, with its entries' places.
     // A window is described again when the keyboard focus moves to a control of it, so a test can
-    // wait until keys it sends will reach that control.
+    // wait until keys it sends will reach that control; and when it stops being the active window
+    // (another took the keys, the window manager gave them back late), so that its latest
+    // description never calls it active while keys go elsewhere.
     const QEvent::Type type = event->type();
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w) return QObject::eventFilter(watched, event);
     const bool native = !w->isWindow() && w->internalWinId() && (type == QEvent::Move || type == QEvent::Resize);
     const bool focus = type == QEvent::FocusIn;
-    if (type == QEvent::Show || type == QEvent::Resize || type == QEvent::WindowActivate || native || focus)
+    const bool activation = type == QEvent::WindowActivate || type == QEvent::WindowDeactivate;
+    if (type == QEvent::Show || type == QEvent::Resize || activation || native || focus)
       if (w->isWindow() || type == QEvent::Show || native || focus)
         if (QWidget* window = w->window(); !IsPopup(window) || (type == QEvent::Show && qobject_cast<QMenu*>(window)))
           Schedule(window);

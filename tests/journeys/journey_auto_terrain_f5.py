@@ -21,11 +21,9 @@ def main(s):
     preview = (x + px, y + py, pw, ph)  # the preview picture, right of the pages
     since = s.mark()
     s.key("ctrl+Tab", "ctrl+Tab")  # Presets, Textures, Basic
-    seed = s.wait_control(dialog, "Seed", since)  # shown once the Basic page is up
+    s.wait_control(dialog, "Seed", since)  # shown once the Basic page is up
     before = s.wait_still(preview)
-    s.click(*seed)
-    s.key("ctrl+a")
-    s.type("4242")
+    s.type_into(dialog, "Seed", "4242", since)
     idle(s, "the program to be idle after the seed was typed")
     typed = s.wait_still(preview)
     check(journey.difference(before, typed, preview) < 0.01, "typing the seed changed the preview by itself")

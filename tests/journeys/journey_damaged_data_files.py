@@ -53,9 +53,7 @@ def main(s):
     s.wait_control(creator, "PageControl", since)  # the window is laid out and takes keys
     since = s.mark()
     s.key("ctrl+Tab")       # the Parameters page
-    s.click_control(creator, "SettingsName", since)
-    s.key("ctrl+a")
-    s.type("Journey Moss")
+    s.type_into(creator, "SettingsName", "Journey Moss", since)
     s.click_control(creator, "SaveCurrentSettings", since)
     # Save adds the name to the presets' list (a name already there would be asked about; none is):
     # once the program is idle again it has, and the window still holds the focus.

@@ -10,11 +10,9 @@ SPACE = 4
 
 
 def type_into(s, dialog, name, since, text):
-    """Clicks the dialog's field named name (in a description written after the mark since) and
-    replaces its text."""
-    s.click_control(dialog, name, since)
-    s.key("ctrl+a")
-    s.type(text)
+    """Clicks the dialog's field named name (in a description written after the mark since) and,
+    once the keys reach it, replaces its text."""
+    s.type_into(dialog, name, text, since)
 
 
 def is_yellow(p):

@@ -5,7 +5,6 @@
 import journey
 from journey import check
 from journey_layer_water_heights import two_layers
-from journey_long_map_depth import with_geometry_log
 
 PANEL = (239, 239, 239)  # the pages' background
 
@@ -53,7 +52,6 @@ def preview(s, window, name, tile=None):
 
 
 def main(s):
-    with_geometry_log(s)
     s.start()
     s.new_project()
     s.key("F12")

@@ -13,7 +13,6 @@ import zlib
 
 import journey
 from journey import check
-from journey_long_map_depth import with_geometry_log
 
 sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
 import project_check  # noqa: E402  (the tests' own reader and writer of project records)
@@ -66,7 +65,6 @@ def ok_dialog(s, title, opening, timeout=journey.DEADLINE):
 
 
 def main(s):
-    with_geometry_log(s)
     s.start(two_layers(s, "layers"))
     s.wait_idle()
     journey.texture_settings_ok(s)

@@ -77,28 +77,6 @@ SQUARE_DIGESTS = {
 }
 
 
-def with_geometry_log(s):
-    """The program describes its windows' controls into a file (LANDWEAVER_WIDGET_GEOMETRY) from
-    its next start, so that controls are found by object name."""
-    s.geometry_log = os.path.join(s.tmp, "geometry.jsonl")
-    plain_env = s.env
-    s.env = lambda: dict(plain_env(), LANDWEAVER_WIDGET_GEOMETRY=s.geometry_log)
-
-
-def control(s, window, name):
-    """The centre on the screen of the control of that object name, from the program's latest
-    description of the window."""
-    def find():
-        found = journey.window_records(s, window)
-        for c in (found[-1]["controls"] if found else []):
-            if c["name"] == name:
-                x, y, w, h = c["shown"]
-                cx, cy, _, _ = s.geometry(window)
-                return cx + x + w // 2, cy + y + h // 2
-        return None
-    return journey.wait_until("the control %s" % name, find)
-
-
 def tool(*args):
     r = subprocess.run(list(args), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
     check(r.returncode == 0, "%s failed: %s" % (" ".join(args), r.stdout.decode(errors="replace")[-2000:]))
@@ -118,26 +96,23 @@ def answer_message(s):
 
 def export_mesh(s, name, mesh_type, tiles=1):
     """File > Export > Export Mesh... into the work folder under name, of the mesh type's index,
-    tiles x tiles tiles, the other fields as the dialog offers them."""
+    tiles x tiles tiles, the other fields as the dialog offers them. Fields are typed into once the
+    program has the keys in them, and clicks go where the settled window has its controls."""
     s.menu("File", "Export", "Export Mesh...")
     dialog, _ = s.wait_dialog("Mesh Exporter")
     for field, text in (("Name", name), ("Directory", s.work)):
-        s.click(*control(s, dialog, field))
-        s.key("ctrl+a")
-        s.type(text)
+        s.type_into(dialog, field, text)
     if tiles != 1:
         for field in ("NumberInX", "NumberInY"):
-            s.click(*control(s, dialog, field))
-            s.key("ctrl+a")
-            s.type(str(tiles))
+            s.type_into(dialog, field, tiles)
             s.key("Tab")
     known = set(s.windows())
-    s.click(*control(s, dialog, "MeshTypeCombo"))
+    s.click_control(dialog, "MeshTypeCombo")
     popup = s.wait_popup(known)
     s.wait_still(s.geometry(popup))
     s.key("Home", *(["Down"] * mesh_type), "Return")
     s.wait_closed(popup)
-    s.click(*control(s, dialog, "OKBtn"))
+    s.click_control(dialog, "OKBtn")
     answer_message(s)  # "Export completed."
 
 
@@ -199,7 +174,6 @@ def terragen_scale(path):
 
 
 def main(s):
-    with_geometry_log(s)
     s.start()
 
     # A square map: every file as before.

@@ -60,9 +60,7 @@ def properties(s, items, marker, fields):
 
 def type_into(s, dialog, since, fields):
     for name, text in fields:
-        s.click_control(dialog, name, since)
-        s.key("ctrl+a")
-        s.type(text)
+        s.type_into(dialog, name, text, since)
 
 
 def texts(s, window):

@@ -50,9 +50,7 @@ def vertices(path):
 
 
 def fill(s, dialog, since, name, text):
-    s.click_control(dialog, name, since)
-    s.key("ctrl+a")
-    s.type(text)
+    s.type_into(dialog, name, text, since)
 
 
 def field_text(record, name):

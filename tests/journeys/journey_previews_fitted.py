@@ -2,23 +2,8 @@
 # after a Generate at another size (512 x 128), Auto Terrain as it opens and after F5. The pictures
 # are read back from the screen inside each window's viewer, which the program's description of
 # the window places (LANDWEAVER_WIDGET_GEOMETRY).
-import os
-
 import journey
-from journey import check, wait_until
-
-
-def control(s, window, name):
-    """The screen rectangle of the window's control named name, from the window's latest description."""
-    found = journey.window_records(s, window)
-    if not found:
-        return None
-    for c in found[-1]["controls"]:
-        if c["name"] == name:
-            x, y, w, h = c["rect"]
-            wx, wy, _, _ = s.geometry(window)
-            return wx + x, wy + y, w, h
-    return None
+from journey import check
 
 
 def picture_box(img, rect):
@@ -47,28 +32,19 @@ def check_fitted(s, what, rect):
     return box
 
 
-def set_spin(s, window, name, value):
-    x, y, w, h = wait_until("the field %s" % name, lambda: control(s, window, name))
-    s.click(x + w // 3, y + h // 2)
-    s.key("ctrl+a")
-    s.type(str(value))
-
-
 def main(s):
-    s.geometry_log = os.path.join(s.tmp, "geometry.jsonl")
-    plain_env = s.env
-    s.env = lambda: dict(plain_env(), LANDWEAVER_WIDGET_GEOMETRY=s.geometry_log)
     s.start()
 
     s.menu("Texture", "Create Bitmap")
     dialog, _ = s.wait_dialog("Texture Creator")
-    viewer = wait_until("Texture Creator's viewer", lambda: control(s, dialog, "Viewer"))
+    # Places are read once the window stands still: a viewer measured before its last layout
+    # would be measured where it no longer is.
+    viewer = s.control_rect(dialog, "Viewer")
     check_fitted(s, "Texture Creator as it opens (256 x 256)", viewer)
-    set_spin(s, dialog, "BitmapWidth", 512)
-    set_spin(s, dialog, "BitmapHeight", 128)
-    gx, gy, gw, gh = wait_until("the Generate button", lambda: control(s, dialog, "GenerateButton"))
+    s.type_into(dialog, "BitmapWidth", 512)
+    s.type_into(dialog, "BitmapHeight", 128)
     before = s.screenshot(viewer)
-    s.click(gx + gw // 2, gy + gh // 2)
+    s.click_control(dialog, "GenerateButton")
     s.wait_repaint(viewer, before)
     left, top, right, bottom = check_fitted(s, "Texture Creator after Generate at 512 x 128", viewer)
     check(right - left > 3 * (bottom - top), "after Generate at 512 x 128 the picture shows %dx%d" %
@@ -79,7 +55,7 @@ def main(s):
 
     s.menu("Tools", "Auto Terrain")
     dialog, _ = s.wait_dialog("Auto Terrain")
-    viewer = wait_until("Auto Terrain's viewer", lambda: control(s, dialog, "Viewer"))
+    viewer = s.control_rect(dialog, "Viewer")
     check_fitted(s, "Auto Terrain as it opens", viewer)
     before = s.screenshot(viewer)
     s.key("F5")

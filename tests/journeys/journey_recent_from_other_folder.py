@@ -12,21 +12,6 @@ sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
 import project_check  # noqa: E402
 
 
-def control(s, window, name):
-    """The rectangle (on the screen) of a visible control of a window, by object name, from the
-    program's latest description of that window."""
-    def find():
-        found = journey.window_records(s, window)
-        if not found:
-            return None
-        c = next((c for c in found[-1]["controls"] if c["name"] == name), None)
-        if not c:
-            return None
-        x, y, _, _ = s.geometry(window)
-        return x + c["rect"][0], y + c["rect"][1], c["rect"][2], c["rect"][3]
-    return journey.wait_until("the control %s" % name, find)
-
-
 def dot(s, option):
     """How many dark pixels the round box of a radio button holds: its dot when it is chosen."""
     x, y, w, h = option
@@ -46,9 +31,6 @@ def recent_projects(s):
 
 
 def main(s):
-    s.geometry_log = os.path.join(s.tmp, "geometry.jsonl")
-    plain_env = s.env
-    s.env = lambda: dict(plain_env(), LANDWEAVER_WIDGET_GEOMETRY=s.geometry_log)
     maps = os.path.join(s.work, "maps")
     os.makedirs(maps)
     project = os.path.join(maps, "p1.kpj")
@@ -56,26 +38,22 @@ def main(s):
     s.start()
     s.key("ctrl+n")
     dialog, _ = s.wait_dialog("New File")
-    custom = control(s, dialog, "UseCustomSize")
-    predefined = control(s, dialog, "UsePredefined")
-    width = control(s, dialog, "CustomX")
+    # Places are read once the window stands still after its last layout.
+    custom = s.control_rect(dialog, "UseCustomSize")
+    predefined = s.control_rect(dialog, "UsePredefined")
+    width = s.control_rect(dialog, "CustomX")
     cx, cy = custom[0] + 8, custom[1] + custom[3] // 2
     s.click(cx, cy)
     journey.wait_until("\"Custom size\" to be chosen", lambda: dot(s, custom) > dot(s, predefined) + 4)
     s.click(cx, cy)
     # The map's size typed after the second click: once the field shows it, the click was taken.
     before = s.screenshot(width)
-    s.click(width[0] + width[2] // 4, width[1] + width[3] // 2)
-    s.key("ctrl+a")
-    s.type("200")
+    s.type_into(dialog, "CustomX", "200")
     s.wait_repaint(width, before)
     check(dot(s, custom) > dot(s, predefined) + 4, "a second click on the chosen \"Custom size\" left neither size "
           "option chosen")
-    height = control(s, dialog, "CustomY")
-    s.click(height[0] + height[2] // 4, height[1] + height[3] // 2)
-    s.key("ctrl+a")
-    s.type("120")
-    none = control(s, dialog, "NoAutoCB")
+    s.type_into(dialog, "CustomY", "120")
+    none = s.control_rect(dialog, "NoAutoCB")
     s.click(none[0] + 8, none[1] + none[3] // 2)
     s.key("Return")
     s.wait_closed(dialog)
