@@ -32,6 +32,7 @@
 #include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
 #include "foundation/heightmap/SelectionMask.h"
+#include "foundation/image/DibBitmap.h"
 #include "project/HeightMapEditorSettings.h"
 #include "objects/KorMarker.h"
 #include "shell/editor/MainActions.h"
@@ -975,6 +976,9 @@ TEST_F(PluginEntries, EveryWriterWritesWhereItSaysOrRefusesAskingAgain) {
                      }});
   EXPECT_GE(moduleWriters, 7u) << "the modules' exporters";
   EXPECT_GE(writers.size() - moduleWriters, 5u) << "Save, Save As, the program's exports and Alpha Map";
+  // Export Texture writes the project's texture, once it has one.
+  TDibBitmap texture(16, 16);
+  Form->TakeCreatedTexture(texture);
   // Export Objects is offered while the world holds an object.
   auto* marker = new TKorMarker(nullptr);
   marker->SetName(TSimpleString("Lone"));
