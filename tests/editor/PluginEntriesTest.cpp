@@ -1083,6 +1083,62 @@ TEST_F(PluginEntries, EveryWriterWritesWhereItSaysOrRefusesAskingAgain) {
   fs::permissions(readOnly, fs::perms::owner_all);
 }
 
+// An exporter window remembers what it was given only for an export that went ahead: after a folder
+// it could not write and after No to replacing files, it opens again showing the last export that
+// was written, as after a Cancel.
+TEST_F(PluginEntries, ExporterWindowsRememberOnlyAnExportThatWentAhead) {
+  const std::string out = Path("out"), readOnly = Path("read-only");
+  fs::create_directory(readOnly);
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+  TFilePermissionsHold hold;
+  int windows = 0;
+  for (int32_t i = 0; i < Form->PluginEntries().Count(); ++i) {
+    const TPlugin& entry = *Form->PluginEntries().Get(i);
+    if (entry.Kind != pkExporter) continue;
+    SCOPED_TRACE(entry.Name);
+    fs::remove_all(out);
+    fs::create_directory(out);
+    // Fills the window and presses OK, answering every question with `answer`; true when it closed.
+    auto exportTo = [&](const std::string& folder, const std::string& name, TModalResult answer) {
+      bool closed = false;
+      Dialogs.Messages.clear();
+      Dialogs.MessageAnswers = {answer, answer};
+      Dialogs.ModalAnswers.push_back([&](QObject& w) {
+        const char* ok = FillExportWindow(w, folder, name);
+        if (!ok) return TModalResult::Cancel;
+        const TModalResult result = Press(w, ok);
+        closed = result != TModalResult::Cancel;
+        return closed ? result : TModalResult::Cancel;
+      });
+      Form->RunPluginEntry(entry);
+      Dialogs.ModalAnswers.clear();
+      return closed;
+    };
+    // What the window shows as it opens: every field's text.
+    auto shown = [&] {
+      std::map<std::string, std::string> fields;
+      Dialogs.ModalAnswers.push_back([&](QObject& w) {
+        for (const QLineEdit* edit : w.findChildren<QLineEdit*>())
+          if (!edit->objectName().isEmpty()) fields[edit->objectName().toStdString()] = edit->text().toStdString();
+        return TModalResult::Cancel;
+      });
+      Form->RunPluginEntry(entry);
+      Dialogs.ModalAnswers.clear();
+      return fields;
+    };
+    if (!exportTo(out, "v", TModalResult::Yes)) continue;  // a window this table cannot fill
+    ++windows;
+    ASSERT_TRUE(exportTo(out, "w", TModalResult::Yes));
+    const auto remembered = shown();
+    EXPECT_FALSE(exportTo(readOnly, "r", TModalResult::Yes)) << "wrote into a read-only folder";
+    EXPECT_EQ(shown(), remembered) << "remembered a folder it could not write";
+    EXPECT_FALSE(exportTo(out, "v", TModalResult::No)) << "replaced files without a Yes";
+    EXPECT_EQ(shown(), remembered) << "remembered an export answered No";
+  }
+  fs::permissions(readOnly, fs::perms::owner_all);
+  EXPECT_GE(windows, 5) << "Raw, Bitmap, DarkBASIC, HMP5 and Normal Map windows";
+}
+
 // Every exporter window with a typed name writes as its window's work, so the program's progress
 // stands over it and the program answers: nothing of the export is in the folder as the work
 // begins, all of it as the work ends. A writer that reports steps stops at the first when told to
