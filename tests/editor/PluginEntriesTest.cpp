@@ -39,6 +39,7 @@
 #include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
 #include "shell/plugins/PluginsForm.h"
+#include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "platform/SaveContract.h"
 #include "platform/WindowWork.h"
 #include "tests/plugins/FormScript.h"
@@ -965,17 +966,24 @@ TEST_F(PluginEntries, EveryWriterWritesWhereItSaysOrRefusesAskingAgain) {
                          action->trigger();
                        }});
   }
-  // The Alpha Map export is in none of the program's lists: only the texture window's "Alpha
-  // Map..." button reaches it, so its row opens that window (Ctrl+E) and presses the button.
-  writers.push_back({"Alpha Map...", [this] {
-                       Dialogs.ModalAnswers.push_front([](QObject& window) {
-                         Child<QPushButton>(window, "AlphaMapButton")->click();
-                         return TModalResult::Cancel;
-                       });
-                       Form->Action("EditTextureSettingsAction")->trigger();
-                     }});
+  // The texture window's writers, as the window lists them: each row opens the window (Ctrl+E), has
+  // it generate (what is saved from it is what it made) and presses the writer.
+  std::vector<std::string> textureWriters;
+  {
+    const TTerrainTextureGeneratorForm window(nullptr);
+    for (const QPushButton* button : window.WriterButtons()) textureWriters.push_back(button->objectName().toStdString());
+  }
+  for (const std::string& button : textureWriters)
+    writers.push_back({"Texture Settings: " + button, [this, button] {
+                         Dialogs.ModalAnswers.push_front([button](QObject& window) {
+                           Child<QPushButton>(window, "GenerateButton")->click();
+                           Child<QPushButton>(window, button.c_str())->click();
+                           return TModalResult::Cancel;
+                         });
+                         Form->Action("EditTextureSettingsAction")->trigger();
+                       }});
   EXPECT_GE(moduleWriters, 7u) << "the modules' exporters";
-  EXPECT_GE(writers.size() - moduleWriters, 5u) << "Save, Save As, the program's exports and Alpha Map";
+  EXPECT_GE(writers.size() - moduleWriters, 8u) << "Save, Save As, the program's exports and the texture window's";
   // Export Texture writes the project's texture, once it has one.
   TDibBitmap texture(16, 16);
   Form->TakeCreatedTexture(texture);
