@@ -50,6 +50,44 @@ void StoreFilterIndex(const QStringList& filters, const QString& selected, const
   if (request.ChosenFilterIndex && index >= 0) *request.ChosenFilterIndex = index + 1;
 }
 
+// A path of hundreds of characters has no space to wrap at, and its message box grew wider than
+// the screen. Within such a long run of text the box is given invisible places to break (zero-width
+// spaces) after each folder separator and every few dozen characters, so it wraps there and the
+// whole name still reads. Shorter words are left exactly as they are.
+QString WithBreakChances(const QString& text) {
+  constexpr int kLongestUnbroken = 40;
+  constexpr QChar kBreakChance(0x200B);
+  QString out;
+  out.reserve(text.size() + text.size() / 16);
+  qsizetype wordStart = 0;
+  auto addWord = [&](qsizetype end) {
+    const QStringView word = QStringView(text).mid(wordStart, end - wordStart);
+    if (word.size() <= kLongestUnbroken) {
+      out += word;
+      return;
+    }
+    int run = 0;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+      const QChar c = word[i];
+      out += c;
+      ++run;
+      if (c.isHighSurrogate() || i + 1 == word.size()) continue;
+      if (c == '/' || c == '\\' || run >= kLongestUnbroken) {
+        out += kBreakChance;
+        run = 0;
+      }
+    }
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!text[i].isSpace()) continue;
+    addWord(i);
+    out += text[i];
+    wordStart = i + 1;
+  }
+  addWord(text.size());
+  return out;
+}
+
 }  // namespace
 
 std::string FilterToQt(const std::string& filter) {
@@ -85,7 +123,7 @@ TModalResult TWidgetDialogs::ShowMessage(const TMessageRequest& request) {
     default: break;
   }
   QString caption = request.Caption.empty() ? QApplication::applicationName() : Q(request.Caption);
-  QMessageBox box(icon, caption, Q(request.Text), QMessageBox::NoButton, QApplication::activeWindow());
+  QMessageBox box(icon, caption, WithBreakChances(Q(request.Text)), QMessageBox::NoButton, QApplication::activeWindow());
   for (const TButtonMap& b : kButtons)
     if (request.Buttons & b.Ours) box.addButton(b.Qt);
   for (const TButtonMap& b : kButtons)

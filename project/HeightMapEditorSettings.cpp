@@ -47,8 +47,13 @@ void THeightMapEditorSettings::Assign(const THeightMapEditorSettings& other) {
   HeightScale = other.HeightScale;
   GridSize = other.GridSize;
   TextureSizeIndex = other.TextureSizeIndex;
+  TextureMade = other.TextureMade;
   Layers.UpdateFrom(other.Layers);
   AssignEditorSettings(other);
+}
+
+bool THeightMapEditorSettings::TextureExists() const {
+  return TextureMade || (Layers.Count() > 0 && Layers.GetLayer(0)->GetPaintBitmap());
 }
 
 void THeightMapEditorSettings::ResetViewports() {

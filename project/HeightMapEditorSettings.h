@@ -68,6 +68,12 @@ public:
   TSimpleString RepositoryName;
   TSimpleString ObjectRepositoryName;
   TBitmap32* Texture = nullptr;
+  // Set once the project has a texture of its own (generated, taken from a picture or a plug-in,
+  // or read with the project); until then its texture is only the white stand-in.
+  bool TextureMade = false;
+  // Whether there is a texture to save: a made one, or hand paint on the main layer, which the
+  // project's texture carries (and which leaves with the paint when a stroke is undone).
+  bool TextureExists() const;
   int32_t EditedLayerIndex = 0;
   TNamedSavedPoints* PointGroups = nullptr;
 

@@ -73,6 +73,8 @@ void ReadProjectBody(THeightMapEditorSettings& r, TIStreamBase& s) {
   }
   if (r.Texture) {
     r.Texture->Read(s);
+    // A project saved before it had a texture holds an empty record in its place.
+    r.TextureMade = !r.Texture->IsEmpty();
   } else {
     TBitmap32().Read(s);
   }

@@ -589,7 +589,7 @@ void TMeshOptimiseForm::ExportButtonClick() {
     return;
   }
   if (!written) {
-    SayFilesNotWritten(FExporter.FailedFiles());
+    SayFilesNotWritten(FExporter.FailedFiles(), FExporter.FailedErrors());
     return;
   }
   FExported = true;

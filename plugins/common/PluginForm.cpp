@@ -39,7 +39,7 @@ void TPluginForm::setVisible(bool visible) {
 
 TModalResult TPluginForm::ShowModal() { return ExecModal(*this); }
 
-void TPluginForm::WriteAndClose() {
+void TPluginForm::WriteAndClose(const std::function<void(TRegistryFormSaver&)>& remember) {
   if (MayWrite && !MayWrite()) return;
   if (Write) {
     // The window waits on its work, not on its user: the host's progress stands over it once the
@@ -47,6 +47,7 @@ void TPluginForm::WriteAndClose() {
     TWindowWork work;
     if (!Write()) return;
   }
+  WithSettings(remember);
   Close(TModalResult::OK);
 }
 

@@ -65,8 +65,10 @@ protected:
   void AddButtonRow(const char* okText, const char* okName, int top, QPushButton*& ok, QPushButton*& cancel);
   const TPluginHostTable* Host() const { return FHost; }
   // The end of OK: asks (MayWrite, when set), writes (Write, when set) and closes with OK once
-  // written.
-  void WriteAndClose();
+  // written. Only then are the window's settings remembered (remember, with the form's key open):
+  // an export that did not go ahead (No to a question, a failed or stopped write) leaves the next
+  // opening showing the last one that did.
+  void WriteAndClose(const std::function<void(TRegistryFormSaver&)>& remember);
 
   // Called from the close handler of a dialog that stores something there.
   virtual void FormClose() {}

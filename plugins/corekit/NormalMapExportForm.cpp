@@ -107,6 +107,5 @@ void TNormalMapExportForm::OKBtnClick() {
   FWidth = Width->GetIntValue();
   FHeight = Height->GetIntValue();
   FEncoding = PixelEncoding->currentIndex();
-  WithSettings([this](TRegistryFormSaver& s) { s.SaveInteger("PixelEncoding", FEncoding); });
-  WriteAndClose();
+  WriteAndClose([this](TRegistryFormSaver& s) { s.SaveInteger("PixelEncoding", FEncoding); });
 }

@@ -159,14 +159,6 @@ void THmp5ExportForm::OkBtnClick() {
     PrefixEdit->setFocus();
     return;
   }
-  WithSettings([this](TRegistryFormSaver& s) {
-    s.SaveString("Path", FSettings.Folder);
-    s.SaveString("Prefix", FSettings.Prefix);
-    s.SaveInteger("TileX", FSettings.TilesX);
-    s.SaveInteger("TileY", FSettings.TilesY);
-    s.SaveBool("MipMaps", FSettings.MipMaps);
-    s.SaveInteger("TextureBitDepth", TextureBitDepth->currentIndex());
-  });
   // GameStudio takes at most 32000 vertices per terrain; a larger tile is the user's choice.
   const int64_t vertices = int64_t(FW / FSettings.TilesX) * int64_t(FH / FSettings.TilesY);
   if (vertices > 32000 &&
@@ -176,7 +168,14 @@ void THmp5ExportForm::OkBtnClick() {
   // The folder is chosen, not the files: tiles or a list an earlier export left there are replaced
   // only when the user says so, asked once for them all, before the tiles are built.
   if (!MayReplaceFilesOrAsk(files)) return;
-  WriteAndClose();
+  WriteAndClose([this](TRegistryFormSaver& s) {
+    s.SaveString("Path", FSettings.Folder);
+    s.SaveString("Prefix", FSettings.Prefix);
+    s.SaveInteger("TileX", FSettings.TilesX);
+    s.SaveInteger("TileY", FSettings.TilesY);
+    s.SaveBool("MipMaps", FSettings.MipMaps);
+    s.SaveInteger("TextureBitDepth", TextureBitDepth->currentIndex());
+  });
 }
 
 void THmp5ExportForm::keyPressEvent(QKeyEvent* event) {

@@ -68,11 +68,10 @@ void TBitmapExporterForm::OKBtnClick() {
   FFileName = *name;
   FDepthIndex = PixelDepth->currentIndex();
   FSeamless = Seamless->isChecked();
-  WithSettings([this](TRegistryFormSaver& s) {
+  WriteAndClose([this](TRegistryFormSaver& s) {
     s.SaveBool("MakeSeamless", FSeamless);
     s.SaveInteger("PixelDepth", FDepthIndex);
   });
-  WriteAndClose();
 }
 
 void TBitmapExporterForm::Button1Click() {

@@ -94,12 +94,11 @@ void TRawExportForm::OKBtnClick() {
   FFileName = name;
   FDirectory = folder;
   FFormat = RawFormat->currentIndex();
-  WithSettings([this](TRegistryFormSaver& s) {
+  WriteAndClose([this](TRegistryFormSaver& s) {
     s.SaveString("FileName", FFileName);
     s.SaveString("Directory", FDirectory);
     s.SaveInteger("RawFormat", FFormat);
   });
-  WriteAndClose();
 }
 
 void TRawExportForm::ChangeDirectoryClick() {

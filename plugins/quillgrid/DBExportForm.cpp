@@ -138,11 +138,10 @@ void TDBExportForm::OkBtnClick() {
     PrefixEdit->setFocus();
     return;
   }
-  WithSettings([this](TRegistryFormSaver& s) {
+  WriteAndClose([this](TRegistryFormSaver& s) {
     s.SaveString("Path", Folder());
     s.SaveString("Prefix", Prefix());
   });
-  WriteAndClose();
 }
 
 void TDBExportForm::FormKeyDown(int key) {

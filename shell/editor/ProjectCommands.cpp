@@ -33,6 +33,7 @@
 #include "project/ProjectFile.h"
 #include "tools/TerrainTool.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/ui/TextureSaves.h"
 #include "viewers/HeightMapOverview.h"
 #include "tools/HeightMapViewer.h"
 
@@ -126,7 +127,9 @@ bool THeightMapEditorForm::SaveProject(const std::string& fileName, bool sayFail
   if (layer) GiveScales(*layer, ScalesInForce(*layer));
   FRecord->HeightMap = whole;
   FRecord->EditedLayerIndex = FEditedLayerIndex;
-  FRecord->Texture = FProjectTexture.get();
+  // Without a texture of its own the file holds an empty record, not the white stand-in, so the
+  // project reopens as one still to be textured.
+  FRecord->Texture = FRecord->TextureExists() ? FProjectTexture.get() : nullptr;
   FRecord->PointGroups = FSavedPoints.get();
   // The errno the file's failed call leaves is its reason when the folder does not tell it.
   errno = 0;
@@ -191,6 +194,19 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   record->HeightMap = nullptr;
   record->Texture = nullptr;
   record->PointGroups = nullptr;
+  // A project saved before it had a texture gets the white stand-in back, as large as the hand
+  // paint laid on it (which is sized to the texture it was painted on), else as a build would make.
+  if (texture->IsEmpty()) {
+    int32_t w = GetTextureSize(record->TextureSizeIndex), h = w;
+    for (int32_t i = 0; i < record->Layers.Count(); ++i)
+      if (const TBitmap32* paint = record->Layers.GetLayer(i)->GetPaintBitmap()) {
+        w = paint->Width();
+        h = paint->Height();
+        break;
+      }
+    texture->SetSize(w, h);
+    texture->Fill(0xFFFFFFFFu);
+  }
   // A file from elsewhere may hold two layers of one name, a nameless one or one with outer spaces;
   // each gets a name of its own as a typed name would be, so that every layer can be told apart
   // and found.
@@ -300,6 +316,8 @@ void THeightMapEditorForm::DragFromShell1ShellDragDrop(const std::string& fileNa
 }
 
 void THeightMapEditorForm::SaveTextureActionExecute() {
+  // Before a texture is made the project holds only a white stand-in, which is no texture to write.
+  if (!TextureExistsOrSay(FRecord->TextureExists())) return;
   StoreLayerTexture();
   TFileRequest request;
   request.Caption = "Export texture";
@@ -457,6 +475,7 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
   const int32_t n = GetTextureSize(settings.TextureSizeIndex);
   FWorkingTexture = std::make_unique<TBitmap32>(true);
   FProjectTexture = std::make_unique<TBitmap32>(true);
+  FRecord->TextureMade = false;
   for (TBitmap32* t : {FWorkingTexture.get(), FDisplayedTexture.get(), FProjectTexture.get(), FPaintDisplay.get()}) {
     t->SetSize(n, n);
     t->Fill(0xFFFFFFFFu);

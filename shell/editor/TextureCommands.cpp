@@ -119,7 +119,10 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
     if (step->Count() > 0) PushUndo(step.release());
 
     const bool newTexture = window.StoreEditorSettings(*FProjectTexture);
-    if (newTexture) LoadLayerTexture();
+    if (newTexture) {
+      FRecord->TextureMade = true;
+      LoadLayerTexture();
+    }
     // The scales apply with or without a new texture; one below the project's smallest is raised
     // to it, as a load does (a tile of 0 would draw no terrain).
     for (int32_t i = 0; i < FRecord->Layers.Count(); ++i) {
@@ -192,6 +195,7 @@ bool THeightMapEditorForm::ApplyPresetTexture(const THeightMapLayer& preset) {
 
 void THeightMapEditorForm::TakeCreatedTexture(const TDibBitmap& picture) {
   FProjectTexture->AssignFromBitmap(picture);
+  FRecord->TextureMade = true;
   LoadLayerTexture();
   RefreshTerrainTexture();
   FRecord->Layers.FitPaintBitmaps();

@@ -30,6 +30,7 @@
 #include "components/NumberEdit.h"
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
 #include "objects/KorvalenWorld.h"
 #include "project/HeightMapEditorSettings.h"
 #include "shell/HeightMapEditorSettingsForm.h"
@@ -84,11 +85,13 @@ protected:
     auto step = std::make_unique<TReplaceHeightMapUndo>(Form.get(), std::move(map));
     step->Redo();
     Form->PushUndo(step.release());
-    TBitmap32& texture = *Form->GetWorkingTexture();
+    // Given as a made texture, so a saved project keeps it.
+    TBitmap32 texture;
     texture.SetSize(64, 64);
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) texture.SetPixelWord(x, y, 0xFF28C828u);
-    Form->RefreshTerrainTexture();
+    texture.Fill(0xFF28C828u);
+    TDibBitmap picture;
+    texture.AssignToBitmap(picture);
+    Form->TakeCreatedTexture(picture);
   }
   QImage Frame() { return Form->Canvas3d()->grabFramebuffer(); }
   // The share of terrain pixels in the lower half of the frame.

@@ -69,7 +69,8 @@ TEST_F(NewTerrain, ACustomTerrainThroughTheDialog) {
   EXPECT_EQ(Form->GetSelectionMask(), nullptr);
   EXPECT_TRUE(Form->TerrainSaved());
 
-  // The independent reader agrees with what the window holds.
+  // The independent reader agrees with what the window holds; the white stand-in is no texture of
+  // the project's, so the file holds an empty picture in its place.
   const std::string file = Dir.File("fresh.kpj");
   Dialogs.FileAnswers = {file};
   ASSERT_TRUE(Form->SaveProjectAs(true));
@@ -77,7 +78,7 @@ TEST_F(NewTerrain, ACustomTerrainThroughTheDialog) {
   ASSERT_EQ(RunCommand("python3 " + TestSourceDir() + "/project/project_check.py check " + file + " > " + listing), 0);
   const std::vector<unsigned char> bytes = ReadFileBytes(listing);
   const std::string text(bytes.begin(), bytes.end());
-  for (const char* item : {"layer Main Heightmap ", "heightmap 300x200 ", "texture 128x128 colours 1", "edited 0"})
+  for (const char* item : {"layer Main Heightmap ", "heightmap 300x200 ", "texture 0x0 colours 0", "edited 0"})
     EXPECT_NE(text.find(item), std::string::npos) << item << "\n" << text;
 }
 

@@ -32,12 +32,14 @@
 #include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
 #include "foundation/heightmap/SelectionMask.h"
+#include "foundation/image/DibBitmap.h"
 #include "project/HeightMapEditorSettings.h"
 #include "objects/KorMarker.h"
 #include "shell/editor/MainActions.h"
 #include "shell/plugins/HostTable.h"
 #include "shell/plugins/PluginList.h"
 #include "shell/plugins/PluginsForm.h"
+#include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "platform/SaveContract.h"
 #include "platform/WindowWork.h"
 #include "tests/plugins/FormScript.h"
@@ -964,17 +966,27 @@ TEST_F(PluginEntries, EveryWriterWritesWhereItSaysOrRefusesAskingAgain) {
                          action->trigger();
                        }});
   }
-  // The Alpha Map export is in none of the program's lists: only the texture window's "Alpha
-  // Map..." button reaches it, so its row opens that window (Ctrl+E) and presses the button.
-  writers.push_back({"Alpha Map...", [this] {
-                       Dialogs.ModalAnswers.push_front([](QObject& window) {
-                         Child<QPushButton>(window, "AlphaMapButton")->click();
-                         return TModalResult::Cancel;
-                       });
-                       Form->Action("EditTextureSettingsAction")->trigger();
-                     }});
+  // The texture window's writers, as the window lists them: each row opens the window (Ctrl+E), has
+  // it generate (what is saved from it is what it made) and presses the writer.
+  std::vector<std::string> textureWriters;
+  {
+    const TTerrainTextureGeneratorForm window(nullptr);
+    for (const QPushButton* button : window.WriterButtons()) textureWriters.push_back(button->objectName().toStdString());
+  }
+  for (const std::string& button : textureWriters)
+    writers.push_back({"Texture Settings: " + button, [this, button] {
+                         Dialogs.ModalAnswers.push_front([button](QObject& window) {
+                           Child<QPushButton>(window, "GenerateButton")->click();
+                           Child<QPushButton>(window, button.c_str())->click();
+                           return TModalResult::Cancel;
+                         });
+                         Form->Action("EditTextureSettingsAction")->trigger();
+                       }});
   EXPECT_GE(moduleWriters, 7u) << "the modules' exporters";
-  EXPECT_GE(writers.size() - moduleWriters, 5u) << "Save, Save As, the program's exports and Alpha Map";
+  EXPECT_GE(writers.size() - moduleWriters, 8u) << "Save, Save As, the program's exports and the texture window's";
+  // Export Texture writes the project's texture, once it has one.
+  TDibBitmap texture(16, 16);
+  Form->TakeCreatedTexture(texture);
   // Export Objects is offered while the world holds an object.
   auto* marker = new TKorMarker(nullptr);
   marker->SetName(TSimpleString("Lone"));
@@ -1077,6 +1089,62 @@ TEST_F(PluginEntries, EveryWriterWritesWhereItSaysOrRefusesAskingAgain) {
     }
   }
   fs::permissions(readOnly, fs::perms::owner_all);
+}
+
+// An exporter window remembers what it was given only for an export that went ahead: after a folder
+// it could not write and after No to replacing files, it opens again showing the last export that
+// was written, as after a Cancel.
+TEST_F(PluginEntries, ExporterWindowsRememberOnlyAnExportThatWentAhead) {
+  const std::string out = Path("out"), readOnly = Path("read-only");
+  fs::create_directory(readOnly);
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+  TFilePermissionsHold hold;
+  int windows = 0;
+  for (int32_t i = 0; i < Form->PluginEntries().Count(); ++i) {
+    const TPlugin& entry = *Form->PluginEntries().Get(i);
+    if (entry.Kind != pkExporter) continue;
+    SCOPED_TRACE(entry.Name);
+    fs::remove_all(out);
+    fs::create_directory(out);
+    // Fills the window and presses OK, answering every question with `answer`; true when it closed.
+    auto exportTo = [&](const std::string& folder, const std::string& name, TModalResult answer) {
+      bool closed = false;
+      Dialogs.Messages.clear();
+      Dialogs.MessageAnswers = {answer, answer};
+      Dialogs.ModalAnswers.push_back([&](QObject& w) {
+        const char* ok = FillExportWindow(w, folder, name);
+        if (!ok) return TModalResult::Cancel;
+        const TModalResult result = Press(w, ok);
+        closed = result != TModalResult::Cancel;
+        return closed ? result : TModalResult::Cancel;
+      });
+      Form->RunPluginEntry(entry);
+      Dialogs.ModalAnswers.clear();
+      return closed;
+    };
+    // What the window shows as it opens: every field's text.
+    auto shown = [&] {
+      std::map<std::string, std::string> fields;
+      Dialogs.ModalAnswers.push_back([&](QObject& w) {
+        for (const QLineEdit* edit : w.findChildren<QLineEdit*>())
+          if (!edit->objectName().isEmpty()) fields[edit->objectName().toStdString()] = edit->text().toStdString();
+        return TModalResult::Cancel;
+      });
+      Form->RunPluginEntry(entry);
+      Dialogs.ModalAnswers.clear();
+      return fields;
+    };
+    if (!exportTo(out, "v", TModalResult::Yes)) continue;  // a window this table cannot fill
+    ++windows;
+    ASSERT_TRUE(exportTo(out, "w", TModalResult::Yes));
+    const auto remembered = shown();
+    EXPECT_FALSE(exportTo(readOnly, "r", TModalResult::Yes)) << "wrote into a read-only folder";
+    EXPECT_EQ(shown(), remembered) << "remembered a folder it could not write";
+    EXPECT_FALSE(exportTo(out, "v", TModalResult::No)) << "replaced files without a Yes";
+    EXPECT_EQ(shown(), remembered) << "remembered an export answered No";
+  }
+  fs::permissions(readOnly, fs::perms::owner_all);
+  EXPECT_GE(windows, 5) << "Raw, Bitmap, DarkBASIC, HMP5 and Normal Map windows";
 }
 
 // Every exporter window with a typed name writes as its window's work, so the program's progress

@@ -17,6 +17,7 @@
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/geometry/PointGroup.h"
 #include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
 #include "objects/KorInsert.h"
 #include "objects/KorMarker.h"
 #include "objects/KorvalenWorld.h"
@@ -93,9 +94,13 @@ protected:
     second->Name = TSimpleString("Rocks");
     second->SetMask(*Form->GetHeightMap());
     Form->GetProjectSettings().Layers.Add(second);
-    TBitmap32& texture = *Form->GetWorkingTexture();
+    TBitmap32 texture;
+    texture.SetSize(64, 64);
     for (int y = 0; y < texture.Height(); ++y)
       for (int x = 0; x < texture.Width(); ++x) texture.SetPixelWord(x, y, 0xFF000000u | uint32_t(x * 4) | uint32_t(y * 4) << 8);
+    TDibBitmap picture;
+    texture.AssignToBitmap(picture);
+    Form->TakeCreatedTexture(picture);
     for (const char* name : {"SetView1Action", "SetView4Action", "SetView8Action"}) Form->Action(name)->trigger();
     auto* list = new THMPointGroupList(Form->GetHeightMap()->GetWidth(), Form->GetHeightMap()->GetHeight());
     list->Name = TSimpleString("Ridge");
@@ -263,15 +268,52 @@ TEST_F(ProjectCommands, AFailedSaveAsksWhereElseToSave) {
   EXPECT_EQ(Form->ProjectFileName(), elsewhere);
 }
 
-TEST_F(ProjectCommands, ExportTextureWritesABitmapOrSaysWhyNot) {
+TEST_F(ProjectCommands, ExportTextureWritesOnlyATextureTheProjectHas) {
+  const std::string noTexture = "There is no texture generated yet to save. Press \"Generate\" first.";
+  // A project without a texture holds the white stand-in: refused before any dialog, nothing
+  // written; so too once it was saved and reopened.
+  const std::string blank = Dir.File("blank.bmp"), untextured = Dir.File("untextured.kpj");
+  auto expectRefused = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    Dialogs.Messages.clear();
+    const size_t requests = Dialogs.FileRequests.size();
+    Dialogs.FileAnswers = {blank};
+    Form->Action("SaveTextureAction")->trigger();
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_EQ(LastMessage(), noTexture);
+    EXPECT_EQ(Dialogs.FileRequests.size(), requests);
+    EXPECT_FALSE(std::filesystem::exists(blank));
+    Dialogs.FileAnswers.clear();
+  };
+  expectRefused("a new project");
+  Dialogs.FileAnswers = {untextured};
+  ASSERT_TRUE(Form->SaveProjectAs(true));
+  Form.reset();
+  Form = std::make_unique<THeightMapEditorForm>();
+  ASSERT_TRUE(Form->LoadProject(untextured));
+  expectRefused("a reopened project saved without a texture");
+
+  // A texture white throughout is still a texture once made; it is written, and again after the
+  // project holding it was saved and reopened.
+  TDibBitmap white(32, 32);
+  for (int32_t y = 0; y < white.Height(); ++y) std::fill_n(white.ScanLine(y), white.Width() * 3, uint8_t(0xFF));
+  Form->TakeCreatedTexture(white);
+  const std::string textured = Dir.File("textured.kpj");
+  Dialogs.FileAnswers = {textured};
+  ASSERT_TRUE(Form->SaveProjectAs(true));
+  Form.reset();
+  Form = std::make_unique<THeightMapEditorForm>();
+  ASSERT_TRUE(Form->LoadProject(textured));
+  Dialogs.Messages.clear();
   const std::string written = Dir.File("texture.bmp");
   Dialogs.FileAnswers = {written};
-  Form->SaveTextureActionExecute();
+  Form->Action("SaveTextureAction")->trigger();
   ASSERT_TRUE(Dialogs.Messages.empty()) << LastMessage();
   const std::vector<unsigned char> bytes = ReadFileBytes(written);
-  ASSERT_GT(bytes.size(), 54u);
+  ASSERT_EQ(bytes.size(), 54u + 32u * 32u * 3u);
   EXPECT_EQ(bytes[0], 'B');
   EXPECT_EQ(bytes[1], 'M');
+  EXPECT_TRUE(std::all_of(bytes.begin() + 54, bytes.end(), [](unsigned char b) { return b == 0xFF; }));
 
   const std::string missing = Dir.File("no-such-folder/texture.bmp");
   Dialogs.FileAnswers = {missing};

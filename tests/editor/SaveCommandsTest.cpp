@@ -33,6 +33,8 @@ TEST_F(SaveCommands, EverySaveWritesOrSaysWhyNamingTheFile) {
   layer.SetMask(mask);
   const TDibBitmap picture(8, 8);
   TPaintTexture paint;
+  // The project has a texture to export (before one, Export Texture says there is none).
+  Form->TakeCreatedTexture(picture);
 
   struct Row {
     const char* name;
@@ -62,6 +64,7 @@ TEST_F(SaveCommands, EverySaveWritesOrSaysWhyNamingTheFile) {
          texture.SetSize(8, 8);
          THeightMapEditorSettings record;
          record.Texture = &texture;
+         record.TextureMade = true;
          TTerrainTextureGeneratorForm settings(nullptr);
          settings.LoadEditorSettings(&record);
          settings.SaveTextureBtnClick();

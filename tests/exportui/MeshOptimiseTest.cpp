@@ -2,6 +2,7 @@
 // scripted click reaches "Abort" or "Continue" in the phase it aims at), the preview's counts and
 // controls, its frames read back, and the tiles it exports at a chosen vertex count.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +19,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <csignal>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -678,6 +681,33 @@ TEST_F(OptimisePreview, ExportedTilesHoldExactlyTheChosenNumberOfVertices) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
       EXPECT_TRUE(entry.is_directory()) << entry.path();
   }
+}
+
+// A file the export cannot write is named with the system's reason, as the export dialog names it,
+// and the window stays for another folder.
+TEST_F(OptimisePreview, AFailedExportNamesEachFileWithTheSystemsReason) {
+  auto map = MakeHills(32, 32);
+  auto texture = MakeQuarters(16);
+  auto exporter = Reduced(*map, texture.get(), 1, 8, 8, 0);
+  TScopedScriptedDialogs dialogs;
+  TMeshOptimiseForm preview(nullptr, *exporter, nullptr, nullptr, Start(Dir.Path().string()));
+  // A disk that fills up at the first bytes of every file.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 16;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  preview.ExportButton->click();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, SIG_DFL);
+  ASSERT_FALSE(exporter->FailedFiles().empty());
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  const std::string& said = dialogs.Messages[0].Text;
+  EXPECT_EQ(said.rfind("The export could not write these files:", 0), 0u) << said;
+  for (const std::string& file : exporter->FailedFiles())
+    EXPECT_NE(said.find(file + ": " + std::strerror(EFBIG)), std::string::npos) << said;
+  EXPECT_NE(preview.result(), int(TModalResult::OK));
 }
 
 // "Abort" in the progress window and "Close" without an export both return to the dialog, with

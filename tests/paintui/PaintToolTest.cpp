@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "editor/EditorFixture.h"
@@ -204,6 +205,9 @@ TEST_F(PaintTool, EachStrokeIsOneUndoStepRestoringEveryBitmapExactly) {
   tool.SetBrushWidth(8);
   tool.SetTexture("Ramp");
   const auto working0 = Bytes(Form->GetWorkingTexture());
+  // The new project has no texture until painted; the stroke gives it one, its undo takes it back.
+  const THeightMapEditorSettings& project = Form->GetProjectSettings();
+  EXPECT_FALSE(project.TextureExists());
   const QPoint from = PixelOf(3.5f, 3.5f), to = PixelOf(6.5f, 4.5f);
   QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, from);
   QMouseEvent move(QEvent::MouseMove, to, View().mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -221,11 +225,22 @@ TEST_F(PaintTool, EachStrokeIsOneUndoStepRestoringEveryBitmapExactly) {
   EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), working0);
   EXPECT_EQ(Paint(), nullptr);
   EXPECT_EQ(Form->GetPaintDisplay(), nullptr);
+  EXPECT_FALSE(project.TextureExists());
+  Dialogs.FileAnswers = {Dir.File("unpainted.bmp")};
+  Form->Action("SaveTextureAction")->trigger();
+  EXPECT_EQ(LastMessage(), "There is no texture generated yet to save. Press \"Generate\" first.");
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("unpainted.bmp")));
   Form->Action("RedoAction")->trigger();
   EXPECT_EQ(Bytes(Form->GetWorkingTexture()), working1);
   EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), working1);
   EXPECT_EQ(Bytes(Paint()), paint1);
   EXPECT_EQ(Bytes(Form->GetPaintDisplay()), paint1);
+  EXPECT_TRUE(project.TextureExists());
+  Dialogs.Messages.clear();
+  Dialogs.FileAnswers = {Dir.File("painted.bmp")};
+  Form->Action("SaveTextureAction")->trigger();
+  EXPECT_TRUE(Dialogs.Messages.empty()) << LastMessage();
+  EXPECT_TRUE(std::filesystem::exists(Dir.File("painted.bmp")));
 
   // A stroke that paints nothing (strength 0) pushes nothing, so redo stays possible.
   Form->Action("UndoAction")->trigger();

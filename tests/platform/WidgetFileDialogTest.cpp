@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <filesystem>
@@ -193,4 +196,50 @@ TEST(WidgetFileDialogs, ReturnOnANameTooLongSaysWhyAndKeepsTheName) {
                                        " cannot be made: File name too long (a file's name holds at most 255 "
                                        "bytes, this one 259). Type a shorter name.");
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// The same refusal in a deep folder names a path of hundreds of characters without a space: the
+// box shown wraps it within the screen, and the whole name is still there to read.
+TEST(WidgetFileDialogs, ANameTooLongInADeepFolderIsSaidInABoxThatFitsTheScreen) {
+  TTempDir dir;
+  std::filesystem::path folder = dir.Path();
+  for (const char c : {'a', 'b', 'c'}) folder /= std::string(60, c);
+  std::filesystem::create_directories(folder);
+  TWidgetDialogs widgets;
+  SetDialogService(&widgets);
+  const TRestoreAtEnd silentAgain([] { SetDialogService(nullptr); });
+  const std::string typed(kLongestFileName, 'n');
+  int boxWidth = 0, screenWidth = 0, textWidth = 0, labelWidth = 0;
+  QString said;
+  WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromStdString(typed));
+    WhenShown<QMessageBox>([&](QMessageBox& box) {
+      boxWidth = box.frameGeometry().width();
+      screenWidth = box.screen()->availableGeometry().width();
+      said = box.text().remove(QChar(0x200B));
+      // Wrapped in the label's width, no line of the text may stand out of it (cut off unseen).
+      if (const auto* label = box.findChild<QLabel*>("qt_msgbox_label")) {
+        labelWidth = label->width();
+        textWidth = QFontMetrics(label->font())
+                        .boundingRect(QRect(0, 0, labelWidth, 100000), Qt::TextWordWrap, label->text())
+                        .width();
+      }
+      box.button(QMessageBox::Ok)->click();
+    });
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &press);
+    dialog.reject();
+  });
+  const TFileRequest request{"Save As", "Projects (*.kpj)|*.kpj", folder.string(), "", "kpj"};
+  EXPECT_FALSE(widgets.AskSaveFile(request));
+  const std::string whole = (folder / (typed + ".kpj")).string();
+  ASSERT_GT(whole.size(), 400u);
+  EXPECT_NE(said.toStdString().find("The file " + whole + " cannot be made: File name too long"), std::string::npos)
+      << said.toStdString();
+  EXPECT_GT(boxWidth, 0);
+  EXPECT_LE(boxWidth, screenWidth);
+  EXPECT_GT(labelWidth, 0);
+  EXPECT_LE(textWidth, labelWidth) << "the text is wider than its box shows";
 }

@@ -315,6 +315,18 @@ TEST_F(GeneratorWindow, ExportImportAndSave) {
   Project.Texture.SetSize(0, 0);
   EXPECT_EQ(Dialogs.FileRequests.size(), requests);
   EXPECT_FALSE(std::filesystem::exists(Dir.File("blank.bmp")));
+  // A texture the project has is one to save, white throughout as it may be.
+  Project.Texture.SetSize(16, 16);
+  Project.Texture.Fill(0xFFFFFFFFu);
+  Project.Record.TextureMade = true;
+  Form->LoadEditorSettings(&Project.Record);
+  Dialogs.Messages.clear();
+  Dialogs.FileAnswers.push_back(Dir.File("white.bmp"));
+  Click(Form->SaveTextureButton);
+  EXPECT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages.front().Text;
+  EXPECT_EQ(Shell("identify -format '%w %h %[fx:minima]' " + Dir.File("white.bmp")), "16 16 1");
+  Project.Record.TextureMade = false;
+  Project.Texture.SetSize(0, 0);
 
   // Save: a 24-bit BMP of the overall image's pixels.
   Click(Form->GenerateButton);

@@ -789,15 +789,19 @@ void TTerrainTextureGeneratorForm::FillHeightDetails() {
 
 // --- Busy state ------------------------------------------------------------------------------------
 
+std::vector<QPushButton*> TTerrainTextureGeneratorForm::WriterButtons() const {
+  return {SaveTextureButton, LayerSaveButton, ExportButton, AlphaMapButton};
+}
+
 void TTerrainTextureGeneratorForm::SetBusy(bool busy) {
   FBusy = busy;
   const bool idle = !busy;
+  for (QPushButton* writer : WriterButtons()) writer->setEnabled(idle);
   for (QWidget* w : std::initializer_list<QWidget*>{
-           GenerateButton, SaveTextureButton, View3DButton, AlphaMapButton, LayerGenerateButton, LayerSaveButton,
-           TexSizeCombo, HeightMapsTreeView, TexLayerView, ImportButton, ExportButton, HeightScaleEdit, TileSizeEdit,
-           WaterHeightEdit, UseHighestRadio, UseExplicitRadio, NormaliseEdit, LightingCheck, LightX, LightY, LightZ,
-           LightInfluenceBar, ShadowsCheck, DarknessBar, SunImage, LightHeightBar, SoftCheck, SoftnessBar, OkButton,
-           CancelButton})
+           GenerateButton, View3DButton, LayerGenerateButton, TexSizeCombo, HeightMapsTreeView, TexLayerView,
+           ImportButton, HeightScaleEdit, TileSizeEdit, WaterHeightEdit, UseHighestRadio, UseExplicitRadio,
+           NormaliseEdit, LightingCheck, LightX, LightY, LightZ, LightInfluenceBar, ShadowsCheck, DarknessBar, SunImage,
+           LightHeightBar, SoftCheck, SoftnessBar, OkButton, CancelButton})
     w->setEnabled(idle);
   CreateMaskButton->setEnabled(idle && FLayers.Count() > 0 && FLayers.GetLayer(0)->Mask && MaskEditor);
   THeightMapLayer* selected = SelectedHeightMapLayer();

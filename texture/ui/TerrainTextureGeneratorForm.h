@@ -67,6 +67,10 @@ public:
   static TPaintViewer PaintViewer;
   void ViewPaintClick();
 
+  // The window's writers: the buttons that write files (the overall and the layer's texture, the
+  // texture settings, the alpha maps). They are offered only while the window is idle.
+  std::vector<QPushButton*> WriterButtons() const;
+
   // --- The hand-over ---
   // Takes copies of the record's layers, stepping the progress as they are made; false once the
   // progress asks to stop, the window then holding no layers and not to be shown.

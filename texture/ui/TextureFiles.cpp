@@ -74,40 +74,18 @@ void TTerrainTextureGeneratorForm::LoadClick() {
   FLayers.SetEmbedBitmaps(EmbedCheck->isChecked());
 }
 
-namespace {
-
 // The Save buttons stay offered while the window is idle; before a texture is there they say so
 // rather than write the blank standing in for it as if it were one.
-void SayNothingGeneratedToSave() {
-  MessageDlg("There is no texture generated yet to save. Press \"Generate\" first.", TMsgDlgType::Information,
-             mbOK);
-}
-
-// Whether the picture is white throughout: the placeholder a project holds until a texture is made
-// for it (a new project's, or one saved before any was made).
-bool IsBlankPlaceholder(const TDibBitmap& picture) {
-  const int32_t bytes = picture.PixelFormat() == TPixelFormat::pf32Bit ? 4 : 3;
-  for (int32_t y = 0; y < picture.Height(); ++y) {
-    const uint8_t* p = picture.ScanLine(y);
-    for (int32_t x = 0; x < picture.Width(); ++x, p += bytes)
-      if ((p[0] & p[1] & p[2]) != 0xFF) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 void TTerrainTextureGeneratorForm::SaveTextureBtnClick() {
   if (FBusy) return;
-  // Shown before a generation, the project's placeholder would be written as if it were a texture.
-  const TDibBitmap& overall = OverallImage->Picture();
-  if (overall.IsEmpty() || (!FGeneratedWhileShown && IsBlankPlaceholder(overall))) return SayNothingGeneratedToSave();
+  const bool made = FGeneratedWhileShown || (FSettings && FSettings->TextureExists());
+  if (!TextureExistsOrSay(made && !OverallImage->Picture().IsEmpty())) return;
   SaveTextureBitmap(OverallImage->Picture());
 }
 
 void TTerrainTextureGeneratorForm::LayerTextureSaveClick() {
   if (FBusy) return;
-  if (!FPreviewShowsTexture) return SayNothingGeneratedToSave();
+  if (!TextureExistsOrSay(FPreviewShowsTexture)) return;
   SaveTextureBitmap(LayerImage->Picture());
 }
 

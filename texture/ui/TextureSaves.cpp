@@ -17,6 +17,13 @@ bool SaveTextureBitmap(const TDibBitmap& picture) {
                          [&streamer](const std::string& file) { return streamer.SaveToFiles(file.c_str()); });
 }
 
+bool TextureExistsOrSay(bool exists) {
+  if (!exists)
+    MessageDlg("There is no texture generated yet to save. Press \"Generate\" first.", TMsgDlgType::Information,
+               mbOK);
+  return exists;
+}
+
 bool ExportTextureSettings(const TTextureLayerList& layers, const std::string& filter) {
   TFileRequest request;
   request.Caption = "Export Texture Settings";

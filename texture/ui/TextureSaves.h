@@ -9,5 +9,8 @@ class TDibBitmap;
 class TTextureLayerList;
 
 bool SaveTextureBitmap(const TDibBitmap& picture);
+// Every save of the project's texture asks this first: before a texture is made there is only the
+// white stand-in, so it says a texture must be generated first and gives false.
+bool TextureExistsOrSay(bool exists);
 // filter: the window's own filter line for the dialog.
 bool ExportTextureSettings(const TTextureLayerList& layers, const std::string& filter);
