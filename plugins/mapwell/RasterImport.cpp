@@ -271,6 +271,29 @@ double FileBytes(const std::string& fileName) {
   return VSIStatL(fileName.c_str(), &stat) == 0 ? double(stat.st_size) : 0;
 }
 
+// The bytes a raw band's samples span in its file: from its first sample's first byte to its last
+// sample's end, each step's farthest reach, forward and back, taken from the data's offset.
+void RawBandSpan(RawRasterBand& band, double w, double h, double& first, double& end) {
+  first = double(band.GetImgOffset());
+  double last = first;
+  for (const auto& [step, count] : {std::pair{double(band.GetPixelOffset()), w}, std::pair{double(band.GetLineOffset()), h}}) {
+    const double reach = step * (count - 1);
+    (reach < 0 ? first : last) += reach;
+  }
+  end = last + GDALGetDataTypeSizeBytes(band.GetRasterDataType());
+}
+
+// The length of a raw band's file, from the band's own handle, which seeks before every read it
+// makes; negative when it cannot be asked.
+double RawBandFileBytes(RawRasterBand& band) {
+  VSILFILE* file = band.GetFPL();
+  const vsi_l_offset at = VSIFTellL(file);
+  if (VSIFSeekL(file, 0, SEEK_END) != 0) return -1;
+  const double bytes = double(VSIFTellL(file));
+  VSIFSeekL(file, at, SEEK_SET);
+  return bytes;
+}
+
 // Whether a raster whose bands GDAL reads as raw layouts (each sample at an offset, line and pixel
 // step of a file) has every sample of every band inside the band's file: such drivers read what
 // lies past a file's end as zeros, ENVI's without a word. raw tells whether every band is so laid
@@ -284,21 +307,106 @@ bool RawLayoutFits(GDALDataset& data, bool& raw) {
       raw = false;
       continue;
     }
-    // The file's length, from the band's own handle, which seeks before every read it makes.
-    VSILFILE* file = band->GetFPL();
-    const vsi_l_offset at = VSIFTellL(file);
-    if (VSIFSeekL(file, 0, SEEK_END) != 0) return false;
-    const double bytes = double(VSIFTellL(file));
-    VSIFSeekL(file, at, SEEK_SET);
-    // Each step's farthest reach, forward and back, from the data's offset.
-    double first = double(band->GetImgOffset()), last = first;
-    for (const auto& [step, count] : {std::pair{double(band->GetPixelOffset()), w}, std::pair{double(band->GetLineOffset()), h}}) {
-      const double reach = step * (count - 1);
-      (reach < 0 ? first : last) += reach;
-    }
-    const double sample = GDALGetDataTypeSizeBytes(band->GetRasterDataType());
-    if (!(sample > 0 && first >= 0 && last + sample <= bytes)) return false;
+    double first = 0, end = 0;
+    RawBandSpan(*band, w, h, first, end);
+    if (!(end > first && first >= 0 && end <= RawBandFileBytes(*band))) return false;
   }
+  return true;
+}
+
+// Raw layouts stated by a text header in a file of its own, and the keys of it that the driver
+// would otherwise take defaults for (a type, an order, an offset, a band count) that a header cut
+// short may have lost: each is stated by every writer of such headers (ENVI's own lists them all
+// as required), so a header without one is taken for one cut short, never read as another layout.
+// SAGA's header states its cell size, value factor and no-data value as well, which GDAL would
+// take as 0, 1 and a value of its own. Byte order matters only to samples of more than a byte, and
+// only there does an ESRI header (EHdr) have to state it; its other keys' loss is seen in the data
+// file's length (see below).
+struct TStatedLayout {
+  const char* Driver;
+  const char* HeaderExtension;
+  std::vector<const char*> Keys;       // always stated
+  const char* ByteOrderKey = nullptr;  // stated where a sample takes more than a byte
+};
+const TStatedLayout kStatedLayouts[] = {
+    {"ENVI", ".hdr", {"bands", "header offset", "data type", "interleave", "byte order"}},
+    {"EHdr", ".hdr", {}, "byteorder"},
+    {"SAGA", ".sgrd", {"datafile_offset", "dataformat", "byteorder_big", "cellsize", "z_factor", "nodata_value", "toptobottom"}},
+    {"RST", ".rdc", {}},
+    {"ERS", ".ers", {}},
+};
+
+bool EndsWithNoCase(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() &&
+         std::equal(end.begin(), end.end(), text.end() - std::ptrdiff_t(end.size()),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+// Whether the header file names the key at the start of a line (any case), followed by a space, a
+// tab, "=" or ":" as its value's separator.
+bool HeaderStates(const std::string& header, const std::string& key) {
+  for (size_t at = 0; at < header.size();) {
+    size_t begin = header.find_first_not_of(" \t", at);
+    const size_t next = header.find('\n', at);
+    if (begin != std::string::npos && begin + key.size() < header.size() && (next == std::string::npos || begin < next)) {
+      bool same = true;
+      for (size_t i = 0; i < key.size() && same; ++i)
+        same = std::tolower(static_cast<unsigned char>(header[begin + i])) == key[i];
+      if (same && std::strchr(" \t=:", header[begin + key.size()]) != nullptr) return true;
+    }
+    if (next == std::string::npos) break;
+    at = next + 1;
+  }
+  return false;
+}
+
+// Whether a raw layout stated by a header beside its data is the layout the header states in
+// full: the header names every key the driver would otherwise default, and the data file ends
+// where its last band's samples do, no more than a row's padding after them, as every writer of
+// these formats writes it. A header cut short before its type, band count or offset would lay the
+// same bytes out otherwise (an Int16 raster read as twice its samples' bytes); the data's length
+// tells, and costs nothing. Other layouts pass here.
+bool StatedLayoutHolds(GDALDataset& data) {
+  const TStatedLayout* stated = nullptr;
+  for (const TStatedLayout& s : kStatedLayouts)
+    if (DriverIs(data, s.Driver)) stated = &s;
+  if (!stated) return true;
+  const double w = data.GetRasterXSize(), h = data.GetRasterYSize();
+  int sampleBytes = 1;
+  std::vector<RawRasterBand*> bands;
+  for (int b = 1; b <= data.GetRasterCount(); ++b) {
+    sampleBytes = std::max(sampleBytes, GDALGetDataTypeSizeBytes(data.GetRasterBand(b)->GetRasterDataType()));
+    auto* band = dynamic_cast<RawRasterBand*>(data.GetRasterBand(b));
+    if (band && band->GetFPL()) bands.push_back(band);
+  }
+  // The length is asked only of layouts GDAL reads as raw ones (SAGA's band reads its own).
+  if (bands.size() != size_t(data.GetRasterCount())) bands.clear();
+  for (RawRasterBand* band : bands) {
+    // The farthest end of the bands kept in this band's file.
+    double farthest = 0;
+    for (RawRasterBand* other : bands) {
+      double first = 0, end = 0;
+      RawBandSpan(*other, w, h, first, end);
+      if (other->GetFPL() == band->GetFPL()) farthest = std::max(farthest, end);
+    }
+    if (RawBandFileBytes(*band) - farthest >= std::max(1.0, std::abs(double(band->GetLineOffset())))) return false;
+  }
+  std::vector<std::string> keys(stated->Keys.begin(), stated->Keys.end());
+  if (stated->ByteOrderKey && sampleBytes > 1) keys.emplace_back(stated->ByteOrderKey);
+  if (keys.empty()) return true;
+  std::string headerName;
+  char** files = data.GetFileList();
+  for (char** f = files; f && *f; ++f)
+    if (EndsWithNoCase(*f, stated->HeaderExtension)) headerName = *f;
+  CSLDestroy(files);
+  std::FILE* file = headerName.empty() ? nullptr : std::fopen(headerName.c_str(), "rb");
+  if (!file) return false;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+  // Such headers are a few hundred bytes; what lies past their first 64 kB states no layout.
+  std::string header(size_t(1) << 16, '\0');
+  header.resize(std::fread(header.data(), 1, header.size(), file));
+  for (const std::string& key : keys)
+    if (!HeaderStates(header, key)) return false;
   return true;
 }
 
@@ -506,7 +614,7 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   // minute, and decompress a sequential picture twice.
   bool raw = false;
   const TTextHeader text = TextGridHeader(*data);
-  if (!RawLayoutFits(*data, raw) || (DriverIs(*data, "USGSDEM") && EndsInsideAShortenedWord(fileName)) ||
+  if (!RawLayoutFits(*data, raw) || !StatedLayoutHolds(*data) || (DriverIs(*data, "USGSDEM") && EndsInsideAShortenedWord(fileName)) ||
       (text != TTextHeader::None &&
        !TextGridHoldsEverySample(text, fileName, rx, ry, DriverIs(*data, "XYZ") ? 3 : 1))) {
     SendRefusal(out, unreadable);

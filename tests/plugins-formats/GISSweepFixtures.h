@@ -193,6 +193,22 @@ inline std::string DataFile(const std::string& path) {
   return biggest;
 }
 
+// The files beside the data file that GDAL reads the raster with (a header stating the data's
+// layout, its own side-car of metadata): the sweep damages each of them too.
+inline std::vector<std::string> SideFiles(const std::string& path) {
+  const std::string data = DataFile(path);
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  TDataset opened(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, OfferedRasterDrivers()));
+  CPLPopErrorHandler();
+  std::vector<std::string> sides;
+  if (!opened) return sides;
+  char** files = opened->GetFileList();
+  for (char** f = files; f && *f; ++f)
+    if (*f != data && std::filesystem::is_regular_file(*f)) sides.emplace_back(*f);
+  CSLDestroy(files);
+  return sides;
+}
+
 // The sweep's damages of a file's bytes: cut at every sixteenth of its length (the empty file
 // first), one byte short, inside its last word (its last byte that is no space left out, with all
 // after it: a text grid's last number cut short), and a bit of a byte three quarters in flipped,

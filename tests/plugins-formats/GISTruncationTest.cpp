@@ -1,6 +1,7 @@
 // The GIS import fed every offered format cut short and damaged, as a decoder is fed every prefix
 // of a valid buffer: for each driver the import offers that GDAL can write, a small raster written
-// by GDAL, cut at every sixteenth of its length, one byte short, and with a byte of its data flipped.
+// by GDAL, its data file and each file beside it (a header stating the data's layout) cut at every
+// sixteenth of its length, one byte short, and with a byte flipped.
 // Each is refused, the map as it was, or read whole with every sample the file holds, never with a
 // row the file does not hold.
 #include <gtest/gtest.h>
@@ -94,37 +95,41 @@ TEST_P(TGISTruncationSweep, EveryCutAndDamageIsRefusedOrReadWhole) {
   ASSERT_EQ(whole.Height, height);
   ASSERT_EQ(whole.Heights, source);
 
-  const std::string data = DataFile(path);
-  const std::vector<uint8_t> bytes = ReadFile(data);
-  ASSERT_GT(bytes.size(), 16u);
-  for (const TDamage& c : SweepDamages(bytes)) {
-    SCOPED_TRACE(driver + ", " + data + " " + c.What);
-    WriteFile(data, c.Bytes);
-    const TOutcome o = Import(path);
-    if (!o.Errors.empty()) {
-      ASSERT_EQ(o.Errors.size(), 1u);
-      EXPECT_TRUE(o.Errors[0] == "The file could not be read: " + path || o.Errors[0] == "File type not recognised")
-          << o.Errors[0];
-      EXPECT_FALSE(o.Informed);
-      EXPECT_EQ(o.Heights, std::vector<int16_t>(30, kUntouched)) << "the map as it was";
-      EXPECT_TRUE(o.Log.empty()) << o.Log[0];
-      continue;
+  // The data file, then each file beside it (a header stating the data's layout among them).
+  std::vector<std::string> files{DataFile(path)};
+  for (const std::string& side : SideFiles(path)) files.push_back(side);
+  for (const std::string& file : files) {
+    const std::vector<uint8_t> bytes = ReadFile(file);
+    ASSERT_GT(bytes.size(), 16u) << file;
+    for (const TDamage& c : SweepDamages(bytes)) {
+      SCOPED_TRACE(driver + ", " + file + " " + c.What);
+      WriteFile(file, c.Bytes);
+      const TOutcome o = Import(path);
+      if (!o.Errors.empty()) {
+        ASSERT_EQ(o.Errors.size(), 1u);
+        EXPECT_TRUE(o.Errors[0] == "The file could not be read: " + path || o.Errors[0] == "File type not recognised")
+            << o.Errors[0];
+        EXPECT_FALSE(o.Informed);
+        EXPECT_EQ(o.Heights, std::vector<int16_t>(30, kUntouched)) << "the map as it was";
+        EXPECT_TRUE(o.Log.empty()) << o.Log[0];
+        continue;
+      }
+      // Read whole: every row, each sample what the file holds.
+      ASSERT_EQ(o.Width, width);
+      ASSERT_EQ(o.Height, height);
+      if (!c.Flipped) {
+        EXPECT_EQ(o.Heights, source) << "a cut file read with samples it does not hold";
+        continue;
+      }
+      int w = 0, h = 0;
+      const std::vector<int16_t> held = GdalHeights(path, w, h);
+      ASSERT_FALSE(held.empty()) << "imported what GDAL cannot read whole";
+      if (!o.Informed) {
+        EXPECT_EQ(o.Heights, held);
+      }
     }
-    // Read whole: every row, each sample what the file holds.
-    ASSERT_EQ(o.Width, width);
-    ASSERT_EQ(o.Height, height);
-    if (!c.Flipped) {
-      EXPECT_EQ(o.Heights, source) << "a cut file read with samples it does not hold";
-      continue;
-    }
-    int w = 0, h = 0;
-    const std::vector<int16_t> held = GdalHeights(path, w, h);
-    ASSERT_FALSE(held.empty()) << "imported what GDAL cannot read whole";
-    if (!o.Informed) {
-      EXPECT_EQ(o.Heights, held);
-    }
+    WriteFile(file, bytes);
   }
-  WriteFile(data, bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Offered, TGISTruncationSweep, ::testing::ValuesIn([] {
