@@ -19,6 +19,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/FileProbe.h"
@@ -468,16 +469,18 @@ bool FiniteHeight(double v) { return std::abs(v) <= double(FLT_MAX); }
 
 // How a cell without data travels in a row: the band's no-data value, a value that is not a number
 // and an infinite one alike, so one such cell never stands for a height and the finite heights
-// keep their range.
+// keep their range. Rows of 32-bit integers carry it as their lowest value, rows of doubles as no
+// number.
 constexpr int32_t kMissingSample = INT32_MIN;
 
-// A raster's value as a row carries it: rounded to the nearest whole number, as GDAL rounds
-// fractional values into integers, within the 32-bit range but for kMissingSample.
-int32_t RowSample(double v, bool hasNoData, double noData) {
+// A raster's value as a row of doubles carries it: rounded to the nearest whole number, as GDAL
+// rounds fractional values into integers, its range kept (a UInt32's or Int64's heights beyond
+// 2^31 among them); no number for a cell without data.
+double WideSample(double v, bool hasNoData, double noData) {
   // The largest float stands for an infinity too: a float band cannot hold one written as text
   // ("inf"), and GDAL reads it as the largest float instead.
-  if (!(std::abs(v) < double(FLT_MAX)) || (hasNoData && v == noData)) return kMissingSample;
-  return static_cast<int32_t>(std::clamp(std::round(v), double(kMissingSample) + 1, double(INT32_MAX)));
+  if (!(std::abs(v) < double(FLT_MAX)) || (hasNoData && v == noData)) return NAN;
+  return std::round(v);
 }
 
 // What a raster tells before its rows: its size, what places and scales its values, and the window
@@ -490,6 +493,9 @@ struct TRasterHeader {
   // The rows of native blocks read once, unsent, before the rows are sent (0: none; the file's
   // layout proved it whole by arithmetic or by counting).
   int64_t ProvenBlockRows = 0;
+  // Whether rows come as doubles (a band whose values 32-bit integers cannot all hold) rather than
+  // as 32-bit integers, which cost half as much.
+  bool Wide = false;
 };
 
 // What the import takes from a raster: every row that can land inside the largest map the import
@@ -497,14 +503,18 @@ struct TRasterHeader {
 // kept in chunks as they come, so memory is taken only for rows the file really gave.
 struct TRasterRead : TRasterHeader {
   std::string Refusal;
-  std::vector<std::vector<int32_t>> Chunks;
+  std::vector<std::vector<int32_t>> Chunks;     // rows of 32-bit integers
+  std::vector<std::vector<double>> WideChunks;  // or rows of doubles (Wide)
   int64_t ChunkRows = 1;
   double Lowest = INFINITY, Highest = -INFINITY;  // of the heights read, the missing ones aside
   bool AnyMissing = false;
   bool Cancelled = false;
-  static bool Missing(int32_t raw) { return raw == kMissingSample; }
-  const int32_t* Row(int64_t r) const {
-    return Chunks[size_t(r / ChunkRows)].data() + size_t(r % ChunkRows) * size_t(Cols);
+  // The value of row r's cell c, as the file holds it; no number for a cell without data.
+  double Value(int64_t r, int64_t c) const {
+    const size_t at = size_t(r % ChunkRows) * size_t(Cols) + size_t(c);
+    if (Wide) return WideChunks[size_t(r / ChunkRows)][at];
+    const int32_t v = Chunks[size_t(r / ChunkRows)][at];
+    return v == kMissingSample ? NAN : double(v);
   }
   std::string BadHeights(const std::string& fileName) const {
     return "The heights of " + fileName + " cannot be imported: its scale " + Number(Scale) + " and offset " +
@@ -625,6 +635,9 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   bx = std::max(bx, 1), by = std::max(by, 1);
   const int64_t across = (cols + bx - 1) / bx;
   head.ProvenBlockRows = raw || text != TTextHeader::None ? 0 : (rows + by - 1) / by;
+  const GDALDataType type = band->GetRasterDataType();
+  head.Wide = GDALDataTypeIsFloating(type) || GDALDataTypeIsComplex(type) || GDALGetDataTypeSizeBits(type) > 32 ||
+              type == GDT_UInt32;
   double transform[6] = {0, 1, 0, 0, 0, 1};
   head.Placed = data->GetGeoTransform(transform) == CE_None;
   head.PixelWidth = transform[1];
@@ -656,14 +669,13 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   }
   // Integer bands that 32-bit integers hold are read as such, every value exact and none missing
   // but the no-data value. Any other band is read as doubles, which hold every value of every
-  // type, so a floating-point raster's cells without a number are told apart from its heights; a
+  // type to 2^53 and the range of all, so a floating-point raster's cells without a number are
+  // told apart from its heights and a UInt32's or Int64's heights beyond 2^31 keep theirs; a
   // fractional height is then rounded to the nearest whole value before its scale and offset
   // apply. Each row goes to the editor as soon as it is read.
-  const GDALDataType type = band->GetRasterDataType();
-  const bool integers = !GDALDataTypeIsFloating(type) && !GDALDataTypeIsComplex(type) &&
-                        GDALGetDataTypeSizeBits(type) <= 32 && type != GDT_UInt32;
-  std::vector<int32_t> row(size_t(std::max<int64_t>(cols, 1)));
-  std::vector<double> values(integers ? 0 : row.size());
+  const bool integers = !head.Wide;
+  std::vector<int32_t> row(integers ? size_t(std::max<int64_t>(cols, 1)) : 0);
+  std::vector<double> values(integers ? 0 : size_t(std::max<int64_t>(cols, 1)));
   for (int64_t r = 0; r < rows; ++r) {
     const CPLErr read = integers
                             ? band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row.data(), int(cols), 1, GDT_Int32, 0, 0)
@@ -680,14 +692,16 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
       out.Write(&failed, 1);
       return true;
     }
+    const char rowMark = kRow;
+    if (!out.Write(&rowMark, 1)) return true;
     if (integers) {
       for (size_t c = 0; c < size_t(cols); ++c)
         row[c] = hasNoData && double(row[c]) == noData ? kMissingSample : std::max(row[c], kMissingSample + 1);
+      if (!out.Write(row.data(), size_t(cols) * sizeof(int32_t))) return true;
     } else {
-      for (size_t c = 0; c < size_t(cols); ++c) row[c] = RowSample(values[c], hasNoData != 0, noData);
+      for (size_t c = 0; c < size_t(cols); ++c) values[c] = WideSample(values[c], hasNoData != 0, noData);
+      if (!out.Write(values.data(), size_t(cols) * sizeof(double))) return true;
     }
-    const char rowMark = kRow;
-    if (!out.Write(&rowMark, 1) || !out.Write(row.data(), size_t(cols) * sizeof(int32_t))) return true;
   }
   return true;
 }
@@ -744,24 +758,30 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
       read.Refusal = unreadable;
       return true;
     }
-    if (r % read.ChunkRows == 0) {
-      try {
-        read.Chunks.emplace_back().resize(size_t(std::min(read.ChunkRows, read.Rows - r)) * size_t(cols));
-      } catch (const std::bad_alloc&) {
-        read.Refusal = "There is not enough memory to import " + fileName;
-        return true;
+    // Each row into the chunk it belongs to, made as the chunk's first row comes.
+    const auto receive = [&](auto& chunks) {
+      using TSample = typename std::decay_t<decltype(chunks)>::value_type::value_type;
+      if (r % read.ChunkRows == 0) {
+        try {
+          chunks.emplace_back().resize(size_t(std::min(read.ChunkRows, read.Rows - r)) * size_t(cols));
+        } catch (const std::bad_alloc&) {
+          read.Refusal = "There is not enough memory to import " + fileName;
+          return false;
+        }
       }
-    }
-    int32_t* row = const_cast<int32_t*>(read.Row(r));
-    if (!in.Read(row, size_t(cols) * sizeof(int32_t))) return false;
+      TSample* row = chunks.back().data() + size_t(r % read.ChunkRows) * size_t(cols);
+      return in.Read(row, size_t(cols) * sizeof(TSample));
+    };
+    if (!(read.Wide ? receive(read.WideChunks) : receive(read.Chunks))) return !read.Refusal.empty();
     ++received;
     if (!going()) return false;
     for (int64_t c = 0; c < cols; ++c) {
-      if (read.Missing(row[c])) {
+      const double value = read.Value(r, c);
+      if (std::isnan(value)) {
         read.AnyMissing = true;
         continue;
       }
-      const double v = row[c] * read.Scale + read.Offset;
+      const double v = value * read.Scale + read.Offset;
       if (!FiniteHeight(v)) {
         read.Refusal = read.BadHeights(fileName);
         return true;
@@ -914,10 +934,11 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   // (sea and voids are most often what a raster leaves without data).
   const int32_t missingSample = mapping.Identity() ? 0 : mapping(read.Lowest);
   for (int64_t r = 0; r < rows && r + startY < h; ++r) {
-    const int32_t* row = read.Row(r);
-    for (int64_t c = 0; c < cols && c + startX < w; ++c)
+    for (int64_t c = 0; c < cols && c + startX < w; ++c) {
+      const double value = read.Value(r, c);
       host.SetHeight(int32_t(c + startX), int32_t(r + startY),
-                     read.Missing(row[c]) ? missingSample : mapping(row[c] * read.Scale + read.Offset));
+                     std::isnan(value) ? missingSample : mapping(value * read.Scale + read.Offset));
+    }
   }
 
   if (read.Placed) host.SetTileSize(static_cast<float>(double(needW) * read.PixelWidth));
