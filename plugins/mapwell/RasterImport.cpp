@@ -145,29 +145,35 @@ TTextHeader TextGridHeader(GDALDataset& data) {
   return TTextHeader::None;
 }
 
-// Whether a text grid holds a word for each of its samples after its header. GDAL reads a text
-// grid cut short by searching the whole file for each row it lacks, over a minute for a grid of
-// kilobytes, so its words are counted, in one pass over the file, before any row is asked for.
-// A grid of cols x rows samples, each written in wordsPerSample words (its height the last).
+// How a text grid's words after its header stand to its samples.
+enum class TTextGridWords {
+  Whole,       // a whole word for each sample
+  Short,       // fewer words than samples, or (XYZ) more
+  InLastWord,  // the file ends inside its last sample's word
+};
+
+// Counts a text grid's words after its header against its samples. GDAL reads a text grid cut
+// short by searching the whole file for each row it lacks, over a minute for a grid of kilobytes,
+// so its words are counted, in one pass over the file, before any row is asked for. A grid of
+// cols x rows samples, each written in wordsPerSample words (its height the last). Where a sample
+// takes more than one word (XYZ's points, as many words a point as its first line holds, three at
+// the least) the file must hold the grid's words and no more: GDAL lays its grid out from the
+// points it reads whole, so a file cut inside the first point of a row reads as a grid a row
+// shorter, that row's first words left over.
 //
-// A file that ends inside its last sample's word may have been cut inside that number ("173"
-// left as "17"), or written by hand without a final line end. Heights beside each other are
-// written alike, so the last word is taken for a cut when it is written shorter than both the
-// height before it in its row and the one above it in its column (or than the one of them the grid
-// has), or when no number ends as it does (in a sign, an exponent's mark or a decimal point: "-",
-// "1e", "6."); a last word followed by a space or a line end is whole.
-bool TextGridHoldsEverySample(TTextHeader header, const std::string& fileName, int64_t cols, int64_t rows,
-                              int64_t wordsPerSample) {
+// A file that ends inside its last number may have been cut there ("100" left as "10", beside a
+// "99"), and no length or spelling of the number tells a cut from a whole one ("...13 14 0" is as
+// likely). Every writer of these grids (GDAL's, the GIS programs', a text editor's) ends the last
+// row with a line end, so a grid whose file ends right after its last number, without a space or a
+// line end, is taken for one cut short: InLastWord.
+TTextGridWords CountTextGridWords(TTextHeader header, const std::string& fileName, int64_t cols, int64_t rows,
+                                  int64_t wordsPerSample) {
   std::FILE* file = std::fopen(fileName.c_str(), "rb");
-  if (!file) return false;
+  if (!file) return TTextGridWords::Short;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
-  const int64_t needed = cols * rows * wordsPerSample;
-  // The words of the last height and of its neighbours before it in its row and its column.
-  const int64_t last = needed - 1, left = cols > 1 ? last - wordsPerSample : -1,
-                above = rows > 1 ? last - cols * wordsPerSample : -1;
-  int64_t leftLength = -1, aboveLength = -1, length = 0;
-  char lastChar = 0;  // the last letter of the word read last
-  int64_t words = 0;
+  int64_t needed = cols * rows * wordsPerSample;
+  const bool exact = wordsPerSample > 1;
+  int64_t words = 0, firstLineWords = 0;
   bool inWord = false, lineStart = true, inHeader = true;
   int headerWords = 0;    // Surfer's mark and its eight numbers
   std::string line;       // the line read so far, while the header lasts
@@ -195,7 +201,7 @@ bool TextGridHoldsEverySample(TTextHeader header, const std::string& fileName, i
                 continue;
               }
               const bool number = firstWord == "nan" || firstWord == "inf" || firstWord == "infinity";
-              if (number) inHeader = false, words = 1, length = int64_t(firstWord.size()), inWord = true;
+              if (number) inHeader = false, words = 1, inWord = true;
               firstWord.clear();
             }
             if (inHeader && c == '\n') lineStart = true;
@@ -220,26 +226,19 @@ bool TextGridHoldsEverySample(TTextHeader header, const std::string& fileName, i
         }
         if (inHeader) continue;
       }
-      if (!space) {
-        if (!inWord) ++words, length = 0;
-        ++length;
-        lastChar = char(c);
-      } else if (inWord) {
-        if (words - 1 == left) leftLength = length;
-        if (words - 1 == above) aboveLength = length;
-      }
+      if (!space && !inWord) ++words;
+      if (c == '\n' && firstLineWords == 0) firstLineWords = words;
       inWord = !space;
     }
-    // The last height's word is whole once anything follows it.
-    if (words > needed || (words == needed && !inWord)) return true;
+    // The last height's word is whole once anything follows it; a grid of one word a sample
+    // needs no more of its file.
+    if (!exact && (words > needed || (words == needed && !inWord))) return TTextGridWords::Whole;
   }
   // A grid of one sample, spelt in letters, that the file ends in.
-  if (firstWord == "nan" || firstWord == "inf" || firstWord == "infinity") words = 1, length = int64_t(firstWord.size()), inWord = true;
-  if (words > needed || (words == needed && !inWord)) return true;
-  if (words < needed) return false;
-  if (inWord && std::strchr("+-eE.", lastChar) != nullptr) return false;
-  const bool shorterThanLeft = left < 0 || length < leftLength, shorterThanAbove = above < 0 || length < aboveLength;
-  return !(shorterThanLeft && shorterThanAbove && (left >= 0 || above >= 0));
+  if (firstWord == "nan" || firstWord == "inf" || firstWord == "infinity") words = 1, inWord = true;
+  if (exact && firstLineWords > wordsPerSample) needed = cols * rows * firstLineWords;
+  if (words < needed || (exact && words > needed)) return TTextGridWords::Short;
+  return inWord && words == needed ? TTextGridWords::InLastWord : TTextGridWords::Whole;
 }
 
 // Whether a file of heights written as text, each in a field of its own (a USGS DEM's), ends
@@ -624,9 +623,14 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   // minute, and decompress a sequential picture twice.
   bool raw = false;
   const TTextHeader text = TextGridHeader(*data);
-  if (!RawLayoutFits(*data, raw) || !StatedLayoutHolds(*data) || (DriverIs(*data, "USGSDEM") && EndsInsideAShortenedWord(fileName)) ||
-      (text != TTextHeader::None &&
-       !TextGridHoldsEverySample(text, fileName, rx, ry, DriverIs(*data, "XYZ") ? 3 : 1))) {
+  const TTextGridWords words = text == TTextHeader::None ? TTextGridWords::Whole
+                                                         : CountTextGridWords(text, fileName, rx, ry, DriverIs(*data, "XYZ") ? 3 : 1);
+  if (words == TTextGridWords::InLastWord) {
+    SendRefusal(out, unreadable + ": it ends inside its last number, with no line end after it, as a file cut short does.");
+    return true;
+  }
+  if (!RawLayoutFits(*data, raw) || !StatedLayoutHolds(*data) ||
+      (DriverIs(*data, "USGSDEM") && EndsInsideAShortenedWord(fileName)) || words == TTextGridWords::Short) {
     SendRefusal(out, unreadable);
     return true;
   }

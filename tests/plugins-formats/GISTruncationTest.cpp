@@ -107,7 +107,9 @@ TEST_P(TGISTruncationSweep, EveryCutAndDamageIsRefusedOrReadWhole) {
       const TOutcome o = Import(path);
       if (!o.Errors.empty()) {
         ASSERT_EQ(o.Errors.size(), 1u);
-        EXPECT_TRUE(o.Errors[0] == "The file could not be read: " + path || o.Errors[0] == "File type not recognised")
+        EXPECT_TRUE(o.Errors[0] == "The file could not be read: " + path ||
+                    o.Errors[0].rfind("The file could not be read: " + path + ": ", 0) == 0 ||
+                    o.Errors[0] == "File type not recognised")
             << o.Errors[0];
         EXPECT_FALSE(o.Informed);
         EXPECT_EQ(o.Heights, std::vector<int16_t>(30, kUntouched)) << "the map as it was";
@@ -140,10 +142,11 @@ INSTANTIATE_TEST_SUITE_P(Offered, TGISTruncationSweep, ::testing::ValuesIn([] {
                          }()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
-// A text grid whose file ends right after its last number, as one written by hand may, imports
-// whole; one that ends inside its last number, written shorter than its neighbours before it in
-// its row and its column or ending as no number does, was cut there and is refused.
-TEST(GISTruncationSweep, ATextGridEndingInItsLastNumberImportsWholeUnlessTheNumberWasCut) {
+// A text grid's file that ends right after its last number, with no line end or space after it,
+// cannot be told from one cut inside that number, whatever the number ("100" cut to "10" beside
+// "99", or a whole "0" after "14"): it is refused, saying so. Every writer ends a grid with a line
+// end, and a grid that has one, or a space, after its last number imports whole.
+TEST(GISTruncationSweep, ATextGridEndingInsideItsLastNumberIsRefusedAndOneEndingInALineEndImportsWhole) {
   const std::string ascii = "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
   const std::string grass = "north: 2\nsouth: 0\neast: 3\nwest: 0\nrows: 2\ncols: 3\n";
   struct TCase {
@@ -152,20 +155,20 @@ TEST(GISTruncationSweep, ATextGridEndingInItsLastNumberImportsWholeUnlessTheNumb
     std::vector<int16_t> Heights;  // empty: refused
   };
   const TCase cases[] = {
-      {"an ASCII grid", "hand.asc", ascii + "1 2 3\n4 5 6", {1, 2, 3, 4, 5, 6}},
-      {"an ASCII grid, its last number longer", "longer.asc", ascii + "120 95 130\n110 99 100", {120, 95, 130, 110, 99, 100}},
-      {"an ASCII grid, its last number as long as the one before it", "before.asc", ascii + "120 95 130\n110 99 10",
-       {120, 95, 130, 110, 99, 10}},
-      {"an ASCII grid, its last number cut", "cut.asc", ascii + "120 95 130\n110 100 1", {}},
-      {"an ASCII grid of one row, its last number cut", "row.asc",
-       "ncols 3\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n120 95 1", {}},
-      {"a GRASS grid", "hand.grass", grass + "1 2 3\n4 5 6", {1, 2, 3, 4, 5, 6}},
-      {"a GRASS grid, its last number cut", "cut.grass", grass + "-10 -12 -13\n-11 -14 -1", {}},
-      {"an XYZ grid", "hand.xyz", "0.5 1.5 10\n1.5 1.5 20\n0.5 0.5 30\n1.5 0.5 40", {10, 20, 30, 40}},
-      {"an XYZ grid, its last number cut", "cut.xyz", "0.5 1.5 10\n1.5 1.5 20\n0.5 0.5 30\n1.5 0.5 4", {}},
+      {"an ASCII grid", "whole.asc", ascii + "13 14 15\n16 14 0\n", {13, 14, 15, 16, 14, 0}},
+      {"an ASCII grid ending in a space", "space.asc", ascii + "13 14 15\n16 14 0 ", {13, 14, 15, 16, 14, 0}},
+      {"an ASCII grid ending in a Windows line end", "crlf.asc", ascii + "120 95 130\r\n110 99 100\r\n",
+       {120, 95, 130, 110, 99, 100}},
+      {"an ASCII grid whose last number is shorter, without a line end", "short.asc", ascii + "13 14 15\n16 14 0", {}},
+      {"an ASCII grid, its last number cut as long as its neighbours", "cut.asc", ascii + "120 95 130\n110 99 10", {}},
+      {"an ASCII grid, its last number longer, without a line end", "longer.asc", ascii + "1 2 3\n4 5 600", {}},
       {"an ASCII grid ending in a sign", "minus.asc", ascii + "1 2 3\n4 5 -", {}},
-      {"an ASCII grid ending in an exponent's mark", "exponent.asc", ascii + "1 2 3\n4 5 1e", {}},
-      {"an ASCII grid ending in a decimal point", "point.asc", ascii + "1 2 3\n4 5 6.", {}},
+      {"a GRASS grid", "whole.grass", grass + "-10 -12 -13\n-11 -14 -1\n", {-10, -12, -13, -11, -14, -1}},
+      {"a GRASS grid without a line end", "cut.grass", grass + "-10 -12 -13\n-11 -14 -1", {}},
+      {"an XYZ grid", "whole.xyz", "0.5 1.5 10\n1.5 1.5 20\n0.5 0.5 30\n1.5 0.5 40\n", {10, 20, 30, 40}},
+      {"an XYZ grid of four words a point", "four.xyz", "0.5 1.5 10 7\n1.5 1.5 20 7\n0.5 0.5 30 7\n1.5 0.5 40 7\n",
+       {10, 20, 30, 40}},
+      {"an XYZ grid without a line end", "cut.xyz", "0.5 1.5 10\n1.5 1.5 20\n0.5 0.5 30\n1.5 0.5 4", {}},
   };
   TTempDir dir("gis-text-end");
   for (const TCase& c : cases) {
@@ -174,7 +177,9 @@ TEST(GISTruncationSweep, ATextGridEndingInItsLastNumberImportsWholeUnlessTheNumb
     WriteFile(path, std::vector<uint8_t>(c.Text.begin(), c.Text.end()));
     const TOutcome o = Import(path);
     if (c.Heights.empty()) {
-      ASSERT_EQ(o.Errors, std::vector<std::string>{"The file could not be read: " + path});
+      ASSERT_EQ(o.Errors, std::vector<std::string>{"The file could not be read: " + path +
+                                                   ": it ends inside its last number, with no line end after it, as a "
+                                                   "file cut short does."});
       EXPECT_EQ(o.Heights, std::vector<int16_t>(30, kUntouched));
       continue;
     }
