@@ -564,6 +564,31 @@ void KeepOnlyTheOfferedDrivers() {
   }
 }
 
+// Whether the file is named as one of the offered formats names its files (by the extensions
+// GDAL lists for each offered driver, in any case).
+bool NamedAsOffered(const std::string& fileName) {
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || fileName.find('/', dot) != std::string::npos) return false;
+  const std::string extension = fileName.substr(dot + 1);
+  for (const char* const* d = kOfferedDrivers; *d; ++d) {
+    GDALDriverH driver = GDALGetDriverByName(*d);
+    if (!driver) continue;
+    const char* listed = GDALGetMetadataItem(driver, GDAL_DMD_EXTENSIONS, nullptr);
+    if (!listed) listed = GDALGetMetadataItem(driver, GDAL_DMD_EXTENSION, nullptr);
+    const CPLStringList names(CSLTokenizeString(listed ? listed : ""));
+    for (int i = 0; i < names.size(); ++i)
+      if (EQUAL(names[i], extension.c_str())) return true;
+  }
+  return false;
+}
+
+// Why a file no offered driver opens is refused, naming it: one named as an offered format names
+// its files was that format's, cut or damaged past what its driver recognises; any other is of a
+// type the import does not know.
+std::string NotOpened(const std::string& fileName) {
+  return NamedAsOffered(fileName) ? "The file could not be read: " + fileName : "File type not recognised: " + fileName;
+}
+
 // What the reader process sends: a refusal, or the header, then each row, each after a mark.
 enum TReaderMark : char { kRefused = 'R', kHeader = 'H', kRow = 'r', kUnreadable = 'x', kProven = 'p' };
 
@@ -583,14 +608,14 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
       GDALOpenEx(fileName.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kOfferedDrivers, nullptr, nullptr)));
   if (!data) {
     if (retryWithoutProjections && quiet.ProjectionsMissed) return false;
-    SendRefusal(out, "File type not recognised");
+    SendRefusal(out, NotOpened(fileName));
     return true;
   }
   TRasterHeader head;
   const int64_t rx = head.Width = data->GetRasterXSize(), ry = head.Height = data->GetRasterYSize();
   const int bands = data->GetRasterCount();
   if (rx < 1 || ry < 1 || bands < 1) {
-    SendRefusal(out, "File type not recognised");
+    SendRefusal(out, NotOpened(fileName));
     return true;
   }
   const int64_t needW = rx + startX, needH = ry + startY;
@@ -894,7 +919,7 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
       // thread kept for it; the database is put away again for the reads that follow here.
       OSRSetPROJSearchPaths(nullptr);
       if (!TProjectionThread::Run([&] { SendRaster(out, fileName, startX, startY, w, h, false); }))
-        SendRefusal(out, "File type not recognised");
+        SendRefusal(out, NotOpened(fileName));
       OSRSetPROJSearchPaths(kNoProjectionDatabase);
     }
   };

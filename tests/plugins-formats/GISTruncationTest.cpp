@@ -95,6 +95,8 @@ TEST_P(TGISTruncationSweep, EveryCutAndDamageIsRefusedOrReadWhole) {
   ASSERT_EQ(whole.Height, height);
   ASSERT_EQ(whole.Heights, source);
 
+  GDALDriver* format = Driver(driver);
+  const bool namedByGdal = format->GetMetadataItem(GDAL_DMD_EXTENSIONS) || format->GetMetadataItem(GDAL_DMD_EXTENSION);
   // The data file, then each file beside it (a header stating the data's layout among them).
   std::vector<std::string> files{DataFile(path)};
   for (const std::string& side : SideFiles(path)) files.push_back(side);
@@ -107,9 +109,11 @@ TEST_P(TGISTruncationSweep, EveryCutAndDamageIsRefusedOrReadWhole) {
       const TOutcome o = Import(path);
       if (!o.Errors.empty()) {
         ASSERT_EQ(o.Errors.size(), 1u);
+        // A refusal names the file: a file that could not be read, for a format GDAL names files
+        // of; a type not recognised may be said only of a file of one whose names it lists none of.
         EXPECT_TRUE(o.Errors[0] == "The file could not be read: " + path ||
                     o.Errors[0].rfind("The file could not be read: " + path + ": ", 0) == 0 ||
-                    o.Errors[0] == "File type not recognised")
+                    (!namedByGdal && o.Errors[0] == "File type not recognised: " + path))
             << o.Errors[0];
         EXPECT_FALSE(o.Informed);
         EXPECT_EQ(o.Heights, std::vector<int16_t>(30, kUntouched)) << "the map as it was";
@@ -186,6 +190,36 @@ TEST(GISTruncationSweep, ATextGridEndingInsideItsLastNumberIsRefusedAndOneEnding
     ASSERT_TRUE(o.Errors.empty()) << o.Errors[0];
     const int cols = int(c.Heights.size()) / 2;
     for (int i = 0; i < int(c.Heights.size()); ++i) EXPECT_EQ(o.Heights[size_t(i / cols * 6 + i % cols)], c.Heights[size_t(i)]) << i;
+  }
+}
+
+// A file that no offered driver opens is refused naming it: one named as an offered format names
+// its files (every extension GDAL lists for an offered driver) as a file that could not be read,
+// for it was that format's, damaged; any other as a type not recognised.
+TEST(GISTruncationSweep, AFileNoDriverOpensIsRefusedByItsName) {
+  TTempDir dir("gis-unopened");
+  const std::vector<uint8_t> junk(64, 'x');
+  int named = 0;
+  for (const char* const* d = OfferedRasterDrivers(); *d; ++d) {
+    GDALDriver* driver = Driver(*d);
+    if (!driver) continue;
+    const char* listed = driver->GetMetadataItem(GDAL_DMD_EXTENSIONS);
+    if (!listed) listed = driver->GetMetadataItem(GDAL_DMD_EXTENSION);
+    const CPLStringList extensions(CSLTokenizeString(listed ? listed : ""));
+    for (int i = 0; i < extensions.size(); ++i) {
+      SCOPED_TRACE(std::string(*d) + " ." + extensions[i]);
+      const std::string path = dir.File(std::string("junk.") + extensions[i]);
+      WriteFile(path, junk);
+      EXPECT_EQ(Import(path).Errors, std::vector<std::string>{"The file could not be read: " + path});
+      ++named;
+    }
+  }
+  EXPECT_GT(named, 0);
+  for (const char* name : {"junk.txt", "junk"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.File(name);
+    WriteFile(path, junk);
+    EXPECT_EQ(Import(path).Errors, std::vector<std::string>{"File type not recognised: " + path});
   }
 }
 
