@@ -146,6 +146,59 @@ INSTANTIATE_TEST_SUITE_P(Offered, TGISTruncationSweep, ::testing::ValuesIn([] {
                          }()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
+// A raw raster whose header beside it ends with a key its driver would otherwise default (a byte
+// order other than the driver's default, a no-data value) imports whole; its header cut just before that
+// key, whole lines left, which GDAL reads as other heights, is refused.
+TEST(GISTruncationSweep, AHeaderCutBeforeAKeyItsDriverWouldDefaultIsRefused) {
+  auto bigEndian = [](std::initializer_list<int16_t> values) {
+    std::vector<uint8_t> bytes;
+    for (int16_t v : values) bytes.push_back(uint8_t(uint16_t(v) >> 8)), bytes.push_back(uint8_t(v & 0xFF));
+    return bytes;
+  };
+  auto littleEndian = [](std::initializer_list<int16_t> values) {
+    std::vector<uint8_t> bytes;
+    for (int16_t v : values) bytes.push_back(uint8_t(v & 0xFF)), bytes.push_back(uint8_t(uint16_t(v) >> 8));
+    return bytes;
+  };
+  struct TCase {
+    const char* What;
+    std::string Data, Header, Text, LastLine;
+    std::vector<uint8_t> Bytes;
+  };
+  const TCase cases[] = {
+      {"ENVI, big-endian", "r.img", "r.hdr",
+       "ENVI\nsamples = 3\nlines = 2\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\ndata type = 2\n"
+       "interleave = bsq\n",
+       "byte order = 1\n", bigEndian({100, 200, 300, -400, 500, 600})},
+      {"ESRI, little-endian", "r.bil", "r.hdr", "NROWS 2\nNCOLS 3\nNBANDS 1\nNBITS 16\nPIXELTYPE SIGNEDINT\nLAYOUT BIL\n",
+       "BYTEORDER I\n", littleEndian({100, 200, 300, -400, 500, 600})},
+      {"SAGA, a no-data value", "r.sdat", "r.sgrd",
+       "NAME = r\nDATAFILE_OFFSET = 0\nDATAFORMAT = SHORTINT\nBYTEORDER_BIG = FALSE\nPOSITION_XMIN = 0\n"
+       "POSITION_YMIN = 0\nCELLCOUNT_X = 3\nCELLCOUNT_Y = 2\nCELLSIZE = 1\nZ_FACTOR = 1\nTOPTOBOTTOM = FALSE\n",
+       "NODATA_VALUE = 300\n", littleEndian({100, 200, 300, -400, 500, 600})},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempDir dir("gis-header-key");
+    const std::string path = dir.File(c.Data);
+    WriteFile(path, c.Bytes);
+    const std::string whole = c.Text + c.LastLine;
+    WriteFile(dir.File(c.Header), std::vector<uint8_t>(whole.begin(), whole.end()));
+    int width = 0, height = 0;
+    const std::vector<int16_t> held = GdalHeights(path, width, height);
+    ASSERT_EQ(held.size(), 6u);
+    const TOutcome o = Import(path);
+    ASSERT_TRUE(o.Errors.empty()) << o.Errors[0];
+    EXPECT_EQ(std::vector<int16_t>(o.Heights.begin(), o.Heights.begin() + 3), std::vector<int16_t>(held.begin(), held.begin() + 3));
+    EXPECT_EQ(std::vector<int16_t>(o.Heights.begin() + 6, o.Heights.begin() + 9), std::vector<int16_t>(held.begin() + 3, held.end()));
+    WriteFile(dir.File(c.Header), std::vector<uint8_t>(c.Text.begin(), c.Text.end()));
+    ASSERT_NE(GdalHeights(path, width, height), held) << "GDAL reads the cut header's layout as the same heights";
+    const TOutcome cut = Import(path);
+    ASSERT_EQ(cut.Errors, std::vector<std::string>{"The file could not be read: " + path});
+    EXPECT_EQ(cut.Heights, std::vector<int16_t>(30, kUntouched));
+  }
+}
+
 // A text grid's file that ends right after its last number, with no line end or space after it,
 // cannot be told from one cut inside that number, whatever the number ("100" cut to "10" beside
 // "99", or a whole "0" after "14"): it is refused, saying so. Every writer ends a grid with a line
