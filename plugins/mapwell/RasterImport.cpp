@@ -19,6 +19,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/FileProbe.h"
@@ -144,29 +145,35 @@ TTextHeader TextGridHeader(GDALDataset& data) {
   return TTextHeader::None;
 }
 
-// Whether a text grid holds a word for each of its samples after its header. GDAL reads a text
-// grid cut short by searching the whole file for each row it lacks, over a minute for a grid of
-// kilobytes, so its words are counted, in one pass over the file, before any row is asked for.
-// A grid of cols x rows samples, each written in wordsPerSample words (its height the last).
+// How a text grid's words after its header stand to its samples.
+enum class TTextGridWords {
+  Whole,       // a whole word for each sample
+  Short,       // fewer words than samples, or (XYZ) more
+  InLastWord,  // the file ends inside its last sample's word
+};
+
+// Counts a text grid's words after its header against its samples. GDAL reads a text grid cut
+// short by searching the whole file for each row it lacks, over a minute for a grid of kilobytes,
+// so its words are counted, in one pass over the file, before any row is asked for. A grid of
+// cols x rows samples, each written in wordsPerSample words (its height the last). Where a sample
+// takes more than one word (XYZ's points, as many words a point as its first line holds, three at
+// the least) the file must hold the grid's words and no more: GDAL lays its grid out from the
+// points it reads whole, so a file cut inside the first point of a row reads as a grid a row
+// shorter, that row's first words left over.
 //
-// A file that ends inside its last sample's word may have been cut inside that number ("173"
-// left as "17"), or written by hand without a final line end. Heights beside each other are
-// written alike, so the last word is taken for a cut when it is written shorter than both the
-// height before it in its row and the one above it in its column (or than the one of them the grid
-// has), or when no number ends as it does (in a sign, an exponent's mark or a decimal point: "-",
-// "1e", "6."); a last word followed by a space or a line end is whole.
-bool TextGridHoldsEverySample(TTextHeader header, const std::string& fileName, int64_t cols, int64_t rows,
-                              int64_t wordsPerSample) {
+// A file that ends inside its last number may have been cut there ("100" left as "10", beside a
+// "99"), and no length or spelling of the number tells a cut from a whole one ("...13 14 0" is as
+// likely). Every writer of these grids (GDAL's, the GIS programs', a text editor's) ends the last
+// row with a line end, so a grid whose file ends right after its last number, without a space or a
+// line end, is taken for one cut short: InLastWord.
+TTextGridWords CountTextGridWords(TTextHeader header, const std::string& fileName, int64_t cols, int64_t rows,
+                                  int64_t wordsPerSample) {
   std::FILE* file = std::fopen(fileName.c_str(), "rb");
-  if (!file) return false;
+  if (!file) return TTextGridWords::Short;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
-  const int64_t needed = cols * rows * wordsPerSample;
-  // The words of the last height and of its neighbours before it in its row and its column.
-  const int64_t last = needed - 1, left = cols > 1 ? last - wordsPerSample : -1,
-                above = rows > 1 ? last - cols * wordsPerSample : -1;
-  int64_t leftLength = -1, aboveLength = -1, length = 0;
-  char lastChar = 0;  // the last letter of the word read last
-  int64_t words = 0;
+  int64_t needed = cols * rows * wordsPerSample;
+  const bool exact = wordsPerSample > 1;
+  int64_t words = 0, firstLineWords = 0;
   bool inWord = false, lineStart = true, inHeader = true;
   int headerWords = 0;    // Surfer's mark and its eight numbers
   std::string line;       // the line read so far, while the header lasts
@@ -194,7 +201,7 @@ bool TextGridHoldsEverySample(TTextHeader header, const std::string& fileName, i
                 continue;
               }
               const bool number = firstWord == "nan" || firstWord == "inf" || firstWord == "infinity";
-              if (number) inHeader = false, words = 1, length = int64_t(firstWord.size()), inWord = true;
+              if (number) inHeader = false, words = 1, inWord = true;
               firstWord.clear();
             }
             if (inHeader && c == '\n') lineStart = true;
@@ -219,26 +226,19 @@ bool TextGridHoldsEverySample(TTextHeader header, const std::string& fileName, i
         }
         if (inHeader) continue;
       }
-      if (!space) {
-        if (!inWord) ++words, length = 0;
-        ++length;
-        lastChar = char(c);
-      } else if (inWord) {
-        if (words - 1 == left) leftLength = length;
-        if (words - 1 == above) aboveLength = length;
-      }
+      if (!space && !inWord) ++words;
+      if (c == '\n' && firstLineWords == 0) firstLineWords = words;
       inWord = !space;
     }
-    // The last height's word is whole once anything follows it.
-    if (words > needed || (words == needed && !inWord)) return true;
+    // The last height's word is whole once anything follows it; a grid of one word a sample
+    // needs no more of its file.
+    if (!exact && (words > needed || (words == needed && !inWord))) return TTextGridWords::Whole;
   }
   // A grid of one sample, spelt in letters, that the file ends in.
-  if (firstWord == "nan" || firstWord == "inf" || firstWord == "infinity") words = 1, length = int64_t(firstWord.size()), inWord = true;
-  if (words > needed || (words == needed && !inWord)) return true;
-  if (words < needed) return false;
-  if (inWord && std::strchr("+-eE.", lastChar) != nullptr) return false;
-  const bool shorterThanLeft = left < 0 || length < leftLength, shorterThanAbove = above < 0 || length < aboveLength;
-  return !(shorterThanLeft && shorterThanAbove && (left >= 0 || above >= 0));
+  if (firstWord == "nan" || firstWord == "inf" || firstWord == "infinity") words = 1, inWord = true;
+  if (exact && firstLineWords > wordsPerSample) needed = cols * rows * firstLineWords;
+  if (words < needed || (exact && words > needed)) return TTextGridWords::Short;
+  return inWord && words == needed ? TTextGridWords::InLastWord : TTextGridWords::Whole;
 }
 
 // Whether a file of heights written as text, each in a field of its own (a USGS DEM's), ends
@@ -271,6 +271,29 @@ double FileBytes(const std::string& fileName) {
   return VSIStatL(fileName.c_str(), &stat) == 0 ? double(stat.st_size) : 0;
 }
 
+// The bytes a raw band's samples span in its file: from its first sample's first byte to its last
+// sample's end, each step's farthest reach, forward and back, taken from the data's offset.
+void RawBandSpan(RawRasterBand& band, double w, double h, double& first, double& end) {
+  first = double(band.GetImgOffset());
+  double last = first;
+  for (const auto& [step, count] : {std::pair{double(band.GetPixelOffset()), w}, std::pair{double(band.GetLineOffset()), h}}) {
+    const double reach = step * (count - 1);
+    (reach < 0 ? first : last) += reach;
+  }
+  end = last + GDALGetDataTypeSizeBytes(band.GetRasterDataType());
+}
+
+// The length of a raw band's file, from the band's own handle, which seeks before every read it
+// makes; negative when it cannot be asked.
+double RawBandFileBytes(RawRasterBand& band) {
+  VSILFILE* file = band.GetFPL();
+  const vsi_l_offset at = VSIFTellL(file);
+  if (VSIFSeekL(file, 0, SEEK_END) != 0) return -1;
+  const double bytes = double(VSIFTellL(file));
+  VSIFSeekL(file, at, SEEK_SET);
+  return bytes;
+}
+
 // Whether a raster whose bands GDAL reads as raw layouts (each sample at an offset, line and pixel
 // step of a file) has every sample of every band inside the band's file: such drivers read what
 // lies past a file's end as zeros, ENVI's without a word. raw tells whether every band is so laid
@@ -284,21 +307,106 @@ bool RawLayoutFits(GDALDataset& data, bool& raw) {
       raw = false;
       continue;
     }
-    // The file's length, from the band's own handle, which seeks before every read it makes.
-    VSILFILE* file = band->GetFPL();
-    const vsi_l_offset at = VSIFTellL(file);
-    if (VSIFSeekL(file, 0, SEEK_END) != 0) return false;
-    const double bytes = double(VSIFTellL(file));
-    VSIFSeekL(file, at, SEEK_SET);
-    // Each step's farthest reach, forward and back, from the data's offset.
-    double first = double(band->GetImgOffset()), last = first;
-    for (const auto& [step, count] : {std::pair{double(band->GetPixelOffset()), w}, std::pair{double(band->GetLineOffset()), h}}) {
-      const double reach = step * (count - 1);
-      (reach < 0 ? first : last) += reach;
-    }
-    const double sample = GDALGetDataTypeSizeBytes(band->GetRasterDataType());
-    if (!(sample > 0 && first >= 0 && last + sample <= bytes)) return false;
+    double first = 0, end = 0;
+    RawBandSpan(*band, w, h, first, end);
+    if (!(end > first && first >= 0 && end <= RawBandFileBytes(*band))) return false;
   }
+  return true;
+}
+
+// Raw layouts stated by a text header in a file of its own, and the keys of it that the driver
+// would otherwise take defaults for (a type, an order, an offset, a band count) that a header cut
+// short may have lost: each is stated by every writer of such headers (ENVI's own lists them all
+// as required), so a header without one is taken for one cut short, never read as another layout.
+// SAGA's header states its cell size, value factor and no-data value as well, which GDAL would
+// take as 0, 1 and a value of its own. Byte order matters only to samples of more than a byte, and
+// only there does an ESRI header (EHdr) have to state it; its other keys' loss is seen in the data
+// file's length (see below).
+struct TStatedLayout {
+  const char* Driver;
+  const char* HeaderExtension;
+  std::vector<const char*> Keys;       // always stated
+  const char* ByteOrderKey = nullptr;  // stated where a sample takes more than a byte
+};
+const TStatedLayout kStatedLayouts[] = {
+    {"ENVI", ".hdr", {"bands", "header offset", "data type", "interleave", "byte order"}},
+    {"EHdr", ".hdr", {}, "byteorder"},
+    {"SAGA", ".sgrd", {"datafile_offset", "dataformat", "byteorder_big", "cellsize", "z_factor", "nodata_value", "toptobottom"}},
+    {"RST", ".rdc", {}},
+    {"ERS", ".ers", {}},
+};
+
+bool EndsWithNoCase(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() &&
+         std::equal(end.begin(), end.end(), text.end() - std::ptrdiff_t(end.size()),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+// Whether the header file names the key at the start of a line (any case), followed by a space, a
+// tab, "=" or ":" as its value's separator.
+bool HeaderStates(const std::string& header, const std::string& key) {
+  for (size_t at = 0; at < header.size();) {
+    size_t begin = header.find_first_not_of(" \t", at);
+    const size_t next = header.find('\n', at);
+    if (begin != std::string::npos && begin + key.size() < header.size() && (next == std::string::npos || begin < next)) {
+      bool same = true;
+      for (size_t i = 0; i < key.size() && same; ++i)
+        same = std::tolower(static_cast<unsigned char>(header[begin + i])) == key[i];
+      if (same && std::strchr(" \t=:", header[begin + key.size()]) != nullptr) return true;
+    }
+    if (next == std::string::npos) break;
+    at = next + 1;
+  }
+  return false;
+}
+
+// Whether a raw layout stated by a header beside its data is the layout the header states in
+// full: the header names every key the driver would otherwise default, and the data file ends
+// where its last band's samples do, no more than a row's padding after them, as every writer of
+// these formats writes it. A header cut short before its type, band count or offset would lay the
+// same bytes out otherwise (an Int16 raster read as twice its samples' bytes); the data's length
+// tells, and costs nothing. Other layouts pass here.
+bool StatedLayoutHolds(GDALDataset& data) {
+  const TStatedLayout* stated = nullptr;
+  for (const TStatedLayout& s : kStatedLayouts)
+    if (DriverIs(data, s.Driver)) stated = &s;
+  if (!stated) return true;
+  const double w = data.GetRasterXSize(), h = data.GetRasterYSize();
+  int sampleBytes = 1;
+  std::vector<RawRasterBand*> bands;
+  for (int b = 1; b <= data.GetRasterCount(); ++b) {
+    sampleBytes = std::max(sampleBytes, GDALGetDataTypeSizeBytes(data.GetRasterBand(b)->GetRasterDataType()));
+    auto* band = dynamic_cast<RawRasterBand*>(data.GetRasterBand(b));
+    if (band && band->GetFPL()) bands.push_back(band);
+  }
+  // The length is asked only of layouts GDAL reads as raw ones (SAGA's band reads its own).
+  if (bands.size() != size_t(data.GetRasterCount())) bands.clear();
+  for (RawRasterBand* band : bands) {
+    // The farthest end of the bands kept in this band's file.
+    double farthest = 0;
+    for (RawRasterBand* other : bands) {
+      double first = 0, end = 0;
+      RawBandSpan(*other, w, h, first, end);
+      if (other->GetFPL() == band->GetFPL()) farthest = std::max(farthest, end);
+    }
+    if (RawBandFileBytes(*band) - farthest >= std::max(1.0, std::abs(double(band->GetLineOffset())))) return false;
+  }
+  std::vector<std::string> keys(stated->Keys.begin(), stated->Keys.end());
+  if (stated->ByteOrderKey && sampleBytes > 1) keys.emplace_back(stated->ByteOrderKey);
+  if (keys.empty()) return true;
+  std::string headerName;
+  char** files = data.GetFileList();
+  for (char** f = files; f && *f; ++f)
+    if (EndsWithNoCase(*f, stated->HeaderExtension)) headerName = *f;
+  CSLDestroy(files);
+  std::FILE* file = headerName.empty() ? nullptr : std::fopen(headerName.c_str(), "rb");
+  if (!file) return false;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+  // Such headers are a few hundred bytes; what lies past their first 64 kB states no layout.
+  std::string header(size_t(1) << 16, '\0');
+  header.resize(std::fread(header.data(), 1, header.size(), file));
+  for (const std::string& key : keys)
+    if (!HeaderStates(header, key)) return false;
   return true;
 }
 
@@ -360,16 +468,18 @@ bool FiniteHeight(double v) { return std::abs(v) <= double(FLT_MAX); }
 
 // How a cell without data travels in a row: the band's no-data value, a value that is not a number
 // and an infinite one alike, so one such cell never stands for a height and the finite heights
-// keep their range.
+// keep their range. Rows of 32-bit integers carry it as their lowest value, rows of doubles as no
+// number.
 constexpr int32_t kMissingSample = INT32_MIN;
 
-// A raster's value as a row carries it: rounded to the nearest whole number, as GDAL rounds
-// fractional values into integers, within the 32-bit range but for kMissingSample.
-int32_t RowSample(double v, bool hasNoData, double noData) {
+// A raster's value as a row of doubles carries it: rounded to the nearest whole number, as GDAL
+// rounds fractional values into integers, its range kept (a UInt32's or Int64's heights beyond
+// 2^31 among them); no number for a cell without data.
+double WideSample(double v, bool hasNoData, double noData) {
   // The largest float stands for an infinity too: a float band cannot hold one written as text
   // ("inf"), and GDAL reads it as the largest float instead.
-  if (!(std::abs(v) < double(FLT_MAX)) || (hasNoData && v == noData)) return kMissingSample;
-  return static_cast<int32_t>(std::clamp(std::round(v), double(kMissingSample) + 1, double(INT32_MAX)));
+  if (!(std::abs(v) < double(FLT_MAX)) || (hasNoData && v == noData)) return NAN;
+  return std::round(v);
 }
 
 // What a raster tells before its rows: its size, what places and scales its values, and the window
@@ -382,6 +492,9 @@ struct TRasterHeader {
   // The rows of native blocks read once, unsent, before the rows are sent (0: none; the file's
   // layout proved it whole by arithmetic or by counting).
   int64_t ProvenBlockRows = 0;
+  // Whether rows come as doubles (a band whose values 32-bit integers cannot all hold) rather than
+  // as 32-bit integers, which cost half as much.
+  bool Wide = false;
 };
 
 // What the import takes from a raster: every row that can land inside the largest map the import
@@ -389,14 +502,18 @@ struct TRasterHeader {
 // kept in chunks as they come, so memory is taken only for rows the file really gave.
 struct TRasterRead : TRasterHeader {
   std::string Refusal;
-  std::vector<std::vector<int32_t>> Chunks;
+  std::vector<std::vector<int32_t>> Chunks;     // rows of 32-bit integers
+  std::vector<std::vector<double>> WideChunks;  // or rows of doubles (Wide)
   int64_t ChunkRows = 1;
   double Lowest = INFINITY, Highest = -INFINITY;  // of the heights read, the missing ones aside
   bool AnyMissing = false;
   bool Cancelled = false;
-  static bool Missing(int32_t raw) { return raw == kMissingSample; }
-  const int32_t* Row(int64_t r) const {
-    return Chunks[size_t(r / ChunkRows)].data() + size_t(r % ChunkRows) * size_t(Cols);
+  // The value of row r's cell c, as the file holds it; no number for a cell without data.
+  double Value(int64_t r, int64_t c) const {
+    const size_t at = size_t(r % ChunkRows) * size_t(Cols) + size_t(c);
+    if (Wide) return WideChunks[size_t(r / ChunkRows)][at];
+    const int32_t v = Chunks[size_t(r / ChunkRows)][at];
+    return v == kMissingSample ? NAN : double(v);
   }
   std::string BadHeights(const std::string& fileName) const {
     return "The heights of " + fileName + " cannot be imported: its scale " + Number(Scale) + " and offset " +
@@ -447,6 +564,31 @@ void KeepOnlyTheOfferedDrivers() {
   }
 }
 
+// Whether the file is named as one of the offered formats names its files (by the extensions
+// GDAL lists for each offered driver, in any case).
+bool NamedAsOffered(const std::string& fileName) {
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || fileName.find('/', dot) != std::string::npos) return false;
+  const std::string extension = fileName.substr(dot + 1);
+  for (const char* const* d = kOfferedDrivers; *d; ++d) {
+    GDALDriverH driver = GDALGetDriverByName(*d);
+    if (!driver) continue;
+    const char* listed = GDALGetMetadataItem(driver, GDAL_DMD_EXTENSIONS, nullptr);
+    if (!listed) listed = GDALGetMetadataItem(driver, GDAL_DMD_EXTENSION, nullptr);
+    const CPLStringList names(CSLTokenizeString(listed ? listed : ""));
+    for (int i = 0; i < names.size(); ++i)
+      if (EQUAL(names[i], extension.c_str())) return true;
+  }
+  return false;
+}
+
+// Why a file no offered driver opens is refused, naming it: one named as an offered format names
+// its files was that format's, cut or damaged past what its driver recognises; any other is of a
+// type the import does not know.
+std::string NotOpened(const std::string& fileName) {
+  return NamedAsOffered(fileName) ? "The file could not be read: " + fileName : "File type not recognised: " + fileName;
+}
+
 // What the reader process sends: a refusal, or the header, then each row, each after a mark.
 enum TReaderMark : char { kRefused = 'R', kHeader = 'H', kRow = 'r', kUnreadable = 'x', kProven = 'p' };
 
@@ -466,14 +608,14 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
       GDALOpenEx(fileName.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kOfferedDrivers, nullptr, nullptr)));
   if (!data) {
     if (retryWithoutProjections && quiet.ProjectionsMissed) return false;
-    SendRefusal(out, "File type not recognised");
+    SendRefusal(out, NotOpened(fileName));
     return true;
   }
   TRasterHeader head;
   const int64_t rx = head.Width = data->GetRasterXSize(), ry = head.Height = data->GetRasterYSize();
   const int bands = data->GetRasterCount();
   if (rx < 1 || ry < 1 || bands < 1) {
-    SendRefusal(out, "File type not recognised");
+    SendRefusal(out, NotOpened(fileName));
     return true;
   }
   const int64_t needW = rx + startX, needH = ry + startY;
@@ -506,9 +648,14 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   // minute, and decompress a sequential picture twice.
   bool raw = false;
   const TTextHeader text = TextGridHeader(*data);
-  if (!RawLayoutFits(*data, raw) || (DriverIs(*data, "USGSDEM") && EndsInsideAShortenedWord(fileName)) ||
-      (text != TTextHeader::None &&
-       !TextGridHoldsEverySample(text, fileName, rx, ry, DriverIs(*data, "XYZ") ? 3 : 1))) {
+  const TTextGridWords words = text == TTextHeader::None ? TTextGridWords::Whole
+                                                         : CountTextGridWords(text, fileName, rx, ry, DriverIs(*data, "XYZ") ? 3 : 1);
+  if (words == TTextGridWords::InLastWord) {
+    SendRefusal(out, unreadable + ": it ends inside its last number, with no line end after it, as a file cut short does.");
+    return true;
+  }
+  if (!RawLayoutFits(*data, raw) || !StatedLayoutHolds(*data) ||
+      (DriverIs(*data, "USGSDEM") && EndsInsideAShortenedWord(fileName)) || words == TTextGridWords::Short) {
     SendRefusal(out, unreadable);
     return true;
   }
@@ -517,6 +664,9 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   bx = std::max(bx, 1), by = std::max(by, 1);
   const int64_t across = (cols + bx - 1) / bx;
   head.ProvenBlockRows = raw || text != TTextHeader::None ? 0 : (rows + by - 1) / by;
+  const GDALDataType type = band->GetRasterDataType();
+  head.Wide = GDALDataTypeIsFloating(type) || GDALDataTypeIsComplex(type) || GDALGetDataTypeSizeBits(type) > 32 ||
+              type == GDT_UInt32;
   double transform[6] = {0, 1, 0, 0, 0, 1};
   head.Placed = data->GetGeoTransform(transform) == CE_None;
   head.PixelWidth = transform[1];
@@ -548,14 +698,13 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   }
   // Integer bands that 32-bit integers hold are read as such, every value exact and none missing
   // but the no-data value. Any other band is read as doubles, which hold every value of every
-  // type, so a floating-point raster's cells without a number are told apart from its heights; a
+  // type to 2^53 and the range of all, so a floating-point raster's cells without a number are
+  // told apart from its heights and a UInt32's or Int64's heights beyond 2^31 keep theirs; a
   // fractional height is then rounded to the nearest whole value before its scale and offset
   // apply. Each row goes to the editor as soon as it is read.
-  const GDALDataType type = band->GetRasterDataType();
-  const bool integers = !GDALDataTypeIsFloating(type) && !GDALDataTypeIsComplex(type) &&
-                        GDALGetDataTypeSizeBits(type) <= 32 && type != GDT_UInt32;
-  std::vector<int32_t> row(size_t(std::max<int64_t>(cols, 1)));
-  std::vector<double> values(integers ? 0 : row.size());
+  const bool integers = !head.Wide;
+  std::vector<int32_t> row(integers ? size_t(std::max<int64_t>(cols, 1)) : 0);
+  std::vector<double> values(integers ? 0 : size_t(std::max<int64_t>(cols, 1)));
   for (int64_t r = 0; r < rows; ++r) {
     const CPLErr read = integers
                             ? band->RasterIO(GF_Read, 0, int(r), int(cols), 1, row.data(), int(cols), 1, GDT_Int32, 0, 0)
@@ -572,14 +721,16 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
       out.Write(&failed, 1);
       return true;
     }
+    const char rowMark = kRow;
+    if (!out.Write(&rowMark, 1)) return true;
     if (integers) {
       for (size_t c = 0; c < size_t(cols); ++c)
         row[c] = hasNoData && double(row[c]) == noData ? kMissingSample : std::max(row[c], kMissingSample + 1);
+      if (!out.Write(row.data(), size_t(cols) * sizeof(int32_t))) return true;
     } else {
-      for (size_t c = 0; c < size_t(cols); ++c) row[c] = RowSample(values[c], hasNoData != 0, noData);
+      for (size_t c = 0; c < size_t(cols); ++c) values[c] = WideSample(values[c], hasNoData != 0, noData);
+      if (!out.Write(values.data(), size_t(cols) * sizeof(double))) return true;
     }
-    const char rowMark = kRow;
-    if (!out.Write(&rowMark, 1) || !out.Write(row.data(), size_t(cols) * sizeof(int32_t))) return true;
   }
   return true;
 }
@@ -636,24 +787,30 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
       read.Refusal = unreadable;
       return true;
     }
-    if (r % read.ChunkRows == 0) {
-      try {
-        read.Chunks.emplace_back().resize(size_t(std::min(read.ChunkRows, read.Rows - r)) * size_t(cols));
-      } catch (const std::bad_alloc&) {
-        read.Refusal = "There is not enough memory to import " + fileName;
-        return true;
+    // Each row into the chunk it belongs to, made as the chunk's first row comes.
+    const auto receive = [&](auto& chunks) {
+      using TSample = typename std::decay_t<decltype(chunks)>::value_type::value_type;
+      if (r % read.ChunkRows == 0) {
+        try {
+          chunks.emplace_back().resize(size_t(std::min(read.ChunkRows, read.Rows - r)) * size_t(cols));
+        } catch (const std::bad_alloc&) {
+          read.Refusal = "There is not enough memory to import " + fileName;
+          return false;
+        }
       }
-    }
-    int32_t* row = const_cast<int32_t*>(read.Row(r));
-    if (!in.Read(row, size_t(cols) * sizeof(int32_t))) return false;
+      TSample* row = chunks.back().data() + size_t(r % read.ChunkRows) * size_t(cols);
+      return in.Read(row, size_t(cols) * sizeof(TSample));
+    };
+    if (!(read.Wide ? receive(read.WideChunks) : receive(read.Chunks))) return !read.Refusal.empty();
     ++received;
     if (!going()) return false;
     for (int64_t c = 0; c < cols; ++c) {
-      if (read.Missing(row[c])) {
+      const double value = read.Value(r, c);
+      if (std::isnan(value)) {
         read.AnyMissing = true;
         continue;
       }
-      const double v = row[c] * read.Scale + read.Offset;
+      const double v = value * read.Scale + read.Offset;
       if (!FiniteHeight(v)) {
         read.Refusal = read.BadHeights(fileName);
         return true;
@@ -762,7 +919,7 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
       // thread kept for it; the database is put away again for the reads that follow here.
       OSRSetPROJSearchPaths(nullptr);
       if (!TProjectionThread::Run([&] { SendRaster(out, fileName, startX, startY, w, h, false); }))
-        SendRefusal(out, "File type not recognised");
+        SendRefusal(out, NotOpened(fileName));
       OSRSetPROJSearchPaths(kNoProjectionDatabase);
     }
   };
@@ -806,10 +963,11 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   // (sea and voids are most often what a raster leaves without data).
   const int32_t missingSample = mapping.Identity() ? 0 : mapping(read.Lowest);
   for (int64_t r = 0; r < rows && r + startY < h; ++r) {
-    const int32_t* row = read.Row(r);
-    for (int64_t c = 0; c < cols && c + startX < w; ++c)
+    for (int64_t c = 0; c < cols && c + startX < w; ++c) {
+      const double value = read.Value(r, c);
       host.SetHeight(int32_t(c + startX), int32_t(r + startY),
-                     read.Missing(row[c]) ? missingSample : mapping(row[c] * read.Scale + read.Offset));
+                     std::isnan(value) ? missingSample : mapping(value * read.Scale + read.Offset));
+    }
   }
 
   if (read.Placed) host.SetTileSize(static_cast<float>(double(needW) * read.PixelWidth));

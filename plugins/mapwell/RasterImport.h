@@ -16,9 +16,11 @@ inline constexpr int64_t kMaxImportSide = 16384;
 // positive); a file whose size, or native block, is out of proportion with its bytes is never read,
 // one whose header claims more than its bytes hold is never opened, and one cut short or damaged is
 // refused before any row reaches the map (a raw layout's samples must lie inside its file, as long
-// as it is read, a text grid must hold a whole word for each sample, a PNG's chunks must be whole,
-// and any other layout's native blocks must each read). Cells without a number or infinite are
-// cells without data, as the band's no-data value is. No projection is looked up.
+// as it is read, and a header beside them must state the layout in full, a text grid must hold a
+// whole word for each sample and end its last with a line end, a PNG's chunks must be whole, and
+// any other layout's native blocks must each read). Every refusal names the file. Cells without a
+// number or infinite are cells without data, as the band's no-data value is; values beyond 32-bit
+// integers keep their range. No projection is looked up.
 // The file is read in a reader process of its own; progress, when given, hears how far the read
 // is (rows received of the rows to read; a maximum of 0 while the file is being opened) every few
 // hundredths of a second, and that the read is over before anything else is shown or changed. A

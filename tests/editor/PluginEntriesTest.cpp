@@ -623,7 +623,7 @@ TEST_F(PluginEntries, ADamagedFileIsReportedAndLeavesTheDocumentAsItWas) {
          halve(Path("cut.dbm"));
          Dialogs.FileAnswers.push_back(Path("cut.dbm"));
        }},
-      {"Import GIS File...", "File type not recognised",
+      {"Import GIS File...", "The file could not be read: " + Path("cut.tif"),
        [&] {
          const std::string tif = Path("cut.tif");
          WriteRasterWithGdal(tif, {"1 2 3", "4 5 6"}, 3, 2.5, "-of GTiff -ot Int16");

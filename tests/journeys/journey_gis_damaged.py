@@ -114,7 +114,7 @@ def heightmap_line(path):
 def main(s):
     s.start()
     before = heightmap_line(s.save_as("before"))
-    for name, data, said in (("r.nc", NDF, "File type not recognised"),
+    for name, data, said in (("r.nc", NDF, "The file could not be read: %s"),
                              ("cut-short.tif", cut_short_tiff(), "The file could not be read: %s")):
         path = os.path.join(s.work, name)
         with open(path, "wb") as f:

@@ -1,6 +1,7 @@
 // The GIS import of floating-point rasters whose cells hold no number, an infinity or the band's
 // no-data value: those cells are cells without data and the finite cells keep their heights, so
-// one odd cell never flattens the map. Every offered format GDAL writes floats in is tried.
+// one odd cell never flattens the map. Every offered format GDAL writes floats in is tried. And
+// integer rasters of every integer type GDAL has, their values at the type's ends, keep their range.
 #include <gtest/gtest.h>
 
 #include <gdal_priv.h>
@@ -139,6 +140,60 @@ TEST(GISFloatCells, CellsWithoutANumberOrInfiniteAreCellsWithoutDataAndTheOthers
       EXPECT_EQ(doc.At(5, 4), -7) << "the map beyond the raster untouched";
     }
   }
+}
+
+// Every integer type GDAL has, its lowest and highest values and two between written in a GeoTIFF
+// (which writes them all), imports with each value kept in its place: a span the map's 65535
+// samples hold keeps its steps exactly (moved by a whole number), a wider one is spread over the
+// whole range in proportion, its ends on the range's ends, never clamped at 32-bit integers.
+TEST(GISFloatCells, IntegerRastersOfEveryIntegerTypeKeepTheirRange) {
+  int tried = 0;
+  for (int t = GDT_Byte; t < GDT_TypeCount; ++t) {
+    const auto type = GDALDataType(t);
+    if (GDALDataTypeIsFloating(type) || GDALDataTypeIsComplex(type) || !GDALDataTypeIsInteger(type)) continue;
+    SCOPED_TRACE(GDALGetDataTypeName(type));
+    const bool isSigned = GDALDataTypeIsSigned(type);
+    const int bits = GDALGetDataTypeSizeBits(type);
+    const double lowest = isSigned ? -std::ldexp(1.0, bits - 1) : 0;
+    // The highest value a double holds exactly, the type's own up to 32 bits.
+    const double top = std::ldexp(1.0, isSigned ? bits - 1 : bits);
+    const double highest = bits <= 32 ? top - 1 : std::nextafter(top, 0.0);
+    const std::vector<double> cells{lowest, lowest + (highest - lowest) / 4, lowest + (highest - lowest) * 3 / 4, highest};
+    TTempDir dir("gis-integers");
+    lwgis::TDataset source(lwgis::Driver("MEM")->Create("", 4, 1, 1, type, nullptr));
+    std::vector<double> written = cells;
+    ASSERT_EQ(source->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, 4, 1, written.data(), 4, 1, GDT_Float64, 0, 0), CE_None);
+    const std::string path = dir.File("wide.tif");
+    lwgis::TDataset(lwgis::Driver("GTiff")->CreateCopy(path.c_str(), source.get(), FALSE, nullptr, nullptr, nullptr));
+    // What the file holds, as GDAL reads it.
+    std::vector<double> held(4);
+    {
+      lwgis::TDataset data(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+      ASSERT_TRUE(data);
+      ASSERT_EQ(data->GetRasterBand(1)->GetRasterDataType(), type);
+      ASSERT_EQ(data->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 4, 1, held.data(), 4, 1, GDT_Float64, 0, 0), CE_None);
+    }
+    ++tried;
+    TScopedScriptedDialogs dialogs;
+    TFakeHost doc{6, 5};
+    ImportRaster(doc.Table, path, 0, 0);
+    for (const auto& m : dialogs.Messages) EXPECT_NE(m.Type, TMsgDlgType::Error) << m.Text;
+    const double span = held[3] - held[0];
+    for (int x = 0; x < 4; ++x) {
+      SCOPED_TRACE(x);
+      if (span <= 65534) {
+        EXPECT_EQ(double(doc.At(x, 0) - doc.At(0, 0)), held[size_t(x)] - held[0]);
+      } else {
+        const double place = (held[size_t(x)] - held[0]) / span, sample = (doc.At(x, 0) + 32767) / 65534.0;
+        EXPECT_NEAR(sample, place, 1.0 / 65534);
+      }
+    }
+    if (span > 65534) {
+      EXPECT_EQ(doc.At(0, 0), -32767);
+      EXPECT_EQ(doc.At(3, 0), 32767);
+    }
+  }
+  EXPECT_GE(tried, 6) << "GDAL's integer types";
 }
 
 }  // namespace

@@ -316,7 +316,7 @@ TEST_F(TGISImport, UnreadableFilesLeaveTheMapAlone) {
     Run(&Doc.Table, 0);
     ASSERT_EQ(Dialogs.Messages.size(), 1u) << "length " << content.size();
     const std::string text = Dialogs.Messages[0].Text;
-    EXPECT_TRUE(text == "File type not recognised" || text.rfind("The file could not be read", 0) == 0) << text;
+    EXPECT_EQ(text, "The file could not be read: " + cut) << "a .tif that GDAL cannot open";
     ASSERT_EQ(Doc.Heights, before) << "length " << content.size();
     ASSERT_TRUE(Doc.Log.empty()) << "length " << content.size() << ": " << Doc.Log[0];
     Dialogs.Messages.clear();
@@ -583,7 +583,7 @@ TEST_F(TGISImport, SmallNetcdfDemsImport) {
     Choose(c.File, 0, 0);
     Run(&doc.Table, 0);
     if (c.What == "classic version 5" && !Dialogs.Messages.empty()) {
-      EXPECT_EQ(Dialogs.Messages[0].Text, "File type not recognised") << "GDAL here reads no 64-bit data form";
+      EXPECT_EQ(Dialogs.Messages[0].Text, "The file could not be read: " + c.File) << "GDAL here reads no 64-bit data form";
       continue;
     }
     ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
@@ -748,7 +748,7 @@ TEST_F(TGISImport, DamagedFilesOfEveryOfferedNameAreRefusedAndTheProgramLives) {
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
     EXPECT_EQ(Dialogs.Messages[0].Type, TMsgDlgType::Error);
     const std::string& message = Dialogs.Messages[0].Text;
-    EXPECT_TRUE(message == "File type not recognised" || message.find(file) != std::string::npos) << message;
+    EXPECT_NE(message.find(file), std::string::npos) << message;
     EXPECT_EQ(Doc.Heights, before);
     EXPECT_TRUE(Doc.Log.empty()) << Doc.Log[0];
     EXPECT_EQ(Doc.HeightScale, 0.5f);

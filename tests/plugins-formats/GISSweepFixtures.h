@@ -193,10 +193,28 @@ inline std::string DataFile(const std::string& path) {
   return biggest;
 }
 
+// The files beside the data file that GDAL reads the raster with (a header stating the data's
+// layout, its own side-car of metadata): the sweep damages each of them too.
+inline std::vector<std::string> SideFiles(const std::string& path) {
+  const std::string data = DataFile(path);
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  TDataset opened(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, OfferedRasterDrivers()));
+  CPLPopErrorHandler();
+  std::vector<std::string> sides;
+  if (!opened) return sides;
+  char** files = opened->GetFileList();
+  for (char** f = files; f && *f; ++f)
+    if (*f != data && std::filesystem::is_regular_file(*f)) sides.emplace_back(*f);
+  CSLDestroy(files);
+  return sides;
+}
+
 // The sweep's damages of a file's bytes: cut at every sixteenth of its length (the empty file
 // first), one byte short, inside its last word (its last byte that is no space left out, with all
-// after it: a text grid's last number cut short), and a bit of a byte three quarters in flipped,
-// where every format here keeps samples.
+// after it: a text grid's last number cut short), inside the first word of the line kWidth lines
+// before its end (an XYZ grid's last row begins there, a point a line: the file holds whole rows
+// and a word of the next), and a bit of a byte three quarters in flipped, where every format here
+// keeps samples.
 struct TDamage {
   std::string What;
   std::vector<uint8_t> Bytes;
@@ -211,6 +229,12 @@ inline std::vector<TDamage> SweepDamages(const std::vector<uint8_t>& bytes) {
   size_t end = bytes.size();
   while (end > 1 && std::isspace(bytes[end - 1])) --end;
   damages.push_back({"cut inside its last word", {bytes.begin(), bytes.begin() + std::ptrdiff_t(end - 1)}, false});
+  size_t lineStart = 0;
+  for (size_t i = end, lines = 0; i > 0 && lineStart == 0; --i)
+    if (bytes[i - 1] == '\n' && ++lines == size_t(kWidth)) lineStart = i;
+  if (lineStart > 0 && lineStart + 1 < end)
+    damages.push_back({"cut inside the first word of its last row of points",
+                       {bytes.begin(), bytes.begin() + std::ptrdiff_t(lineStart + 1)}, false});
   std::vector<uint8_t> flipped = bytes;
   flipped[bytes.size() * 3 / 4] ^= 0x01;
   damages.push_back({"a byte flipped", flipped, true});

@@ -1,6 +1,7 @@
 // The GIS import fed every offered format cut short and damaged, as a decoder is fed every prefix
 // of a valid buffer: for each driver the import offers that GDAL can write, a small raster written
-// by GDAL, cut at every sixteenth of its length, one byte short, and with a byte of its data flipped.
+// by GDAL, its data file and each file beside it (a header stating the data's layout) cut at every
+// sixteenth of its length, one byte short, and with a byte flipped.
 // Each is refused, the map as it was, or read whole with every sample the file holds, never with a
 // row the file does not hold.
 #include <gtest/gtest.h>
@@ -94,37 +95,47 @@ TEST_P(TGISTruncationSweep, EveryCutAndDamageIsRefusedOrReadWhole) {
   ASSERT_EQ(whole.Height, height);
   ASSERT_EQ(whole.Heights, source);
 
-  const std::string data = DataFile(path);
-  const std::vector<uint8_t> bytes = ReadFile(data);
-  ASSERT_GT(bytes.size(), 16u);
-  for (const TDamage& c : SweepDamages(bytes)) {
-    SCOPED_TRACE(driver + ", " + data + " " + c.What);
-    WriteFile(data, c.Bytes);
-    const TOutcome o = Import(path);
-    if (!o.Errors.empty()) {
-      ASSERT_EQ(o.Errors.size(), 1u);
-      EXPECT_TRUE(o.Errors[0] == "The file could not be read: " + path || o.Errors[0] == "File type not recognised")
-          << o.Errors[0];
-      EXPECT_FALSE(o.Informed);
-      EXPECT_EQ(o.Heights, std::vector<int16_t>(30, kUntouched)) << "the map as it was";
-      EXPECT_TRUE(o.Log.empty()) << o.Log[0];
-      continue;
+  GDALDriver* format = Driver(driver);
+  const bool namedByGdal = format->GetMetadataItem(GDAL_DMD_EXTENSIONS) || format->GetMetadataItem(GDAL_DMD_EXTENSION);
+  // The data file, then each file beside it (a header stating the data's layout among them).
+  std::vector<std::string> files{DataFile(path)};
+  for (const std::string& side : SideFiles(path)) files.push_back(side);
+  for (const std::string& file : files) {
+    const std::vector<uint8_t> bytes = ReadFile(file);
+    ASSERT_GT(bytes.size(), 16u) << file;
+    for (const TDamage& c : SweepDamages(bytes)) {
+      SCOPED_TRACE(driver + ", " + file + " " + c.What);
+      WriteFile(file, c.Bytes);
+      const TOutcome o = Import(path);
+      if (!o.Errors.empty()) {
+        ASSERT_EQ(o.Errors.size(), 1u);
+        // A refusal names the file: a file that could not be read, for a format GDAL names files
+        // of; a type not recognised may be said only of a file of one whose names it lists none of.
+        EXPECT_TRUE(o.Errors[0] == "The file could not be read: " + path ||
+                    o.Errors[0].rfind("The file could not be read: " + path + ": ", 0) == 0 ||
+                    (!namedByGdal && o.Errors[0] == "File type not recognised: " + path))
+            << o.Errors[0];
+        EXPECT_FALSE(o.Informed);
+        EXPECT_EQ(o.Heights, std::vector<int16_t>(30, kUntouched)) << "the map as it was";
+        EXPECT_TRUE(o.Log.empty()) << o.Log[0];
+        continue;
+      }
+      // Read whole: every row, each sample what the file holds.
+      ASSERT_EQ(o.Width, width);
+      ASSERT_EQ(o.Height, height);
+      if (!c.Flipped) {
+        EXPECT_EQ(o.Heights, source) << "a cut file read with samples it does not hold";
+        continue;
+      }
+      int w = 0, h = 0;
+      const std::vector<int16_t> held = GdalHeights(path, w, h);
+      ASSERT_FALSE(held.empty()) << "imported what GDAL cannot read whole";
+      if (!o.Informed) {
+        EXPECT_EQ(o.Heights, held);
+      }
     }
-    // Read whole: every row, each sample what the file holds.
-    ASSERT_EQ(o.Width, width);
-    ASSERT_EQ(o.Height, height);
-    if (!c.Flipped) {
-      EXPECT_EQ(o.Heights, source) << "a cut file read with samples it does not hold";
-      continue;
-    }
-    int w = 0, h = 0;
-    const std::vector<int16_t> held = GdalHeights(path, w, h);
-    ASSERT_FALSE(held.empty()) << "imported what GDAL cannot read whole";
-    if (!o.Informed) {
-      EXPECT_EQ(o.Heights, held);
-    }
+    WriteFile(file, bytes);
   }
-  WriteFile(data, bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Offered, TGISTruncationSweep, ::testing::ValuesIn([] {
@@ -135,10 +146,64 @@ INSTANTIATE_TEST_SUITE_P(Offered, TGISTruncationSweep, ::testing::ValuesIn([] {
                          }()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
-// A text grid whose file ends right after its last number, as one written by hand may, imports
-// whole; one that ends inside its last number, written shorter than its neighbours before it in
-// its row and its column or ending as no number does, was cut there and is refused.
-TEST(GISTruncationSweep, ATextGridEndingInItsLastNumberImportsWholeUnlessTheNumberWasCut) {
+// A raw raster whose header beside it ends with a key its driver would otherwise default (a byte
+// order other than the driver's default, a no-data value) imports whole; its header cut just before that
+// key, whole lines left, which GDAL reads as other heights, is refused.
+TEST(GISTruncationSweep, AHeaderCutBeforeAKeyItsDriverWouldDefaultIsRefused) {
+  auto bigEndian = [](std::initializer_list<int16_t> values) {
+    std::vector<uint8_t> bytes;
+    for (int16_t v : values) bytes.push_back(uint8_t(uint16_t(v) >> 8)), bytes.push_back(uint8_t(v & 0xFF));
+    return bytes;
+  };
+  auto littleEndian = [](std::initializer_list<int16_t> values) {
+    std::vector<uint8_t> bytes;
+    for (int16_t v : values) bytes.push_back(uint8_t(v & 0xFF)), bytes.push_back(uint8_t(uint16_t(v) >> 8));
+    return bytes;
+  };
+  struct TCase {
+    const char* What;
+    std::string Data, Header, Text, LastLine;
+    std::vector<uint8_t> Bytes;
+  };
+  const TCase cases[] = {
+      {"ENVI, big-endian", "r.img", "r.hdr",
+       "ENVI\nsamples = 3\nlines = 2\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\ndata type = 2\n"
+       "interleave = bsq\n",
+       "byte order = 1\n", bigEndian({100, 200, 300, -400, 500, 600})},
+      {"ESRI, little-endian", "r.bil", "r.hdr", "NROWS 2\nNCOLS 3\nNBANDS 1\nNBITS 16\nPIXELTYPE SIGNEDINT\nLAYOUT BIL\n",
+       "BYTEORDER I\n", littleEndian({100, 200, 300, -400, 500, 600})},
+      {"SAGA, a no-data value", "r.sdat", "r.sgrd",
+       "NAME = r\nDATAFILE_OFFSET = 0\nDATAFORMAT = SHORTINT\nBYTEORDER_BIG = FALSE\nPOSITION_XMIN = 0\n"
+       "POSITION_YMIN = 0\nCELLCOUNT_X = 3\nCELLCOUNT_Y = 2\nCELLSIZE = 1\nZ_FACTOR = 1\nTOPTOBOTTOM = FALSE\n",
+       "NODATA_VALUE = 300\n", littleEndian({100, 200, 300, -400, 500, 600})},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempDir dir("gis-header-key");
+    const std::string path = dir.File(c.Data);
+    WriteFile(path, c.Bytes);
+    const std::string whole = c.Text + c.LastLine;
+    WriteFile(dir.File(c.Header), std::vector<uint8_t>(whole.begin(), whole.end()));
+    int width = 0, height = 0;
+    const std::vector<int16_t> held = GdalHeights(path, width, height);
+    ASSERT_EQ(held.size(), 6u);
+    const TOutcome o = Import(path);
+    ASSERT_TRUE(o.Errors.empty()) << o.Errors[0];
+    EXPECT_EQ(std::vector<int16_t>(o.Heights.begin(), o.Heights.begin() + 3), std::vector<int16_t>(held.begin(), held.begin() + 3));
+    EXPECT_EQ(std::vector<int16_t>(o.Heights.begin() + 6, o.Heights.begin() + 9), std::vector<int16_t>(held.begin() + 3, held.end()));
+    WriteFile(dir.File(c.Header), std::vector<uint8_t>(c.Text.begin(), c.Text.end()));
+    ASSERT_NE(GdalHeights(path, width, height), held) << "GDAL reads the cut header's layout as the same heights";
+    const TOutcome cut = Import(path);
+    ASSERT_EQ(cut.Errors, std::vector<std::string>{"The file could not be read: " + path});
+    EXPECT_EQ(cut.Heights, std::vector<int16_t>(30, kUntouched));
+  }
+}
+
+// A text grid's file that ends right after its last number, with no line end or space after it,
+// cannot be told from one cut inside that number, whatever the number ("100" cut to "10" beside
+// "99", or a whole "0" after "14"): it is refused, saying so. Every writer ends a grid with a line
+// end, and a grid that has one, or a space, after its last number imports whole.
+TEST(GISTruncationSweep, ATextGridEndingInsideItsLastNumberIsRefusedAndOneEndingInALineEndImportsWhole) {
   const std::string ascii = "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
   const std::string grass = "north: 2\nsouth: 0\neast: 3\nwest: 0\nrows: 2\ncols: 3\n";
   struct TCase {
@@ -147,20 +212,20 @@ TEST(GISTruncationSweep, ATextGridEndingInItsLastNumberImportsWholeUnlessTheNumb
     std::vector<int16_t> Heights;  // empty: refused
   };
   const TCase cases[] = {
-      {"an ASCII grid", "hand.asc", ascii + "1 2 3\n4 5 6", {1, 2, 3, 4, 5, 6}},
-      {"an ASCII grid, its last number longer", "longer.asc", ascii + "120 95 130\n110 99 100", {120, 95, 130, 110, 99, 100}},
-      {"an ASCII grid, its last number as long as the one before it", "before.asc", ascii + "120 95 130\n110 99 10",
-       {120, 95, 130, 110, 99, 10}},
-      {"an ASCII grid, its last number cut", "cut.asc", ascii + "120 95 130\n110 100 1", {}},
-      {"an ASCII grid of one row, its last number cut", "row.asc",
-       "ncols 3\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n120 95 1", {}},
-      {"a GRASS grid", "hand.grass", grass + "1 2 3\n4 5 6", {1, 2, 3, 4, 5, 6}},
-      {"a GRASS grid, its last number cut", "cut.grass", grass + "-10 -12 -13\n-11 -14 -1", {}},
-      {"an XYZ grid", "hand.xyz", "0.5 1.5 10\n1.5 1.5 20\n0.5 0.5 30\n1.5 0.5 40", {10, 20, 30, 40}},
-      {"an XYZ grid, its last number cut", "cut.xyz", "0.5 1.5 10\n1.5 1.5 20\n0.5 0.5 30\n1.5 0.5 4", {}},
+      {"an ASCII grid", "whole.asc", ascii + "13 14 15\n16 14 0\n", {13, 14, 15, 16, 14, 0}},
+      {"an ASCII grid ending in a space", "space.asc", ascii + "13 14 15\n16 14 0 ", {13, 14, 15, 16, 14, 0}},
+      {"an ASCII grid ending in a Windows line end", "crlf.asc", ascii + "120 95 130\r\n110 99 100\r\n",
+       {120, 95, 130, 110, 99, 100}},
+      {"an ASCII grid whose last number is shorter, without a line end", "short.asc", ascii + "13 14 15\n16 14 0", {}},
+      {"an ASCII grid, its last number cut as long as its neighbours", "cut.asc", ascii + "120 95 130\n110 99 10", {}},
+      {"an ASCII grid, its last number longer, without a line end", "longer.asc", ascii + "1 2 3\n4 5 600", {}},
       {"an ASCII grid ending in a sign", "minus.asc", ascii + "1 2 3\n4 5 -", {}},
-      {"an ASCII grid ending in an exponent's mark", "exponent.asc", ascii + "1 2 3\n4 5 1e", {}},
-      {"an ASCII grid ending in a decimal point", "point.asc", ascii + "1 2 3\n4 5 6.", {}},
+      {"a GRASS grid", "whole.grass", grass + "-10 -12 -13\n-11 -14 -1\n", {-10, -12, -13, -11, -14, -1}},
+      {"a GRASS grid without a line end", "cut.grass", grass + "-10 -12 -13\n-11 -14 -1", {}},
+      {"an XYZ grid", "whole.xyz", "0.5 1.5 10\n1.5 1.5 20\n0.5 0.5 30\n1.5 0.5 40\n", {10, 20, 30, 40}},
+      {"an XYZ grid of four words a point", "four.xyz", "0.5 1.5 10 7\n1.5 1.5 20 7\n0.5 0.5 30 7\n1.5 0.5 40 7\n",
+       {10, 20, 30, 40}},
+      {"an XYZ grid without a line end", "cut.xyz", "0.5 1.5 10\n1.5 1.5 20\n0.5 0.5 30\n1.5 0.5 4", {}},
   };
   TTempDir dir("gis-text-end");
   for (const TCase& c : cases) {
@@ -169,13 +234,45 @@ TEST(GISTruncationSweep, ATextGridEndingInItsLastNumberImportsWholeUnlessTheNumb
     WriteFile(path, std::vector<uint8_t>(c.Text.begin(), c.Text.end()));
     const TOutcome o = Import(path);
     if (c.Heights.empty()) {
-      ASSERT_EQ(o.Errors, std::vector<std::string>{"The file could not be read: " + path});
+      ASSERT_EQ(o.Errors, std::vector<std::string>{"The file could not be read: " + path +
+                                                   ": it ends inside its last number, with no line end after it, as a "
+                                                   "file cut short does."});
       EXPECT_EQ(o.Heights, std::vector<int16_t>(30, kUntouched));
       continue;
     }
     ASSERT_TRUE(o.Errors.empty()) << o.Errors[0];
     const int cols = int(c.Heights.size()) / 2;
     for (int i = 0; i < int(c.Heights.size()); ++i) EXPECT_EQ(o.Heights[size_t(i / cols * 6 + i % cols)], c.Heights[size_t(i)]) << i;
+  }
+}
+
+// A file that no offered driver opens is refused naming it: one named as an offered format names
+// its files (every extension GDAL lists for an offered driver) as a file that could not be read,
+// for it was that format's, damaged; any other as a type not recognised.
+TEST(GISTruncationSweep, AFileNoDriverOpensIsRefusedByItsName) {
+  TTempDir dir("gis-unopened");
+  const std::vector<uint8_t> junk(64, 'x');
+  int named = 0;
+  for (const char* const* d = OfferedRasterDrivers(); *d; ++d) {
+    GDALDriver* driver = Driver(*d);
+    if (!driver) continue;
+    const char* listed = driver->GetMetadataItem(GDAL_DMD_EXTENSIONS);
+    if (!listed) listed = driver->GetMetadataItem(GDAL_DMD_EXTENSION);
+    const CPLStringList extensions(CSLTokenizeString(listed ? listed : ""));
+    for (int i = 0; i < extensions.size(); ++i) {
+      SCOPED_TRACE(std::string(*d) + " ." + extensions[i]);
+      const std::string path = dir.File(std::string("junk.") + extensions[i]);
+      WriteFile(path, junk);
+      EXPECT_EQ(Import(path).Errors, std::vector<std::string>{"The file could not be read: " + path});
+      ++named;
+    }
+  }
+  EXPECT_GT(named, 0);
+  for (const char* name : {"junk.txt", "junk"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.File(name);
+    WriteFile(path, junk);
+    EXPECT_EQ(Import(path).Errors, std::vector<std::string>{"File type not recognised: " + path});
   }
 }
 
