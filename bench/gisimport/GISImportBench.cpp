@@ -22,6 +22,7 @@
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/RasterImport.h"
 #include "tests/plugins-formats/GISClaimFixtures.h"
+#include "tests/plugins-formats/GISPictureFixtures.h"
 #include "tests/plugins-formats/GISSweepFixtures.h"
 
 namespace {
@@ -93,6 +94,18 @@ double CpuMs() {
   return ms;
 }
 
+// What the import that reads nothing cost (BM_ImportReadingNothing, run first), and the costliest
+// refusal so far, which BM_LongestRefusal shows against it.
+struct TCosts {
+  double NothingCpuMs = -1, NothingReaderMB = -1;
+  double LongestCpuMs = -1, LongestReaderMB = -1;
+  std::string Longest, Largest;
+};
+TCosts& Costs() {
+  static TCosts costs;
+  return costs;
+}
+
 // Imports the file each iteration: refused says whether it must be refused (one error message) or
 // imported (no message); either way the peak memory's growth is counted, and the processor time of
 // an import, the editor's and its reader's together (cpu_ms, the most of any iteration).
@@ -118,10 +131,16 @@ void TimedImport(benchmark::State& state, const std::string& file, bool refused)
     }
     readerGrowth = std::max(readerGrowth, PeakRssKb(RUSAGE_CHILDREN) - born);
   }
+  const double readerMB = double(std::max(readerGrowth, 0L)) / 1024.0;
   state.counters["cpu_ms"] = cpu;
   state.counters["peak_rss_growth_MB"] = double(PeakRssKb() - before) / 1024.0;
-  state.counters["reader_growth_MB"] = double(std::max(readerGrowth, 0L)) / 1024.0;
+  state.counters["reader_growth_MB"] = readerMB;
   state.counters["file_bytes"] = double(fs::file_size(file));
+  TCosts& costs = Costs();
+  if (refused && fs::file_size(file) < (1u << 20)) {
+    if (cpu > costs.LongestCpuMs) costs.LongestCpuMs = cpu, costs.Longest = fs::path(file).filename().string();
+    if (readerMB > costs.LongestReaderMB) costs.LongestReaderMB = readerMB, costs.Largest = fs::path(file).filename().string();
+  }
 }
 
 void Refusal(benchmark::State& state, const std::string& file) { TimedImport(state, file, true); }
@@ -359,6 +378,53 @@ void BM_LongestSweepRefusal(benchmark::State& state) {
 // The reference: an import of a 1 x 1 grid, which reads next to nothing.
 void BM_ImportReadingNothing(benchmark::State& state) {
   Import(state, Write("one.asc", Text("ncols 1\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n7\n")));
+  Costs().NothingCpuMs = state.counters["cpu_ms"];
+  Costs().NothingReaderMB = state.counters["reader_growth_MB"];
+}
+
+// The costliest refusal of a file under 1 MB among every case before it (its name the label), in
+// processor time and in the reader's growth, each over what the import reading nothing cost: the
+// bound is 1,000 ms and 100 MB.
+void BM_LongestRefusal(benchmark::State& state) {
+  const TCosts& c = Costs();
+  for (auto _ : state) benchmark::DoNotOptimize(c.LongestCpuMs);
+  if (c.NothingCpuMs < 0 || c.LongestCpuMs < 0) {
+    state.SkipWithError("run with the reference and the refusals");
+    return;
+  }
+  state.SetLabel(c.Longest + ", most memory: " + c.Largest);
+  state.counters["cpu_ms"] = c.LongestCpuMs;
+  state.counters["cpu_over_nothing_ms"] = c.LongestCpuMs - c.NothingCpuMs;
+  state.counters["reader_MB"] = c.LongestReaderMB;
+  state.counters["reader_over_nothing_MB"] = c.LongestReaderMB - c.NothingReaderMB;
+}
+
+// Compressed pictures under 1 MB whose libraries found them cut only at their end, after decoding
+// every row before it. A 16384 x 16384 16-bit PNG whose chunks are whole (IDAT run, IEND, every
+// CRC) but whose stream is finished after 80 % of its rows' bytes, as written and interlaced.
+void BM_RefusedPng16384ShortStream(benchmark::State& state) {
+  const bool interlaced = state.range(0) != 0;
+  const uint32_t side = 16384;
+  const std::vector<uint8_t> stream = lwgis::Png16Stream(side, interlaced, lwgis::Png16StreamBytes(side, interlaced) * 8 / 10);
+  Refusal(state, Write(interlaced ? "short-interlaced.png" : "short.png", lwgis::Png16(side, interlaced, stream)));
+}
+// A progressive JPEG of 14000 x 14000 (a gentle slope) written by GDAL, cut at 70 %.
+void BM_RefusedProgressiveJpegCut(benchmark::State& state) {
+  const std::string whole = (Folder() / "progressive.jpg").string();
+  const auto slope = [](int x, int y) { return uint8_t((x + y) / 64); };
+  if (!lwgis::WriteBytePicture("JPEG", whole, 14000, 14000, slope, {"PROGRESSIVE=ON"})) state.SkipWithError("no JPEG");
+  std::vector<uint8_t> bytes = lwgis::ReadBytes(whole);
+  bytes.resize(bytes.size() * 7 / 10);
+  Refusal(state, Write("cut-progressive.jpg", bytes));
+}
+// A GIF of 10000 x 10000 (bands of 64 rows) written by GDAL, cut at 60 %.
+void BM_RefusedGifCut(benchmark::State& state) {
+  const std::string whole = (Folder() / "whole.gif").string();
+  const auto bands = [](int, int y) { return uint8_t(y / 64); };
+  if (!lwgis::WriteBytePicture("GIF", whole, 10000, 10000, bands)) state.SkipWithError("no GIF");
+  std::vector<uint8_t> bytes = lwgis::ReadBytes(whole);
+  bytes.resize(bytes.size() * 6 / 10);
+  Refusal(state, Write("cut.gif", bytes));
 }
 
 // The claims first: the process's peak only grows, so a costly refusal shows in its own line.
@@ -390,5 +456,9 @@ BENCHMARK(BM_RefusedPng16CutAt90Percent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedPng16000CutAt99Percent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedDeflateGeoTiff4000DamagedAtRow3998)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedDeflateGeoTiffDamagedAtRow15998)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedPng16384ShortStream)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedProgressiveJpegCut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedGifCut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongestRefusal)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

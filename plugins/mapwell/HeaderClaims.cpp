@@ -12,6 +12,8 @@
 
 #include <zlib.h>
 
+#include "plugins/mapwell/PictureStreams.h"
+
 namespace {
 
 // netCDF's own limits on what its writers make: longer names, and more dimensions, attributes or
@@ -735,7 +737,9 @@ bool HeaderClaimsFit(const std::string& fileName) {
       std::equal(mark, mark + sizeof mark, "EHFA_HEADER_TAG", [](uint8_t a, char b) { return std::toupper(a) == b; }))
     return HfaEntriesFit(h);
   if (std::memcmp(magic, "\x0e\x03\x13\x01", 4) == 0) return Hdf4Fits(h);
-  if (std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0) return PngChunksFit(h);
+  if (std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0) return PngChunksFit(h) && PngStreamHoldsEveryRow(file.get(), size);
+  if (std::memcmp(magic, "\xff\xd8\xff", 3) == 0) return JpegMarkersWhole(file.get(), size);
+  if (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0) return GifBlocksWhole(file.get(), size);
   for (const bool little : {true, false})
     for (const bool bigTiff : {false, true})
       if (std::memcmp(magic, little ? (bigTiff ? "II+\0" : "II*\0") : (bigTiff ? "MM\0+" : "MM\0*"), 4) == 0)

@@ -1,0 +1,23 @@
+#pragma once
+// A walk through a compressed picture's own structure before GDAL opens it. The picture libraries
+// below GDAL find a picture cut short only when they reach its end, after decoding every row
+// before it (seconds, and for a progressive JPEG hundreds of megabytes, for a picture of a few
+// hundred kilobytes), so each walk proves cheaply what they would find last.
+#include <cstdint>
+#include <cstdio>
+
+// A PNG whose chunks are already known to be whole (HeaderClaims.cpp): false when its IDAT stream
+// inflates to fewer bytes than its rows take (every pass of an interlaced picture, each row with
+// its filter byte), fails to inflate before then, or names a filter libpng does not know. The
+// stream is inflated into a small buffer and counted, skipping libpng's filtering and passes.
+bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size);
+
+// A JPEG (its first bytes FF D8 FF): false unless its markers run from its start to an end of
+// image, each segment inside the file, with one frame of a size other than 0 and at least one
+// scan of that frame's components before the end.
+bool JpegMarkersWhole(std::FILE* file, uint64_t size);
+
+// A GIF (its first bytes "GIF87a" or "GIF89a"): false unless its blocks (colour tables,
+// extensions, images each with their LZW data's chain of sub-blocks) run inside the file to the
+// trailer, with at least one image of a size other than 0.
+bool GifBlocksWhole(std::FILE* file, uint64_t size);
