@@ -555,18 +555,25 @@ bool Hdf4Fits(THeader& h) {
   std::vector<uint64_t> numberTypes;                            // the references of the number types
   std::vector<std::pair<uint64_t, uint64_t>> dimensionRecords;  // the offset and length of each
   std::vector<std::pair<uint64_t, uint64_t>> spans;             // of every element and block, start and end
+  std::set<uint64_t> named;                                     // each descriptor's tag and reference
   uint64_t block = 4;
   // Every block takes 6 bytes at the least, so a chain longer than that loops.
   for (uint64_t blocks = 0; block != 0; ++blocks) {
     uint64_t count = 0, next = 0;
     if (blocks > h.FileSize() / 6 || !h.Seek(block) || !h.Big(count, 2) || !h.Big(next, 4)) return false;
-    if (count > h.Left() / 12) return false;
+    // The HDF4 library refuses a block without descriptors, and one naming a tag and reference a
+    // descriptor named before, only after it built its tables for the file, which it then keeps
+    // for good: each such open cost the process memory.
+    if (count == 0 || count > h.Left() / 12) return false;
     spans.emplace_back(block, block + 6 + 12 * count);
     std::vector<std::pair<uint64_t, uint64_t>> headers;  // offset and length, each with vdata or not
     std::vector<bool> isVdata;
     for (uint64_t i = 0; i < count; ++i) {
       uint64_t tag = 0, ref = 0, offset = 0, length = 0;
       if (!h.Big(tag, 2) || !h.Big(ref, 2) || !h.Big(offset, 4) || !h.Big(length, 4)) return false;
+      // The library knows a special element's descriptor by its tag without the special mark.
+      const uint64_t baseTag = (tag & 0x8000) == 0 ? tag & ~uint64_t(0x4000) : tag;
+      if (tag != 1 && !named.insert(baseTag << 16 | ref).second) return false;
       if (tag == 1 || offset == 0xFFFFFFFFu || length == 0xFFFFFFFFu) continue;  // empty or without data
       if (offset + length > h.FileSize()) return false;
       if (length > 0) spans.emplace_back(offset, offset + length);
