@@ -282,9 +282,10 @@ bool JpegMarkersWhole(std::FILE* file, uint64_t size) {
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // markers without a segment
     uint32_t length = 0;
     if (!r.Big16(length) || length < 2 || length - 2 > r.Left()) return false;
-    std::vector<uint8_t> segment(length - 2);
+    // Only a frame's and a scan's segments are looked into; the others are passed over.
     const bool kept = IsJpegFrame(marker) || marker == 0xDA;
-    if (!(kept ? r.Bytes(segment.data(), segment.size()) : r.Skip(segment.size()))) return false;
+    std::vector<uint8_t> segment(kept ? length - 2 : 0);
+    if (!(kept ? r.Bytes(segment.data(), segment.size()) : r.Skip(length - 2))) return false;
     if (IsJpegFrame(marker)) {
       // One frame: precision, height, width, then each component's id, sampling and table.
       if (!frameComponents.empty() || segment.size() < 6) return false;
