@@ -12,6 +12,7 @@
 
 #include <zlib.h>
 
+#include "plugins/mapwell/FileWalker.h"
 #include "plugins/mapwell/PictureStreams.h"
 
 namespace {
@@ -29,50 +30,6 @@ struct TFileCloser {
 };
 using TFile = std::unique_ptr<std::FILE, TFileCloser>;
 
-// Reads a header front to back through a buffer of its own (a header is walked in steps of a few
-// bytes) and fails, rather than inventing bytes, at the file's end.
-class THeader {
- public:
-  THeader(std::FILE* file, uint64_t size) : File(file), Size(size) {}
-  uint64_t Left() const { return Size - At; }
-  uint64_t FileSize() const { return Size; }
-  bool Bytes(void* to, uint64_t n) {
-    if (n > Left()) return false;
-    if (n == 0) return true;  // an empty element: nothing to copy, and maybe nowhere to copy it
-    if (At < Start || At + n > Start + Buffer.size()) {
-      Buffer.resize(size_t(std::min<uint64_t>(std::max<uint64_t>(n, kChunk), Left())));
-      if (fseeko(File, off_t(At), SEEK_SET) != 0 || std::fread(Buffer.data(), 1, Buffer.size(), File) != Buffer.size())
-        return false;
-      Start = At;
-    }
-    std::memcpy(to, Buffer.data() + (At - Start), size_t(n));
-    At += n;
-    return true;
-  }
-  bool Skip(uint64_t n) { return n <= Left() && Seek(At + n); }
-  bool Seek(uint64_t to) {
-    if (to > Size) return false;
-    At = to;
-    return true;
-  }
-  // An unsigned number of the given bytes, big-endian.
-  bool Big(uint64_t& v, int bytes) {
-    uint8_t b[8];
-    if (!Bytes(b, uint64_t(bytes))) return false;
-    v = 0;
-    for (int i = 0; i < bytes; ++i) v = v << 8 | b[i];
-    return true;
-  }
-
- private:
-  static constexpr uint64_t kChunk = 64 * 1024;
-  std::FILE* File;
-  uint64_t Size;
-  uint64_t At = 0;
-  std::vector<uint8_t> Buffer;
-  uint64_t Start = 0;  // where in the file the buffer begins
-};
-
 uint64_t Padded(uint64_t n) { return n + (4 - n % 4) % 4; }
 
 // The header of a classic netCDF file: its dimensions, global attributes and variables, each list
@@ -86,7 +43,7 @@ uint64_t Padded(uint64_t n) { return n + (4 - n % 4) % 4; }
 // file's end. A record variable (its first dimension the unlimited one, of length 0) holds a record's worth at its offset in every record, and the
 // records hold every record variable in turn: its last record begins (records - 1) x the record's
 // size past its offset. A record is its variables' sizes together, a lone one's unpadded.
-bool ClassicNetcdfFits(THeader& h, int version) {
+bool ClassicNetcdfFits(TFileWalker& h, int version) {
   // byte, char, short, int, float, double, ubyte, ushort, uint, int64, uint64
   static constexpr uint64_t kTypeBytes[12] = {0, 1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
   const int countBytes = version == 5 ? 8 : 4;
@@ -174,7 +131,7 @@ bool ClassicNetcdfFits(THeader& h, int version) {
 constexpr uint8_t kHdf5Mark[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
 
 // Where the superblock is, as the HDF5 library looks for it; false when the file has none.
-bool FindHdf5Superblock(THeader& h, uint64_t& at) {
+bool FindHdf5Superblock(TFileWalker& h, uint64_t& at) {
   for (uint64_t a = 0; a <= h.FileSize() && h.FileSize() - a >= sizeof kHdf5Mark; a = a == 0 ? 512 : 2 * a) {
     uint8_t mark[sizeof kHdf5Mark];
     if (!h.Seek(a) || !h.Bytes(mark, sizeof mark)) return false;
@@ -234,7 +191,7 @@ uint64_t Little(const uint8_t* p, int n) {
 // and one that is neither a version 1 nor a version 2 header; a failed read of the root group's
 // header left the library holding the file's metadata for good (half a megabyte a file). A version
 // 1 header keeps no checksums and is left to the library.
-bool Hdf5RootHeaderFits(THeader& h, uint64_t at, uint64_t ownEnd, uint64_t root, int offsetBytes, int lengthBytes) {
+bool Hdf5RootHeaderFits(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t root, int offsetBytes, int lengthBytes) {
   uint8_t prefix[40];
   if (!h.Seek(at + root) || !h.Bytes(prefix, 6)) return false;
   if (std::memcmp(prefix, "OHDR", 4) != 0) return prefix[0] == 1;
@@ -283,7 +240,7 @@ bool Hdf5RootHeaderFits(THeader& h, uint64_t at, uint64_t ownEnd, uint64_t root,
 // end of file, root group) and the checksum of all before it. Addresses are little-endian of the
 // superblock's size, all ones meaning none; what they name is counted from the base, which the
 // library moves to where it found the superblock (the end of the file moving with it).
-bool Hdf5SuperblockFits(THeader& h, uint64_t at) {
+bool Hdf5SuperblockFits(TFileWalker& h, uint64_t at) {
   uint8_t s[256];
   if (!h.Seek(at) || !h.Bytes(s, 16)) return false;
   const int version = s[8];
@@ -341,7 +298,7 @@ double Hf2LeastBytes(const uint8_t (&s)[28]) {
          double(width) * double(height);
 }
 
-bool Hf2Fits(THeader& h) {
+bool Hf2Fits(TFileWalker& h) {
   uint8_t s[28];
   if (!h.Bytes(s, sizeof s)) return false;
   return Hf2LeastBytes(s) <= double(h.Left() + sizeof s);
@@ -387,7 +344,7 @@ bool GzipHf2Fits(std::FILE* file, uint64_t size) {
 // CRCs summed without inflating anything, and the pixels the header claims must fit what the
 // IDAT bytes can inflate to. A damaged CRC of an ancillary chunk (a lower-case first letter) libpng
 // passes over, and so does this.
-bool PngChunksFit(THeader& h) {
+bool PngChunksFit(TFileWalker& h) {
   uint8_t head[13] = {};
   uint64_t idatBytes = 0;
   bool sawHeader = false, inIdat = false, idatEnded = false;
@@ -435,7 +392,7 @@ bool PngChunksFit(THeader& h) {
 // A vertical datum grid (.gtx) is a 40-byte big-endian header, whose last two numbers are its rows
 // and columns, and then every sample, in at least 4 bytes. GDAL's driver reserves a whole row as
 // it opens the file.
-bool GtxFits(THeader& h) {
+bool GtxFits(TFileWalker& h) {
   uint64_t rows = 0, columns = 0;
   if (!h.Seek(32) || !h.Big(rows, 4) || !h.Big(columns, 4)) return true;
   if (rows >= 0x80000000u || columns >= 0x80000000u) return true;  // negative: GDAL refuses them itself
@@ -445,7 +402,7 @@ bool GtxFits(THeader& h) {
 // A datum shift grid (CTable2) is a 160-byte header, whose width and height are little-endian
 // at byte 128, and two 4-byte floats a cell. GDAL's driver reserves a whole row as it opens the
 // file.
-bool CTable2Fits(THeader& h) {
+bool CTable2Fits(TFileWalker& h) {
   uint8_t size[8];
   if (!h.Seek(128) || !h.Bytes(size, sizeof size)) return true;  // too short: GDAL refuses it itself
   auto little = [&](int at) {
@@ -551,7 +508,7 @@ bool Hdf4DimensionsNameNumberTypes(const std::vector<uint8_t>& e, const std::vec
   return true;
 }
 
-bool Hdf4Fits(THeader& h) {
+bool Hdf4Fits(TFileWalker& h) {
   std::vector<uint64_t> numberTypes;                            // the references of the number types
   std::vector<std::pair<uint64_t, uint64_t>> dimensionRecords;  // the offset and length of each
   std::vector<std::pair<uint64_t, uint64_t>> spans;             // of every element and block, start and end
@@ -612,7 +569,7 @@ bool Hdf4Fits(THeader& h) {
 // (tag 277). GDAL makes a band for every sample as it opens the file, over a second for the tens
 // of thousands a damaged directory may claim; a TIFF writer lists each sample's bits (tag 258) in
 // 2 bytes, so a file holding fewer than 2 bytes a sample was never written with that many.
-bool TiffSamplesFit(THeader& h, bool little, bool bigTiff) {
+bool TiffSamplesFit(TFileWalker& h, bool little, bool bigTiff) {
   auto number = [&](uint64_t& v, int bytes) {
     uint8_t b[8];
     if (!h.Bytes(b, uint64_t(bytes))) return false;
@@ -665,7 +622,7 @@ bool TiffSamplesFit(THeader& h, bool little, bool bigTiff) {
 // compression, then the number of blocks, a place and each block's file code, place, length, whether
 // it holds data and its compression) names where each block lies: GDAL allocates a compressed
 // block's whole length as it reads it, so each block that holds data must lie inside the file.
-bool HfaBlocksFit(THeader& h, uint64_t data, uint64_t length) {
+bool HfaBlocksFit(TFileWalker& h, uint64_t data, uint64_t length) {
   constexpr uint64_t kTable = 22, kBlock = 14;
   if (length < kTable || !h.Seek(data + 14)) return true;
   uint8_t b[kBlock];
@@ -685,7 +642,7 @@ bool HfaBlocksFit(THeader& h, uint64_t data, uint64_t length) {
   return true;
 }
 
-bool HfaEntriesFit(THeader& h) {
+bool HfaEntriesFit(TFileWalker& h) {
   auto little = [&](uint64_t& v, int bytes) {
     uint8_t b[4];
     if (!h.Bytes(b, uint64_t(bytes))) return false;
@@ -730,7 +687,7 @@ bool HeaderClaimsFit(const std::string& fileName) {
   const off_t end = ftello(file.get());
   if (end < 8 || fseeko(file.get(), 0, SEEK_SET) != 0) return true;
   const uint64_t size = uint64_t(end);
-  THeader h(file.get(), size);
+  TFileWalker h(file.get(), size);
   // GDAL knows a vertical datum grid by its name alone, whatever its bytes begin with.
   if (EndsWith(fileName, ".gtx") && !GtxFits(h)) return false;
   uint8_t magic[8];

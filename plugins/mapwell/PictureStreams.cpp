@@ -1,7 +1,5 @@
 #include "plugins/mapwell/PictureStreams.h"
 
-#include <sys/types.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -9,76 +7,9 @@
 
 #include <zlib.h>
 
+#include "plugins/mapwell/FileWalker.h"
+
 namespace {
-
-// Reads a file front to back through a buffer of its own, failing at the file's end rather than
-// inventing bytes; a skip past the buffer seeks.
-class TForwardReader {
- public:
-  TForwardReader(std::FILE* file, uint64_t size) : File(file), Size(size) {}
-  uint64_t At() const { return Start + Used; }
-  uint64_t Left() const { return Size - At(); }
-  bool Byte(uint8_t& b) {
-    if (Used == Held && !Fill()) return false;
-    b = Buffer[Used++];
-    return true;
-  }
-  bool Bytes(uint8_t* to, uint64_t n) {
-    if (n > Left()) return false;
-    while (n > 0) {
-      if (Used == Held && !Fill()) return false;
-      const size_t k = size_t(std::min<uint64_t>(n, Held - Used));
-      std::memcpy(to, Buffer + Used, k);
-      to += k, Used += k, n -= k;
-    }
-    return true;
-  }
-  bool Skip(uint64_t n) {
-    if (n > Left()) return false;
-    if (n <= Held - Used) {
-      Used += size_t(n);
-      return true;
-    }
-    Start = At() + n;
-    Used = Held = 0;
-    return fseeko(File, off_t(Start), SEEK_SET) == 0;
-  }
-  bool Big16(uint32_t& v) {
-    uint8_t b[2];
-    if (!Bytes(b, 2)) return false;
-    v = uint32_t(b[0]) << 8 | b[1];
-    return true;
-  }
-  bool Big32(uint32_t& v) {
-    uint8_t b[4];
-    if (!Bytes(b, 4)) return false;
-    v = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-    return true;
-  }
-  // The bytes held in the buffer from the reading place on, filling it when it is spent; an empty
-  // span at the file's end. Take(n) passes over n of them.
-  bool Window(const uint8_t*& data, size_t& n) {
-    if (Used == Held && !Fill()) return false;
-    data = Buffer + Used;
-    n = Held - Used;
-    return true;
-  }
-  void Take(size_t n) { Used += n; }
-
- private:
-  bool Fill() {
-    Start += Held;
-    Used = Held = 0;
-    if (Start >= Size) return false;
-    Held = std::fread(Buffer, 1, size_t(std::min<uint64_t>(sizeof Buffer, Size - Start)), File);
-    return Held > 0;
-  }
-  std::FILE* File;
-  uint64_t Size;
-  uint64_t Start = 0;  // where in the file the buffer begins
-  size_t Used = 0, Held = 0;
-  uint8_t Buffer[64 * 1024];
-};
 
 // A PNG's rows as its stream holds them: each pass of the interlacing (one pass when none), as
 // a count of rows and the bytes of each, its filter byte first.
@@ -146,7 +77,7 @@ bool IsJpegFrame(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m !=
 // Passes over a JPEG scan's entropy-coded bytes to the marker that ends them, leaving the reader
 // at that marker's second byte: a 0xFF there is followed by 0 (a stuffed byte), a restart marker,
 // or more 0xFF (fill) before the marker. False when the file ends first.
-bool SkipEntropyData(TForwardReader& r, uint8_t& marker) {
+bool SkipEntropyData(TFileWalker& r, uint8_t& marker) {
   bool afterFF = false;
   for (;;) {
     const uint8_t* data = nullptr;
@@ -177,7 +108,7 @@ bool SkipEntropyData(TForwardReader& r, uint8_t& marker) {
 }
 
 // A GIF's chain of data sub-blocks, each a length byte and its bytes, ended by an empty one.
-bool SkipSubBlocks(TForwardReader& r) {
+bool SkipSubBlocks(TFileWalker& r) {
   for (;;) {
     uint8_t n = 0;
     if (!r.Byte(n)) return false;
@@ -189,8 +120,7 @@ bool SkipSubBlocks(TForwardReader& r) {
 }  // namespace
 
 bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size) {
-  if (fseeko(file, 0, SEEK_SET) != 0) return false;
-  TForwardReader r(file, size);
+  TFileWalker r(file, size);
   if (!r.Skip(8)) return false;  // the signature
   TInflater inflater;
   if (!inflater.Ready) return false;
@@ -200,9 +130,9 @@ bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size) {
   int streamHeader = 0;  // of the zlib header's bytes read
   std::vector<uint8_t> out(64 * 1024);
   for (;;) {
-    uint32_t length = 0;
+    uint64_t length = 0;
     uint8_t type[4];
-    if (!r.Big32(length) || !r.Bytes(type, 4)) return false;
+    if (!r.Big(length, 4) || !r.Bytes(type, 4)) return false;
     if (std::memcmp(type, "IHDR", 4) == 0) {
       uint8_t h[13];
       if (length != sizeof h || !r.Bytes(h, sizeof h) || !r.Skip(4)) return false;
@@ -216,7 +146,7 @@ bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size) {
     // a single run): any other chunk before every row came is a picture without them.
     if (std::memcmp(type, "IDAT", 4) != 0) {
       if (inflated > 0 || std::memcmp(type, "IEND", 4) == 0) return false;
-      if (!r.Skip(uint64_t(length) + 4)) return false;
+      if (!r.Skip(length + 4)) return false;
       continue;
     }
     if (!rows) return false;
@@ -258,8 +188,7 @@ bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size) {
 }
 
 bool JpegMarkersWhole(std::FILE* file, uint64_t size) {
-  if (fseeko(file, 0, SEEK_SET) != 0) return false;
-  TForwardReader r(file, size);
+  TFileWalker r(file, size);
   uint8_t soi[2];
   if (!r.Bytes(soi, 2) || soi[0] != 0xFF || soi[1] != 0xD8) return false;
   std::vector<uint8_t> frameComponents;
@@ -280,11 +209,11 @@ bool JpegMarkersWhole(std::FILE* file, uint64_t size) {
     if (marker == 0xD9) return scanned;
     if (marker == 0xD8 || marker == 0) return false;
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // markers without a segment
-    uint32_t length = 0;
-    if (!r.Big16(length) || length < 2 || length - 2 > r.Left()) return false;
+    uint64_t length = 0;
+    if (!r.Big(length, 2) || length < 2 || length - 2 > r.Left()) return false;
     // Only a frame's and a scan's segments are looked into; the others are passed over.
     const bool kept = IsJpegFrame(marker) || marker == 0xDA;
-    std::vector<uint8_t> segment(kept ? length - 2 : 0);
+    std::vector<uint8_t> segment(kept ? size_t(length - 2) : 0);
     if (!(kept ? r.Bytes(segment.data(), segment.size()) : r.Skip(length - 2))) return false;
     if (IsJpegFrame(marker)) {
       // One frame: precision, height, width, then each component's id, sampling and table.
@@ -309,8 +238,7 @@ bool JpegMarkersWhole(std::FILE* file, uint64_t size) {
 }
 
 bool GifBlocksWhole(std::FILE* file, uint64_t size) {
-  if (fseeko(file, 0, SEEK_SET) != 0) return false;
-  TForwardReader r(file, size);
+  TFileWalker r(file, size);
   // The signature and version, then the logical screen: its width, height, flags (a global colour
   // table, and its size), background and aspect.
   uint8_t screen[13];
