@@ -306,10 +306,9 @@ bool Hf2Fits(TFileWalker& h) {
 
 // A gzip-compressed HF2 heightfield (.hfz, .hf2.gz), which GDAL's driver opens through its gzip
 // reader, walking the claimed tiles through a stream it must inflate again and again. Deflate makes
-// at most 1032 bytes of a byte, so the header, the first bytes inflated, may claim no more than
-// that of the file's bytes; only the header is inflated here, and a stream that holds less than
-// its header claims fails in GDAL's read.
-constexpr double kMostInflatedPerByte = 1032;
+// at most kMostInflatedPerByte bytes of a byte, so the header, the first bytes inflated, may claim
+// no more than that of the file's bytes; only the header is inflated here, and a stream that holds
+// less than its header claims fails in GDAL's read.
 
 bool GzipHf2Fits(std::FILE* file, uint64_t size) {
   if (std::fseek(file, 0, SEEK_SET) != 0) return false;
@@ -344,9 +343,9 @@ bool GzipHf2Fits(std::FILE* file, uint64_t size) {
 // CRCs summed without inflating anything, and the pixels the header claims must fit what the
 // IDAT bytes can inflate to. A damaged CRC of an ancillary chunk (a lower-case first letter) libpng
 // passes over, and so does this.
-bool PngChunksFit(TFileWalker& h) {
+bool PngChunksFit(TFileWalker& h, uint64_t& idatBytes) {
   uint8_t head[13] = {};
-  uint64_t idatBytes = 0;
+  idatBytes = 0;
   bool sawHeader = false, inIdat = false, idatEnded = false;
   uint8_t piece[16 * 1024];
   for (;;) {
@@ -701,7 +700,8 @@ bool HeaderClaimsFit(const std::string& fileName) {
       std::equal(mark, mark + sizeof mark, "EHFA_HEADER_TAG", [](uint8_t a, char b) { return std::toupper(a) == b; }))
     return HfaEntriesFit(h);
   if (std::memcmp(magic, "\x0e\x03\x13\x01", 4) == 0) return Hdf4Fits(h);
-  if (std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0) return PngChunksFit(h) && PngStreamHoldsEveryRow(file.get(), size);
+  if (uint64_t idatBytes = 0; std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0)
+    return PngChunksFit(h, idatBytes) && PngStreamHoldsEveryRow(file.get(), size, idatBytes);
   if (std::memcmp(magic, "\xff\xd8\xff", 3) == 0) return JpegMarkersWhole(file.get(), size);
   if (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0) return GifBlocksWhole(file.get(), size);
   for (const bool little : {true, false})

@@ -119,13 +119,14 @@ bool SkipSubBlocks(TFileWalker& r) {
 
 }  // namespace
 
-bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size) {
+bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size, uint64_t idatBytes) {
   TFileWalker r(file, size);
   if (!r.Skip(8)) return false;  // the signature
   TInflater inflater;
   if (!inflater.Ready) return false;
   std::unique_ptr<TPngRows> rows;
   uint64_t expected = 0, inflated = 0;
+  uint64_t used = 0;  // of the IDAT bytes, before the piece being inflated
   uint8_t header[2] = {};
   int streamHeader = 0;  // of the zlib header's bytes read
   std::vector<uint8_t> out(64 * 1024);
@@ -152,7 +153,7 @@ bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size) {
     if (!rows) return false;
     uint64_t left = length;
     // The zlib header: deflate, a window of at most 32 kB, no preset dictionary, its check right.
-    for (; streamHeader < 2 && left > 0; --left) {
+    for (; streamHeader < 2 && left > 0; --left, ++used) {
       if (!r.Byte(header[streamHeader++])) return false;
       if (streamHeader == 2 && ((header[0] & 0x0F) != 8 || (header[0] >> 4) > 7 || (header[1] & 0x20) != 0 ||
                                 (header[0] << 8 | header[1]) % 31 != 0))
@@ -176,10 +177,14 @@ bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size) {
         if (!rows->Take(out.data(), made)) return false;
         // Every row is there: libpng reads no further for the picture's pixels.
         if (inflated >= expected) return true;
-        // The stream ended before its rows did.
+        // The stream ended before its rows did, or what is left of it cannot make them (a few
+        // bytes more for what inflate may hold back).
         if (status == Z_STREAM_END) return false;
+        const uint64_t unread = idatBytes - std::min(idatBytes, used + (n - inflater.Z.avail_in)) + 8;
+        if (double(expected - inflated) > kMostInflatedPerByte * double(unread) + 258) return false;
       } while (inflater.Z.avail_out == 0);
       r.Take(n - inflater.Z.avail_in);
+      used += n - inflater.Z.avail_in;
       left -= n - inflater.Z.avail_in;
       if (inflater.Z.avail_in != 0) return false;  // inflate took no more of a piece it was given
     }
