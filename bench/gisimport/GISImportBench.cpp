@@ -112,7 +112,7 @@ TCosts& Costs() {
 void TimedImport(benchmark::State& state, const std::string& file, bool refused) {
   TScopedScriptedDialogs dialogs;
   TBenchHost host;
-  const long before = PeakRssKb();
+  const long before = PeakRssKb(), childrenBefore = PeakRssKb(RUSAGE_CHILDREN);
   long readerGrowth = 0;
   double cpu = 0;
   for (auto _ : state) {
@@ -137,9 +137,13 @@ void TimedImport(benchmark::State& state, const std::string& file, bool refused)
   state.counters["reader_growth_MB"] = readerMB;
   state.counters["file_bytes"] = double(fs::file_size(file));
   TCosts& costs = Costs();
+  // The children's peak is the largest any reader so far reached: only a reader that rose above
+  // it shows its own growth.
+  const bool ownPeak = PeakRssKb(RUSAGE_CHILDREN) > childrenBefore;
   if (refused && fs::file_size(file) < (1u << 20)) {
     if (cpu > costs.LongestCpuMs) costs.LongestCpuMs = cpu, costs.Longest = fs::path(file).filename().string();
-    if (readerMB > costs.LongestReaderMB) costs.LongestReaderMB = readerMB, costs.Largest = fs::path(file).filename().string();
+    if (ownPeak && readerMB > costs.LongestReaderMB)
+      costs.LongestReaderMB = readerMB, costs.Largest = fs::path(file).filename().string();
   }
 }
 
@@ -384,7 +388,9 @@ void BM_ImportReadingNothing(benchmark::State& state) {
 
 // The costliest refusal of a file under 1 MB among every case before it (its name the label), in
 // processor time and in the reader's growth, each over what the import reading nothing cost: the
-// bound is 1,000 ms and 100 MB.
+// bound is 1,000 ms and 100 MB. A reader's growth is seen only when it rises above every reader's
+// before it (reader_growth_MB of a later case may show an earlier, larger one's): run a case on
+// its own (--benchmark_filter) for its reader's own figure.
 void BM_LongestRefusal(benchmark::State& state) {
   const TCosts& c = Costs();
   for (auto _ : state) benchmark::DoNotOptimize(c.LongestCpuMs);
@@ -392,11 +398,11 @@ void BM_LongestRefusal(benchmark::State& state) {
     state.SkipWithError("run with the reference and the refusals");
     return;
   }
-  state.SetLabel(c.Longest + ", most memory: " + c.Largest);
+  state.SetLabel(c.Longest + ", most memory: " + (c.Largest.empty() ? "none" : c.Largest));
   state.counters["cpu_ms"] = c.LongestCpuMs;
   state.counters["cpu_over_nothing_ms"] = c.LongestCpuMs - c.NothingCpuMs;
-  state.counters["reader_MB"] = c.LongestReaderMB;
-  state.counters["reader_over_nothing_MB"] = c.LongestReaderMB - c.NothingReaderMB;
+  state.counters["reader_MB"] = std::max(c.LongestReaderMB, 0.0);
+  state.counters["reader_over_nothing_MB"] = std::max(c.LongestReaderMB, 0.0) - c.NothingReaderMB;
 }
 
 // Compressed pictures under 1 MB whose libraries found them cut only at their end, after decoding
