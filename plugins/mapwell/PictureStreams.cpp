@@ -1,8 +1,14 @@
 #include "plugins/mapwell/PictureStreams.h"
 
+#include <cpl_vsi.h>
+#include <gdal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <zlib.h>
@@ -115,6 +121,50 @@ bool SkipSubBlocks(TFileWalker& r) {
     if (n == 0) return true;
     if (!r.Skip(n)) return false;
   }
+}
+
+// A one-pixel 16-bit grey PNG, interlaced or not, of the sample 0x0102: its two bytes differ.
+std::vector<uint8_t> OnePixelPng16(bool interlaced) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  auto chunk = [&](const char* type, const uint8_t* data, size_t n) {
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(n >> shift));
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data, data + n);
+    uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(type), 4);
+    if (n > 0) crc = crc32(crc, data, uInt(n));
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
+  };
+  const uint8_t header[13] = {0, 0, 0, 1, 0, 0, 0, 1, 16, 0, 0, 0, uint8_t(interlaced ? 1 : 0)};
+  chunk("IHDR", header, sizeof header);
+  const uint8_t row[3] = {0, 0x01, 0x02};  // filter "None", then the sample, most significant byte first
+  std::array<uint8_t, 64> stream{};
+  uLongf n = stream.size();
+  compress(stream.data(), &n, row, sizeof row);
+  chunk("IDAT", stream.data(), n);
+  chunk("IEND", nullptr, 0);
+  return png;
+}
+
+// How the installed GDAL reads the one-pixel picture: with its bytes swapped or not. A picture it
+// cannot read at all is taken as read in order.
+bool ReadsOnePixelSwapped(bool interlaced) {
+  std::vector<uint8_t> png = OnePixelPng16(interlaced);
+  const std::string name = "/vsimem/mapwell-sample-order-" + std::to_string(getpid()) + (interlaced ? "-i.png" : ".png");
+  VSILFILE* file = VSIFileFromMemBuffer(name.c_str(), png.data(), vsi_l_offset(png.size()), FALSE);
+  if (!file) return false;
+  VSIFCloseL(file);
+  uint16_t sample = 0;
+  {
+    static const char* const kPng[] = {"PNG", nullptr};
+    const std::unique_ptr<void, void (*)(GDALDatasetH)> data(
+        GDALOpenEx(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kPng, nullptr, nullptr),
+        [](GDALDatasetH d) { GDALClose(d); });
+    if (data && GDALGetRasterCount(data.get()) == 1 &&
+        GDALRasterIO(GDALGetRasterBand(data.get(), 1), GF_Read, 0, 0, 1, 1, &sample, 1, 1, GDT_UInt16, 0, 0) != CE_None)
+      sample = 0;
+  }
+  VSIUnlink(name.c_str());
+  return sample == 0x0201;
 }
 
 }  // namespace
@@ -272,4 +322,22 @@ bool GifBlocksWhole(std::FILE* file, uint64_t size) {
       return false;
     }
   }
+}
+
+bool GdalSwapsPngSamples(const char* fileName) {
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (!file) return false;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+  // The mark, then IHDR: its length and type, width, height, bit depth, colour type, compression,
+  // filter and interlace method.
+  uint8_t head[29];
+  if (std::fread(head, 1, sizeof head, file) != sizeof head || std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 ||
+      std::memcmp(head + 12, "IHDR", 4) != 0 || head[24] != 16)
+    return false;
+  static const std::array<bool, 2> swaps = {ReadsOnePixelSwapped(false), ReadsOnePixelSwapped(true)};
+  return swaps[head[28] == 1 ? 1 : 0];
+}
+
+void SwapSampleBytes(int32_t* samples, size_t n) {
+  for (size_t i = 0; i < n; ++i) samples[i] = (samples[i] & 0xFF) << 8 | (samples[i] >> 8 & 0xFF);
 }

@@ -3,6 +3,7 @@
 // below GDAL find a picture cut short only when they reach its end, after decoding every row
 // before it (seconds, and for a progressive JPEG hundreds of megabytes, for a picture of a few
 // hundred kilobytes), so each walk proves cheaply what they would find last.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -26,3 +27,13 @@ bool JpegMarkersWhole(std::FILE* file, uint64_t size);
 // extensions, images each with their LZW data's chain of sub-blocks) run inside the file to the
 // trailer, with at least one image of a size other than 0.
 bool GifBlocksWhole(std::FILE* file, uint64_t size);
+
+// Whether the installed GDAL hands the 16-bit samples of the PNG at fileName with their two bytes
+// swapped. Some versions of its driver do so for an interlaced picture and say nothing, so how it
+// reads each kind (interlaced or not) is found out once a process, on a one-pixel picture of a
+// known value made in memory, rather than assumed from a version number. False for a file that is
+// not a 16-bit PNG.
+bool GdalSwapsPngSamples(const char* fileName);
+
+// Swaps back the two bytes of each of n 16-bit samples read into 32-bit integers.
+void SwapSampleBytes(int32_t* samples, size_t n);

@@ -24,6 +24,7 @@
 #include "foundation/FileProbe.h"
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/HeaderClaims.h"
+#include "plugins/mapwell/PictureStreams.h"
 #include "plugins/mapwell/ReaderProcess.h"
 
 namespace {
@@ -554,6 +555,7 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   const GDALDataType type = band->GetRasterDataType();
   const bool integers = !GDALDataTypeIsFloating(type) && !GDALDataTypeIsComplex(type) &&
                         GDALGetDataTypeSizeBits(type) <= 32 && type != GDT_UInt32;
+  const bool swapped = type == GDT_UInt16 && DriverIs(*data, "PNG") && GdalSwapsPngSamples(fileName.c_str());
   std::vector<int32_t> row(size_t(std::max<int64_t>(cols, 1)));
   std::vector<double> values(integers ? 0 : row.size());
   for (int64_t r = 0; r < rows; ++r) {
@@ -572,6 +574,7 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
       out.Write(&failed, 1);
       return true;
     }
+    if (swapped) SwapSampleBytes(row.data(), size_t(cols));
     if (integers) {
       for (size_t c = 0; c < size_t(cols); ++c)
         row[c] = hasNoData && double(row[c]) == noData ? kMissingSample : std::max(row[c], kMissingSample + 1);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -19,12 +20,12 @@
 namespace lwgis {
 
 // A 16-bit grey picture's value at (x, y): 0 but for a scatter of other values, one pixel in
-// about 4000, so that it deflates nearly as far as deflate goes, but not to nothing. Each value's
-// two bytes are alike (GDAL reads an interlaced 16-bit PNG's samples with their bytes swapped) and
-// within the map's heights.
+// about 4000, so that it deflates nearly as far as deflate goes, but not to nothing. The values lie
+// within the map's heights, their two bytes apart (0x0101 to 0x7F01), so bytes read in the wrong
+// order show.
 inline uint16_t PictureValue(uint32_t x, uint32_t y) {
   const uint32_t h = (x * 73856093u) ^ (y * 19349663u);
-  return h % 4099 == 0 ? uint16_t(((h >> 9 & 0x7F) | 1) * 257) : uint16_t(0);
+  return h % 4099 == 0 ? uint16_t(((h >> 9 & 0x7F) | 1) << 8 | 1) : uint16_t(0);
 }
 
 // The Adam7 passes of an interlaced PNG: each one's first column and row, and its steps across
@@ -35,10 +36,17 @@ inline std::vector<TPngPass> PngPasses(bool interlaced) {
   return {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
 }
 
-// The stream of a 16-bit grey PNG of side x side pixels, each row filtered "None", finished after
-// keptBytes of it (all of it when larger): a stream that ends, its checksum right, before the rows
-// it claims.
-inline std::vector<uint8_t> Png16Stream(uint32_t side, bool interlaced, uint64_t keptBytes = UINT64_MAX) {
+// The channels of a pixel of each PNG colour type: grey, RGB, grey and alpha, RGBA.
+inline int PngChannels(uint8_t colour) { return colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1; }
+
+// A 16-bit sample of a picture: its pixel's column and row, and the channel.
+using TPngSample = std::function<uint16_t(uint32_t x, uint32_t y, int channel)>;
+
+// The stream of a 16-bit PNG of width x height pixels of the colour type, each row filtered
+// "None", finished after keptBytes of it (all of it when larger): a stream that ends, its checksum
+// right, before the rows it claims.
+inline std::vector<uint8_t> Png16Stream(uint32_t width, uint32_t height, uint8_t colour, bool interlaced,
+                                        const TPngSample& value, uint64_t keptBytes = UINT64_MAX) {
   std::vector<uint8_t> out, piece(1 << 16), row;
   z_stream z{};
   deflateInit(&z, Z_DEFAULT_COMPRESSION);
@@ -54,11 +62,13 @@ inline std::vector<uint8_t> Png16Stream(uint32_t side, bool interlaced, uint64_t
     } while (z.avail_out == 0);
   };
   for (const auto& [x0, y0, dx, dy] : PngPasses(interlaced)) {
-    for (uint32_t y = y0; y < side && x0 < side && written < keptBytes; y += dy) {
+    for (uint32_t y = y0; y < height && x0 < width && written < keptBytes; y += dy) {
       row.assign(1, 0);
-      for (uint32_t x = x0; x < side; x += dx) {
-        const uint16_t v = PictureValue(x, y);
-        row.push_back(uint8_t(v >> 8)), row.push_back(uint8_t(v));
+      for (uint32_t x = x0; x < width; x += dx) {
+        for (int channel = 0; channel < PngChannels(colour); ++channel) {
+          const uint16_t v = value(x, y, channel);
+          row.push_back(uint8_t(v >> 8)), row.push_back(uint8_t(v));
+        }
       }
       const uint64_t n = std::min<uint64_t>(row.size(), keptBytes - written);
       written += n;
@@ -70,9 +80,16 @@ inline std::vector<uint8_t> Png16Stream(uint32_t side, bool interlaced, uint64_t
   return out;
 }
 
-// A PNG around a stream: its header (16-bit grey, interlaced or not), the stream in IDAT chunks of
-// 8192 bytes as libpng writes them, and its end, every CRC right.
-inline std::vector<uint8_t> Png16(uint32_t side, bool interlaced, const std::vector<uint8_t>& stream) {
+// The stream of a 16-bit grey PNG of side x side pixels, each PictureValue.
+inline std::vector<uint8_t> Png16Stream(uint32_t side, bool interlaced, uint64_t keptBytes = UINT64_MAX) {
+  return Png16Stream(side, side, 0, interlaced, [](uint32_t x, uint32_t y, int) { return PictureValue(x, y); },
+                     keptBytes);
+}
+
+// A PNG around a stream: its header (16-bit, of the colour type, interlaced or not), the stream in
+// IDAT chunks of 8192 bytes as libpng writes them, and its end, every CRC right.
+inline std::vector<uint8_t> Png16(uint32_t width, uint32_t height, uint8_t colour, bool interlaced,
+                                  const std::vector<uint8_t>& stream) {
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   auto chunk = [&](const char* type, const uint8_t* data, size_t n) {
     for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(n >> shift));
@@ -82,14 +99,18 @@ inline std::vector<uint8_t> Png16(uint32_t side, bool interlaced, const std::vec
     if (n > 0) crc = crc32(crc, data, uInt(n));
     for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
   };
-  const uint8_t header[13] = {uint8_t(side >> 24), uint8_t(side >> 16), uint8_t(side >> 8), uint8_t(side),
-                              uint8_t(side >> 24), uint8_t(side >> 16), uint8_t(side >> 8), uint8_t(side),
-                              16, 0, 0, 0, uint8_t(interlaced ? 1 : 0)};
+  const uint8_t header[13] = {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
+                              uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
+                              16, colour, 0, 0, uint8_t(interlaced ? 1 : 0)};
   chunk("IHDR", header, sizeof header);
   for (size_t at = 0; at < stream.size(); at += 8192)
     chunk("IDAT", stream.data() + at, std::min<size_t>(8192, stream.size() - at));
   chunk("IEND", nullptr, 0);
   return png;
+}
+
+inline std::vector<uint8_t> Png16(uint32_t side, bool interlaced, const std::vector<uint8_t>& stream) {
+  return Png16(side, side, 0, interlaced, stream);
 }
 
 // The bytes a PNG's rows take in its stream, every row with its filter byte.
