@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,10 +87,11 @@ inline std::vector<uint8_t> Png16Stream(uint32_t side, bool interlaced, uint64_t
                      keptBytes);
 }
 
-// A PNG around a stream: its header (16-bit, of the colour type, interlaced or not), the stream in
-// IDAT chunks of 8192 bytes as libpng writes them, and its end, every CRC right.
+// A PNG around a stream: its header (16-bit, of the colour type, interlaced or not), for a grey
+// picture the grey value that is transparent when one is given, the stream in IDAT chunks of 8192
+// bytes as libpng writes them, and its end, every CRC right.
 inline std::vector<uint8_t> Png16(uint32_t width, uint32_t height, uint8_t colour, bool interlaced,
-                                  const std::vector<uint8_t>& stream) {
+                                  const std::vector<uint8_t>& stream, std::optional<uint16_t> transparent = {}) {
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   auto chunk = [&](const char* type, const uint8_t* data, size_t n) {
     for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(n >> shift));
@@ -103,6 +105,10 @@ inline std::vector<uint8_t> Png16(uint32_t width, uint32_t height, uint8_t colou
                               uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
                               16, colour, 0, 0, uint8_t(interlaced ? 1 : 0)};
   chunk("IHDR", header, sizeof header);
+  if (transparent) {
+    const uint8_t grey[2] = {uint8_t(*transparent >> 8), uint8_t(*transparent)};
+    chunk("tRNS", grey, sizeof grey);
+  }
   for (size_t at = 0; at < stream.size(); at += 8192)
     chunk("IDAT", stream.data() + at, std::min<size_t>(8192, stream.size() - at));
   chunk("IEND", nullptr, 0);

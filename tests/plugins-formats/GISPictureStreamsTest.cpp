@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,24 +107,37 @@ TEST(GISPictureStreams, WholePicturesPassTheWalkAndImportEveryPixel) {
 // A 16-bit PNG of every colour type (grey, RGB, grey and alpha, RGBA), plain and interlaced, its
 // last channel (the band whose heights the import keeps) holding values whose two bytes differ,
 // the other channels other values: each imported with the values it holds, whichever order the
-// installed GDAL reads an interlaced picture's bytes in. The values span more than the map's range,
-// so the import moves them by a whole number: their differences are what must stay.
+// installed GDAL reads an interlaced picture's bytes in. A grey picture naming a transparent grey
+// (its no-data value) has those cells without data. The values span more than the map's range, so
+// the import moves them by a whole number: their differences are what must stay, and a cell
+// without data takes the lowest height, the first pixel's.
 TEST(GISPictureStreams, SixteenBitPngsImportTheValuesTheyHold) {
   static constexpr uint16_t kValues[] = {1, 258, 65534, 0x1234, 0x00FF, 0xFF00, 0x7F80};
   constexpr uint32_t kWidth = 11, kHeight = 9;
+  constexpr uint16_t kTransparent = 0x1234;
+  struct TKind {
+    uint8_t Colour;
+    bool Transparent;
+  };
   TTempDir dir("gis-png16");
-  for (const uint8_t colour : {0, 2, 4, 6}) {
-    const int last = lwgis::PngChannels(colour) - 1;
+  for (const TKind kind : {TKind{0, false}, TKind{0, true}, TKind{2, false}, TKind{4, false}, TKind{6, false}}) {
+    const int last = lwgis::PngChannels(kind.Colour) - 1;
     const auto value = [last](uint32_t x, uint32_t y, int channel) {
       const uint16_t v = kValues[(x + 3 * y) % std::size(kValues)];
       return channel == last ? v : uint16_t(v ^ (0x0F0F * (channel + 1)));
     };
+    const auto height = [&](uint32_t x, uint32_t y) {
+      const uint16_t v = value(x, y, last);
+      return kind.Transparent && v == kTransparent ? int(kValues[0]) : int(v);
+    };
     for (const bool interlaced : {false, true}) {
-      const std::string name = "colour" + std::to_string(colour) + (interlaced ? "-interlaced.png" : ".png");
+      const std::string name = "colour" + std::to_string(kind.Colour) + (kind.Transparent ? "-transparent" : "") +
+                               (interlaced ? "-interlaced.png" : ".png");
       SCOPED_TRACE(name);
       const std::string path = dir.Path + "/" + name;
-      WriteFile(path, lwgis::Png16(kWidth, kHeight, colour, interlaced,
-                                   lwgis::Png16Stream(kWidth, kHeight, colour, interlaced, value)));
+      WriteFile(path, lwgis::Png16(kWidth, kHeight, kind.Colour, interlaced,
+                                   lwgis::Png16Stream(kWidth, kHeight, kind.Colour, interlaced, value),
+                                   kind.Transparent ? std::optional<uint16_t>(kTransparent) : std::nullopt));
       const TImported o = Import(path);
       ASSERT_TRUE(o.Errors.empty()) << o.Errors[0];
       ASSERT_EQ(o.Width, int(kWidth));
@@ -131,7 +145,7 @@ TEST(GISPictureStreams, SixteenBitPngsImportTheValuesTheyHold) {
       int wrong = 0;
       for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = 0; x < kWidth; ++x)
-          wrong += o.Heights[y * kWidth + x] - o.Heights[0] != int(value(x, y, last)) - int(value(0, 0, last));
+          wrong += o.Heights[y * kWidth + x] - o.Heights[0] != height(x, y) - height(0, 0);
       EXPECT_EQ(wrong, 0) << "of " << kWidth * kHeight << " pixels";
     }
   }
