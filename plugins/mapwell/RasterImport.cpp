@@ -487,6 +487,9 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   int hasNoData = 0;
   double noData = band->GetNoDataValue(&hasNoData);
   if (band->GetRasterDataType() == GDT_Float32 && std::abs(noData) <= double(FLT_MAX)) noData = double(float(noData));
+  // Some GDAL versions hand an interlaced 16-bit PNG's samples with their bytes swapped.
+  const bool swapped =
+      band->GetRasterDataType() == GDT_UInt16 && DriverIs(*data, "PNG") && GdalSwapsPngSamples(fileName.c_str());
   const int64_t cols = head.Cols =
       std::min(rx, std::max<int64_t>(0, std::max(w, std::min(needW, kMaxImportSide)) - startX));
   const int64_t rows = head.Rows =
@@ -555,7 +558,6 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   const GDALDataType type = band->GetRasterDataType();
   const bool integers = !GDALDataTypeIsFloating(type) && !GDALDataTypeIsComplex(type) &&
                         GDALGetDataTypeSizeBits(type) <= 32 && type != GDT_UInt32;
-  const bool swapped = type == GDT_UInt16 && DriverIs(*data, "PNG") && GdalSwapsPngSamples(fileName.c_str());
   std::vector<int32_t> row(size_t(std::max<int64_t>(cols, 1)));
   std::vector<double> values(integers ? 0 : row.size());
   for (int64_t r = 0; r < rows; ++r) {
@@ -566,6 +568,7 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
       out.Write(&failed, 1);
       return true;
     }
+    if (swapped) SwapSampleBytes(row.data(), size_t(cols));
     // A raw layout's driver reads what lies past its file's end as zeros (ENVI's without a word):
     // a file that shrank after it was measured, while it was being read, is refused, never read
     // with rows it no longer holds.
@@ -574,7 +577,6 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
       out.Write(&failed, 1);
       return true;
     }
-    if (swapped) SwapSampleBytes(row.data(), size_t(cols));
     if (integers) {
       for (size_t c = 0; c < size_t(cols); ++c)
         row[c] = hasNoData && double(row[c]) == noData ? kMissingSample : std::max(row[c], kMissingSample + 1);
