@@ -107,7 +107,7 @@ TCosts& Costs() {
 }
 
 // Imports the file each iteration: refused says whether it must be refused (one error message) or
-// imported (no message); either way the peak memory's growth is counted, and the processor time of
+// imported (no error message); either way the peak memory's growth is counted, and the processor time of
 // an import, the editor's and its reader's together (cpu_ms, the most of any iteration).
 void TimedImport(benchmark::State& state, const std::string& file, bool refused) {
   TScopedScriptedDialogs dialogs;
@@ -125,7 +125,9 @@ void TimedImport(benchmark::State& state, const std::string& file, bool refused)
       state.SkipWithError("the file was not refused");
       break;
     }
-    if (!refused && !dialogs.Messages.empty()) {
+    // An accepted file may be told about (its heights moved into the map's range), never refused.
+    if (!refused && std::any_of(dialogs.Messages.begin(), dialogs.Messages.end(),
+                                [](const auto& m) { return m.Type == TMsgDlgType::Error; })) {
       state.SkipWithError(dialogs.Messages[0].Text.c_str());
       break;
     }
@@ -287,25 +289,36 @@ void BM_RefusedDeflateGeoTiffDamagedAtRow15998(benchmark::State& state) {
 void BM_RefusedDeflateGeoTiff4000DamagedAtRow3998(benchmark::State& state) {
   Refusal(state, Write("damaged-3998.tif", lwgis::TStripTiff::Deflated(4000, 1).DamagedStrip(3998)));
 }
-void BM_RefusedPng16CutAt90Percent(benchmark::State& state) {
+// A 16-bit grey PNG of side x side pixels written by GDAL's driver: a slope with a little noise,
+// which its filters take most of; empty when GDAL fails.
+std::vector<uint8_t> GdalPng16(int side) {
   GDALAllRegister();
-  const int side = 1000;
   lwgis::TDataset picture(lwgis::Driver("MEM")->Create("", side, side, 1, GDT_UInt16, nullptr));
-  std::vector<uint16_t> values(size_t(side) * side);
+  std::vector<uint16_t> values(size_t(side) * size_t(side));
   for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) values[size_t(y) * side + size_t(x)] = uint16_t(x * 37 + y * 11 + ((uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) >> 7) % 13);
+    for (int x = 0; x < side; ++x) values[size_t(y) * size_t(side) + size_t(x)] = uint16_t(x * 37 + y * 11 + ((uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) >> 7) % 13);
   if (picture->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, side, side, values.data(), side, side, GDT_UInt16, 0, 0) !=
       CE_None)
-    state.SkipWithError("no picture");
-  const std::string whole = (Folder() / "whole16.png").string();
+    return {};
+  const std::string whole = (Folder() / ("whole16-" + std::to_string(side) + ".png")).string();
   lwgis::TDataset(lwgis::Driver("PNG")->CreateCopy(whole.c_str(), picture.get(), FALSE, nullptr, nullptr, nullptr));
-  std::vector<uint8_t> bytes;
-  {
-    std::ifstream in(whole, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::ifstream in(whole, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void BM_RefusedPng16CutAt90Percent(benchmark::State& state) {
+  std::vector<uint8_t> bytes = GdalPng16(1000);
+  if (bytes.empty()) state.SkipWithError("no picture");
   bytes.resize(bytes.size() * 9 / 10);
   Refusal(state, Write("cut-at-90.png", bytes));
+}
+
+// A whole 4000 x 4000 16-bit PNG (32 MB of pixels) imported: what its walk, GDAL's reading and
+// the import's own passes cost a good picture.
+void BM_ImportLargePng16(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = GdalPng16(4000);
+  if (bytes.empty()) state.SkipWithError("no picture");
+  Import(state, Write("large16.png", bytes));
 }
 
 // A 16000 x 16000 16-bit PNG of a few hundred kilobytes (512 MB of pixels) cut at 99 %: refused
@@ -442,6 +455,7 @@ BENCHMARK(BM_RefusedCutShortDeflateGeoTiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGeoTiffDamagedLastStrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGeoTiffDamagedAtThreeQuarters)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportLargeDeflateGeoTiff)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportLargePng16)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RefusedGeoTiffStripsSharingAnOffset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedHfzDamagedLastTile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGtxBeginningAsNetcdf)->Unit(benchmark::kMillisecond);
