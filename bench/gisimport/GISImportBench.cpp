@@ -22,6 +22,7 @@
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/RasterImport.h"
 #include "tests/plugins-formats/GISClaimFixtures.h"
+#include "tests/plugins-formats/GISPictureFixtures.h"
 #include "tests/plugins-formats/GISSweepFixtures.h"
 
 namespace {
@@ -93,13 +94,25 @@ double CpuMs() {
   return ms;
 }
 
+// What the import that reads nothing cost (BM_ImportReadingNothing, run first), and the costliest
+// refusal so far, which BM_LongestRefusal shows against it.
+struct TCosts {
+  double NothingCpuMs = -1, NothingReaderMB = -1;
+  double LongestCpuMs = -1, LongestReaderMB = -1;
+  std::string Longest, Largest;
+};
+TCosts& Costs() {
+  static TCosts costs;
+  return costs;
+}
+
 // Imports the file each iteration: refused says whether it must be refused (one error message) or
-// imported (no message); either way the peak memory's growth is counted, and the processor time of
+// imported (no error message); either way the peak memory's growth is counted, and the processor time of
 // an import, the editor's and its reader's together (cpu_ms, the most of any iteration).
 void TimedImport(benchmark::State& state, const std::string& file, bool refused) {
   TScopedScriptedDialogs dialogs;
   TBenchHost host;
-  const long before = PeakRssKb();
+  const long before = PeakRssKb(), childrenBefore = PeakRssKb(RUSAGE_CHILDREN);
   long readerGrowth = 0;
   double cpu = 0;
   for (auto _ : state) {
@@ -112,16 +125,28 @@ void TimedImport(benchmark::State& state, const std::string& file, bool refused)
       state.SkipWithError("the file was not refused");
       break;
     }
-    if (!refused && !dialogs.Messages.empty()) {
+    // An accepted file may be told about (its heights moved into the map's range), never refused.
+    if (!refused && std::any_of(dialogs.Messages.begin(), dialogs.Messages.end(),
+                                [](const auto& m) { return m.Type == TMsgDlgType::Error; })) {
       state.SkipWithError(dialogs.Messages[0].Text.c_str());
       break;
     }
     readerGrowth = std::max(readerGrowth, PeakRssKb(RUSAGE_CHILDREN) - born);
   }
+  const double readerMB = double(std::max(readerGrowth, 0L)) / 1024.0;
   state.counters["cpu_ms"] = cpu;
   state.counters["peak_rss_growth_MB"] = double(PeakRssKb() - before) / 1024.0;
-  state.counters["reader_growth_MB"] = double(std::max(readerGrowth, 0L)) / 1024.0;
+  state.counters["reader_growth_MB"] = readerMB;
   state.counters["file_bytes"] = double(fs::file_size(file));
+  TCosts& costs = Costs();
+  // The children's peak is the largest any reader so far reached: only a reader that rose above
+  // it shows its own growth.
+  const bool ownPeak = PeakRssKb(RUSAGE_CHILDREN) > childrenBefore;
+  if (refused && fs::file_size(file) < (1u << 20)) {
+    if (cpu > costs.LongestCpuMs) costs.LongestCpuMs = cpu, costs.Longest = fs::path(file).filename().string();
+    if (ownPeak && readerMB > costs.LongestReaderMB)
+      costs.LongestReaderMB = readerMB, costs.Largest = fs::path(file).filename().string();
+  }
 }
 
 void Refusal(benchmark::State& state, const std::string& file) { TimedImport(state, file, true); }
@@ -264,25 +289,36 @@ void BM_RefusedDeflateGeoTiffDamagedAtRow15998(benchmark::State& state) {
 void BM_RefusedDeflateGeoTiff4000DamagedAtRow3998(benchmark::State& state) {
   Refusal(state, Write("damaged-3998.tif", lwgis::TStripTiff::Deflated(4000, 1).DamagedStrip(3998)));
 }
-void BM_RefusedPng16CutAt90Percent(benchmark::State& state) {
+// A 16-bit grey PNG of side x side pixels written by GDAL's driver: a slope with a little noise,
+// which its filters take most of; empty when GDAL fails.
+std::vector<uint8_t> GdalPng16(int side) {
   GDALAllRegister();
-  const int side = 1000;
   lwgis::TDataset picture(lwgis::Driver("MEM")->Create("", side, side, 1, GDT_UInt16, nullptr));
-  std::vector<uint16_t> values(size_t(side) * side);
+  std::vector<uint16_t> values(size_t(side) * size_t(side));
   for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) values[size_t(y) * side + size_t(x)] = uint16_t(x * 37 + y * 11 + ((uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) >> 7) % 13);
+    for (int x = 0; x < side; ++x) values[size_t(y) * size_t(side) + size_t(x)] = uint16_t(x * 37 + y * 11 + ((uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u) >> 7) % 13);
   if (picture->GetRasterBand(1)->RasterIO(GF_Write, 0, 0, side, side, values.data(), side, side, GDT_UInt16, 0, 0) !=
       CE_None)
-    state.SkipWithError("no picture");
-  const std::string whole = (Folder() / "whole16.png").string();
+    return {};
+  const std::string whole = (Folder() / ("whole16-" + std::to_string(side) + ".png")).string();
   lwgis::TDataset(lwgis::Driver("PNG")->CreateCopy(whole.c_str(), picture.get(), FALSE, nullptr, nullptr, nullptr));
-  std::vector<uint8_t> bytes;
-  {
-    std::ifstream in(whole, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::ifstream in(whole, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void BM_RefusedPng16CutAt90Percent(benchmark::State& state) {
+  std::vector<uint8_t> bytes = GdalPng16(1000);
+  if (bytes.empty()) state.SkipWithError("no picture");
   bytes.resize(bytes.size() * 9 / 10);
   Refusal(state, Write("cut-at-90.png", bytes));
+}
+
+// A whole 4000 x 4000 16-bit PNG (32 MB of pixels) imported: what its walk, GDAL's reading and
+// the import's own passes cost a good picture.
+void BM_ImportLargePng16(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = GdalPng16(4000);
+  if (bytes.empty()) state.SkipWithError("no picture");
+  Import(state, Write("large16.png", bytes));
 }
 
 // A 16000 x 16000 16-bit PNG of a few hundred kilobytes (512 MB of pixels) cut at 99 %: refused
@@ -359,6 +395,55 @@ void BM_LongestSweepRefusal(benchmark::State& state) {
 // The reference: an import of a 1 x 1 grid, which reads next to nothing.
 void BM_ImportReadingNothing(benchmark::State& state) {
   Import(state, Write("one.asc", Text("ncols 1\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n7\n")));
+  Costs().NothingCpuMs = state.counters["cpu_ms"];
+  Costs().NothingReaderMB = state.counters["reader_growth_MB"];
+}
+
+// The costliest refusal of a file under 1 MB among every case before it (its name the label), in
+// processor time and in the reader's growth, each over what the import reading nothing cost: the
+// bound is 1,000 ms and 100 MB. A reader's growth is seen only when it rises above every reader's
+// before it (reader_growth_MB of a later case may show an earlier, larger one's): run a case on
+// its own (--benchmark_filter) for its reader's own figure.
+void BM_LongestRefusal(benchmark::State& state) {
+  const TCosts& c = Costs();
+  for (auto _ : state) benchmark::DoNotOptimize(c.LongestCpuMs);
+  if (c.NothingCpuMs < 0 || c.LongestCpuMs < 0) {
+    state.SkipWithError("run with the reference and the refusals");
+    return;
+  }
+  state.SetLabel(c.Longest + ", most memory: " + (c.Largest.empty() ? "none" : c.Largest));
+  state.counters["cpu_ms"] = c.LongestCpuMs;
+  state.counters["cpu_over_nothing_ms"] = c.LongestCpuMs - c.NothingCpuMs;
+  state.counters["reader_MB"] = std::max(c.LongestReaderMB, 0.0);
+  state.counters["reader_over_nothing_MB"] = std::max(c.LongestReaderMB, 0.0) - c.NothingReaderMB;
+}
+
+// Compressed pictures under 1 MB whose libraries found them cut only at their end, after decoding
+// every row before it. A 16384 x 16384 16-bit PNG whose chunks are whole (IDAT run, IEND, every
+// CRC) but whose stream is finished after 80 % of its rows' bytes, as written and interlaced.
+void BM_RefusedPng16384ShortStream(benchmark::State& state) {
+  const bool interlaced = state.range(0) != 0;
+  const uint32_t side = 16384;
+  const std::vector<uint8_t> stream = lwgis::Png16Stream(side, interlaced, lwgis::Png16StreamBytes(side, interlaced) * 8 / 10);
+  Refusal(state, Write(interlaced ? "short-interlaced.png" : "short.png", lwgis::Png16(side, interlaced, stream)));
+}
+// A progressive JPEG of 14000 x 14000 (a gentle slope) written by GDAL, cut at 70 %.
+void BM_RefusedProgressiveJpegCut(benchmark::State& state) {
+  const std::string whole = (Folder() / "progressive.jpg").string();
+  const auto slope = [](int x, int y) { return uint8_t((x + y) / 64); };
+  if (!lwgis::WriteBytePicture("JPEG", whole, 14000, 14000, slope, {"PROGRESSIVE=ON"})) state.SkipWithError("no JPEG");
+  std::vector<uint8_t> bytes = lwgis::ReadBytes(whole);
+  bytes.resize(bytes.size() * 7 / 10);
+  Refusal(state, Write("cut-progressive.jpg", bytes));
+}
+// A GIF of 10000 x 10000 (bands of 64 rows) written by GDAL, cut at 60 %.
+void BM_RefusedGifCut(benchmark::State& state) {
+  const std::string whole = (Folder() / "whole.gif").string();
+  const auto bands = [](int, int y) { return uint8_t(y / 64); };
+  if (!lwgis::WriteBytePicture("GIF", whole, 10000, 10000, bands)) state.SkipWithError("no GIF");
+  std::vector<uint8_t> bytes = lwgis::ReadBytes(whole);
+  bytes.resize(bytes.size() * 6 / 10);
+  Refusal(state, Write("cut.gif", bytes));
 }
 
 // The claims first: the process's peak only grows, so a costly refusal shows in its own line.
@@ -370,6 +455,7 @@ BENCHMARK(BM_RefusedCutShortDeflateGeoTiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGeoTiffDamagedLastStrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGeoTiffDamagedAtThreeQuarters)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportLargeDeflateGeoTiff)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportLargePng16)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RefusedGeoTiffStripsSharingAnOffset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedHfzDamagedLastTile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGtxBeginningAsNetcdf)->Unit(benchmark::kMillisecond);
@@ -390,5 +476,9 @@ BENCHMARK(BM_RefusedPng16CutAt90Percent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedPng16000CutAt99Percent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedDeflateGeoTiff4000DamagedAtRow3998)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedDeflateGeoTiffDamagedAtRow15998)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedPng16384ShortStream)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedProgressiveJpegCut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedGifCut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongestRefusal)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -12,6 +12,9 @@
 
 #include <zlib.h>
 
+#include "plugins/mapwell/FileWalker.h"
+#include "plugins/mapwell/PictureStreams.h"
+
 namespace {
 
 // netCDF's own limits on what its writers make: longer names, and more dimensions, attributes or
@@ -27,50 +30,6 @@ struct TFileCloser {
 };
 using TFile = std::unique_ptr<std::FILE, TFileCloser>;
 
-// Reads a header front to back through a buffer of its own (a header is walked in steps of a few
-// bytes) and fails, rather than inventing bytes, at the file's end.
-class THeader {
- public:
-  THeader(std::FILE* file, uint64_t size) : File(file), Size(size) {}
-  uint64_t Left() const { return Size - At; }
-  uint64_t FileSize() const { return Size; }
-  bool Bytes(void* to, uint64_t n) {
-    if (n > Left()) return false;
-    if (n == 0) return true;  // an empty element: nothing to copy, and maybe nowhere to copy it
-    if (At < Start || At + n > Start + Buffer.size()) {
-      Buffer.resize(size_t(std::min<uint64_t>(std::max<uint64_t>(n, kChunk), Left())));
-      if (fseeko(File, off_t(At), SEEK_SET) != 0 || std::fread(Buffer.data(), 1, Buffer.size(), File) != Buffer.size())
-        return false;
-      Start = At;
-    }
-    std::memcpy(to, Buffer.data() + (At - Start), size_t(n));
-    At += n;
-    return true;
-  }
-  bool Skip(uint64_t n) { return n <= Left() && Seek(At + n); }
-  bool Seek(uint64_t to) {
-    if (to > Size) return false;
-    At = to;
-    return true;
-  }
-  // An unsigned number of the given bytes, big-endian.
-  bool Big(uint64_t& v, int bytes) {
-    uint8_t b[8];
-    if (!Bytes(b, uint64_t(bytes))) return false;
-    v = 0;
-    for (int i = 0; i < bytes; ++i) v = v << 8 | b[i];
-    return true;
-  }
-
- private:
-  static constexpr uint64_t kChunk = 64 * 1024;
-  std::FILE* File;
-  uint64_t Size;
-  uint64_t At = 0;
-  std::vector<uint8_t> Buffer;
-  uint64_t Start = 0;  // where in the file the buffer begins
-};
-
 uint64_t Padded(uint64_t n) { return n + (4 - n % 4) % 4; }
 
 // The header of a classic netCDF file: its dimensions, global attributes and variables, each list
@@ -84,7 +43,7 @@ uint64_t Padded(uint64_t n) { return n + (4 - n % 4) % 4; }
 // file's end. A record variable (its first dimension the unlimited one, of length 0) holds a record's worth at its offset in every record, and the
 // records hold every record variable in turn: its last record begins (records - 1) x the record's
 // size past its offset. A record is its variables' sizes together, a lone one's unpadded.
-bool ClassicNetcdfFits(THeader& h, int version) {
+bool ClassicNetcdfFits(TFileWalker& h, int version) {
   // byte, char, short, int, float, double, ubyte, ushort, uint, int64, uint64
   static constexpr uint64_t kTypeBytes[12] = {0, 1, 1, 2, 4, 4, 8, 1, 2, 4, 8, 8};
   const int countBytes = version == 5 ? 8 : 4;
@@ -172,7 +131,7 @@ bool ClassicNetcdfFits(THeader& h, int version) {
 constexpr uint8_t kHdf5Mark[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
 
 // Where the superblock is, as the HDF5 library looks for it; false when the file has none.
-bool FindHdf5Superblock(THeader& h, uint64_t& at) {
+bool FindHdf5Superblock(TFileWalker& h, uint64_t& at) {
   for (uint64_t a = 0; a <= h.FileSize() && h.FileSize() - a >= sizeof kHdf5Mark; a = a == 0 ? 512 : 2 * a) {
     uint8_t mark[sizeof kHdf5Mark];
     if (!h.Seek(a) || !h.Bytes(mark, sizeof mark)) return false;
@@ -232,7 +191,7 @@ uint64_t Little(const uint8_t* p, int n) {
 // and one that is neither a version 1 nor a version 2 header; a failed read of the root group's
 // header left the library holding the file's metadata for good (half a megabyte a file). A version
 // 1 header keeps no checksums and is left to the library.
-bool Hdf5RootHeaderFits(THeader& h, uint64_t at, uint64_t ownEnd, uint64_t root, int offsetBytes, int lengthBytes) {
+bool Hdf5RootHeaderFits(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t root, int offsetBytes, int lengthBytes) {
   uint8_t prefix[40];
   if (!h.Seek(at + root) || !h.Bytes(prefix, 6)) return false;
   if (std::memcmp(prefix, "OHDR", 4) != 0) return prefix[0] == 1;
@@ -281,7 +240,7 @@ bool Hdf5RootHeaderFits(THeader& h, uint64_t at, uint64_t ownEnd, uint64_t root,
 // end of file, root group) and the checksum of all before it. Addresses are little-endian of the
 // superblock's size, all ones meaning none; what they name is counted from the base, which the
 // library moves to where it found the superblock (the end of the file moving with it).
-bool Hdf5SuperblockFits(THeader& h, uint64_t at) {
+bool Hdf5SuperblockFits(TFileWalker& h, uint64_t at) {
   uint8_t s[256];
   if (!h.Seek(at) || !h.Bytes(s, 16)) return false;
   const int version = s[8];
@@ -339,7 +298,7 @@ double Hf2LeastBytes(const uint8_t (&s)[28]) {
          double(width) * double(height);
 }
 
-bool Hf2Fits(THeader& h) {
+bool Hf2Fits(TFileWalker& h) {
   uint8_t s[28];
   if (!h.Bytes(s, sizeof s)) return false;
   return Hf2LeastBytes(s) <= double(h.Left() + sizeof s);
@@ -347,10 +306,9 @@ bool Hf2Fits(THeader& h) {
 
 // A gzip-compressed HF2 heightfield (.hfz, .hf2.gz), which GDAL's driver opens through its gzip
 // reader, walking the claimed tiles through a stream it must inflate again and again. Deflate makes
-// at most 1032 bytes of a byte, so the header, the first bytes inflated, may claim no more than
-// that of the file's bytes; only the header is inflated here, and a stream that holds less than
-// its header claims fails in GDAL's read.
-constexpr double kMostInflatedPerByte = 1032;
+// at most kMostInflatedPerByte bytes of a byte, so the header, the first bytes inflated, may claim
+// no more than that of the file's bytes; only the header is inflated here, and a stream that holds
+// less than its header claims fails in GDAL's read.
 
 bool GzipHf2Fits(std::FILE* file, uint64_t size) {
   if (std::fseek(file, 0, SEEK_SET) != 0) return false;
@@ -385,9 +343,9 @@ bool GzipHf2Fits(std::FILE* file, uint64_t size) {
 // CRCs summed without inflating anything, and the pixels the header claims must fit what the
 // IDAT bytes can inflate to. A damaged CRC of an ancillary chunk (a lower-case first letter) libpng
 // passes over, and so does this.
-bool PngChunksFit(THeader& h) {
+bool PngChunksFit(TFileWalker& h, uint64_t& idatBytes) {
   uint8_t head[13] = {};
-  uint64_t idatBytes = 0;
+  idatBytes = 0;
   bool sawHeader = false, inIdat = false, idatEnded = false;
   uint8_t piece[16 * 1024];
   for (;;) {
@@ -433,7 +391,7 @@ bool PngChunksFit(THeader& h) {
 // A vertical datum grid (.gtx) is a 40-byte big-endian header, whose last two numbers are its rows
 // and columns, and then every sample, in at least 4 bytes. GDAL's driver reserves a whole row as
 // it opens the file.
-bool GtxFits(THeader& h) {
+bool GtxFits(TFileWalker& h) {
   uint64_t rows = 0, columns = 0;
   if (!h.Seek(32) || !h.Big(rows, 4) || !h.Big(columns, 4)) return true;
   if (rows >= 0x80000000u || columns >= 0x80000000u) return true;  // negative: GDAL refuses them itself
@@ -443,7 +401,7 @@ bool GtxFits(THeader& h) {
 // A datum shift grid (CTable2) is a 160-byte header, whose width and height are little-endian
 // at byte 128, and two 4-byte floats a cell. GDAL's driver reserves a whole row as it opens the
 // file.
-bool CTable2Fits(THeader& h) {
+bool CTable2Fits(TFileWalker& h) {
   uint8_t size[8];
   if (!h.Seek(128) || !h.Bytes(size, sizeof size)) return true;  // too short: GDAL refuses it itself
   auto little = [&](int at) {
@@ -549,22 +507,29 @@ bool Hdf4DimensionsNameNumberTypes(const std::vector<uint8_t>& e, const std::vec
   return true;
 }
 
-bool Hdf4Fits(THeader& h) {
+bool Hdf4Fits(TFileWalker& h) {
   std::vector<uint64_t> numberTypes;                            // the references of the number types
   std::vector<std::pair<uint64_t, uint64_t>> dimensionRecords;  // the offset and length of each
   std::vector<std::pair<uint64_t, uint64_t>> spans;             // of every element and block, start and end
+  std::set<uint64_t> named;                                     // each descriptor's tag and reference
   uint64_t block = 4;
   // Every block takes 6 bytes at the least, so a chain longer than that loops.
   for (uint64_t blocks = 0; block != 0; ++blocks) {
     uint64_t count = 0, next = 0;
     if (blocks > h.FileSize() / 6 || !h.Seek(block) || !h.Big(count, 2) || !h.Big(next, 4)) return false;
-    if (count > h.Left() / 12) return false;
+    // The HDF4 library refuses a block without descriptors, and one naming a tag and reference a
+    // descriptor named before, only after it built its tables for the file, which it then keeps
+    // for good: each such open cost the process memory.
+    if (count == 0 || count > h.Left() / 12) return false;
     spans.emplace_back(block, block + 6 + 12 * count);
     std::vector<std::pair<uint64_t, uint64_t>> headers;  // offset and length, each with vdata or not
     std::vector<bool> isVdata;
     for (uint64_t i = 0; i < count; ++i) {
       uint64_t tag = 0, ref = 0, offset = 0, length = 0;
       if (!h.Big(tag, 2) || !h.Big(ref, 2) || !h.Big(offset, 4) || !h.Big(length, 4)) return false;
+      // The library knows a special element's descriptor by its tag without the special mark.
+      const uint64_t baseTag = (tag & 0x8000) == 0 ? tag & ~uint64_t(0x4000) : tag;
+      if (tag != 1 && !named.insert(baseTag << 16 | ref).second) return false;
       if (tag == 1 || offset == 0xFFFFFFFFu || length == 0xFFFFFFFFu) continue;  // empty or without data
       if (offset + length > h.FileSize()) return false;
       if (length > 0) spans.emplace_back(offset, offset + length);
@@ -603,7 +568,7 @@ bool Hdf4Fits(THeader& h) {
 // (tag 277). GDAL makes a band for every sample as it opens the file, over a second for the tens
 // of thousands a damaged directory may claim; a TIFF writer lists each sample's bits (tag 258) in
 // 2 bytes, so a file holding fewer than 2 bytes a sample was never written with that many.
-bool TiffSamplesFit(THeader& h, bool little, bool bigTiff) {
+bool TiffSamplesFit(TFileWalker& h, bool little, bool bigTiff) {
   auto number = [&](uint64_t& v, int bytes) {
     uint8_t b[8];
     if (!h.Bytes(b, uint64_t(bytes))) return false;
@@ -656,7 +621,7 @@ bool TiffSamplesFit(THeader& h, bool little, bool bigTiff) {
 // compression, then the number of blocks, a place and each block's file code, place, length, whether
 // it holds data and its compression) names where each block lies: GDAL allocates a compressed
 // block's whole length as it reads it, so each block that holds data must lie inside the file.
-bool HfaBlocksFit(THeader& h, uint64_t data, uint64_t length) {
+bool HfaBlocksFit(TFileWalker& h, uint64_t data, uint64_t length) {
   constexpr uint64_t kTable = 22, kBlock = 14;
   if (length < kTable || !h.Seek(data + 14)) return true;
   uint8_t b[kBlock];
@@ -676,7 +641,7 @@ bool HfaBlocksFit(THeader& h, uint64_t data, uint64_t length) {
   return true;
 }
 
-bool HfaEntriesFit(THeader& h) {
+bool HfaEntriesFit(TFileWalker& h) {
   auto little = [&](uint64_t& v, int bytes) {
     uint8_t b[4];
     if (!h.Bytes(b, uint64_t(bytes))) return false;
@@ -721,7 +686,7 @@ bool HeaderClaimsFit(const std::string& fileName) {
   const off_t end = ftello(file.get());
   if (end < 8 || fseeko(file.get(), 0, SEEK_SET) != 0) return true;
   const uint64_t size = uint64_t(end);
-  THeader h(file.get(), size);
+  TFileWalker h(file.get(), size);
   // GDAL knows a vertical datum grid by its name alone, whatever its bytes begin with.
   if (EndsWith(fileName, ".gtx") && !GtxFits(h)) return false;
   uint8_t magic[8];
@@ -735,7 +700,10 @@ bool HeaderClaimsFit(const std::string& fileName) {
       std::equal(mark, mark + sizeof mark, "EHFA_HEADER_TAG", [](uint8_t a, char b) { return std::toupper(a) == b; }))
     return HfaEntriesFit(h);
   if (std::memcmp(magic, "\x0e\x03\x13\x01", 4) == 0) return Hdf4Fits(h);
-  if (std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0) return PngChunksFit(h);
+  if (uint64_t idatBytes = 0; std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0)
+    return PngChunksFit(h, idatBytes) && PngStreamHoldsEveryRow(file.get(), size, idatBytes);
+  if (std::memcmp(magic, "\xff\xd8\xff", 3) == 0) return JpegMarkersWhole(file.get(), size);
+  if (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0) return GifBlocksWhole(file.get(), size);
   for (const bool little : {true, false})
     for (const bool bigTiff : {false, true})
       if (std::memcmp(magic, little ? (bigTiff ? "II+\0" : "II*\0") : (bigTiff ? "MM\0+" : "MM\0*"), 4) == 0)

@@ -19,6 +19,8 @@
 // file whose entries claim data, or whose block tables blocks, past its end (GDAL allocates an
 // entry's data and a compressed block whole), or a PNG picture whose chunks run past its end, lack
 // their end, split the pixels' run or fail their CRC where libpng would, or whose pixels are more
-// than its compressed bytes can hold (libpng inflates every pixel before it finds out). True for
+// than its compressed bytes can hold (libpng inflates every pixel before it finds out), or whose
+// stream inflates to fewer rows than it claims, or a JPEG or GIF cut short or whose segments or
+// blocks run out of the file (PictureStreams.h). True for
 // every other file, which is left to GDAL. Reads the headers alone, never the whole file.
 bool HeaderClaimsFit(const std::string& fileName);

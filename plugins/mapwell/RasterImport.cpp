@@ -25,6 +25,7 @@
 #include "foundation/FileProbe.h"
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/HeaderClaims.h"
+#include "plugins/mapwell/PictureStreams.h"
 #include "plugins/mapwell/ReaderProcess.h"
 
 namespace {
@@ -628,6 +629,9 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   int hasNoData = 0;
   double noData = band->GetNoDataValue(&hasNoData);
   if (band->GetRasterDataType() == GDT_Float32 && std::abs(noData) <= double(FLT_MAX)) noData = double(float(noData));
+  // Some GDAL versions hand an interlaced 16-bit PNG's samples with their bytes swapped.
+  const bool swapped =
+      band->GetRasterDataType() == GDT_UInt16 && DriverIs(*data, "PNG") && GdalSwapsPngSamples(fileName.c_str());
   const int64_t cols = head.Cols =
       std::min(rx, std::max<int64_t>(0, std::max(w, std::min(needW, kMaxImportSide)) - startX));
   const int64_t rows = head.Rows =
@@ -713,6 +717,7 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
       out.Write(&failed, 1);
       return true;
     }
+    if (swapped) SwapSampleBytes(row.data(), size_t(cols));
     // A raw layout's driver reads what lies past its file's end as zeros (ENVI's without a word):
     // a file that shrank after it was measured, while it was being read, is refused, never read
     // with rows it no longer holds.

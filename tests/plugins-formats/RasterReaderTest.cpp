@@ -140,8 +140,10 @@ TEST(RasterReader, AnHdf4HeaderClaimingMoreThanItHoldsIsRefusedBeforeItIsOpened)
 // before the HDF4 library opens it (on the first the library frees a buffer of its own that its
 // next open, of whatever file, frees again; on the second GDAL read past the end of the text it
 // took for an attribute; on the third the library asks for the records' bytes at once, terabytes
-// for a count read as negative; on the fourth it read past the record's buffer); the file GDAL
-// wrote them from imports after them, in the same process.
+// for a count read as negative; on the fourth it read past the record's buffer), as is one whose
+// first block holds no descriptor or names a tag and reference twice (the library kept the tables
+// it built for each such open); the file GDAL wrote them from imports after them, in the same
+// process.
 TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
   TTempDir dir("gis-hdf4-names");
   const std::string whole = dir.File("whole.hdf");
@@ -185,10 +187,16 @@ TEST(RasterReader, AnHdf4FileNamingWhatItDoesNotHoldIsRefusedBeforeItIsOpened) {
   const size_t header = big(written, vdata + 4, 4), fields = big(written, header + 8, 2);
   ASSERT_GT(fields, 0u);
   longOrder.at(header + 10 + 6 * fields) = 0x20, longOrder.at(header + 10 + 6 * fields + 1) = 0x37;
+  // A block without descriptors, and a descriptor naming the tag and reference of the one before
+  // it, which the library refuses only after building the tables it then keeps for good.
+  std::vector<uint8_t> noDescriptors = written, twice = written;
+  noDescriptors.at(4) = 0, noDescriptors.at(5) = 0;
+  std::copy_n(written.begin() + 10, 12, twice.begin() + 22);
   EXPECT_TRUE(HeaderClaimsFit(whole));
   for (const auto& [name, bytes] : {std::pair{"types.hdf", missingType}, std::pair{"inside.hdf", insideTheDescriptors},
                                     std::pair{"negative.hdf", negativeRecords}, std::pair{"records.hdf", manyRecords},
-                                    std::pair{"order.hdf", longOrder}}) {
+                                    std::pair{"order.hdf", longOrder}, std::pair{"empty-block.hdf", noDescriptors},
+                                    std::pair{"named-twice.hdf", twice}}) {
     SCOPED_TRACE(name);
     const std::string damaged = dir.File(name);
     WriteFile(damaged, bytes);

@@ -1,0 +1,343 @@
+#include "plugins/mapwell/PictureStreams.h"
+
+#include <cpl_vsi.h>
+#include <gdal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "plugins/mapwell/FileWalker.h"
+
+namespace {
+
+// A PNG's rows as its stream holds them: each pass of the interlacing (one pass when none), as
+// a count of rows and the bytes of each, its filter byte first.
+struct TPass {
+  uint64_t Rows, RowBytes;
+};
+
+std::vector<TPass> PngPasses(uint64_t width, uint64_t height, int bits, int colour, bool interlaced) {
+  const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+  auto pass = [&](uint64_t w, uint64_t h) { return TPass{w == 0 ? 0 : h, 1 + (w * uint64_t(channels * bits) + 7) / 8}; };
+  if (!interlaced) return {pass(width, height)};
+  // Adam7: each pass's first column and row, and its steps across and down.
+  static constexpr int kAdam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::vector<TPass> passes;
+  for (const auto& [x0, y0, dx, dy] : kAdam7) {
+    const uint64_t w = width > uint64_t(x0) ? (width - uint64_t(x0) + uint64_t(dx) - 1) / uint64_t(dx) : 0;
+    const uint64_t h = height > uint64_t(y0) ? (height - uint64_t(y0) + uint64_t(dy) - 1) / uint64_t(dy) : 0;
+    passes.push_back(pass(w, h));
+  }
+  return passes;
+}
+
+// Follows the inflated bytes row by row: each row's filter byte must be one libpng knows (0 to 4).
+class TPngRows {
+ public:
+  explicit TPngRows(std::vector<TPass> passes) : Passes(std::move(passes)) { NextRow(); }
+  bool Done() const { return Pass == Passes.size(); }
+  // False at a filter libpng refuses.
+  bool Take(const uint8_t* data, size_t n) {
+    while (n > 0 && !Done()) {
+      if (LeftInRow == Passes[Pass].RowBytes && data[0] > 4) return false;
+      const size_t k = size_t(std::min<uint64_t>(n, LeftInRow));
+      data += k, n -= k, LeftInRow -= k;
+      if (LeftInRow == 0) ++Row, NextRow();
+    }
+    return true;
+  }
+
+ private:
+  void NextRow() {
+    while (Pass < Passes.size() && Row == Passes[Pass].Rows) ++Pass, Row = 0;
+    if (Pass < Passes.size()) LeftInRow = Passes[Pass].RowBytes;
+  }
+  std::vector<TPass> Passes;
+  size_t Pass = 0;
+  uint64_t Row = 0, LeftInRow = 0;
+};
+
+// A raw inflater: the zlib stream's two-byte header is read apart and its closing checksum never
+// reached, as the rows are counted before it; summing the checksum cost a third of the inflating.
+struct TInflater {
+  z_stream Z{};
+  bool Ready = inflateInit2(&Z, -15) == Z_OK;
+  ~TInflater() {
+    if (Ready) inflateEnd(&Z);
+  }
+  TInflater() = default;
+  TInflater(const TInflater&) = delete;
+  TInflater& operator=(const TInflater&) = delete;
+};
+
+bool IsJpegFrame(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+
+// Passes over a JPEG scan's entropy-coded bytes to the marker that ends them, leaving the reader
+// at that marker's second byte: a 0xFF there is followed by 0 (a stuffed byte), a restart marker,
+// or more 0xFF (fill) before the marker. False when the file ends first.
+bool SkipEntropyData(TFileWalker& r, uint8_t& marker) {
+  bool afterFF = false;
+  for (;;) {
+    const uint8_t* data = nullptr;
+    size_t n = 0;
+    if (!r.Window(data, n)) return false;
+    size_t i = 0;
+    while (i < n) {
+      if (!afterFF) {
+        const void* ff = std::memchr(data + i, 0xFF, n - i);
+        if (!ff) {
+          i = n;
+          break;
+        }
+        i = size_t(static_cast<const uint8_t*>(ff) - data) + 1;
+        afterFF = true;
+        continue;
+      }
+      const uint8_t b = data[i++];
+      if (b == 0xFF) continue;
+      afterFF = false;
+      if (b == 0 || (b >= 0xD0 && b <= 0xD7)) continue;
+      r.Take(i);
+      marker = b;
+      return true;
+    }
+    r.Take(i);
+  }
+}
+
+// A GIF's chain of data sub-blocks, each a length byte and its bytes, ended by an empty one.
+bool SkipSubBlocks(TFileWalker& r) {
+  for (;;) {
+    uint8_t n = 0;
+    if (!r.Byte(n)) return false;
+    if (n == 0) return true;
+    if (!r.Skip(n)) return false;
+  }
+}
+
+// A one-pixel 16-bit grey PNG, interlaced or not, of the sample 0x0102: its two bytes differ.
+std::vector<uint8_t> OnePixelPng16(bool interlaced) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  auto chunk = [&](const char* type, const uint8_t* data, size_t n) {
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(n >> shift));
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data, data + n);
+    uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(type), 4);
+    if (n > 0) crc = crc32(crc, data, uInt(n));
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
+  };
+  const uint8_t header[13] = {0, 0, 0, 1, 0, 0, 0, 1, 16, 0, 0, 0, uint8_t(interlaced ? 1 : 0)};
+  chunk("IHDR", header, sizeof header);
+  const uint8_t row[3] = {0, 0x01, 0x02};  // filter "None", then the sample, most significant byte first
+  std::array<uint8_t, 64> stream{};
+  uLongf n = stream.size();
+  compress(stream.data(), &n, row, sizeof row);
+  chunk("IDAT", stream.data(), n);
+  chunk("IEND", nullptr, 0);
+  return png;
+}
+
+// How the installed GDAL reads the one-pixel picture: with its bytes swapped or not. A picture it
+// cannot read at all is taken as read in order.
+bool ReadsOnePixelSwapped(bool interlaced) {
+  std::vector<uint8_t> png = OnePixelPng16(interlaced);
+  const std::string name = "/vsimem/mapwell-sample-order-" + std::to_string(getpid()) + (interlaced ? "-i.png" : ".png");
+  VSILFILE* file = VSIFileFromMemBuffer(name.c_str(), png.data(), vsi_l_offset(png.size()), FALSE);
+  if (!file) return false;
+  VSIFCloseL(file);
+  uint16_t sample = 0;
+  {
+    static const char* const kPng[] = {"PNG", nullptr};
+    const std::unique_ptr<void, void (*)(GDALDatasetH)> data(
+        GDALOpenEx(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kPng, nullptr, nullptr),
+        [](GDALDatasetH d) { GDALClose(d); });
+    if (data && GDALGetRasterCount(data.get()) == 1 &&
+        GDALRasterIO(GDALGetRasterBand(data.get(), 1), GF_Read, 0, 0, 1, 1, &sample, 1, 1, GDT_UInt16, 0, 0) != CE_None)
+      sample = 0;
+  }
+  VSIUnlink(name.c_str());
+  return sample == 0x0201;
+}
+
+}  // namespace
+
+bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size, uint64_t idatBytes) {
+  TFileWalker r(file, size);
+  if (!r.Skip(8)) return false;  // the signature
+  TInflater inflater;
+  if (!inflater.Ready) return false;
+  std::unique_ptr<TPngRows> rows;
+  uint64_t expected = 0, inflated = 0;
+  uint64_t used = 0;  // of the IDAT bytes, before the piece being inflated
+  uint8_t header[2] = {};
+  int streamHeader = 0;  // of the zlib header's bytes read
+  std::vector<uint8_t> out(64 * 1024);
+  for (;;) {
+    uint64_t length = 0;
+    uint8_t type[4];
+    if (!r.Big(length, 4) || !r.Bytes(type, 4)) return false;
+    if (std::memcmp(type, "IHDR", 4) == 0) {
+      uint8_t h[13];
+      if (length != sizeof h || !r.Bytes(h, sizeof h) || !r.Skip(4)) return false;
+      auto big = [&](int at) { return uint64_t(h[at]) << 24 | uint64_t(h[at + 1]) << 16 | uint64_t(h[at + 2]) << 8 | h[at + 3]; };
+      std::vector<TPass> passes = PngPasses(big(0), big(4), h[8], h[9], h[12] != 0);
+      for (const TPass& p : passes) expected += p.Rows * p.RowBytes;
+      rows = std::make_unique<TPngRows>(std::move(passes));
+      continue;
+    }
+    // The stream runs through the IDAT chunks, one after the other (HeaderClaims.cpp proved them
+    // a single run): any other chunk before every row came is a picture without them.
+    if (std::memcmp(type, "IDAT", 4) != 0) {
+      if (inflated > 0 || std::memcmp(type, "IEND", 4) == 0) return false;
+      if (!r.Skip(length + 4)) return false;
+      continue;
+    }
+    if (!rows) return false;
+    uint64_t left = length;
+    // The zlib header: deflate, a window of at most 32 kB, no preset dictionary, its check right.
+    for (; streamHeader < 2 && left > 0; --left, ++used) {
+      if (!r.Byte(header[streamHeader++])) return false;
+      if (streamHeader == 2 && ((header[0] & 0x0F) != 8 || (header[0] >> 4) > 7 || (header[1] & 0x20) != 0 ||
+                                (header[0] << 8 | header[1]) % 31 != 0))
+        return false;
+    }
+    while (left > 0) {
+      const uint8_t* data = nullptr;
+      size_t n = 0;
+      if (!r.Window(data, n)) return false;
+      n = size_t(std::min<uint64_t>(n, left));
+      inflater.Z.next_in = const_cast<Bytef*>(data);
+      inflater.Z.avail_in = uInt(n);
+      // Each piece is inflated into the one reused buffer, counted, its filter bytes looked at.
+      do {
+        inflater.Z.next_out = out.data();
+        inflater.Z.avail_out = uInt(out.size());
+        const int status = inflate(&inflater.Z, Z_NO_FLUSH);
+        const size_t made = out.size() - inflater.Z.avail_out;
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
+        inflated += made;
+        if (!rows->Take(out.data(), made)) return false;
+        // Every row is there: libpng reads no further for the picture's pixels.
+        if (inflated >= expected) return true;
+        // The stream ended before its rows did, or what is left of it cannot make them (a few
+        // bytes more for what inflate may hold back).
+        if (status == Z_STREAM_END) return false;
+        const uint64_t unread = idatBytes - std::min(idatBytes, used + (n - inflater.Z.avail_in)) + 8;
+        if (double(expected - inflated) > kMostInflatedPerByte * double(unread) + 258) return false;
+      } while (inflater.Z.avail_out == 0);
+      r.Take(n - inflater.Z.avail_in);
+      used += n - inflater.Z.avail_in;
+      left -= n - inflater.Z.avail_in;
+      if (inflater.Z.avail_in != 0) return false;  // inflate took no more of a piece it was given
+    }
+    if (!r.Skip(4)) return false;  // the chunk's CRC, proved already
+  }
+}
+
+bool JpegMarkersWhole(std::FILE* file, uint64_t size) {
+  TFileWalker r(file, size);
+  uint8_t soi[2];
+  if (!r.Bytes(soi, 2) || soi[0] != 0xFF || soi[1] != 0xD8) return false;
+  std::vector<uint8_t> frameComponents;
+  bool scanned = false;
+  uint8_t marker = 0;
+  bool atMarker = false;  // the marker after a scan is read already
+  for (;;) {
+    if (!atMarker) {
+      // A marker is 0xFF, any fill of more 0xFF, then its code; anything else between segments
+      // libjpeg warns of, which the import takes for a failed read.
+      uint8_t b = 0;
+      if (!r.Byte(b) || b != 0xFF) return false;
+      do {
+        if (!r.Byte(marker)) return false;
+      } while (marker == 0xFF);
+    }
+    atMarker = false;
+    if (marker == 0xD9) return scanned;
+    if (marker == 0xD8 || marker == 0) return false;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // markers without a segment
+    uint64_t length = 0;
+    if (!r.Big(length, 2) || length < 2 || length - 2 > r.Left()) return false;
+    // Only a frame's and a scan's segments are looked into; the others are passed over.
+    const bool kept = IsJpegFrame(marker) || marker == 0xDA;
+    std::vector<uint8_t> segment(kept ? size_t(length - 2) : 0);
+    if (!(kept ? r.Bytes(segment.data(), segment.size()) : r.Skip(length - 2))) return false;
+    if (IsJpegFrame(marker)) {
+      // One frame: precision, height, width, then each component's id, sampling and table.
+      if (!frameComponents.empty() || segment.size() < 6) return false;
+      const uint32_t height = uint32_t(segment[1]) << 8 | segment[2], width = uint32_t(segment[3]) << 8 | segment[4];
+      const size_t components = segment[5];
+      if (height == 0 || width == 0 || components == 0 || segment.size() != 6 + 3 * components) return false;
+      for (size_t c = 0; c < components; ++c) frameComponents.push_back(segment[6 + 3 * c]);
+    } else if (marker == 0xDA) {
+      // A scan of some of the frame's components, then its entropy-coded data up to a marker.
+      if (frameComponents.empty() || segment.empty()) return false;
+      const size_t components = segment[0];
+      if (components == 0 || segment.size() != 4 + 2 * components) return false;
+      for (size_t c = 0; c < components; ++c)
+        if (std::find(frameComponents.begin(), frameComponents.end(), segment[1 + 2 * c]) == frameComponents.end())
+          return false;
+      if (!SkipEntropyData(r, marker)) return false;
+      scanned = true;
+      atMarker = true;
+    }
+  }
+}
+
+bool GifBlocksWhole(std::FILE* file, uint64_t size) {
+  TFileWalker r(file, size);
+  // The signature and version, then the logical screen: its width, height, flags (a global colour
+  // table, and its size), background and aspect.
+  uint8_t screen[13];
+  if (!r.Bytes(screen, sizeof screen)) return false;
+  if (screen[10] & 0x80 && !r.Skip(3u << ((screen[10] & 7) + 1))) return false;
+  bool pictured = false;
+  for (;;) {
+    uint8_t block = 0;
+    if (!r.Byte(block)) return false;
+    if (block == 0x3B) return pictured;
+    if (block == 0x21) {
+      uint8_t label = 0;
+      if (!r.Byte(label) || !SkipSubBlocks(r)) return false;
+    } else if (block == 0x2C) {
+      // The image's place and size, its flags (a local colour table, and its size), then the
+      // LZW code size and the LZW data in sub-blocks.
+      uint8_t image[9];
+      uint8_t codeSize = 0;
+      if (!r.Bytes(image, sizeof image)) return false;
+      if (image[8] & 0x80 && !r.Skip(3u << ((image[8] & 7) + 1))) return false;
+      if (!r.Byte(codeSize) || !SkipSubBlocks(r)) return false;
+      const uint32_t width = image[4] | uint32_t(image[5]) << 8, height = image[6] | uint32_t(image[7]) << 8;
+      if (width == 0 || height == 0) return false;
+      pictured = true;
+    } else {
+      return false;
+    }
+  }
+}
+
+bool GdalSwapsPngSamples(const char* fileName) {
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (!file) return false;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+  // The mark, then IHDR: its length and type, width, height, bit depth, colour type, compression,
+  // filter and interlace method.
+  uint8_t head[29];
+  if (std::fread(head, 1, sizeof head, file) != sizeof head || std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0 ||
+      std::memcmp(head + 12, "IHDR", 4) != 0 || head[24] != 16)
+    return false;
+  static const std::array<bool, 2> swaps = {ReadsOnePixelSwapped(false), ReadsOnePixelSwapped(true)};
+  return swaps[head[28] == 1 ? 1 : 0];
+}
+
+void SwapSampleBytes(int32_t* samples, size_t n) {
+  for (size_t i = 0; i < n; ++i) samples[i] = (samples[i] & 0xFF) << 8 | (samples[i] >> 8 & 0xFF);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A walk through a compressed picture's own structure before GDAL opens it. The picture libraries
+// below GDAL find a picture cut short only when they reach its end, after decoding every row
+// before it (seconds, and for a progressive JPEG hundreds of megabytes, for a picture of a few
+// hundred kilobytes), so each walk proves cheaply what they would find last.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Deflate makes at most this many bytes of a byte of its stream (a longest match in two bits).
+inline constexpr double kMostInflatedPerByte = 1032;
+
+// A PNG whose chunks are already known to be whole (HeaderClaims.cpp), its IDAT chunks holding
+// idatBytes: false when its stream inflates to fewer bytes than its rows take (every pass of an
+// interlaced picture, each row with its filter byte), fails to inflate before then, or names a
+// filter libpng does not know. The stream is inflated into a small buffer and counted, skipping
+// libpng's filtering and passes, and refused as soon as the bytes left could no longer inflate to
+// the rows left.
+bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size, uint64_t idatBytes);
+
+// A JPEG (its first bytes FF D8 FF): false unless its markers run from its start to an end of
+// image, each segment inside the file, with one frame of a size other than 0 and at least one
+// scan of that frame's components before the end.
+bool JpegMarkersWhole(std::FILE* file, uint64_t size);
+
+// A GIF (its first bytes "GIF87a" or "GIF89a"): false unless its blocks (colour tables,
+// extensions, images each with their LZW data's chain of sub-blocks) run inside the file to the
+// trailer, with at least one image of a size other than 0.
+bool GifBlocksWhole(std::FILE* file, uint64_t size);
+
+// Whether the installed GDAL hands the 16-bit samples of the PNG at fileName with their two bytes
+// swapped. Some versions of its driver do so for an interlaced picture and say nothing, so how it
+// reads each kind (interlaced or not) is found out once a process, on a one-pixel picture of a
+// known value made in memory, rather than assumed from a version number. False for a file that is
+// not a 16-bit PNG.
+bool GdalSwapsPngSamples(const char* fileName);
+
+// Swaps back the two bytes of each of n 16-bit samples read into 32-bit integers.
+void SwapSampleBytes(int32_t* samples, size_t n);

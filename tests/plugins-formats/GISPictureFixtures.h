@@ -1,0 +1,155 @@
+#pragma once
+// Compressed pictures for the GIS import's tests and benchmark: PNGs written chunk by chunk with
+// zlib (whole, or whole in their chunks with a stream that ends before the rows do), and JPEGs and
+// GIFs written by GDAL's own drivers, with the cuts and damages made to them.
+#include <gdal_priv.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "GISSweepFixtures.h"
+
+namespace lwgis {
+
+// A 16-bit grey picture's value at (x, y): 0 but for a scatter of other values, one pixel in
+// about 4000, so that it deflates nearly as far as deflate goes, but not to nothing. The values lie
+// within the map's heights, their two bytes apart (0x0101 to 0x7F01), so bytes read in the wrong
+// order show.
+inline uint16_t PictureValue(uint32_t x, uint32_t y) {
+  const uint32_t h = (x * 73856093u) ^ (y * 19349663u);
+  return h % 4099 == 0 ? uint16_t(((h >> 9 & 0x7F) | 1) << 8 | 1) : uint16_t(0);
+}
+
+// The Adam7 passes of an interlaced PNG: each one's first column and row, and its steps across
+// and down; a picture without interlacing is a single pass of every pixel.
+using TPngPass = std::array<uint32_t, 4>;
+inline std::vector<TPngPass> PngPasses(bool interlaced) {
+  if (!interlaced) return {{0, 0, 1, 1}};
+  return {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+}
+
+// The channels of a pixel of each PNG colour type: grey, RGB, grey and alpha, RGBA.
+inline int PngChannels(uint8_t colour) { return colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1; }
+
+// A 16-bit sample of a picture: its pixel's column and row, and the channel.
+using TPngSample = std::function<uint16_t(uint32_t x, uint32_t y, int channel)>;
+
+// The stream of a 16-bit PNG of width x height pixels of the colour type, each row filtered
+// "None", finished after keptBytes of it (all of it when larger): a stream that ends, its checksum
+// right, before the rows it claims.
+inline std::vector<uint8_t> Png16Stream(uint32_t width, uint32_t height, uint8_t colour, bool interlaced,
+                                        const TPngSample& value, uint64_t keptBytes = UINT64_MAX) {
+  std::vector<uint8_t> out, piece(1 << 16), row;
+  z_stream z{};
+  deflateInit(&z, Z_DEFAULT_COMPRESSION);
+  uint64_t written = 0;
+  auto put = [&](const uint8_t* data, size_t n, bool last) {
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = uInt(n);
+    do {
+      z.next_out = piece.data();
+      z.avail_out = uInt(piece.size());
+      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      out.insert(out.end(), piece.data(), piece.data() + (piece.size() - z.avail_out));
+    } while (z.avail_out == 0);
+  };
+  for (const auto& [x0, y0, dx, dy] : PngPasses(interlaced)) {
+    for (uint32_t y = y0; y < height && x0 < width && written < keptBytes; y += dy) {
+      row.assign(1, 0);
+      for (uint32_t x = x0; x < width; x += dx) {
+        for (int channel = 0; channel < PngChannels(colour); ++channel) {
+          const uint16_t v = value(x, y, channel);
+          row.push_back(uint8_t(v >> 8)), row.push_back(uint8_t(v));
+        }
+      }
+      const uint64_t n = std::min<uint64_t>(row.size(), keptBytes - written);
+      written += n;
+      put(row.data(), size_t(n), false);
+    }
+  }
+  put(nullptr, 0, true);
+  deflateEnd(&z);
+  return out;
+}
+
+// The stream of a 16-bit grey PNG of side x side pixels, each PictureValue.
+inline std::vector<uint8_t> Png16Stream(uint32_t side, bool interlaced, uint64_t keptBytes = UINT64_MAX) {
+  return Png16Stream(side, side, 0, interlaced, [](uint32_t x, uint32_t y, int) { return PictureValue(x, y); },
+                     keptBytes);
+}
+
+// A PNG around a stream: its header (16-bit, of the colour type, interlaced or not), for a grey
+// picture the grey value that is transparent when one is given, the stream in IDAT chunks of 8192
+// bytes as libpng writes them, and its end, every CRC right.
+inline std::vector<uint8_t> Png16(uint32_t width, uint32_t height, uint8_t colour, bool interlaced,
+                                  const std::vector<uint8_t>& stream, std::optional<uint16_t> transparent = {}) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  auto chunk = [&](const char* type, const uint8_t* data, size_t n) {
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(n >> shift));
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data, data + n);
+    uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(type), 4);
+    if (n > 0) crc = crc32(crc, data, uInt(n));
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
+  };
+  const uint8_t header[13] = {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
+                              uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
+                              16, colour, 0, 0, uint8_t(interlaced ? 1 : 0)};
+  chunk("IHDR", header, sizeof header);
+  if (transparent) {
+    const uint8_t grey[2] = {uint8_t(*transparent >> 8), uint8_t(*transparent)};
+    chunk("tRNS", grey, sizeof grey);
+  }
+  for (size_t at = 0; at < stream.size(); at += 8192)
+    chunk("IDAT", stream.data() + at, std::min<size_t>(8192, stream.size() - at));
+  chunk("IEND", nullptr, 0);
+  return png;
+}
+
+inline std::vector<uint8_t> Png16(uint32_t side, bool interlaced, const std::vector<uint8_t>& stream) {
+  return Png16(side, side, 0, interlaced, stream);
+}
+
+// The bytes a PNG's rows take in its stream, every row with its filter byte.
+inline uint64_t Png16StreamBytes(uint32_t side, bool interlaced) {
+  uint64_t bytes = 0;
+  for (const auto& [x0, y0, dx, dy] : PngPasses(interlaced)) {
+    const uint64_t w = side > x0 ? (side - x0 + dx - 1) / dx : 0, h = side > y0 ? (side - y0 + dy - 1) / dy : 0;
+    if (w > 0) bytes += h * (1 + 2 * w);
+  }
+  return bytes;
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A byte picture of width x height written by GDAL's driver (JPEG or GIF) at path with the given
+// creation options, each pixel value(x, y); false when GDAL fails.
+template <typename TValue>
+bool WriteBytePicture(const std::string& driver, const std::string& path, int width, int height, TValue value,
+                      const std::vector<std::string>& options = {}) {
+  TDataset source(Driver("MEM")->Create("", width, height, 1, GDT_Byte, nullptr));
+  std::vector<uint8_t> row(static_cast<size_t>(width), 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) row[size_t(x)] = value(x, y);
+    if (source->GetRasterBand(1)->RasterIO(GF_Write, 0, y, width, 1, row.data(), width, 1, GDT_Byte, 0, 0) != CE_None)
+      return false;
+  }
+  std::vector<char*> list;
+  for (const std::string& o : options) list.push_back(const_cast<char*>(o.c_str()));
+  list.push_back(nullptr);
+  return TDataset(Driver(driver)->CreateCopy(path.c_str(), source.get(), FALSE, list.data(), nullptr, nullptr)) != nullptr;
+}
+
+}  // namespace lwgis

@@ -1,0 +1,198 @@
+// The GIS import's walk through a compressed picture before GDAL opens it: a PNG whose stream
+// inflates to fewer rows than it claims, a JPEG without its end or with a segment running out of
+// the file, a GIF whose blocks stop before its trailer, each refused by the walk itself (before
+// any library decodes a row), the map as it was; whole pictures as GDAL's drivers and libpng write
+// them (baseline and progressive JPEG, interlaced PNG) still import every pixel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "FormatTestSupport.h"
+#include "GISPictureFixtures.h"
+#include "platform/Dialogs.h"
+#include "plugins/mapwell/HeaderClaims.h"
+#include "plugins/mapwell/RasterImport.h"
+#include "tests/plugins/FakeHost.h"
+
+using namespace lwfmt;
+
+namespace {
+
+constexpr int kSide = 37, kDown = 29;
+constexpr int16_t kUntouched = -7;
+
+uint8_t Slope(int x, int y) { return uint8_t(x * 3 + y * 2); }
+
+struct TPicture {
+  std::string Name;
+  std::vector<uint8_t> Bytes;
+  int Width, Height;
+  int Tolerance;  // how far a pixel may read from what was written (a JPEG's loss)
+  std::function<int(int, int)> Value;
+};
+
+// Each picture kind the import offers, written whole: PNGs by libpng's layout through zlib, JPEGs
+// and GIFs by GDAL's own drivers.
+std::vector<TPicture> WholePictures(const std::string& folder) {
+  std::vector<TPicture> pictures;
+  for (const bool interlaced : {false, true}) {
+    const uint32_t side = kSide;
+    pictures.push_back({interlaced ? "interlaced.png" : "plain.png",
+                        lwgis::Png16(side, interlaced, lwgis::Png16Stream(side, interlaced)), kSide, kSide, 0,
+                        [](int x, int y) { return int(int16_t(lwgis::PictureValue(uint32_t(x), uint32_t(y)))); }});
+  }
+  const std::vector<std::pair<std::string, std::vector<std::string>>> written = {
+      {"baseline.jpg", {}}, {"progressive.jpg", {"PROGRESSIVE=ON"}}, {"picture.gif", {}}};
+  for (const auto& [name, options] : written) {
+    const std::string path = folder + "/written-" + name;
+    const bool jpeg = name.ends_with(".jpg");
+    EXPECT_TRUE(lwgis::WriteBytePicture(jpeg ? "JPEG" : "GIF", path, kSide, kDown, Slope, options)) << name;
+    pictures.push_back({name, lwgis::ReadBytes(path), kSide, kDown, jpeg ? 16 : 0, [](int x, int y) { return int(Slope(x, y)); }});
+  }
+  return pictures;
+}
+
+struct TImported {
+  std::vector<int16_t> Heights;
+  int Width = 0;
+  std::vector<std::string> Errors;
+};
+
+TImported Import(const std::string& path) {
+  TScopedScriptedDialogs dialogs;
+  TFakeHost doc{6, 5};
+  std::fill(doc.Heights.begin(), doc.Heights.end(), kUntouched);
+  ImportRaster(doc.Table, path, 0, 0);
+  TImported o{doc.Heights, doc.Width, {}};
+  for (const auto& m : dialogs.Messages)
+    if (m.Type == TMsgDlgType::Error) o.Errors.push_back(m.Text);
+  return o;
+}
+
+// The offset of a JPEG's first segment with the given marker code.
+size_t JpegSegment(const std::vector<uint8_t>& b, uint8_t code) {
+  for (size_t at = 2; at + 4 <= b.size(); at += 2 + (size_t(b[at + 2]) << 8 | b[at + 3]))
+    if (b[at] == 0xFF && b[at + 1] == code) return at;
+  return 0;
+}
+
+}  // namespace
+
+TEST(GISPictureStreams, WholePicturesPassTheWalkAndImportEveryPixel) {
+  TTempDir dir("gis-pictures");
+  for (const TPicture& p : WholePictures(dir.Path)) {
+    SCOPED_TRACE(p.Name);
+    const std::string path = dir.Path + "/" + p.Name;
+    WriteFile(path, p.Bytes);
+    EXPECT_TRUE(HeaderClaimsFit(path));
+    const TImported o = Import(path);
+    ASSERT_TRUE(o.Errors.empty()) << o.Errors[0];
+    const int width = p.Width, height = p.Height;
+    ASSERT_EQ(o.Width, width);
+    ASSERT_EQ(o.Heights.size(), size_t(width) * size_t(height));
+    int worst = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) worst = std::max(worst, std::abs(o.Heights[size_t(y * width + x)] - p.Value(x, y)));
+    EXPECT_LE(worst, p.Tolerance);
+  }
+}
+
+// A 16-bit PNG of every colour type (grey, RGB, grey and alpha, RGBA), plain and interlaced, its
+// last channel (the band whose heights the import keeps) holding values whose two bytes differ,
+// the other channels other values: each imported with the values it holds, whichever order the
+// installed GDAL reads an interlaced picture's bytes in. A grey picture naming a transparent grey
+// (its no-data value) has those cells without data. The values span more than the map's range, so
+// the import moves them by a whole number: their differences are what must stay, and a cell
+// without data takes the lowest height, the first pixel's.
+TEST(GISPictureStreams, SixteenBitPngsImportTheValuesTheyHold) {
+  static constexpr uint16_t kValues[] = {1, 258, 65534, 0x1234, 0x00FF, 0xFF00, 0x7F80};
+  constexpr uint32_t kWidth = 11, kHeight = 9;
+  constexpr uint16_t kTransparent = 0x1234;
+  struct TKind {
+    uint8_t Colour;
+    bool Transparent;
+  };
+  TTempDir dir("gis-png16");
+  for (const TKind kind : {TKind{0, false}, TKind{0, true}, TKind{2, false}, TKind{4, false}, TKind{6, false}}) {
+    const int last = lwgis::PngChannels(kind.Colour) - 1;
+    const auto value = [last](uint32_t x, uint32_t y, int channel) {
+      const uint16_t v = kValues[(x + 3 * y) % std::size(kValues)];
+      return channel == last ? v : uint16_t(v ^ (0x0F0F * (channel + 1)));
+    };
+    const auto height = [&](uint32_t x, uint32_t y) {
+      const uint16_t v = value(x, y, last);
+      return kind.Transparent && v == kTransparent ? int(kValues[0]) : int(v);
+    };
+    for (const bool interlaced : {false, true}) {
+      const std::string name = "colour" + std::to_string(kind.Colour) + (kind.Transparent ? "-transparent" : "") +
+                               (interlaced ? "-interlaced.png" : ".png");
+      SCOPED_TRACE(name);
+      const std::string path = dir.Path + "/" + name;
+      WriteFile(path, lwgis::Png16(kWidth, kHeight, kind.Colour, interlaced,
+                                   lwgis::Png16Stream(kWidth, kHeight, kind.Colour, interlaced, value),
+                                   kind.Transparent ? std::optional<uint16_t>(kTransparent) : std::nullopt));
+      const TImported o = Import(path);
+      ASSERT_TRUE(o.Errors.empty()) << o.Errors[0];
+      ASSERT_EQ(o.Width, int(kWidth));
+      ASSERT_EQ(o.Heights.size(), size_t(kWidth) * kHeight);
+      int wrong = 0;
+      for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+          wrong += o.Heights[y * kWidth + x] - o.Heights[0] != height(x, y) - height(0, 0);
+      EXPECT_EQ(wrong, 0) << "of " << kWidth * kHeight << " pixels";
+    }
+  }
+}
+
+TEST(GISPictureStreams, PicturesCutOrRunningOutOfTheirFilesAreRefusedByTheWalk) {
+  TTempDir dir("gis-pictures");
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> damaged;
+  for (const bool interlaced : {false, true}) {
+    // Every chunk whole and every CRC right, the stream finished after 80 % of the rows' bytes.
+    const uint32_t side = 300;
+    const uint64_t kept = lwgis::Png16StreamBytes(side, interlaced) * 8 / 10;
+    damaged.emplace_back(interlaced ? "short-interlaced.png" : "short.png",
+                         lwgis::Png16(side, interlaced, lwgis::Png16Stream(side, interlaced, kept)));
+  }
+  {
+    // A whole stream whose second row names filter 5, which libpng refuses.
+    std::vector<uint8_t> rows(kSide * (1 + 2 * size_t(kSide)), 0);
+    rows[1 + 2 * kSide] = 5;
+    std::vector<uint8_t> stream(compressBound(uLong(rows.size())));
+    uLongf n = uLongf(stream.size());
+    compress(stream.data(), &n, rows.data(), uLong(rows.size()));
+    stream.resize(n);
+    damaged.emplace_back("unknown-filter.png", lwgis::Png16(kSide, false, stream));
+  }
+  for (const TPicture& p : WholePictures(dir.Path)) {
+    if (p.Name.ends_with(".png")) continue;
+    const std::vector<uint8_t>& b = p.Bytes;
+    damaged.emplace_back("cut-" + p.Name, std::vector<uint8_t>(b.begin(), b.begin() + std::ptrdiff_t(b.size() * 7 / 10)));
+    damaged.emplace_back("without-end-" + p.Name, std::vector<uint8_t>(b.begin(), b.end() - (p.Name.ends_with(".jpg") ? 2 : 1)));
+    if (p.Name.ends_with(".jpg")) {
+      // Its quantisation table's segment claiming to run past the file's end.
+      std::vector<uint8_t> longer = b;
+      const size_t at = JpegSegment(longer, 0xDB);
+      ASSERT_GT(at, 0u);
+      longer[at + 2] = 0xFF, longer[at + 3] = 0xF0;
+      damaged.emplace_back("segment-past-end-" + p.Name, longer);
+    }
+  }
+  for (const auto& [name, bytes] : damaged) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.Path + "/" + name;
+    WriteFile(path, bytes);
+    EXPECT_FALSE(HeaderClaimsFit(path));
+    const TImported o = Import(path);
+    ASSERT_EQ(o.Errors.size(), 1u);
+    EXPECT_EQ(o.Errors[0], "The file could not be read: " + path);
+    EXPECT_EQ(o.Heights, std::vector<int16_t>(30, kUntouched)) << "the map as it was";
+  }
+}
