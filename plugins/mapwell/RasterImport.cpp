@@ -667,7 +667,12 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   band->GetBlockSize(&bx, &by);
   bx = std::max(bx, 1), by = std::max(by, 1);
   const int64_t across = (cols + bx - 1) / bx;
-  head.ProvenBlockRows = raw || text != TTextHeader::None ? 0 : (rows + by - 1) / by;
+  // A PNG's stream was inflated whole before GDAL opened it (its chunks' checksums, every row and
+  // filter byte): reading its blocks again would only decode the picture twice. Damage the walk
+  // cannot see (the stream's own checksum) still fails the row read, whose rows are held until
+  // the read is whole.
+  const bool provenWhole = raw || text != TTextHeader::None || DriverIs(*data, "PNG");
+  head.ProvenBlockRows = provenWhole ? 0 : (rows + by - 1) / by;
   const GDALDataType type = band->GetRasterDataType();
   head.Wide = GDALDataTypeIsFloating(type) || GDALDataTypeIsComplex(type) || GDALGetDataTypeSizeBits(type) > 32 ||
               type == GDT_UInt32;
