@@ -26,6 +26,7 @@
 #include "shell/FileNewForm.h"
 #include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -224,15 +225,11 @@ TEST_F(ProjectCommands, AFailedSaveKeepsTheOldFileAndTheDocument) {
 
   // A disk that fills up half way through the file.
   Dialogs.Messages.clear();
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 2048;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool saved = Form->SaveProject(path);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, SIG_DFL);
+  bool saved = true;
+  {
+    const TFileSizeLimit limit(2048);
+    saved = Form->SaveProject(path);
+  }
   EXPECT_FALSE(saved);
   EXPECT_EQ(LastMessage(), "The project could not be saved to " + path + ": " + std::strerror(EFBIG) + ".");
   EXPECT_EQ(ReadFileBytes(path), before);

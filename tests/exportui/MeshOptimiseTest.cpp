@@ -47,6 +47,7 @@
 #include "platform/Settings.h"
 #include "project/HeightMapEditorSettings.h"
 #include "ui/Product.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -692,15 +693,10 @@ TEST_F(OptimisePreview, AFailedExportNamesEachFileWithTheSystemsReason) {
   TScopedScriptedDialogs dialogs;
   TMeshOptimiseForm preview(nullptr, *exporter, nullptr, nullptr, Start(Dir.Path().string()));
   // A disk that fills up at the first bytes of every file.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 16;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  preview.ExportButton->click();
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, SIG_DFL);
+  {
+    const TFileSizeLimit limit(16);
+    preview.ExportButton->click();
+  }
   ASSERT_FALSE(exporter->FailedFiles().empty());
   ASSERT_EQ(dialogs.Messages.size(), 1u);
   const std::string& said = dialogs.Messages[0].Text;

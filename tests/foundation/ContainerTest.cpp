@@ -11,6 +11,7 @@
 #include "foundation/FileContainer.h"
 #include "foundation/NamedItemList.h"
 #include "foundation/Random.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -279,28 +280,6 @@ TEST(FileContainer, FailedSaveKeepsThePreviousFile) {
   for (auto& e : std::filesystem::directory_iterator(dir.Path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
 }
-
-namespace {
-// Lets no file of this process grow past `bytes`, as a full disk would, while the object lives.
-class TFileSizeLimit {
-public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &FSaved);
-    FSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = FSaved;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &FSaved);
-    std::signal(SIGXFSZ, FSavedHandler);
-  }
-
-private:
-  rlimit FSaved{};
-  void (*FSavedHandler)(int) = nullptr;
-};
-}  // namespace
 
 // A write that fails half-way (disk full) fails the save and leaves the previous file as it was.
 TEST(FileContainer, AFailedWriteKeepsThePreviousFile) {

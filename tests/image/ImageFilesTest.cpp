@@ -18,6 +18,7 @@
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/ImageFileIO.h"
 #include "foundation/image/PngReader.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -579,15 +580,10 @@ TEST(ImageFileWrites, WritesFailingPartWayAreReported) {
 
   // Nothing is printed while the limit holds: the test's own output may go to a file.
   std::vector<bool> saved;
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  for (const Case& c : cases) saved.push_back(c.save(dir.File(c.file)));
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldSignal);
+  {
+    const TFileSizeLimit limit(1000);
+    for (const Case& c : cases) saved.push_back(c.save(dir.File(c.file)));
+  }
 
   for (size_t k = 0; k < std::size(cases); ++k) {
     EXPECT_FALSE(saved[k]) << cases[k].file;

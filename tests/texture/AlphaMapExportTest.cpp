@@ -14,6 +14,7 @@
 #include "foundation/SafeFile.h"
 #include "foundation/heightmap/TileHeightMap.h"
 #include "foundation/image/Bitmap32.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 #include "texture/AlphaMapExport.h"
 #include "texture/HeightMapLayer.h"
@@ -323,15 +324,8 @@ TEST(AlphaMapExport, ALogNotWrittenWholeKeepsTheEarlierOne) {
   TFileNotWritten notWritten;
   bool exported = true;
   {
-    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    rlimit small = before;
-    small.rlim_cur = 100;
-    setrlimit(RLIMIT_FSIZE, &small);
+    const TFileSizeLimit limit(100);
     exported = ExportAlphaMaps(e.Layers, e.Texture, nullptr, e.Options, nullptr, &notWritten);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, ignored);
   }
   EXPECT_FALSE(exported);
   EXPECT_FALSE(std::filesystem::exists(e.Options.Folder + "b_Weight_1.tga"));
