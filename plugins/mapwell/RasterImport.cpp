@@ -11,9 +11,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -153,6 +155,15 @@ enum class TTextGridWords {
   InLastWord,  // the file ends inside its last sample's word
 };
 
+// Whether a line's first field, its quotes dropped, is a number ("nan" and "inf" among them).
+bool IsNumberWord(const std::string& word) {
+  std::string bare;
+  std::copy_if(word.begin(), word.end(), std::back_inserter(bare), [](char c) { return c != '"'; });
+  char* end = nullptr;
+  std::strtod(bare.c_str(), &end);
+  return !bare.empty() && end == bare.c_str() + bare.size();
+}
+
 // Counts a text grid's words after its header against its samples. GDAL reads a text grid cut
 // short by searching the whole file for each row it lacks, over a minute for a grid of kilobytes,
 // so its words are counted, in one pass over the file, before any row is asked for. A grid of
@@ -187,11 +198,12 @@ TTextGridWords CountTextGridWords(TTextHeader header, const std::string& fileNam
       if (inHeader) {
         switch (header) {
           case TTextHeader::Keywords:
-            // A header line begins with a keyword; the first other line is the first row's, which
-            // may begin with a number spelt in letters ("nan", "inf").
+            // A header line begins with a field that is not a number (a keyword, or XYZ's column
+            // names, quoted or not); the first other line is the first row's, which may begin with
+            // a number spelt in letters ("nan", "inf") or quoted.
             if (lineStart && !space) {
               lineStart = false;
-              if (std::isalpha(c)) {
+              if (std::isalpha(c) || c == '"') {
                 firstWord.assign(1, char(std::tolower(c)));
                 continue;
               }
@@ -201,8 +213,7 @@ TTextGridWords CountTextGridWords(TTextHeader header, const std::string& fileNam
                 if (firstWord.size() < 16) firstWord += char(std::tolower(c));
                 continue;
               }
-              const bool number = firstWord == "nan" || firstWord == "inf" || firstWord == "infinity";
-              if (number) inHeader = false, words = 1, inWord = true;
+              if (IsNumberWord(firstWord)) inHeader = false, words = 1, inWord = true;
               firstWord.clear();
             }
             if (inHeader && c == '\n') lineStart = true;
@@ -236,7 +247,7 @@ TTextGridWords CountTextGridWords(TTextHeader header, const std::string& fileNam
     if (!exact && (words > needed || (words == needed && !inWord))) return TTextGridWords::Whole;
   }
   // A grid of one sample, spelt in letters, that the file ends in.
-  if (firstWord == "nan" || firstWord == "inf" || firstWord == "infinity") words = 1, inWord = true;
+  if (IsNumberWord(firstWord)) words = 1, inWord = true;
   if (exact && firstLineWords > wordsPerSample) needed = cols * rows * firstLineWords;
   if (words < needed || (exact && words > needed)) return TTextGridWords::Short;
   return inWord && words == needed ? TTextGridWords::InLastWord : TTextGridWords::Whole;
@@ -316,25 +327,31 @@ bool RawLayoutFits(GDALDataset& data, bool& raw) {
 }
 
 // Raw layouts stated by a text header in a file of its own, and the keys of it that the driver
-// would otherwise take defaults for (a type, an order, an offset, a band count) that a header cut
-// short may have lost: each is stated by every writer of such headers (ENVI's own lists them all
-// as required), so a header without one is taken for one cut short, never read as another layout.
-// SAGA's header states its cell size, value factor and no-data value as well, which GDAL would
-// take as 0, 1 and a value of its own. Byte order matters only to samples of more than a byte, and
-// only there does an ESRI header (EHdr) have to state it; its other keys' loss is seen in the data
-// file's length (see below).
+// would otherwise take defaults for (a type, an order, a band count) that a header cut short may
+// have lost: each is stated by every writer of such headers (ENVI's own lists them as required),
+// so a header without one is taken for one cut short, never read as another layout. SAGA's header
+// states its cell size, value factor and no-data value as well, which GDAL would take as 0, 1 and a
+// value of its own; its writer puts TOPTOBOTTOM last, so a header without it has lost its end.
+// Byte order matters only to samples of more than a byte, and only there is it required; ENVI's
+// interleave only to more than one band. ENVI's header offset is not required: a cut that loses it
+// loses the required keys its writer puts after it, and a data file that does not end where the
+// layout says is refused by its length (see below). An ESRI header's (EHdr) other keys' loss is seen
+// in the data file's length too.
+// An ESRI header's order is read under "BYTEORDER" alone: the installed GDAL reads a header saying
+// "BYTE_ORDER I" as big-endian all the same, so such a header is refused, never read swapped.
 struct TStatedLayout {
   const char* Driver;
   const char* HeaderExtension;
-  std::vector<const char*> Keys;       // always stated
-  const char* ByteOrderKey = nullptr;  // stated where a sample takes more than a byte
+  std::vector<const char*> Keys;            // always stated
+  std::vector<const char*> ByteOrderKeys;   // one stated where a sample takes more than a byte
+  const char* InterleaveKey = nullptr;      // stated where there is more than one band
 };
 const TStatedLayout kStatedLayouts[] = {
-    {"ENVI", ".hdr", {"bands", "header offset", "data type", "interleave", "byte order"}},
-    {"EHdr", ".hdr", {}, "byteorder"},
-    {"SAGA", ".sgrd", {"datafile_offset", "dataformat", "byteorder_big", "cellsize", "z_factor", "nodata_value", "toptobottom"}},
-    {"RST", ".rdc", {}},
-    {"ERS", ".ers", {}},
+    {"ENVI", ".hdr", {"bands", "data type"}, {"byte order"}, "interleave"},
+    {"EHdr", ".hdr", {}, {"byteorder"}},
+    {"SAGA", ".sgrd", {"datafile_offset", "dataformat", "byteorder_big", "cellsize", "z_factor", "nodata_value", "toptobottom"}, {}},
+    {"RST", ".rdc", {}, {}},
+    {"ERS", ".ers", {}, {}},
 };
 
 bool EndsWithNoCase(const std::string& text, const std::string& end) {
@@ -344,18 +361,21 @@ bool EndsWithNoCase(const std::string& text, const std::string& end) {
 }
 
 // Whether the header file names the key at the start of a line (any case), followed by a space, a
-// tab, "=" or ":" as its value's separator.
+// tab, "=" or ":" as its value's separator, and then a value: a key left without one is a line cut
+// short, never a default.
 bool HeaderStates(const std::string& header, const std::string& key) {
   for (size_t at = 0; at < header.size();) {
-    size_t begin = header.find_first_not_of(" \t", at);
-    const size_t next = header.find('\n', at);
-    if (begin != std::string::npos && begin + key.size() < header.size() && (next == std::string::npos || begin < next)) {
+    const size_t begin = header.find_first_not_of(" \t", at);
+    const size_t next = std::min(header.find('\n', at), header.size());
+    if (begin != std::string::npos && begin + key.size() < next) {
       bool same = true;
       for (size_t i = 0; i < key.size() && same; ++i)
         same = std::tolower(static_cast<unsigned char>(header[begin + i])) == key[i];
-      if (same && std::strchr(" \t=:", header[begin + key.size()]) != nullptr) return true;
+      if (same && std::strchr(" \t=:", header[begin + key.size()]) != nullptr) {
+        const size_t value = header.find_first_not_of(" \t=:\r", begin + key.size());
+        if (value < next) return true;
+      }
     }
-    if (next == std::string::npos) break;
     at = next + 1;
   }
   return false;
@@ -392,9 +412,10 @@ bool StatedLayoutHolds(GDALDataset& data) {
     }
     if (RawBandFileBytes(*band) - farthest >= std::max(1.0, std::abs(double(band->GetLineOffset())))) return false;
   }
-  std::vector<std::string> keys(stated->Keys.begin(), stated->Keys.end());
-  if (stated->ByteOrderKey && sampleBytes > 1) keys.emplace_back(stated->ByteOrderKey);
-  if (keys.empty()) return true;
+  std::vector<std::vector<const char*>> keys;  // each stated under one of its names
+  for (const char* key : stated->Keys) keys.push_back({key});
+  if (sampleBytes > 1 && !stated->ByteOrderKeys.empty()) keys.push_back(stated->ByteOrderKeys);
+  if (stated->InterleaveKey && data.GetRasterCount() > 1) keys.push_back({stated->InterleaveKey});
   std::string headerName;
   char** files = data.GetFileList();
   for (char** f = files; f && *f; ++f)
@@ -406,8 +427,11 @@ bool StatedLayoutHolds(GDALDataset& data) {
   // Such headers are a few hundred bytes; what lies past their first 64 kB states no layout.
   std::string header(size_t(1) << 16, '\0');
   header.resize(std::fread(header.data(), 1, header.size(), file));
-  for (const std::string& key : keys)
-    if (!HeaderStates(header, key)) return false;
+  // Every writer ends its header with a line end; one cut inside its last line does not, and
+  // whatever that line stated ("byte order = 1" cut to "byte order = ", "TRUE" to "TRU") is lost.
+  if (header.size() < (size_t(1) << 16) && (header.empty() || header.back() != '\n')) return false;
+  for (const auto& names : keys)
+    if (std::none_of(names.begin(), names.end(), [&](const char* key) { return HeaderStates(header, key); })) return false;
   return true;
 }
 

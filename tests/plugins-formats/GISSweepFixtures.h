@@ -241,6 +241,20 @@ inline std::vector<TDamage> SweepDamages(const std::vector<uint8_t>& bytes) {
   return damages;
 }
 
+// A text header cut at every byte of its last line, from none of it to all but its line end: the
+// line's key left without its value, or with part of it ("= 128" cut to "= 12").
+inline std::vector<TDamage> LastLineCuts(const std::vector<uint8_t>& bytes) {
+  size_t end = bytes.size();
+  while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r')) --end;
+  size_t start = end;
+  while (start > 0 && bytes[start - 1] != '\n') --start;
+  std::vector<TDamage> damages;
+  for (size_t at = start; at < end; ++at)
+    damages.push_back({"cut at byte " + std::to_string(at - start) + " of its last line",
+                       {bytes.begin(), bytes.begin() + std::ptrdiff_t(at)}, false});
+  return damages;
+}
+
 // The sweep's raster of a driver, written into the folder: by GDAL, or by hand for a stand-in.
 inline std::string WriteSweepRaster(const std::string& driver, const std::string& folder) {
   return StandInFor(driver) ? WriteTextRaster(driver, folder) : WriteRaster(driver, folder);

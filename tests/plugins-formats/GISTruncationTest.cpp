@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -103,7 +104,11 @@ TEST_P(TGISTruncationSweep, EveryCutAndDamageIsRefusedOrReadWhole) {
   for (const std::string& file : files) {
     const std::vector<uint8_t> bytes = ReadFile(file);
     ASSERT_GT(bytes.size(), 16u) << file;
-    for (const TDamage& c : SweepDamages(bytes)) {
+    std::vector<TDamage> damages = SweepDamages(bytes);
+    // A header beside the data, cut inside the line that states its last key.
+    if (file != files.front())
+      for (TDamage& cut : LastLineCuts(bytes)) damages.push_back(std::move(cut));
+    for (const TDamage& c : damages) {
       SCOPED_TRACE(driver + ", " + file + " " + c.What);
       WriteFile(file, c.Bytes);
       const TOutcome o = Import(path);
@@ -199,6 +204,87 @@ TEST(GISTruncationSweep, AHeaderCutBeforeAKeyItsDriverWouldDefaultIsRefused) {
   }
 }
 
+// A raw raster beside a hand-written header, stating a layout other than its driver's defaults
+// (big-endian samples, an offset, floats) or leaving out keys its layout does not need (a byte
+// order for bytes, an interleave for one band, a zero offset), imports whole. Each key the import
+// requires (and ENVI's offset) put last in turn, as a writer might order them, and the header cut
+// at every byte of that line: each cut is refused, or read whole with the heights the whole
+// header gives.
+TEST(GISTruncationSweep, AHeaderImportsWholeAndCutInsideItsLastLineIsRefusedOrReadWhole) {
+  auto bytesOf = [](std::initializer_list<int16_t> values, bool big, size_t offset) {
+    std::vector<uint8_t> bytes(offset, 0);
+    for (int16_t v : values) {
+      const uint8_t hi = uint8_t(uint16_t(v) >> 8), lo = uint8_t(v & 0xFF);
+      bytes.push_back(big ? hi : lo), bytes.push_back(big ? lo : hi);
+    }
+    return bytes;
+  };
+  std::vector<uint8_t> floats;
+  for (float f : {100.f, 200.f, 300.f, -400.f, 500.f, 600.f}) {
+    uint8_t b[4];
+    std::memcpy(b, &f, 4);  // little-endian, as the header says ("I")
+    floats.insert(floats.end(), b, b + 4);
+  }
+  struct TCase {
+    const char* What;
+    std::string Data, Header;
+    std::vector<std::string> Lines, Keys;  // the header's other lines, then its keys, each put last in turn
+    std::vector<uint8_t> Bytes;
+  };
+  const TCase cases[] = {
+      {"ENVI, big-endian after an offset", "r.img", "r.hdr",
+       {"ENVI", "samples = 3", "lines = 2", "file type = ENVI Standard", "interleave = bsq"},
+       {"bands = 1", "header offset = 128", "data type = 2", "byte order = 1"},
+       bytesOf({100, 200, 300, -400, 500, 600}, true, 128)},
+      {"ENVI of bytes, without a byte order, an interleave or an offset", "r.img", "r.hdr",
+       {"ENVI", "samples = 3", "lines = 2"}, {"bands = 1", "data type = 1"}, {100, 200, 44, 156, 244, 88}},
+      {"ENVI, one band without an interleave or an offset", "r.img", "r.hdr",
+       {"ENVI", "samples = 3", "lines = 2"}, {"bands = 1", "data type = 2", "byte order = 1"},
+       bytesOf({100, 200, 300, -400, 500, 600}, true, 0)},
+      {"ESRI, little-endian floats", "r.bil", "r.hdr",
+       {"NROWS 2", "NCOLS 3", "NBANDS 1", "NBITS 32", "PIXELTYPE FLOAT", "LAYOUT BIL"}, {"BYTEORDER I"}, floats},
+      {"SAGA, big-endian", "r.sdat", "r.sgrd",
+       {"NAME = r", "POSITION_XMIN = 0", "POSITION_YMIN = 0", "CELLCOUNT_X = 3", "CELLCOUNT_Y = 2"},
+       {"DATAFILE_OFFSET = 0", "DATAFORMAT = SHORTINT", "BYTEORDER_BIG = TRUE", "CELLSIZE = 1", "Z_FACTOR = 1",
+        "NODATA_VALUE = 300", "TOPTOBOTTOM = FALSE"},
+       bytesOf({100, 200, 300, -400, 500, 600}, true, 0)},
+  };
+  for (const TCase& c : cases) {
+    TTempDir dir("gis-header-last-line");
+    const std::string path = dir.File(c.Data);
+    WriteFile(path, c.Bytes);
+    for (size_t last = 0; last < c.Keys.size(); ++last) {
+      std::string text;
+      for (const std::string& line : c.Lines) text += line + "\n";
+      for (size_t i = 0; i < c.Keys.size(); ++i)
+        if (i != last) text += c.Keys[i] + "\n";
+      text += c.Keys[last] + "\n";
+      const std::vector<uint8_t> header(text.begin(), text.end());
+      WriteFile(dir.File(c.Header), header);
+      int width = 0, height = 0;
+      const std::vector<int16_t> held = GdalHeights(path, width, height);
+      ASSERT_EQ(held.size(), 6u) << c.What;
+      const TOutcome whole = Import(path);
+      ASSERT_TRUE(whole.Errors.empty()) << c.What << ": " << whole.Errors[0];
+      const std::vector<int16_t> source = whole.Heights;
+      EXPECT_EQ(std::vector<int16_t>(source.begin(), source.begin() + 3), std::vector<int16_t>(held.begin(), held.begin() + 3)) << c.What;
+      EXPECT_EQ(std::vector<int16_t>(source.begin() + 6, source.begin() + 9), std::vector<int16_t>(held.begin() + 3, held.end())) << c.What;
+      for (const TDamage& cut : LastLineCuts(header)) {
+        SCOPED_TRACE(std::string(c.What) + ", " + c.Keys[last] + " last, " + cut.What);
+        WriteFile(dir.File(c.Header), cut.Bytes);
+        const TOutcome o = Import(path);
+        if (!o.Errors.empty()) {
+          EXPECT_EQ(o.Errors, std::vector<std::string>{"The file could not be read: " + path});
+          EXPECT_EQ(o.Heights, std::vector<int16_t>(30, kUntouched)) << "the map as it was";
+          continue;
+        }
+        EXPECT_EQ(o.Informed, whole.Informed);
+        EXPECT_EQ(o.Heights, source) << "a cut header read as another layout";
+      }
+    }
+  }
+}
+
 // A text grid's file that ends right after its last number, with no line end or space after it,
 // cannot be told from one cut inside that number, whatever the number ("100" cut to "10" beside
 // "99", or a whole "0" after "14"): it is refused, saying so. Every writer ends a grid with a line
@@ -225,6 +311,8 @@ TEST(GISTruncationSweep, ATextGridEndingInsideItsLastNumberIsRefusedAndOneEnding
       {"an XYZ grid", "whole.xyz", "0.5 1.5 10\n1.5 1.5 20\n0.5 0.5 30\n1.5 0.5 40\n", {10, 20, 30, 40}},
       {"an XYZ grid of four words a point", "four.xyz", "0.5 1.5 10 7\n1.5 1.5 20 7\n0.5 0.5 30 7\n1.5 0.5 40 7\n",
        {10, 20, 30, 40}},
+      {"an XYZ grid under a quoted header line", "quoted.xyz",
+       "\"x\",\"y\",\"z\"\n0.5,1.5,10\n1.5,1.5,20\n0.5,0.5,30\n1.5,0.5,40\n", {10, 20, 30, 40}},
       {"an XYZ grid without a line end", "cut.xyz", "0.5 1.5 10\n1.5 1.5 20\n0.5 0.5 30\n1.5 0.5 4", {}},
   };
   TTempDir dir("gis-text-end");
