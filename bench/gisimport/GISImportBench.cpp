@@ -427,6 +427,13 @@ void BM_RefusedPng16384ShortStream(benchmark::State& state) {
   const std::vector<uint8_t> stream = lwgis::Png16Stream(side, interlaced, lwgis::Png16StreamBytes(side, interlaced) * 8 / 10);
   Refusal(state, Write(interlaced ? "short-interlaced.png" : "short.png", lwgis::Png16(side, interlaced, stream)));
 }
+// The same picture's stream whole, every CRC right but the stream's own checksum (Adler-32): its
+// walk finds it at the stream's end, before libpng decodes a row.
+void BM_RefusedPng16384WrongChecksum(benchmark::State& state) {
+  const bool interlaced = state.range(0) != 0;
+  const std::vector<uint8_t> stream = lwgis::WithWrongChecksum(lwgis::Png16Stream(16384, interlaced));
+  Refusal(state, Write(interlaced ? "wrong-checksum-interlaced.png" : "wrong-checksum.png", lwgis::Png16(16384, interlaced, stream)));
+}
 // A progressive JPEG of 14000 x 14000 (a gentle slope) written by GDAL, cut at 70 %.
 void BM_RefusedProgressiveJpegCut(benchmark::State& state) {
   const std::string whole = (Folder() / "progressive.jpg").string();
@@ -477,6 +484,7 @@ BENCHMARK(BM_RefusedPng16000CutAt99Percent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedDeflateGeoTiff4000DamagedAtRow3998)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedDeflateGeoTiffDamagedAtRow15998)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedPng16384ShortStream)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedPng16384WrongChecksum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedProgressiveJpegCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGifCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongestRefusal)->Unit(benchmark::kMillisecond)->Iterations(1);

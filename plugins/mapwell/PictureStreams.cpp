@@ -65,11 +65,12 @@ class TPngRows {
   uint64_t Row = 0, LeftInRow = 0;
 };
 
-// A raw inflater: the zlib stream's two-byte header is read apart and its closing checksum never
-// reached, as the rows are counted before it; summing the checksum cost a third of the inflating.
+// An inflater of the zlib stream whole: zlib checks its two-byte header (deflate, a window of at
+// most 32 kB, no preset dictionary) and, at its end, the checksum of every inflated byte, which a
+// stream damaged inside its blocks yet still inflating fails.
 struct TInflater {
   z_stream Z{};
-  bool Ready = inflateInit2(&Z, -15) == Z_OK;
+  bool Ready = inflateInit(&Z) == Z_OK;
   ~TInflater() {
     if (Ready) inflateEnd(&Z);
   }
@@ -177,8 +178,6 @@ bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size, uint64_t idatBytes) 
   std::unique_ptr<TPngRows> rows;
   uint64_t expected = 0, inflated = 0;
   uint64_t used = 0;  // of the IDAT bytes, before the piece being inflated
-  uint8_t header[2] = {};
-  int streamHeader = 0;  // of the zlib header's bytes read
   std::vector<uint8_t> out(64 * 1024);
   for (;;) {
     uint64_t length = 0;
@@ -202,13 +201,6 @@ bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size, uint64_t idatBytes) 
     }
     if (!rows) return false;
     uint64_t left = length;
-    // The zlib header: deflate, a window of at most 32 kB, no preset dictionary, its check right.
-    for (; streamHeader < 2 && left > 0; --left, ++used) {
-      if (!r.Byte(header[streamHeader++])) return false;
-      if (streamHeader == 2 && ((header[0] & 0x0F) != 8 || (header[0] >> 4) > 7 || (header[1] & 0x20) != 0 ||
-                                (header[0] << 8 | header[1]) % 31 != 0))
-        return false;
-    }
     while (left > 0) {
       const uint8_t* data = nullptr;
       size_t n = 0;
@@ -220,18 +212,19 @@ bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size, uint64_t idatBytes) 
       do {
         inflater.Z.next_out = out.data();
         inflater.Z.avail_out = uInt(out.size());
+        // A wrong checksum, a preset dictionary or a damaged block is an error here.
         const int status = inflate(&inflater.Z, Z_NO_FLUSH);
         const size_t made = out.size() - inflater.Z.avail_out;
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
         inflated += made;
         if (!rows->Take(out.data(), made)) return false;
-        // Every row is there: libpng reads no further for the picture's pixels.
-        if (inflated >= expected) return true;
-        // The stream ended before its rows did, or what is left of it cannot make them (a few
-        // bytes more for what inflate may hold back).
-        if (status == Z_STREAM_END) return false;
+        // The stream ended, its checksum right: whole if every row came before its end.
+        if (status == Z_STREAM_END) return inflated >= expected;
+        // What is left of the stream cannot make the rows still missing (a few bytes more for
+        // what inflate may hold back).
         const uint64_t unread = idatBytes - std::min(idatBytes, used + (n - inflater.Z.avail_in)) + 8;
-        if (double(expected - inflated) > kMostInflatedPerByte * double(unread) + 258) return false;
+        if (inflated < expected && double(expected - inflated) > kMostInflatedPerByte * double(unread) + 258)
+          return false;
       } while (inflater.Z.avail_out == 0);
       r.Take(n - inflater.Z.avail_in);
       used += n - inflater.Z.avail_in;

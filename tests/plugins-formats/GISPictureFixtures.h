@@ -87,6 +87,13 @@ inline std::vector<uint8_t> Png16Stream(uint32_t side, bool interlaced, uint64_t
                      keptBytes);
 }
 
+// The stream with its closing checksum (Adler-32, its last four bytes) wrong: every block
+// inflates, only its end fails.
+inline std::vector<uint8_t> WithWrongChecksum(std::vector<uint8_t> stream) {
+  stream.back() ^= 0x01;
+  return stream;
+}
+
 // A PNG around a stream: its header (16-bit, of the colour type, interlaced or not), for a grey
 // picture the grey value that is transparent when one is given, the stream in IDAT chunks of 8192
 // bytes as libpng writes them, and its end, every CRC right.

@@ -160,6 +160,9 @@ TEST(GISPictureStreams, PicturesCutOrRunningOutOfTheirFilesAreRefusedByTheWalk) 
     const uint64_t kept = lwgis::Png16StreamBytes(side, interlaced) * 8 / 10;
     damaged.emplace_back(interlaced ? "short-interlaced.png" : "short.png",
                          lwgis::Png16(side, interlaced, lwgis::Png16Stream(side, interlaced, kept)));
+    // Every row there, every CRC right, the stream's own checksum wrong.
+    damaged.emplace_back(interlaced ? "wrong-checksum-interlaced.png" : "wrong-checksum.png",
+                         lwgis::Png16(side, interlaced, lwgis::WithWrongChecksum(lwgis::Png16Stream(side, interlaced))));
   }
   {
     // A whole stream whose second row names filter 5, which libpng refuses.
