@@ -336,22 +336,21 @@ bool RawLayoutFits(GDALDataset& data, bool& raw) {
 // interleave only to more than one band. ENVI's header offset is not required: a cut that loses it
 // loses the required keys its writer puts after it, and a data file that does not end where the
 // layout says is refused by its length (see below). An ESRI header's (EHdr) other keys' loss is seen
-// in the data file's length too.
-// An ESRI header's order is read under "BYTEORDER" alone: the installed GDAL reads a header saying
+// in the data file's length too. An ESRI header's order is read under "BYTEORDER" alone: the installed GDAL reads a header saying
 // "BYTE_ORDER I" as big-endian all the same, so such a header is refused, never read swapped.
 struct TStatedLayout {
   const char* Driver;
   const char* HeaderExtension;
-  std::vector<const char*> Keys;            // always stated
-  std::vector<const char*> ByteOrderKeys;   // one stated where a sample takes more than a byte
-  const char* InterleaveKey = nullptr;      // stated where there is more than one band
+  std::vector<const char*> Keys;        // always stated
+  const char* ByteOrderKey = nullptr;   // stated where a sample takes more than a byte
+  const char* InterleaveKey = nullptr;  // stated where there is more than one band
 };
 const TStatedLayout kStatedLayouts[] = {
-    {"ENVI", ".hdr", {"bands", "data type"}, {"byte order"}, "interleave"},
-    {"EHdr", ".hdr", {}, {"byteorder"}},
-    {"SAGA", ".sgrd", {"datafile_offset", "dataformat", "byteorder_big", "cellsize", "z_factor", "nodata_value", "toptobottom"}, {}},
-    {"RST", ".rdc", {}, {}},
-    {"ERS", ".ers", {}, {}},
+    {"ENVI", ".hdr", {"bands", "data type"}, "byte order", "interleave"},
+    {"EHdr", ".hdr", {}, "byteorder"},
+    {"SAGA", ".sgrd", {"datafile_offset", "dataformat", "byteorder_big", "cellsize", "z_factor", "nodata_value", "toptobottom"}},
+    {"RST", ".rdc", {}},
+    {"ERS", ".ers", {}},
 };
 
 bool EndsWithNoCase(const std::string& text, const std::string& end) {
@@ -412,10 +411,9 @@ bool StatedLayoutHolds(GDALDataset& data) {
     }
     if (RawBandFileBytes(*band) - farthest >= std::max(1.0, std::abs(double(band->GetLineOffset())))) return false;
   }
-  std::vector<std::vector<const char*>> keys;  // each stated under one of its names
-  for (const char* key : stated->Keys) keys.push_back({key});
-  if (sampleBytes > 1 && !stated->ByteOrderKeys.empty()) keys.push_back(stated->ByteOrderKeys);
-  if (stated->InterleaveKey && data.GetRasterCount() > 1) keys.push_back({stated->InterleaveKey});
+  std::vector<const char*> keys(stated->Keys.begin(), stated->Keys.end());
+  if (stated->ByteOrderKey && sampleBytes > 1) keys.push_back(stated->ByteOrderKey);
+  if (stated->InterleaveKey && data.GetRasterCount() > 1) keys.push_back(stated->InterleaveKey);
   std::string headerName;
   char** files = data.GetFileList();
   for (char** f = files; f && *f; ++f)
@@ -430,9 +428,7 @@ bool StatedLayoutHolds(GDALDataset& data) {
   // Every writer ends its header with a line end; one cut inside its last line does not, and
   // whatever that line stated ("byte order = 1" cut to "byte order = ", "TRUE" to "TRU") is lost.
   if (header.size() < (size_t(1) << 16) && (header.empty() || header.back() != '\n')) return false;
-  for (const auto& names : keys)
-    if (std::none_of(names.begin(), names.end(), [&](const char* key) { return HeaderStates(header, key); })) return false;
-  return true;
+  return std::all_of(keys.begin(), keys.end(), [&](const char* key) { return HeaderStates(header, key); });
 }
 
 // Whether what the file claims fits what its bytes can hold: the samples the import reads, the whole
