@@ -685,6 +685,25 @@ class Session:
     def wait_main_active(self, timeout=DEADLINE):
         return self.wait_active(MAIN_TITLE + "|.* - " + MAIN_TITLE, timeout)
 
+    def wait_work_done(self, timeout=DEADLINE):
+        """Waits until long work (a progress window over the main window) has ended and the main
+        window is the active one again. Work on a large map takes as long as the machine lets it, so
+        the deadline runs only while the program uses no processor time: a program at work is waited
+        for, one that stands still with its work unfinished fails after timeout."""
+        pattern = re.compile("^(%s|.* - %s)$" % (MAIN_TITLE, MAIN_TITLE))
+        idle = self._idle_watch()
+
+        def done():
+            self._running()
+            names = [self.xdotool("getwindowname", w, check_rc=False).strip() for w in self.windows()]
+            active = self.xdotool("getactivewindow", check_rc=False).strip()
+            return "Progress" not in names and bool(active) and bool(
+                pattern.match(self.xdotool("getwindowname", active, check_rc=False).strip()))
+        while not done():
+            check(not idle(timeout), "the work did not end: the program stood %.0f s without using the processor "
+                  "(the active window is \"%s\")" % (timeout, self.active_name()))
+            time.sleep(0.2)
+
     def wait_for_window(self, title_regex, timeout=DEADLINE):
         """Waits until a visible window of the program has a title that matches; returns its id."""
         return wait_until("a window \"%s\"" % title_regex,
@@ -1461,7 +1480,7 @@ def auto_terrain(s, timeout=DEADLINE):
     dialog, _ = s.wait_dialog("Auto Terrain")
     s.click_control(dialog, "OkButton", since)
     s.wait_closed(dialog, timeout=timeout)
-    s.wait_main_active(timeout=timeout)
+    s.wait_work_done(timeout=timeout)
     s.wait_idle(timeout=timeout)
 
 
