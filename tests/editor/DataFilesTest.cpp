@@ -220,8 +220,9 @@ TEST_F(DataFiles, ATemplatesFileOfEqualNamesOpensWithThemMadeUniqueAndSaysSo) {
 // keeps as they are.
 TEST_F(DataFiles, NamedDataFilesOfEqualNamesOpenWithThemMadeUniqueAndSaySo) {
   using Names = std::vector<std::string>;
-  // As a file from elsewhere may hold them: set after joining, past the lists' own renaming.
-  const Names read = {"Trees", " Trees", "Trees", "", "Rocks "};
+  // As a file from elsewhere may hold them: set after joining, past the lists' own renaming. The
+  // file's own "Trees_1" keeps its name: the repeats of "Trees" take the counters no name holds.
+  const Names read = {"Trees", " Trees", "Trees", "", "Rocks ", "Trees_1"};
   const auto sorted = [](Names names) {
     std::sort(names.begin(), names.end());
     return names;
@@ -278,7 +279,7 @@ TEST_F(DataFiles, NamedDataFilesOfEqualNamesOpenWithThemMadeUniqueAndSaySo) {
          ASSERT_TRUE(list.SaveToFile(TSimpleString(kpt.c_str())));
        },
        "5 names were renamed",
-       {"category Hills", "Trees", "Trees_1", "Trees_2", "HeightMap Layer", "Rocks", "category Hills_1"},
+       {"category Hills", "Trees", "Trees_2", "Trees_3", "HeightMap Layer", "Rocks", "Trees_1", "category Hills_1"},
        [&] { return presetNames(Form->TexturePresets()); },
        [&](int32_t* renamed) {
          TTexturePresetsList list;
@@ -297,7 +298,7 @@ TEST_F(DataFiles, NamedDataFilesOfEqualNamesOpenWithThemMadeUniqueAndSaySo) {
          ASSERT_TRUE(settings.SaveToFile(kbs.c_str()));
        },
        "6 names were renamed",
-       {"group Brush group", "group Brush group_1", "Trees", "Trees_1", "Trees_2", "Unnamed", "Rocks",
+       {"group Brush group", "group Brush group_1", "Trees", "Trees_2", "Trees_3", "Unnamed", "Rocks", "Trees_1",
         "texture Grass", "texture Grass_1"},
        [&] { return paintNames(*Form->GetPaintToolSettings()); },
        [&](int32_t* renamed) {
@@ -309,7 +310,7 @@ TEST_F(DataFiles, NamedDataFilesOfEqualNamesOpenWithThemMadeUniqueAndSaySo) {
   // The noise presets files, which their windows read anew each time they open.
   for (const std::string& path : {Paths()[1], Paths()[2]})
     cases.push_back({path, [&, path] { noisePresetsFile(path); }, "4 presets were renamed",
-                   sorted({"Trees", "Trees_1", "Trees_2", "Saved Settings", "Rocks"}),
+                   sorted({"Trees", "Trees_2", "Trees_3", "Saved Settings", "Rocks", "Trees_1"}),
                    [&, path] { return noisePresetNames(path, nullptr); },
                    [&, path](int32_t* renamed) { return noisePresetNames(path, renamed); }});
 
