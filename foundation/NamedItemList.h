@@ -88,8 +88,9 @@ public:
 
   // The version is read and not tested. Items are read into fresh objects; every item takes at
   // least its own int32 version in the stream, which bounds the count. A name read is made fit as
-  // a typed one is (without outer spaces; an empty one becomes NamelessName()), then unique as Add
-  // makes it, in time proportional to the items (UniqueNames.h). RenamedOnRead() then tells how
+  // a typed one is (without outer spaces; an empty one becomes NamelessName()): the first item of a
+  // name keeps it unless the list held it, and each repeat gets a counter that no name holds, in time
+  // proportional to the items (UniqueNames.h). RenamedOnRead() then tells how
   // many names that changed, for the reader's owner to say so.
   virtual void Read(TIStreamBase& s) {
     int32_t version = 0;

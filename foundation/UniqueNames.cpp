@@ -18,58 +18,55 @@ TSimpleString WithoutOuterSpaces(const TSimpleString& name) {
   return TSimpleString(text.data(), static_cast<int32_t>(text.size()));
 }
 
-int32_t MakeNamesFitAsAdded(std::unordered_set<std::string>& held, const std::vector<TSimpleString*>& names,
-                            const TSimpleString& emptyName) {
+namespace {
+
+// The one rule for names read from a file: the first item of a (trimmed) name keeps it unless
+// `held` had it before the read; each repeat, and each nameless item whose default name is held,
+// gets "_" and the first counter that no name holds (held before, kept by any item of the file,
+// earlier or later, or given so far). `held` ends holding every name given.
+int32_t NameAsRead(std::unordered_set<std::string>& held, const std::vector<TSimpleString*>& names,
+                   const TSimpleString& emptyName) {
+  std::vector<std::string> fit(names.size());
+  std::vector<bool> keeps(names.size(), false);
+  // Kept names are settled first, so a renamed item never takes the name a later item keeps.
+  for (size_t i = 0; i < names.size(); ++i) {
+    fit[i] = WithoutOuterSpaces(*names[i]).str();
+    if (!fit[i].empty()) keeps[i] = held.insert(fit[i]).second;
+  }
   // Per name, the last counter given: every counter below it is taken, as the set only grows, so
   // a file of many equal names is named without trying each counter against each name again.
   std::unordered_map<std::string, uint32_t> lastCounter;
   int32_t changed = 0;
-  for (TSimpleString* read : names) {
-    TSimpleString fit = WithoutOuterSpaces(*read);
-    if (fit.IsEmpty()) fit = emptyName;
-    std::string name = fit.str();
-    if (held.count(name) != 0) {
-      const std::string base = name;
-      uint32_t& counter = lastCounter[base];
-      do {
-        name = base + "_" + std::to_string(++counter);
-      } while (held.count(name) != 0);
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string name = fit[i];
+    if (!keeps[i]) {
+      if (name.empty()) name = emptyName.str();
+      if (!held.insert(name).second) {
+        const std::string base = name;
+        uint32_t& counter = lastCounter[base];
+        do {
+          name = base + "_" + std::to_string(++counter);
+        } while (!held.insert(name).second);
+      }
     }
-    held.insert(name);
-    if (name != read->str()) {
-      *read = TSimpleString(name.data(), int32_t(name.size()));
+    if (name != names[i]->str()) {
+      *names[i] = TSimpleString(name.data(), int32_t(name.size()));
       ++changed;
     }
   }
   return changed;
 }
 
+}  // namespace
+
+int32_t MakeNamesFitAsAdded(std::unordered_set<std::string>& held, const std::vector<TSimpleString*>& names,
+                            const TSimpleString& emptyName) {
+  return NameAsRead(held, names, emptyName);
+}
+
 int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleString& emptyName) {
-  std::vector<TSimpleString> before;
-  for (TSimpleString* name : names) {
-    before.push_back(*name);
-    *name = Trimmed(*name);
-  }
-  auto heldByAnother = [&](size_t self, const TSimpleString& name, size_t upTo) {
-    for (size_t j = 0; j < upTo; ++j)
-      if (j != self && *names[j] == name) return true;
-    return false;
-  };
-  int32_t changed = 0;
-  for (size_t i = 0; i < names.size(); ++i) {
-    TSimpleString& name = *names[i];
-    // A nameless item yields the default name to an item that holds it; otherwise the first item
-    // of a name keeps it. The one renamed gets a name that no item, earlier or later, holds.
-    const bool nameless = name.IsEmpty();
-    if (nameless) name = emptyName;
-    if (heldByAnother(i, name, nameless ? names.size() : i)) {
-      const TSimpleString base = name;
-      for (int32_t counter = 1; heldByAnother(i, name, names.size()); ++counter)
-        name = base + TSimpleString("_") + TSimpleString(counter);
-    }
-    if (!(name == before[i])) ++changed;
-  }
-  return changed;
+  std::unordered_set<std::string> none;
+  return NameAsRead(none, names, emptyName);
 }
 
 void MakeJoiningNamesUnique(const std::vector<TSimpleString>& kept, const std::vector<TSimpleString*>& joining,

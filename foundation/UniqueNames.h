@@ -1,7 +1,7 @@
 #pragma once
 // Names read from a file, made fit for a list whose items are found by name: each is taken
 // without its leading and trailing spaces (as a typed name is), an empty one gets the list's
-// default name, and one that an earlier item holds gets "_" and the first counter no item holds.
+// default name, and a repeat gets "_" and the first counter that no item holds.
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -12,15 +12,15 @@
 // The name without its leading and trailing spaces, as a typed name is taken.
 TSimpleString WithoutOuterSpaces(const TSimpleString& name);
 
-// Names read from a file one after another into a list whose names are `held` (kept up to date):
-// each made fit (without outer spaces; an empty one becomes emptyName), then, while taken, given
-// "_" and the first counter no name holds, exactly as adding the items one by one would name them,
-// in time proportional to their number. Answers how many names changed.
+// Names read from a file into a list whose names are `held` (kept up to date): each is taken
+// without outer spaces, and the first item of a name keeps it unless `held` had it before; each
+// repeat, and each nameless item whose default name (emptyName) is taken, gets "_" and the first
+// counter that no name holds, before, kept by the file or given so far. So a file's own unique
+// name never moves to another item. Linear in the names. Answers how many names changed.
 int32_t MakeNamesFitAsAdded(std::unordered_set<std::string>& held, const std::vector<TSimpleString*>& names,
                             const TSimpleString& emptyName);
 
-// The names are the list's, in its order; the first item of a name keeps it. Answers how many
-// names changed.
+// The same rule for the names of one list, in its order, with nothing held before.
 int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleString& emptyName);
 
 // Names read from a file joining a list whose own names (`kept`, already fit) stay as they are:

@@ -97,8 +97,9 @@ void TNamedSavedPoints::Read(TIStreamBase& s) {
     list->Read(s);
     read.push_back(std::move(list));
   }
-  // A group is chosen by its name: each is named as a typed name would be, and unique as Add makes
-  // it; then the set's byte-wise order, which unique names make the order Add gives.
+  // A group is chosen by its name: each is named as a typed name would be, a group the file names
+  // once keeps its name and a repeat gets a free counter; then the set's byte-wise order, which
+  // unique names make the order Add gives.
   std::vector<TSimpleString*> names;
   for (const auto& list : read) names.push_back(&list->Name);
   std::unordered_set<std::string> held;

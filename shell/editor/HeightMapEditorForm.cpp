@@ -773,10 +773,13 @@ void THeightMapEditorForm::LoadRepositoryFiles() {
   }
   for (const std::string& path : {TAutoTerrainForm::PresetsPath(), TTextureGeneratorForm::PresetsPath()}) {
     int32_t renamed = 0;
-    FStartUpDataProblems.push_back(CheckNoisePresetsFile(path, &renamed));
+    const std::string problem = CheckNoisePresetsFile(path, &renamed);
+    FStartUpDataProblems.push_back(problem);
+    // A file that could not be written back is read the same way at the next start: said again then.
     if (renamed > 0)
       InformOnceShown(RenamedNamesMessage("presets of \"" + BaseName(path) + "\"", "preset", "presets", renamed) +
-                      "; the file now holds the new names.");
+                      (problem.empty() ? "; the file now holds the new names."
+                                       : " for this session only: the file could not be written with them."));
   }
 }
 

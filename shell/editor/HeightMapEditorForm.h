@@ -760,6 +760,8 @@ private:
   std::shared_ptr<class TPaintToolSettings> FPaintSettings;
   // The paint settings file: where it was read from, and whether a damaged one is still in place.
   TGuardedDataFile FPaintSettingsFile;
+  // Names the read made unique: the settings then count as changed though nobody changed them.
+  bool FPaintNamesMadeUnique = false;
   // Object dialogs (ObjectDialogCommands.cpp): what the project tree's object entries open, each
   // taking the object it acts on, and the object services they end in. Every change is one undo
   // step and leaves the objects unsaved.

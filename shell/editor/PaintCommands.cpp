@@ -50,6 +50,7 @@ std::string THeightMapEditorForm::LoadPaintSettings() {
       [this, &renamed](const std::string& path) { return FPaintSettings->LoadFromFile(path.c_str(), &renamed); });
   // Tools choose brushes and textures by name: new names are written back when the program closes.
   FPaintSettings->Modified = renamed > 0;
+  FPaintNamesMadeUnique = renamed > 0;
   if (renamed > 0)
     InformOnceShown(RenamedNamesMessage("paint brushes, textures or their groups of \"" +
                                             std::string(PaintSettingsFileName) + "\"",
@@ -71,7 +72,11 @@ void THeightMapEditorForm::SavePaintSettings() {
   if (FPaintSettingsFile.Save([this](const std::string& path) { return FPaintSettings->SaveToFile(path.c_str()); }))
     FPaintSettings->Modified = false;
   else
-    MessageDlg(FPaintSettingsFile.Problem() + " The paint brushes and textures changed in this session are not saved.",
+    MessageDlg(FPaintSettingsFile.Problem() +
+                   (FPaintNamesMadeUnique ? " The names made unique when the file was read held for this session only: "
+                                            "they could not be written back, nor could any change made to the paint "
+                                            "brushes and textures in this session."
+                                          : " The paint brushes and textures changed in this session are not saved."),
                TMsgDlgType::Error, mbOK);
 }
 

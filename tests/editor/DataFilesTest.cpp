@@ -56,6 +56,7 @@ protected:
                              PaintSettingsBackupName})
       fs::remove_all(JoinPath(ProgramFolder(), name));
     for (const std::string& p : Paths()) fs::remove_all(p);
+    for (const std::string& p : Paths()) fs::remove_all(ChangeExtension(p, ".old"));
     for (const std::string& p : Paths())
       for (const std::string& aside : SetAsideBeside(p)) fs::remove_all(aside);
     for (const std::string& aside : SetAsideBeside(Templates())) fs::remove_all(aside);
@@ -220,8 +221,9 @@ TEST_F(DataFiles, ATemplatesFileOfEqualNamesOpensWithThemMadeUniqueAndSaysSo) {
 // keeps as they are.
 TEST_F(DataFiles, NamedDataFilesOfEqualNamesOpenWithThemMadeUniqueAndSaySo) {
   using Names = std::vector<std::string>;
-  // As a file from elsewhere may hold them: set after joining, past the lists' own renaming.
-  const Names read = {"Trees", " Trees", "Trees", "", "Rocks "};
+  // As a file from elsewhere may hold them: set after joining, past the lists' own renaming. The
+  // file's own "Trees_1" keeps its name: the repeats of "Trees" take the counters no name holds.
+  const Names read = {"Trees", " Trees", "Trees", "", "Rocks ", "Trees_1"};
   const auto sorted = [](Names names) {
     std::sort(names.begin(), names.end());
     return names;
@@ -278,7 +280,7 @@ TEST_F(DataFiles, NamedDataFilesOfEqualNamesOpenWithThemMadeUniqueAndSaySo) {
          ASSERT_TRUE(list.SaveToFile(TSimpleString(kpt.c_str())));
        },
        "5 names were renamed",
-       {"category Hills", "Trees", "Trees_1", "Trees_2", "HeightMap Layer", "Rocks", "category Hills_1"},
+       {"category Hills", "Trees", "Trees_2", "Trees_3", "HeightMap Layer", "Rocks", "Trees_1", "category Hills_1"},
        [&] { return presetNames(Form->TexturePresets()); },
        [&](int32_t* renamed) {
          TTexturePresetsList list;
@@ -297,7 +299,7 @@ TEST_F(DataFiles, NamedDataFilesOfEqualNamesOpenWithThemMadeUniqueAndSaySo) {
          ASSERT_TRUE(settings.SaveToFile(kbs.c_str()));
        },
        "6 names were renamed",
-       {"group Brush group", "group Brush group_1", "Trees", "Trees_1", "Trees_2", "Unnamed", "Rocks",
+       {"group Brush group", "group Brush group_1", "Trees", "Trees_2", "Trees_3", "Unnamed", "Rocks", "Trees_1",
         "texture Grass", "texture Grass_1"},
        [&] { return paintNames(*Form->GetPaintToolSettings()); },
        [&](int32_t* renamed) {
@@ -309,7 +311,7 @@ TEST_F(DataFiles, NamedDataFilesOfEqualNamesOpenWithThemMadeUniqueAndSaySo) {
   // The noise presets files, which their windows read anew each time they open.
   for (const std::string& path : {Paths()[1], Paths()[2]})
     cases.push_back({path, [&, path] { noisePresetsFile(path); }, "4 presets were renamed",
-                   sorted({"Trees", "Trees_1", "Trees_2", "Saved Settings", "Rocks"}),
+                   sorted({"Trees", "Trees_2", "Trees_3", "Saved Settings", "Rocks", "Trees_1"}),
                    [&, path] { return noisePresetNames(path, nullptr); },
                    [&, path](int32_t* renamed) { return noisePresetNames(path, renamed); }});
 
@@ -340,6 +342,64 @@ TEST_F(DataFiles, NamedDataFilesOfEqualNamesOpenWithThemMadeUniqueAndSaySo) {
     Dialogs.Messages.clear();
     fs::remove(c.File);
   }
+}
+
+// The noise presets renamed on reading are written back at start-up with the user's file kept as
+// its backup; in a folder that cannot be written the renaming is said to hold for this session only.
+TEST_F(DataFiles, NoisePresetsRenamedAtStartUpKeepTheUsersFileAsBackup) {
+  std::vector<std::vector<unsigned char>> before;
+  for (const std::string& path : {Paths()[1], Paths()[2]}) {
+    TTexCreateSettingsList list;
+    for (const char* name : {"Rock", "Rock", "Rock_1"}) list.Add(new TTexCreateSettings())->Name = TSimpleString(name);
+    ASSERT_TRUE(list.SaveToFile(TSimpleString(path.c_str())));
+    before.push_back(ReadFileBytes(path));
+  }
+  Start();
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string path = Paths()[i + 1];
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Mentions(BaseName(path)) > 0; }, kMustComeMs));
+    EXPECT_EQ(ReadFileBytes(ChangeExtension(path, ".old")), before[i]) << path;
+    EXPECT_NE(ReadFileBytes(path), before[i]) << "written with the new names";
+  }
+  ASSERT_TRUE(Close());
+  Form.reset();
+  Dialogs.Messages.clear();
+
+  for (size_t i = 0; i < 2; ++i) {
+    WriteFileBytes(Paths()[i + 1], before[i]);
+    fs::remove(ChangeExtension(Paths()[i + 1], ".old"));
+  }
+  // Paint settings renamed on reading, which only the close writes back.
+  const std::string kbs = JoinPath(ProgramFolder(), PaintSettingsFileName);
+  {
+    TPaintToolSettings settings;
+    for (const char* name : {"Grass", "Grass"})
+      settings.FirstTextureGroup()->Add(new TPaintTexture())->Name = TSimpleString(name);
+    ASSERT_TRUE(settings.SaveToFile(kbs.c_str()));
+  }
+  TFilePermissionsHold hold;
+  ASSERT_EQ(chmod(ProgramFolder().c_str(), 0555), 0);
+  Start();
+  for (size_t i = 0; i < 2; ++i) {
+    const std::string base = BaseName(Paths()[i + 1]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Mentions("presets of \"" + base + "\"") > 0; }, kMustComeMs));
+    for (const TMessageRequest& m : Dialogs.Messages)
+      if (m.Text.find("presets of \"" + base + "\"") != std::string::npos) {
+        EXPECT_NE(m.Text.find("1 preset was renamed"), std::string::npos) << m.Text;
+        EXPECT_NE(m.Text.find("for this session only"), std::string::npos) << m.Text;
+        EXPECT_EQ(m.Text.find("now holds"), std::string::npos) << m.Text;
+      }
+    EXPECT_EQ(ReadFileBytes(Paths()[i + 1]), before[i]);
+  }
+  Dialogs.Messages.clear();
+  ASSERT_TRUE(Close());
+  chmod(ProgramFolder().c_str(), 0755);
+  ASSERT_EQ(Mentions(kbs), 1);
+  for (const TMessageRequest& m : Dialogs.Messages)
+    if (m.Text.find(kbs) != std::string::npos) {
+      EXPECT_NE(m.Text.find("for this session only"), std::string::npos) << m.Text;
+      EXPECT_EQ(m.Text.find("changed in this session are not saved"), std::string::npos) << m.Text;
+    }
 }
 
 // A file without read permission is set aside as well.

@@ -7,6 +7,7 @@
 #include "foundation/SimpleList.h"
 #include "foundation/SimpleStringList.h"
 #include "foundation/SimpleString.h"
+#include "foundation/UniqueNames.h"
 
 TEST(SimpleString, LengthCountsTheTerminator) {
   EXPECT_EQ(TSimpleString().Length(), 1);
@@ -207,47 +208,82 @@ TEST(NamedItemList, RejectsACountLargerThanTheStream) {
   EXPECT_THROW(list.Read(in), EStreamFormatError);
 }
 
-// Loading names items exactly as adding them one by one would, each name first taken as a typed
-// one is (without outer spaces; none gets the list's name for the nameless), also where a stored
-// name is itself a renamed one ("Rock_1" after two "Rock"s, or before them) and the list held
-// items already, and counts the names it changed; a stream of many equal names is renamed in time
-// proportional to it (trying every counter against every name held would take hours for these
-// 20000).
-TEST(NamedItemList, LoadingRenamesAsAddingDoes) {
-  const std::vector<std::vector<const char*>> streams = {
-      {"Rock", "Rock", "Rock_1", "Rock", "Rock_2_1", "Rock_2", "Rock_2"},
-      {"Rock_1", "Rock", "Rock", "Rock", "", "", "_1", ""},
-      {" Rock", "Rock ", "\tSand\r\n", "  ", "Unnamed", "Sand"},
+namespace {
+// Items of these names as a file holds them.
+void WriteItems(TSimpleByteArray& bytes, const std::vector<std::string>& names) {
+  TOMemStream out(bytes);
+  out << int32_t(0) << int32_t(names.size());
+  for (const std::string& n : names) TItem(n.c_str()).Write(out);
+}
+}  // namespace
+
+// Loading keeps the name of the first item of each name (without outer spaces) unless the list
+// held it already, so an item the file names uniquely ("Rock_1" after two "Rock"s) is still the
+// one found by that name; repeats and the nameless get the first counter that no name holds,
+// neither held nor kept by the file, earlier or later. Only changed names are counted. The same
+// rule names one list's own names (layers, presets in a category).
+TEST(NamedItemList, LoadingKeepsEachFilesOwnNameAndRenamesRepeats) {
+  using Names = std::vector<std::string>;
+  struct TCase {
+    bool HeldRock;  // the list held an item "Rock" before the read
+    Names Read, Expected;
+    int32_t Renamed;
   };
-  for (const auto& names : streams) {
+  const std::vector<TCase> cases = {
+      {false, {"Rock", "Rock", "Rock_1"}, {"Rock", "Rock_2", "Rock_1"}, 1},
+      {true,
+       {"Rock", "Rock", "Rock_1", "Rock", "Rock_2_1", "Rock_2", "Rock_2"},
+       {"Rock_3", "Rock_4", "Rock_1", "Rock_5", "Rock_2_1", "Rock_2", "Rock_2_2"},
+       4},
+      {true,
+       {"Rock_1", "Rock", "Rock", "Rock", "", "", "_1", ""},
+       {"Rock_1", "Rock_2", "Rock_3", "Rock_4", "Unnamed", "Unnamed_1", "_1", "Unnamed_2"},
+       6},
+      {true,
+       {" Rock", "Rock ", "\tSand\r\n", "  ", "Unnamed", "Sand"},
+       {"Rock_1", "Rock_2", "Sand", "Unnamed_1", "Unnamed", "Sand_1"},
+       5},
+      {false, {"", "Unnamed_1", "Unnamed"}, {"Unnamed_2", "Unnamed_1", "Unnamed"}, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Read.size());
     TSimpleByteArray bytes;
-    TOMemStream out(bytes);
-    out << int32_t(0) << int32_t(names.size());
-    for (const char* n : names) TItem(n).Write(out);
-    TNamedItemList<TItem> added, loaded;
-    added.Add(new TItem("Rock"));
-    loaded.Add(new TItem("Rock"));
-    int32_t changed = 0;
-    for (const char* n : names) {
-      std::string fit(n);
-      fit.erase(0, fit.find_first_not_of(" \t\r\n"));
-      fit.erase(fit.find_last_not_of(" \t\r\n") + 1);
-      TItem* item = added.Add(new TItem(fit.empty() ? "Unnamed" : fit.c_str()));
-      changed += item->Name.str() != n;
-    }
+    WriteItems(bytes, c.Read);
+    TNamedItemList<TItem> loaded;
+    if (c.HeldRock) loaded.Add(new TItem("Rock"));
     TIMemStream in(bytes.Data, bytes.Size);
     loaded.Read(in);
-    ASSERT_EQ(loaded.Count(), added.Count());
-    for (int32_t i = 0; i < added.Count(); ++i) EXPECT_EQ(loaded[i]->Name, added[i]->Name) << i;
-    EXPECT_EQ(loaded.RenamedOnRead(), changed);
+    const int32_t offset = c.HeldRock ? 1 : 0;
+    ASSERT_EQ(loaded.Count(), int32_t(c.Expected.size()) + offset);
+    for (size_t i = 0; i < c.Expected.size(); ++i) EXPECT_EQ(loaded[int32_t(i) + offset]->Name.str(), c.Expected[i]) << i;
+    EXPECT_EQ(loaded.RenamedOnRead(), c.Renamed);
+
+    // One list's own names, with nothing held before: the same rule.
+    if (c.HeldRock) continue;
+    std::vector<TSimpleString> own;
+    for (const std::string& n : c.Read) own.emplace_back(n.c_str());
+    std::vector<TSimpleString*> pointers;
+    for (TSimpleString& n : own) pointers.push_back(&n);
+    EXPECT_EQ(MakeNamesUnique(pointers, TSimpleString("Unnamed")), c.Renamed);
+    for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(own[i].str(), c.Expected[i]) << i;
   }
+}
+
+// Many equal names are all named, each once (trying every counter against every name would take
+// hours for these).
+TEST(NamedItemList, ManyEqualNamesAreAllNamed) {
   TSimpleByteArray bytes;
-  TOMemStream out(bytes);
-  out << int32_t(0) << int32_t(20000);
-  for (int i = 0; i < 20000; ++i) TItem("Rock").Write(out);
+  WriteItems(bytes, std::vector<std::string>(20000, "Rock"));
   TNamedItemList<TItem> many;
   TIMemStream in(bytes.Data, bytes.Size);
   many.Read(in);
   ASSERT_EQ(many.Count(), 20000);
   EXPECT_STREQ(many[19999]->Name.c_str(), "Rock_19999");
+  EXPECT_EQ(many.RenamedOnRead(), 19999);
+
+  std::vector<TSimpleString> own(20000, TSimpleString("Rock"));
+  std::vector<TSimpleString*> pointers;
+  for (TSimpleString& n : own) pointers.push_back(&n);
+  EXPECT_EQ(MakeNamesUnique(pointers, TSimpleString("Layer")), 19999);
+  EXPECT_EQ(own[19999].str(), "Rock_19999");
 }

@@ -4,8 +4,8 @@
 #include "platform/Dialogs.h"
 #include "texture/TexCreateSettingsList.h"
 
-TGuardedDataFile NoisePresetsFile(const std::string& path) {
-  return TGuardedDataFile(path, ShippedDefaultsPath(BaseName(path)));
+TGuardedDataFile NoisePresetsFile(const std::string& path, bool keepBackup) {
+  return TGuardedDataFile(path, ShippedDefaultsPath(BaseName(path)), keepBackup ? ChangeExtension(path, ".old") : "");
 }
 
 void LoadNoisePresets(TGuardedDataFile& file, TTexCreateSettingsList& list) {
@@ -22,15 +22,16 @@ bool SaveNoisePresets(TGuardedDataFile& file, TTexCreateSettingsList& list) {
 
 std::string CheckNoisePresetsFile(const std::string& path, int32_t* renamed) {
   TTexCreateSettingsList scratch;
-  TGuardedDataFile file(path);
+  // Nobody asked for this write: the user's file is kept as the backup beside it.
+  TGuardedDataFile file = NoisePresetsFile(path, true);
   const TDataFileState state =
       file.Load([&scratch](const std::string& p) { return scratch.LoadFromFile(TSimpleString(p.c_str())); });
   if (renamed) *renamed = 0;
   if (state != TDataFileState::Loaded || scratch.RenamedOnRead() == 0) return file.Problem();
   // The windows read the file anew each time they open and write it only on some closes: the new
   // names are written now, so the renaming is said once and every window sees the same names.
+  if (renamed) *renamed = scratch.RenamedOnRead();
   if (!file.Save([&scratch](const std::string& p) { return scratch.SaveToFile(TSimpleString(p.c_str())); }))
     return file.Problem();
-  if (renamed) *renamed = scratch.RenamedOnRead();
   return {};
 }
