@@ -1,6 +1,9 @@
 #include "project/HeightMapEditorSettings.h"
 
+#include <algorithm>
+
 #include "foundation/Streams.h"
+#include "foundation/image/Bitmap32.h"
 // The layer list's owning list deletes layers, which needs the complete type.
 #include "texture/HeightMapLayer.h"
 
@@ -48,12 +51,22 @@ void THeightMapEditorSettings::Assign(const THeightMapEditorSettings& other) {
   GridSize = other.GridSize;
   TextureSizeIndex = other.TextureSizeIndex;
   TextureMade = other.TextureMade;
+  TextureSerial = other.TextureSerial;
   Layers.UpdateFrom(other.Layers);
   AssignEditorSettings(other);
 }
 
-bool THeightMapEditorSettings::TextureExists() const {
-  return TextureMade || (Layers.Count() > 0 && Layers.GetLayer(0)->GetPaintBitmap());
+void THeightMapEditorSettings::MarkTextureMade() {
+  TextureMade = true;
+  ++TextureSerial;
+}
+
+bool THeightMapEditorSettings::TextureExists(const TBitmap32* texture) const {
+  if (TextureMade || (Layers.Count() > 0 && Layers.GetLayer(0)->GetPaintBitmap())) return true;
+  if (!texture || texture->IsEmpty()) return false;
+  const uint8_t* pixels = texture->Pixels();
+  const size_t bytes = size_t(texture->Width()) * size_t(texture->Height()) * 4;
+  return !std::all_of(pixels, pixels + bytes, [](uint8_t b) { return b == 0xFF; });
 }
 
 void THeightMapEditorSettings::ResetViewports() {

@@ -71,9 +71,15 @@ public:
   // Set once the project has a texture of its own (generated, taken from a picture or a plug-in,
   // or read with the project); until then its texture is only the white stand-in.
   bool TextureMade = false;
-  // Whether there is a texture to save: a made one, or hand paint on the main layer, which the
-  // project's texture carries (and which leaves with the paint when a stroke is undone).
-  bool TextureExists() const;
+  // Counts the textures made while the project is open: what was taken from one (a paint stroke's
+  // pixels) is put back into that one only, whatever the size of the next.
+  uint32_t TextureSerial = 0;
+  // A new texture replaces the project's: made, and another one than any before.
+  void MarkTextureMade();
+  // Whether the project's texture (given) is one to save: a made one, hand paint on the main layer,
+  // or any pixel that is no longer the white stand-in's (paint cleared from the layer but left in
+  // the texture). Only the untouched stand-in is no texture; the saves and exports all ask this.
+  bool TextureExists(const TBitmap32* texture) const;
   int32_t EditedLayerIndex = 0;
   TNamedSavedPoints* PointGroups = nullptr;
 

@@ -277,7 +277,7 @@ public:
       source.SetPixels(width, height, words.data(), false);
       source.ResampleTo(texture);
     }
-    W.FRecord->TextureMade = true;
+    W.FRecord->MarkTextureMade();
     W.FWorkingTexture->Assign(texture);
     W.FDisplayedTexture->Assign(*W.FWorkingTexture);
     W.RefreshTerrainTexture();

@@ -129,7 +129,7 @@ bool THeightMapEditorForm::SaveProject(const std::string& fileName, bool sayFail
   FRecord->EditedLayerIndex = FEditedLayerIndex;
   // Without a texture of its own the file holds an empty record, not the white stand-in, so the
   // project reopens as one still to be textured.
-  FRecord->Texture = FRecord->TextureExists() ? FProjectTexture.get() : nullptr;
+  FRecord->Texture = FRecord->TextureExists(FProjectTexture.get()) ? FProjectTexture.get() : nullptr;
   FRecord->PointGroups = FSavedPoints.get();
   // The errno the file's failed call leaves is its reason when the folder does not tell it.
   errno = 0;
@@ -317,8 +317,8 @@ void THeightMapEditorForm::DragFromShell1ShellDragDrop(const std::string& fileNa
 
 void THeightMapEditorForm::SaveTextureActionExecute() {
   // Before a texture is made the project holds only a white stand-in, which is no texture to write.
-  if (!TextureExistsOrSay(FRecord->TextureExists())) return;
   StoreLayerTexture();
+  if (!TextureExistsOrSay(FRecord->TextureExists(FProjectTexture.get()))) return;
   TFileRequest request;
   request.Caption = "Export texture";
   request.DefaultExtension = ".bmp";

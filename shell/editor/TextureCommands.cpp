@@ -120,7 +120,7 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
 
     const bool newTexture = window.StoreEditorSettings(*FProjectTexture);
     if (newTexture) {
-      FRecord->TextureMade = true;
+      FRecord->MarkTextureMade();
       LoadLayerTexture();
     }
     // The scales apply with or without a new texture; one below the project's smallest is raised
@@ -195,7 +195,7 @@ bool THeightMapEditorForm::ApplyPresetTexture(const THeightMapLayer& preset) {
 
 void THeightMapEditorForm::TakeCreatedTexture(const TDibBitmap& picture) {
   FProjectTexture->AssignFromBitmap(picture);
-  FRecord->TextureMade = true;
+  FRecord->MarkTextureMade();
   LoadLayerTexture();
   RefreshTerrainTexture();
   FRecord->Layers.FitPaintBitmaps();

@@ -290,6 +290,26 @@ TEST_F(ProjectCommands, ExportTextureWritesOnlyATextureTheProjectHas) {
   ASSERT_TRUE(Form->LoadProject(untextured));
   expectRefused("a reopened project saved without a texture");
 
+  // Paint that left the stand-in white no longer (hand paint cleared from the layer but kept in
+  // the texture, with no texture made) is a texture the person sees: exported, and kept by the file.
+  const uint8_t paint[4] = {0x20, 0x40, 0xC0, 0xFF};
+  std::copy_n(paint, 4, Form->GetWorkingTexture()->GetPixel(3, 5));
+  ASSERT_FALSE(Form->GetProjectSettings().TextureMade);
+  const std::string painted = Dir.File("painted.bmp"), paintedProject = Dir.File("painted.kpj");
+  Dialogs.Messages.clear();
+  Dialogs.FileAnswers = {painted};
+  Form->Action("SaveTextureAction")->trigger();
+  ASSERT_TRUE(Dialogs.Messages.empty()) << LastMessage();
+  const std::vector<unsigned char> exported = ReadFileBytes(painted);
+  ASSERT_GT(exported.size(), 54u);
+  EXPECT_EQ(std::count_if(exported.begin() + 54, exported.end(), [](unsigned char b) { return b != 0xFF; }), 3);
+  Dialogs.FileAnswers = {paintedProject};
+  ASSERT_TRUE(Form->SaveProjectAs(true));
+  Form.reset();
+  Form = std::make_unique<THeightMapEditorForm>();
+  ASSERT_TRUE(Form->LoadProject(paintedProject));
+  EXPECT_TRUE(std::equal(paint, paint + 3, Form->GetWorkingTexture()->GetPixel(3, 5)));
+
   // A texture white throughout is still a texture once made; it is written, and again after the
   // project holding it was saved and reopened.
   TDibBitmap white(32, 32);

@@ -16,6 +16,7 @@
 #include "foundation/geometry/NamedSavedPoints.h"
 #include "foundation/heightmap/SelectionMask.h"
 #include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
 #include "objects/KorvalenWorld.h"
 #include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
@@ -204,10 +205,13 @@ TEST_F(PaintTool, EachStrokeIsOneUndoStepRestoringEveryBitmapExactly) {
   TTerrainPaintTool& tool = *Tool();
   tool.SetBrushWidth(8);
   tool.SetTexture("Ramp");
+  // The new project has no texture until painted, only the white stand-in (not the grey the other
+  // cases paint on); the stroke gives it one, its undo takes it back.
+  Form->GetWorkingTexture()->Fill(0xFFFFFFFFu);
+  Form->GetDisplayedTexture()->Fill(0xFFFFFFFFu);
   const auto working0 = Bytes(Form->GetWorkingTexture());
-  // The new project has no texture until painted; the stroke gives it one, its undo takes it back.
   const THeightMapEditorSettings& project = Form->GetProjectSettings();
-  EXPECT_FALSE(project.TextureExists());
+  EXPECT_FALSE(project.TextureExists(Form->GetWorkingTexture()));
   const QPoint from = PixelOf(3.5f, 3.5f), to = PixelOf(6.5f, 4.5f);
   QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, from);
   QMouseEvent move(QEvent::MouseMove, to, View().mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -225,7 +229,7 @@ TEST_F(PaintTool, EachStrokeIsOneUndoStepRestoringEveryBitmapExactly) {
   EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), working0);
   EXPECT_EQ(Paint(), nullptr);
   EXPECT_EQ(Form->GetPaintDisplay(), nullptr);
-  EXPECT_FALSE(project.TextureExists());
+  EXPECT_FALSE(project.TextureExists(Form->GetWorkingTexture()));
   Dialogs.FileAnswers = {Dir.File("unpainted.bmp")};
   Form->Action("SaveTextureAction")->trigger();
   EXPECT_EQ(LastMessage(), "There is no texture generated yet to save. Press \"Generate\" first.");
@@ -235,7 +239,7 @@ TEST_F(PaintTool, EachStrokeIsOneUndoStepRestoringEveryBitmapExactly) {
   EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), working1);
   EXPECT_EQ(Bytes(Paint()), paint1);
   EXPECT_EQ(Bytes(Form->GetPaintDisplay()), paint1);
-  EXPECT_TRUE(project.TextureExists());
+  EXPECT_TRUE(project.TextureExists(Form->GetWorkingTexture()));
   Dialogs.Messages.clear();
   Dialogs.FileAnswers = {Dir.File("painted.bmp")};
   Form->Action("SaveTextureAction")->trigger();
@@ -247,6 +251,24 @@ TEST_F(PaintTool, EachStrokeIsOneUndoStepRestoringEveryBitmapExactly) {
   tool.SetBlendAlpha(0);
   Click(PixelOf(8.5f, 8.5f));
   EXPECT_EQ(Form->GetUndoList().RedoCount(), 1);
+}
+
+// A stroke's undo puts its pixels back into the texture it painted only: a texture made since, at
+// the same size, keeps every pixel, and so does the paint display that shows it.
+TEST_F(PaintTool, UndoOfAStrokeLeavesATextureMadeSinceAlone) {
+  TTerrainPaintTool& tool = *Tool();
+  tool.SetBrushWidth(8);
+  tool.SetTexture("Ramp");
+  Click(PixelOf(6.5f, 6.5f));
+  ASSERT_EQ(Form->GetUndoList().UndoCount(), 1);
+  const TBitmap32& working = *Form->GetWorkingTexture();
+  TDibBitmap made(working.Width(), working.Height());
+  for (int32_t y = 0; y < made.Height(); ++y) std::fill_n(made.ScanLine(y), made.Width() * 3, uint8_t(0x5A));
+  Form->TakeCreatedTexture(made);
+  const auto rebuilt = Bytes(Form->GetWorkingTexture()), shown = Bytes(Form->GetDisplayedTexture());
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), rebuilt);
+  EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), shown);
 }
 
 // A layer without a texture of its own is shown and painted on a white stand-in: its paint stays

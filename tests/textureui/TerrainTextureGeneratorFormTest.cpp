@@ -351,6 +351,69 @@ TEST_F(GeneratorWindow, ExportImportAndSave) {
   EXPECT_TRUE(std::filesystem::exists(Dir.File("layer.bmp")));
 }
 
+// Either Generate button, finished, gives the Overall page a texture its Save writes; a build that
+// was stopped leaves a half-drawn picture that no Save writes, whether or not the project already
+// had a texture.
+TEST_F(GeneratorWindow, SaveWritesOnlyAFinishedBuild) {
+  const std::string noTexture = "There is no texture generated yet to save. Press \"Generate\" first.";
+  struct TCase {
+    QPushButton* Generate;
+    QPushButton* Stop;
+  };
+  for (const TCase& button : {TCase{Form->LayerGenerateButton, Form->LayerStopButton},
+                              TCase{Form->GenerateButton, Form->OverallStopButton}})
+    for (const bool made : {false, true})
+      for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(button.Generate->objectName().toStdString() + (made ? " over a made texture" : " over none") +
+                     (stopped ? ", stopped" : ", finished"));
+        Project.Texture.SetSize(64, 64);
+        Project.Texture.Fill(0xFFFFFFFFu);
+        Project.Record.TextureMade = made;
+        Form->LoadEditorSettings(&Project.Record);
+        Form->ShowProgressCheck->setChecked(true);
+        if (stopped) {
+          QPushButton* stop = button.Stop;
+          QTimer::singleShot(0, stop, [stop] { QTest::mouseClick(stop, Qt::LeftButton); });
+        }
+        Click(button.Generate);
+        ASSERT_FALSE(Form->Busy());
+        for (QPushButton* save : {Form->SaveTextureButton, Form->LayerSaveButton}) {
+          SCOPED_TRACE(save->objectName().toStdString());
+          const std::string file = Dir.File("saved.bmp");
+          std::filesystem::remove(file);
+          Dialogs.Messages.clear();
+          Dialogs.FileAnswers = {file};
+          Click(save);
+          Dialogs.FileAnswers.clear();
+          // A stopped layer build leaves the Overall page showing the project's texture, if any.
+          const bool keepsProjects = stopped && made && button.Generate == Form->LayerGenerateButton &&
+                                     save == Form->SaveTextureButton;
+          if (stopped && !keepsProjects) {
+            ASSERT_EQ(Dialogs.Messages.size(), 1u);
+            EXPECT_EQ(Dialogs.Messages[0].Text, noTexture);
+            EXPECT_FALSE(std::filesystem::exists(file));
+            continue;
+          }
+          ASSERT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages[0].Text;
+          TBitmap32 saved;
+          ASSERT_TRUE(saved.LoadBMP(file));
+          TDibBitmap back, expected;
+          saved.AssignToBitmap(back);
+          back.SetPixelFormat(TPixelFormat::pf24Bit);
+          if (keepsProjects) {
+            expected.SetPixelFormat(TPixelFormat::pf24Bit);
+            Project.Texture.AssignToBitmap(expected);
+            expected.SetPixelFormat(TPixelFormat::pf24Bit);
+          } else {
+            ModelBuild(Project.Record.Layers, 64, expected);
+          }
+          EXPECT_TRUE(SamePixels(back, expected));
+        }
+      }
+  Project.Record.TextureMade = false;
+  Project.Texture.SetSize(0, 0);
+}
+
 // "Alpha Map..." through its dialog on a 256 x 256 texture cut 3 x 1: the tiles, the weights, the
 // log; without a light map (after a lighting change) no "_Lightmap" and no light colour.
 TEST_F(GeneratorWindow, AlphaMapsThroughTheExportDialog) {

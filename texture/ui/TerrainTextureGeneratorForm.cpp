@@ -397,6 +397,7 @@ bool TTerrainTextureGeneratorForm::LoadEditorSettings(THeightMapEditorSettings* 
   }
   // Converted when the Overall Texture page first shows it or a command reads it: on a 4096
   // texture the conversion was a third of Ctrl+E's wait, for a page most openings never turn to.
+  FOverallShowsTexture = settings->TextureExists(settings->Texture);
   if (const TBitmap32* texture = settings->Texture; texture && !texture->IsEmpty()) {
     OverallImage->SetPictureSource([texture](TDibBitmap& overall) {
       overall.SetPixelFormat(TPixelFormat::pf24Bit);

@@ -273,6 +273,9 @@ private:
   float FProgressPosition = 0, FProgressStep = 0;
   bool FTextureGenerated = false;
   bool FGeneratedWhileShown = false;
+  // The "Overall Texture" page shows a whole texture (the project's or a finished build), not a
+  // stand-in or a stopped build.
+  bool FOverallShowsTexture = false;
   // The "Texture Preview" page shows a layer's texture, not the blank standing for none.
   bool FPreviewShowsTexture = false;
   qint64 FLastRepaint = 0, FLastEvents = 0;

@@ -78,8 +78,7 @@ void TTerrainTextureGeneratorForm::LoadClick() {
 // rather than write the blank standing in for it as if it were one.
 void TTerrainTextureGeneratorForm::SaveTextureBtnClick() {
   if (FBusy) return;
-  const bool made = FGeneratedWhileShown || (FSettings && FSettings->TextureExists());
-  if (!TextureExistsOrSay(made && !OverallImage->Picture().IsEmpty())) return;
+  if (!TextureExistsOrSay(FOverallShowsTexture && !OverallImage->Picture().IsEmpty())) return;
   SaveTextureBitmap(OverallImage->Picture());
 }
 

@@ -199,7 +199,8 @@ bool TTerrainTextureGeneratorForm::BuildLayerTexture(THeightMapLayer& layer) {
   ++LayerBuilds;
   TWindowProgress progress(*this, false);
   const bool done = layer.GenerateTexture(output, &preview, FShowProgress, &progress);
-  FPreviewShowsTexture = true;
+  // A stopped build leaves a half-drawn preview: no texture to save.
+  FPreviewShowsTexture = done;
   if (!done) {
     layer.Texture = std::move(previous);
     layer.TextureUpToDate = false;
@@ -219,7 +220,10 @@ void TTerrainTextureGeneratorForm::GenerateOutputButtonClick() {
   StartReports();
   const bool done = BuildLayerTexture(*FCurrent);
   if (done && FLayers.Count() == 1) {
+    // The only layer's texture is the whole texture: the overall page now shows a finished build.
     OverallImage->Picture() = LayerImage->Picture();
+    FGeneratedWhileShown = true;
+    FOverallShowsTexture = true;
     OverallImage->update();
   }
   SetBusy(false);
@@ -273,6 +277,8 @@ void TTerrainTextureGeneratorForm::OverallTextureGenerateClick() {
     if (!FShowProgress) OverallImage->repaint();
   }
   FGeneratedWhileShown = complete;
+  // A stopped build leaves a half-built picture in place of the project's texture.
+  FOverallShowsTexture = complete;
   OverallStopButton->setEnabled(false);
   OverallImage->update();
   SetBusy(false);

@@ -51,6 +51,7 @@ TTerrainPaintUndo::TTerrainPaintUndo(TEditorServices* window, const TAreaRect& a
   const TBitmap32* texture = FWindow->GetWorkingTexture();
   FTextureWidth = texture ? texture->Width() : 0;
   FTextureHeight = texture ? texture->Height() : 0;
+  FTextureSerial = FWindow->GetProjectSettings().TextureSerial;
   ClipToTexture(FArea, FTextureWidth, FTextureHeight);
   if (!FArea.Set) return;
   FRecorded = true;
@@ -65,10 +66,11 @@ TTerrainPaintUndo::TTerrainPaintUndo(TEditorServices* window, const TAreaRect& a
 TTerrainPaintUndo::~TTerrainPaintUndo() = default;
 
 bool TTerrainPaintUndo::Applicable() const {
-  // A texture rebuilt at another size since the stroke: these pixels are not its pixels, and the
-  // step is left out as a whole.
+  // A texture made since the stroke, at any size: these pixels are not its pixels, and the step is
+  // left out as a whole.
   const TBitmap32* working = FWindow->GetWorkingTexture();
-  return FRecorded && working && working->Width() == FTextureWidth && working->Height() == FTextureHeight;
+  return FRecorded && working && working->Width() == FTextureWidth && working->Height() == FTextureHeight &&
+         FWindow->GetProjectSettings().TextureSerial == FTextureSerial;
 }
 
 void TTerrainPaintUndo::Apply(const TSnapshot& texture, const TSnapshot& paint) {

@@ -51,6 +51,7 @@ class TTerrainPaintUndo : public TUndoOp {
   TAreaRect FArea;
   int32_t FTextureWidth;
   int32_t FTextureHeight;
+  uint32_t FTextureSerial = 0;  // the project's texture painted on
   // The layer painted: its hand-paint bitmap is restored even when another layer shows.
   THeightMapLayer* FLayer = nullptr;
   TSnapshot FTextureAfter;   // working texture
