@@ -43,8 +43,20 @@ ITEMS = [
 
 
 def others(s):
+    """The program's windows left besides the main window: not a tool tip the pointer's place called up."""
     return [w for w in s.windows() if w != s.main_window and s.xdotool("getwindowname", w, check_rc=False).strip()
-            not in ("", "Openbox")]
+            not in ("", "Openbox") and s.is_menu(w)]
+
+
+def none_left(s):
+    """Whether every other window has gone. A dialog's own small windows (a file name field's completion
+    list) are unmapped after the dialog itself, later still on a loaded machine: a window that stays
+    is one left open."""
+    try:
+        journey.wait_until("the other windows to close", lambda: not others(s), timeout=10)
+        return True
+    except journey.JourneyFailure:
+        return False
 
 
 def takes_input(s):
@@ -80,7 +92,7 @@ def main(s):
             s.wait_closed(dialog)
         except journey.JourneyFailure:
             closed = False
-        if not closed or others(s):
+        if not closed or not none_left(s):
             faults.append("%s: \"%s\" %s after Escape" % (what, title, "stays open" if not closed else
                                                            "left " + ", ".join(s.window_names())))
             # Close what is left as a person would, through the window manager, or start again.
