@@ -71,7 +71,7 @@ void TTextureBasicForm::setVisible(bool visible) {
   // parent as it shows.
   if (visible && !FLayoutRestored) LoadLayout();
   if (!visible && isVisible()) {
-    FHiddenFramePlace = geometry().topLeft() - FrameOffset(this);
+    FHiddenFramePlace = InsidePlaceOnScreen(this) - FrameOffset(this);
     FHiddenWithPlace = true;
   } else if (visible && !isVisible() && FHiddenWithPlace) {
     // A window kept while hidden is made anew as it shows again, its place given before it exists:

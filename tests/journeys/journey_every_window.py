@@ -408,6 +408,9 @@ def check_window(s, entry, parent):
     for opening in range(3):
         w, title = open_window(s, entry, parent)
         closing = s.mark()  # the parent's descriptions from here on follow the window's opening
+        # Its place once it stands still: a window that fits its fields to their text after it shows
+        # is placed again around its new size, later on a loaded machine.
+        s.wait_steady(w)
         place = s.frame(w)[:4]
         places.append(place)
         if opening == 0:
