@@ -66,17 +66,87 @@ class TPngRows {
 };
 
 // An inflater of the zlib stream whole: zlib checks its two-byte header (deflate, a window of at
-// most 32 kB, no preset dictionary) and, at its end, the checksum of every inflated byte, which a
-// stream damaged inside its blocks yet still inflating fails.
+// most 32 kB, no preset dictionary) and reads its closing checksum, which TStreamChecksum sums
+// instead of inflate, so the bytes are summed at the speed they repeat at.
 struct TInflater {
   z_stream Z{};
-  bool Ready = inflateInit(&Z) == Z_OK;
-  ~TInflater() {
-    if (Ready) inflateEnd(&Z);
-  }
+  bool Ready = inflateInit(&Z) == Z_OK && inflateValidate(&Z, 0) == Z_OK;
+  ~TInflater() { inflateEnd(&Z); }
   TInflater() = default;
   TInflater(const TInflater&) = delete;
   TInflater& operator=(const TInflater&) = delete;
+};
+
+// The Adler-32 checksum of a zlib stream's inflated bytes, summed through zlib's adler32 and
+// adler32_combine. A picture of under a megabyte that inflates to hundreds is a flat one, most of
+// its bytes one block repeated (a row of equal heights), and summing those bytes one by one costs
+// a third of inflating them: a block equal to the one before it adds that block's checksum again,
+// a run of them in as many steps as the run's length has bits, without its bytes being summed.
+class TStreamChecksum {
+ public:
+  void Add(const uint8_t* data, size_t n) {
+    if (Held > 0) {
+      const size_t k = std::min(n, kBlock - Held);
+      std::memcpy(Hold.data() + Held, data, k);
+      data += k, n -= k, Held += k;
+      if (Held < kBlock) return;
+      Blocks(Hold.data(), 1);
+      Held = 0;
+    }
+    const size_t whole = n / kBlock;
+    Blocks(data, whole);
+    Held = n - whole * kBlock;
+    std::memcpy(Hold.data(), data + whole * kBlock, Held);
+  }
+  uLong Value() {
+    AddRepeats();
+    return adler32_z(Sum, Hold.data(), Held);
+  }
+
+ private:
+  static constexpr size_t kBlock = 256;
+
+  // Whole blocks, each compared with the one before it (the last of the previous call for the first).
+  void Blocks(const uint8_t* data, size_t count) {
+    size_t unsummed = 0;  // the first block not summed yet
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* block = data + i * kBlock;
+      const uint8_t* before = i > 0 ? block - kBlock : HasLast ? Last.data() : nullptr;
+      if (!before || std::memcmp(block, before, kBlock) != 0) {
+        RepeatValid = false;
+        continue;
+      }
+      if (unsummed < i) {
+        AddRepeats();
+        Sum = adler32_z(Sum, data + unsummed * kBlock, (i - unsummed) * kBlock);
+      }
+      if (!RepeatValid) RepeatSum = adler32_z(adler32_z(0, nullptr, 0), block, kBlock), RepeatValid = true;
+      ++Repeats;
+      unsummed = i + 1;
+    }
+    if (unsummed < count) {
+      AddRepeats();
+      Sum = adler32_z(Sum, data + unsummed * kBlock, (count - unsummed) * kBlock);
+    }
+    if (count > 0) std::memcpy(Last.data(), data + (count - 1) * kBlock, kBlock), HasLast = true;
+  }
+  // The repeated blocks not added yet: the checksum of 1, 2, 4 ... blocks, each added where the
+  // count has that bit.
+  void AddRepeats() {
+    uLong run = RepeatSum;
+    z_off64_t length = kBlock;
+    for (uint64_t k = Repeats; k > 0; k >>= 1, run = adler32_combine64(run, run, length), length *= 2)
+      if (k & 1) Sum = adler32_combine64(Sum, run, length);
+    Repeats = 0;
+  }
+
+  uLong Sum = adler32_z(0, nullptr, 0);
+  std::array<uint8_t, kBlock> Hold{}, Last{};  // bytes short of a whole block; the last whole block
+  size_t Held = 0;
+  bool HasLast = false;
+  uLong RepeatSum = 0;  // of the block that repeats, while RepeatValid
+  bool RepeatValid = false;
+  uint64_t Repeats = 0;  // blocks repeated and not added yet
 };
 
 bool IsJpegFrame(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
@@ -178,7 +248,15 @@ bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size, uint64_t idatBytes) 
   std::unique_ptr<TPngRows> rows;
   uint64_t expected = 0, inflated = 0;
   uint64_t used = 0;  // of the IDAT bytes, before the piece being inflated
-  std::vector<uint8_t> out(64 * 1024);
+  TStreamChecksum checksum;
+  // The last four bytes of the pieces inflated before, for a checksum that begins in one of them.
+  std::array<uint8_t, 4> before{};
+  auto keep = [&before](const uint8_t* data, size_t n) {
+    for (size_t i = n - std::min<size_t>(n, 4); i < n; ++i) before = {before[1], before[2], before[3], data[i]};
+  };
+  // A larger buffer makes fewer calls, each of which copies inflate's window; this one stays in
+  // the processor's cache.
+  std::vector<uint8_t> out(256 * 1024);
   for (;;) {
     uint64_t length = 0;
     uint8_t type[4];
@@ -212,20 +290,28 @@ bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size, uint64_t idatBytes) 
       do {
         inflater.Z.next_out = out.data();
         inflater.Z.avail_out = uInt(out.size());
-        // A wrong checksum, a preset dictionary or a damaged block is an error here.
+        // A preset dictionary or a damaged block is an error here.
         const int status = inflate(&inflater.Z, Z_NO_FLUSH);
         const size_t made = out.size() - inflater.Z.avail_out;
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
         inflated += made;
         if (!rows->Take(out.data(), made)) return false;
-        // The stream ended, its checksum right: whole if every row came before its end.
-        if (status == Z_STREAM_END) return inflated >= expected;
+        checksum.Add(out.data(), made);
+        // The stream ended with the four bytes of its checksum, most significant first: whole if
+        // they are right and every row came before its end.
+        if (status == Z_STREAM_END) {
+          const size_t end = n - inflater.Z.avail_in;
+          keep(data, end);
+          const uLong stated = uLong(before[0]) << 24 | uLong(before[1]) << 16 | uLong(before[2]) << 8 | before[3];
+          return stated == checksum.Value() && inflated >= expected;
+        }
         // What is left of the stream cannot make the rows still missing (a few bytes more for
         // what inflate may hold back).
         const uint64_t unread = idatBytes - std::min(idatBytes, used + (n - inflater.Z.avail_in)) + 8;
         if (inflated < expected && double(expected - inflated) > kMostInflatedPerByte * double(unread) + 258)
           return false;
       } while (inflater.Z.avail_out == 0);
+      keep(data, n - inflater.Z.avail_in);
       r.Take(n - inflater.Z.avail_in);
       used += n - inflater.Z.avail_in;
       left -= n - inflater.Z.avail_in;

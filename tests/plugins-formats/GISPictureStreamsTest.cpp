@@ -199,3 +199,27 @@ TEST(GISPictureStreams, PicturesCutOrRunningOutOfTheirFilesAreRefusedByTheWalk) 
     EXPECT_EQ(o.Heights, std::vector<int16_t>(30, kUntouched)) << "the map as it was";
   }
 }
+
+// A picture whose rows inflate to many times the walk's buffer, flat bands of heights (rows whose
+// blocks repeat) with values scattered over them and rows of an odd length: whole, it passes the
+// walk however its stream is cut into chunks, also when its last chunk holds one or three bytes of
+// the stream's closing checksum; with that checksum wrong it is refused, however cut.
+TEST(GISPictureStreams, LongStreamsAreCheckedWhereverTheirChunksEnd) {
+  constexpr uint32_t kWidth = 1000, kHeight = 1100;
+  const auto value = [](uint32_t x, uint32_t y, int) { return uint16_t((y / 37) * 0x0101 + lwgis::PictureValue(x, y)); };
+  TTempDir dir("gis-long-streams");
+  for (const bool interlaced : {false, true}) {
+    const std::vector<uint8_t> stream = lwgis::Png16Stream(kWidth, kHeight, 0, interlaced, value);
+    for (const size_t chunk : {size_t(8192), size_t(100003), stream.size() - 1, stream.size() - 3}) {
+      for (const bool wrong : {false, true}) {
+        const std::string name = std::string(interlaced ? "interlaced" : "plain") + "-" + std::to_string(chunk) +
+                                 (wrong ? "-wrong.png" : ".png");
+        SCOPED_TRACE(name);
+        const std::string path = dir.Path + "/" + name;
+        WriteFile(path, lwgis::Png16(kWidth, kHeight, 0, interlaced, wrong ? lwgis::WithWrongChecksum(stream) : stream,
+                                     std::nullopt, chunk));
+        EXPECT_EQ(HeaderClaimsFit(path), !wrong);
+      }
+    }
+  }
+}
