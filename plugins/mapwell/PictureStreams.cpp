@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,13 +185,108 @@ bool SkipEntropyData(TFileWalker& r, uint8_t& marker) {
   }
 }
 
-// A GIF's chain of data sub-blocks, each a length byte and its bytes, ended by an empty one.
-bool SkipSubBlocks(TFileWalker& r) {
+// Follows a GIF image's LZW codes as the GIF library below GDAL decodes them, without making a
+// pixel: a code stands for as many pixels as its table entry's string is long, and the table keeps
+// each entry's length and the entry it grew from, never its bytes. So a picture whose data ends, or
+// whose codes name a string the library cannot trace, before its last pixel is refused for the
+// cost of its codes, not of decoding every pixel before the fault.
+class TLzwCodes {
+ public:
+  TLzwCodes(uint8_t minimumBits, uint64_t pixels)
+      : Clear(1u << minimumBits), Minimum(minimumBits), Pixels(pixels), Following(minimumBits >= 2 && minimumBits <= 8) {
+    std::fill(Length.begin(), Length.end(), uint16_t(1));
+    Restart();
+  }
+  // The bytes of one data sub-block: false at a code the library refuses.
+  bool Take(const uint8_t* data, size_t n) {
+    for (size_t i = 0; i < n && Following; ++i) {
+      Bits |= uint32_t(data[i]) << Held;
+      Held += 8;
+      while (Held >= Width && Following) {
+        // The code is taken at the width it was written with; it may change the next one's.
+        const uint32_t code = Bits & ((1u << Width) - 1);
+        Bits >>= Width;
+        Held -= Width;
+        if (!Code(code)) return false;
+      }
+    }
+    return true;
+  }
+  // The data ended: false when it ended before the image's last pixel.
+  bool Ended() const { return !Following; }
+
+ private:
+  static constexpr uint32_t kCodes = 4096;
+  static constexpr uint32_t kNone = 0xFFFF;  // no entry, or no code before this one
+  // Steps through entries after a code out of order before the follow leaves the rest to GDAL.
+  static constexpr uint64_t kMostTraced = uint64_t(1) << 24;
+
+  void Restart() {
+    Next = Clear + 2;
+    Width = Minimum + 1u;
+    Previous = kNone;
+    Tracing = false;
+    std::fill(Prefix.begin(), Prefix.end(), uint16_t(kNone));
+  }
+  bool Code(uint32_t code) {
+    if (code == Clear) return Restart(), true;
+    if (code == Clear + 1) return false;  // the end of the data, before the last pixel
+    // A code naming an entry not made yet (beyond the one this code makes) the library turns into
+    // pixels of its own making, and entries that grow from it lead nowhere: from there to the next
+    // clear its strings are traced as it traces them.
+    if (code > Next) Tracing = true;
+    uint64_t made = 1;
+    if (code > Clear) {
+      made = Tracing ? Traced(code) : Prefix[code] != kNone ? Length[code] : Previous == kNone ? 0 : Length[Previous] + 1u;
+      if (made == 0) return false;  // a string that leads to no entry: the library's "image defect"
+    }
+    if (made >= Pixels) return Following = false, true;  // the last pixel came: the rest is not read
+    Pixels -= made;
+    // A full table takes no more entries until a clear.
+    if (Previous != kNone && Next < kCodes) {
+      Prefix[Next] = uint16_t(Previous);
+      Length[Next] = uint16_t(std::min<uint32_t>(Length[Previous] + 1u, kCodes));
+      if (++Next == 1u << Width && Width < 12) ++Width;
+    }
+    Previous = code;
+    return true;
+  }
+  // A code's string length as the library finds it, walking from the code (or, for one without an
+  // entry, from the code before it, one byte longer) to a single byte; 0 where the walk reaches no
+  // entry or runs as long as the library's stack.
+  uint64_t Traced(uint32_t code) {
+    uint32_t length = 0, at = code;
+    if (Prefix[code] == kNone) length = 1, at = Previous;
+    while (length < kCodes - 1 && at > Clear && at < kCodes) ++length, at = Prefix[at];
+    if (length >= kCodes - 1 || at >= kCodes) return 0;
+    if ((TracedSteps += length) > kMostTraced) Following = false;
+    return length + 1;
+  }
+
+  const uint32_t Clear;
+  const uint8_t Minimum;
+  uint64_t Pixels;  // still to come
+  bool Following;
+  bool Tracing = false;
+  std::array<uint16_t, kCodes> Prefix{}, Length{};  // each entry's: the entry it grew from, its string's length
+  uint32_t Next = 0, Width = 0, Previous = kNone;
+  uint32_t Bits = 0, Held = 0;  // read and not yet taken as codes
+  uint64_t TracedSteps = 0;
+};
+
+// A GIF's chain of data sub-blocks, each a length byte and its bytes, ended by an empty one; an
+// image's are handed to its codes' follow.
+bool SkipSubBlocks(TFileWalker& r, TLzwCodes* codes = nullptr) {
   for (;;) {
     uint8_t n = 0;
     if (!r.Byte(n)) return false;
-    if (n == 0) return true;
-    if (!r.Skip(n)) return false;
+    if (n == 0) return !codes || codes->Ended();
+    if (!codes) {
+      if (!r.Skip(n)) return false;
+      continue;
+    }
+    uint8_t block[255];
+    if (!r.Bytes(block, n) || !codes->Take(block, n)) return false;
   }
 }
 
@@ -393,9 +489,13 @@ bool GifBlocksWhole(std::FILE* file, uint64_t size) {
       uint8_t codeSize = 0;
       if (!r.Bytes(image, sizeof image)) return false;
       if (image[8] & 0x80 && !r.Skip(3u << ((image[8] & 7) + 1))) return false;
-      if (!r.Byte(codeSize) || !SkipSubBlocks(r)) return false;
       const uint32_t width = image[4] | uint32_t(image[5]) << 8, height = image[6] | uint32_t(image[7]) << 8;
       if (width == 0 || height == 0) return false;
+      // The first image is the one GDAL reads the raster from.
+      if (!r.Byte(codeSize)) return false;
+      std::optional<TLzwCodes> codes;
+      if (!pictured) codes.emplace(codeSize, uint64_t(width) * height);
+      if (!SkipSubBlocks(r, codes ? &*codes : nullptr)) return false;
       pictured = true;
     } else {
       return false;

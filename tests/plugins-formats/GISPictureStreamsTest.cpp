@@ -223,3 +223,47 @@ TEST(GISPictureStreams, LongStreamsAreCheckedWhereverTheirChunksEnd) {
     }
   }
 }
+
+// Whether GDAL's GIF driver reads every row of the picture at path.
+bool GdalReadsEveryRow(const std::string& path) {
+  static const char* const kGif[] = {"GIF", nullptr};
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  lwgis::TDataset data(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kGif));
+  bool read = data && data->GetRasterCount() == 1;
+  if (read) {
+    std::vector<uint8_t> row(size_t(data->GetRasterXSize()));
+    for (int y = 0; y < data->GetRasterYSize() && read; ++y)
+      read = data->GetRasterBand(1)->RasterIO(GF_Read, 0, y, data->GetRasterXSize(), 1, row.data(),
+                                               data->GetRasterXSize(), 1, GDT_Byte, 0, 0, nullptr) == CE_None;
+  }
+  CPLPopErrorHandler();
+  return read;
+}
+
+// A GIF written by GDAL whose image data has one bit flipped, each bit of a byte at each eighth of
+// the file: some flips leave codes the library decodes (other pixels,
+// no fault), others make it fail, at once or only where the data runs out before the last pixel.
+// The walk, following the codes, refuses exactly those GDAL cannot read, and the picture whole
+// passes it.
+TEST(GISPictureStreams, GifWalkRefusesExactlyTheDamagedCodesGdalCannotRead) {
+  TTempDir dir("gis-gif-codes");
+  const std::string whole = dir.Path + "/whole.gif";
+  ASSERT_TRUE(lwgis::WriteBytePicture("GIF", whole, 1500, 1200, [](int x, int y) { return uint8_t((x / 9 + y / 7 * 3) % 251); }));
+  EXPECT_TRUE(HeaderClaimsFit(whole));
+  const std::vector<uint8_t> bytes = lwgis::ReadBytes(whole);
+  int refused = 0, flips = 0;
+  for (size_t eighth = 1; eighth < 8; ++eighth) {
+    const size_t at = bytes.size() * eighth / 8;
+    for (int bit = 0; bit < 8; ++bit, ++flips) {
+      std::vector<uint8_t> damaged = bytes;
+      damaged[at] ^= uint8_t(1 << bit);
+      const std::string path = dir.Path + "/flip-" + std::to_string(at) + "-" + std::to_string(bit) + ".gif";
+      WriteFile(path, damaged);
+      SCOPED_TRACE(path);
+      const bool readable = GdalReadsEveryRow(path);
+      EXPECT_EQ(HeaderClaimsFit(path), readable);
+      refused += !readable;
+    }
+  }
+  EXPECT_GT(refused, 0) << "of " << flips << " flips";
+}
