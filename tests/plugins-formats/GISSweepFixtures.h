@@ -251,7 +251,7 @@ inline std::string WriteSdtsTransfer(const std::string& folder) {
     catalogue.Add({{"CATD", units({"CATD", n(int(i) + 1), modules[i].first, modules[i].second, "TEST" + modules[i].first + ".DDF"})}});
   TIso8211Module iden({{"IDEN", "IDENTIFICATION", "MODN!RCID!STID!STVS!DOCU!PRID!PRVS!PDOC!TITL!DAST!MPDT!DCDT!SCAL", "(A,I,11A)"}});
   iden.Add({{"IDEN", units({"IDEN", "1", "SPATIAL DATA TRANSFER STANDARD", "1994 JUNE 10", "FIPS 173", "SDTS RASTER PROFILE",
-                            "VERSION 1.0", "FIPS 173 PART 4", "SWEEP DEM", "DEM", "2026", "2026", "24000"})}});
+                            "VERSION 1.0", "RASTER PROFILE", "SWEEP DEM", "DEM", "2026", "2026", "24000"})}});
   // Spatial addresses as 32-bit integers of centimetres; cells of 30 m.
   TIso8211Module iref({{"IREF", "INTERNAL SPATIAL REFERENCE", "MODN!RCID!SATP!XLBL!YLBL!HFMT!SFAX!SFAY!XORG!YORG!XHRS!YHRS", "(A,I,4A,6R)"}});
   iref.Add({{"IREF", units({"IREF", "1", "2-TUPLE", "EASTING", "NORTHING", "BI32", "0.01", "0.01", "0.0", "0.0", "30.0", "30.0"})}});
