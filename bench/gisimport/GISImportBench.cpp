@@ -453,6 +453,17 @@ void BM_RefusedGifCut(benchmark::State& state) {
   Refusal(state, Write("cut.gif", bytes));
 }
 
+// The same GIF whole but for a bit of its image data flipped at 97 %: its codes read well to
+// there, and past it name strings the GIF library cannot trace.
+void BM_RefusedGifDamagedAt97Percent(benchmark::State& state) {
+  const std::string whole = (Folder() / "whole.gif").string();
+  const auto bands = [](int, int y) { return uint8_t(y / 64); };
+  if (!lwgis::WriteBytePicture("GIF", whole, 10000, 10000, bands)) state.SkipWithError("no GIF");
+  std::vector<uint8_t> bytes = lwgis::ReadBytes(whole);
+  bytes[bytes.size() * 97 / 100] ^= 0x01;
+  Refusal(state, Write("damaged-at-97.gif", bytes));
+}
+
 // The claims first: the process's peak only grows, so a costly refusal shows in its own line.
 BENCHMARK(BM_ImportReadingNothing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongestSweepRefusal)->Unit(benchmark::kMillisecond);
@@ -487,6 +498,7 @@ BENCHMARK(BM_RefusedPng16384ShortStream)->Arg(0)->Arg(1)->Unit(benchmark::kMilli
 BENCHMARK(BM_RefusedPng16384WrongChecksum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedProgressiveJpegCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGifCut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedGifDamagedAt97Percent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongestRefusal)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

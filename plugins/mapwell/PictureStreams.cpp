@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,17 +67,87 @@ class TPngRows {
 };
 
 // An inflater of the zlib stream whole: zlib checks its two-byte header (deflate, a window of at
-// most 32 kB, no preset dictionary) and, at its end, the checksum of every inflated byte, which a
-// stream damaged inside its blocks yet still inflating fails.
+// most 32 kB, no preset dictionary) and reads its closing checksum, which TStreamChecksum sums
+// instead of inflate, so the bytes are summed at the speed they repeat at.
 struct TInflater {
   z_stream Z{};
-  bool Ready = inflateInit(&Z) == Z_OK;
-  ~TInflater() {
-    if (Ready) inflateEnd(&Z);
-  }
+  bool Ready = inflateInit(&Z) == Z_OK && inflateValidate(&Z, 0) == Z_OK;
+  ~TInflater() { inflateEnd(&Z); }
   TInflater() = default;
   TInflater(const TInflater&) = delete;
   TInflater& operator=(const TInflater&) = delete;
+};
+
+// The Adler-32 checksum of a zlib stream's inflated bytes, summed through zlib's adler32 and
+// adler32_combine. A picture of under a megabyte that inflates to hundreds is a flat one, most of
+// its bytes one block repeated (a row of equal heights), and summing those bytes one by one costs
+// a third of inflating them: a block equal to the one before it adds that block's checksum again,
+// a run of them in as many steps as the run's length has bits, without its bytes being summed.
+class TStreamChecksum {
+ public:
+  void Add(const uint8_t* data, size_t n) {
+    if (Held > 0) {
+      const size_t k = std::min(n, kBlock - Held);
+      std::memcpy(Hold.data() + Held, data, k);
+      data += k, n -= k, Held += k;
+      if (Held < kBlock) return;
+      Blocks(Hold.data(), 1);
+      Held = 0;
+    }
+    const size_t whole = n / kBlock;
+    Blocks(data, whole);
+    Held = n - whole * kBlock;
+    std::memcpy(Hold.data(), data + whole * kBlock, Held);
+  }
+  uLong Value() {
+    AddRepeats();
+    return adler32_z(Sum, Hold.data(), Held);
+  }
+
+ private:
+  static constexpr size_t kBlock = 256;
+
+  // Whole blocks, each compared with the one before it (the last of the previous call for the first).
+  void Blocks(const uint8_t* data, size_t count) {
+    size_t unsummed = 0;  // the first block not summed yet
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* block = data + i * kBlock;
+      const uint8_t* before = i > 0 ? block - kBlock : HasLast ? Last.data() : nullptr;
+      if (!before || std::memcmp(block, before, kBlock) != 0) {
+        RepeatValid = false;
+        continue;
+      }
+      if (unsummed < i) {
+        AddRepeats();
+        Sum = adler32_z(Sum, data + unsummed * kBlock, (i - unsummed) * kBlock);
+      }
+      if (!RepeatValid) RepeatSum = adler32_z(adler32_z(0, nullptr, 0), block, kBlock), RepeatValid = true;
+      ++Repeats;
+      unsummed = i + 1;
+    }
+    if (unsummed < count) {
+      AddRepeats();
+      Sum = adler32_z(Sum, data + unsummed * kBlock, (count - unsummed) * kBlock);
+    }
+    if (count > 0) std::memcpy(Last.data(), data + (count - 1) * kBlock, kBlock), HasLast = true;
+  }
+  // The repeated blocks not added yet: the checksum of 1, 2, 4 ... blocks, each added where the
+  // count has that bit.
+  void AddRepeats() {
+    uLong run = RepeatSum;
+    z_off64_t length = kBlock;
+    for (uint64_t k = Repeats; k > 0; k >>= 1, run = adler32_combine64(run, run, length), length *= 2)
+      if (k & 1) Sum = adler32_combine64(Sum, run, length);
+    Repeats = 0;
+  }
+
+  uLong Sum = adler32_z(0, nullptr, 0);
+  std::array<uint8_t, kBlock> Hold{}, Last{};  // bytes short of a whole block; the last whole block
+  size_t Held = 0;
+  bool HasLast = false;
+  uLong RepeatSum = 0;  // of the block that repeats, while RepeatValid
+  bool RepeatValid = false;
+  uint64_t Repeats = 0;  // blocks repeated and not added yet
 };
 
 bool IsJpegFrame(uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
@@ -114,13 +185,108 @@ bool SkipEntropyData(TFileWalker& r, uint8_t& marker) {
   }
 }
 
-// A GIF's chain of data sub-blocks, each a length byte and its bytes, ended by an empty one.
-bool SkipSubBlocks(TFileWalker& r) {
+// Follows a GIF image's LZW codes as the GIF library below GDAL decodes them, without making a
+// pixel: a code stands for as many pixels as its table entry's string is long, and the table keeps
+// each entry's length and the entry it grew from, never its bytes. So a picture whose data ends, or
+// whose codes name a string the library cannot trace, before its last pixel is refused for the
+// cost of its codes, not of decoding every pixel before the fault.
+class TLzwCodes {
+ public:
+  TLzwCodes(uint8_t minimumBits, uint64_t pixels)
+      : Clear(1u << minimumBits), Minimum(minimumBits), Pixels(pixels), Following(minimumBits >= 2 && minimumBits <= 8) {
+    std::fill(Length.begin(), Length.end(), uint16_t(1));
+    Restart();
+  }
+  // The bytes of one data sub-block: false at a code the library refuses.
+  bool Take(const uint8_t* data, size_t n) {
+    for (size_t i = 0; i < n && Following; ++i) {
+      Bits |= uint32_t(data[i]) << Held;
+      Held += 8;
+      while (Held >= Width && Following) {
+        // The code is taken at the width it was written with; it may change the next one's.
+        const uint32_t code = Bits & ((1u << Width) - 1);
+        Bits >>= Width;
+        Held -= Width;
+        if (!Code(code)) return false;
+      }
+    }
+    return true;
+  }
+  // The data ended: false when it ended before the image's last pixel.
+  bool Ended() const { return !Following; }
+
+ private:
+  static constexpr uint32_t kCodes = 4096;
+  static constexpr uint32_t kNone = 0xFFFF;  // no entry, or no code before this one
+  // Steps through entries after a code out of order before the follow leaves the rest to GDAL.
+  static constexpr uint64_t kMostTraced = uint64_t(1) << 24;
+
+  void Restart() {
+    Next = Clear + 2;
+    Width = Minimum + 1u;
+    Previous = kNone;
+    Tracing = false;
+    std::fill(Prefix.begin(), Prefix.end(), uint16_t(kNone));
+  }
+  bool Code(uint32_t code) {
+    if (code == Clear) return Restart(), true;
+    if (code == Clear + 1) return false;  // the end of the data, before the last pixel
+    // A code naming an entry not made yet (beyond the one this code makes) the library turns into
+    // pixels of its own making, and entries that grow from it lead nowhere: from there to the next
+    // clear its strings are traced as it traces them.
+    if (code > Next) Tracing = true;
+    uint64_t made = 1;
+    if (code > Clear) {
+      made = Tracing ? Traced(code) : Prefix[code] != kNone ? Length[code] : Previous == kNone ? 0 : Length[Previous] + 1u;
+      if (made == 0) return false;  // a string that leads to no entry: the library's "image defect"
+    }
+    if (made >= Pixels) return Following = false, true;  // the last pixel came: the rest is not read
+    Pixels -= made;
+    // A full table takes no more entries until a clear.
+    if (Previous != kNone && Next < kCodes) {
+      Prefix[Next] = uint16_t(Previous);
+      Length[Next] = uint16_t(std::min<uint32_t>(Length[Previous] + 1u, kCodes));
+      if (++Next == 1u << Width && Width < 12) ++Width;
+    }
+    Previous = code;
+    return true;
+  }
+  // A code's string length as the library finds it, walking from the code (or, for one without an
+  // entry, from the code before it, one byte longer) to a single byte; 0 where the walk reaches no
+  // entry or runs as long as the library's stack.
+  uint64_t Traced(uint32_t code) {
+    uint32_t length = 0, at = code;
+    if (Prefix[code] == kNone) length = 1, at = Previous;
+    while (length < kCodes - 1 && at > Clear && at < kCodes) ++length, at = Prefix[at];
+    if (length >= kCodes - 1 || at >= kCodes) return 0;
+    if ((TracedSteps += length) > kMostTraced) Following = false;
+    return length + 1;
+  }
+
+  const uint32_t Clear;
+  const uint8_t Minimum;
+  uint64_t Pixels;  // still to come
+  bool Following;
+  bool Tracing = false;
+  std::array<uint16_t, kCodes> Prefix{}, Length{};  // each entry's: the entry it grew from, its string's length
+  uint32_t Next = 0, Width = 0, Previous = kNone;
+  uint32_t Bits = 0, Held = 0;  // read and not yet taken as codes
+  uint64_t TracedSteps = 0;
+};
+
+// A GIF's chain of data sub-blocks, each a length byte and its bytes, ended by an empty one; an
+// image's are handed to its codes' follow.
+bool SkipSubBlocks(TFileWalker& r, TLzwCodes* codes = nullptr) {
   for (;;) {
     uint8_t n = 0;
     if (!r.Byte(n)) return false;
-    if (n == 0) return true;
-    if (!r.Skip(n)) return false;
+    if (n == 0) return !codes || codes->Ended();
+    if (!codes) {
+      if (!r.Skip(n)) return false;
+      continue;
+    }
+    uint8_t block[255];
+    if (!r.Bytes(block, n) || !codes->Take(block, n)) return false;
   }
 }
 
@@ -178,7 +344,15 @@ bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size, uint64_t idatBytes) 
   std::unique_ptr<TPngRows> rows;
   uint64_t expected = 0, inflated = 0;
   uint64_t used = 0;  // of the IDAT bytes, before the piece being inflated
-  std::vector<uint8_t> out(64 * 1024);
+  TStreamChecksum checksum;
+  // The last four bytes of the pieces inflated before, for a checksum that begins in one of them.
+  std::array<uint8_t, 4> before{};
+  auto keep = [&before](const uint8_t* data, size_t n) {
+    for (size_t i = n - std::min<size_t>(n, 4); i < n; ++i) before = {before[1], before[2], before[3], data[i]};
+  };
+  // A larger buffer makes fewer calls, each of which copies inflate's window; this one stays in
+  // the processor's cache.
+  std::vector<uint8_t> out(256 * 1024);
   for (;;) {
     uint64_t length = 0;
     uint8_t type[4];
@@ -212,20 +386,28 @@ bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size, uint64_t idatBytes) 
       do {
         inflater.Z.next_out = out.data();
         inflater.Z.avail_out = uInt(out.size());
-        // A wrong checksum, a preset dictionary or a damaged block is an error here.
+        // A preset dictionary or a damaged block is an error here.
         const int status = inflate(&inflater.Z, Z_NO_FLUSH);
         const size_t made = out.size() - inflater.Z.avail_out;
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) return false;
         inflated += made;
         if (!rows->Take(out.data(), made)) return false;
-        // The stream ended, its checksum right: whole if every row came before its end.
-        if (status == Z_STREAM_END) return inflated >= expected;
+        checksum.Add(out.data(), made);
+        // The stream ended with the four bytes of its checksum, most significant first: whole if
+        // they are right and every row came before its end.
+        if (status == Z_STREAM_END) {
+          const size_t end = n - inflater.Z.avail_in;
+          keep(data, end);
+          const uLong stated = uLong(before[0]) << 24 | uLong(before[1]) << 16 | uLong(before[2]) << 8 | before[3];
+          return stated == checksum.Value() && inflated >= expected;
+        }
         // What is left of the stream cannot make the rows still missing (a few bytes more for
         // what inflate may hold back).
         const uint64_t unread = idatBytes - std::min(idatBytes, used + (n - inflater.Z.avail_in)) + 8;
         if (inflated < expected && double(expected - inflated) > kMostInflatedPerByte * double(unread) + 258)
           return false;
       } while (inflater.Z.avail_out == 0);
+      keep(data, n - inflater.Z.avail_in);
       r.Take(n - inflater.Z.avail_in);
       used += n - inflater.Z.avail_in;
       left -= n - inflater.Z.avail_in;
@@ -307,9 +489,13 @@ bool GifBlocksWhole(std::FILE* file, uint64_t size) {
       uint8_t codeSize = 0;
       if (!r.Bytes(image, sizeof image)) return false;
       if (image[8] & 0x80 && !r.Skip(3u << ((image[8] & 7) + 1))) return false;
-      if (!r.Byte(codeSize) || !SkipSubBlocks(r)) return false;
       const uint32_t width = image[4] | uint32_t(image[5]) << 8, height = image[6] | uint32_t(image[7]) << 8;
       if (width == 0 || height == 0) return false;
+      // The first image is the one GDAL reads the raster from.
+      if (!r.Byte(codeSize)) return false;
+      std::optional<TLzwCodes> codes;
+      if (!pictured) codes.emplace(codeSize, uint64_t(width) * height);
+      if (!SkipSubBlocks(r, codes ? &*codes : nullptr)) return false;
       pictured = true;
     } else {
       return false;

@@ -13,7 +13,7 @@ inline constexpr double kMostInflatedPerByte = 1032;
 // A PNG whose chunks are already known to be whole (HeaderClaims.cpp), its IDAT chunks holding
 // idatBytes: false when its stream inflates to fewer bytes than its rows take (every pass of an
 // interlaced picture, each row with its filter byte), fails to inflate, does not end, ends with a
-// wrong checksum, or names a filter libpng does not know. The stream is inflated into a small
+// wrong checksum, or names a filter libpng does not know. The stream is inflated into one reused
 // buffer and counted, skipping libpng's filtering and passes, and refused as soon as the bytes
 // left could no longer inflate to the rows left.
 bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size, uint64_t idatBytes);

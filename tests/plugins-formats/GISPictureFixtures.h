@@ -96,9 +96,10 @@ inline std::vector<uint8_t> WithWrongChecksum(std::vector<uint8_t> stream) {
 
 // A PNG around a stream: its header (16-bit, of the colour type, interlaced or not), for a grey
 // picture the grey value that is transparent when one is given, the stream in IDAT chunks of 8192
-// bytes as libpng writes them, and its end, every CRC right.
+// bytes as libpng writes them (or of chunkBytes), and its end, every CRC right.
 inline std::vector<uint8_t> Png16(uint32_t width, uint32_t height, uint8_t colour, bool interlaced,
-                                  const std::vector<uint8_t>& stream, std::optional<uint16_t> transparent = {}) {
+                                  const std::vector<uint8_t>& stream, std::optional<uint16_t> transparent = {},
+                                  size_t chunkBytes = 8192) {
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   auto chunk = [&](const char* type, const uint8_t* data, size_t n) {
     for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(n >> shift));
@@ -116,14 +117,15 @@ inline std::vector<uint8_t> Png16(uint32_t width, uint32_t height, uint8_t colou
     const uint8_t grey[2] = {uint8_t(*transparent >> 8), uint8_t(*transparent)};
     chunk("tRNS", grey, sizeof grey);
   }
-  for (size_t at = 0; at < stream.size(); at += 8192)
-    chunk("IDAT", stream.data() + at, std::min<size_t>(8192, stream.size() - at));
+  for (size_t at = 0; at < stream.size(); at += chunkBytes)
+    chunk("IDAT", stream.data() + at, std::min<size_t>(chunkBytes, stream.size() - at));
   chunk("IEND", nullptr, 0);
   return png;
 }
 
-inline std::vector<uint8_t> Png16(uint32_t side, bool interlaced, const std::vector<uint8_t>& stream) {
-  return Png16(side, side, 0, interlaced, stream);
+inline std::vector<uint8_t> Png16(uint32_t side, bool interlaced, const std::vector<uint8_t>& stream,
+                                  size_t chunkBytes = 8192) {
+  return Png16(side, side, 0, interlaced, stream, std::nullopt, chunkBytes);
 }
 
 // The bytes a PNG's rows take in its stream, every row with its filter byte.

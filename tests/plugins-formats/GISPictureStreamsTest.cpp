@@ -199,3 +199,71 @@ TEST(GISPictureStreams, PicturesCutOrRunningOutOfTheirFilesAreRefusedByTheWalk) 
     EXPECT_EQ(o.Heights, std::vector<int16_t>(30, kUntouched)) << "the map as it was";
   }
 }
+
+// A picture whose rows inflate to many times the walk's buffer, flat bands of heights (rows whose
+// blocks repeat) with values scattered over them and rows of an odd length: whole, it passes the
+// walk however its stream is cut into chunks, also when its last chunk holds one or three bytes of
+// the stream's closing checksum; with that checksum wrong it is refused, however cut.
+TEST(GISPictureStreams, LongStreamsAreCheckedWhereverTheirChunksEnd) {
+  constexpr uint32_t kWidth = 1000, kHeight = 1100;
+  const auto value = [](uint32_t x, uint32_t y, int) { return uint16_t((y / 37) * 0x0101 + lwgis::PictureValue(x, y)); };
+  TTempDir dir("gis-long-streams");
+  for (const bool interlaced : {false, true}) {
+    const std::vector<uint8_t> stream = lwgis::Png16Stream(kWidth, kHeight, 0, interlaced, value);
+    for (const size_t chunk : {size_t(8192), size_t(100003), stream.size() - 1, stream.size() - 3}) {
+      for (const bool wrong : {false, true}) {
+        const std::string name = std::string(interlaced ? "interlaced" : "plain") + "-" + std::to_string(chunk) +
+                                 (wrong ? "-wrong.png" : ".png");
+        SCOPED_TRACE(name);
+        const std::string path = dir.Path + "/" + name;
+        WriteFile(path, lwgis::Png16(kWidth, kHeight, 0, interlaced, wrong ? lwgis::WithWrongChecksum(stream) : stream,
+                                     std::nullopt, chunk));
+        EXPECT_EQ(HeaderClaimsFit(path), !wrong);
+      }
+    }
+  }
+}
+
+// Whether GDAL's GIF driver reads every row of the picture at path.
+bool GdalReadsEveryRow(const std::string& path) {
+  static const char* const kGif[] = {"GIF", nullptr};
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  lwgis::TDataset data(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kGif));
+  bool read = data && data->GetRasterCount() == 1;
+  if (read) {
+    std::vector<uint8_t> row(size_t(data->GetRasterXSize()));
+    for (int y = 0; y < data->GetRasterYSize() && read; ++y)
+      read = data->GetRasterBand(1)->RasterIO(GF_Read, 0, y, data->GetRasterXSize(), 1, row.data(),
+                                               data->GetRasterXSize(), 1, GDT_Byte, 0, 0, nullptr) == CE_None;
+  }
+  CPLPopErrorHandler();
+  return read;
+}
+
+// A GIF written by GDAL whose image data has one bit flipped, each bit of a byte at each eighth of
+// the file: some flips leave codes the library decodes (other pixels,
+// no fault), others make it fail, at once or only where the data runs out before the last pixel.
+// The walk, following the codes, refuses exactly those GDAL cannot read, and the picture whole
+// passes it.
+TEST(GISPictureStreams, GifWalkRefusesExactlyTheDamagedCodesGdalCannotRead) {
+  TTempDir dir("gis-gif-codes");
+  const std::string whole = dir.Path + "/whole.gif";
+  ASSERT_TRUE(lwgis::WriteBytePicture("GIF", whole, 1500, 1200, [](int x, int y) { return uint8_t((x / 9 + y / 7 * 3) % 251); }));
+  EXPECT_TRUE(HeaderClaimsFit(whole));
+  const std::vector<uint8_t> bytes = lwgis::ReadBytes(whole);
+  int refused = 0, flips = 0;
+  for (size_t eighth = 1; eighth < 8; ++eighth) {
+    const size_t at = bytes.size() * eighth / 8;
+    for (int bit = 0; bit < 8; ++bit, ++flips) {
+      std::vector<uint8_t> damaged = bytes;
+      damaged[at] ^= uint8_t(1 << bit);
+      const std::string path = dir.Path + "/flip-" + std::to_string(at) + "-" + std::to_string(bit) + ".gif";
+      WriteFile(path, damaged);
+      SCOPED_TRACE(path);
+      const bool readable = GdalReadsEveryRow(path);
+      EXPECT_EQ(HeaderClaimsFit(path), readable);
+      refused += !readable;
+    }
+  }
+  EXPECT_GT(refused, 0) << "of " << flips << " flips";
+}

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -36,8 +37,8 @@ inline std::vector<std::string> WritableOfferedDrivers() {
 }
 
 // The offered drivers GDAL cannot write (or cannot read back what it wrote), each with the file the
-// sweep takes in its place, made by the test from text or by another driver; none where no tool
-// here makes one.
+// sweep takes in its place, made by the test (from text, or as ISO 8211 modules) or by another
+// driver; none where no tool here makes one.
 struct TStandIn {
   const char* Driver;
   const char* Fixture;  // the writable driver whose file this driver reads, or "text"
@@ -49,7 +50,7 @@ inline const TStandIn kStandIns[] = {
     {"HDF5", "netCDF", "a netCDF-4 file, which is an HDF5 file"},
     {"HDF5Image", "netCDF", "a netCDF-4 file, which is an HDF5 file"},
     {"HDF4", "HDF4Image", "an HDF4 scientific data set written by the HDF4Image driver"},
-    {"SDTS", "", "none: an SDTS transfer is a set of ISO 8211 modules that no tool here writes"},
+    {"SDTS", "iso8211", "an SDTS raster transfer whose ISO 8211 modules the test writes"},
     {"Leveller", "", "none: GDAL 3.6 writes a Leveller file it cannot open again (no heightfield breadth)"},
     {"BYN", "", "none: GDAL 3.6 writes a BYN grid it reads back a column wider, with a scale of 0"},
 };
@@ -179,6 +180,129 @@ inline std::string WriteTextRaster(const std::string& driverName, const std::str
   return path;
 }
 
+// An SDTS raster transfer of the sweep's heights, its modules written record by record as ISO 8211
+// files: the catalogue naming each module's file, the identification, the internal and external
+// spatial references, the layer and raster definitions, the schema naming the cells' format, and
+// the cell module, a row of 16-bit heights a record. The path of the catalogue, which GDAL opens.
+class TIso8211Module {
+ public:
+  struct TField {
+    std::string Tag, Name, Subfields, Formats;
+  };
+  // The descriptive record: the module's field control field, the record identifier, its fields.
+  explicit TIso8211Module(const std::vector<TField>& fields) {
+    std::vector<std::pair<std::string, std::string>> defs{{"0000", "0000;&   MODULE\x1e"},
+                                                          {"0001", "0100;&DDF RECORD IDENTIFIER\x1f\x1f(I(6))\x1e"}};
+    for (const TField& f : fields) defs.push_back({f.Tag, "1600;&" + f.Name + "\x1f" + f.Subfields + "\x1f" + f.Formats + "\x1e"});
+    Record(defs, true);
+  }
+  // A data record: its identifier, then each field's bytes (subfields apart by unit terminators).
+  void Add(const std::vector<std::pair<std::string, std::string>>& fields) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%6d", ++Records);
+    std::vector<std::pair<std::string, std::string>> all{{"0001", std::string(id) + "\x1e"}};
+    for (const auto& [tag, data] : fields) all.push_back({tag, data + "\x1e"});
+    Record(all, false);
+  }
+  bool Write(const std::string& path) const {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(Bytes.data(), 1, Bytes.size(), f) == Bytes.size();
+    return std::fclose(f) == 0 && written;
+  }
+  // Subfields of variable length, each ended by a unit terminator but the last.
+  static std::string Units(const std::vector<std::string>& values) {
+    std::string s;
+    for (const std::string& v : values) s += (s.empty() ? "" : "\x1f") + v;
+    return s;
+  }
+
+ private:
+  // The leader, the directory (each field's tag, length in 4 digits and place in 6), the fields.
+  void Record(const std::vector<std::pair<std::string, std::string>>& fields, bool descriptive) {
+    std::string directory, area;
+    char entry[16];
+    for (const auto& [tag, data] : fields) {
+      std::snprintf(entry, sizeof entry, "%s%04zu%06zu", tag.c_str(), data.size(), area.size());
+      directory += entry;
+      area += data;
+    }
+    directory += "\x1e";
+    const size_t base = 24 + directory.size();
+    char leader[32];
+    std::snprintf(leader, sizeof leader, descriptive ? "%05zu3LE1 06%05zu ! 4604" : "%05zu D     %05zu   4604",
+                  base + area.size(), base);
+    Bytes += std::string(leader) + directory + area;
+  }
+  std::string Bytes;
+  int Records = 0;
+};
+
+inline std::string WriteSdtsTransfer(const std::string& folder) {
+  const auto units = TIso8211Module::Units;
+  const auto n = [](int v) { return std::to_string(v); };
+  const std::string prefix = folder + "/TEST";
+  const std::vector<std::pair<std::string, std::string>> modules = {
+      {"CATD", "Catalog/Directory"}, {"IDEN", "Identification"}, {"IREF", "Internal Spatial Reference"},
+      {"XREF", "External Spatial Reference"}, {"LDEF", "Layer Definition"}, {"RSDF", "Raster Definition"},
+      {"DDSH", "Data Dictionary/Schema"}, {"CEL0", "Cell"}};
+  TIso8211Module catalogue({{"CATD", "CATALOG/DIRECTORY", "MODN!RCID!NAME!TYPE!FILE", "(A,I,3A)"}});
+  for (size_t i = 0; i < modules.size(); ++i)
+    catalogue.Add({{"CATD", units({"CATD", n(int(i) + 1), modules[i].first, modules[i].second, "TEST" + modules[i].first + ".DDF"})}});
+  TIso8211Module iden({{"IDEN", "IDENTIFICATION", "MODN!RCID!STID!STVS!DOCU!PRID!PRVS!PDOC!TITL!DAST!MPDT!DCDT!SCAL", "(A,I,11A)"}});
+  iden.Add({{"IDEN", units({"IDEN", "1", "SPATIAL DATA TRANSFER STANDARD", "1994 JUNE 10", "FIPS 173", "SDTS RASTER PROFILE",
+                            "VERSION 1.0", "RASTER PROFILE", "SWEEP DEM", "DEM", "2026", "2026", "24000"})}});
+  // Spatial addresses as 32-bit integers of centimetres; cells of 30 m.
+  TIso8211Module iref({{"IREF", "INTERNAL SPATIAL REFERENCE", "MODN!RCID!SATP!XLBL!YLBL!HFMT!SFAX!SFAY!XORG!YORG!XHRS!YHRS", "(A,I,4A,6R)"}});
+  iref.Add({{"IREF", units({"IREF", "1", "2-TUPLE", "EASTING", "NORTHING", "BI32", "0.01", "0.01", "0.0", "0.0", "30.0", "30.0"})}});
+  TIso8211Module xref({{"XREF", "EXTERNAL SPATIAL REFERENCE", "MODN!RCID!RSNM!ZONE!HDAT", "(A,I,3A)"}});
+  xref.Add({{"XREF", units({"XREF", "1", "UTM", "13", "NAS"})}});
+  TIso8211Module ldef({{"LDEF", "LAYER DEFINITION", "MODN!RCID!CMNM!LYID!RCTP!NROW!NCOL!SORI!SOCI!RWXT!CLXT!INTR", "(A,I,3A,6I,A)"}});
+  ldef.Add({{"LDEF", units({"LDEF", "1", "CEL0", "CEL0", "G2", n(kHeight), n(kWidth), "1", "1", n(kHeight), n(kWidth), "TL"})}});
+  TIso8211Module rsdf({{"RSDF", "RASTER DEFINITION", "MODN!RCID!OBRP!AREO!MTHD!NLIN!NPLN!CMTD!CMNM!SCOR", "(A,I,3A,2I,3A)"},
+                       {"LYID", "LAYER ID", "MODN!RCID", "(A,I)"},
+                       {"SADR", "SPATIAL ADDRESS", "X!Y", "(2B(32))"}});
+  const auto big32 = [](int32_t v) {
+    return std::string{char(uint32_t(v) >> 24), char(uint32_t(v) >> 16 & 0xFF), char(uint32_t(v) >> 8 & 0xFF), char(v & 0xFF)};
+  };
+  rsdf.Add({{"RSDF", units({"RSDF", "1", "G2", "TL", "ROW MAJOR", n(kHeight), n(kWidth), "NONE", "CEL0", "TL"})},
+            {"LYID", units({"LDEF", "1"})},
+            {"SADR", big32(50000000) + big32(400000000)}});
+  TIso8211Module ddsh({{"DDSH", "DATA DICTIONARY/SCHEMA", "MODN!RCID!NAME!TYPE!ETLB!EUTH!ATLB!AUTH!FMT!UNIT!PREC!MXLN!KEY", "(A,I,9A,R,A)"}});
+  ddsh.Add({{"DDSH", units({"DDSH", "1", "CEL0", "CELL", "ELEVATIONS", "", "ELEVATION", "", "BI16", "METERS", "1.0", "", ""})}});
+  TIso8211Module cells({{"CELL", "CELL", "MODN!RCID!ROWI!COLI", "(A,3I)"}, {"CVLS", "CELL VALUES", "*ELEVATION", "(B(16))"}});
+  for (int y = 0; y < kHeight; ++y) {
+    std::string row;
+    for (int x = 0; x < kWidth; ++x) {
+      const uint16_t v = uint16_t(1 + (x * 7 + y * 13) % 200);
+      row += char(v >> 8), row += char(v & 0xFF);
+    }
+    cells.Add({{"CELL", units({"CEL0", n(y + 1), n(y + 1), "1"})}, {"CVLS", row}});
+  }
+  const TIso8211Module* written[] = {&catalogue, &iden, &iref, &xref, &ldef, &rsdf, &ddsh, &cells};
+  for (size_t i = 0; i < modules.size(); ++i)
+    if (!written[i]->Write(prefix + modules[i].first + ".DDF")) return {};
+  return prefix + "CATD.DDF";
+}
+
+// The files GDAL reads a raster from: those it lists, and for an SDTS transfer, which it lists as
+// its catalogue alone, every module the catalogue names (its files beside it, of the same prefix).
+inline std::vector<std::string> RasterFiles(const std::string& path, GDALDataset& data) {
+  std::vector<std::string> files;
+  char** listed = data.GetFileList();
+  for (char** f = listed; f && *f; ++f)
+    if (std::filesystem::is_regular_file(*f)) files.emplace_back(*f);
+  CSLDestroy(listed);
+  if (data.GetDriver() && std::string(data.GetDriver()->GetDescription()) == "SDTS" && path.size() > 8) {
+    const std::string prefix = std::filesystem::path(path.substr(0, path.size() - 8)).filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().string() != path && name.rfind(prefix, 0) == 0 && name.ends_with(".DDF")) files.push_back(entry.path().string());
+    }
+  }
+  return files;
+}
+
 // The biggest of the files GDAL reads the raster from: its samples, where a header is apart.
 inline std::string DataFile(const std::string& path) {
   CPLPushErrorHandler(CPLQuietErrorHandler);
@@ -186,10 +310,8 @@ inline std::string DataFile(const std::string& path) {
   CPLPopErrorHandler();
   std::string biggest = path;
   if (!data) return biggest;
-  char** files = data->GetFileList();
-  for (char** f = files; f && *f; ++f)
-    if (std::filesystem::is_regular_file(*f) && std::filesystem::file_size(*f) > std::filesystem::file_size(biggest)) biggest = *f;
-  CSLDestroy(files);
+  for (const std::string& f : RasterFiles(path, *data))
+    if (std::filesystem::file_size(f) > std::filesystem::file_size(biggest)) biggest = f;
   return biggest;
 }
 
@@ -202,10 +324,8 @@ inline std::vector<std::string> SideFiles(const std::string& path) {
   CPLPopErrorHandler();
   std::vector<std::string> sides;
   if (!opened) return sides;
-  char** files = opened->GetFileList();
-  for (char** f = files; f && *f; ++f)
-    if (*f != data && std::filesystem::is_regular_file(*f)) sides.emplace_back(*f);
-  CSLDestroy(files);
+  for (const std::string& f : RasterFiles(path, *opened))
+    if (f != data) sides.push_back(f);
   return sides;
 }
 
@@ -257,6 +377,7 @@ inline std::vector<TDamage> LastLineCuts(const std::vector<uint8_t>& bytes) {
 
 // The sweep's raster of a driver, written into the folder: by GDAL, or by hand for a stand-in.
 inline std::string WriteSweepRaster(const std::string& driver, const std::string& folder) {
+  if (driver == "SDTS") return WriteSdtsTransfer(folder);
   return StandInFor(driver) ? WriteTextRaster(driver, folder) : WriteRaster(driver, folder);
 }
 

@@ -146,7 +146,7 @@ TEST_P(TGISTruncationSweep, EveryCutAndDamageIsRefusedOrReadWhole) {
 INSTANTIATE_TEST_SUITE_P(Offered, TGISTruncationSweep, ::testing::ValuesIn([] {
                            std::vector<std::string> drivers = SweptDrivers();
                            for (const TStandIn& s : kStandIns)
-                             if (std::string(s.Fixture) == "text") drivers.emplace_back(s.Driver);
+                             if (std::string(s.Fixture) == "text" || std::string(s.Fixture) == "iso8211") drivers.emplace_back(s.Driver);
                            return drivers;
                          }()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
@@ -437,7 +437,7 @@ TEST(GISTruncationSweep, EveryOfferedDriverIsSweptOrHasItsStandIn) {
       continue;
     }
     const std::string fixture = standIn->Fixture;
-    if (!fixture.empty() && fixture != "text") {
+    if (!fixture.empty() && fixture != "text" && fixture != "iso8211") {
       EXPECT_TRUE(isSwept(fixture)) << fixture;
     }
   }
