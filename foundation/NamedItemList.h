@@ -89,7 +89,7 @@ public:
   // The version is read and not tested. Items are read into fresh objects; every item takes at
   // least its own int32 version in the stream, which bounds the count. A name read is made fit as
   // a typed one is (without outer spaces; an empty one becomes NamelessName()): the first item of a
-  // name keeps it unless the list held it or reserves it, and each repeat gets a counter that no name holds, in time
+  // name keeps it unless the list held it, and each repeat gets a counter that no name holds, in time
   // proportional to the items (UniqueNames.h). RenamedOnRead() then tells how
   // many names that changed, for the reader's owner to say so.
   virtual void Read(TIStreamBase& s) {
@@ -98,7 +98,6 @@ public:
     int32_t count = ReadCount(s, 4);
     std::unordered_set<std::string> names;
     for (int32_t i = 0; i < FCount; ++i) names.insert((*this)[i]->Name.str());
-    for (const char* name : ReservedNames()) names.insert(name);
     std::vector<TSimpleString*> read;
     FRenamedOnRead = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -117,15 +116,6 @@ public:
 
   // How many names the last Read changed (outer spaces, none, or one taken).
   int32_t RenamedOnRead() const { return FRenamedOnRead; }
-
-  // Names the program keeps for items of its own that join the list: an item read takes none of
-  // them, and a dialog refuses them as taken, so such a name always finds the program's item.
-  virtual std::vector<const char*> ReservedNames() const { return {}; }
-  bool IsReservedName(const TSimpleString& name) const {
-    for (const char* reserved : ReservedNames())
-      if (name == reserved) return true;
-    return false;
-  }
 
 protected:
   // The name an item read without one gets.

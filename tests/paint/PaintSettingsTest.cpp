@@ -150,46 +150,23 @@ TEST(PaintLists, DerivedGroupFollowsTheLayerTree) {
   layer.TextureLayers.Add(grass2);
   grass2->Name = "Grass";
 
-  // An older file holding groups of a person's own under the derived group's name, one with
-  // spaces around it: on reading they take other names, said in the count, and keep their textures.
-  TTempDir dir;
-  const std::string path = dir.File("paintSettings.kbs");
-  {
-    TPaintToolSettings older;
-    for (const char* name : {LayerTexturesName, "  Current Layer Textures "}) {
-      auto* user = new TPaintTextureList;
-      user->Name = name;
-      auto* moss = new TPaintTexture;
-      moss->Name = TSimpleString(("Moss" + std::to_string(older.TextureGroups.Count())).c_str());
-      user->Add(moss);
-      older.TextureGroups.TSimpleList::Add(user);
-    }
-    ASSERT_TRUE(older.SaveToFile(path.c_str()));
-  }
   TPaintToolSettings s;
-  int32_t renamed = 0;
-  ASSERT_TRUE(s.LoadFromFile(path.c_str(), &renamed));
-  EXPECT_EQ(renamed, 2);
-  EXPECT_EQ(ItemNames(s.TextureGroups), (V{"Texture group", "Current Layer Textures_1", "Current Layer Textures_2"}));
-  EXPECT_EQ(ItemNames(*s.TextureGroups[1]), V{"Moss1"});
-  EXPECT_EQ(ItemNames(*s.TextureGroups[2]), V{"Moss2"});
-
+  auto* user = new TPaintTextureList;
+  user->Name = LayerTexturesName;
+  s.TextureGroups.Add(user);
   s.UpdateLayerTextures(&layer);
   EXPECT_EQ(ItemNames(s.LayerTextures), (V{"Grass", "Grass_1", "Rock"}));
   EXPECT_EQ(s.LayerTextures.Find("Grass")->Description, "From current layer");
   EXPECT_TRUE(SameImage(s.LayerTextures.Find("Grass")->Image.get(), grass->Texture.get()));
   EXPECT_EQ(s.LayerTextures.Find("Rock")->Image, nullptr);
-  // The program's group under its own name, the one that name finds, before the first greater name.
-  EXPECT_EQ(ItemNames(s.TextureGroups),
-            (V{"Current Layer Textures", "Texture group", "Current Layer Textures_1", "Current Layer Textures_2"}));
-  EXPECT_EQ(s.FindTextureGroup(LayerTexturesName), &s.LayerTextures);
+  // Renamed past the user's group of that name, inserted before the first greater name.
+  EXPECT_EQ(ItemNames(s.TextureGroups), (V{"Current Layer Textures_1", "Texture group", "Current Layer Textures"}));
 
   // A copy has its own derived group at its name's place; the other groups sorted by name.
   TPaintToolSettings copy;
   copy.Assign(s);
-  EXPECT_EQ(ItemNames(copy.TextureGroups),
-            (V{"Current Layer Textures", "Current Layer Textures_1", "Current Layer Textures_2", "Texture group"}));
-  EXPECT_EQ(copy.FindTextureGroup(LayerTexturesName), &copy.LayerTextures);
+  EXPECT_EQ(ItemNames(copy.TextureGroups), (V{"Current Layer Textures", "Current Layer Textures_1", "Texture group"}));
+  EXPECT_EQ(copy.TextureGroups[1], &copy.LayerTextures);
 
   s.DetachLayerTextures(true);
   EXPECT_FALSE(s.LayerTexturesAttached());

@@ -368,24 +368,6 @@ TEST_F(PaintSettingsFixture, ItemAndGroupDialogs) {
   EXPECT_EQ(ItemNames(groups.Groups()), (V{"Cobbles", "Stones"}));
   groups.CancelButton->click();
   EXPECT_EQ(ItemNames(Settings().BrushGroups), V{"Stones"});
-
-  // The texture groups refuse the name of the group the program derives from the layer, even
-  // typed with spaces around it, so that name keeps finding the program's group.
-  TTextureGroupsForm textures(Form.get(), Settings().TextureGroups);
-  Dialogs.ModalAnswers.push_back([](QObject& w) {
-    auto& prompt = dynamic_cast<QDialog&>(w);
-    auto* name = prompt.findChild<QLineEdit*>("Name");
-    name->setText(QString(" ") + LayerTexturesName);
-    prompt.setResult(-1);
-    prompt.findChild<QPushButton*>("OkButton")->click();
-    EXPECT_EQ(prompt.result(), -1);
-    return TModalResult::Cancel;
-  });
-  textures.ChangeBrushButton->click();
-  EXPECT_EQ(Dialogs.Messages.back().Text,
-            "Another group is already named \"Current Layer Textures\". Choose a name of its own.");
-  textures.OkButton->click();
-  EXPECT_EQ(ItemNames(Settings().TextureGroups), V{"Texture group"});
 }
 
 TEST_F(PaintSettingsFixture, OptionBarRestoresAndStoresTheToolsChoices) {

@@ -116,12 +116,4 @@ private:
 };
 
 using TPaintBrushGroupList = TNamedItemList<TPaintBrushBitmapList>;
-// The name of the texture group the program derives from the edited heightmap layer.
-inline constexpr const char* LayerTexturesName = "Current Layer Textures";
-
-// The texture groups. The derived group joins them under its own name, which no group of a
-// person's takes: the name, remembered by the paint bar, always finds the program's group.
-class TPaintTextureGroupList : public TNamedItemList<TPaintTextureList> {
-public:
-  std::vector<const char*> ReservedNames() const override { return {LayerTexturesName}; }
-};
+using TPaintTextureGroupList = TNamedItemList<TPaintTextureList>;

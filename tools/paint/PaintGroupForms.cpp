@@ -14,14 +14,12 @@
 
 namespace {
 // Asks for the group's name and description; true on OK, the group then changed. A name another
-// group of the list holds, or one the list keeps for the program's own group, is refused.
+// group of the list holds is refused.
 template <class List, class Group>
 bool AskName(QWidget* owner, const char* caption, const List& groups, Group& group) {
   TSimpleString n = group.Name, d = group.Description;
-  TNewNameForm prompt(
-      owner, d, n,
-      [&](const TSimpleString& typed) { return groups.Find(typed, &group) != nullptr || groups.IsReservedName(typed); },
-      "Another group");
+  TNewNameForm prompt(owner, d, n, [&](const TSimpleString& typed) { return groups.Find(typed, &group) != nullptr; },
+                      "Another group");
   prompt.SetCaption(QString::fromUtf8(caption));
   if (ExecModal(prompt) != TModalResult::OK) return false;
   group.Name = n;

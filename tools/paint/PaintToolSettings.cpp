@@ -13,8 +13,10 @@ void TPaintToolSettings::DetachLayerTextures(bool forget) {
 }
 
 void TPaintToolSettings::UpdateLayerTextures(THeightMapLayer* layer) {
-  if (layer != LayerTextures.Layer) LayerTextures.SetLayer(layer);
-  LayerTextures.Name = LayerTexturesName;
+  if (layer != LayerTextures.Layer) {
+    LayerTextures.SetLayer(layer);
+    LayerTextures.Name = LayerTexturesName;
+  }
   TextureGroups.Remove(&LayerTextures);
   if (LayerTextures.Count() > 0) TextureGroups.InsertSorted(&LayerTextures);
 }

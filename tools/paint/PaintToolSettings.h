@@ -14,6 +14,7 @@ public:
 
 inline constexpr const char* PaintSettingsFileName = "paintSettings.kbs";
 inline constexpr const char* PaintSettingsBackupName = "paintSettings.old";
+inline constexpr const char* LayerTexturesName = "Current Layer Textures";
 
 class TPaintToolSettings {
 public:
@@ -32,8 +33,8 @@ public:
   // Deep copy: brush groups in the source's order, texture groups in name order, the derived
   // group copied and attached when it holds textures, the modified flag.
   void Assign(const TPaintToolSettings& src);
-  // Rebuilds the derived group when the layer changed, and attaches it under its own name
-  // (sorted by name among the texture groups) while it holds textures.
+  // Rebuilds the derived group when the layer changed, and attaches it (sorted by name among the
+  // texture groups) while it holds textures.
   void UpdateLayerTextures(THeightMapLayer* layer);
   // Takes the derived group out of the texture groups; with forget set it also drops its
   // textures and the layer, so that the next update rebuilds it.
@@ -50,8 +51,7 @@ public:
   // The derived group is detached first. The file is read into fresh settings that replace the
   // groups only when all of it was read: a missing file, another kind of file, a checksum
   // mismatch, a damaged or too new record give false and leave the groups as they were. Names read
-  // are made fit and unique within their list, and a texture group read under the derived group's
-  // name takes another; `renamed` is told how many changed.
+  // are made fit and unique within their list; `renamed` is told how many changed.
   bool LoadFromFile(const char* path, int32_t* renamed = nullptr);
 
   TPaintBrushGroupList BrushGroups;
