@@ -7,8 +7,6 @@ namespace {
 
 bool IsOuterSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-TSimpleString Trimmed(const TSimpleString& name) { return WithoutOuterSpaces(name); }
-
 }  // namespace
 
 TSimpleString WithoutOuterSpaces(const TSimpleString& name) {
@@ -18,14 +16,12 @@ TSimpleString WithoutOuterSpaces(const TSimpleString& name) {
   return TSimpleString(text.data(), static_cast<int32_t>(text.size()));
 }
 
-namespace {
-
 // The one rule for names read from a file: the first item of a (trimmed) name keeps it unless
 // `held` had it before the read; each repeat, and each nameless item whose default name is held,
 // gets "_" and the first counter that no name holds (held before, kept by any item of the file,
 // earlier or later, or given so far). `held` ends holding every name given.
-int32_t NameAsRead(std::unordered_set<std::string>& held, const std::vector<TSimpleString*>& names,
-                   const TSimpleString& emptyName) {
+int32_t MakeNamesFitAsAdded(std::unordered_set<std::string>& held, const std::vector<TSimpleString*>& names,
+                            const TSimpleString& emptyName) {
   std::vector<std::string> fit(names.size());
   std::vector<bool> keeps(names.size(), false);
   // Kept names are settled first, so a renamed item never takes the name a later item keeps.
@@ -57,16 +53,9 @@ int32_t NameAsRead(std::unordered_set<std::string>& held, const std::vector<TSim
   return changed;
 }
 
-}  // namespace
-
-int32_t MakeNamesFitAsAdded(std::unordered_set<std::string>& held, const std::vector<TSimpleString*>& names,
-                            const TSimpleString& emptyName) {
-  return NameAsRead(held, names, emptyName);
-}
-
 int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleString& emptyName) {
   std::unordered_set<std::string> none;
-  return NameAsRead(none, names, emptyName);
+  return MakeNamesFitAsAdded(none, names, emptyName);
 }
 
 void MakeJoiningNamesUnique(const std::vector<TSimpleString>& kept, const std::vector<TSimpleString*>& joining,
@@ -83,9 +72,9 @@ void MakeJoiningNamesUnique(const std::vector<TSimpleString>& kept, const std::v
   MakeNamesUnique(names, emptyName);
   for (size_t i = 0; i < read.size(); ++i) {
     if (*joining[i] == read[i]) continue;
-    const TSimpleString trimmed = Trimmed(read[i]);
+    const TSimpleString trimmed = WithoutOuterSpaces(read[i]);
     bool fileFault = trimmed.IsEmpty() || !(trimmed == read[i]);
-    for (size_t j = 0; j < i && !fileFault; ++j) fileFault = Trimmed(read[j]) == trimmed;
+    for (size_t j = 0; j < i && !fileFault; ++j) fileFault = WithoutOuterSpaces(read[j]) == trimmed;
     ++(fileFault ? inFile : taken);
   }
 }

@@ -29,8 +29,8 @@ TTexCreateSettings* TTexCreateSettingsList::AddSorted(TTexCreateSettings* preset
 }
 
 bool TTexCreateSettingsList::StoreCurrentAs(const TSimpleString& name) {
-  Current.Name = name;
-  if (TTexCreateSettings* existing = FindByName(name)) {
+  Current.Name = WithoutOuterSpaces(name);
+  if (TTexCreateSettings* existing = FindByName(Current.Name)) {
     *existing = Current;
     return false;
   }
@@ -65,6 +65,8 @@ void TTexCreateSettingsList::Read(TIStreamBase& s) {
   for (auto& p : presets) names.push_back(&p->Name);
   FRenamedOnRead = MakeNamesFitAsAdded(held, names, TTexCreateSettings().Name);
   for (auto& p : presets) AddSorted(p.release());
+  // The current settings' name finds its preset as a typed one would.
+  current.Name = WithoutOuterSpaces(current.Name);
   Current = current;
 }
 

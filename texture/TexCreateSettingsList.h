@@ -29,7 +29,7 @@ public:
   // Takes a preset out of the list without deleting it.
   void Remove(TTexCreateSettings* preset) { TSimpleList::Remove(preset); }
 
-  // The windows' Save: the current settings take the name; a preset of that name is overwritten
+  // The windows' Save: the current settings take the name (without outer spaces); a preset of that name is overwritten
   // in place with a copy of them, or a copy is added in name order. True when one was added (the
   // windows then fill their list again).
   bool StoreCurrentAs(const TSimpleString& name);
@@ -39,7 +39,8 @@ public:
   // The body: int32 0, count, the presets, then the current settings. A read adds the presets
   // (merged in name order) and reads the current settings over the held ones only once the whole
   // body was read; a failure leaves the list as it was. Read names are trimmed, a nameless one
-  // named and a taken one made unique, as the other named lists read theirs.
+  // named and a taken one made unique, as the other named lists read theirs; the current settings'
+  // name is trimmed too.
   void Read(TIStreamBase& s);
   // How many names the last successful read changed.
   int32_t RenamedOnRead() const { return FRenamedOnRead; }

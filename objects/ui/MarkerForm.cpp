@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "components/NumberEdit.h"
+#include "foundation/UniqueNames.h"
 #include "objects/KorMarker.h"
 #include "objects/UserDataTemplate.h"
 #include "objects/ui/DialogParts.h"
@@ -78,7 +79,9 @@ TKorMarkerForm::TKorMarkerForm(QWidget* owner, const std::string& repositoryFold
   OpenWithNameSelected(NameEdit);
   Filename->setText(QString::fromStdString(file));
   FilenameChange();
-  FillRememberedTemplateCombo(TemplateCombo, FTemplates, TSimpleString(templateName), templateRemembered);
+  // Taken as the templates' names are read, so a name kept with spaces around it finds its template.
+  FillRememberedTemplateCombo(TemplateCombo, FTemplates, WithoutOuterSpaces(TSimpleString(templateName)),
+                              templateRemembered);
   Shape->setCurrentIndex(shape >= 0 && shape < 4 ? shape : 0);
   SetClamped(Alpha, alpha);
   SetClamped(Size, size);

@@ -346,14 +346,15 @@ TEST_F(AutoTerrain, TheRememberedTexturePresetFollowsItsRenamesAndIsForgottenWhe
     QTest::mouseClick(button, Qt::LeftButton);
   };
 
-  // A name kept without its category, as settings written before categories were kept hold it:
-  // the first category holding the name.
+  // A name kept without its category, as settings written before categories were kept hold it
+  // (and with spaces around it, as names read from a file once were): the first category holding
+  // the name.
   {
     std::string key = WindowsSettingsKey();
     key.append("\\Forms\\AutoTerrainForm");
     TRegistry store;
     ASSERT_TRUE(store.OpenKey(key, true));
-    store.WriteString("TexSettignName", "Scree");
+    store.WriteString("TexSettignName", " Scree ");
   }
   EXPECT_EQ(offered(), TSeen("Greens", "Scree")) << "a name kept without its category";
   // "Scree" of the second category chosen and kept by OK, the first holding a "Scree" too.

@@ -300,6 +300,34 @@ TEST_F(TextureCreator, PresetNamesAreTakenTrimmed) {
   });
 }
 
+// A presets file whose preset and current settings' names have spaces around them opens on that
+// preset, shown and selected under its trimmed name; Load of another shows that one's name.
+TEST_F(TextureCreator, SpacedNamesInThePresetsFileOpenOnTheCurrentPreset) {
+  Show();
+  {
+    TTexCreateSettingsList file;
+    for (const char* name : {"Alpha", "  Beta "}) {
+      auto* preset = new TTexCreateSettings;
+      preset->Name = name;
+      file.AddSorted(preset);
+    }
+    file.Current.Name = " Beta\t";
+    ASSERT_TRUE(file.SaveToFile(TSimpleString(TTextureGeneratorForm::PresetsPath().c_str())));
+  }
+  CreateBitmap([&](TTextureGeneratorForm& window) {
+    EXPECT_EQ(window.SettingsName->text(), "Beta");
+    EXPECT_EQ(window.SelectedPresetName(), "Beta");
+    EXPECT_NE(window.Presets().FindByName(window.Presets().Current.Name), nullptr);
+    for (int i = 0; i < window.PresetsList->topLevelItemCount(); ++i)
+      if (window.PresetsList->topLevelItem(i)->text(0) == "Alpha")
+        window.PresetsList->setCurrentItem(window.PresetsList->topLevelItem(i));
+    QTest::mouseClick(window.LoadBtn, Qt::LeftButton);
+    EXPECT_EQ(window.SettingsName->text(), "Alpha");
+    EXPECT_EQ(window.Presets().Current.Name, "Alpha");
+    return TModalResult::Cancel;
+  });
+}
+
 // The paint texture window's "&Create...": the picture made in the window replaces its own on OK;
 // Cancel keeps it.
 TEST_F(TextureCreator, PaintTextureCreateTakesTheNewPicture) {

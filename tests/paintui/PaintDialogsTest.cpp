@@ -426,6 +426,18 @@ TEST_F(PaintSettingsFixture, OptionBarRestoresAndStoresTheToolsChoices) {
   EXPECT_EQ(tool->GetSolidColour()[0], 1.0f);
   EXPECT_EQ(tool->GetSolidColour()[1], 0.0f);
   EXPECT_EQ(tool->GetBrushWidth(), 80);
+  // Names kept with spaces around them (as names read from a file once were) find their items,
+  // not the first ones.
+  Settings().FirstBrushGroup()->Add(Brush("Pebble"));
+  Form->Action("PanAction")->trigger();
+  ASSERT_TRUE(reg.OpenKey("Software\\Amberlode Works\\Korvalen3d\\Forms\\ToolPaintForm", false));
+  reg.WriteString("BrushGroup", " Stones ");
+  reg.WriteString("BrushName", "Pebble\t");
+  reg.CloseKey();
+  Form->Action("PaintAction")->trigger();
+  tool = dynamic_cast<TTerrainPaintTool*>(Form->CurrentTool());
+  EXPECT_EQ(tool->GetBrushGroupName(), "Stones");
+  EXPECT_EQ(tool->GetBrushName(), "Pebble");
 }
 
 TEST_F(PaintSettingsFixture, HandPaintViewClearThenCancelKeepsClearThenOkDeletes) {

@@ -231,6 +231,35 @@ TEST(TexCreateSettingsList, KeepsPresetsInByteWiseNameOrder) {
   EXPECT_EQ(list.FindByName("beta"), nullptr);
 }
 
+// The current settings' name is taken as a typed one on every path that sets it: stored under a
+// name with spaces around it, read from a file that holds one so, or chosen from the list, it is
+// the name that finds its preset.
+TEST(TexCreateSettingsList, TheCurrentNameIsTakenWithoutOuterSpaces) {
+  TTexCreateSettingsList list;
+  list.AddSorted(Preset("Alpha", 1));
+  list.Current.Seed = 7;
+  EXPECT_TRUE(list.StoreCurrentAs(" Beta\t"));
+  EXPECT_EQ(list.Current.Name, "Beta");
+  ASSERT_NE(list.FindByName("Beta"), nullptr);
+  list.Current.Seed = 8;
+  EXPECT_FALSE(list.StoreCurrentAs("  Beta "));  // the same preset, overwritten in place
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.FindByName("Beta")->Seed, 8.0f);
+
+  TTempDir dir;
+  const std::string path = dir.File("textureSettings.tsf");
+  list.FindByName("Beta")->Name = "  Beta ";
+  list.Current.Name = "  Beta ";
+  ASSERT_TRUE(list.SaveToFile(path.c_str()));
+  TTexCreateSettingsList read;
+  ASSERT_TRUE(read.LoadFromFile(path.c_str()));
+  EXPECT_EQ(read.Current.Name, "Beta");
+  ASSERT_NE(read.FindByName(read.Current.Name), nullptr);
+  EXPECT_EQ(read.FindByName(read.Current.Name)->Seed, 8.0f);
+  read.Current = *read.FindByName("Alpha");
+  EXPECT_EQ(read.Current.Name, "Alpha");
+}
+
 TEST(TexCreateSettingsList, FileRoundTripsAndReadsIndependently) {
   TTempDir dir;
   std::string path = dir.File("textureSettings.tsf");

@@ -16,6 +16,7 @@
 #include "components/NumberEdit.h"
 #include "foundation/Paths.h"
 #include "foundation/Random.h"
+#include "foundation/UniqueNames.h"
 #include "foundation/image/Bitmap32.h"
 #include "platform/WidgetDialogs.h"
 #include "texture/HeightMapLayer.h"
@@ -327,10 +328,13 @@ void TAutoTerrainForm::LoadSettings() {
       FAddTextures = flag;
     }
     std::string name;
+    // The names are taken as the presets' names are read, so one kept with spaces around it still
+    // finds its preset.
     if (RegistryFormSaver.ReadString("TexSettignName", name)) {
-      FTexturePresetName = name;
+      FTexturePresetName = WithoutOuterSpaces(TSimpleString(name)).str();
       FTexturePresetRemembered = true;
-      if (RegistryFormSaver.ReadString("TexSettingCategory", name)) FTexturePresetCategory = name;
+      if (RegistryFormSaver.ReadString("TexSettingCategory", name))
+        FTexturePresetCategory = WithoutOuterSpaces(TSimpleString(name)).str();
     }
     if (RegistryFormSaver.ReadBool("RegenTexture", flag)) RegenTexture->setChecked(flag);
     RegistryFormSaver.CloseRegistry();

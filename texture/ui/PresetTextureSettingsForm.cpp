@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/UniqueNames.h"
 #include "foundation/heightmap/TerrainHeightMap.h"
 #include "foundation/image/Bitmap32.h"
 #include "platform/Dialogs.h"
@@ -131,12 +132,16 @@ TPresetTextureSettingsForm::TPresetTextureSettingsForm(QWidget* owner, bool choo
   if (RegistryFormSaver.OpenRegistry()) {
     bool preview = true;
     if (RegistryFormSaver.ReadBool("Preview", preview)) Preview->setChecked(preview);
+    // The names are taken as the presets' names are read, so one kept with spaces around it still
+    // finds its entry.
     std::string name;
     if (RegistryFormSaver.ReadString("Category", name))
-      if (TTexturePresetCategory* category = FList->FindByName(TSimpleString(name))) FillCategories(category);
+      if (TTexturePresetCategory* category = FList->FindByName(WithoutOuterSpaces(TSimpleString(name))))
+        FillCategories(category);
     if (RegistryFormSaver.ReadString("TexSettingName", name))
       if (TTexturePresetCategory* category = CurrentCategory())
-        if (THeightMapLayer* preset = category->FindByName(TSimpleString(name))) FillPresets(preset);
+        if (THeightMapLayer* preset = category->FindByName(WithoutOuterSpaces(TSimpleString(name))))
+          FillPresets(preset);
     RegistryFormSaver.CloseRegistry();
   }
   if (FChooseOnly)

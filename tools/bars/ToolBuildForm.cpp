@@ -10,6 +10,7 @@
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
 #include "components/ThemeControls.h"
+#include "foundation/UniqueNames.h"
 #include "foundation/image/Bitmap32.h"
 #include "ui/HelpSystem.h"
 #include "services/EditorServices.h"
@@ -155,8 +156,9 @@ void TToolBuildForm::LoadSettings() {
   std::string group, name;
   RegistryFormSaver.ReadString(Name("BuildBrushGroup", "DigBrushGroup"), group);
   RegistryFormSaver.ReadString(Name("BuildBrushName", "DigBrushName"), name);
-  FTool->SetBrushGroup(TSimpleString(group));
-  FTool->SetBrushName(TSimpleString(name));
+  // Taken as the paint brushes' names are read, so a name kept with spaces around it finds its brush.
+  FTool->SetBrushGroup(WithoutOuterSpaces(TSimpleString(group)));
+  FTool->SetBrushName(WithoutOuterSpaces(TSimpleString(name)));
   RegistryFormSaver.CloseRegistry();
 }
 

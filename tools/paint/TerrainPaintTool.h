@@ -13,6 +13,7 @@
 
 #include "foundation/AreaRect.h"
 #include "foundation/SimpleString.h"
+#include "foundation/UniqueNames.h"
 #include "foundation/image/Bitmap32.h"
 #include "tools/TerrainTool.h"
 #include "tools/paint/PaintStamp.h"
@@ -111,10 +112,11 @@ private:
   struct THeld {
     uint64_t Key = 0;
     TSimpleString Name;
-    // Chooses by name: the item of that name is held at the next resolution.
+    // Chooses by name: the item of that name is held at the next resolution. The name is taken
+    // as list names are read, so a name remembered with spaces around it still finds its item.
     void Choose(const TSimpleString& name) {
       Key = 0;
-      Name = name;
+      Name = WithoutOuterSpaces(name);
     }
   };
   // The groups and items held, found again in the settings as they stand now (and the names
