@@ -249,7 +249,9 @@ public:
   bool GetTexture(int32_t& width, int32_t& height, std::vector<uint8_t>& pixels, void*& object) override {
     W.StoreLayerTexture();
     TBitmap32& texture = *W.FProjectTexture;
-    if (texture.IsEmpty()) return false;
+    // Until the project has a texture it holds only the white stand-in: the modules are told there
+    // is none (as Export Texture says), so none writes it as if it were the terrain's texture.
+    if (!W.FRecord->TextureExists(&texture)) return false;
     width = texture.Width();
     height = texture.Height();
     pixels.resize(size_t(width) * size_t(height) * 4);
