@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <limits>
 #include <vector>
 
-#include "foundation/Paths.h"
 #include "plugins/common/BmpFile.h"
 #include "plugins/common/ByteFile.h"
 #include "plugins/common/PluginFrame.h"
@@ -42,13 +40,7 @@ bool WriteTesterTexture(const TPluginHostTable& host, const std::string& path) {
   int32_t w = 0, h = 0;
   lwplugin::THostBlock pixels(&host);
   host.GetTexture(&w, &h, pixels.BlockSlot());
-  if (!pixels.Get() || w < 1 || h < 1) {
-    // No texture to hand over: a picture an earlier hand-off left would show another terrain's
-    // texture on this one.
-    std::error_code ec;
-    std::filesystem::remove(NativePath(path), ec);
-    return !ec;
-  }
+  if (!pixels.Get() || w < 1 || h < 1) return true;
   lwplugin::TBmpImage picture = lwplugin::MakeBmp(w, h, 24);
   const auto* source = static_cast<const uint8_t*>(pixels.Get());
   for (int32_t y = 0; y < h; ++y) {

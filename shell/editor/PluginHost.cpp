@@ -249,9 +249,7 @@ public:
   bool GetTexture(int32_t& width, int32_t& height, std::vector<uint8_t>& pixels, void*& object) override {
     W.StoreLayerTexture();
     TBitmap32& texture = *W.FProjectTexture;
-    // Until the project has a texture it holds only the white stand-in: the modules are told there
-    // is none (as Export Texture says), so none writes it as if it were the terrain's texture.
-    if (!W.FRecord->TextureExists(&texture)) return false;
+    if (texture.IsEmpty()) return false;
     width = texture.Width();
     height = texture.Height();
     pixels.resize(size_t(width) * size_t(height) * 4);

@@ -32,7 +32,6 @@
 #include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
 #include "foundation/heightmap/SelectionMask.h"
-#include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
 #include "project/HeightMapEditorSettings.h"
 #include "objects/KorMarker.h"
@@ -368,8 +367,6 @@ const std::vector<TEntryRow>& EntryRows() {
          // The last tile: samples 128..255 both ways, heights above the tile's lowest.
          const std::string tile = lwreaders::ReadHmp5(t.Path("land_1_1.hmp"));
          EXPECT_EQ(LineStarting(tile, "verts").substr(0, 20), "verts 16384 rows 128") << tile.substr(0, 200);
-         // A project without a texture: one white pixel skins each tile, not the white stand-in.
-         EXPECT_NE(LineStarting(tile, "verts").find(" 1x1 "), std::string::npos) << LineStarting(tile, "verts");
          std::vector<int64_t> heights;
          int16_t lowest = 32767;
          for (int32_t y = 128; y < 256; ++y)
@@ -473,8 +470,6 @@ const std::vector<TEntryRow>& EntryRows() {
          EXPECT_EQ(t.Dialogs.Messages[0].Text, "Export Complete");
          const std::string list = lwreaders::ReadDbm(t.Path("m.gdb"));
          EXPECT_NE(list.find(" 4 4\nm_0_0.dbm m_0_0.bmp"), std::string::npos) << list;
-         // The list names each tile's picture, but a project without a texture has none to write.
-         EXPECT_FALSE(fs::exists(t.Path("m_0_0.bmp")));
          // The first tile: 64 x 64 samples from the corner, heights in metres.
          const std::string tile = lwreaders::ReadDbm(t.Path("m_0_0.dbm"));
          EXPECT_EQ(LineStarting(tile, "tile").substr(0, 10), "tile 63 63");
@@ -877,13 +872,11 @@ TEST_F(TestModules, TheInterfaceModuleGetsTheAnswersOfTheRealTable) {
   const std::string text(bytes.begin(), bytes.end());
   // Heights x - y: lowest -255, highest 255; the resize to the same size succeeds, so the corner
   // gets 255 - 255 + 1. The normal leans against x and with y, by equal amounts. The open question
-  // is answered and copied out, the save question cancelled. The new project has no texture yet:
-  // its white stand-in is not handed out as one, and stays a stand-in.
+  // is answered and copied out, the save question cancelled; the texture is the project's 64 x 64.
   EXPECT_EQ(text, "w=256 h=256 xs=1 ys=1 min=-255 max=255 resized=1 got=1 normal=-0.249164,0.935861,0.249164 "
                   "open=1:" + Dir.File("in.ter") + " save=0:null "
                   "key=Software\\Amberlode Works\\Korvalen3d\\Plugins\\ApiTestPlugin calloc=0 "
-                  "texture=0x0:none");
-  EXPECT_FALSE(Form->GetProjectSettings().TextureExists(Form->ProjectTexture()));
+                  "texture=64x64:object");
   EXPECT_EQ(Form->GetHeightMap()->GetValue(255, 255), 1);
   // The probe doubled the tile size and raised the height scale by one, inside its one step.
   const float tile = Form->GetProjectSettings().TileSize, scale = Form->GetProjectSettings().HeightScale;
@@ -893,17 +886,6 @@ TEST_F(TestModules, TheInterfaceModuleGetsTheAnswersOfTheRealTable) {
   EXPECT_NE(Form->GetProjectSettings().TileSize, tile);
   EXPECT_NE(Form->GetProjectSettings().HeightScale, scale);
   EXPECT_EQ(Form->GetUndoList().RedoCount(), 1);
-
-  // Once the project has a texture, the module gets it whole, even a white one.
-  Form->TakeCreatedTexture(TDibBitmap(16, 8));
-  Form->GetWorkingTexture()->Fill(0xFFFFFFFFu);
-  reportTo.emplace("LW_API_PROBE_REPORT", report.c_str());
-  Dialogs.FileAnswers = {std::nullopt, std::nullopt};
-  item->trigger();
-  reportTo.reset();
-  const std::vector<unsigned char> again = ReadFileBytes(report);
-  const std::string textured(again.begin(), again.end());
-  EXPECT_EQ(textured.substr(textured.rfind(' ') + 1), "texture=16x8:object") << textured;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 # Save As DarkBasic Matrix twice into one folder with the same prefix: the first writes its tiles,
-# the texture's pictures and list; the second asks once whether to replace the files already
-# there, naming how many, and No keeps every file of the first export as it was, bytes and times,
-# the export window staying open until Cancel closes it.
+# pictures and list; the second asks once whether to replace the files already there, naming how
+# many, and No keeps every file of the first export as it was, bytes and times, the export window
+# staying open until Cancel closes it.
 import os
 
 import journey
@@ -20,8 +20,6 @@ def export(s, folder, prefix):
 
 def main(s):
     s.start()
-    s.key("F12")  # a texture, which the export cuts into a picture for each tile
-    s.wait_idle()
     out = os.path.join(s.work, "matrix")
     os.makedirs(out)
 

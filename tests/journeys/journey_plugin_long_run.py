@@ -1,11 +1,11 @@
 # A module's long run on a 4097 x 4097 map: Raise / Lower, then Save As DarkBasic Matrix, whose
 # first OK is aborted as the files are written (its window stands again and no file is left), the
-# second let run. While the export writes its 3,365 files a progress window stands over the main
+# second let run. While the export writes its 6,729 files a progress window stands over the main
 # window and its bar moves, and the main window answers throughout: a part of it uncovered is
 # painted again while the export still runs, ping after ping (journey.WindowPing);
-# "Export Complete" then shows alone. The files are a list of 58 x 58
+# "Export Complete" then shows alone. The files are those the export always made: a list of 58 x 58
 # tiles read by the tests' struct reader, each tile of 71 samples a side but the last column and
-# row (107), every height the raised one; the new project has no texture, so no tile has a picture.
+# row (107), every height the raised one, and a 24-bit picture beside each tile.
 # timeout: 1500
 import os
 import sys
@@ -114,7 +114,7 @@ def main(s):
     names = os.listdir(out)
     dbm = [n for n in names if n.endswith(".dbm")]
     bmp = [n for n in names if n.endswith(".bmp")]
-    check(len(dbm) == 58 * 58 and not bmp and "m.gdb" in names,
+    check(len(dbm) == 58 * 58 and len(bmp) == 58 * 58 and "m.gdb" in names,
           "the export made %d tiles, %d pictures, list %s" % (len(dbm), len(bmp), "m.gdb" in names))
     listing = read(os.path.join(out, "m.gdb"))
     check(listing[0].split()[3:] == ["58", "58"], "m.gdb reads as %s" % listing[0])
@@ -129,6 +129,9 @@ def main(s):
         check(sides == [106 if tx == 57 else 70, 106 if ty == 57 else 70], "%s reads as %s" % (name, tile[0]))
         raised |= {float(v) for v in tile[1].split()}
     check(len(raised) == 1 and raised.pop() > 0, "the tiles hold heights %s" % sorted(raised)[:5])
+    with open(os.path.join(out, "m_0_0.bmp"), "rb") as f:
+        head = f.read(30)
+    check(head[:2] == b"BM" and int.from_bytes(head[28:30], "little") == 24, "m_0_0.bmp is no 24-bit BMP")
     s.close_program(answer="n")
 
 

@@ -258,10 +258,8 @@ TEST_F(TTesterHandOff, HandsTheTerrainToTheTesterInItsFolder) {
   EXPECT_FALSE(fs::exists(Dir.File("started.txt")));
   fs::remove(Dir.File("korvalen3d.raw"));
 
-  // A project without a texture hands over the settings and the heightmap only, and takes away the
-  // picture an earlier hand-off left.
+  // A project without a texture hands over the settings and the heightmap only.
   RemoveHandedFiles();
-  WriteFile(Dir.File("korvalen3d.bmp"), ToBytes("an earlier terrain's picture"));
   Host.Texture.clear();
   Dialogs.Messages.clear();
   Run();
