@@ -8,6 +8,7 @@
 #include "foundation/FileFormats.h"
 #include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
+#include "foundation/SafeFile.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
 
@@ -160,6 +161,15 @@ bool MayReplaceFilesOrAsk(const std::vector<std::string>& paths) {
   TMessageRequest request{question, "", TMsgDlgType::Confirmation, mbYes | mbNo};
   request.DefaultButton = mbNo;
   return Dialogs().ShowMessage(request) == TModalResult::Yes;
+}
+
+bool ExportFilesMayBeWrittenOrSay(const std::string& kind, const std::vector<std::string>& paths) {
+  return FileNamesFitOrSay(kind, paths) && MayReplaceFilesOrAsk(paths);
+}
+
+bool FilesSavedOrSay(const TFilesSaved& saved) {
+  if (!saved.Failed.empty()) SayFilesNotWritten(saved.Failed, saved.Errors);
+  return saved.AllWritten();
 }
 
 void SayFilesNotWritten(const std::vector<std::string>& paths, const std::vector<int>& errors) {

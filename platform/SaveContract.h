@@ -10,6 +10,8 @@
 
 #include "platform/Dialogs.h"
 
+struct TFilesSaved;
+
 // Whether folder (backslashes allowed) names an existing directory; "" names none.
 bool FolderExists(const std::string& folder);
 // True when folder is a whole path to an existing directory; otherwise says that the kind
@@ -51,9 +53,15 @@ bool MayReplaceOrAsk(const std::string& path);
 // The same for the files of one export, asked once: how many of them exist, and whether to replace
 // them. True when none exists or the user says Yes.
 bool MayReplaceFilesOrAsk(const std::vector<std::string>& paths);
+// The files an export is about to write, checked once before anything is built: every name fits
+// (FileNamesFitOrSay), then the replace question for those already there (MayReplaceFilesOrAsk).
+bool ExportFilesMayBeWrittenOrSay(const std::string& kind, const std::vector<std::string>& paths);
 // Says which files an export could not write, each with the system's reason: the words for its
 // error (an errno, one for each path) where the failed call gave one, else found by probing.
 void SayFilesNotWritten(const std::vector<std::string>& paths, const std::vector<int>& errors = {});
+// After the files of one export were written together: says which could not be (as above), and
+// nothing after a stop, which changed no file. True when every file was written.
+bool FilesSavedOrSay(const TFilesSaved& saved);
 // Asks where to save through ask (given the answer it gave last, "" the first time; nothing when
 // cancelled) and writes there with write while the person can still choose again: a name that is
 // no file's, of another format or in a folder that is not there is refused, a file that could not

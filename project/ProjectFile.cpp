@@ -73,8 +73,11 @@ void ReadProjectBody(THeightMapEditorSettings& r, TIStreamBase& s) {
   }
   if (r.Texture) {
     r.Texture->Read(s);
-    // A project saved before it had a texture holds an empty record in its place.
-    r.TextureMade = !r.Texture->IsEmpty();
+    // A project saved before it had a texture holds an empty record in its place; older files hold
+    // the white stand-in there instead. A record white throughout, without paint on the main layer,
+    // is taken for that stand-in; any other record is the project's texture.
+    r.TextureMade = false;
+    r.TextureMade = r.TextureExists(r.Texture);
   } else {
     TBitmap32().Read(s);
   }

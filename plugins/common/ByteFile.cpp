@@ -26,9 +26,7 @@ bool SaveFilesOrSay(std::vector<TFileBytes> files, TProgress* progress) {
   for (TFileBytes& file : files) file.Path = NativePath(file.Path);
   // Stepped as the window's work: the program keeps answering, and Abort leaves every file as it was.
   TWindowWorkSteps steps;
-  const TFilesSaved saved = SaveFilesTogether(files, progress ? progress : &steps);
-  if (!saved.Failed.empty()) SayFilesNotWritten(saved.Failed, saved.Errors);
-  return saved.AllWritten();
+  return FilesSavedOrSay(SaveFilesTogether(files, progress ? progress : &steps));
 }
 
 bool SaveFileSafely(const std::string& path, const std::vector<uint8_t>& bytes) {

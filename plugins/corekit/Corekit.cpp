@@ -13,6 +13,7 @@
 #include "foundation/Paths.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "platform/WindowWork.h"
 #include "plugins/common/PluginForm.h"
 #include "plugins/common/PluginFrame.h"
@@ -79,9 +80,7 @@ void ExportNormalMap(TPluginHostTable* host) {
   // with what was typed after a failure or an Abort, the file as it was.
   form.Write = [&] {
     TWindowWorkSteps steps;
-    const TFilesSaved saved = ExportNormalMapFile(*host, name, w, h, encoding, &steps);
-    if (!saved.Failed.empty()) SayFilesNotWritten(saved.Failed, saved.Errors);
-    return saved.AllWritten();
+    return FilesSavedOrSay(ExportNormalMapFile(*host, name, w, h, encoding, &steps));
   };
   form.ShowModal();
 }

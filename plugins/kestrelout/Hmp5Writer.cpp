@@ -290,11 +290,8 @@ THmp5ExportResult ExportHmp5Tiles(const TPluginHostTable& host, const THmp5Expor
   files.push_back({listPath, std::vector<uint8_t>(list.begin(), list.end())});
   // All files or none: a failure leaves no tile of this export beside an older list.
   TProgressPart writing(progress, kBuilt, 1.0);
-  const TFilesSaved saved = SaveFilesTogether(files, progress ? &writing : nullptr);
-  result.Failed = saved.Failed;
-  result.Errors = saved.Errors;
-  result.Stopped = saved.Stopped;
-  if (saved.AllWritten())
+  static_cast<TFilesSaved&>(result) = SaveFilesTogether(files, progress ? &writing : nullptr);
+  if (result.AllWritten())
     for (const TFileBytes& file : files) result.Written.push_back(file.Path);
   return result;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/SafeFile.h"
 #include "plugin-api/PluginInterface.h"
 
 class TProgress;
@@ -64,11 +65,10 @@ struct THmp5ExportSettings {
   bool Alpha = false;  // 32-bit skins
 };
 
-struct THmp5ExportResult {
-  std::vector<std::string> Written;  // files put in place, tiles in order, then the list
-  std::vector<std::string> Failed;   // files that could not be written
-  std::vector<int> Errors;           // for each of Failed, the system's error of its failed call (0: none)
-  bool Stopped = false;              // progress stopped the writing: nothing was changed
+// The files that could not be written (each with its error), or that progress stopped the writing
+// with nothing changed, as for any export written together; and the files put in place.
+struct THmp5ExportResult : TFilesSaved {
+  std::vector<std::string> Written;  // tiles in order, then the list
 };
 
 // The whole export through the host table: every tile file and the tile list, written together:

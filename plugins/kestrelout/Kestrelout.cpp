@@ -17,9 +17,7 @@ void ExportHmp5(TPluginHostTable* host) {
   // system's reason and leaves the window with what was typed, as does Abort.
   form.Write = [&] {
     TWindowWorkSteps steps;
-    const THmp5ExportResult result = ExportHmp5Tiles(*host, settings, &steps);
-    if (!result.Failed.empty()) SayFilesNotWritten(result.Failed, result.Errors);
-    return result.Failed.empty() && !result.Stopped;
+    return FilesSavedOrSay(ExportHmp5Tiles(*host, settings, &steps));
   };
   if (form.ShowModal() == TModalResult::OK) MessageDlg("Export Complete", TMsgDlgType::Information, mbOK);
 }

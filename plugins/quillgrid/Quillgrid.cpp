@@ -180,7 +180,7 @@ void ExportDarkBasic(TPluginHostTable* host) {
   form.MayWrite = [&] {
     plan = PlanOf(host, form, texture);
     const std::vector<std::string> paths = plan.Paths();
-    return FileNamesFitOrSay("terrain", paths) && MayReplaceFilesOrAsk(paths);
+    return ExportFilesMayBeWrittenOrSay("terrain", paths);
   };
   form.Write = [&] {
     // The tiles are made and written as one work of the window: Abort is offered from the first

@@ -25,6 +25,7 @@
 #include "components/ConvertEdit.h"
 #include "shell/FileNewForm.h"
 #include "project/HeightMapEditorSettings.h"
+#include "project/ProjectFile.h"
 #include "texture/HeightMapLayer.h"
 #include "support/FileSizeLimit.h"
 
@@ -310,17 +311,10 @@ TEST_F(ProjectCommands, ExportTextureWritesOnlyATextureTheProjectHas) {
   ASSERT_TRUE(Form->LoadProject(paintedProject));
   EXPECT_TRUE(std::equal(paint, paint + 3, Form->GetWorkingTexture()->GetPixel(3, 5)));
 
-  // A texture white throughout is still a texture once made; it is written, and again after the
-  // project holding it was saved and reopened.
+  // A texture white throughout is still a texture once made: written while the project is open.
   TDibBitmap white(32, 32);
   for (int32_t y = 0; y < white.Height(); ++y) std::fill_n(white.ScanLine(y), white.Width() * 3, uint8_t(0xFF));
   Form->TakeCreatedTexture(white);
-  const std::string textured = Dir.File("textured.kpj");
-  Dialogs.FileAnswers = {textured};
-  ASSERT_TRUE(Form->SaveProjectAs(true));
-  Form.reset();
-  Form = std::make_unique<THeightMapEditorForm>();
-  ASSERT_TRUE(Form->LoadProject(textured));
   Dialogs.Messages.clear();
   const std::string written = Dir.File("texture.bmp");
   Dialogs.FileAnswers = {written};
@@ -338,6 +332,47 @@ TEST_F(ProjectCommands, ExportTextureWritesOnlyATextureTheProjectHas) {
   ASSERT_EQ(Dialogs.Messages.size(), 1u);
   EXPECT_NE(LastMessage().find(missing), std::string::npos) << LastMessage();
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// Older files always hold a texture record, the white stand-in for a project never textured. On
+// reopening, a record white throughout with no paint on the main layer is that stand-in (nothing to
+// export, and its pixels are the stand-in's); a record with any other pixel, or with paint laid on
+// it, is the project's texture.
+TEST_F(ProjectCommands, AReopenedTextureWhiteThroughoutWithoutPaintIsTheStandIn) {
+  struct TCase {
+    const char* Name;
+    uint32_t Pixel;  // one pixel of an otherwise white record
+    bool Painted;
+    bool Made;
+  };
+  for (const TCase& c : {TCase{"white", 0xFFFFFFFFu, false, false}, TCase{"white, painted", 0xFFFFFFFFu, true, true},
+                         TCase{"one pixel not white", 0xFFFFFFFEu, false, true}}) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = Dir.File(std::string(c.Name) + ".kpj");
+    {
+      // The record such a file holds, written by the project file's own writer.
+      THeightMapEditorSettings record;
+      TTileHeightMap map(8, 8);
+      TBitmap32 texture;
+      texture.SetSize(16, 16);
+      texture.Fill(0xFFFFFFFFu);
+      texture.SetPixelWord(2, 3, c.Pixel);
+      auto* layer = new THeightMapLayer;
+      layer->Name = TSimpleString("Main");
+      layer->SetMask(map);
+      if (c.Painted) layer->GetOrCreatePaintBitmap(16, 16);
+      record.Layers.Add(layer);
+      record.HeightMap = &map;
+      record.Texture = &texture;
+      ASSERT_TRUE(SaveProjectFile(record, file.c_str()));
+      record.HeightMap = nullptr;
+      record.Texture = nullptr;
+    }
+    ASSERT_TRUE(Form->LoadProject(file));
+    EXPECT_EQ(Form->GetProjectSettings().TextureMade, c.Made);
+    EXPECT_EQ(Form->GetProjectSettings().TextureExists(Form->ProjectTexture()), c.Made);
+    EXPECT_EQ(Form->GetWorkingTexture()->PixelWord(2, 3), c.Pixel) << "the pixels are kept either way";
+  }
 }
 
 TEST_F(ProjectCommands, EveryDamagedFileLeavesTheDocumentAsItWas) {

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "texture/TextureLayer.h"
 #include "texture/TextureLayerList.h"
 #include "tools/HeightMapViewer.h"
+#include "tools/paint/HandPaintTextureViewForm.h"
 #include "tools/paint/PaintToolSettings.h"
 #include "tools/paint/TerrainPaintTool.h"
 
@@ -253,22 +255,53 @@ TEST_F(PaintTool, EachStrokeIsOneUndoStepRestoringEveryBitmapExactly) {
   EXPECT_EQ(Form->GetUndoList().RedoCount(), 1);
 }
 
-// A stroke's undo puts its pixels back into the texture it painted only: a texture made since, at
-// the same size, keeps every pixel, and so does the paint display that shows it.
+// A paint step's undo puts its pixels back into the texture it changed only: a texture made since,
+// at the same size, keeps every pixel, and so does the displayed copy. For a stroke, and for the
+// hand-paint view's Clear after it, whose undo still gives the painting back to its layer.
 TEST_F(PaintTool, UndoOfAStrokeLeavesATextureMadeSinceAlone) {
-  TTerrainPaintTool& tool = *Tool();
-  tool.SetBrushWidth(8);
-  tool.SetTexture("Ramp");
-  Click(PixelOf(6.5f, 6.5f));
-  ASSERT_EQ(Form->GetUndoList().UndoCount(), 1);
-  const TBitmap32& working = *Form->GetWorkingTexture();
-  TDibBitmap made(working.Width(), working.Height());
-  for (int32_t y = 0; y < made.Height(); ++y) std::fill_n(made.ScanLine(y), made.Width() * 3, uint8_t(0x5A));
-  Form->TakeCreatedTexture(made);
-  const auto rebuilt = Bytes(Form->GetWorkingTexture()), shown = Bytes(Form->GetDisplayedTexture());
-  Form->Action("UndoAction")->trigger();
-  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), rebuilt);
-  EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), shown);
+  for (const bool cleared : {false, true}) {
+    SCOPED_TRACE(cleared ? "clear" : "stroke");
+    Form->GetUndoList().Clear();
+    TTerrainPaintTool& tool = *Tool();
+    tool.SetBrushWidth(8);
+    tool.SetTexture("Ramp");
+    Click(PixelOf(6.5f, 6.5f));
+    ASSERT_EQ(Form->GetUndoList().UndoCount(), 1);
+    if (cleared) {
+      // With a built layer texture under it, the clear shows that texture where the stroke was.
+      THeightMapLayer preset;
+      preset.TextureLayers.Add(new TTextureLayer);
+      ASSERT_TRUE(Form->ApplyPresetTexture(preset));
+      THeightMapLayer& layer = *Form->GetCurrentHeightMapLayer();
+      layer.Texture = Picture(64, 64, [](int32_t, int32_t) { return 0xFF204060u; });
+      const auto painted = Bytes(Form->GetWorkingTexture());
+      const int32_t steps = Form->GetUndoList().UndoCount();
+      Dialogs.ModalAnswers.push_back([](QObject& w) {
+        auto& view = dynamic_cast<THandPaintTextureViewForm&>(w);
+        view.Clear->click();
+        view.OkButton->click();
+        return view.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+      });
+      Form->ShowPaintTexture(Form->GetCurrentHeightMapLayer());
+      ASSERT_EQ(Paint(), nullptr);
+      ASSERT_EQ(Form->GetUndoList().UndoCount(), steps + 1);
+      ASSERT_NE(Bytes(Form->GetWorkingTexture()), painted) << "the clear changes the texture";
+    }
+    const TBitmap32& working = *Form->GetWorkingTexture();
+    TDibBitmap made(working.Width(), working.Height());
+    for (int32_t y = 0; y < made.Height(); ++y) std::fill_n(made.ScanLine(y), made.Width() * 3, uint8_t(0x5A));
+    Form->TakeCreatedTexture(made);
+    const auto rebuilt = Bytes(Form->GetWorkingTexture()), shown = Bytes(Form->GetDisplayedTexture());
+    Form->Action("UndoAction")->trigger();
+    EXPECT_EQ(Bytes(Form->GetWorkingTexture()), rebuilt);
+    EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), shown);
+    if (cleared) {
+      EXPECT_NE(Paint(), nullptr) << "the painting is the user's: it comes back to the layer";
+      Form->Action("RedoAction")->trigger();
+      EXPECT_EQ(Paint(), nullptr);
+      EXPECT_EQ(Bytes(Form->GetWorkingTexture()), rebuilt);
+    }
+  }
 }
 
 // A layer without a texture of its own is shown and painted on a white stand-in: its paint stays

@@ -137,7 +137,7 @@ void TTerrainTextureGeneratorForm::AlphaMapButtonClick() {
   dialog.Write = [&] {
     takeSettings();
     const std::vector<std::string> files = AlphaMapFiles(FLayers, texture, FLightMap.get(), options);
-    if (!FileNamesFitOrSay("alpha maps", files) || !MayReplaceFilesOrAsk(files)) return false;
+    if (!ExportFilesMayBeWrittenOrSay("alpha maps", files)) return false;
     TFileNotWritten notWritten;
     bool written = false;
     {

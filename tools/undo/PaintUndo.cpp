@@ -133,6 +133,7 @@ TClearHandPaintUndo::TClearHandPaintUndo(TEditorServices* window, THeightMapLaye
   FArea = TAreaRect(left, top, right, bottom);
   FTextureWidth = working->Width();
   FTextureHeight = working->Height();
+  FTextureSerial = FWindow->GetProjectSettings().TextureSerial;
   FTextureBefore = working->CopyRect(FArea);
   FTextureAfter = working->CopyRect(FArea);
   for (int32_t y = top; y < bottom; ++y) {
@@ -147,8 +148,10 @@ TClearHandPaintUndo::~TClearHandPaintUndo() = default;
 
 void TClearHandPaintUndo::PasteTexture(const TBitmap32* pixels) {
   TBitmap32* working = FWindow->GetWorkingTexture();
-  // A texture made anew at another size since: these pixels are not its pixels.
-  if (!pixels || !FArea.Set || !working || working->Width() != FTextureWidth || working->Height() != FTextureHeight)
+  // A texture made since the clear, at any size: these pixels are not its pixels. The painting
+  // still goes back to its layer (and back out), only the texture is left as it is.
+  if (!pixels || !FArea.Set || !working || working->Width() != FTextureWidth || working->Height() != FTextureHeight ||
+      FWindow->GetProjectSettings().TextureSerial != FTextureSerial)
     return;
   working->PasteBitmap(FArea.Left, FArea.Top, *pixels);
   if (TBitmap32* displayed = FWindow->GetDisplayedTexture();

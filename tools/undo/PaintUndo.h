@@ -93,5 +93,6 @@ class TClearHandPaintUndo : public TUndoOp {
   TAreaRect FArea;
   int32_t FTextureWidth = 0;
   int32_t FTextureHeight = 0;
+  uint32_t FTextureSerial = 0;  // the project's texture cleared on
   std::unique_ptr<TBitmap32> FTextureBefore, FTextureAfter;
 };
