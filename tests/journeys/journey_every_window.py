@@ -85,6 +85,9 @@ def f1_in_bar(s):
     """F1 in the Paint bar's brush size field, whose help page is paint.htm."""
     since = choose_tool(s, "Paint")
     s.click(*wait_until("the Paint bar's brush size field", lambda: field_point(s, "BrushWidth", since)))
+    # The key goes once the program gives the field the keys (the window manager may hold them
+    # elsewhere a moment on a loaded machine).
+    s.wait_focus(s.main_window, "BrushWidth", since)
     s.key("F1")
 
 

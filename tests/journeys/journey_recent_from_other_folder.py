@@ -55,6 +55,7 @@ def main(s):
     s.type_into(dialog, "CustomY", "120")
     none = s.control_rect(dialog, "NoAutoCB")
     s.click(none[0] + 8, none[1] + none[3] // 2)
+    s.wait_focus(dialog, "NoAutoCB")
     s.key("Return")
     s.wait_closed(dialog)
     s.wait_main_active()

@@ -86,6 +86,7 @@ def main(s):
     def zoomed_stroke():
         """Page Up twice from the field, then a stroke in the 2D view; returns the view zoomed in."""
         s.click(*field)
+        s.wait_focus(s.main_window, "BrushWidth")
         s.key("Prior", "Prior")
         zoomed = margin_until("Page Up to zoom the 2D view in (its margin no longer black)", lambda b: b < 0.1)
         s.drag([(cx - 20, cy), (cx + 20, cy)])
@@ -104,6 +105,7 @@ def main(s):
     # for its text: the 1 typed next lands before the 36, and the 2D view keeps its zoom.
     zoomed = zoomed_stroke()
     s.click(*field)
+    s.wait_focus(s.main_window, "BrushWidth")
     s.key("Home")
     s.type("1")
     s.key("Return")
