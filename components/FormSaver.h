@@ -91,6 +91,9 @@ public:
 
   // Moves the window so that its title bar is on the screen it is on.
   void PullFormOnScreen();
+  // The restored rectangle of the window, whatever its state: the frame's top-left and the client
+  // size, which move() and resize() take back.
+  QRect NormalRect(const QWidget* form) const;
 
 protected:
   // Watches the window for the frame it has while it is neither maximized nor minimized, and gives
@@ -98,9 +101,6 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  // The restored rectangle of the window, whatever its state: the frame's top-left and the client
-  // size, which move() and resize() take back.
-  QRect NormalRect(const QWidget* form) const;
   void SaveChildLayouts(QObject* component);
   void LoadChildLayouts(QObject* component);
   // Runs work with the subkey "<FormKey>\<sub>" open, then reopens the form key; opens and closes a

@@ -70,14 +70,21 @@ void TTextureBasicForm::setVisible(bool visible) {
   // would come back a title bar higher each time. A window with no stored place is centred on its
   // parent as it shows.
   if (visible && !FLayoutRestored) LoadLayout();
+  constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
   if (!visible && isVisible()) {
-    FHiddenFramePlace = InsidePlaceOnScreen(this) - FrameOffset(this);
+    // The place and size it has in its normal state, and whether it stood maximized: a maximized
+    // window comes back maximized and is restored to where the person had it.
+    FHiddenNormal = RegistryFormSaver.NormalRect(this);
+    FHiddenState = windowState() & kLarge;
     FHiddenWithPlace = true;
   } else if (visible && !isVisible() && FHiddenWithPlace) {
     // A window kept while hidden is made anew as it shows again, its place given before it exists:
     // given to the window that exists, the frame's place would be taken for the inside's.
     destroy();
-    move(FHiddenFramePlace);
+    setWindowState(windowState() & ~kLarge);
+    resize(FHiddenNormal.size());
+    move(FHiddenNormal.topLeft());
+    if (FHiddenState) setWindowState(windowState() | FHiddenState);
   }
   TBasicForm::setVisible(visible);
 }

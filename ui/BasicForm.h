@@ -56,7 +56,8 @@ public:
 private:
   // Where the frame of a window that is hidden and shown again (rather than made anew) stood when
   // it was hidden: the window system is given it back as the frame's place.
-  QPoint FHiddenFramePlace;
+  QRect FHiddenNormal;  // the frame's place and the inside's size in the normal state
+  Qt::WindowStates FHiddenState;
   bool FHiddenWithPlace = false;
 };
 

@@ -49,14 +49,11 @@ def others(s):
 
 
 def none_left(s):
-    """Whether every other window has gone. A dialog's own small windows (a file name field's completion
-    list) are unmapped after the dialog itself, later still on a loaded machine: a window that stays
-    is one left open."""
-    try:
-        journey.wait_until("the other windows to close", lambda: not others(s), timeout=10)
-        return True
-    except journey.JourneyFailure:
-        return False
+    """Whether every other window has gone once the program has handled the Escape and all it
+    started (a dialog's own small windows, a file name field's completion list, are unmapped after
+    the dialog itself): a window still there then is one left open."""
+    s.wait_steady()
+    return not others(s)
 
 
 def takes_input(s):
