@@ -193,7 +193,10 @@ bool SkipEntropyData(TFileWalker& r, uint8_t& marker) {
 class TLzwCodes {
  public:
   TLzwCodes(uint8_t minimumBits, uint64_t pixels)
-      : Clear(1u << minimumBits), Minimum(minimumBits), Pixels(pixels), Following(minimumBits >= 2 && minimumBits <= 8) {
+      // A code size the library refuses (it takes 2 to 8 bits) is not followed: its codes are left
+      // to GDAL, and the size read from the file shifts nothing.
+      : Clear(1u << std::min<uint8_t>(minimumBits, 8)), Minimum(minimumBits), Pixels(pixels),
+        Following(minimumBits >= 2 && minimumBits <= 8) {
     std::fill(Length.begin(), Length.end(), uint16_t(1));
     Restart();
   }
