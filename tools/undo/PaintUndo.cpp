@@ -65,19 +65,18 @@ TTerrainPaintUndo::TTerrainPaintUndo(TEditorServices* window, const TAreaRect& a
 
 TTerrainPaintUndo::~TTerrainPaintUndo() = default;
 
-bool TTerrainPaintUndo::TextureApplicable() const {
-  // A texture made since the stroke, at any size: these pixels are not its pixels, and it is left
-  // alone; the layer's painting is the person's and still follows the step.
+bool TTerrainPaintUndo::Applicable() const {
+  // A texture made since the stroke, at any size: these pixels are not its pixels, and the step is
+  // left out as a whole.
   const TBitmap32* working = FWindow->GetWorkingTexture();
-  return working && working->Width() == FTextureWidth && working->Height() == FTextureHeight &&
+  return FRecorded && working && working->Width() == FTextureWidth && working->Height() == FTextureHeight &&
          FWindow->GetProjectSettings().TextureSerial == FTextureSerial;
 }
 
 void TTerrainPaintUndo::Apply(const TSnapshot& texture, const TSnapshot& paint) {
-  if (TextureApplicable()) {
-    texture.PasteInto(FWindow->GetWorkingTexture(), FArea);
-    texture.PasteInto(FWindow->GetDisplayedTexture(), FArea);
-  }
+  TBitmap32* working = FWindow->GetWorkingTexture();
+  texture.PasteInto(working, FArea);
+  texture.PasteInto(FWindow->GetDisplayedTexture(), FArea);
   // A layer taken out of the document since is left alone.
   if (HasLayer(*FWindow, FLayer)) {
     paint.PasteInto(FLayer->GetPaintBitmap(), FArea);
@@ -88,7 +87,7 @@ void TTerrainPaintUndo::Apply(const TSnapshot& texture, const TSnapshot& paint) 
 }
 
 void TTerrainPaintUndo::Undo() {
-  if (!FRecorded) return;
+  if (!Applicable()) return;
   Apply(FTextureBefore, FPaintBefore);
   if (FMadePaint && HasLayer(*FWindow, FLayer) && FLayer->Paint) {
     FTakenPaint = std::move(FLayer->Paint);
@@ -98,7 +97,7 @@ void TTerrainPaintUndo::Undo() {
 }
 
 void TTerrainPaintUndo::Redo() {
-  if (!FRecorded) return;
+  if (!Applicable()) return;
   if (FTakenPaint && HasLayer(*FWindow, FLayer) && !FLayer->Paint) {
     FLayer->Paint = std::move(FTakenPaint);
     if (FLayer == FWindow->GetCurrentHeightMapLayer()) FWindow->RefreshLayerPaintBitmap();

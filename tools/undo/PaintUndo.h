@@ -44,7 +44,7 @@ class TTerrainPaintUndo : public TUndoOp {
     void Take(const TBitmap32* source, const TAreaRect& area);
     void PasteInto(TBitmap32* target, const TAreaRect& area) const;
   };
-  bool TextureApplicable() const;
+  bool Applicable() const;
   void Apply(const TSnapshot& texture, const TSnapshot& paint);
 
   TEditorServices* FWindow;
