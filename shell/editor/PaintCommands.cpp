@@ -119,18 +119,22 @@ void THeightMapEditorForm::PaintBrushSettingsActionExecute() {
 std::unique_ptr<TBitmap32> THeightMapEditorForm::TextureWithoutPaint(THeightMapLayer& layer) {
   if (&layer != GetCurrentHeightMapLayer() || !FWorkingTexture || FWorkingTexture->IsEmpty()) return nullptr;
   const int32_t w = FWorkingTexture->Width(), h = FWorkingTexture->Height();
+  auto standIn = [&]() -> std::unique_ptr<TBitmap32> {
+    std::unique_ptr<TBitmap32> white = StandInTexture();
+    return white->Width() == w && white->Height() == h ? std::move(white) : nullptr;
+  };
   auto result = std::make_unique<TBitmap32>();
   if (FEditedLayerIndex != 0) {
     // Another layer's working texture is its built texture with its painting laid over, or the
     // white stand-in of a layer not built yet.
-    if (!layer.Texture) {
-      result = StandInTexture();
-      return result->Width() == w && result->Height() == h ? std::move(result) : nullptr;
-    }
+    if (!layer.Texture) return standIn();
     if (layer.Texture->Width() != w || layer.Texture->Height() != h) return nullptr;
     result->Assign(*layer.Texture);
     return result;
   }
+  // A project never textured shows the white stand-in under its painting: cleared, it is
+  // untextured again.
+  if (!FRecord->TextureMade) return standIn();
   // The main layer's is the project texture, which a texture build combines from the layers'
   // textures and lights: the same combination without this painting shows what lies under it.
   // Without a built layer texture there is nothing to combine, and the texture stays as it is.

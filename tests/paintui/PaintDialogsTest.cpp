@@ -657,6 +657,7 @@ TEST_F(PaintSettingsFixture, ClearedHandPaintIsOneUndoStepAndLeavesTheTexture) {
   layer->Lighting = false;
   working.Fill(0xFF20A040u);
   Form->GetDisplayedTexture()->Fill(0xFF20A040u);
+  Form->GetProjectSettings().TextureMade = true;
   // Painted red at two pixels, in the texture and the hand-paint bitmap alike.
   TBitmap32* paint = layer->GetOrCreatePaintBitmap(w, h);
   for (auto [x, y] : {std::pair{1, 2}, std::pair{w - 2, h - 1}}) {

@@ -86,6 +86,16 @@ protected:
     QTest::mousePress(&View(), Qt::LeftButton, Qt::NoModifier, p);
     QTest::mouseRelease(&View(), Qt::LeftButton, Qt::NoModifier, p);
   }
+  // The hand-paint view of the current layer, answered with Clear and Ok.
+  void ClearPaint() {
+    Dialogs.ModalAnswers.push_back([](QObject& w) {
+      auto& view = dynamic_cast<THandPaintTextureViewForm&>(w);
+      view.Clear->click();
+      view.OkButton->click();
+      return view.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+    });
+    Form->ShowPaintTexture(Form->GetCurrentHeightMapLayer());
+  }
 
   // The stamp steps written out: the 8 x 8 brush centred on the texel under the view pixel, the
   // paint source tiled from the texture's origin at the scale, blended by the brush's grey mean
@@ -255,6 +265,40 @@ TEST_F(PaintTool, EachStrokeIsOneUndoStepRestoringEveryBitmapExactly) {
   EXPECT_EQ(Form->GetUndoList().RedoCount(), 1);
 }
 
+// View Paint's Clear on a project whose texture was never made: what lies under the painting is
+// the white stand-in, and the project is untextured again (nothing to export); the clear's undo
+// gives the painting back exactly.
+TEST_F(PaintTool, ClearOnAProjectNeverTexturedLeavesTheStandIn) {
+  TTerrainPaintTool& tool = *Tool();
+  tool.SetBrushWidth(8);
+  tool.SetTexture("Ramp");
+  Form->GetWorkingTexture()->Fill(0xFFFFFFFFu);
+  Form->GetDisplayedTexture()->Fill(0xFFFFFFFFu);
+  const auto white = Bytes(Form->GetWorkingTexture());
+  const THeightMapEditorSettings& project = Form->GetProjectSettings();
+  Click(PixelOf(6.5f, 6.5f));
+  ASSERT_FALSE(project.TextureMade);
+  const auto painted = Bytes(Form->GetWorkingTexture()), paint = Bytes(Paint());
+  ASSERT_NE(painted, white);
+
+  ClearPaint();
+  ASSERT_EQ(Paint(), nullptr);
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), white);
+  EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), white);
+  EXPECT_FALSE(project.TextureExists(Form->GetWorkingTexture()));
+  Dialogs.FileAnswers = {Dir.File("cleared.bmp")};
+  Form->Action("SaveTextureAction")->trigger();
+  EXPECT_EQ(LastMessage(), "There is no texture generated yet to save. Press \"Generate\" first.");
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("cleared.bmp")));
+
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), painted);
+  EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), painted);
+  EXPECT_EQ(Bytes(Paint()), paint);
+  EXPECT_EQ(Bytes(Form->GetPaintDisplay()), paint);
+  EXPECT_TRUE(project.TextureExists(Form->GetWorkingTexture()));
+}
+
 // A paint step's undo puts its pixels back into the texture it changed only: a texture made since,
 // at the same size, keeps every pixel, and so does the displayed copy. For a stroke, and for the
 // hand-paint view's Clear after it, whose undo still gives the painting back to its layer.
@@ -274,15 +318,10 @@ TEST_F(PaintTool, UndoOfAStrokeLeavesATextureMadeSinceAlone) {
       ASSERT_TRUE(Form->ApplyPresetTexture(preset));
       THeightMapLayer& layer = *Form->GetCurrentHeightMapLayer();
       layer.Texture = Picture(64, 64, [](int32_t, int32_t) { return 0xFF204060u; });
+      Form->GetProjectSettings().TextureMade = true;  // the project's texture was built from it
       const auto painted = Bytes(Form->GetWorkingTexture());
       const int32_t steps = Form->GetUndoList().UndoCount();
-      Dialogs.ModalAnswers.push_back([](QObject& w) {
-        auto& view = dynamic_cast<THandPaintTextureViewForm&>(w);
-        view.Clear->click();
-        view.OkButton->click();
-        return view.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
-      });
-      Form->ShowPaintTexture(Form->GetCurrentHeightMapLayer());
+      ClearPaint();
       ASSERT_EQ(Paint(), nullptr);
       ASSERT_EQ(Form->GetUndoList().UndoCount(), steps + 1);
       ASSERT_NE(Bytes(Form->GetWorkingTexture()), painted) << "the clear changes the texture";
