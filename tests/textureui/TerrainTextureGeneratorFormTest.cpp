@@ -561,26 +561,53 @@ TEST_F(GeneratorWindow, AlphaMapsThroughTheExportDialog) {
   EXPECT_TRUE(after == before) << "an aborted export changed or left files";
 }
 
-// Ok without a generation asks; Cancel keeps the window open, No closes it with Ok and no texture,
+// Ok asks while no texture was built with the window shown: a build of either Generate counts once
+// finished, never when stopped. Cancel keeps the window open, No closes it with Ok and no texture,
 // Yes generates and closes it with Ok.
 TEST_F(GeneratorWindow, OkWithoutAGenerationAsks) {
+  const std::string question = "You have not generated a texture. Would you like to generate one now?";
   struct Case {
-    TModalResult answer;
-    int result;
-    bool texture;
-  } cases[] = {{TModalResult::Cancel, 0, false}, {TModalResult::No, 1, false}, {TModalResult::Yes, 1, true}};
+    QPushButton* Generate;  // pressed before Ok, or none
+    bool Stopped;
+    TModalResult Answer;  // None: no question
+    int Result;
+    bool Texture;
+  } cases[] = {{nullptr, false, TModalResult::Cancel, 0, false},
+               {nullptr, false, TModalResult::No, 1, false},
+               {nullptr, false, TModalResult::Yes, 1, true},
+               {Form->LayerGenerateButton, false, TModalResult::None, 1, true},
+               {Form->GenerateButton, false, TModalResult::None, 1, true},
+               {Form->LayerGenerateButton, true, TModalResult::No, 1, false},
+               {Form->GenerateButton, true, TModalResult::No, 1, false},
+               {Form->GenerateButton, true, TModalResult::Yes, 1, true}};
   for (const Case& c : cases) {
+    SCOPED_TRACE((c.Generate ? c.Generate->objectName().toStdString() : std::string("no build")) +
+                 (c.Stopped ? " stopped" : "") + ", answer " + std::to_string(int(c.Answer)));
     Form->LoadEditorSettings(&Project.Record);
+    Dialogs.Messages.clear();
     Dialogs.ModalAnswers.push_back([&](QObject&) {
-      Dialogs.MessageAnswers.push_back(c.answer);
+      if (c.Generate) {
+        Form->ShowProgressCheck->setChecked(true);
+        if (c.Stopped) {
+          QPushButton* stop = c.Generate == Form->GenerateButton ? Form->OverallStopButton : Form->LayerStopButton;
+          QTimer::singleShot(0, stop, [stop] { QTest::mouseClick(stop, Qt::LeftButton); });
+        }
+        Click(c.Generate);
+      }
+      if (c.Answer != TModalResult::None) Dialogs.MessageAnswers.push_back(c.Answer);
       QTest::mouseClick(Form->OkButton, Qt::LeftButton);
       return TModalResult(Form->result());
     });
-    EXPECT_EQ(Form->ShowModal(), c.result) << int(c.answer);
-    EXPECT_EQ(Dialogs.Messages.back().Text, "You have not generated a texture. Would you like to generate one now?");
-    EXPECT_EQ(Dialogs.Messages.back().Buttons, unsigned(mbYes | mbNo | mbCancel));
+    EXPECT_EQ(Form->ShowModal(), c.Result);
+    if (c.Answer == TModalResult::None) {
+      EXPECT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages.front().Text;
+    } else {
+      ASSERT_EQ(Dialogs.Messages.size(), 1u);
+      EXPECT_EQ(Dialogs.Messages.back().Text, question);
+      EXPECT_EQ(Dialogs.Messages.back().Buttons, unsigned(mbYes | mbNo | mbCancel));
+    }
     TBitmap32 texture;
-    EXPECT_EQ(Form->StoreEditorSettings(texture), c.texture) << int(c.answer);
+    EXPECT_EQ(Form->StoreEditorSettings(texture), c.Texture);
   }
 }
 

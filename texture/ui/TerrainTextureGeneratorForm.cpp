@@ -416,7 +416,6 @@ bool TTerrainTextureGeneratorForm::LoadEditorSettings(THeightMapEditorSettings* 
 
 int TTerrainTextureGeneratorForm::ShowModal() {
   FTextureGenerated = false;
-  FGeneratedWhileShown = false;
   ExportButton->setEnabled(!FBusy);
   const int result = int(ExecModal(*this));
   // The project's texture is the overall picture's source only while the window is open.
@@ -425,7 +424,7 @@ int TTerrainTextureGeneratorForm::ShowModal() {
 }
 
 bool TTerrainTextureGeneratorForm::StoreEditorSettings(TBitmap32& texture) {
-  const bool generated = FGeneratedWhileShown && !OverallImage->Picture().IsEmpty();
+  const bool generated = FTextureGenerated && !OverallImage->Picture().IsEmpty();
   if (generated) texture.AssignFromBitmap(OverallImage->Picture());
   if (FSettings && FLayers.Count() > 0) {
     FSettings->TextureSizeIndex = uint8_t(std::max(TexSizeCombo->currentIndex(), 0));

@@ -271,8 +271,9 @@ private:
   TSimpleString FTexturePath;
   int32_t FProgressTotal = 0;
   float FProgressPosition = 0, FProgressStep = 0;
+  // A build finished while the window is shown has made the overall picture a texture: Ok keeps
+  // it, and without one asks whether to build it. A stopped build makes none.
   bool FTextureGenerated = false;
-  bool FGeneratedWhileShown = false;
   // The "Overall Texture" page shows a whole texture (the project's or a finished build), not a
   // stand-in or a stopped build.
   bool FOverallShowsTexture = false;

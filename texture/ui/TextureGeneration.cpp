@@ -222,7 +222,7 @@ void TTerrainTextureGeneratorForm::GenerateOutputButtonClick() {
   if (done && FLayers.Count() == 1) {
     // The only layer's texture is the whole texture: the overall page now shows a finished build.
     OverallImage->Picture() = LayerImage->Picture();
-    FGeneratedWhileShown = true;
+    FTextureGenerated = true;
     FOverallShowsTexture = true;
     OverallImage->update();
   }
@@ -233,7 +233,6 @@ void TTerrainTextureGeneratorForm::GenerateOutputButtonClick() {
 
 void TTerrainTextureGeneratorForm::OverallTextureGenerateClick() {
   if (FBusy || FLayers.Count() == 0) return;
-  FTextureGenerated = true;
   OverallStopButton->setEnabled(true);
   SetBusy(true);
   FStop = false;
@@ -276,7 +275,7 @@ void TTerrainTextureGeneratorForm::OverallTextureGenerateClick() {
     overall.SetPixelFormat(TPixelFormat::pf24Bit);
     if (!FShowProgress) OverallImage->repaint();
   }
-  FGeneratedWhileShown = complete;
+  FTextureGenerated = complete;
   // A stopped build leaves a half-built picture in place of the project's texture.
   FOverallShowsTexture = complete;
   OverallStopButton->setEnabled(false);
