@@ -339,6 +339,11 @@ TEST_F(PaintTool, UndoOfAStrokeLeavesATextureMadeSinceAlone) {
       Form->Action("RedoAction")->trigger();
       EXPECT_EQ(Paint(), nullptr);
       EXPECT_EQ(Bytes(Form->GetWorkingTexture()), rebuilt);
+    } else {
+      EXPECT_EQ(Paint(), nullptr) << "the stroke's painting comes off its layer";
+      Form->Action("RedoAction")->trigger();
+      EXPECT_NE(Paint(), nullptr);
+      EXPECT_EQ(Bytes(Form->GetWorkingTexture()), rebuilt);
     }
   }
 }

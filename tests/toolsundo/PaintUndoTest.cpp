@@ -153,6 +153,34 @@ TEST(TerrainPaintUndo, ATextureOfAnotherSizeKeepsTheRecordingAsItIs) {
   EXPECT_FALSE(op->OwnsGroup());
 }
 
+// A texture made since the stroke at the same size (a rebuild, new texture settings): its pixels
+// are left alone, while the stroke's painting comes off the layer and goes back, and the recorded
+// group follows, so the next build is made without the painting.
+TEST(TerrainPaintUndo, ANewTextureOfTheSameSizeKeepsItsPixelsWhileThePaintingFollows) {
+  TUndoFake w;
+  Prepare(w);
+  const TPixels paint = PixelsOf(w.MainLayer()->GetPaintBitmap());
+  w.StartRecording();
+  auto op = PaintStroke(w, TAreaRect(4, 4, 12, 12), MakeGroup(5, 5));
+  const TPixels painted = PixelsOf(w.MainLayer()->GetPaintBitmap());
+  w.Record.MarkTextureMade();
+  FillPixels(w.Working, 0xFF800000u);
+  w.Displayed.Assign(w.Working);
+  const TPixels made = PixelsOf(&w.Working);
+
+  op->Undo();
+  EXPECT_EQ(PixelsOf(&w.Working), made);
+  EXPECT_EQ(PixelsOf(&w.Displayed), made);
+  EXPECT_EQ(PixelsOf(w.MainLayer()->GetPaintBitmap()), paint);
+  EXPECT_EQ(PixelsOf(&w.PaintView), paint);
+  EXPECT_EQ(w.RecordingList.Count(), 0);
+  op->Redo();
+  EXPECT_EQ(PixelsOf(&w.Working), made);
+  EXPECT_EQ(PixelsOf(w.MainLayer()->GetPaintBitmap()), painted);
+  EXPECT_EQ(PixelsOf(&w.PaintView), painted);
+  EXPECT_EQ(w.RecordingList.Count(), 1);
+}
+
 TEST(TerrainPaintUndo, GroupFollowsUndoAndRedo) {
   TUndoFake w;
   Prepare(w);

@@ -66,17 +66,19 @@ TTerrainPaintUndo::TTerrainPaintUndo(TEditorServices* window, const TAreaRect& a
 TTerrainPaintUndo::~TTerrainPaintUndo() = default;
 
 bool TTerrainPaintUndo::Applicable() const {
-  // A texture made since the stroke, at any size: these pixels are not its pixels, and the step is
-  // left out as a whole.
+  // A texture of another size than the stroke's: the area is another place on it, and the step,
+  // painting and recorded group alike, is left as it is.
   const TBitmap32* working = FWindow->GetWorkingTexture();
-  return FRecorded && working && working->Width() == FTextureWidth && working->Height() == FTextureHeight &&
-         FWindow->GetProjectSettings().TextureSerial == FTextureSerial;
+  return FRecorded && working && working->Width() == FTextureWidth && working->Height() == FTextureHeight;
 }
 
 void TTerrainPaintUndo::Apply(const TSnapshot& texture, const TSnapshot& paint) {
-  TBitmap32* working = FWindow->GetWorkingTexture();
-  texture.PasteInto(working, FArea);
-  texture.PasteInto(FWindow->GetDisplayedTexture(), FArea);
+  // A texture made since the stroke, at the same size, has none of these pixels: it is left alone,
+  // while the painting, the person's own, still comes off its layer (and the next build without it).
+  if (FWindow->GetProjectSettings().TextureSerial == FTextureSerial) {
+    texture.PasteInto(FWindow->GetWorkingTexture(), FArea);
+    texture.PasteInto(FWindow->GetDisplayedTexture(), FArea);
+  }
   // A layer taken out of the document since is left alone.
   if (HasLayer(*FWindow, FLayer)) {
     paint.PasteInto(FLayer->GetPaintBitmap(), FArea);
