@@ -743,8 +743,8 @@ public:
   // The hand-paint view of a layer that has a hand-paint bitmap; OK after Clear deletes the
   // bitmap (no undo step) and marks the terrain modified.
   void ShowPaintTexture(THeightMapLayer* layer);
-  // The working texture as it would be without the current layer's hand painting; null when it
-  // cannot be known (no built layer texture to combine) or the layer is not the current one.
+  // The working texture without the current layer's hand painting (the white stand-in of a texture
+  // never made); null when it cannot be known (no built layer to combine) or for another layer.
   std::unique_ptr<TBitmap32> TextureWithoutPaint(THeightMapLayer& layer);
   // The derived texture group follows the layers: dropped at New, load and after the texture
   // layer dialog, so that the paint tool rebuilds it.

@@ -82,14 +82,24 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
     // current layer (which the live map shows), form one undo step.
     auto step = std::make_unique<TCompUndoOp>();
     THeightMapLayerList& copies = window.Layers();
+    // Hand painting cleared in the window ("View Paint...") goes as part of this step, so that
+    // undo brings it back. A texture built in the window has no painting; without one, the shown
+    // layer's texture is laid bare where it was painted, as the main window's Clear does, from
+    // the layers as they were before the window's changes come in.
+    std::unique_ptr<TBitmap32> unpainted;
+    if (!window.TextureGenerated())
+      for (int32_t i = 0; i < copies.Count(); ++i) {
+        THeightMapLayer* origin = window.OriginOf(copies.GetLayer(i));
+        if (origin && origin == GetCurrentHeightMapLayer() && origin->GetPaintBitmap() &&
+            !copies.GetLayer(i)->GetPaintBitmap())
+          unpainted = TextureWithoutPaint(*origin);
+      }
     for (int32_t i = 0; i < copies.Count(); ++i) {
       THeightMapLayer* copy = copies.GetLayer(i);
       THeightMapLayer* origin = window.OriginOf(copy);
       if (!origin || IndexOfHeightMapLayer(origin) < 0) continue;
-      // Hand painting cleared in the window ("View Paint...") goes as part of this step, so that
-      // undo brings it back. The texture is left as it is: a texture built in the window has no
-      // painting, and the next build drops it from the one shown.
-      if (origin->GetPaintBitmap() && !copy->GetPaintBitmap()) step->Add(new TClearHandPaintUndo(this, origin, nullptr));
+      if (origin->GetPaintBitmap() && !copy->GetPaintBitmap())
+        step->Add(new TClearHandPaintUndo(this, origin, origin == GetCurrentHeightMapLayer() ? unpainted.get() : nullptr));
       if (origin == GetCurrentHeightMapLayer() && window.MaskChanged(copy) && copy->Mask) {
         auto mask = std::make_unique<TTileHeightMap>();
         mask->Assign(*copy->Mask);

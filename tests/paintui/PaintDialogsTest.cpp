@@ -525,17 +525,27 @@ TEST_F(PaintSettingsFixture, TheBuildToolsCustomBrushComesFromThePaintBrushes) {
 namespace {
 
 // "View Paint..." of the texture generator window: offered for a layer with hand painting; Clear
-// then Ok in the view drops the window's copy's painting, which the window's Ok takes back.
+// then Ok in the view drops the window's copy's painting, which the window's Ok takes back. Ok
+// without a build (No to its question) leaves a project never textured with the white stand-in,
+// untextured again; undo gives the painting back to the layer and the texture.
 TEST_F(PaintSettingsFixture, ViewPaintInTheTextureGeneratorWindow) {
   Show();
   THeightMapLayer* layer = Form->GetCurrentHeightMapLayer();
-  layer->GetOrCreatePaintBitmap(4, 4)->Fill(0xFF102030u);
-  Dialogs.ModalAnswers.push_back([](QObject& w) {
+  TBitmap32& working = *Form->GetWorkingTexture();
+  ASSERT_FALSE(Form->GetProjectSettings().TextureMade);
+  const std::vector<uint8_t> white(working.Pixels(), working.Pixels() + working.Size());
+  layer->GetOrCreatePaintBitmap(working.Width(), working.Height())->Fill(0xFF102030u);
+  layer->ApplyPaint(working);
+  Form->GetDisplayedTexture()->Assign(working);
+  const std::vector<uint8_t> painted(working.Pixels(), working.Pixels() + working.Size());
+  ASSERT_NE(painted, white);
+  Dialogs.ModalAnswers.push_back([this](QObject& w) {
     auto& window = dynamic_cast<TTerrainTextureGeneratorForm&>(w);
     window.HeightMapsTreeView->setCurrentItem(window.HeightMapsTreeView->topLevelItem(0));
     EXPECT_TRUE(window.ViewPaintButton->isEnabled());
     QTest::mouseClick(window.ViewPaintButton, Qt::LeftButton);
     EXPECT_FALSE(window.ViewPaintButton->isEnabled());
+    Dialogs.MessageAnswers.push_back(TModalResult::No);
     QTest::mouseClick(window.OkButton, Qt::LeftButton);
     return TModalResult(window.result());
   });
@@ -548,6 +558,13 @@ TEST_F(PaintSettingsFixture, ViewPaintInTheTextureGeneratorWindow) {
   Form->Action("EditTextureSettingsAction")->trigger();
   ASSERT_EQ(Dialogs.ModalWindows.size(), 2u);
   EXPECT_EQ(Form->GetCurrentHeightMapLayer()->GetPaintBitmap(), nullptr);
+  const TBitmap32* shown = Form->GetWorkingTexture();
+  EXPECT_EQ(std::vector<uint8_t>(shown->Pixels(), shown->Pixels() + shown->Size()), white);
+  EXPECT_FALSE(Form->GetProjectSettings().TextureExists(shown));
+  Form->Action("UndoAction")->trigger();
+  ASSERT_NE(Form->GetCurrentHeightMapLayer()->GetPaintBitmap(), nullptr);
+  shown = Form->GetWorkingTexture();
+  EXPECT_EQ(std::vector<uint8_t>(shown->Pixels(), shown->Pixels() + shown->Size()), painted);
 }
 
 }  // namespace
