@@ -4,10 +4,13 @@
 # the 3D view is compared with the same project with its paint cleared (View Paint... in the tree,
 # Clear, Ok, then Edit > Undo) just after the stroke, after making the main layer current and the
 # mask again, and after Save As and reopening.
-# Then Make Current on the main layer, not built yet, and a stroke on its white; F12 builds its
-# texture from the preset it was given, File > Export > Export Texture...; View Paint..., Clear, Ok,
-# F12 and Export Texture again. Read back, the built texture has no rim: in no pixel is the painted
-# texture lighter than both the paint colour and the ground the same build makes without paint.
+# Then Make Current on the main layer, not built yet, and a stroke on its white; View Paint...,
+# Clear, Ok shows the white again and Export Texture refuses, Edit > Undo gives the stroke back;
+# F12 builds its texture from the preset it was given, File > Export > Export Texture...; Edit > Undo
+# of the stroke, F12 and Export Texture: built without the paint; Edit > Redo; View Paint..., Clear,
+# Ok, F12 and Export Texture again, the same as the build after the Undo. Read back, the built
+# texture has no rim: in no pixel is the painted texture lighter than both the paint colour and the
+# ground the same build makes without paint.
 import os
 import struct
 
@@ -63,6 +66,21 @@ def export_texture(s, name):
         at = offset + (abs(height) - 1 - y if height > 0 else y) * stride
         rows.append([(data[at + 3 * x + 2], data[at + 3 * x + 1], data[at + 3 * x]) for x in range(width)])
     return rows
+
+
+def export_refused(s, name, when):
+    """File > Export > Export Texture... refused with its message, no file dialog, nothing written."""
+    before = sorted(os.listdir(s.work))
+    s.menu("File", "Export", "Export Texture...")
+    message, _ = s.wait_dialog()
+    text = journey.wait_until("the message's text", lambda: " ".join(
+        c["text"] for c in (s.description(message) or {}).get("controls", []) if c["text"]))
+    print("Export Texture %s says: %s" % (when, text))
+    check("There is no texture generated yet to save." in text, "Export Texture %s said: %s" % (when, text))
+    s.key("Return")
+    s.wait_closed(message)
+    s.wait_main_active()
+    check(sorted(os.listdir(s.work)) == before, "Export Texture %s wrote %s" % (when, sorted(os.listdir(s.work))))
 
 
 CAPTIONS = []  # the project tree's rows once the mask layer is added
@@ -141,15 +159,42 @@ def main(s):
     s.wait_active("painted.* - " + journey.MAIN_TITLE)
     s.wait_idle()
     paint_shown(s, view, ground, "reopened,")
-    # On the main layer, not built yet: a stroke on its white, then the texture built under it.
+    # On the main layer, not built yet: a stroke on its white. Cleared, the project is untextured
+    # again (Export Texture refuses); Undo gives the stroke back. Then the texture built under it.
     make_current(s, "Main Heightmap")
     stroke(s, view, start, end)
+    s.move(*layer_point(s, "Mask"))
+    painted_view = s.wait_still(view)
+    clear_paint(s, "Main Heightmap")
+    s.move(*layer_point(s, "Mask"))
+    cleared_view = s.wait_repaint(view, painted_view)
+    check(journey.difference(painted_view, cleared_view, ground) > 0.03,
+          "Clear on the main layer never built left the stroke in the 3D view")
+    export_refused(s, "unpainted", "after Clear on the main layer never built")
+    s.menu("Edit", "Undo")
+    s.wait_idle()
+    s.move(*layer_point(s, "Mask"))
+    again = s.wait_repaint(view, cleared_view)
+    check(journey.difference(painted_view, again, ground) < 0.002, "Undo of the Clear did not give the stroke back")
     create_texture(s, view)
     painted = export_texture(s, "painted")
+    # Undo of the stroke after the build takes its paint off the layer: the next build is without it.
+    # Redo gives it back for the Clear that follows.
+    s.menu("Edit", "Undo")
+    s.wait_idle()
+    create_texture(s, view)
+    undone = export_texture(s, "undone")
+    s.menu("Edit", "Redo")
+    s.wait_idle()
     clear_paint(s, "Main Heightmap")
     create_texture(s, view)
     bare = export_texture(s, "ground")
     check(len(painted) == len(bare) and len(painted[0]) == len(bare[0]), "the two builds differ in size")
+    left = sum(1 for row_u, row_g in zip(undone, bare) for u, g in zip(row_u, row_g)
+               if max(abs(a - b) for a, b in zip(u, g)) > 2)
+    print("the build after Undo of the stroke differs from the unpainted build in %d pixels" % left)
+    check(len(undone) == len(bare) and left == 0,
+          "the build after Undo of the stroke still shows its paint in %d pixels" % left)
     changed = lighter = 0
     worst = None
     for row_p, row_g in zip(painted, bare):

@@ -2,7 +2,8 @@
 # largest output size and Stop pressed at once leave a half-built picture on the Overall Texture
 # page, and Save refuses it, saying a texture must be generated first, with no file dialog and no
 # file written. Generate at the smallest size, left to its end, then Save writes that texture: a
-# 32 x 32 bitmap, read back here from its own header.
+# 32 x 32 bitmap, read back here from its own header. Opened again, a finished Generate on the
+# layer page is a texture too: Ok keeps it without asking, and Export Texture writes it.
 import os
 import struct
 
@@ -69,6 +70,33 @@ def main(s):
     s.key("Escape")
     s.wait_closed(window)
     s.wait_main_active()
+
+    # Opened again, Generate on the layer page, left to its end, builds the texture of the only
+    # layer: Ok keeps it without asking whether to generate one, and Export Texture writes it.
+    since = s.mark()
+    s.key("ctrl+e")
+    window, _ = s.wait_dialog(".*Texture Settings")
+    journey.click_tab(s, window, "Texture Preview", pages="LowerPages")
+    s.click_control(window, "LayerGenerateButton", since)
+    s.wait_quiet("the layer's build to end")
+    known = set(s.windows())
+    s.click_control(window, "OkButton", since)
+    wait_until("the window closed or a question shown", lambda: (
+        window not in s.windows() or any(w not in known for w in s.windows())))
+    asked = [w for w in s.windows() if w not in known]
+    check(not asked, "Ok after a finished Generate on the layer page asked: %s" % " | ".join(said(s, w) for w in asked))
+    s.wait_closed(window)
+    s.wait_main_active()
+    exported = os.path.join(s.work, "exported.bmp")
+    s.menu("File", "Export", "Export Texture...")
+    s.file_dialog(exported)
+    wait_until("exported.bmp written", lambda: os.path.exists(exported) and os.path.getsize(exported) >= 54)
+    with open(exported, "rb") as f:
+        data = f.read()
+    width, height, _, bits = struct.unpack("<iiHH", data[18:30])
+    print("exported.bmp: %dx%d, %d bits, %d bytes" % (width, height, bits, len(data)))
+    check(data[:2] == b"BM" and width > 0 and bits == 24 and any(b != 0xFF for b in data[54:]),
+          "Export Texture after the layer page's build wrote no built texture: %r" % data[:30])
     s.close_program(answer="n")
 
 
