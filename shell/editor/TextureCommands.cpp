@@ -82,10 +82,15 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
     // current layer (which the live map shows), form one undo step.
     auto step = std::make_unique<TCompUndoOp>();
     THeightMapLayerList& copies = window.Layers();
+    // Names change as a rename step of their own, after the removals (undone before a removed
+    // layer comes back to claim its name) and before the new layers (which may take a freed name).
+    std::vector<std::pair<THeightMapLayer*, TSimpleString>> renames;
     for (int32_t i = 0; i < copies.Count(); ++i) {
       THeightMapLayer* copy = copies.GetLayer(i);
       THeightMapLayer* origin = window.OriginOf(copy);
       if (!origin || IndexOfHeightMapLayer(origin) < 0) continue;
+      renames.emplace_back(origin, copy->Name);
+      const TSimpleString name = origin->Name;
       // Hand painting cleared in the window ("View Paint...") goes as part of this step, so that
       // undo brings it back. The texture is left as it is: a texture built in the window has no
       // painting, and the next build drops it from the one shown.
@@ -100,6 +105,7 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
       } else {
         origin->Assign(*copy);
       }
+      origin->Name = name;
     }
     for (THeightMapLayer* origin : window.RemovedOrigins()) {
       if (IndexOfHeightMapLayer(origin) <= 0) continue;
@@ -107,6 +113,7 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
       remove->Redo();
       step->Add(remove.release());
     }
+    if (auto rename = RenameHeightMapLayers(this, renames)) step->Add(rename.release());
     for (int32_t i = 0; i < copies.Count(); ++i) {
       THeightMapLayer* copy = copies.GetLayer(i);
       if (window.OriginOf(copy)) continue;
@@ -173,13 +180,9 @@ void THeightMapEditorForm::EditHeightMapLayer(THeightMapLayer* layer) {
   const TSimpleString before = layer->Name;
   if (dialog.ShowModal() != int(TModalResult::OK)) return;
   // A new name is an undo step of its own, as the tree's rename is.
-  if (!(layer->Name == before)) {
-    const TSimpleString after = layer->Name;
-    layer->Name = before;
-    auto step = std::make_unique<TRenameHeightMapLayerUndo>(this, layer, after);
-    step->Redo();
-    PushUndo(step.release());
-  }
+  const TSimpleString after = layer->Name;
+  layer->Name = before;
+  if (auto step = RenameHeightMapLayers(this, {{layer, after}})) PushUndo(step.release());
   RebuildProjectTree();
   SetModified();
 }
