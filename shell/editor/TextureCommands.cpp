@@ -16,6 +16,7 @@
 #include "foundation/image/DibBitmap.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/editor/LongCommand.h"
@@ -230,7 +231,7 @@ std::string THeightMapEditorForm::LoadTexturePresets() {
     InformOnceShown(RenamedNamesMessage("texture preset categories, presets or their texture layers of "
                                         "\"presetTextures.kpt\"",
                                         "name", "names", renamed) +
-                    "; the file is written with the new names when the program closes.");
+                    NewNamesWrittenAtCloseOrNot(FTexturePresetsFile.Path()));
   return FTexturePresetsFile.Problem();
 }
 
