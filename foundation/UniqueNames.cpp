@@ -114,11 +114,13 @@ void MakeJoiningNamesUnique(const std::vector<TSimpleString>& kept, const std::v
   }
   // One pass over both, the kept names first: they keep theirs, and a name given is free in both.
   MakeNamesUnique(names, emptyName);
+  // A name the file held before, trimmed, makes a repeat the file's fault: looked up, not searched.
+  std::unordered_set<std::string> earlier;
   for (size_t i = 0; i < read.size(); ++i) {
-    if (*joining[i] == read[i]) continue;
     const TSimpleString trimmed = WithoutOuterSpaces(read[i]);
-    bool fileFault = trimmed.IsEmpty() || !(trimmed == read[i]);
-    for (size_t j = 0; j < i && !fileFault; ++j) fileFault = WithoutOuterSpaces(read[j]) == trimmed;
+    const bool repeat = !earlier.insert(trimmed.str()).second;
+    if (*joining[i] == read[i]) continue;
+    const bool fileFault = trimmed.IsEmpty() || !(trimmed == read[i]) || repeat;
     ++(fileFault ? inFile : taken);
   }
 }
