@@ -17,9 +17,9 @@
 
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
+#include "platform/Dialogs.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/HeightMapLayerList.h"
-#include "platform/Dialogs.h"
 #include "ui/NameRules.h"
 
 namespace {
@@ -321,7 +321,7 @@ std::string TErosionForm::LayerChoiceRefusal() const {
   THeightMapLayer* deposit = ChosenLayer(DepositLayers);
   const auto none = [](const char* mask) {
     return std::string("No existing layer is chosen for the ") + mask +
-           " mask: the project has no other layer. Choose \"Use new layer\" for it.";
+           " mask. Choose one in its list, or \"Use new layer\".";
   };
   if (UseExistingErosionLayer->isChecked() && !erosion) return none("erosion");
   if (UseExistingDepositLayer->isChecked() && !deposit) return none("deposit");

@@ -210,12 +210,10 @@ TEST_F(ErosionForm, LayerListsOfferTheOtherLayersAndChooseTheLastOfTheWantedName
 
 // Each refusal says why (nothing for a choice that closes), and the window stays as it was.
 TEST_F(ErosionForm, OkIsRefusedForLayerChoicesThatCannotBeCarriedOut) {
-  const std::string noErosion =
-      "No existing layer is chosen for the erosion mask: the project has no other layer. Choose \"Use new layer\" "
-      "for it.";
-  const std::string noDeposit =
-      "No existing layer is chosen for the deposit mask: the project has no other layer. Choose \"Use new layer\" "
-      "for it.";
+  const std::string noErosion = "No existing layer is chosen for the erosion mask. Choose one in its list, or \"Use "
+                                "new layer\".";
+  const std::string noDeposit = "No existing layer is chosen for the deposit mask. Choose one in its list, or \"Use "
+                                "new layer\".";
   const std::string sameRock =
       "The erosion mask and the deposit mask both name the existing layer \"Rock\". Choose another layer, or a new "
       "one, for one of them.";
