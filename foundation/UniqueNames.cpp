@@ -1,18 +1,62 @@
 #include "foundation/UniqueNames.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
 namespace {
 
-bool IsOuterSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+// The code point that the UTF-8 sequence of `length` bytes at `text` holds, or none (an invalid
+// sequence: never a space, so a name with stray bytes keeps them).
+char32_t CodePoint(std::string_view text) {
+  if (text.empty()) return 0xFFFFFFFF;
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+  if (length == 0 || length != text.size()) return 0xFFFFFFFF;
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0xFFFFFFFF;
+    c = (c << 6) | (byte(i) & 0x3F);
+  }
+  // An overlong form is no character: C0 A0 is not a space.
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  return c < kLeast[length] ? 0xFFFFFFFF : c;
+}
+
+// The length of the UTF-8 sequence that a text's first byte starts (1 for a stray byte).
+size_t LeadLength(unsigned char lead) {
+  return (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+}
+
+// The length of the UTF-8 sequence that ends a text: back over at most three continuation bytes.
+size_t TrailLength(std::string_view text) {
+  size_t length = 1;
+  while (length < 4 && length < text.size() &&
+         (static_cast<unsigned char>(text[text.size() - length]) & 0xC0) == 0x80)
+    ++length;
+  return length;
+}
 
 }  // namespace
 
+bool IsNameSpace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
 TSimpleString WithoutOuterSpaces(const TSimpleString& name) {
   std::string_view text = name.view();
-  while (!text.empty() && IsOuterSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsOuterSpace(text.back())) text.remove_suffix(1);
+  while (!text.empty()) {
+    const size_t length = std::min(LeadLength(static_cast<unsigned char>(text.front())), text.size());
+    if (!IsNameSpace(CodePoint(text.substr(0, length)))) break;
+    text.remove_prefix(length);
+  }
+  while (!text.empty()) {
+    const size_t length = TrailLength(text);
+    if (!IsNameSpace(CodePoint(text.substr(text.size() - length)))) break;
+    text.remove_suffix(length);
+  }
   return TSimpleString(text.data(), static_cast<int32_t>(text.size()));
 }
 
@@ -70,11 +114,13 @@ void MakeJoiningNamesUnique(const std::vector<TSimpleString>& kept, const std::v
   }
   // One pass over both, the kept names first: they keep theirs, and a name given is free in both.
   MakeNamesUnique(names, emptyName);
+  // A name the file held before, trimmed, makes a repeat the file's fault: looked up, not searched.
+  std::unordered_set<std::string> earlier;
   for (size_t i = 0; i < read.size(); ++i) {
-    if (*joining[i] == read[i]) continue;
     const TSimpleString trimmed = WithoutOuterSpaces(read[i]);
-    bool fileFault = trimmed.IsEmpty() || !(trimmed == read[i]);
-    for (size_t j = 0; j < i && !fileFault; ++j) fileFault = WithoutOuterSpaces(read[j]) == trimmed;
+    const bool repeat = !earlier.insert(trimmed.str()).second;
+    if (*joining[i] == read[i]) continue;
+    const bool fileFault = trimmed.IsEmpty() || !(trimmed == read[i]) || repeat;
     ++(fileFault ? inFile : taken);
   }
 }

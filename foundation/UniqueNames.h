@@ -9,7 +9,13 @@
 
 #include "foundation/SimpleString.h"
 
-// The name without its leading and trailing spaces, as a typed name is taken.
+// Whether a code point is a space that a name loses at its ends: the ASCII controls tab to carriage
+// return, the space, next line (U+0085) and Unicode's separators (no-break, ideographic, line and
+// paragraph separators and the others of the kind), the set Qt's QString::trimmed takes, so that a
+// name typed and a name read from a file lose the same.
+bool IsNameSpace(char32_t c);
+
+// The UTF-8 name without its leading and trailing spaces (IsNameSpace), as a typed name is taken.
 TSimpleString WithoutOuterSpaces(const TSimpleString& name);
 
 // Names read from a file into a list whose names are `held` (kept up to date): each is taken

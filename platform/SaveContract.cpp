@@ -233,3 +233,10 @@ bool SaveAskingAgain(const std::string& kind, const std::string& extension, TFil
       },
       write);
 }
+
+std::string NewNamesWrittenAtCloseOrNot(const std::string& path) {
+  // A file is made beside the old one and renamed over it at close: the folder decides.
+  const std::string why = WhyNoFileCanBeMade(NativePath(path));
+  if (why.empty()) return "; the file is written with the new names when the program closes.";
+  return ". The new names hold for this run only: the file cannot be written (" + why + ").";
+}

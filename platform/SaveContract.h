@@ -47,6 +47,10 @@ std::optional<std::string> TypedPrefixOrSay(const std::string& kind, const std::
 // The same for a field holding a whole path (filled by a save dialog or typed).
 std::optional<std::string> TypedPathOrSay(const std::string& kind, const std::string& typed,
                                           const std::string& extension);
+// The end of a start-up message about the names a data file at path was read with, made unique:
+// the promise that the file is written with them when the program closes, made only when a file
+// can be made there now; else that they hold for this run only, with the system's reason.
+std::string NewNamesWrittenAtCloseOrNot(const std::string& path);
 // For a name the user typed (no save dialog has asked about it): true when no file has that name or
 // the user says it may be replaced.
 bool MayReplaceOrAsk(const std::string& path);

@@ -13,9 +13,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "components/ConvertEdit.h"
 #include "components/NumberEdit.h"
+#include "platform/Dialogs.h"
 #include "texture/HeightMapLayer.h"
 #include "texture/HeightMapLayerList.h"
 #include "ui/NameRules.h"
@@ -307,15 +309,26 @@ void TErosionForm::OkButtonClick() {
 
 bool TErosionForm::FormCloseQuery() const {
   if (FModalResult != 1) return true;
+  if (UseNewErosionLayer->isChecked() && TypedName(NewErosionLayerName).IsEmpty()) return false;
+  if (UseNewDepositLayer->isChecked() && TypedName(NewDepositLayerName).IsEmpty()) return false;
+  return LayerChoiceRefusal().empty();
+}
+
+std::string TErosionForm::LayerChoiceRefusal() const {
+  // Held whatever the mask check boxes say: a choice kept for the next run must be one that can be
+  // carried out then.
   THeightMapLayer* erosion = ChosenLayer(ErosionLayers);
   THeightMapLayer* deposit = ChosenLayer(DepositLayers);
-  if (UseExistingErosionLayer->isChecked() && !erosion) return false;
-  if (UseExistingDepositLayer->isChecked() && !deposit) return false;
+  const auto none = [](const char* mask) {
+    return std::string("No existing layer is chosen for the ") + mask +
+           " mask. Choose one in its list, or \"Use new layer\".";
+  };
+  if (UseExistingErosionLayer->isChecked() && !erosion) return none("erosion");
+  if (UseExistingDepositLayer->isChecked() && !deposit) return none("deposit");
   if (UseExistingErosionLayer->isChecked() && UseExistingDepositLayer->isChecked() && erosion == deposit)
-    return false;
-  if (UseNewErosionLayer->isChecked() && NewErosionLayerName->text().trimmed().isEmpty()) return false;
-  if (UseNewDepositLayer->isChecked() && NewDepositLayerName->text().trimmed().isEmpty()) return false;
-  return true;
+    return "The erosion mask and the deposit mask both name the existing layer \"" + erosion->Name.str() +
+           "\". Choose another layer, or a new one, for one of them.";
+  return {};
 }
 
 void TErosionForm::OkPressed() {
@@ -342,10 +355,18 @@ void TErosionForm::OkPressed() {
       checked(CreateErosionMask->isChecked(), newErosion, NewErosionLayerName, nullptr) &&
       checked(CreateDepositMask->isChecked(), newDeposit, NewDepositLayerName,
               CreateErosionMask->isChecked() && newErosion ? NewErosionLayerName : nullptr);
-  if (named && FormCloseQuery())
+  // The names were judged, and said, above; a layer choice refused is said here, nothing lost:
+  // the window stays open as it was.
+  const std::string refusal = named ? LayerChoiceRefusal() : std::string();
+  if (named && refusal.empty()) {
     accept();
-  else
-    FModalResult = 0;  // stays open; a later Cancel or close is a plain cancel
+    return;
+  }
+  if (named) {
+    MessageDlg(refusal, TMsgDlgType::Warning, mbOK);
+    (UseExistingDepositLayer->isChecked() ? DepositLayers : ErosionLayers)->setFocus();
+  }
+  FModalResult = 0;  // stays open; a later Cancel or close is a plain cancel
 }
 
 void TErosionForm::EnableErosionGroup() {

@@ -2,6 +2,8 @@
 // The modal dialog in which the user sets up an erosion run: its type, iterations and strengths,
 // smoothing, and where the erosion and deposit masks go (new or existing heightmap layers). OK
 // writes the choices into the record and the settings store.
+#include <string>
+
 #include "ui/BasicForm.h"
 #include "tools/ErosionParams.h"
 
@@ -26,6 +28,8 @@ public:
   void OkButtonClick();
   // False when OK was pressed and the layer choices cannot be carried out.
   bool FormCloseQuery() const;
+  // Why the layer choices cannot be carried out (a person is told so), or empty when they can.
+  std::string LayerChoiceRefusal() const;
   void EnableErosionGroup();
   void EnableDepositGroup();
   void SmoothClick();

@@ -4,16 +4,18 @@
 
 #include <algorithm>
 
+#include "foundation/UniqueNames.h"
 #include "platform/Dialogs.h"
 #include "platform/Settings.h"
 #include "ui/SettingsKey.h"
 
-TSimpleString TrimmedName(const QString& text) { return TSimpleString(text.trimmed().toUtf8().toStdString()); }
+// The same rule as for names read from files, so that a name read can always be typed unchanged.
+TSimpleString TrimmedName(const QString& text) { return WithoutOuterSpaces(TSimpleString(text.toUtf8().toStdString())); }
 
 TSimpleString TypedName(const QLineEdit* field) { return TrimmedName(field->text()); }
 
 bool NameGiven(const QString& text, QLineEdit* field) {
-  if (!text.trimmed().isEmpty()) return true;
+  if (!TrimmedName(text).IsEmpty()) return true;
   MessageDlg("The name cannot be empty. Type a name for it.", TMsgDlgType::Warning, mbOK);
   if (field) field->setFocus();
   return false;

@@ -49,6 +49,7 @@
 #include "objects/KorvalenWorld.h"
 #include "objects/UserDataTemplate.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/AboutForm.h"
 #include "ui/Application.h"
@@ -761,7 +762,7 @@ void THeightMapEditorForm::LoadRepositoryFiles() {
     FUserDataTemplates->Changed = true;
     InformOnceShown(RenamedNamesMessage("user-data templates of \"" + std::string(kUserDataTemplatesFileName) + "\"",
                                         "template", "templates", renamedTemplates) +
-                    "; the file is written with the new names when the program closes.");
+                    NewNamesWrittenAtCloseOrNot(FUserDataTemplatesFile.Path()));
   }
   FStartUpDataProblems.push_back(LoadPaintSettings());
   FStartUpDataProblems.push_back(LoadTexturePresets());

@@ -18,6 +18,7 @@
 #include "texture/HeightMapLayer.h"
 #include "tools/TerrainTool.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "tools/BrushTools.h"
@@ -55,7 +56,7 @@ std::string THeightMapEditorForm::LoadPaintSettings() {
     InformOnceShown(RenamedNamesMessage("paint brushes, textures or their groups of \"" +
                                             std::string(PaintSettingsFileName) + "\"",
                                         "name", "names", renamed) +
-                    "; the file is written with the new names when the program closes.");
+                    NewNamesWrittenAtCloseOrNot(FPaintSettingsFile.Path()));
   ConnectPaintActions();
   return FPaintSettingsFile.Problem();
 }

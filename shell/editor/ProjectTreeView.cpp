@@ -384,11 +384,9 @@ void THeightMapEditorTree::Edited(QTreeWidgetItem* node, const QString& text) {
   if (refused && !name.IsEmpty()) SayNameTaken("Another layer", name);
   const bool changed = !refused && !(layer->Name == name);
   if (changed) {
-    // An undo step, so that undo walks back through renames and removals in their order. The name
-    // is set here rather than by the step's Redo: the tree is not rebuilt under the node edited.
-    auto step = std::make_unique<TRenameHeightMapLayerUndo>(&FWindow, layer, name);
-    layer->Name = name;
-    FWindow.PushUndo(step.release());
+    // An undo step, so that undo walks back through renames and removals in their order. The
+    // window is not told: the tree is not rebuilt under the node edited.
+    FWindow.PushUndo(RenameHeightMapLayers(&FWindow, {{layer, name}}).release());
   }
   {
     TUpdate update(*this);

@@ -16,6 +16,7 @@
 #include "foundation/image/DibBitmap.h"
 #include "platform/BitmapDialogs.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
 #include "shell/editor/HeightMapEditorForm.h"
 #include "shell/editor/LongCommand.h"
@@ -94,12 +95,17 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
             !copies.GetLayer(i)->GetPaintBitmap())
           unpainted = TextureWithoutPaint(*origin);
       }
+    // Names change as a rename step of their own, after the removals (undone before a removed
+    // layer comes back to claim its name) and before the new layers (which may take a freed name).
+    std::vector<std::pair<THeightMapLayer*, TSimpleString>> renames;
     for (int32_t i = 0; i < copies.Count(); ++i) {
       THeightMapLayer* copy = copies.GetLayer(i);
       THeightMapLayer* origin = window.OriginOf(copy);
       if (!origin || IndexOfHeightMapLayer(origin) < 0) continue;
       if (origin->GetPaintBitmap() && !copy->GetPaintBitmap())
         step->Add(new TClearHandPaintUndo(this, origin, origin == GetCurrentHeightMapLayer() ? unpainted.get() : nullptr));
+      renames.emplace_back(origin, copy->Name);
+      const TSimpleString name = origin->Name;
       if (origin == GetCurrentHeightMapLayer() && window.MaskChanged(copy) && copy->Mask) {
         auto mask = std::make_unique<TTileHeightMap>();
         mask->Assign(*copy->Mask);
@@ -110,6 +116,7 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
       } else {
         origin->Assign(*copy);
       }
+      origin->Name = name;
     }
     for (THeightMapLayer* origin : window.RemovedOrigins()) {
       if (IndexOfHeightMapLayer(origin) <= 0) continue;
@@ -117,6 +124,7 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
       remove->Redo();
       step->Add(remove.release());
     }
+    if (auto rename = RenameHeightMapLayers(this, renames)) step->Add(rename.release());
     for (int32_t i = 0; i < copies.Count(); ++i) {
       THeightMapLayer* copy = copies.GetLayer(i);
       if (window.OriginOf(copy)) continue;
@@ -183,13 +191,9 @@ void THeightMapEditorForm::EditHeightMapLayer(THeightMapLayer* layer) {
   const TSimpleString before = layer->Name;
   if (dialog.ShowModal() != int(TModalResult::OK)) return;
   // A new name is an undo step of its own, as the tree's rename is.
-  if (!(layer->Name == before)) {
-    const TSimpleString after = layer->Name;
-    layer->Name = before;
-    auto step = std::make_unique<TRenameHeightMapLayerUndo>(this, layer, after);
-    step->Redo();
-    PushUndo(step.release());
-  }
+  const TSimpleString after = layer->Name;
+  layer->Name = before;
+  if (auto step = RenameHeightMapLayers(this, {{layer, after}})) PushUndo(step.release());
   RebuildProjectTree();
   SetModified();
 }
@@ -237,7 +241,7 @@ std::string THeightMapEditorForm::LoadTexturePresets() {
     InformOnceShown(RenamedNamesMessage("texture preset categories, presets or their texture layers of "
                                         "\"presetTextures.kpt\"",
                                         "name", "names", renamed) +
-                    "; the file is written with the new names when the program closes.");
+                    NewNamesWrittenAtCloseOrNot(FTexturePresetsFile.Path()));
   return FTexturePresetsFile.Problem();
 }
 

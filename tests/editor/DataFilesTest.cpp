@@ -420,6 +420,75 @@ TEST_F(DataFiles, AnUnreadablePresetsFileIsSetAside) {
 
 // Writes into an unwritable folder: each is reported with the file's name and leaves the previous
 // file byte for byte.
+// The files whose new names only the close writes: with their folder unwritable at start-up the
+// message promises no write, saying the names hold for this run and why, and the close that then
+// fails says so too, leaving the file as it was.
+TEST_F(DataFiles, NewNamesArePromisedAWriteAtCloseOnlyWhereTheFileCanBeWritten) {
+  const std::string kbs = JoinPath(ProgramFolder(), PaintSettingsFileName);
+  const struct {
+    std::string File;
+    std::function<void()> Write;
+  } cases[] = {
+      {Templates(),
+       [&] {
+         TUserDataTemplateList held;
+         for (const char* name : {"Trees", "Trees"}) {
+           auto* entry = new TUserDataTemplate();
+           entry->Name = TSimpleString(name);
+           held.TSimpleList::Add(entry);
+         }
+         ASSERT_TRUE(held.SaveToFile(Templates().c_str()));
+       }},
+      {Paths()[0],
+       [&] {
+         TTexturePresetsList list;
+         for (const char* category : {"Hills", "Hills "}) list.Add(new TTexturePresetCategory())->Name = TSimpleString(category);
+         ASSERT_TRUE(list.SaveToFile(TSimpleString(Paths()[0].c_str())));
+       }},
+      {kbs,
+       [&] {
+         TPaintToolSettings settings;
+         for (const char* name : {"Grass", "Grass"})
+           settings.FirstTextureGroup()->Add(new TPaintTexture())->Name = TSimpleString(name);
+         ASSERT_TRUE(settings.SaveToFile(kbs.c_str()));
+       }},
+  };
+  const std::string folder = ProgramFolder();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    c.Write();
+    const std::vector<unsigned char> before = ReadFileBytes(c.File);
+    const std::string base = BaseName(c.File);
+    {
+      TFilePermissionsHold hold;
+      ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+      Start();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Mentions(base) > 0; }, kMustComeMs));
+      const auto said = std::find_if(Dialogs.Messages.begin(), Dialogs.Messages.end(),
+                                     [&](const TMessageRequest& m) { return m.Text.find(base) != std::string::npos; });
+      EXPECT_EQ(said->Text.find("when the program closes"), std::string::npos) << said->Text;
+      EXPECT_NE(said->Text.find("The new names hold for this run only: the file cannot be written (Permission denied)."),
+                std::string::npos)
+          << said->Text;
+      ASSERT_TRUE(Close());
+      chmod(folder.c_str(), 0755);
+    }
+    EXPECT_EQ(Mentions(base), 2) << "the failed write at close is said";
+    Form.reset();
+    EXPECT_EQ(ReadFileBytes(c.File), before);
+    // Writable, the same file is promised the write.
+    Dialogs.Messages.clear();
+    Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Mentions(base) > 0; }, kMustComeMs));
+    EXPECT_EQ(Mentions("The new names hold for this run only"), 0);
+    EXPECT_EQ(Mentions("the file is written with the new names when the program closes."), 1);
+    ASSERT_TRUE(Close());
+    Form.reset();
+    Dialogs.Messages.clear();
+    fs::remove(c.File);
+  }
+}
+
 TEST_F(DataFiles, FailedWritesAreReportedAndLeaveThePreviousFilesWhole) {
   const std::vector<unsigned char> ats = NoisePresetsBytes("Old"), tsf = NoisePresetsBytes("Older");
   WriteFileBytes(Paths()[1], ats);

@@ -81,6 +81,29 @@ protected:
     Dialogs.ModalAnswers.push_back(TypeInLayerDialog(typed));
     Form->EditHeightMapLayer(target);
   }
+  void RenameInTextureSettings(THeightMapLayer* target, const QString& typed) {
+    const int row = Layers().IndexOf(target);
+    Dialogs.ModalAnswers.push_back([row, typed, this](QObject& window) {
+      auto& generator = dynamic_cast<TTerrainTextureGeneratorForm&>(window);
+      generator.HeightMapsTreeView->setCurrentItem(generator.HeightMapsTreeView->topLevelItem(row));
+      Dialogs.ModalAnswers.push_back(TypeInLayerDialog(typed));
+      generator.OptionsButton->click();
+      return TModalResult::OK;
+    });
+    Form->Action("EditTextureSettingsAction")->trigger();
+  }
+  // Every path on which a person renames a layer.
+  struct TRenamePath {
+    const char* Name;
+    std::function<void(THeightMapLayer* target, const QString& typed)> Set;
+  };
+  std::vector<TRenamePath> RenamePaths() {
+    return {{"the project tree's rename", [this](THeightMapLayer* l, const QString& typed) { RenameInTree(l, typed); }},
+            {"Options... of the project tree",
+             [this](THeightMapLayer* l, const QString& typed) { RenameInOptions(l, typed); }},
+            {"Options... of Texture Settings (Ctrl+E)",
+             [this](THeightMapLayer* l, const QString& typed) { RenameInTextureSettings(l, typed); }}};
+  }
   // The layer dialog's answer: the typed name, then Ok as a person clicks it; a refused name keeps
   // the dialog open, and it is then cancelled.
   static std::function<TModalResult(QObject&)> TypeInLayerDialog(const QString& typed) {
@@ -102,22 +125,9 @@ struct TNamePath {
 };
 
 TEST_F(LayerNames, TypedNamesAreTrimmedAndTakenOrEmptyNamesRefusedOnEveryPath) {
-  const std::vector<TNamePath> paths = {
-      {"the project tree's rename", false, [this](THeightMapLayer* target, const QString& typed) { RenameInTree(target, typed); }},
-      {"Options... of the project tree", false,
-       [this](THeightMapLayer* target, const QString& typed) { RenameInOptions(target, typed); }},
-      {"Options... of Texture Settings (Ctrl+E)", false,
-       [this](THeightMapLayer* target, const QString& typed) {
-         const int row = Layers().IndexOf(target);
-         Dialogs.ModalAnswers.push_back([row, typed, this](QObject& window) {
-           auto& generator = dynamic_cast<TTerrainTextureGeneratorForm&>(window);
-           generator.HeightMapsTreeView->setCurrentItem(generator.HeightMapsTreeView->topLevelItem(row));
-           Dialogs.ModalAnswers.push_back(TypeInLayerDialog(typed));
-           generator.OptionsButton->click();
-           return TModalResult::OK;
-         });
-         Form->Action("EditTextureSettingsAction")->trigger();
-       }},
+  std::vector<TNamePath> paths;
+  for (const TRenamePath& rename : RenamePaths()) paths.push_back({rename.Name, false, rename.Set});
+  paths.push_back(
       {"Erosion's new layer", true,
        [this](THeightMapLayer*, const QString& typed) {
          Dialogs.ModalAnswers.push_back([typed](QObject& window) {
@@ -131,8 +141,7 @@ TEST_F(LayerNames, TypedNamesAreTrimmedAndTakenOrEmptyNamesRefusedOnEveryPath) {
            return form.ModalResultCode() == 1 ? TModalResult::OK : TModalResult::Cancel;
          });
          Form->Action("ErosionAction")->trigger();
-       }},
-  };
+       }});
   const struct {
     const char* Case;
     QString Typed;
@@ -200,19 +209,13 @@ TEST_F(LayerNames, LayersTheProgramNamesGetNamesOfTheirOwn) {
   }
 }
 
-// A rename is an undo step on both of the tree's paths: with Mask removed and Mask_1 renamed
-// "Mask", undo gives back the old name first and then the removed layer under its own name;
-// redo walks forward again.
+// A rename is an undo step on every path: with Mask removed and Mask_1 renamed "Mask", undo gives
+// back the old name first and then the removed layer under its own name; redo walks forward again.
+// Then, with Mask renamed "Rock" in the tree and Mask_1 renamed "Mask" on the path, two undos give
+// back both old names, never two layers named "Mask".
 TEST_F(LayerNames, UndoWalksBackThroughRenamesAndGivesALayerBackItsOwnName) {
-  const struct {
-    const char* Path;
-    std::function<void(THeightMapLayer*, const QString&)> Rename;
-  } paths[] = {
-      {"the project tree's rename", [this](THeightMapLayer* l, const QString& typed) { RenameInTree(l, typed); }},
-      {"Options... of the project tree",
-       [this](THeightMapLayer* l, const QString& typed) { RenameInOptions(l, typed); }}};
-  for (const auto& path : paths) {
-    SCOPED_TRACE(path.Path);
+  for (const TRenamePath& path : RenamePaths()) {
+    SCOPED_TRACE(path.Name);
     Layer(1)->Name = TSimpleString("Mask");
     Layer(2)->Name = TSimpleString("Mask_1");
     Form->RebuildProjectTree();
@@ -220,7 +223,7 @@ TEST_F(LayerNames, UndoWalksBackThroughRenamesAndGivesALayerBackItsOwnName) {
     THeightMapLayer* other = Layer(2);
     Dialogs.Messages.clear();
     Form->RemoveLayer(mask);
-    path.Rename(other, "Mask");
+    path.Set(other, "Mask");
     EXPECT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Mask"}));
     Form->Action("UndoAction")->trigger();
     EXPECT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Mask_1"}));
@@ -233,9 +236,18 @@ TEST_F(LayerNames, UndoWalksBackThroughRenamesAndGivesALayerBackItsOwnName) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Mask"}));
     EXPECT_EQ(Layer(1), other);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
-    // The next path starts from the same three layers.
+    // The same three layers again.
     Form->Action("UndoAction")->trigger();
     Form->Action("UndoAction")->trigger();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Mask", "Mask_1"}));
+    RenameInTree(mask, "Rock");
+    path.Set(other, "Mask");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Rock", "Mask"}));
+    Form->Action("UndoAction")->trigger();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Rock", "Mask_1"}));
+    Form->Action("UndoAction")->trigger();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Mask", "Mask_1"}));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
   }
 }
 

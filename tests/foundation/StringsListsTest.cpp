@@ -287,3 +287,43 @@ TEST(NamedItemList, ManyEqualNamesAreAllNamed) {
   EXPECT_EQ(MakeNamesUnique(pointers, TSimpleString("Layer")), 19999);
   EXPECT_EQ(own[19999].str(), "Rock_19999");
 }
+
+// Names read from a file joining a list that keeps its own: each name given is free in both, and
+// each change is counted once, under the file's fault (a repeat within it, none, outer spaces) or
+// under a name the list held. The last case, many repeats of a kept name, is named in one pass.
+TEST(UniqueNames, JoiningNamesTakeFreeNamesAndCountEachCauseOnce) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Kept, Joining, Expected;
+    int32_t InFile, Taken;
+  };
+  std::vector<TCase> cases = {
+      {"nothing to change", {"Rock"}, {"Sand", "Snow"}, {"Sand", "Snow"}, 0, 0},
+      {"a kept name", {"Rock", "Rock_1"}, {"Rock"}, {"Rock_2"}, 0, 1},
+      {"a repeat within the file", {}, {"Rock", "Rock"}, {"Rock", "Rock_1"}, 1, 0},
+      {"padded, empty and no-break spaced", {"Sand"}, {" Sand", "", "Snow\u00A0", "Snow"},
+       {"Sand_1", "Layer", "Snow", "Snow_1"}, 4, 0},
+      {"the file's own counter kept", {"Rock"}, {"Rock", "Rock_1"}, {"Rock_2", "Rock_1"}, 0, 1},
+  };
+  TCase many{"many repeats of a kept name", {"Rock"}, {}, {}, 9999, 1};
+  for (int i = 0; i < 10000; ++i) {
+    many.Joining.push_back("Rock");
+    many.Expected.push_back("Rock_" + std::to_string(i + 1));
+  }
+  cases.push_back(many);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TSimpleString> kept, joining;
+    for (const std::string& n : c.Kept) kept.emplace_back(n);
+    for (const std::string& n : c.Joining) joining.emplace_back(n);
+    std::vector<TSimpleString*> pointers;
+    for (TSimpleString& n : joining) pointers.push_back(&n);
+    int32_t inFile = 0, taken = 0;
+    MakeJoiningNamesUnique(kept, pointers, TSimpleString("Layer"), inFile, taken);
+    std::vector<std::string> names;
+    for (const TSimpleString& n : joining) names.push_back(n.str());
+    EXPECT_EQ(names, c.Expected);
+    EXPECT_EQ(inFile, c.InFile);
+    EXPECT_EQ(taken, c.Taken);
+  }
+}

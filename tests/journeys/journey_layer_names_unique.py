@@ -4,13 +4,16 @@
 # the message 'Another layer is already named "Mask". Choose a name of its own.' and the dialog
 # stays; then "  Snow  " typed, Ok: the layer is "Snow". Tools > Erosion with the terrain left
 # alone, no deposit mask and the erosion mask into the existing layer chosen in the list ("Snow",
-# the last entry). Saved and read back by the tests' project reader: Snow holds the erosion mask,
-# Mask and the main heightmap are byte for byte what they were before.
+# the last entry); OK while Snow is chosen for the unmade deposit mask as well is refused, saying
+# why. Saved and read back by the tests' project reader: Snow holds the erosion mask, Mask and the
+# main heightmap are byte for byte what they were before. Then Ctrl+E renames Mask "Mask_1"
+# (Snow's old name) in its Options...; three Ctrl+Z give back Mask and Mask_1, each once.
 import os
 import sys
 
 import journey
 from journey import check
+from journey_layer_preview_blank import layer_row
 from journey_layer_water_heights import ok_dialog
 
 sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
@@ -21,6 +24,8 @@ journey.MENUS["tree/Layer"] = ["Make Current", "Create Mask", "Erosion...", "Mer
                                "Delete", "Options...", "View Paint..."]
 
 TAKEN = 'Another layer is already named "Mask". Choose a name of its own.'
+SAME_LAYER = ('The erosion mask and the deposit mask both name the existing layer "Snow". Choose another layer, or a '
+              'new one, for one of them.')
 
 
 def layer_cells(path):
@@ -87,17 +92,28 @@ def main(s):
     check(sorted(before) == ["Main Heightmap", "Mask", "Snow"], "the saved layers are %s" % sorted(before))
 
     # Erosion into the existing layer chosen in the list: Snow, the list's last entry (Mask first).
+    # Snow chosen for the deposit mask too, that mask then left off: OK says why it stays open.
     since = s.mark()
     s.menu("Tools", "Erosion")
     dialog, _ = s.wait_dialog(".*Erosion")
-    for box_name in ("ErodeTerrain", "CreateDepositMask", "UseExistingErosionLayer"):
+    for box_name in ("ErodeTerrain", "UseExistingErosionLayer", "UseExistingDepositLayer"):
         s.click_control(dialog, box_name, since)
-    known = set(s.windows())
-    s.click_control(dialog, "ErosionLayers", since)
-    popup = s.wait_popup(known)
-    s.wait_still(s.geometry(popup))
-    s.key("End", "Return")
-    s.wait_closed(popup)
+    for list_name in ("ErosionLayers", "DepositLayers"):
+        known = set(s.windows())
+        s.click_control(dialog, list_name, since)
+        popup = s.wait_popup(known)
+        s.wait_still(s.geometry(popup))
+        s.key("End", "Return")
+        s.wait_closed(popup)
+    s.click_control(dialog, "CreateDepositMask", since)
+    s.click_control(dialog, "OkButton", since)
+    box = message_saying(s, since, SAME_LAYER)
+    again = s.mark()
+    s.key("Return")
+    s.wait_closed(box)
+    s.wait_window_active(dialog, again)
+    for box_name in ("CreateDepositMask", "UseNewDepositLayer", "CreateDepositMask"):
+        s.click_control(dialog, box_name, since)
     s.click_control(dialog, "OkButton", since)
     s.wait_closed(dialog)
     s.wait_main_active()
@@ -108,6 +124,37 @@ def main(s):
     check(after["Snow"] != before["Snow"], "Snow, the layer chosen, holds no erosion mask")
     for name in ("Mask", "Main Heightmap"):
         check(after[name] == before[name], "the layer %s, not chosen, changed in the erosion" % name)
+
+    # Ctrl+E, Mask's Options...: named "Mask_1", the name Snow had. Three Ctrl+Z (that rename, the
+    # erosion, Snow's rename) give back Mask and Mask_1 as they were, never one name twice.
+    s.key("ctrl+e")
+    window, _ = s.wait_dialog(".*Texture Settings")
+    journey.click_tab(s, window, "Layers", pages="LowerPages")
+    s.click(*layer_row(s, window, "Mask"))
+    since = s.mark()
+    s.click_control(window, "OptionsButton")
+    dialog, _ = s.wait_dialog("Edit Height Map Layer")
+    s.type_into(dialog, "NameEdit", "Mask_1", since)
+    s.click_control(dialog, "OkButton", since)
+    s.wait_closed(dialog)
+    s.wait_window_active(window, since)
+    listed = journey.described(s)
+    s.click_control(window, "OkButton")
+    question, _ = s.wait_dialog("Korvalen3d|Confirm")  # generate a texture now? No
+    s.key("n")
+    s.wait_closed(question)
+    s.wait_closed(window)
+    s.wait_main_active()
+    tree_point(s, "Mask_1", listed)
+    for _ in range(3):
+        s.key("ctrl+z")
+        s.wait_idle()
+    body, layers, _ = project_check.cell_spans(s.save_as("undone"))
+    names = sorted(name for name, _, _, _, _ in layers)
+    check(names == ["Main Heightmap", "Mask", "Mask_1"], "after three undos the saved layers are %s" % names)
+    undone = {name: bytes(body[start:end]) for name, _, _, start, end in layers}
+    check(undone["Mask_1"] == before["Snow"] and undone["Mask"] == before["Mask"],
+          "after three undos the layers do not hold the maps they had before the erosion")
     s.close_program(answer="n")
 
 

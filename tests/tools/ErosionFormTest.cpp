@@ -51,8 +51,17 @@ QStringList Items(const QComboBox* list) {
 
 // Shows the dialog through the dialog service; `fill` plays the user, then OK (or Cancel) is
 // pressed. The result is what the command would see.
-TModalResult ShowAndAnswer(TErosionForm& form, const std::function<void(TErosionForm&)>& fill, bool pressOk = true) {
+TModalResult ShowAndAnswer(TErosionForm& form, const std::function<void(TErosionForm&)>& fill, bool pressOk = true,
+                           std::vector<std::string>* said = nullptr) {
   TScopedScriptedDialogs dialogs;
+  struct TKeep {
+    TScopedScriptedDialogs& Dialogs;
+    std::vector<std::string>* Said;
+    ~TKeep() {
+      if (Said)
+        for (const TMessageRequest& m : Dialogs.Messages) Said->push_back(m.Text);
+    }
+  } keep{dialogs, said};
   dialogs.ModalAnswers.push_back([&](QObject& window) {
     auto& f = static_cast<TErosionForm&>(window);
     f.setResult(0);
@@ -199,31 +208,48 @@ TEST_F(ErosionForm, LayerListsOfferTheOtherLayersAndChooseTheLastOfTheWantedName
   EXPECT_EQ(form.ChosenLayer(form.DepositLayers), nullptr);
 }
 
+// Each refusal says why (nothing for a choice that closes), and the window stays as it was.
 TEST_F(ErosionForm, OkIsRefusedForLayerChoicesThatCannotBeCarriedOut) {
+  const std::string noErosion = "No existing layer is chosen for the erosion mask. Choose one in its list, or \"Use "
+                                "new layer\".";
+  const std::string noDeposit = "No existing layer is chosen for the deposit mask. Choose one in its list, or \"Use "
+                                "new layer\".";
+  const std::string sameRock =
+      "The erosion mask and the deposit mask both name the existing layer \"Rock\". Choose another layer, or a new "
+      "one, for one of them.";
+  const std::string empty = "The name cannot be empty. Type a name for it.";
   struct TCase {
     const char* Name;
     std::vector<const char*> Layers;
     std::function<void(TErosionForm&)> Fill;
     bool Closes;
+    std::string Says;
   };
   const std::vector<TCase> cases = {
       {"defaults", {"Ground"}, [](TErosionForm&) {}, true},
       {"existing erosion layer, none to choose", {"Ground"},
-       [](TErosionForm& f) { f.UseExistingErosionLayer->click(); }, false},
+       [](TErosionForm& f) { f.UseExistingErosionLayer->click(); }, false, noErosion},
       {"existing deposit layer, none to choose", {"Ground"},
-       [](TErosionForm& f) { f.UseExistingDepositLayer->click(); }, false},
+       [](TErosionForm& f) { f.UseExistingDepositLayer->click(); }, false, noDeposit},
       {"existing, even with the mask off", {"Ground"},
        [](TErosionForm& f) {
          f.UseExistingErosionLayer->click();
          f.CreateErosionMask->click();
        },
-       false},
+       false, noErosion},
       {"both existing, same layer", {"Ground", "Rock"},
        [](TErosionForm& f) {
          f.UseExistingErosionLayer->click();
          f.UseExistingDepositLayer->click();
        },
-       false},
+       false, sameRock},
+      {"both existing, same layer, one mask made", {"Ground", "Rock"},
+       [](TErosionForm& f) {
+         f.UseExistingErosionLayer->click();
+         f.UseExistingDepositLayer->click();
+         f.CreateDepositMask->click();
+       },
+       false, sameRock},
       {"both existing, different layers", {"Ground", "Rock", "Sand"},
        [](TErosionForm& f) {
          f.UseExistingErosionLayer->click();
@@ -233,13 +259,13 @@ TEST_F(ErosionForm, OkIsRefusedForLayerChoicesThatCannotBeCarriedOut) {
        true},
       {"one existing, one new", {"Ground", "Rock"}, [](TErosionForm& f) { f.UseExistingDepositLayer->click(); },
        true},
-      {"empty new erosion name", {"Ground"}, [](TErosionForm& f) { f.NewErosionLayerName->clear(); }, false},
+      {"empty new erosion name", {"Ground"}, [](TErosionForm& f) { f.NewErosionLayerName->clear(); }, false, empty},
       {"empty new deposit name, mask off", {"Ground"},
        [](TErosionForm& f) {
          f.NewDepositLayerName->clear();
          f.CreateDepositMask->click();
        },
-       false},
+       false, empty},
       {"empty name of an unused new layer", {"Ground", "Rock"},
        [](TErosionForm& f) {
          f.NewErosionLayerName->clear();
@@ -252,8 +278,10 @@ TEST_F(ErosionForm, OkIsRefusedForLayerChoicesThatCannotBeCarriedOut) {
     TErosionParams params;
     TProject project(c.Layers);
     TErosionForm form(nullptr, &params, &project.Layers, project.Eroded);
-    const TModalResult result = ShowAndAnswer(form, c.Fill);
+    std::vector<std::string> said;
+    const TModalResult result = ShowAndAnswer(form, c.Fill, true, &said);
     EXPECT_EQ(result == TModalResult::OK, c.Closes) << c.Name;
+    EXPECT_EQ(said, c.Says.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Says}) << c.Name;
     // The press of OK stores the choices whatever the close query decides.
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(kKey, false)) << c.Name;

@@ -155,4 +155,35 @@ INSTANTIATE_TEST_SUITE_P(Layer, ReplaceHeightMapLayer,
                          testing::Values(TReplaceLayerCase{"Current", true}, TReplaceLayerCase{"Other", false}),
                          [](const testing::TestParamInfo<TReplaceLayerCase>& i) { return std::string(i.param.Name); });
 
+std::vector<std::string> Names(const TUndoFake& w) {
+  std::vector<std::string> r;
+  for (int32_t i = 0; i < w.Record.Layers.Count(); ++i) r.push_back(w.Record.Layers.GetLayer(i)->Name.str());
+  return r;
+}
+
+// Two layers trade names through a third in one step, and undo and redo trade them back and forth;
+// a name another layer took meanwhile is never given twice: the renamed layer takes the counter.
+TEST(RenameHeightMapLayers, NamesChangeAllAtOnceAndNeverTwice) {
+  TUndoFake w;
+  w.MainLayer()->Name = TSimpleString("Main");
+  THeightMapLayer* a = w.AddLayer("Mask", 8, 6, 0);
+  THeightMapLayer* b = w.AddLayer("Rock", 8, 6, 0);
+  EXPECT_EQ(RenameHeightMapLayers(&w, {{a, TSimpleString("Mask")}}), nullptr) << "no name changed";
+  auto trade = RenameHeightMapLayers(&w, {{a, TSimpleString("Rock")}, {b, TSimpleString("Mask")}});
+  ASSERT_NE(trade, nullptr);
+  EXPECT_EQ(Names(w), (std::vector<std::string>{"Main", "Rock", "Mask"}));
+  trade->Undo();
+  EXPECT_EQ(Names(w), (std::vector<std::string>{"Main", "Mask", "Rock"}));
+  trade->Redo();
+  EXPECT_EQ(Names(w), (std::vector<std::string>{"Main", "Rock", "Mask"}));
+
+  auto rename = RenameHeightMapLayers(&w, {{a, TSimpleString("Snow")}});
+  b->Name = TSimpleString("Rock");  // taken outside the undo list
+  rename->Undo();
+  EXPECT_EQ(Names(w), (std::vector<std::string>{"Main", "Rock_1", "Rock"}));
+  w.MainLayer()->Name = TSimpleString("Snow");
+  rename->Redo();
+  EXPECT_EQ(Names(w), (std::vector<std::string>{"Snow", "Snow_1", "Rock"}));
+}
+
 }  // namespace

@@ -92,16 +92,34 @@ void TRemoveHeightMapUndo::Undo() {
   FPlacements.GiveBack(*FWindow);
 }
 
-TRenameHeightMapLayerUndo::TRenameHeightMapLayerUndo(TEditorServices* window, THeightMapLayer* layer,
-                                                     const TSimpleString& name)
-    : FWindow(window), FLayer(layer), FNew(name), FOld(layer ? layer->Name : TSimpleString()) {}
+TRenameHeightMapLayerUndo::TRenameHeightMapLayerUndo(TEditorServices* window, std::vector<TRename> renames)
+    : FWindow(window), FRenames(std::move(renames)) {}
 
-void TRenameHeightMapLayerUndo::Name(const TSimpleString& name) {
-  if (!FLayer || Layers(FWindow).IndexOf(FLayer) < 0) return;
-  FLayer->Name = name;
+void TRenameHeightMapLayerUndo::Apply(bool newNames) {
+  THeightMapLayerList& layers = Layers(FWindow);
+  for (TRename& rename : FRenames)
+    if (layers.IndexOf(rename.Layer) >= 0) rename.Layer->Name = newNames ? rename.New : rename.Old;
+  for (TRename& rename : FRenames)
+    if (layers.IndexOf(rename.Layer) >= 0) layers.MakeUniqueName(rename.Layer);
+}
+
+void TRenameHeightMapLayerUndo::Undo() {
+  Apply(false);
   FWindow->HeightMapLayerRenamed();
 }
 
-void TRenameHeightMapLayerUndo::Undo() { Name(FOld); }
+void TRenameHeightMapLayerUndo::Redo() {
+  Apply(true);
+  FWindow->HeightMapLayerRenamed();
+}
 
-void TRenameHeightMapLayerUndo::Redo() { Name(FNew); }
+std::unique_ptr<TRenameHeightMapLayerUndo> RenameHeightMapLayers(
+    TEditorServices* window, const std::vector<std::pair<THeightMapLayer*, TSimpleString>>& renames) {
+  std::vector<TRenameHeightMapLayerUndo::TRename> changed;
+  for (const auto& [layer, name] : renames)
+    if (layer && !(layer->Name == name)) changed.push_back({layer, layer->Name, name});
+  if (changed.empty()) return nullptr;
+  auto step = std::make_unique<TRenameHeightMapLayerUndo>(window, std::move(changed));
+  step->Apply(true);
+  return step;
+}

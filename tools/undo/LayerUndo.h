@@ -2,6 +2,8 @@
 // Undo steps of the heightmap layers: a layer's heightmap replaced, another layer made current, a
 // layer added, removed or renamed. Each is built holding the new state and applied by the caller with Redo.
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "foundation/SimpleString.h"
 #include "foundation/UndoList.h"
@@ -104,20 +106,33 @@ class TRemoveHeightMapUndo : public TUndoOp {
   TInsertPlacements FPlacements;
 };
 
-// A rename is a step of its own: undo walks back through renames in order, so that a layer that an
-// undo brings back finds its name free again rather than being renamed in passing.
+// Renames of layers, as one step: undo walks back through renames in order, so that a layer that
+// an undo brings back finds its name free again rather than being renamed in passing. All names of
+// the step are set at once, so two layers may trade names. A name that another layer holds by then
+// (taken by a change made outside the undo list) is not given twice: the renamed layer takes "_"
+// and the first counter no other layer holds, as the list gives a layer that joins it.
 class TRenameHeightMapLayerUndo : public TUndoOp {
  public:
-  TRenameHeightMapLayerUndo(TEditorServices* window, THeightMapLayer* layer, const TSimpleString& name);
+  struct TRename {
+    THeightMapLayer* Layer;
+    TSimpleString Old;
+    TSimpleString New;
+  };
+  TRenameHeightMapLayerUndo(TEditorServices* window, std::vector<TRename> renames);
 
   void Undo() override;
   void Redo() override;
 
- private:
-  void Name(const TSimpleString& name);
+  // Sets the new names (or the old ones) without telling the window; RenameHeightMapLayers uses it.
+  void Apply(bool newNames);
 
+ private:
   TEditorServices* FWindow;
-  THeightMapLayer* FLayer;
-  TSimpleString FNew;
-  TSimpleString FOld;  // the layer's name at construction
+  std::vector<TRename> FRenames;
 };
+
+// The one way a layer's name changes: each layer takes its new name, and the step that holds the
+// change is handed back for the caller to push or to add to its own step; none when no name
+// changed. The window is not told: the caller refreshes what shows the names.
+std::unique_ptr<TRenameHeightMapLayerUndo> RenameHeightMapLayers(
+    TEditorServices* window, const std::vector<std::pair<THeightMapLayer*, TSimpleString>>& renames);
