@@ -464,6 +464,20 @@ void BM_RefusedGifDamagedAt97Percent(benchmark::State& state) {
   Refusal(state, Write("damaged-at-97.gif", bytes));
 }
 
+// Flat GIFs of 9000 x 9000 whose last image's codes stop a million pixels short, each a case the
+// walk once let through to GDAL, which decodes every image of the file before it finds the fault:
+// 0, the last of four images; 1, one image whose third code names an entry beyond the table's
+// next, its strings then traced through a full table; 2, one image of minimum code size 1.
+void BM_RefusedGifShortOfItsLastPixel(benchmark::State& state) {
+  constexpr uint16_t kSide = 9000;
+  constexpr uint64_t kPixels = uint64_t(kSide) * kSide, kMissing = 1000000;
+  const int kind = int(state.range(0));
+  std::vector<std::vector<uint32_t>> images;
+  if (kind == 0) images.assign(3, lwgis::FlatGifCodes(8, kPixels));
+  images.push_back(lwgis::FlatGifCodes(kind == 2 ? 1 : 8, kPixels, kind == 1, kMissing));
+  Refusal(state, Write("short-" + std::to_string(kind) + ".gif", lwgis::Gif(kSide, kSide, kind == 2 ? 1 : 8, images)));
+}
+
 // The claims first: the process's peak only grows, so a costly refusal shows in its own line.
 BENCHMARK(BM_ImportReadingNothing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongestSweepRefusal)->Unit(benchmark::kMillisecond);
@@ -499,6 +513,7 @@ BENCHMARK(BM_RefusedPng16384WrongChecksum)->Arg(0)->Arg(1)->Unit(benchmark::kMil
 BENCHMARK(BM_RefusedProgressiveJpegCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGifCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGifDamagedAt97Percent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedGifShortOfItsLastPixel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongestRefusal)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -224,18 +224,17 @@ TEST(GISPictureStreams, LongStreamsAreCheckedWhereverTheirChunksEnd) {
   }
 }
 
-// Whether GDAL's GIF driver reads every row of the picture at path.
+// Whether GDAL's GIF driver reads every row of every band of the picture at path.
 bool GdalReadsEveryRow(const std::string& path) {
   static const char* const kGif[] = {"GIF", nullptr};
   CPLPushErrorHandler(CPLQuietErrorHandler);
   lwgis::TDataset data(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kGif));
-  bool read = data && data->GetRasterCount() == 1;
-  if (read) {
-    std::vector<uint8_t> row(size_t(data->GetRasterXSize()));
+  bool read = data && data->GetRasterCount() >= 1;
+  std::vector<uint8_t> row(read ? size_t(data->GetRasterXSize()) : 0);
+  for (int band = 1; read && band <= data->GetRasterCount(); ++band)
     for (int y = 0; y < data->GetRasterYSize() && read; ++y)
-      read = data->GetRasterBand(1)->RasterIO(GF_Read, 0, y, data->GetRasterXSize(), 1, row.data(),
-                                               data->GetRasterXSize(), 1, GDT_Byte, 0, 0, nullptr) == CE_None;
-  }
+      read = data->GetRasterBand(band)->RasterIO(GF_Read, 0, y, data->GetRasterXSize(), 1, row.data(),
+                                                  data->GetRasterXSize(), 1, GDT_Byte, 0, 0, nullptr) == CE_None;
   CPLPopErrorHandler();
   return read;
 }
@@ -266,4 +265,52 @@ TEST(GISPictureStreams, GifWalkRefusesExactlyTheDamagedCodesGdalCannotRead) {
     }
   }
   EXPECT_GT(refused, 0) << "of " << flips << " flips";
+}
+
+// GIFs of two images each, at every minimum code size a byte can state up to 12: whole, the walk
+// passes exactly those GDAL reads (the sizes the GIF library takes); for those, one bit flipped at
+// each sixteenth of the images' data, in the first image or the second, which GDAL's driver
+// decodes as it opens the file: the walk's verdict is GDAL's own.
+TEST(GISPictureStreams, GifWalkFollowsEveryImageAtEveryCodeSize) {
+  TTempDir dir("gis-gif-frames");
+  for (int bits = 0; bits <= 12; ++bits) {
+    const std::vector<uint8_t> whole = lwgis::GifOfFrames(300, 200, bits, 2, [](uint32_t x, uint32_t y, int f) {
+      return x / 5 + y / 3 * 7 + uint32_t(f) * (x / 40);
+    });
+    const std::string path = dir.Path + "/bits-" + std::to_string(bits) + ".gif";
+    WriteFile(path, whole);
+    SCOPED_TRACE(path);
+    const bool readable = GdalReadsEveryRow(path);
+    EXPECT_EQ(HeaderClaimsFit(path), readable);
+    if (!readable) continue;
+    const size_t data = 13 + 3 * (size_t(2) << std::clamp(bits - 1, 0, 7));  // past the colour table
+    for (size_t sixteenth = 0; sixteenth < 16; ++sixteenth) {
+      const size_t at = data + (whole.size() - data) * sixteenth / 16;
+      for (int bit = 0; bit < 8; ++bit) {
+        std::vector<uint8_t> damaged = whole;
+        damaged[at] ^= uint8_t(1 << bit);
+        const std::string flipped = dir.Path + "/bits-" + std::to_string(bits) + "-flip-" + std::to_string(at) + "-" +
+                                    std::to_string(bit) + ".gif";
+        WriteFile(flipped, damaged);
+        EXPECT_EQ(HeaderClaimsFit(flipped), GdalReadsEveryRow(flipped)) << flipped;
+      }
+    }
+  }
+}
+
+// A flat 5000 x 4000 GIF whose table fills with ever longer strings and is never cleared, one
+// early code naming an entry beyond the next (the library takes it as the string before it and a
+// byte more), then the full table's longest string over and over: traced, its strings take far
+// more steps than the picture has codes. Ending with its last pixel it passes the walk and GDAL
+// reads it; its data ending a million pixels short, the walk refuses it as GDAL does.
+TEST(GISPictureStreams, GifWalkTracesEveryCodeAfterOneBeyondTheTable) {
+  constexpr uint16_t kWidth = 5000, kHeight = 4000;
+  TTempDir dir("gis-gif-traces");
+  for (const bool whole : {true, false}) {
+    const std::string path = dir.Path + (whole ? "/whole.gif" : "/short.gif");
+    WriteFile(path, lwgis::Gif(kWidth, kHeight, 8, {lwgis::FlatGifCodes(8, uint64_t(kWidth) * kHeight, true, whole ? 0 : 1000000)}));
+    SCOPED_TRACE(path);
+    EXPECT_EQ(GdalReadsEveryRow(path), whole);
+    EXPECT_EQ(HeaderClaimsFit(path), whole);
+  }
 }
