@@ -381,6 +381,10 @@ bool PngChunksFit(TFileWalker& h, uint64_t& idatBytes) {
     if (std::memcmp(type, "IEND", 4) == 0) break;
   }
   auto big = [&](int at) { return double(uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3]); };
+  // libpng refuses a picture without pixels, or wider or higher than its own limit of a million,
+  // as it reads the header; inflating its stream first could cost seconds.
+  constexpr double kLibpngMostPixels = 1000000;
+  if (big(0) == 0 || big(4) == 0 || big(0) > kLibpngMostPixels || big(4) > kLibpngMostPixels) return false;
   const int bits = head[8], colour = head[9];
   const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
   // The pixels' own bits, without the filter byte of each row: the least the stream inflates to.

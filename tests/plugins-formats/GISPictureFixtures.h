@@ -89,6 +89,30 @@ inline std::vector<uint8_t> Png16Stream(uint32_t side, bool interlaced, uint64_t
                      keptBytes);
 }
 
+// The stream of bytes zeros, as deflate makes it from a flat picture's rows (every sample 0, every
+// filter "None"): about a thousand bytes to one of the stream, as far as deflate goes.
+inline std::vector<uint8_t> ZeroStream(uint64_t bytes) {
+  std::vector<uint8_t> out, piece(1 << 16);
+  const std::vector<uint8_t> zeros(1 << 20, 0);
+  z_stream z{};
+  deflateInit(&z, Z_DEFAULT_COMPRESSION);
+  for (uint64_t left = bytes;;) {
+    const size_t n = size_t(std::min<uint64_t>(left, zeros.size()));
+    left -= n;
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = uInt(n);
+    do {
+      z.next_out = piece.data();
+      z.avail_out = uInt(piece.size());
+      deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+      out.insert(out.end(), piece.data(), piece.data() + (piece.size() - z.avail_out));
+    } while (z.avail_out == 0);
+    if (left == 0) break;
+  }
+  deflateEnd(&z);
+  return out;
+}
+
 // The stream with its closing checksum (Adler-32, its last four bytes) wrong: every block
 // inflates, only its end fails.
 inline std::vector<uint8_t> WithWrongChecksum(std::vector<uint8_t> stream) {

@@ -224,19 +224,34 @@ TEST(GISPictureStreams, LongStreamsAreCheckedWhereverTheirChunksEnd) {
   }
 }
 
-// Whether GDAL's GIF driver reads every row of every band of the picture at path.
-bool GdalReadsEveryRow(const std::string& path) {
-  static const char* const kGif[] = {"GIF", nullptr};
+// Whether GDAL's driver (GIF unless named) reads every sample of every band of the picture at path.
+bool GdalReadsEveryRow(const std::string& path, const char* driver = "GIF") {
+  const char* const drivers[] = {driver, nullptr};
   CPLPushErrorHandler(CPLQuietErrorHandler);
-  lwgis::TDataset data(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kGif));
+  lwgis::TDataset data(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers));
   bool read = data && data->GetRasterCount() >= 1;
-  std::vector<uint8_t> row(read ? size_t(data->GetRasterXSize()) : 0);
-  for (int band = 1; read && band <= data->GetRasterCount(); ++band)
-    for (int y = 0; y < data->GetRasterYSize() && read; ++y)
-      read = data->GetRasterBand(band)->RasterIO(GF_Read, 0, y, data->GetRasterXSize(), 1, row.data(),
-                                                  data->GetRasterXSize(), 1, GDT_Byte, 0, 0, nullptr) == CE_None;
+  std::vector<uint8_t> band(read ? size_t(data->GetRasterXSize()) * size_t(data->GetRasterYSize()) : 0);
+  for (int b = 1; read && b <= data->GetRasterCount(); ++b)
+    read = data->GetRasterBand(b)->RasterIO(GF_Read, 0, 0, data->GetRasterXSize(), data->GetRasterYSize(), band.data(),
+                                             data->GetRasterXSize(), data->GetRasterYSize(), GDT_Byte, 0, 0, nullptr) == CE_None;
   CPLPopErrorHandler();
   return read;
+}
+
+// Flat PNGs at libpng's own bound on a side (a million pixels) and one past it, wide and high:
+// the walk passes exactly those GDAL reads, refusing the others before inflating a byte.
+TEST(GISPictureStreams, PngWalkTakesTheSidesLibpngTakes) {
+  TTempDir dir("gis-png-sides");
+  for (const uint32_t side : {1000000u, 1000001u}) {
+    for (const bool wide : {false, true}) {
+      const uint32_t width = wide ? side : 1, height = wide ? 1 : side;
+      const std::string path = dir.Path + "/" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+      WriteFile(path, lwgis::Png16(width, height, 0, false, lwgis::ZeroStream(uint64_t(height) * (1 + 2 * uint64_t(width)))));
+      SCOPED_TRACE(path);
+      EXPECT_EQ(HeaderClaimsFit(path), side == 1000000u);
+      EXPECT_EQ(GdalReadsEveryRow(path, "PNG"), side == 1000000u);
+    }
+  }
 }
 
 // A GIF written by GDAL whose image data has one bit flipped, each bit of a byte at each eighth of
