@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/RasterImport.h"
 #include "tests/plugins-formats/GISClaimFixtures.h"
@@ -434,6 +436,44 @@ void BM_RefusedPng16384WrongChecksum(benchmark::State& state) {
   const std::vector<uint8_t> stream = lwgis::WithWrongChecksum(lwgis::Png16Stream(16384, interlaced));
   Refusal(state, Write(interlaced ? "wrong-checksum-interlaced.png" : "wrong-checksum.png", lwgis::Png16(16384, interlaced, stream)));
 }
+// The costliest PNG under 1 MB to prove whole: a flat 16-bit grey picture, all of its stream one
+// run of zeros deflate packs a thousand to a byte, every CRC right but the stream's own checksum,
+// so the walk inflates about a gigabyte before it finds the fault: 0, a 22580 x 22580 picture;
+// 1, the same interlaced; 2, 510 pixels wide and a million rows high (the most rows libpng takes,
+// each row's own work the most it can be). Its reference, inflate_ms, is zlib's inflate alone of the same
+// stream, without its checksum, in this process: the least any reader can spend to find the
+// fault; ratio is the import's processor time over it.
+void BM_RefusedFlatPngUnder1MBWrongChecksum(benchmark::State& state) {
+  const int kind = int(state.range(0));
+  const uint32_t width = kind == 2 ? 510 : 22580, height = kind == 2 ? 1000000 : 22580;
+  const bool interlaced = kind == 1;
+  const uint64_t rowBytes = kind == 2 ? uint64_t(height) * (1 + 2 * width) : lwgis::Png16StreamBytes(width, interlaced);
+  const std::vector<uint8_t> stream = lwgis::WithWrongChecksum(lwgis::ZeroStream(rowBytes));
+  const std::vector<uint8_t> png = lwgis::Png16(width, height, 0, interlaced, stream);
+  if (png.size() >= 1000000) state.SkipWithError("the picture is not under 1 MB");
+  double inflateMs = 1e300;
+  for (int round = 0; round < 3; ++round) {
+    z_stream z{};
+    inflateInit(&z);
+    inflateValidate(&z, 0);
+    std::vector<uint8_t> out(256 * 1024);
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = uInt(stream.size());
+    const double start = CpuMs();
+    int status = Z_OK;
+    do {
+      z.next_out = out.data();
+      z.avail_out = uInt(out.size());
+      status = inflate(&z, Z_NO_FLUSH);
+    } while (status == Z_OK);
+    inflateMs = std::min(inflateMs, CpuMs() - start);
+    inflateEnd(&z);
+    if (status != Z_STREAM_END || z.total_out != rowBytes) state.SkipWithError("inflate did not make the rows");
+  }
+  Refusal(state, Write("flat-" + std::to_string(kind) + ".png", png));
+  state.counters["inflate_ms"] = inflateMs;
+  state.counters["ratio"] = state.counters["cpu_ms"] / inflateMs;
+}
 // A progressive JPEG of 14000 x 14000 (a gentle slope) written by GDAL, cut at 70 %.
 void BM_RefusedProgressiveJpegCut(benchmark::State& state) {
   const std::string whole = (Folder() / "progressive.jpg").string();
@@ -462,6 +502,20 @@ void BM_RefusedGifDamagedAt97Percent(benchmark::State& state) {
   std::vector<uint8_t> bytes = lwgis::ReadBytes(whole);
   bytes[bytes.size() * 97 / 100] ^= 0x01;
   Refusal(state, Write("damaged-at-97.gif", bytes));
+}
+
+// Flat GIFs of 9000 x 9000 whose last image's codes stop a million pixels short, each a case the
+// walk once let through to GDAL, which decodes every image of the file before it finds the fault:
+// 0, the last of four images; 1, one image whose third code names an entry beyond the table's
+// next, its strings then traced through a full table; 2, one image of minimum code size 1.
+void BM_RefusedGifShortOfItsLastPixel(benchmark::State& state) {
+  constexpr uint16_t kSide = 9000;
+  constexpr uint64_t kPixels = uint64_t(kSide) * kSide, kMissing = 1000000;
+  const int kind = int(state.range(0));
+  std::vector<std::vector<uint32_t>> images;
+  if (kind == 0) images.assign(3, lwgis::FlatGifCodes(8, kPixels));
+  images.push_back(lwgis::FlatGifCodes(kind == 2 ? 1 : 8, kPixels, kind == 1, kMissing));
+  Refusal(state, Write("short-" + std::to_string(kind) + ".gif", lwgis::Gif(kSide, kSide, kind == 2 ? 1 : 8, images)));
 }
 
 // The claims first: the process's peak only grows, so a costly refusal shows in its own line.
@@ -496,9 +550,11 @@ BENCHMARK(BM_RefusedDeflateGeoTiff4000DamagedAtRow3998)->Unit(benchmark::kMillis
 BENCHMARK(BM_RefusedDeflateGeoTiffDamagedAtRow15998)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedPng16384ShortStream)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedPng16384WrongChecksum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedFlatPngUnder1MBWrongChecksum)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedProgressiveJpegCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGifCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGifDamagedAt97Percent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedGifShortOfItsLastPixel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongestRefusal)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

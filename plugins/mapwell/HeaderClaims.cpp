@@ -1,6 +1,7 @@
 #include "plugins/mapwell/HeaderClaims.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -232,6 +233,61 @@ bool Hdf5RootHeaderFits(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t r
   return true;
 }
 
+// A global heap collection of an HDF5 file is "GCOL", version 1, three reserved bytes and its size
+// (of the superblock's length size), then its objects, each an index, a reference count, four
+// reserved bytes, its size and its bytes padded to 8, the one of index 0 the free space left. The
+// library takes every object's size as the collection says it, and copies an object as long as its
+// size from wherever it lies (a variable-length attribute, which netCDF reads as it opens a file,
+// from a damaged size far past the collection). Every collection in the file must hold its objects;
+// collections are found by their mark, the whole file over, since a walk to every one would read
+// each object header of the file.
+bool Hdf5HeapCollectionsFit(TFileWalker& h, uint64_t from, int lengthBytes) {
+  static constexpr uint8_t kMark[4] = {'G', 'C', 'O', 'L'};
+  std::vector<uint64_t> found;
+  if (!h.Seek(from)) return true;
+  std::array<uint8_t, 6> seam{};  // a window's last three bytes and the next one's first three
+  size_t carried = 0;
+  const uint8_t* data = nullptr;
+  size_t n = 0;
+  for (uint64_t at = from; h.Window(data, n); at += n, h.Take(n)) {
+    const size_t head = std::min<size_t>(n, 3);
+    std::memcpy(seam.data() + carried, data, head);
+    for (size_t i = 0; i + 4 <= carried + head; ++i)
+      if (i < carried && std::memcmp(seam.data() + i, kMark, 4) == 0) found.push_back(at - carried + i);
+    for (const uint8_t* p = data; n >= 4 && (p = static_cast<const uint8_t*>(std::memchr(p, 'G', size_t(data + n - 3 - p)))) != nullptr; ++p)
+      if (std::memcmp(p, kMark, 4) == 0) found.push_back(at + uint64_t(p - data));
+    carried = std::min<size_t>(n, 3);
+    std::memcpy(seam.data(), data + n - carried, carried);
+  }
+  // A size of the superblock's length size, little-endian; beyond 64 bits as large as can be.
+  auto length = [lengthBytes](const uint8_t* b) {
+    uint64_t v = 0;
+    for (int i = lengthBytes; i-- > 0;) {
+      if (i >= 8 && b[i] != 0) return UINT64_MAX;
+      if (i < 8) v = v << 8 | b[i];
+    }
+    return v;
+  };
+  const uint64_t header = 8 + uint64_t(lengthBytes);  // a collection's, and an object's
+  for (const uint64_t at : found) {
+    uint8_t b[8 + 32];
+    // A collection cut by the file's end, or of another version, the library refuses itself.
+    if (!h.Seek(at) || !h.Bytes(b, header) || b[4] != 1) continue;
+    const uint64_t size = length(b + 8);
+    if (size < header || size > h.FileSize() - at) return false;
+    const uint64_t end = at + size;
+    for (uint64_t p = at + header; end - p >= header;) {
+      if (!h.Seek(p) || !h.Bytes(b, header)) return false;
+      const uint64_t index = b[0] | uint64_t(b[1]) << 8, bytes = length(b + 8);
+      if (bytes > end - p) return false;
+      const uint64_t need = index == 0 ? bytes : header + (bytes + 7) / 8 * 8;
+      if (need == 0 || need > end - p) return false;
+      p += need;
+    }
+  }
+  return true;
+}
+
 // The superblock at the given place. Versions 0 and 1 keep their sizes at bytes 13 and 14, the
 // versions of their parts (each 0) at 9, 10 and 12, two non-zero tree ranks at 16 and 18 (version 1
 // a third at 24), then from byte 24 (version 1: 28) four addresses (base, free space, end of file,
@@ -275,7 +331,8 @@ bool Hdf5SuperblockFits(TFileWalker& h, uint64_t at) {
   // bytes from the superblock on; the root group's header starts before it.
   const uint64_t ownEnd = eof - base;
   if (!(eof != UINT64_MAX && ownEnd <= h.FileSize() - at && root != UINT64_MAX && root < ownEnd)) return false;
-  return old || Hdf5RootHeaderFits(h, at, ownEnd, root, offsetBytes, lengthBytes);
+  return (old || Hdf5RootHeaderFits(h, at, ownEnd, root, offsetBytes, lengthBytes)) &&
+         Hdf5HeapCollectionsFit(h, at, lengthBytes);
 }
 
 // An HF2 heightfield keeps its samples in square tiles of the side its header gives, each tile its
@@ -381,6 +438,10 @@ bool PngChunksFit(TFileWalker& h, uint64_t& idatBytes) {
     if (std::memcmp(type, "IEND", 4) == 0) break;
   }
   auto big = [&](int at) { return double(uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 | head[at + 3]); };
+  // libpng refuses a picture without pixels, or wider or higher than its own limit of a million,
+  // as it reads the header; inflating its stream first could cost seconds.
+  constexpr double kLibpngMostPixels = 1000000;
+  if (big(0) == 0 || big(4) == 0 || big(0) > kLibpngMostPixels || big(4) > kLibpngMostPixels) return false;
   const int bits = head[8], colour = head[9];
   const int channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
   // The pixels' own bits, without the filter byte of each row: the least the stream inflates to.

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,94 +186,101 @@ bool SkipEntropyData(TFileWalker& r, uint8_t& marker) {
 
 // Follows a GIF image's LZW codes as the GIF library below GDAL decodes them, without making a
 // pixel: a code stands for as many pixels as its table entry's string is long, and the table keeps
-// each entry's length and the entry it grew from, never its bytes. So a picture whose data ends, or
-// whose codes name a string the library cannot trace, before its last pixel is refused for the
-// cost of its codes, not of decoding every pixel before the fault.
+// each entry's prefix and, once traced, its string's length, never its bytes. So a picture whose
+// data ends, or whose codes name a string the library cannot trace, before its last pixel is
+// refused for the cost of its codes, not of decoding every pixel before the fault.
 class TLzwCodes {
  public:
   TLzwCodes(uint8_t minimumBits, uint64_t pixels)
-      // A code size the library refuses (it takes 2 to 8 bits) is not followed: its codes are left
-      // to GDAL, and the size read from the file shifts nothing.
-      : Clear(1u << std::min<uint8_t>(minimumBits, 8)), Minimum(minimumBits), Pixels(pixels),
-        Following(minimumBits >= 2 && minimumBits <= 8) {
-    std::fill(Length.begin(), Length.end(), uint16_t(1));
+      : Minimum(std::min<uint8_t>(minimumBits, 8)), Clear(1u << Minimum), Pixels(pixels) {
+    std::fill(Prefix.begin(), Prefix.end(), uint16_t(kNone));
     Restart();
   }
+  // The library takes a minimum code size of at most 8 bits.
+  static bool Readable(uint8_t minimumBits) { return minimumBits <= 8; }
   // The bytes of one data sub-block: false at a code the library refuses.
   bool Take(const uint8_t* data, size_t n) {
-    for (size_t i = 0; i < n && Following; ++i) {
+    for (size_t i = 0; i < n && Pixels > 0; ++i) {
       Bits |= uint32_t(data[i]) << Held;
       Held += 8;
-      while (Held >= Width && Following) {
-        // The code is taken at the width it was written with; it may change the next one's.
+      while (Held >= Width && Pixels > 0) {
+        // The code is taken at the width it was written with; the count of codes read widens the
+        // next one as the library counts them (every code, the first after a clear too).
         const uint32_t code = Bits & ((1u << Width) - 1);
         Bits >>= Width;
         Held -= Width;
+        if (Running < kCodes + 1 && ++Running > Top && Width < 12) Top <<= 1, ++Width;
         if (!Code(code)) return false;
       }
     }
     return true;
   }
   // The data ended: false when it ended before the image's last pixel.
-  bool Ended() const { return !Following; }
+  bool Ended() const { return Pixels == 0; }
 
  private:
   static constexpr uint32_t kCodes = 4096;
   static constexpr uint32_t kNone = 0xFFFF;  // no entry, or no code before this one
-  // Steps through entries after a code out of order before the follow leaves the rest to GDAL.
-  static constexpr uint64_t kMostTraced = uint64_t(1) << 24;
+  static constexpr uint16_t kUntraced = 0;  // an entry whose string's length is not known yet
 
   void Restart() {
-    Next = Clear + 2;
+    // Only the entries made since the last clear were set.
+    for (uint32_t e = Clear + 2; e < Made; ++e) Prefix[e] = kNone, Length[e] = kUntraced;
+    Made = Clear + 2;
+    Running = Clear + 2;
     Width = Minimum + 1u;
+    Top = 1u << Width;
     Previous = kNone;
-    Tracing = false;
-    std::fill(Prefix.begin(), Prefix.end(), uint16_t(kNone));
   }
   bool Code(uint32_t code) {
     if (code == Clear) return Restart(), true;
     if (code == Clear + 1) return false;  // the end of the data, before the last pixel
-    // A code naming an entry not made yet (beyond the one this code makes) the library turns into
-    // pixels of its own making, and entries that grow from it lead nowhere: from there to the next
-    // clear its strings are traced as it traces them.
-    if (code > Next) Tracing = true;
-    uint64_t made = 1;
+    uint32_t made = 1;
     if (code > Clear) {
-      made = Tracing ? Traced(code) : Prefix[code] != kNone ? Length[code] : Previous == kNone ? 0 : Length[Previous] + 1u;
-      if (made == 0) return false;  // a string that leads to no entry: the library's "image defect"
+      // A code without an entry (the one it makes, or one beyond: the library takes both alike)
+      // stands for the string before it and one byte more.
+      made = Prefix[code] != kNone ? Traced(code) : Previous == kNone ? 0 : Traced(Previous) + 1;
+      if (made == 0 || made >= kCodes) return false;  // the library's "image defect"
     }
-    if (made >= Pixels) return Following = false, true;  // the last pixel came: the rest is not read
+    if (made >= Pixels) return Pixels = 0, true;  // the last pixel came: the rest is not read
     Pixels -= made;
-    // A full table takes no more entries until a clear.
-    if (Previous != kNone && Next < kCodes) {
-      Prefix[Next] = uint16_t(Previous);
-      Length[Next] = uint16_t(std::min<uint32_t>(Length[Previous] + 1u, kCodes));
-      if (++Next == 1u << Width && Width < 12) ++Width;
+    // The entry this code makes grows from the code before it; a full table takes no more.
+    const uint32_t entry = Running - 2;
+    if (Previous != kNone && entry < kCodes && Prefix[entry] == kNone) {
+      Prefix[entry] = uint16_t(Previous);
+      Length[entry] = kUntraced;
+      Made = std::max(Made, entry + 1);
     }
     Previous = code;
     return true;
   }
-  // A code's string length as the library finds it, walking from the code (or, for one without an
-  // entry, from the code before it, one byte longer) to a single byte; 0 where the walk reaches no
-  // entry or runs as long as the library's stack.
-  uint64_t Traced(uint32_t code) {
-    uint32_t length = 0, at = code;
-    if (Prefix[code] == kNone) length = 1, at = Previous;
-    while (length < kCodes - 1 && at > Clear && at < kCodes) ++length, at = Prefix[at];
-    if (length >= kCodes - 1 || at >= kCodes) return 0;
-    if ((TracedSteps += length) > kMostTraced) Following = false;
-    return length + 1;
+  // The length of an entry's string as the library traces it, from the entry through the prefixes
+  // to a single byte; 0 where the trace reaches an entry not made yet. Each length found is kept:
+  // an entry's prefixes are never changed until a clear, so no string is traced twice, and a
+  // string of an entry grown from an unmade one is traced once that one is made. A string as
+  // long as the library's stack (4095 bytes), or a trace that comes back to an entry on it, is as
+  // long as kCodes: the library refuses it.
+  uint32_t Traced(uint32_t code) {
+    uint32_t count = 0, at = code;
+    while (at > Clear && Length[at] == kUntraced) {
+      if (count == kCodes || Prefix[at] == kNone) return count == kCodes ? kCodes : 0;
+      Trace[count++] = uint16_t(at);
+      at = Prefix[at];
+    }
+    uint32_t length = at > Clear ? Length[at] : 1;
+    while (count > 0) length = std::min(length + 1, kCodes), Length[Trace[--count]] = uint16_t(length);
+    return length;
   }
 
-  const uint32_t Clear;
   const uint8_t Minimum;
+  const uint32_t Clear;
   uint64_t Pixels;  // still to come
-  bool Following;
-  bool Tracing = false;
   std::array<uint16_t, kCodes> Prefix{}, Length{};  // each entry's: the entry it grew from, its string's length
-  uint32_t Next = 0, Width = 0, Previous = kNone;
+  std::array<uint16_t, kCodes> Trace{};             // the entries of a string being traced
+  uint32_t Made = 0;                                // past the last entry made since a clear
+  uint32_t Running = 0, Width = 0, Top = 0;         // the library's count of codes, their width and its limit
+  uint32_t Previous = kNone;
   uint32_t Bits = 0, Held = 0;  // read and not yet taken as codes
-  uint64_t TracedSteps = 0;
 };
 
 // A GIF's chain of data sub-blocks, each a length byte and its bytes, ended by an empty one; an
@@ -494,11 +500,11 @@ bool GifBlocksWhole(std::FILE* file, uint64_t size) {
       if (image[8] & 0x80 && !r.Skip(3u << ((image[8] & 7) + 1))) return false;
       const uint32_t width = image[4] | uint32_t(image[5]) << 8, height = image[6] | uint32_t(image[7]) << 8;
       if (width == 0 || height == 0) return false;
-      // The first image is the one GDAL reads the raster from.
-      if (!r.Byte(codeSize)) return false;
-      std::optional<TLzwCodes> codes;
-      if (!pictured) codes.emplace(codeSize, uint64_t(width) * height);
-      if (!SkipSubBlocks(r, codes ? &*codes : nullptr)) return false;
+      // GDAL's driver decodes every image of the file as it opens it (each one of its bands), so
+      // every image's codes are followed.
+      if (!r.Byte(codeSize) || !TLzwCodes::Readable(codeSize)) return false;
+      TLzwCodes codes(codeSize, uint64_t(width) * height);
+      if (!SkipSubBlocks(r, &codes)) return false;
       pictured = true;
     } else {
       return false;

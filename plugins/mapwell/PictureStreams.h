@@ -25,7 +25,8 @@ bool JpegMarkersWhole(std::FILE* file, uint64_t size);
 
 // A GIF (its first bytes "GIF87a" or "GIF89a"): false unless its blocks (colour tables,
 // extensions, images each with their LZW data's chain of sub-blocks) run inside the file to the
-// trailer, with at least one image of a size other than 0.
+// trailer, with at least one image, none of a size 0, and every image's LZW codes decode, as the
+// GIF library decodes them, to its last pixel.
 bool GifBlocksWhole(std::FILE* file, uint64_t size);
 
 // Whether the installed GDAL hands the 16-bit samples of the PNG at fileName with their two bytes

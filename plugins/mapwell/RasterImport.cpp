@@ -338,17 +338,24 @@ bool RawLayoutFits(GDALDataset& data, bool& raw) {
 // layout says is refused by its length (see below). An ESRI header's (EHdr) other keys' loss is seen
 // in the data file's length too. An ESRI header's order is read under "BYTEORDER" alone: the installed GDAL reads a header saying
 // "BYTE_ORDER I" as big-endian all the same, so such a header is refused, never read swapped.
+// Each driver reads its header line by line, as far as the installed GDAL's own reader goes:
+// ENVI's to its end but for a line of 10,000 characters or more, where its reading stops; SAGA's
+// its first 50 lines, stopping at one longer than 1,000; the others to their end. A key is looked
+// for in those lines alone, wherever in the file they lie.
 struct TStatedLayout {
   const char* Driver;
   const char* HeaderExtension;
   std::vector<const char*> Keys;        // always stated
   const char* ByteOrderKey = nullptr;   // stated where a sample takes more than a byte
   const char* InterleaveKey = nullptr;  // stated where there is more than one band
+  size_t MostLines = 0;                 // the lines the driver reads at most; 0, every line
+  size_t LongestLine = 0;               // the longest line it reads on past; 0, any
 };
 const TStatedLayout kStatedLayouts[] = {
-    {"ENVI", ".hdr", {"bands", "data type"}, "byte order", "interleave"},
+    {"ENVI", ".hdr", {"bands", "data type"}, "byte order", "interleave", 0, 9999},
     {"EHdr", ".hdr", {}, "byteorder"},
-    {"SAGA", ".sgrd", {"datafile_offset", "dataformat", "byteorder_big", "cellsize", "z_factor", "nodata_value", "toptobottom"}},
+    {"SAGA", ".sgrd", {"datafile_offset", "dataformat", "byteorder_big", "cellsize", "z_factor", "nodata_value", "toptobottom"},
+     nullptr, nullptr, 50, 1000},
     {"RST", ".rdc", {}},
     {"ERS", ".ers", {}},
 };
@@ -359,25 +366,57 @@ bool EndsWithNoCase(const std::string& text, const std::string& end) {
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-// Whether the header file names the key at the start of a line (any case), followed by a space, a
+// The lines of a header its driver reads, each kept as far as a key and the start of its value
+// need, and whether the last of them ends with a line end ("\n", "\r" or both, as GDAL's line
+// reader takes each). A last line of spaces alone states nothing, and counts as ended.
+struct THeaderLines {
+  std::vector<std::string> Lines;
+  bool LastEnded = true;
+};
+THeaderLines ReadHeaderLines(std::FILE* file, const TStatedLayout& layout) {
+  constexpr size_t kKept = 1024;
+  THeaderLines header;
+  std::string line;
+  size_t length = 0;  // of the line being read, beyond what is kept too
+  bool afterCr = false, open = false;
+  std::vector<char> buffer(size_t(1) << 16);
+  for (size_t n = 0; (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
+    for (size_t i = 0; i < n; ++i) {
+      const char c = buffer[i];
+      if (c == '\n' && afterCr) {
+        afterCr = false;
+        continue;
+      }
+      afterCr = c == '\r';
+      if (c == '\n' || c == '\r') {
+        header.Lines.push_back(std::move(line));
+        line.clear(), length = 0, open = false;
+        if (layout.MostLines != 0 && header.Lines.size() == layout.MostLines) return header;
+        continue;
+      }
+      // A line longer than the driver reads ends its reading before it.
+      if (layout.LongestLine != 0 && ++length > layout.LongestLine) return header;
+      if (line.size() < kKept) line += c;
+      open = open || (c != ' ' && c != '\t');
+    }
+  }
+  if (!line.empty()) header.Lines.push_back(std::move(line));
+  header.LastEnded = !open;
+  return header;
+}
+
+// Whether one of the header's lines names the key at its start (any case), followed by a space, a
 // tab, "=" or ":" as its value's separator, and then a value: a key left without one is a line cut
 // short, never a default.
-bool HeaderStates(const std::string& header, const std::string& key) {
-  for (size_t at = 0; at < header.size();) {
-    const size_t begin = header.find_first_not_of(" \t", at);
-    const size_t next = std::min(header.find('\n', at), header.size());
-    if (begin != std::string::npos && begin + key.size() < next) {
-      bool same = true;
-      for (size_t i = 0; i < key.size() && same; ++i)
-        same = std::tolower(static_cast<unsigned char>(header[begin + i])) == key[i];
-      if (same && std::strchr(" \t=:", header[begin + key.size()]) != nullptr) {
-        const size_t value = header.find_first_not_of(" \t=:\r", begin + key.size());
-        if (value < next) return true;
-      }
-    }
-    at = next + 1;
-  }
-  return false;
+bool HeaderStates(const std::vector<std::string>& lines, const std::string& key) {
+  return std::any_of(lines.begin(), lines.end(), [&key](const std::string& line) {
+    const size_t begin = line.find_first_not_of(" \t");
+    if (begin == std::string::npos || begin + key.size() >= line.size()) return false;
+    for (size_t i = 0; i < key.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(line[begin + i])) != key[i]) return false;
+    return std::strchr(" \t=:", line[begin + key.size()]) != nullptr &&
+           line.find_first_not_of(" \t=:", begin + key.size()) != std::string::npos;
+  });
 }
 
 // Whether a raw layout stated by a header beside its data is the layout the header states in
@@ -385,8 +424,9 @@ bool HeaderStates(const std::string& header, const std::string& key) {
 // where its last band's samples do, no more than a row's padding after them, as every writer of
 // these formats writes it. A header cut short before its type, band count or offset would lay the
 // same bytes out otherwise (an Int16 raster read as twice its samples' bytes); the data's length
-// tells, and costs nothing. Other layouts pass here.
-bool StatedLayoutHolds(GDALDataset& data) {
+// tells, and costs nothing. Other layouts pass here. lastLineOpen tells a header refused for
+// ending inside its last line.
+bool StatedLayoutHolds(GDALDataset& data, bool& lastLineOpen) {
   const TStatedLayout* stated = nullptr;
   for (const TStatedLayout& s : kStatedLayouts)
     if (DriverIs(data, s.Driver)) stated = &s;
@@ -422,13 +462,13 @@ bool StatedLayoutHolds(GDALDataset& data) {
   std::FILE* file = headerName.empty() ? nullptr : std::fopen(headerName.c_str(), "rb");
   if (!file) return false;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
-  // Such headers are a few hundred bytes; what lies past their first 64 kB states no layout.
-  std::string header(size_t(1) << 16, '\0');
-  header.resize(std::fread(header.data(), 1, header.size(), file));
+  const THeaderLines header = ReadHeaderLines(file, *stated);
   // Every writer ends its header with a line end; one cut inside its last line does not, and
-  // whatever that line stated ("byte order = 1" cut to "byte order = ", "TRUE" to "TRU") is lost.
-  if (header.size() < (size_t(1) << 16) && (header.empty() || header.back() != '\n')) return false;
-  return std::all_of(keys.begin(), keys.end(), [&](const char* key) { return HeaderStates(header, key); });
+  // whatever that line stated ("NODATA_VALUE = 300" cut to "= 30", "TRUE" to "TRU") may read as
+  // another value: a header whose last value has no line end after it cannot be told from one
+  // cut inside it.
+  if (!header.LastEnded) return lastLineOpen = true, false;
+  return std::all_of(keys.begin(), keys.end(), [&](const char* key) { return HeaderStates(header.Lines, key); });
 }
 
 // Whether what the file claims fits what its bytes can hold: the samples the import reads, the whole
@@ -678,7 +718,13 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
     SendRefusal(out, unreadable + ": it ends inside its last number, with no line end after it, as a file cut short does.");
     return true;
   }
-  if (!RawLayoutFits(*data, raw) || !StatedLayoutHolds(*data) ||
+  bool lastLineOpen = false;
+  const bool stated = StatedLayoutHolds(*data, lastLineOpen);
+  if (lastLineOpen) {
+    SendRefusal(out, unreadable + ": its header ends inside its last line, with no line end after it, as a header cut short does.");
+    return true;
+  }
+  if (!RawLayoutFits(*data, raw) || !stated ||
       (DriverIs(*data, "USGSDEM") && EndsInsideAShortenedWord(fileName)) || words == TTextGridWords::Short) {
     SendRefusal(out, unreadable);
     return true;

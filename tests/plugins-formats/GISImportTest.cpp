@@ -23,6 +23,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DynamicLibrary.h"
 #include "plugins/corekit/GISPluginParams.h"
+#include "plugins/mapwell/HeaderClaims.h"
 #include "tests/plugins/FormScript.h"
 
 #include <unistd.h>
@@ -598,7 +599,8 @@ TEST_F(TGISImport, SmallNetcdfDemsImport) {
 // header claims, which for these files of a few hundred bytes took 1.2 s and 240 MB (an attribute
 // of 100 million characters), 9 s and 2.6 GB (50 million dimensions), or took hundreds of
 // megabytes for an attribute's name. An HDF5-based netCDF file cut short of the end its
-// superblock gives is refused the same way.
+// superblock gives, or whose global heap object claims more than its collection (which the HDF5
+// library copies from past the collection), is refused the same way.
 TEST_F(TGISImport, ANetcdfHeaderClaimingMoreThanItsFileHoldsIsRefused) {
   struct TCase {
     std::string What;
@@ -625,6 +627,18 @@ TEST_F(TGISImport, ANetcdfHeaderClaimingMoreThanItsFileHoldsIsRefused) {
               Quote(MakeRaster(Dir, "whole-hdf5", {"1 2 3", "4 5 6"}, 3, "-ot Int16")) + " " + Quote(whole) + " 2>&1");
   std::vector<uint8_t> bytes = ReadFile(whole);
   ASSERT_GT(bytes.size(), 1000u);
+  // Its dimensions' lists kept in a global heap collection, whose first object claims far more
+  // bytes than the collection holds.
+  std::vector<uint8_t> heap = bytes;
+  const auto collection = std::search(heap.begin(), heap.end(), std::begin("GCOL"), std::end("GCOL") - 1);
+  ASSERT_NE(collection, heap.end()) << "GDAL keeps no global heap";
+  std::fill(collection + 16 + 8, collection + 16 + 16, uint8_t(0x50));
+  const std::string claiming = Dir.File("heap-hdf5.nc");
+  WriteFile(claiming, heap);
+  // Refused before GDAL opens it: the reader process would otherwise crash inside the library.
+  EXPECT_TRUE(HeaderClaimsFit(whole));
+  EXPECT_FALSE(HeaderClaimsFit(claiming));
+  files.emplace_back("an HDF5-based file whose global heap object claims more than its collection", claiming);
   bytes.resize(bytes.size() / 2);
   const std::string cut = Dir.File("cut-hdf5.nc");
   WriteFile(cut, bytes);

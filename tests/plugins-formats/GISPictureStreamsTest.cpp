@@ -224,20 +224,34 @@ TEST(GISPictureStreams, LongStreamsAreCheckedWhereverTheirChunksEnd) {
   }
 }
 
-// Whether GDAL's GIF driver reads every row of the picture at path.
-bool GdalReadsEveryRow(const std::string& path) {
-  static const char* const kGif[] = {"GIF", nullptr};
+// Whether GDAL's driver (GIF unless named) reads every sample of every band of the picture at path.
+bool GdalReadsEveryRow(const std::string& path, const char* driver = "GIF") {
+  const char* const drivers[] = {driver, nullptr};
   CPLPushErrorHandler(CPLQuietErrorHandler);
-  lwgis::TDataset data(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kGif));
-  bool read = data && data->GetRasterCount() == 1;
-  if (read) {
-    std::vector<uint8_t> row(size_t(data->GetRasterXSize()));
-    for (int y = 0; y < data->GetRasterYSize() && read; ++y)
-      read = data->GetRasterBand(1)->RasterIO(GF_Read, 0, y, data->GetRasterXSize(), 1, row.data(),
-                                               data->GetRasterXSize(), 1, GDT_Byte, 0, 0, nullptr) == CE_None;
-  }
+  lwgis::TDataset data(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers));
+  bool read = data && data->GetRasterCount() >= 1;
+  std::vector<uint8_t> band(read ? size_t(data->GetRasterXSize()) * size_t(data->GetRasterYSize()) : 0);
+  for (int b = 1; read && b <= data->GetRasterCount(); ++b)
+    read = data->GetRasterBand(b)->RasterIO(GF_Read, 0, 0, data->GetRasterXSize(), data->GetRasterYSize(), band.data(),
+                                             data->GetRasterXSize(), data->GetRasterYSize(), GDT_Byte, 0, 0, nullptr) == CE_None;
   CPLPopErrorHandler();
   return read;
+}
+
+// Flat PNGs at libpng's own bound on a side (a million pixels) and one past it, wide and high:
+// the walk passes exactly those GDAL reads, refusing the others before inflating a byte.
+TEST(GISPictureStreams, PngWalkTakesTheSidesLibpngTakes) {
+  TTempDir dir("gis-png-sides");
+  for (const uint32_t side : {1000000u, 1000001u}) {
+    for (const bool wide : {false, true}) {
+      const uint32_t width = wide ? side : 1, height = wide ? 1 : side;
+      const std::string path = dir.Path + "/" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+      WriteFile(path, lwgis::Png16(width, height, 0, false, lwgis::ZeroStream(uint64_t(height) * (1 + 2 * uint64_t(width)))));
+      SCOPED_TRACE(path);
+      EXPECT_EQ(HeaderClaimsFit(path), side == 1000000u);
+      EXPECT_EQ(GdalReadsEveryRow(path, "PNG"), side == 1000000u);
+    }
+  }
 }
 
 // A GIF written by GDAL whose image data has one bit flipped, each bit of a byte at each eighth of
@@ -266,4 +280,52 @@ TEST(GISPictureStreams, GifWalkRefusesExactlyTheDamagedCodesGdalCannotRead) {
     }
   }
   EXPECT_GT(refused, 0) << "of " << flips << " flips";
+}
+
+// GIFs of two images each, at every minimum code size a byte can state up to 12: whole, the walk
+// passes exactly those GDAL reads (the sizes the GIF library takes); for those, one bit flipped at
+// each sixteenth of the images' data, in the first image or the second, which GDAL's driver
+// decodes as it opens the file: the walk's verdict is GDAL's own.
+TEST(GISPictureStreams, GifWalkFollowsEveryImageAtEveryCodeSize) {
+  TTempDir dir("gis-gif-frames");
+  for (int bits = 0; bits <= 12; ++bits) {
+    const std::vector<uint8_t> whole = lwgis::GifOfFrames(300, 200, bits, 2, [](uint32_t x, uint32_t y, int f) {
+      return x / 5 + y / 3 * 7 + uint32_t(f) * (x / 40);
+    });
+    const std::string path = dir.Path + "/bits-" + std::to_string(bits) + ".gif";
+    WriteFile(path, whole);
+    SCOPED_TRACE(path);
+    const bool readable = GdalReadsEveryRow(path);
+    EXPECT_EQ(HeaderClaimsFit(path), readable);
+    if (!readable) continue;
+    const size_t data = 13 + 3 * (size_t(2) << std::clamp(bits - 1, 0, 7));  // past the colour table
+    for (size_t sixteenth = 0; sixteenth < 16; ++sixteenth) {
+      const size_t at = data + (whole.size() - data) * sixteenth / 16;
+      for (int bit = 0; bit < 8; ++bit) {
+        std::vector<uint8_t> damaged = whole;
+        damaged[at] ^= uint8_t(1 << bit);
+        const std::string flipped = dir.Path + "/bits-" + std::to_string(bits) + "-flip-" + std::to_string(at) + "-" +
+                                    std::to_string(bit) + ".gif";
+        WriteFile(flipped, damaged);
+        EXPECT_EQ(HeaderClaimsFit(flipped), GdalReadsEveryRow(flipped)) << flipped;
+      }
+    }
+  }
+}
+
+// A flat 5000 x 4000 GIF whose table fills with ever longer strings and is never cleared, one
+// early code naming an entry beyond the next (the library takes it as the string before it and a
+// byte more), then the full table's longest string over and over: traced, its strings take far
+// more steps than the picture has codes. Ending with its last pixel it passes the walk and GDAL
+// reads it; its data ending a million pixels short, the walk refuses it as GDAL does.
+TEST(GISPictureStreams, GifWalkTracesEveryCodeAfterOneBeyondTheTable) {
+  constexpr uint16_t kWidth = 5000, kHeight = 4000;
+  TTempDir dir("gis-gif-traces");
+  for (const bool whole : {true, false}) {
+    const std::string path = dir.Path + (whole ? "/whole.gif" : "/short.gif");
+    WriteFile(path, lwgis::Gif(kWidth, kHeight, 8, {lwgis::FlatGifCodes(8, uint64_t(kWidth) * kHeight, true, whole ? 0 : 1000000)}));
+    SCOPED_TRACE(path);
+    EXPECT_EQ(GdalReadsEveryRow(path), whole);
+    EXPECT_EQ(HeaderClaimsFit(path), whole);
+  }
 }

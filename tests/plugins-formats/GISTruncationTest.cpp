@@ -274,7 +274,8 @@ TEST(GISTruncationSweep, AHeaderImportsWholeAndCutInsideItsLastLineIsRefusedOrRe
         WriteFile(dir.File(c.Header), cut.Bytes);
         const TOutcome o = Import(path);
         if (!o.Errors.empty()) {
-          EXPECT_EQ(o.Errors, std::vector<std::string>{"The file could not be read: " + path});
+          ASSERT_EQ(o.Errors.size(), 1u);
+          EXPECT_EQ(o.Errors[0].rfind("The file could not be read: " + path, 0), 0u) << o.Errors[0];
           EXPECT_EQ(o.Heights, std::vector<int16_t>(30, kUntouched)) << "the map as it was";
           continue;
         }
@@ -282,6 +283,68 @@ TEST(GISTruncationSweep, AHeaderImportsWholeAndCutInsideItsLastLineIsRefusedOrRe
         EXPECT_EQ(o.Heights, source) << "a cut header read as another layout";
       }
     }
+  }
+}
+
+// A header is read as far as its driver reads it: a key after 64 kB of other lines, or after
+// lines ended by "\r" alone, is found, and a header ending in spaces after its last line end is
+// whole; a key past the lines the driver reads (SAGA's first 50, ENVI's lines before one of
+// 10,000 characters) is not stated, and a header whose last value has no line end after it is
+// refused, saying why. Whatever is imported has the heights GDAL reads.
+TEST(GISTruncationSweep, AHeaderIsReadAsFarAsItsDriverReadsIt) {
+  std::vector<uint8_t> big;
+  for (int16_t v : {100, 200, 300, -400, 500, 600}) big.push_back(uint8_t(uint16_t(v) >> 8)), big.push_back(uint8_t(v & 0xFF));
+  const std::string envi =
+      "ENVI\nsamples = 3\nlines = 2\nbands = 1\nheader offset = 0\nfile type = ENVI Standard\ndata type = 2\ninterleave = bsq\n";
+  const std::string esri = "NROWS 2\nNCOLS 3\nNBANDS 1\nNBITS 16\nPIXELTYPE SIGNEDINT\nLAYOUT BIL\n";
+  const std::string saga =
+      "NAME = r\nDATAFILE_OFFSET = 0\nDATAFORMAT = SHORTINT\nPOSITION_XMIN = 0\nPOSITION_YMIN = 0\nCELLCOUNT_X = 3\n"
+      "CELLCOUNT_Y = 2\nCELLSIZE = 1\nZ_FACTOR = 1\nNODATA_VALUE = 300\nTOPTOBOTTOM = FALSE\n";
+  auto lines = [](const std::string& line, size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += line;
+    return text;
+  };
+  std::string mac = envi + "byte order = 1\n";
+  std::replace(mac.begin(), mac.end(), '\n', '\r');
+  struct TCase {
+    const char* What;
+    std::string Data, Header, Text;
+    std::string Refusal;  // empty: read whole
+  };
+  const TCase cases[] = {
+      {"ENVI, its byte order after 70 kB", "r.img", "r.hdr", envi + lines("x_pad = 1\n", 7000) + "byte order = 1\n", ""},
+      {"ESRI, its byte order after 70 kB", "r.bil", "r.hdr", esri + lines("PAD 1\n", 12000) + "BYTEORDER M\n", ""},
+      {"ENVI with \\r line ends", "r.img", "r.hdr", mac, ""},
+      {"ENVI ending in spaces", "r.img", "r.hdr", envi + "byte order = 1\n  ", ""},
+      {"SAGA, its byte order past its 50th line", "r.sdat", "r.sgrd", saga + lines("PAD = 1\n", 40) + "BYTEORDER_BIG = TRUE\n",
+       "The file could not be read: "},
+      {"ENVI, its byte order after a line of 10,000 characters", "r.img", "r.hdr",
+       envi + "description = {" + std::string(9985, 'a') + "}\nbyte order = 1\n", "The file could not be read: "},
+      {"ENVI, its last value without a line end", "r.img", "r.hdr", envi + "byte order = 1",
+       "The file could not be read: %: its header ends inside its last line, with no line end after it, as a header cut short does."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempDir dir("gis-header-read");
+    const std::string path = dir.File(c.Data);
+    WriteFile(path, big);
+    WriteFile(dir.File(c.Header), std::vector<uint8_t>(c.Text.begin(), c.Text.end()));
+    const TOutcome o = Import(path);
+    if (!c.Refusal.empty()) {
+      std::string refusal = c.Refusal;
+      if (const size_t at = refusal.find('%'); at != std::string::npos) refusal.replace(at, 1, path);
+      else refusal += path;
+      EXPECT_EQ(o.Errors, std::vector<std::string>{refusal});
+      EXPECT_EQ(o.Heights, std::vector<int16_t>(30, kUntouched)) << "the map as it was";
+      continue;
+    }
+    ASSERT_TRUE(o.Errors.empty()) << o.Errors[0];
+    int width = 0, height = 0;
+    const std::vector<int16_t> held = GdalHeights(path, width, height);
+    ASSERT_EQ(held, (std::vector<int16_t>{100, 200, 300, -400, 500, 600})) << "GDAL reads the header's byte order";
+    EXPECT_EQ(std::vector<int16_t>(o.Heights.begin(), o.Heights.begin() + 3), std::vector<int16_t>(held.begin(), held.begin() + 3));
+    EXPECT_EQ(std::vector<int16_t>(o.Heights.begin() + 6, o.Heights.begin() + 9), std::vector<int16_t>(held.begin() + 3, held.end()));
   }
 }
 
