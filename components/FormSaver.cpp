@@ -17,9 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include <xcb/xcb.h>
-
 #include "platform/Settings.h"
+#include "platform/WindowPlace.h"
 
 namespace {
 
@@ -65,25 +64,6 @@ QPoint FrameOffset(const QWidget* form) {
   for (const QWidget* w : others)
     if (w && w != form && w->isVisible() && framed(w) && !offsetOf(w).isNull()) return offsetOf(w);
   return offset;
-}
-
-QPoint InsidePlaceOnScreen(const QWidget* form) {
-  const QPoint recorded = form->geometry().topLeft();
-  if (!form->isWindow() || !form->isVisible() || !form->internalWinId()) return recorded;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 && QGuiApplication::platformName() == "xcb" ? x11->connection() : nullptr;
-  if (!connection) return recorded;
-  const auto window = xcb_window_t(form->internalWinId());
-  const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
-  if (!geometry) return recorded;
-  const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> place(
-      xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0),
-                                      nullptr),
-      &std::free);
-  if (!place) return recorded;
-  const qreal ratio = form->devicePixelRatioF();
-  return QPoint(qRound(place->dst_x / ratio), qRound(place->dst_y / ratio));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -125,8 +125,3 @@ QHeaderView* ListViewHeader(QAbstractItemView* list);
 // centring of a dialog does.
 QPoint FrameOffset(const QWidget* form);
 
-// Where the window system has a shown window's inside on the screen. Qt's own record of it may still
-// hold the place asked for before the window manager framed the window (on a loaded machine the news
-// of the framing can come late or not at all), and a place stored from that record brings the window
-// back a title bar higher. Qt's record for a window not shown or not on an X server.
-QPoint InsidePlaceOnScreen(const QWidget* form);
