@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "foundation/FileProbe.h"
 #include "foundation/Paths.h"
 
 namespace fs = std::filesystem;
@@ -97,29 +100,34 @@ TDataFileState TGuardedDataFile::Load(const TFileAction& read) {
 
 bool TGuardedDataFile::Save(const TFileAction& write) {
   FProblem.clear();
+  FReason.clear();
+  const auto fail = [this](std::string reason, const std::string& more) {
+    FReason = std::move(reason);
+    FProblem = "Could not save " + Quoted(FPath) + ": " + FReason + "." + more;
+    return false;
+  };
   const std::string kept = " The previous file is kept as it was.";
   // Once the user moved the damaged file away, saving may go on.
-  if (FKeepDamaged && IsThere(FPath)) {
-    FProblem = "Could not save " + Quoted(FPath) + ": the damaged file there is not overwritten. Move it away to save.";
-    return false;
-  }
+  if (FKeepDamaged && IsThere(FPath))
+    return fail("the damaged file there is not overwritten", " Move it away to save.");
   std::error_code error;
   const std::string temporary = TemporaryBeside(FPath);
+  // What the writer's own failed call leaves in errno is its reason (a full disk); a stale value
+  // would mislead.
+  errno = 0;
   if (!write(temporary) || !fs::is_regular_file(temporary, error)) {
+    const int written = errno;
     fs::remove(temporary, error);
-    FProblem = "Could not save " + Quoted(FPath) + ": the folder " + Quoted(FolderOf(FPath)) +
-               " cannot be written to or the disk is full." + kept;
-    return false;
+    return fail(WhyNotWritten(FPath, written), kept);
   }
   if (!FBackupPath.empty() && fs::is_regular_file(FPath, error) && !KeepAsBackup(FPath, FBackupPath)) {
     fs::remove(temporary, error);
-    FProblem = "Could not save " + Quoted(FPath) + ": the backup " + Quoted(FBackupPath) + " could not be made." + kept;
-    return false;
+    return fail("the backup " + Quoted(FBackupPath) + " could not be made", kept);
   }
   if (std::rename(temporary.c_str(), FPath.c_str()) != 0) {
+    const int renamed = errno;
     fs::remove(temporary, error);
-    FProblem = "Could not save " + Quoted(FPath) + ": it could not replace the previous file." + kept;
-    return false;
+    return fail("it could not replace the previous file (" + std::string(std::strerror(renamed)) + ")", kept);
   }
   FKeepDamaged = false;
   return true;

@@ -49,12 +49,15 @@ public:
   const std::string& Path() const { return FPath; }
   // The line about the last Load or Save; empty when there was nothing to say.
   const std::string& Problem() const { return FProblem; }
+  // Why the last Save failed, in the system's words where it has them ("Read-only file system");
+  // empty after a Save that went well.
+  const std::string& Reason() const { return FReason; }
   // Where the last Load put a damaged file; empty when it set nothing aside.
   const std::string& SetAsideAs() const { return FSetAsideAs; }
 
 private:
   std::string FPath, FDefaultsPath, FBackupPath;
-  std::string FProblem, FSetAsideAs;
+  std::string FProblem, FReason, FSetAsideAs;
   bool FKeepDamaged = false;  // a damaged file could not be set aside: never write over it
 };
 

@@ -41,8 +41,18 @@ size_t TrailLength(std::string_view text) {
 }  // namespace
 
 bool IsNameSpace(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  const bool space = (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+                     (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+                     c == 0x3000;
+  // Invisible format characters: soft hyphen, Arabic letter mark, Mongolian
+  // vowel separator, zero-width space and joiners, direction marks, embeddings and isolates, word
+  // joiner and invisible operators, byte order mark, musical format controls. Variation selectors
+  // and tags stay: they change how the character before them looks (an emoji, a flag).
+  const bool invisible = c == 0xAD || c == 0x61C || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
+                         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
+                         (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF ||
+                         (c >= 0x1D173 && c <= 0x1D17A);
+  return space || invisible;
 }
 
 TSimpleString WithoutOuterSpaces(const TSimpleString& name) {

@@ -9,13 +9,15 @@
 
 #include "foundation/SimpleString.h"
 
-// Whether a code point is a space that a name loses at its ends: the ASCII controls tab to carriage
-// return, the space, next line (U+0085) and Unicode's separators (no-break, ideographic, line and
-// paragraph separators and the others of the kind), the set Qt's QString::trimmed takes, so that a
-// name typed and a name read from a file lose the same.
+// Whether a code point is one that a name loses at its ends: a space (the ASCII controls tab to
+// carriage return, the space, next line U+0085 and Unicode's separators: the set Qt's
+// QString::trimmed takes) or an invisible format character (zero-width space and joiners, word
+// joiner, byte order mark, direction marks and the like), so that two names that look the same
+// are the same name, whether typed or read from a file.
 bool IsNameSpace(char32_t c);
 
-// The UTF-8 name without its leading and trailing spaces (IsNameSpace), as a typed name is taken.
+// The UTF-8 name without its leading and trailing spaces and invisible characters (IsNameSpace),
+// as a typed name is taken.
 TSimpleString WithoutOuterSpaces(const TSimpleString& name);
 
 // Names read from a file into a list whose names are `held` (kept up to date): each is taken

@@ -234,9 +234,14 @@ bool SaveAskingAgain(const std::string& kind, const std::string& extension, TFil
       write);
 }
 
-std::string NewNamesWrittenAtCloseOrNot(const std::string& path) {
+std::string NewNamesWrittenAtCloseOrNot(const std::string& path, bool* written) {
   // A file is made beside the old one and renamed over it at close: the folder decides.
   const std::string why = WhyNoFileCanBeMade(NativePath(path));
+  if (written) *written = why.empty();
   if (why.empty()) return "; the file is written with the new names when the program closes.";
+  return NewNamesForThisRunOnly(why);
+}
+
+std::string NewNamesForThisRunOnly(const std::string& why) {
   return ". The new names hold for this run only: the file cannot be written (" + why + ").";
 }

@@ -49,8 +49,12 @@ std::optional<std::string> TypedPathOrSay(const std::string& kind, const std::st
                                           const std::string& extension);
 // The end of a start-up message about the names a data file at path was read with, made unique:
 // the promise that the file is written with them when the program closes, made only when a file
-// can be made there now; else that they hold for this run only, with the system's reason.
-std::string NewNamesWrittenAtCloseOrNot(const std::string& path);
+// can be made there now; else that they hold for this run only, with the system's reason. written,
+// when given, tells which: a list told it holds its new names for this run only has nothing to write
+// at close for them, and so no second message.
+std::string NewNamesWrittenAtCloseOrNot(const std::string& path, bool* written = nullptr);
+// The same end for names that could not be written, with the system's reason why.
+std::string NewNamesForThisRunOnly(const std::string& why);
 // For a name the user typed (no save dialog has asked about it): true when no file has that name or
 // the user says it may be replaced.
 bool MayReplaceOrAsk(const std::string& path);

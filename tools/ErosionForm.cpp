@@ -314,20 +314,48 @@ bool TErosionForm::FormCloseQuery() const {
   return LayerChoiceRefusal().empty();
 }
 
-std::string TErosionForm::LayerChoiceRefusal() const {
+std::string TErosionForm::LayerChoiceRefusal(QWidget** focus) const {
   // Held whatever the mask check boxes say: a choice kept for the next run must be one that can be
-  // carried out then.
+  // carried out then. A mask not made now has its controls greyed, so the message and the focus
+  // lead to its check box first rather than to a list that cannot be changed.
   THeightMapLayer* erosion = ChosenLayer(ErosionLayers);
   THeightMapLayer* deposit = ChosenLayer(DepositLayers);
-  const auto none = [](const char* mask) {
-    return std::string("No existing layer is chosen for the ") + mask +
-           " mask. Choose one in its list, or \"Use new layer\".";
+  const bool erosionMade = CreateErosionMask->isChecked();
+  const bool depositMade = CreateDepositMask->isChecked();
+  const auto focusOn = [focus](QWidget* widget) {
+    if (focus) *focus = widget;
   };
-  if (UseExistingErosionLayer->isChecked() && !erosion) return none("erosion");
-  if (UseExistingDepositLayer->isChecked() && !deposit) return none("deposit");
-  if (UseExistingErosionLayer->isChecked() && UseExistingDepositLayer->isChecked() && erosion == deposit)
-    return "The erosion mask and the deposit mask both name the existing layer \"" + erosion->Name.str() +
-           "\". Choose another layer, or a new one, for one of them.";
+  const auto none = [&](const char* mask, bool made, QCheckBox* box, QComboBox* list) {
+    std::string text = std::string("No existing layer is chosen for the ") + mask + " mask.";
+    if (made) {
+      focusOn(list);
+      return text + " Choose one in its list, or \"Use new layer\".";
+    }
+    focusOn(box);
+    return text + " The choice is kept for the next Erosion while the mask is not made: tick \"" +
+           box->text().toStdString() + "\", then choose a layer in its list, or \"Use new layer\".";
+  };
+  if (UseExistingErosionLayer->isChecked() && !erosion)
+    return none("erosion", erosionMade, CreateErosionMask, ErosionLayers);
+  if (UseExistingDepositLayer->isChecked() && !deposit)
+    return none("deposit", depositMade, CreateDepositMask, DepositLayers);
+  if (UseExistingErosionLayer->isChecked() && UseExistingDepositLayer->isChecked() && erosion == deposit) {
+    const std::string text =
+        "The erosion mask and the deposit mask both name the existing layer \"" + erosion->Name.str() + "\".";
+    if (erosionMade && depositMade) {
+      focusOn(DepositLayers);
+      return text + " Choose another layer, or a new one, for one of them.";
+    }
+    if (erosionMade || depositMade) {
+      focusOn(erosionMade ? ErosionLayers : DepositLayers);
+      return text + " Choose another layer, or a new one, for the " + (erosionMade ? "erosion" : "deposit") +
+             " mask.";
+    }
+    focusOn(CreateErosionMask);
+    return text + " The choices are kept for the next Erosion while neither mask is made: tick \"" +
+           CreateErosionMask->text().toStdString() + "\" or \"" + CreateDepositMask->text().toStdString() +
+           "\", then choose another layer, or a new one, for that mask.";
+  }
   return {};
 }
 
@@ -357,14 +385,15 @@ void TErosionForm::OkPressed() {
               CreateErosionMask->isChecked() && newErosion ? NewErosionLayerName : nullptr);
   // The names were judged, and said, above; a layer choice refused is said here, nothing lost:
   // the window stays open as it was.
-  const std::string refusal = named ? LayerChoiceRefusal() : std::string();
+  QWidget* focus = nullptr;
+  const std::string refusal = named ? LayerChoiceRefusal(&focus) : std::string();
   if (named && refusal.empty()) {
     accept();
     return;
   }
   if (named) {
     MessageDlg(refusal, TMsgDlgType::Warning, mbOK);
-    (UseExistingDepositLayer->isChecked() ? DepositLayers : ErosionLayers)->setFocus();
+    if (focus) focus->setFocus();
   }
   FModalResult = 0;  // stays open; a later Cancel or close is a plain cancel
 }

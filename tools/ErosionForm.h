@@ -28,8 +28,9 @@ public:
   void OkButtonClick();
   // False when OK was pressed and the layer choices cannot be carried out.
   bool FormCloseQuery() const;
-  // Why the layer choices cannot be carried out (a person is told so), or empty when they can.
-  std::string LayerChoiceRefusal() const;
+  // Why the layer choices cannot be carried out (a person is told so), or empty when they can; focus,
+  // when given, takes the enabled control the person is sent to.
+  std::string LayerChoiceRefusal(QWidget** focus = nullptr) const;
   void EnableErosionGroup();
   void EnableDepositGroup();
   void SmoothClick();

@@ -758,11 +758,13 @@ void THeightMapEditorForm::LoadRepositoryFiles() {
   });
   FStartUpDataProblems.push_back(FUserDataTemplatesFile.Problem());
   if (renamedTemplates > 0) {
-    // Objects find their template by name: the new names are written back when the program closes.
-    FUserDataTemplates->Changed = true;
+    // Objects find their template by name: the new names are written back when the program closes,
+    // where a file can be made.
+    bool written = false;
     InformOnceShown(RenamedNamesMessage("user-data templates of \"" + std::string(kUserDataTemplatesFileName) + "\"",
                                         "template", "templates", renamedTemplates) +
-                    NewNamesWrittenAtCloseOrNot(FUserDataTemplatesFile.Path()));
+                    NewNamesWrittenAtCloseOrNot(FUserDataTemplatesFile.Path(), &written));
+    FUserDataTemplates->Changed = written;
   }
   FStartUpDataProblems.push_back(LoadPaintSettings());
   FStartUpDataProblems.push_back(LoadTexturePresets());
@@ -774,13 +776,13 @@ void THeightMapEditorForm::LoadRepositoryFiles() {
   }
   for (const std::string& path : {TAutoTerrainForm::PresetsPath(), TTextureGeneratorForm::PresetsPath()}) {
     int32_t renamed = 0;
-    const std::string problem = CheckNoisePresetsFile(path, &renamed);
-    FStartUpDataProblems.push_back(problem);
-    // A file that could not be written back is read the same way at the next start: said again then.
+    std::string notWritten;
+    FStartUpDataProblems.push_back(CheckNoisePresetsFile(path, &renamed, &notWritten));
+    // One message for the file: the renaming, and why it holds for this run only when the file could
+    // not be written back (read the same way at the next start, and said again then).
     if (renamed > 0)
       InformOnceShown(RenamedNamesMessage("presets of \"" + BaseName(path) + "\"", "preset", "presets", renamed) +
-                      (problem.empty() ? "; the file now holds the new names."
-                                       : " for this session only: the file could not be written with them."));
+                      (notWritten.empty() ? "; the file now holds the new names." : NewNamesForThisRunOnly(notWritten)));
   }
 }
 

@@ -49,14 +49,18 @@ std::string THeightMapEditorForm::LoadPaintSettings() {
   int32_t renamed = 0;
   FPaintSettingsFile.Load(
       [this, &renamed](const std::string& path) { return FPaintSettings->LoadFromFile(path.c_str(), &renamed); });
-  // Tools choose brushes and textures by name: new names are written back when the program closes.
-  FPaintSettings->Modified = renamed > 0;
+  // Tools choose brushes and textures by name: new names are written back when the program closes,
+  // where a file can be made.
+  FPaintSettings->Modified = false;
   FPaintNamesMadeUnique = renamed > 0;
-  if (renamed > 0)
+  if (renamed > 0) {
+    bool written = false;
     InformOnceShown(RenamedNamesMessage("paint brushes, textures or their groups of \"" +
                                             std::string(PaintSettingsFileName) + "\"",
                                         "name", "names", renamed) +
-                    NewNamesWrittenAtCloseOrNot(FPaintSettingsFile.Path()));
+                    NewNamesWrittenAtCloseOrNot(FPaintSettingsFile.Path(), &written));
+    FPaintSettings->Modified = written;
+  }
   ConnectPaintActions();
   return FPaintSettingsFile.Problem();
 }

@@ -235,13 +235,17 @@ std::string THeightMapEditorForm::LoadTexturePresets() {
     }
     return true;
   });
-  // Presets are found by category and name: new names are written back when the program closes.
-  FTexturePresets->Modified = renamed > 0;
-  if (renamed > 0)
+  // Presets are found by category and name: new names are written back when the program closes,
+  // where a file can be made.
+  FTexturePresets->Modified = false;
+  if (renamed > 0) {
+    bool written = false;
     InformOnceShown(RenamedNamesMessage("texture preset categories, presets or their texture layers of "
                                         "\"presetTextures.kpt\"",
                                         "name", "names", renamed) +
-                    NewNamesWrittenAtCloseOrNot(FTexturePresetsFile.Path()));
+                    NewNamesWrittenAtCloseOrNot(FTexturePresetsFile.Path(), &written));
+    FTexturePresets->Modified = written;
+  }
   return FTexturePresetsFile.Problem();
 }
 

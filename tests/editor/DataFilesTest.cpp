@@ -345,7 +345,8 @@ TEST_F(DataFiles, NamedDataFilesOfEqualNamesOpenWithThemMadeUniqueAndSaySo) {
 }
 
 // The noise presets renamed on reading are written back at start-up with the user's file kept as
-// its backup; in a folder that cannot be written the renaming is said to hold for this session only.
+// its backup; in a folder that cannot be written the renaming is said to hold for this run only, with
+// the system's reason, once per file: no second message at start-up nor at close.
 TEST_F(DataFiles, NoisePresetsRenamedAtStartUpKeepTheUsersFileAsBackup) {
   std::vector<std::vector<unsigned char>> before;
   for (const std::string& path : {Paths()[1], Paths()[2]}) {
@@ -380,26 +381,26 @@ TEST_F(DataFiles, NoisePresetsRenamedAtStartUpKeepTheUsersFileAsBackup) {
   TFilePermissionsHold hold;
   ASSERT_EQ(chmod(ProgramFolder().c_str(), 0555), 0);
   Start();
-  for (size_t i = 0; i < 2; ++i) {
-    const std::string base = BaseName(Paths()[i + 1]);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Mentions("presets of \"" + base + "\"") > 0; }, kMustComeMs));
+  const std::string thisRunOnly = "The new names hold for this run only: the file cannot be written (Permission denied).";
+  const auto saidOnce = [&](const std::string& about) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Mentions(about) > 0; }, kMustComeMs)) << about;
+    ASSERT_EQ(Mentions(about), 1) << about;
     for (const TMessageRequest& m : Dialogs.Messages)
-      if (m.Text.find("presets of \"" + base + "\"") != std::string::npos) {
-        EXPECT_NE(m.Text.find("1 preset was renamed"), std::string::npos) << m.Text;
-        EXPECT_NE(m.Text.find("for this session only"), std::string::npos) << m.Text;
+      if (m.Text.find(about) != std::string::npos) {
+        EXPECT_NE(m.Text.find(thisRunOnly), std::string::npos) << m.Text;
         EXPECT_EQ(m.Text.find("now holds"), std::string::npos) << m.Text;
       }
+  };
+  for (size_t i = 0; i < 2; ++i) {
+    saidOnce(BaseName(Paths()[i + 1]));
     EXPECT_EQ(ReadFileBytes(Paths()[i + 1]), before[i]);
   }
+  saidOnce(PaintSettingsFileName);
   Dialogs.Messages.clear();
   ASSERT_TRUE(Close());
   chmod(ProgramFolder().c_str(), 0755);
-  ASSERT_EQ(Mentions(kbs), 1);
-  for (const TMessageRequest& m : Dialogs.Messages)
-    if (m.Text.find(kbs) != std::string::npos) {
-      EXPECT_NE(m.Text.find("for this session only"), std::string::npos) << m.Text;
-      EXPECT_EQ(m.Text.find("changed in this session are not saved"), std::string::npos) << m.Text;
-    }
+  // Told at start-up that the names hold for this run only: close does not try, and says nothing.
+  EXPECT_EQ(Mentions(PaintSettingsFileName), 0);
 }
 
 // A file without read permission is set aside as well.
@@ -421,8 +422,8 @@ TEST_F(DataFiles, AnUnreadablePresetsFileIsSetAside) {
 // Writes into an unwritable folder: each is reported with the file's name and leaves the previous
 // file byte for byte.
 // The files whose new names only the close writes: with their folder unwritable at start-up the
-// message promises no write, saying the names hold for this run and why, and the close that then
-// fails says so too, leaving the file as it was.
+// message promises no write, saying the names hold for this run and why, and the close does not
+// try again (no second message), leaving the file as it was.
 TEST_F(DataFiles, NewNamesArePromisedAWriteAtCloseOnlyWhereTheFileCanBeWritten) {
   const std::string kbs = JoinPath(ProgramFolder(), PaintSettingsFileName);
   const struct {
@@ -473,7 +474,7 @@ TEST_F(DataFiles, NewNamesArePromisedAWriteAtCloseOnlyWhereTheFileCanBeWritten) 
       ASSERT_TRUE(Close());
       chmod(folder.c_str(), 0755);
     }
-    EXPECT_EQ(Mentions(base), 2) << "the failed write at close is said";
+    EXPECT_EQ(Mentions(base), 1) << "told once, at start-up";
     Form.reset();
     EXPECT_EQ(ReadFileBytes(c.File), before);
     // Writable, the same file is promised the write.

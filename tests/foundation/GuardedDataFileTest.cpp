@@ -141,8 +141,9 @@ TEST_F(GuardedDataFile, AFailedSaveIsReportedAndLeavesTheFileAndItsBackupWhole) 
     EXPECT_FALSE(file.Save(Data.Writer()));
     chmod(Dir.Path().c_str(), 0755);
   }
-  EXPECT_NE(file.Problem().find(File), std::string::npos);
-  EXPECT_NE(file.Problem().find("previous file is kept"), std::string::npos);
+  // The system's reason, not a guess between an unwritable folder and a full disk.
+  EXPECT_EQ(file.Reason(), "Permission denied");
+  EXPECT_EQ(file.Problem(), "Could not save \"" + File + "\": Permission denied. The previous file is kept as it was.");
   // A writer that fails half-way.
   EXPECT_FALSE(file.Save([](const std::string& path) {
     Put(path, "GOOD half");
@@ -151,9 +152,11 @@ TEST_F(GuardedDataFile, AFailedSaveIsReportedAndLeavesTheFileAndItsBackupWhole) 
   EXPECT_EQ(Text(File), "GOOD before");
   EXPECT_EQ(Text(Backup), "GOOD older");
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path()), fs::directory_iterator()), 2);
+  EXPECT_FALSE(file.Reason().empty());
 
   // A save that works keeps the previous file as the backup.
   ASSERT_TRUE(file.Save(Data.Writer()));
+  EXPECT_TRUE(file.Reason().empty());
   EXPECT_EQ(Text(File), "GOOD after");
   EXPECT_EQ(Text(Backup), "GOOD before");
 }

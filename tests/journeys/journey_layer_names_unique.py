@@ -24,8 +24,9 @@ journey.MENUS["tree/Layer"] = ["Make Current", "Create Mask", "Erosion...", "Mer
                                "Delete", "Options...", "View Paint..."]
 
 TAKEN = 'Another layer is already named "Mask". Choose a name of its own.'
+# The deposit mask is left off, so its list is greyed: the message sends the person to the erosion one.
 SAME_LAYER = ('The erosion mask and the deposit mask both name the existing layer "Snow". Choose another layer, or a '
-              'new one, for one of them.')
+              'new one, for the erosion mask.')
 
 
 def layer_cells(path):

@@ -217,6 +217,17 @@ TEST_F(ErosionForm, OkIsRefusedForLayerChoicesThatCannotBeCarriedOut) {
   const std::string sameRock =
       "The erosion mask and the deposit mask both name the existing layer \"Rock\". Choose another layer, or a new "
       "one, for one of them.";
+  // A mask not made has its list greyed: the refusal says to tick it first.
+  const std::string noErosionOff =
+      "No existing layer is chosen for the erosion mask. The choice is kept for the next Erosion while the mask is "
+      "not made: tick \"Erosion Mask Layer\", then choose a layer in its list, or \"Use new layer\".";
+  const std::string sameRockErosionMade =
+      "The erosion mask and the deposit mask both name the existing layer \"Rock\". Choose another layer, or a new "
+      "one, for the erosion mask.";
+  const std::string sameRockNoneMade =
+      "The erosion mask and the deposit mask both name the existing layer \"Rock\". The choices are kept for the "
+      "next Erosion while neither mask is made: tick \"Erosion Mask Layer\" or \"Deposit Mask Layer\", then choose "
+      "another layer, or a new one, for that mask.";
   const std::string empty = "The name cannot be empty. Type a name for it.";
   struct TCase {
     const char* Name;
@@ -236,7 +247,7 @@ TEST_F(ErosionForm, OkIsRefusedForLayerChoicesThatCannotBeCarriedOut) {
          f.UseExistingErosionLayer->click();
          f.CreateErosionMask->click();
        },
-       false, noErosion},
+       false, noErosionOff},
       {"both existing, same layer", {"Ground", "Rock"},
        [](TErosionForm& f) {
          f.UseExistingErosionLayer->click();
@@ -249,7 +260,15 @@ TEST_F(ErosionForm, OkIsRefusedForLayerChoicesThatCannotBeCarriedOut) {
          f.UseExistingDepositLayer->click();
          f.CreateDepositMask->click();
        },
-       false, sameRock},
+       false, sameRockErosionMade},
+      {"both existing, same layer, neither mask made", {"Ground", "Rock"},
+       [](TErosionForm& f) {
+         f.UseExistingErosionLayer->click();
+         f.UseExistingDepositLayer->click();
+         f.CreateErosionMask->click();
+         f.CreateDepositMask->click();
+       },
+       false, sameRockNoneMade},
       {"both existing, different layers", {"Ground", "Rock", "Sand"},
        [](TErosionForm& f) {
          f.UseExistingErosionLayer->click();
@@ -287,6 +306,12 @@ TEST_F(ErosionForm, OkIsRefusedForLayerChoicesThatCannotBeCarriedOut) {
     ASSERT_TRUE(reg.OpenKey(kKey, false)) << c.Name;
     EXPECT_TRUE(reg.ValueExists("SmoothStrength")) << c.Name;
     if (!c.Closes) {
+      // A refused layer choice sends the person to a control they can change.
+      QWidget* focus = nullptr;
+      if (!form.LayerChoiceRefusal(&focus).empty()) {
+        ASSERT_NE(focus, nullptr) << c.Name;
+        EXPECT_TRUE(focus->isEnabled()) << c.Name;
+      }
       // Still open: a later Cancel is a plain cancel.
       form.CancelButton->click();
       EXPECT_EQ(form.result(), QDialog::Rejected) << c.Name;

@@ -20,7 +20,7 @@ bool SaveNoisePresets(TGuardedDataFile& file, TTexCreateSettingsList& list) {
   return false;
 }
 
-std::string CheckNoisePresetsFile(const std::string& path, int32_t* renamed) {
+std::string CheckNoisePresetsFile(const std::string& path, int32_t* renamed, std::string* notWritten) {
   TTexCreateSettingsList scratch;
   // Nobody asked for this write: the user's file is kept as the backup beside it.
   TGuardedDataFile file = NoisePresetsFile(path, true);
@@ -31,7 +31,12 @@ std::string CheckNoisePresetsFile(const std::string& path, int32_t* renamed) {
   // The windows read the file anew each time they open and write it only on some closes: the new
   // names are written now, so the renaming is said once and every window sees the same names.
   if (renamed) *renamed = scratch.RenamedOnRead();
-  if (!file.Save([&scratch](const std::string& p) { return scratch.SaveToFile(TSimpleString(p.c_str())); }))
-    return file.Problem();
-  return {};
+  if (file.Save([&scratch](const std::string& p) { return scratch.SaveToFile(TSimpleString(p.c_str())); }))
+    return {};
+  // The renaming is said with the reason; a second message would only repeat it.
+  if (notWritten) {
+    *notWritten = file.Reason();
+    return {};
+  }
+  return file.Problem();
 }

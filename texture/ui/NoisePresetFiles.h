@@ -19,7 +19,9 @@ void LoadNoisePresets(TGuardedDataFile& file, TTexCreateSettingsList& list);
 bool SaveNoisePresets(TGuardedDataFile& file, TTexCreateSettingsList& list);
 // The start-up check: reads the file into a scratch list; a damaged file is set aside. A file whose
 // names were made fit on reading is written back with them (the previous file kept as its backup),
-// and `renamed` tells how many changed, also when the write failed. Returns the message line
-// (empty when the file is fine or absent, or was written back), which the caller shows with the
-// others.
-std::string CheckNoisePresetsFile(const std::string& path, int32_t* renamed = nullptr);
+// and `renamed` tells how many changed, also when the write failed; then `notWritten` takes the
+// system's reason, which the caller says with the renaming. Returns the message line (empty when
+// the file is fine or absent, or its new names were written back or not), which the caller shows
+// with the others.
+std::string CheckNoisePresetsFile(const std::string& path, int32_t* renamed = nullptr,
+                                  std::string* notWritten = nullptr);
