@@ -709,12 +709,16 @@ class Session:
         return wait_until("a window \"%s\"" % title_regex,
                           lambda: self._running() and self.find_window(title_regex), timeout)
 
-    def wait_dialog(self, title_regex=".*", timeout=DEADLINE):
-        """Waits until a window other than the main window, titled to match, is the active one, as
-        the window system and the program both have it (keys sent then reach it); returns (id,
-        title)."""
+    def wait_dialog(self, title_regex=".*", timeout=DEADLINE, other_than=None):
+        """Waits until a window other than the main window (and other than the window other_than:
+        the one whose key opens the dialog, which a program held stopped leaves active), titled to
+        match, is the active one, as the window system and the program both have it (keys sent
+        then reach it); returns (id, title)."""
+        def found():
+            dialog = self._running() and self.active_dialog(title_regex)
+            return dialog if dialog and dialog[0] != other_than else None
         return wait_until("a dialog \"%s\" (the active window is \"%s\")" % (title_regex, self.active_name()),
-                          lambda: self._running() and self.active_dialog(title_regex), timeout)
+                          found, timeout)
 
     def active_dialog(self, title_regex=".*"):
         """The window other than the main window that is the active one as the window system and the
@@ -1484,13 +1488,15 @@ def auto_terrain(s, timeout=DEADLINE):
     s.wait_idle(timeout=timeout)
 
 
-def brush_typed_around_camera_drag(s, view):
-    """Tools > Build, then its Brush field given a typed 3, a left-drag in the 3D view (view: its
-    rectangle; the drag turns the camera), then 6 typed: the field should hold 36 unless the drag
-    kept the keyboard. Returns the field's centre."""
+def brush_typed_around_camera_drag(s):
+    """Tools > Build, then its Brush field given a typed 3, a left-drag in the 3D view (the drag
+    turns the camera), then 6 typed: the field should hold 36 unless the drag kept the keyboard.
+    Returns the field's centre and the 3D view's rectangle, both read after Build's bar refitted
+    the views."""
     since = s.mark()
     s.menu("Tools", "Build")
     field = s.wait_control(s.main_window, "BrushWidth", since)
+    view = view3d_rect(s)
     since = s.mark()
     s.click(*field)
     s.wait_focus(s.main_window, "BrushWidth", since)
@@ -1503,7 +1509,7 @@ def brush_typed_around_camera_drag(s, view):
     s.drag([(cx, cy), (cx + 60, cy + 10)])
     s.wait_repaint(view, before)
     s.type("6")
-    return field
+    return field, view
 
 
 # ---------------------------------------------------------------------------------------------

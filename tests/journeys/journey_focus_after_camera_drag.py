@@ -29,9 +29,8 @@ def viewpoints(path):
 def main(s):
     s.start()
     s.new_project(129)
-    view = journey.view3d_rect(s)
     # A left-drag in the 3D view turns the camera.
-    journey.brush_typed_around_camera_drag(s, view)
+    _, view = journey.brush_typed_around_camera_drag(s)
     cx, cy = view[0] + view[2] // 2, view[1] + view[3] // 2
     s.key("Tab")  # the field takes the value typed
 

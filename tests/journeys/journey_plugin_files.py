@@ -108,7 +108,7 @@ def main(s):
     s.key("Tab", "Tab", "ctrl+a")
     s.type("hills")
     s.key("Return")
-    question, _ = s.wait_dialog("Korvalen3d|Confirm|.*Hmp5.*|Question")
+    question, _ = s.wait_dialog("Korvalen3d|Confirm|.*Hmp5.*|Question", other_than=dialog)
     s.key("Return")
     s.wait_closed(dialog)
     done, _ = s.wait_dialog("Korvalen3d")  # "Export Complete"

@@ -41,12 +41,11 @@ def wait_brush_text(s, what, since, wanted):
 def main(s):
     s.start()
     s.new_project(129)
-    view = journey.view3d_rect(s)
     mx, my, mw, mh = s.geometry(s.main_window)
     aside = (mx + mw // 2, my + mh - 8)  # the status bar: no brush circle in either view
 
     # A left-drag in the 3D view turns the camera and gives the field the keyboard back.
-    field = journey.brush_typed_around_camera_drag(s, view)
+    journey.brush_typed_around_camera_drag(s)
     s.key("Return")  # the field takes the value typed and keeps the keyboard
 
     view2d = journey.control_rect(s, s.main_window, "HeightMapView")
@@ -54,7 +53,7 @@ def main(s):
     s.move(*aside)
     fitted = s.wait_still(view2d)
     flat = cells(s, "flat")
-    s.click(*field)  # back into the field, as a person checks the size before the stroke
+    s.click_control(s.main_window, "BrushWidth")  # back into the field, as a person checks the size first
     s.drag([(cx - 20, cy), (cx, cy + 5), (cx + 20, cy)])
     s.wait_idle()
     s.key("ctrl+z")
@@ -85,7 +84,7 @@ def main(s):
 
     def zoomed_stroke():
         """Page Up twice from the field, then a stroke in the 2D view; returns the view zoomed in."""
-        s.click(*field)
+        s.click_control(s.main_window, "BrushWidth")
         s.wait_focus(s.main_window, "BrushWidth")
         s.key("Prior", "Prior")
         zoomed = margin_until("Page Up to zoom the 2D view in (its margin no longer black)", lambda b: b < 0.1)
@@ -104,7 +103,7 @@ def main(s):
     # Clicked back into after a stroke (the field kept the keyboard all along), the field takes Home
     # for its text: the 1 typed next lands before the 36, and the 2D view keeps its zoom.
     zoomed = zoomed_stroke()
-    s.click(*field)
+    s.click_control(s.main_window, "BrushWidth")
     s.wait_focus(s.main_window, "BrushWidth")
     s.key("Home")
     s.type("1")
