@@ -53,6 +53,9 @@ public:
   // hand-paint bitmap (none when that layer has none); both refreshed after each paint stroke.
   virtual TBitmap32* GetDisplayedTexture() = 0;
   virtual TBitmap32* GetPaintDisplay() = 0;
+  // The project's texture as kept while another layer than the main one is current (the working
+  // texture is then that layer's); none where the document keeps no such copy.
+  virtual TBitmap32* GetProjectTexture() { return nullptr; }
   virtual TNamedSavedPoints* GetSavedPoints() = 0;
   virtual TUndoList& GetUndoList() = 0;
   virtual int32_t GetEditedLayerIndex() const = 0;

@@ -114,7 +114,7 @@ TClearHandPaintUndo::TClearHandPaintUndo(TEditorServices* window, THeightMapLaye
     : FWindow(window), FLayer(layer) {
   if (!FLayer) return;
   FPaint = std::move(FLayer->Paint);
-  TBitmap32* working = FWindow->GetWorkingTexture();
+  TBitmap32* working = Target();
   if (!FPaint || !unpainted || !working || unpainted->Width() != working->Width() ||
       unpainted->Height() != working->Height() || FPaint->Width() != working->Width() ||
       FPaint->Height() != working->Height())
@@ -148,14 +148,25 @@ TClearHandPaintUndo::TClearHandPaintUndo(TEditorServices* window, THeightMapLaye
 
 TClearHandPaintUndo::~TClearHandPaintUndo() = default;
 
+TBitmap32* TClearHandPaintUndo::Target() const {
+  // The current layer's painting lies in the working texture; the main layer's, while another layer
+  // is current, in the project's texture kept aside. Another layer's texture is made again with its
+  // painting when it becomes current.
+  if (FLayer == FWindow->GetCurrentHeightMapLayer()) return FWindow->GetWorkingTexture();
+  const THeightMapEditorSettings& project = FWindow->GetProjectSettings();
+  if (project.Layers.Count() > 0 && FLayer == project.Layers.GetLayer(0)) return FWindow->GetProjectTexture();
+  return nullptr;
+}
+
 void TClearHandPaintUndo::PasteTexture(const TBitmap32* pixels) {
-  TBitmap32* working = FWindow->GetWorkingTexture();
+  TBitmap32* target = Target();
   // A texture made since the clear, at any size: these pixels are not its pixels. The painting
   // still goes back to its layer (and back out), only the texture is left as it is.
-  if (!pixels || !FArea.Set || !working || working->Width() != FTextureWidth || working->Height() != FTextureHeight ||
+  if (!pixels || !FArea.Set || !target || target->Width() != FTextureWidth || target->Height() != FTextureHeight ||
       FWindow->GetProjectSettings().TextureSerial != FTextureSerial)
     return;
-  working->PasteBitmap(FArea.Left, FArea.Top, *pixels);
+  target->PasteBitmap(FArea.Left, FArea.Top, *pixels);
+  if (target != FWindow->GetWorkingTexture()) return;
   if (TBitmap32* displayed = FWindow->GetDisplayedTexture();
       displayed && displayed->Width() == FTextureWidth && displayed->Height() == FTextureHeight)
     displayed->PasteBitmap(FArea.Left, FArea.Top, *pixels);
@@ -166,16 +177,14 @@ void TClearHandPaintUndo::Undo() {
   // A layer taken out of the document since is left alone.
   if (!FPaint || !HasLayer(*FWindow, FLayer)) return;
   FLayer->Paint = std::move(FPaint);
-  if (FLayer == FWindow->GetCurrentHeightMapLayer()) {
-    FWindow->RefreshLayerPaintBitmap();
-    PasteTexture(FTextureBefore.get());
-  }
+  if (FLayer == FWindow->GetCurrentHeightMapLayer()) FWindow->RefreshLayerPaintBitmap();
+  PasteTexture(FTextureBefore.get());
   FWindow->RefreshStatusBar();
 }
 
 void TClearHandPaintUndo::Redo() {
   if (!HasLayer(*FWindow, FLayer) || !FLayer->Paint) return;
   FPaint = std::move(FLayer->Paint);
-  if (FLayer == FWindow->GetCurrentHeightMapLayer()) PasteTexture(FTextureAfter.get());
+  PasteTexture(FTextureAfter.get());
   FWindow->RefreshStatusBar();
 }
