@@ -215,6 +215,10 @@ public:
   virtual class TPaintToolSettings* GetPaintToolSettings() { return nullptr; }
   // The paint display becomes a copy of the current layer's hand-paint bitmap.
   virtual void RefreshLayerPaintBitmap() {}
+  // Lays the layer's texture (the working one, or the project's for the main layer) bare in the
+  // area and the layer's painting over it again: for a texture made since a paint step, which holds
+  // the painting as it was then. Left as it is where nothing tells what lies under the painting.
+  virtual void RepaintTextureArea(THeightMapLayer*, const TAreaRect&) {}
   // The build and dig tools' custom brush, chosen among the paint brushes (modal); nothing without
   // a main window.
   virtual void ChooseCustomBrush(class TTerrainBuildTool&) {}

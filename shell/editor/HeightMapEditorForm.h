@@ -748,6 +748,7 @@ public:
   // project's texture for the main layer (the white stand-in of a texture never made); null when it
   // cannot be known (no built layer to combine) or for another layer.
   std::unique_ptr<TBitmap32> TextureWithoutPaint(THeightMapLayer& layer);
+  void RepaintTextureArea(THeightMapLayer* layer, const TAreaRect& area) override;
   // The derived texture group follows the layers: dropped at New, load and after the texture
   // layer dialog, so that the paint tool rebuilds it.
   void DetachPaintLayerTextures();

@@ -171,6 +171,21 @@ std::unique_ptr<TBitmap32> THeightMapEditorForm::TextureWithoutPaint(THeightMapL
   return result;
 }
 
+void THeightMapEditorForm::RepaintTextureArea(THeightMapLayer* layer, const TAreaRect& area) {
+  if (!layer || !area.Set) return;
+  TBitmap32* target = layer == GetCurrentHeightMapLayer() ? FWorkingTexture.get()
+                      : layer == GetMainHeightMapLayer()  ? FProjectTexture.get()
+                                                          : nullptr;
+  std::unique_ptr<TBitmap32> texture = TextureWithoutPaint(*layer);
+  if (!target || !texture) return;
+  layer->ApplyPaint(*texture);
+  const std::unique_ptr<TBitmap32> pixels = texture->CopyRect(area);
+  target->PasteBitmap(area.Left, area.Top, *pixels);
+  if (target != FWorkingTexture.get()) return;
+  FDisplayedTexture->PasteBitmap(area.Left, area.Top, *pixels);
+  UpdateTextureRegion(area);
+}
+
 void THeightMapEditorForm::ShowPaintTexture(THeightMapLayer* layer) {
   if (!layer || !layer->GetPaintBitmap()) return;
   THandPaintTextureViewForm view(this);

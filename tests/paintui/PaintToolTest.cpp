@@ -458,6 +458,49 @@ TEST_F(PaintTool, UndoOfAStrokeLeavesATextureMadeSinceAlone) {
   }
 }
 
+// Undo of a stroke after the texture was built again with it (F12) takes the painting out of that
+// texture too, where the build's layers tell what lies under it: the area shows the main layer's
+// build without the painting; redo lays the painting over it again.
+TEST_F(PaintTool, UndoOfAStrokeAfterABuildTakesItsPaintingOutOfTheBuild) {
+  THeightMapLayer& main = *Form->GetMainHeightMapLayer();
+  const TBitmap32& working = *Form->GetWorkingTexture();
+  const int32_t w = working.Width(), h = working.Height();
+  THeightMapLayer preset;
+  preset.TextureLayers.Add(new TTextureLayer);
+  ASSERT_TRUE(Form->ApplyPresetTexture(preset));
+  main.Texture = Picture(w, h, [](int32_t, int32_t) { return 0xFF5A5A5Au; });
+  main.CombineMode = cmReplace;
+  main.Lighting = false;
+  TDibBitmap ground(w, h);
+  for (int32_t y = 0; y < h; ++y) std::fill_n(ground.ScanLine(y), w * 3, uint8_t(0x5A));
+  Form->TakeCreatedTexture(ground);
+  const auto bare = Bytes(Form->GetWorkingTexture());
+  TTerrainPaintTool& tool = *Tool();
+  tool.SetBrushWidth(8);
+  tool.SetTexture("Ramp");
+  Click(PixelOf(6.5f, 6.5f));
+  const auto painted = Bytes(Form->GetWorkingTexture());
+  ASSERT_NE(painted, bare);
+  // The build again, the painting laid over it as the paint shows it.
+  TDibBitmap built;
+  Form->GetWorkingTexture()->AssignToBitmap(built);
+  built.SetPixelFormat(TPixelFormat::pf24Bit);
+  Form->TakeCreatedTexture(built);
+  const auto rebuilt = Bytes(Form->GetWorkingTexture());
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(main.GetPaintBitmap(), nullptr);
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare);
+  EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), bare);
+  Form->Action("RedoAction")->trigger();
+  ASSERT_NE(main.GetPaintBitmap(), nullptr);
+  const auto again = Bytes(Form->GetWorkingTexture());
+  ASSERT_EQ(again.size(), rebuilt.size());
+  size_t off = 0;
+  for (size_t i = 0; i < again.size(); ++i) off += std::abs(int(again[i]) - int(rebuilt[i])) > 1;
+  EXPECT_EQ(off, 0u) << "redo lays the painting over the build again";
+  EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), again);
+}
+
 // A layer without a texture of its own is shown and painted on a white stand-in: its paint stays
 // in what it shows after switching to another layer and back, and a second stroke adds to it.
 TEST_F(PaintTool, PaintOnALayerWithoutATextureStaysAfterASwitch) {

@@ -73,8 +73,9 @@ bool TTerrainPaintUndo::Applicable() const {
 }
 
 void TTerrainPaintUndo::Apply(const TSnapshot& texture, const TSnapshot& paint) {
-  // A texture made since the stroke, at the same size, has none of these pixels: it is left alone,
-  // while the painting, the person's own, still comes off its layer (and the next build without it).
+  // A texture made since the stroke, at the same size, has none of these pixels: the painting, the
+  // person's own, still comes off its layer (and back), and the texture shows the area as its
+  // build would now, where that is known (RepaintSince).
   if (FWindow->GetProjectSettings().TextureSerial == FTextureSerial) {
     texture.PasteInto(FWindow->GetWorkingTexture(), FArea);
     texture.PasteInto(FWindow->GetDisplayedTexture(), FArea);
@@ -88,6 +89,11 @@ void TTerrainPaintUndo::Apply(const TSnapshot& texture, const TSnapshot& paint) 
   if (FRefresh) FWindow->UpdateTextureRegion(FArea);
 }
 
+void TTerrainPaintUndo::RepaintSince() {
+  if (FWindow->GetProjectSettings().TextureSerial != FTextureSerial && HasLayer(*FWindow, FLayer))
+    FWindow->RepaintTextureArea(FLayer, FArea);
+}
+
 void TTerrainPaintUndo::Undo() {
   if (!Applicable()) return;
   Apply(FTextureBefore, FPaintBefore);
@@ -95,6 +101,7 @@ void TTerrainPaintUndo::Undo() {
     FTakenPaint = std::move(FLayer->Paint);
     FWindow->RefreshStatusBar();
   }
+  RepaintSince();
   FGroup.Leave(*FWindow);
 }
 
@@ -107,6 +114,7 @@ void TTerrainPaintUndo::Redo() {
   }
   FTakenPaint.reset();
   Apply(FTextureAfter, FPaintAfter);
+  RepaintSince();
   FGroup.Rejoin(*FWindow);
 }
 

@@ -35,6 +35,7 @@ class TTerrainPaintUndo : public TUndoOp {
   bool OwnsGroup() const { return FGroup.Owns(); }
 
  private:
+  void RepaintSince();
   // The area's pixels and the size of the picture they came from: they go back only into a
   // picture of that size, so that nothing is written outside it or at the wrong place.
   struct TSnapshot {
