@@ -1,5 +1,6 @@
 #include "project/ProjectFile.h"
 
+#include <algorithm>
 #include <new>
 
 #include "foundation/FileProbe.h"
@@ -9,11 +10,25 @@
 #include "foundation/image/Bitmap32.h"
 #include "objects/KorvalenWorld.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/HeightMapLayerList.h"
 
 namespace {
 
 constexpr float MinimumTileSize = 1.0f;
 constexpr float MinimumHeightScale = 1e-6f;
+
+// The white stand-in with the main layer's painting laid over it as the program lays it, which is
+// what a project painted but never built holds as its texture.
+bool IsPaintedStandIn(THeightMapLayerList& layers, const TBitmap32& texture) {
+  if (texture.IsEmpty()) return true;
+  TBitmap32 standIn;
+  standIn.SetSize(texture.Width(), texture.Height());
+  standIn.Fill(0xFFFFFFFFu);
+  if (layers.Count() > 0) layers.GetLayer(0)->ApplyPaint(standIn);
+  for (int32_t y = 0; y < texture.Height(); ++y)
+    if (!std::equal(texture.GetRow(y), texture.GetRow(y) + size_t(texture.Width()) * 4, standIn.GetRow(y))) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -74,10 +89,11 @@ void ReadProjectBody(THeightMapEditorSettings& r, TIStreamBase& s) {
   if (r.Texture) {
     r.Texture->Read(s);
     // A project saved before it had a texture holds an empty record in its place; older files hold
-    // the white stand-in there instead. A record white throughout, without paint on the main layer,
-    // is taken for that stand-in; any other record is the project's texture.
+    // the white stand-in there instead, and a project painted but never built the stand-in with the
+    // main layer's painting laid over it: none of these is a made texture (the painted one still
+    // counts as textured through its painting). Any other record is the project's texture.
     r.TextureMade = false;
-    r.TextureMade = r.TextureExists(r.Texture);
+    r.TextureMade = r.TextureExists(r.Texture) && !IsPaintedStandIn(r.Layers, *r.Texture);
   } else {
     TBitmap32().Read(s);
   }

@@ -53,6 +53,9 @@ public:
   // hand-paint bitmap (none when that layer has none); both refreshed after each paint stroke.
   virtual TBitmap32* GetDisplayedTexture() = 0;
   virtual TBitmap32* GetPaintDisplay() = 0;
+  // The project's texture as kept while another layer than the main one is current (the working
+  // texture is then that layer's); none where the document keeps no such copy.
+  virtual TBitmap32* GetProjectTexture() { return nullptr; }
   virtual TNamedSavedPoints* GetSavedPoints() = 0;
   virtual TUndoList& GetUndoList() = 0;
   virtual int32_t GetEditedLayerIndex() const = 0;
@@ -212,6 +215,10 @@ public:
   virtual class TPaintToolSettings* GetPaintToolSettings() { return nullptr; }
   // The paint display becomes a copy of the current layer's hand-paint bitmap.
   virtual void RefreshLayerPaintBitmap() {}
+  // Lays the layer's texture (the working one, or the project's for the main layer) bare in the
+  // area and the layer's painting over it again: for a texture made since a paint step, which holds
+  // the painting as it was then. Left as it is where nothing tells what lies under the painting.
+  virtual void RepaintTextureArea(THeightMapLayer*, const TAreaRect&) {}
   // The build and dig tools' custom brush, chosen among the paint brushes (modal); nothing without
   // a main window.
   virtual void ChooseCustomBrush(class TTerrainBuildTool&) {}

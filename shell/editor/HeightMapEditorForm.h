@@ -92,6 +92,7 @@ public:
   THeightMapEditorSettings& GetProjectSettings() override { return *FRecord; }
   TBitmap32* GetWorkingTexture() override { return FWorkingTexture.get(); }
   TBitmap32* GetDisplayedTexture() override { return FDisplayedTexture.get(); }
+  TBitmap32* GetProjectTexture() override { return FProjectTexture.get(); }
   TBitmap32* GetPaintDisplay() override;
   TNamedSavedPoints* GetSavedPoints() override { return FSavedPoints.get(); }
   TUndoList& GetUndoList() override { return *FUndoList; }
@@ -743,9 +744,11 @@ public:
   // The hand-paint view of a layer that has a hand-paint bitmap; OK after Clear deletes the
   // bitmap (no undo step) and marks the terrain modified.
   void ShowPaintTexture(THeightMapLayer* layer);
-  // The working texture without the current layer's hand painting (the white stand-in of a texture
-  // never made); null when it cannot be known (no built layer to combine) or for another layer.
+  // The layer's texture without its hand painting: the working texture for the current layer, the
+  // project's texture for the main layer (the white stand-in of a texture never made); null when it
+  // cannot be known (no built layer to combine) or for another layer.
   std::unique_ptr<TBitmap32> TextureWithoutPaint(THeightMapLayer& layer);
+  void RepaintTextureArea(THeightMapLayer* layer, const TAreaRect& area) override;
   // The derived texture group follows the layers: dropped at New, load and after the texture
   // layer dialog, so that the paint tool rebuilds it.
   void DetachPaintLayerTextures();

@@ -122,14 +122,18 @@ void THeightMapEditorForm::PaintBrushSettingsActionExecute() {
 }
 
 std::unique_ptr<TBitmap32> THeightMapEditorForm::TextureWithoutPaint(THeightMapLayer& layer) {
-  if (&layer != GetCurrentHeightMapLayer() || !FWorkingTexture || FWorkingTexture->IsEmpty()) return nullptr;
-  const int32_t w = FWorkingTexture->Width(), h = FWorkingTexture->Height();
+  // The main layer's painting lies in the project's texture, kept aside while another layer is
+  // current; another layer's shows only while it is current.
+  const bool current = &layer == GetCurrentHeightMapLayer(), main = &layer == GetMainHeightMapLayer();
+  const TBitmap32* painted = current ? FWorkingTexture.get() : main ? FProjectTexture.get() : nullptr;
+  if (!painted || painted->IsEmpty()) return nullptr;
+  const int32_t w = painted->Width(), h = painted->Height();
   auto standIn = [&]() -> std::unique_ptr<TBitmap32> {
     std::unique_ptr<TBitmap32> white = StandInTexture();
     return white->Width() == w && white->Height() == h ? std::move(white) : nullptr;
   };
   auto result = std::make_unique<TBitmap32>();
-  if (FEditedLayerIndex != 0) {
+  if (!main) {
     // Another layer's working texture is its built texture with its painting laid over, or the
     // white stand-in of a layer not built yet.
     if (!layer.Texture) return standIn();
@@ -152,7 +156,7 @@ std::unique_ptr<TBitmap32> THeightMapEditorForm::TextureWithoutPaint(THeightMapL
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::unique_ptr<TBitmap32> paint = std::move(layer.Paint);
   TDibBitmap picture;
-  FWorkingTexture->AssignToBitmap(picture);
+  painted->AssignToBitmap(picture);
   picture.SetPixelFormat(TPixelFormat::pf32Bit);
   THeightMapLayer& base = *FRecord->Layers.GetLayer(0);
   std::unique_ptr<TBitmap32> light, shadow;
@@ -170,6 +174,21 @@ std::unique_ptr<TBitmap32> THeightMapEditorForm::TextureWithoutPaint(THeightMapL
   if (picture.Width() != w || picture.Height() != h) return nullptr;
   result->AssignFromBitmap(picture);
   return result;
+}
+
+void THeightMapEditorForm::RepaintTextureArea(THeightMapLayer* layer, const TAreaRect& area) {
+  if (!layer || !area.Set) return;
+  TBitmap32* target = layer == GetCurrentHeightMapLayer() ? FWorkingTexture.get()
+                      : layer == GetMainHeightMapLayer()  ? FProjectTexture.get()
+                                                          : nullptr;
+  std::unique_ptr<TBitmap32> texture = TextureWithoutPaint(*layer);
+  if (!target || !texture) return;
+  layer->ApplyPaint(*texture);
+  const std::unique_ptr<TBitmap32> pixels = texture->CopyRect(area);
+  target->PasteBitmap(area.Left, area.Top, *pixels);
+  if (target != FWorkingTexture.get()) return;
+  FDisplayedTexture->PasteBitmap(area.Left, area.Top, *pixels);
+  UpdateTextureRegion(area);
 }
 
 void THeightMapEditorForm::ShowPaintTexture(THeightMapLayer* layer) {

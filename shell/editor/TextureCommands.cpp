@@ -5,6 +5,7 @@
 #include <QAction>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -84,16 +85,17 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
     auto step = std::make_unique<TCompUndoOp>();
     THeightMapLayerList& copies = window.Layers();
     // Hand painting cleared in the window ("View Paint...") goes as part of this step, so that
-    // undo brings it back. A texture built in the window has no painting; without one, the shown
-    // layer's texture is laid bare where it was painted, as the main window's Clear does, from
-    // the layers as they were before the window's changes come in.
-    std::unique_ptr<TBitmap32> unpainted;
+    // undo brings it back. A texture built in the window has no painting; without one, the
+    // texture the painting lay in (the shown layer's, or the project's for the main layer) is laid
+    // bare where it was painted, as the main window's Clear does, from the layers as they were
+    // before the window's changes come in.
+    std::map<THeightMapLayer*, std::unique_ptr<TBitmap32>> unpainted;
     if (!window.TextureGenerated())
       for (int32_t i = 0; i < copies.Count(); ++i) {
         THeightMapLayer* origin = window.OriginOf(copies.GetLayer(i));
-        if (origin && origin == GetCurrentHeightMapLayer() && origin->GetPaintBitmap() &&
+        if (origin && IndexOfHeightMapLayer(origin) >= 0 && origin->GetPaintBitmap() &&
             !copies.GetLayer(i)->GetPaintBitmap())
-          unpainted = TextureWithoutPaint(*origin);
+          unpainted[origin] = TextureWithoutPaint(*origin);
       }
     // Names change as a rename step of their own, after the removals (undone before a removed
     // layer comes back to claim its name) and before the new layers (which may take a freed name).
@@ -102,8 +104,10 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
       THeightMapLayer* copy = copies.GetLayer(i);
       THeightMapLayer* origin = window.OriginOf(copy);
       if (!origin || IndexOfHeightMapLayer(origin) < 0) continue;
-      if (origin->GetPaintBitmap() && !copy->GetPaintBitmap())
-        step->Add(new TClearHandPaintUndo(this, origin, origin == GetCurrentHeightMapLayer() ? unpainted.get() : nullptr));
+      if (origin->GetPaintBitmap() && !copy->GetPaintBitmap()) {
+        const auto found = unpainted.find(origin);
+        step->Add(new TClearHandPaintUndo(this, origin, found != unpainted.end() ? found->second.get() : nullptr));
+      }
       renames.emplace_back(origin, copy->Name);
       const TSimpleString name = origin->Name;
       if (origin == GetCurrentHeightMapLayer() && window.MaskChanged(copy) && copy->Mask) {

@@ -336,17 +336,27 @@ TEST_F(ProjectCommands, ExportTextureWritesOnlyATextureTheProjectHas) {
 
 // Older files always hold a texture record, the white stand-in for a project never textured. On
 // reopening, a record white throughout with no paint on the main layer is that stand-in (nothing to
-// export, and its pixels are the stand-in's); a record with any other pixel, or with paint laid on
-// it, is the project's texture.
+// export, and its pixels are the stand-in's). So is the stand-in with the main layer's painting laid
+// over it, a project painted but never built: no texture made, though textured through its
+// painting. A record with any other pixel is the project's texture.
 TEST_F(ProjectCommands, AReopenedTextureWhiteThroughoutWithoutPaintIsTheStandIn) {
   struct TCase {
     const char* Name;
-    uint32_t Pixel;  // one pixel of an otherwise white record
-    bool Painted;
+    uint32_t Pixel;  // one pixel of an otherwise white record, at (2, 3)
+    bool Painted;    // the main layer has a painting (transparent but at (5, 6))
+    uint32_t Paint;  // the painting's pixel at (5, 6)
+    bool LaidOver;   // the record holds the painting laid over it
     bool Made;
+    bool Textured;
   };
-  for (const TCase& c : {TCase{"white", 0xFFFFFFFFu, false, false}, TCase{"white, painted", 0xFFFFFFFFu, true, true},
-                         TCase{"one pixel not white", 0xFFFFFFFEu, false, true}}) {
+  for (const TCase& c : {TCase{"white", 0xFFFFFFFFu, false, 0, false, false, false},
+                         TCase{"white, painted", 0xFFFFFFFFu, true, 0, false, false, true},
+                         TCase{"one pixel not white", 0xFFFFFFFEu, false, 0, false, true, true},
+                         TCase{"the stand-in with its painting laid over", 0xFFFFFFFFu, true, 0x80204060u, true,
+                               false, true},
+                         TCase{"another texture with the painting laid over", 0xFFFFFFFEu, true, 0x80204060u, true,
+                               true, true},
+                         TCase{"white where the painting is", 0xFFFFFFFFu, true, 0x80204060u, false, true, true}}) {
     SCOPED_TRACE(c.Name);
     const std::string file = Dir.File(std::string(c.Name) + ".kpj");
     {
@@ -360,7 +370,8 @@ TEST_F(ProjectCommands, AReopenedTextureWhiteThroughoutWithoutPaintIsTheStandIn)
       auto* layer = new THeightMapLayer;
       layer->Name = TSimpleString("Main");
       layer->SetMask(map);
-      if (c.Painted) layer->GetOrCreatePaintBitmap(16, 16);
+      if (c.Painted) layer->GetOrCreatePaintBitmap(16, 16)->SetPixelWord(5, 6, c.Paint);
+      if (c.LaidOver) layer->ApplyPaint(texture);
       record.Layers.Add(layer);
       record.HeightMap = &map;
       record.Texture = &texture;
@@ -370,7 +381,7 @@ TEST_F(ProjectCommands, AReopenedTextureWhiteThroughoutWithoutPaintIsTheStandIn)
     }
     ASSERT_TRUE(Form->LoadProject(file));
     EXPECT_EQ(Form->GetProjectSettings().TextureMade, c.Made);
-    EXPECT_EQ(Form->GetProjectSettings().TextureExists(Form->ProjectTexture()), c.Made);
+    EXPECT_EQ(Form->GetProjectSettings().TextureExists(Form->ProjectTexture()), c.Textured);
     EXPECT_EQ(Form->GetWorkingTexture()->PixelWord(2, 3), c.Pixel) << "the pixels are kept either way";
   }
 }

@@ -7,10 +7,10 @@
 # Then Make Current on the main layer, not built yet, and a stroke on its white; View Paint...,
 # Clear, Ok shows the white again and Export Texture refuses, Edit > Undo gives the stroke back;
 # F12 builds its texture from the preset it was given, File > Export > Export Texture...; Edit > Undo
-# of the stroke, F12 and Export Texture: built without the paint; Edit > Redo; View Paint..., Clear,
-# Ok, F12 and Export Texture again, the same as the build after the Undo. Read back, the built
-# texture has no rim: in no pixel is the painted texture lighter than both the paint colour and the
-# ground the same build makes without paint.
+# of the stroke and Export Texture: the built texture without the paint, and so after F12 again;
+# Edit > Redo; View Paint..., Clear, Ok, F12 and Export Texture again, the same as the build after
+# the Undo. Read back, the built texture has no rim: in no pixel is the painted texture lighter than
+# both the paint colour and the ground the same build makes without paint.
 import os
 import struct
 
@@ -182,6 +182,7 @@ def main(s):
     # Redo gives it back for the Clear that follows.
     s.menu("Edit", "Undo")
     s.wait_idle()
+    unbuilt = export_texture(s, "undone_unbuilt")
     create_texture(s, view)
     undone = export_texture(s, "undone")
     s.menu("Edit", "Redo")
@@ -195,6 +196,11 @@ def main(s):
     print("the build after Undo of the stroke differs from the unpainted build in %d pixels" % left)
     check(len(undone) == len(bare) and left == 0,
           "the build after Undo of the stroke still shows its paint in %d pixels" % left)
+    left = sum(1 for row_u, row_g in zip(unbuilt, bare) for u, g in zip(row_u, row_g)
+               if max(abs(a - b) for a, b in zip(u, g)) > 2)
+    print("the texture just after Undo of the stroke differs from the unpainted build in %d pixels" % left)
+    check(len(unbuilt) == len(bare) and left == 0,
+          "the texture built with the stroke still shows its paint after its Undo in %d pixels" % left)
     changed = lighter = 0
     worst = None
     for row_p, row_g in zip(painted, bare):

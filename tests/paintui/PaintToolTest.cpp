@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "texture/HeightMapLayer.h"
 #include "texture/TextureLayer.h"
 #include "texture/TextureLayerList.h"
+#include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "tools/HeightMapViewer.h"
 #include "tools/paint/HandPaintTextureViewForm.h"
 #include "tools/paint/PaintToolSettings.h"
@@ -299,6 +301,114 @@ TEST_F(PaintTool, ClearOnAProjectNeverTexturedLeavesTheStandIn) {
   EXPECT_TRUE(project.TextureExists(Form->GetWorkingTexture()));
 }
 
+// Clearing the main layer's painting lays bare what lies under it in the project's texture, whichever
+// layer is current and whichever way it is cleared (the hand-paint view of the tree, or View Paint
+// in the Texture window kept by its Ok without a build): the white stand-in of a project never
+// textured (also once painted, saved and reopened), the layers' build of a textured one. Undo and
+// redo give the painting and the pixels back exactly.
+TEST_F(PaintTool, ClearingTheMainLayersPaintingLaysBareTheProjectTexture) {
+  const std::string base = Dir.File("base.kpj");
+  Form->GetWorkingTexture()->Fill(0xFFFFFFFFu);
+  Form->GetDisplayedTexture()->Fill(0xFFFFFFFFu);
+  ASSERT_TRUE(Form->SaveProject(base));
+  THeightMapLayer* main = Form->GetMainHeightMapLayer();
+  auto mainTexture = [&] {
+    return Bytes(Form->GetCurrentHeightMapLayer() == main ? Form->GetWorkingTexture() : Form->ProjectTexture());
+  };
+  auto clearInTree = [&] {
+    Dialogs.ModalAnswers.push_back([](QObject& w) {
+      auto& view = dynamic_cast<THandPaintTextureViewForm&>(w);
+      view.Clear->click();
+      view.OkButton->click();
+      return view.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+    });
+    Form->ShowPaintTexture(main);
+  };
+  auto clearInTextureWindow = [&] {
+    Dialogs.ModalAnswers.push_back([this](QObject& w) {
+      auto& window = dynamic_cast<TTerrainTextureGeneratorForm&>(w);
+      window.HeightMapsTreeView->setCurrentItem(window.HeightMapsTreeView->topLevelItem(0));
+      QTest::mouseClick(window.ViewPaintButton, Qt::LeftButton);
+      Dialogs.MessageAnswers.push_back(TModalResult::No);  // no build now
+      QTest::mouseClick(window.OkButton, Qt::LeftButton);
+      return TModalResult(window.result());
+    });
+    Dialogs.ModalAnswers.push_back([](QObject& w) {
+      auto& view = dynamic_cast<THandPaintTextureViewForm&>(w);
+      view.Clear->click();
+      view.OkButton->click();
+      return view.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+    });
+    Form->Action("EditTextureSettingsAction")->trigger();
+  };
+  enum class TState { NeverTextured, PaintedAndReopened, Built };
+  for (const TState state : {TState::NeverTextured, TState::PaintedAndReopened, TState::Built})
+    for (const bool maskCurrent : {false, true})
+      for (const bool inWindow : {false, true}) {
+        SCOPED_TRACE(std::string(state == TState::NeverTextured        ? "never textured"
+                                 : state == TState::PaintedAndReopened ? "painted, saved and reopened"
+                                                                       : "built") +
+                     (maskCurrent ? ", Mask current" : ", Main current") +
+                     (inWindow ? ", cleared in the Texture window" : ", cleared in the tree"));
+        ASSERT_TRUE(Form->LoadProject(base));
+        main = Form->GetMainHeightMapLayer();
+        ASSERT_FALSE(Form->GetProjectSettings().TextureMade);
+        if (state == TState::Built) {
+          // The main layer's own build, which the project's texture combines alone.
+          const TBitmap32& working = *Form->GetWorkingTexture();
+          const int32_t w = working.Width(), h = working.Height();
+          THeightMapLayer preset;
+          preset.TextureLayers.Add(new TTextureLayer);
+          ASSERT_TRUE(Form->ApplyPresetTexture(preset));
+          main->Texture = Picture(w, h, [](int32_t, int32_t) { return 0xFF5A5A5Au; });
+          main->CombineMode = cmReplace;
+          main->Lighting = false;
+          TDibBitmap made(w, h);
+          for (int32_t y = 0; y < h; ++y) std::fill_n(made.ScanLine(y), w * 3, uint8_t(0x5A));
+          Form->TakeCreatedTexture(made);
+          ASSERT_TRUE(Form->GetProjectSettings().TextureMade);
+        }
+        const auto under = Bytes(Form->GetWorkingTexture());
+        TTerrainPaintTool& tool = *Tool();
+        tool.SetBrushWidth(8);
+        tool.SetTexture("Ramp");
+        Click(PixelOf(6.5f, 6.5f));
+        ASSERT_NE(main->GetPaintBitmap(), nullptr);
+        if (state == TState::PaintedAndReopened) {
+          const std::string painted = Dir.File("painted.kpj");
+          ASSERT_TRUE(Form->SaveProject(painted));
+          ASSERT_TRUE(Form->LoadProject(painted));
+          main = Form->GetMainHeightMapLayer();
+          ASSERT_NE(main->GetPaintBitmap(), nullptr);
+          EXPECT_FALSE(Form->GetProjectSettings().TextureMade) << "the white stand-in painted is no texture made";
+          EXPECT_TRUE(Form->GetProjectSettings().TextureExists(Form->GetWorkingTexture())) << "textured through its painting";
+        }
+        const auto painted = Bytes(Form->GetWorkingTexture());
+        ASSERT_NE(painted, under);
+        if (maskCurrent) {
+          Form->AddEmptyMaskLayer();
+          ASSERT_NE(Form->GetCurrentHeightMapLayer(), main);
+        }
+        const int32_t steps = Form->GetUndoList().UndoCount();
+        inWindow ? clearInTextureWindow() : clearInTree();
+        Dialogs.MessageAnswers.clear();
+        ASSERT_EQ(main->GetPaintBitmap(), nullptr);
+        ASSERT_EQ(Form->GetUndoList().UndoCount(), steps + 1);
+        EXPECT_EQ(mainTexture(), under);
+        Form->Action("UndoAction")->trigger();
+        EXPECT_NE(main->GetPaintBitmap(), nullptr);
+        EXPECT_EQ(mainTexture(), painted);
+        Form->Action("RedoAction")->trigger();
+        EXPECT_EQ(main->GetPaintBitmap(), nullptr);
+        EXPECT_EQ(mainTexture(), under);
+        // What Main shows and Export Texture takes.
+        Form->SwitchToHeightMapLayer(main);
+        EXPECT_EQ(Bytes(Form->GetWorkingTexture()), under);
+        EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), under);
+        EXPECT_EQ(Form->GetProjectSettings().TextureExists(Form->GetWorkingTexture()), state == TState::Built);
+      }
+}
+
 // A paint step's undo puts its pixels back into the texture it changed only: a texture made since,
 // at the same size, keeps every pixel, and so does the displayed copy. For a stroke, and for the
 // hand-paint view's Clear after it, whose undo still gives the painting back to its layer.
@@ -346,6 +456,49 @@ TEST_F(PaintTool, UndoOfAStrokeLeavesATextureMadeSinceAlone) {
       EXPECT_EQ(Bytes(Form->GetWorkingTexture()), rebuilt);
     }
   }
+}
+
+// Undo of a stroke after the texture was built again with it (F12) takes the painting out of that
+// texture too, where the build's layers tell what lies under it: the area shows the main layer's
+// build without the painting; redo lays the painting over it again.
+TEST_F(PaintTool, UndoOfAStrokeAfterABuildTakesItsPaintingOutOfTheBuild) {
+  THeightMapLayer& main = *Form->GetMainHeightMapLayer();
+  const TBitmap32& working = *Form->GetWorkingTexture();
+  const int32_t w = working.Width(), h = working.Height();
+  THeightMapLayer preset;
+  preset.TextureLayers.Add(new TTextureLayer);
+  ASSERT_TRUE(Form->ApplyPresetTexture(preset));
+  main.Texture = Picture(w, h, [](int32_t, int32_t) { return 0xFF5A5A5Au; });
+  main.CombineMode = cmReplace;
+  main.Lighting = false;
+  TDibBitmap ground(w, h);
+  for (int32_t y = 0; y < h; ++y) std::fill_n(ground.ScanLine(y), w * 3, uint8_t(0x5A));
+  Form->TakeCreatedTexture(ground);
+  const auto bare = Bytes(Form->GetWorkingTexture());
+  TTerrainPaintTool& tool = *Tool();
+  tool.SetBrushWidth(8);
+  tool.SetTexture("Ramp");
+  Click(PixelOf(6.5f, 6.5f));
+  const auto painted = Bytes(Form->GetWorkingTexture());
+  ASSERT_NE(painted, bare);
+  // The build again, the painting laid over it as the paint shows it.
+  TDibBitmap built;
+  Form->GetWorkingTexture()->AssignToBitmap(built);
+  built.SetPixelFormat(TPixelFormat::pf24Bit);
+  Form->TakeCreatedTexture(built);
+  const auto rebuilt = Bytes(Form->GetWorkingTexture());
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(main.GetPaintBitmap(), nullptr);
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare);
+  EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), bare);
+  Form->Action("RedoAction")->trigger();
+  ASSERT_NE(main.GetPaintBitmap(), nullptr);
+  const auto again = Bytes(Form->GetWorkingTexture());
+  ASSERT_EQ(again.size(), rebuilt.size());
+  size_t off = 0;
+  for (size_t i = 0; i < again.size(); ++i) off += std::abs(int(again[i]) - int(rebuilt[i])) > 1;
+  EXPECT_EQ(off, 0u) << "redo lays the painting over the build again";
+  EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), again);
 }
 
 // A layer without a texture of its own is shown and painted on a white stand-in: its paint stays

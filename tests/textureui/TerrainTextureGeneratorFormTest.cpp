@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -562,30 +563,61 @@ TEST_F(GeneratorWindow, AlphaMapsThroughTheExportDialog) {
 }
 
 // Ok asks while no texture was built with the window shown: a build of either Generate counts once
-// finished, never when stopped. Cancel keeps the window open, No closes it with Ok and no texture,
-// Yes generates and closes it with Ok.
+// finished, never when stopped, and no longer once a change made it out of date (another texture
+// size, a layer added or removed). Cancel keeps the window open, No closes it with Ok and no
+// texture, Yes generates and closes it with Ok.
 TEST_F(GeneratorWindow, OkWithoutAGenerationAsks) {
   const std::string question = "You have not generated a texture. Would you like to generate one now?";
+  TTerrainTextureGeneratorForm::MaskEditor = [](QWidget*, float, TNamedSavedPoints*, TTileHeightMap& mask,
+                                                const TTileHeightMap&) {
+    mask.SetValue(3, 3, 500);
+    mask.RecalcMinMax();
+    return true;
+  };
+  const std::function<void()> nothing;
+  const std::function<void()> otherSize = [this] {
+    Form->TexSizeCombo->setCurrentIndex((Form->TexSizeCombo->currentIndex() + 1) % Form->TexSizeCombo->count());
+  };
+  const std::function<void()> addLayer = [this] { Click(Form->CreateMaskButton); };
+  const std::function<void()> removeLayer = [this] {
+    Form->HeightMapsTreeView->setCurrentItem(Form->HeightMapsTreeView->topLevelItem(1));
+    Dialogs.MessageAnswers.push_back(TModalResult::Yes);  // "Are you sure you want to delete this mask?"
+    Click(Form->DeleteMaskButton);
+    ASSERT_EQ(Form->Layers().Count(), 1);
+  };
   struct Case {
+    const char* Name;
     QPushButton* Generate;  // pressed before Ok, or none
     bool Stopped;
-    TModalResult Answer;  // None: no question
+    const std::function<void()>& Before;  // a change before the build
+    const std::function<void()>& After;   // a change after it
+    TModalResult Answer;                  // None: no question
     int Result;
     bool Texture;
-  } cases[] = {{nullptr, false, TModalResult::Cancel, 0, false},
-               {nullptr, false, TModalResult::No, 1, false},
-               {nullptr, false, TModalResult::Yes, 1, true},
-               {Form->LayerGenerateButton, false, TModalResult::None, 1, true},
-               {Form->GenerateButton, false, TModalResult::None, 1, true},
-               {Form->LayerGenerateButton, true, TModalResult::No, 1, false},
-               {Form->GenerateButton, true, TModalResult::No, 1, false},
-               {Form->GenerateButton, true, TModalResult::Yes, 1, true}};
+  } cases[] = {{"no build, Cancel", nullptr, false, nothing, nothing, TModalResult::Cancel, 0, false},
+               {"no build, No", nullptr, false, nothing, nothing, TModalResult::No, 1, false},
+               {"no build, Yes", nullptr, false, nothing, nothing, TModalResult::Yes, 1, true},
+               {"layer build", Form->LayerGenerateButton, false, nothing, nothing, TModalResult::None, 1, true},
+               {"overall build", Form->GenerateButton, false, nothing, nothing, TModalResult::None, 1, true},
+               {"layer build stopped", Form->LayerGenerateButton, true, nothing, nothing, TModalResult::No, 1, false},
+               {"overall build stopped", Form->GenerateButton, true, nothing, nothing, TModalResult::No, 1, false},
+               {"overall build stopped, Yes", Form->GenerateButton, true, nothing, nothing, TModalResult::Yes, 1, true},
+               {"layer build, then another size", Form->LayerGenerateButton, false, nothing, otherSize,
+                TModalResult::No, 1, false},
+               {"overall build, then another size", Form->GenerateButton, false, nothing, otherSize,
+                TModalResult::No, 1, false},
+               {"overall build, then a layer added", Form->GenerateButton, false, nothing, addLayer,
+                TModalResult::No, 1, false},
+               {"overall build, then a layer removed", Form->GenerateButton, false, addLayer, removeLayer,
+                TModalResult::No, 1, false},
+               {"layer build, then another size, Yes", Form->LayerGenerateButton, false, nothing, otherSize,
+                TModalResult::Yes, 1, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE((c.Generate ? c.Generate->objectName().toStdString() : std::string("no build")) +
-                 (c.Stopped ? " stopped" : "") + ", answer " + std::to_string(int(c.Answer)));
+    SCOPED_TRACE(c.Name);
     Form->LoadEditorSettings(&Project.Record);
     Dialogs.Messages.clear();
     Dialogs.ModalAnswers.push_back([&](QObject&) {
+      if (c.Before) c.Before();
       if (c.Generate) {
         Form->ShowProgressCheck->setChecked(true);
         if (c.Stopped) {
@@ -594,17 +626,19 @@ TEST_F(GeneratorWindow, OkWithoutAGenerationAsks) {
         }
         Click(c.Generate);
       }
+      if (c.After) c.After();
       if (c.Answer != TModalResult::None) Dialogs.MessageAnswers.push_back(c.Answer);
       QTest::mouseClick(Form->OkButton, Qt::LeftButton);
       return TModalResult(Form->result());
     });
     EXPECT_EQ(Form->ShowModal(), c.Result);
-    if (c.Answer == TModalResult::None) {
-      EXPECT_TRUE(Dialogs.Messages.empty()) << Dialogs.Messages.front().Text;
-    } else {
-      ASSERT_EQ(Dialogs.Messages.size(), 1u);
-      EXPECT_EQ(Dialogs.Messages.back().Text, question);
-      EXPECT_EQ(Dialogs.Messages.back().Buttons, unsigned(mbYes | mbNo | mbCancel));
+    const auto asked = std::count_if(Dialogs.Messages.begin(), Dialogs.Messages.end(),
+                                     [&](const auto& m) { return m.Text == question; });
+    EXPECT_EQ(asked, c.Answer == TModalResult::None ? 0 : 1);
+    if (asked > 0) {
+      const auto m = std::find_if(Dialogs.Messages.begin(), Dialogs.Messages.end(),
+                                  [&](const auto& m) { return m.Text == question; });
+      EXPECT_EQ(m->Buttons, unsigned(mbYes | mbNo | mbCancel));
     }
     TBitmap32 texture;
     EXPECT_EQ(Form->StoreEditorSettings(texture), c.Texture);

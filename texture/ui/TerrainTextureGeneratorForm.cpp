@@ -537,6 +537,7 @@ bool TTerrainTextureGeneratorForm::eventFilter(QObject* watched, QEvent* event) 
 void TTerrainTextureGeneratorForm::New1Click() {
   FLayers.Clear();
   FOrigins.clear();
+  FTextureGenerated = false;
   FCurrent = FLayers.Add(new THeightMapLayer);
   MaskPreview->hide();
   RebuildHeightMapTree();
@@ -636,6 +637,7 @@ void TTerrainTextureGeneratorForm::DeleteHeightMapClick() {
   FRebuilding = true;
   delete HeightMapsTreeView->selectedItems().front();
   FLayers.Remove(selected, true);
+  FTextureGenerated = false;  // the build still holds the removed layer's texture
   FRebuilding = false;
   if (HeightMapsTreeView->topLevelItemCount() > 0) {
     HeightMapsTreeView->setCurrentItem(HeightMapsTreeView->topLevelItem(0));
@@ -660,6 +662,7 @@ void TTerrainTextureGeneratorForm::CreateMaskClick() {
   layer->SetMask(mask);
   layer->Name = "Mask";
   FLayers.Add(layer);
+  FTextureGenerated = false;  // the build has no texture of the new layer
   FRebuilding = true;
   auto* node = new QTreeWidgetItem(HeightMapsTreeView, {QString::fromUtf8(layer->Name.c_str())});
   node->setData(0, Qt::UserRole, QVariant::fromValue<void*>(layer));
@@ -678,7 +681,7 @@ void TTerrainTextureGeneratorForm::EditMaskClick() {
   const float water = base->MetresPerUnit != 0 ? base->WaterHeight / base->MetresPerUnit : base->WaterHeight;
   if (!MaskEditor(this, water, FSettings ? FSettings->PointGroups : nullptr, mask, *base->Mask)) return;
   selected->SetMask(mask);
-  selected->TextureUpToDate = false;
+  MarkOutOfDate(*selected);
   if (!MaskChanged(selected)) FEditedMasks.push_back(selected);
   selected->UpdateMaskPreview();
   HeightMapsTreeViewChange();
@@ -692,7 +695,7 @@ void TTerrainTextureGeneratorForm::ChangeHeightMapClick() {
   dialog.SetLayer(selected, &FLayers);
   if (dialog.ShowModal() == int(TModalResult::OK)) {
     node->setText(0, QString::fromUtf8(selected->Name.c_str()));
-    selected->TextureUpToDate = false;
+    MarkOutOfDate(*selected);
     HeightMapsTreeViewChange();
   }
   UpdateMaskButtons();
@@ -703,7 +706,13 @@ void TTerrainTextureGeneratorForm::EmbedClick() { FLayers.SetEmbedBitmaps(EmbedC
 // --- The current layer's options -------------------------------------------------------------------
 
 void TTerrainTextureGeneratorForm::MarkCurrentOutOfDate() {
-  if (FCurrent) FCurrent->TextureUpToDate = false;
+  if (FCurrent) MarkOutOfDate(*FCurrent);
+}
+
+void TTerrainTextureGeneratorForm::MarkOutOfDate(THeightMapLayer& layer) {
+  // A finished build no longer shows what the layers make: Ok asks again.
+  layer.TextureUpToDate = false;
+  FTextureGenerated = false;
 }
 
 void TTerrainTextureGeneratorForm::FillLayerOptions() {

@@ -239,7 +239,10 @@ private:
   void SetBusy(bool busy);
   void FillLayerOptions();
   void WriteFormSettings();
+  // A change of a layer's texture settings: the layer builds again, and a finished build no longer
+  // counts as the texture for Ok.
   void MarkCurrentOutOfDate();
+  void MarkOutOfDate(THeightMapLayer& layer);
   // Generation.
   void SizeBitmapToOutput(TDibBitmap& bitmap) const;
   void InitProgress();

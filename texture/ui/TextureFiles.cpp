@@ -65,7 +65,7 @@ void TTerrainTextureGeneratorForm::LoadClick() {
     // The list's reading appends the file's layers only once the whole file was read.
     loaded = layer->TextureLayers.LoadFromFile(TSimpleString(file->c_str()), &renamed);
     // The layer's texture no longer shows its rules.
-    if (loaded) layer->TextureUpToDate = false;
+    if (loaded) MarkOutOfDate(*layer);
   }
   if (!loaded) MessageDlg("Failed to read the specified file.", TMsgDlgType::Error, mbOK);
   if (renamed.Any()) MessageDlg(TTextureLayerList::RenamedOnLoadMessage(renamed), TMsgDlgType::Information, mbOK);

@@ -288,6 +288,8 @@ void TTerrainTextureGeneratorForm::OverallTextureGenerateClick() {
 void TTerrainTextureGeneratorForm::StopButtonClick() { FStop = true; }
 
 void TTerrainTextureGeneratorForm::InvalidateLightMaps() {
+  // Another light or size: a finished build no longer shows what the settings make.
+  FTextureGenerated = false;
   FLightMap.reset();
   FShadowMap.reset();
   AlphaMapButton->setEnabled(!FBusy);

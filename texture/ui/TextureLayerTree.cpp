@@ -119,14 +119,14 @@ QWidget* TTerrainTextureGeneratorForm::BuildLayersPage() {
       if (const TTextureLayer* from = LayerOf(selected.front())) layer->Assign(*from);
     if (!editLayer(*layer)) return;
     TTextureLayer* added = FCurrent->TextureLayers.AddSorted(layer.release());
-    FCurrent->TextureUpToDate = false;
+    MarkCurrentOutOfDate();
     RebuildTextureLayerTree(added);
   });
   connect(ChangeLayerButton, &QPushButton::clicked, this, [this, editLayer] {
     QTreeWidgetItem* node = TexLayerView->currentItem();
     TTextureLayer* layer = node ? LayerOf(node) : nullptr;
     if (!layer || !editLayer(*layer)) return;
-    FCurrent->TextureUpToDate = false;
+    MarkCurrentOutOfDate();
     RebuildTextureLayerTree(layer);
   });
 

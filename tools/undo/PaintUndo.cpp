@@ -73,8 +73,9 @@ bool TTerrainPaintUndo::Applicable() const {
 }
 
 void TTerrainPaintUndo::Apply(const TSnapshot& texture, const TSnapshot& paint) {
-  // A texture made since the stroke, at the same size, has none of these pixels: it is left alone,
-  // while the painting, the person's own, still comes off its layer (and the next build without it).
+  // A texture made since the stroke, at the same size, has none of these pixels: the painting, the
+  // person's own, still comes off its layer (and back), and the texture shows the area as its
+  // build would now, where that is known (RepaintSince).
   if (FWindow->GetProjectSettings().TextureSerial == FTextureSerial) {
     texture.PasteInto(FWindow->GetWorkingTexture(), FArea);
     texture.PasteInto(FWindow->GetDisplayedTexture(), FArea);
@@ -88,6 +89,11 @@ void TTerrainPaintUndo::Apply(const TSnapshot& texture, const TSnapshot& paint) 
   if (FRefresh) FWindow->UpdateTextureRegion(FArea);
 }
 
+void TTerrainPaintUndo::RepaintSince() {
+  if (FWindow->GetProjectSettings().TextureSerial != FTextureSerial && HasLayer(*FWindow, FLayer))
+    FWindow->RepaintTextureArea(FLayer, FArea);
+}
+
 void TTerrainPaintUndo::Undo() {
   if (!Applicable()) return;
   Apply(FTextureBefore, FPaintBefore);
@@ -95,6 +101,7 @@ void TTerrainPaintUndo::Undo() {
     FTakenPaint = std::move(FLayer->Paint);
     FWindow->RefreshStatusBar();
   }
+  RepaintSince();
   FGroup.Leave(*FWindow);
 }
 
@@ -107,6 +114,7 @@ void TTerrainPaintUndo::Redo() {
   }
   FTakenPaint.reset();
   Apply(FTextureAfter, FPaintAfter);
+  RepaintSince();
   FGroup.Rejoin(*FWindow);
 }
 
@@ -114,7 +122,7 @@ TClearHandPaintUndo::TClearHandPaintUndo(TEditorServices* window, THeightMapLaye
     : FWindow(window), FLayer(layer) {
   if (!FLayer) return;
   FPaint = std::move(FLayer->Paint);
-  TBitmap32* working = FWindow->GetWorkingTexture();
+  TBitmap32* working = Target();
   if (!FPaint || !unpainted || !working || unpainted->Width() != working->Width() ||
       unpainted->Height() != working->Height() || FPaint->Width() != working->Width() ||
       FPaint->Height() != working->Height())
@@ -148,14 +156,25 @@ TClearHandPaintUndo::TClearHandPaintUndo(TEditorServices* window, THeightMapLaye
 
 TClearHandPaintUndo::~TClearHandPaintUndo() = default;
 
+TBitmap32* TClearHandPaintUndo::Target() const {
+  // The current layer's painting lies in the working texture; the main layer's, while another layer
+  // is current, in the project's texture kept aside. Another layer's texture is made again with its
+  // painting when it becomes current.
+  if (FLayer == FWindow->GetCurrentHeightMapLayer()) return FWindow->GetWorkingTexture();
+  const THeightMapEditorSettings& project = FWindow->GetProjectSettings();
+  if (project.Layers.Count() > 0 && FLayer == project.Layers.GetLayer(0)) return FWindow->GetProjectTexture();
+  return nullptr;
+}
+
 void TClearHandPaintUndo::PasteTexture(const TBitmap32* pixels) {
-  TBitmap32* working = FWindow->GetWorkingTexture();
+  TBitmap32* target = Target();
   // A texture made since the clear, at any size: these pixels are not its pixels. The painting
   // still goes back to its layer (and back out), only the texture is left as it is.
-  if (!pixels || !FArea.Set || !working || working->Width() != FTextureWidth || working->Height() != FTextureHeight ||
+  if (!pixels || !FArea.Set || !target || target->Width() != FTextureWidth || target->Height() != FTextureHeight ||
       FWindow->GetProjectSettings().TextureSerial != FTextureSerial)
     return;
-  working->PasteBitmap(FArea.Left, FArea.Top, *pixels);
+  target->PasteBitmap(FArea.Left, FArea.Top, *pixels);
+  if (target != FWindow->GetWorkingTexture()) return;
   if (TBitmap32* displayed = FWindow->GetDisplayedTexture();
       displayed && displayed->Width() == FTextureWidth && displayed->Height() == FTextureHeight)
     displayed->PasteBitmap(FArea.Left, FArea.Top, *pixels);
@@ -166,16 +185,14 @@ void TClearHandPaintUndo::Undo() {
   // A layer taken out of the document since is left alone.
   if (!FPaint || !HasLayer(*FWindow, FLayer)) return;
   FLayer->Paint = std::move(FPaint);
-  if (FLayer == FWindow->GetCurrentHeightMapLayer()) {
-    FWindow->RefreshLayerPaintBitmap();
-    PasteTexture(FTextureBefore.get());
-  }
+  if (FLayer == FWindow->GetCurrentHeightMapLayer()) FWindow->RefreshLayerPaintBitmap();
+  PasteTexture(FTextureBefore.get());
   FWindow->RefreshStatusBar();
 }
 
 void TClearHandPaintUndo::Redo() {
   if (!HasLayer(*FWindow, FLayer) || !FLayer->Paint) return;
   FPaint = std::move(FLayer->Paint);
-  if (FLayer == FWindow->GetCurrentHeightMapLayer()) PasteTexture(FTextureAfter.get());
+  PasteTexture(FTextureAfter.get());
   FWindow->RefreshStatusBar();
 }

@@ -35,6 +35,7 @@ class TTerrainPaintUndo : public TUndoOp {
   bool OwnsGroup() const { return FGroup.Owns(); }
 
  private:
+  void RepaintSince();
   // The area's pixels and the size of the picture they came from: they go back only into a
   // picture of that size, so that nothing is written outside it or at the wrong place.
   struct TSnapshot {
@@ -70,9 +71,9 @@ class TTerrainPaintUndo : public TUndoOp {
 // lies under the painting. Built when the clear is made; its construction applies it.
 class TClearHandPaintUndo : public TUndoOp {
  public:
-  // unpainted: the working texture as it would be without the layer's painting (the texture's
-  // size), or null when the texture is to stay as it is (it is built again elsewhere, or the
-  // layer is not the one shown).
+  // unpainted: the layer's texture (the working one for the current layer, the project's for the
+  // main layer) as it would be without its painting, at that texture's size; or null when the
+  // texture is to stay as it is (it is built again elsewhere).
   TClearHandPaintUndo(TEditorServices* window, THeightMapLayer* layer, const TBitmap32* unpainted);
   ~TClearHandPaintUndo() override;
   TClearHandPaintUndo(const TClearHandPaintUndo&) = delete;
@@ -86,6 +87,7 @@ class TClearHandPaintUndo : public TUndoOp {
 
  private:
   void PasteTexture(const TBitmap32* pixels);
+  TBitmap32* Target() const;
 
   TEditorServices* FWindow;
   THeightMapLayer* FLayer;
