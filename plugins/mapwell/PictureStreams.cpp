@@ -238,8 +238,14 @@ class TLzwCodes {
     uint32_t made = 1;
     if (code > Clear) {
       // A code without an entry (the one it makes, or one beyond: the library takes both alike)
-      // stands for the string before it and one byte more.
-      made = Prefix[code] != kNone ? Traced(code) : Previous == kNone ? 0 : Traced(Previous) + 1;
+      // stands for the string before it and one byte more; where that string cannot be traced
+      // either (the code before had no entry too), the library finds no byte to add and refuses.
+      if (Prefix[code] != kNone) {
+        made = Traced(code);
+      } else {
+        const uint32_t before = Previous == kNone ? 0 : Traced(Previous);
+        made = before == 0 ? 0 : before + 1;
+      }
       if (made == 0 || made >= kCodes) return false;  // the library's "image defect"
     }
     if (made >= Pixels) return Pixels = 0, true;  // the last pixel came: the rest is not read

@@ -329,3 +329,31 @@ TEST(GISPictureStreams, GifWalkTracesEveryCodeAfterOneBeyondTheTable) {
     EXPECT_EQ(HeaderClaimsFit(path), whole);
   }
 }
+
+// A second image whose data, a few pixels before its last, clears the table and names two codes
+// beyond it in a row: the second stands for the first's string, which has none, and the GIF
+// library refuses it. The walk refuses it as GDAL does; the same file without that pair passes.
+TEST(GISPictureStreams, GifWalkRefusesACodeBeyondTheTableAfterAnother) {
+  constexpr uint16_t kSide = 300;
+  constexpr uint64_t kPixels = uint64_t(kSide) * kSide, kTail = 40;
+  TTempDir dir("gis-gif-beyond");
+  const auto pattern = [](uint64_t count) {
+    std::vector<uint8_t> pixels(count);
+    for (uint64_t i = 0; i < count; ++i) pixels[i] = uint8_t(i / 7 % 5);
+    return lwgis::LzwCodes(pixels, 8);
+  };
+  const std::vector<uint32_t> whole = pattern(kPixels);
+  for (const bool damaged : {false, true}) {
+    std::vector<uint32_t> last = pattern(kPixels - kTail);
+    last.pop_back();  // its end code
+    const std::vector<uint32_t> tail = damaged ? std::vector<uint32_t>{256, 0, 300, 301} : std::vector<uint32_t>{256, 0, 0, 0};
+    last.insert(last.end(), tail.begin(), tail.end());
+    last.insert(last.end(), kTail - 3, 0);
+    last.push_back(257);
+    const std::string path = dir.Path + (damaged ? "/damaged.gif" : "/whole.gif");
+    WriteFile(path, lwgis::Gif(kSide, kSide, 8, {whole, last}));
+    SCOPED_TRACE(path);
+    EXPECT_EQ(GdalReadsEveryRow(path), !damaged);
+    EXPECT_EQ(HeaderClaimsFit(path), !damaged);
+  }
+}
