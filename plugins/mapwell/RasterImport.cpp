@@ -985,8 +985,8 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
     // Some drivers' libraries spend far beyond a file's bytes on its header's claims while GDAL
     // opens it, before anything here could look at what it opened. The look may read far into
     // the file, so it is the reader's, never the editor's.
-    if (!HeaderClaimsFit(fileName)) {
-      SendRefusal(out, "The file could not be read: " + fileName);
+    if (std::string why; !HeaderClaimsFit(fileName, &why)) {
+      SendRefusal(out, "The file could not be read: " + fileName + (why.empty() ? "" : ": " + why + "."));
       return;
     }
     if (!SendRaster(out, fileName, startX, startY, w, h, true)) {
