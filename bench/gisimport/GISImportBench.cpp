@@ -518,6 +518,20 @@ void BM_RefusedGifShortOfItsLastPixel(benchmark::State& state) {
   Refusal(state, Write("short-" + std::to_string(kind) + ".gif", lwgis::Gif(kSide, kSide, kind == 2 ? 1 : 8, images)));
 }
 
+// A GIF of 483 kB: a 2000 x 2000 screen and its flat image, then three flat images of 20000 x
+// 20000 beyond it, which GDAL's driver would decode at open, a byte a pixel, beyond the reader's
+// memory; the walk refuses it as it adds up the images' sizes, before any of their codes is decoded.
+void BM_RefusedGifImagesBeyondTheReadersMemory(benchmark::State& state) {
+  std::vector<std::vector<uint32_t>> images(3, lwgis::FlatGifCodes(8, uint64_t(20000) * 20000));
+  std::vector<uint8_t> gif = lwgis::Gif(2000, 2000, 8, images, 20000);
+  const std::vector<uint8_t> screen = lwgis::Gif(2000, 2000, 8, {lwgis::FlatGifCodes(8, uint64_t(2000) * 2000)});
+  // The screen's own image first: its file up to the trailer, then the large images' blocks.
+  const size_t head = 13 + 3 * 256;
+  std::vector<uint8_t> file(screen.begin(), screen.end() - 1);
+  file.insert(file.end(), gif.begin() + std::ptrdiff_t(head), gif.end());
+  Refusal(state, Write("beyond-memory.gif", file));
+}
+
 // The claims first: the process's peak only grows, so a costly refusal shows in its own line.
 BENCHMARK(BM_ImportReadingNothing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongestSweepRefusal)->Unit(benchmark::kMillisecond);
@@ -554,6 +568,7 @@ BENCHMARK(BM_RefusedFlatPngUnder1MBWrongChecksum)->DenseRange(0, 2)->Unit(benchm
 BENCHMARK(BM_RefusedProgressiveJpegCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGifCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGifDamagedAt97Percent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedGifImagesBeyondTheReadersMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGifShortOfItsLastPixel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongestRefusal)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -240,9 +240,12 @@ bool Hdf5RootHeaderFits(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t r
 // size from wherever it lies (a variable-length attribute, which netCDF reads as it opens a file,
 // from a damaged size far past the collection). Every collection in the file must hold its objects;
 // collections are found by their mark, the whole file over, since a walk to every one would read
-// each object header of the file.
+// each object header of the file. The mark may stand in a raster's own cells too: only a place
+// that reads as a collection the library writes (version 1, at least its least size, inside the
+// file) is taken as one, and only such a collection whose objects run past it is refused.
 bool Hdf5HeapCollectionsFit(TFileWalker& h, uint64_t from, int lengthBytes) {
   static constexpr uint8_t kMark[4] = {'G', 'C', 'O', 'L'};
+  static constexpr uint64_t kLeastCollection = 4096;  // the library never makes a smaller one
   std::vector<uint64_t> found;
   if (!h.Seek(from)) return true;
   std::array<uint8_t, 6> seam{};  // a window's last three bytes and the next one's first three
@@ -254,8 +257,8 @@ bool Hdf5HeapCollectionsFit(TFileWalker& h, uint64_t from, int lengthBytes) {
     std::memcpy(seam.data() + carried, data, head);
     for (size_t i = 0; i + 4 <= carried + head; ++i)
       if (i < carried && std::memcmp(seam.data() + i, kMark, 4) == 0) found.push_back(at - carried + i);
-    for (const uint8_t* p = data; n >= 4 && (p = static_cast<const uint8_t*>(std::memchr(p, 'G', size_t(data + n - 3 - p)))) != nullptr; ++p)
-      if (std::memcmp(p, kMark, 4) == 0) found.push_back(at + uint64_t(p - data));
+    for (const uint8_t* p = data; n >= 4 && (p = static_cast<const uint8_t*>(memmem(p, size_t(data + n - p), kMark, 4))) != nullptr; ++p)
+      found.push_back(at + uint64_t(p - data));
     carried = std::min<size_t>(n, 3);
     std::memcpy(seam.data(), data + n - carried, carried);
   }
@@ -271,10 +274,11 @@ bool Hdf5HeapCollectionsFit(TFileWalker& h, uint64_t from, int lengthBytes) {
   const uint64_t header = 8 + uint64_t(lengthBytes);  // a collection's, and an object's
   for (const uint64_t at : found) {
     uint8_t b[8 + 32];
-    // A collection cut by the file's end, or of another version, the library refuses itself.
+    // A collection cut by the file's end, or of another version, the library refuses itself; a
+    // mark of another size is not a collection's.
     if (!h.Seek(at) || !h.Bytes(b, header) || b[4] != 1) continue;
     const uint64_t size = length(b + 8);
-    if (size < header || size > h.FileSize() - at) return false;
+    if (size < kLeastCollection || size > h.FileSize() - at) continue;
     const uint64_t end = at + size;
     for (uint64_t p = at + header; end - p >= header;) {
       if (!h.Seek(p) || !h.Bytes(b, header)) return false;
@@ -741,7 +745,7 @@ bool EndsWith(const std::string& name, const char* suffix) {
 
 }  // namespace
 
-bool HeaderClaimsFit(const std::string& fileName) {
+bool HeaderClaimsFit(const std::string& fileName, std::string* why) {
   const TFile file(std::fopen(fileName.c_str(), "rb"));
   if (!file || fseeko(file.get(), 0, SEEK_END) != 0) return true;
   const off_t end = ftello(file.get());
@@ -764,7 +768,7 @@ bool HeaderClaimsFit(const std::string& fileName) {
   if (uint64_t idatBytes = 0; std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0)
     return PngChunksFit(h, idatBytes) && PngStreamHoldsEveryRow(file.get(), size, idatBytes);
   if (std::memcmp(magic, "\xff\xd8\xff", 3) == 0) return JpegMarkersWhole(file.get(), size);
-  if (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0) return GifBlocksWhole(file.get(), size);
+  if (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0) return GifBlocksWhole(file.get(), size, why);
   for (const bool little : {true, false})
     for (const bool bigTiff : {false, true})
       if (std::memcmp(magic, little ? (bigTiff ? "II+\0" : "II*\0") : (bigTiff ? "MM\0+" : "MM\0*"), 4) == 0)

@@ -14,6 +14,7 @@
 #include <zlib.h>
 
 #include "plugins/mapwell/FileWalker.h"
+#include "plugins/mapwell/ReaderProcess.h"
 
 namespace {
 
@@ -238,8 +239,14 @@ class TLzwCodes {
     uint32_t made = 1;
     if (code > Clear) {
       // A code without an entry (the one it makes, or one beyond: the library takes both alike)
-      // stands for the string before it and one byte more.
-      made = Prefix[code] != kNone ? Traced(code) : Previous == kNone ? 0 : Traced(Previous) + 1;
+      // stands for the string before it and one byte more; where that string cannot be traced
+      // either (the code before had no entry too), the library finds no byte to add and refuses.
+      if (Prefix[code] != kNone) {
+        made = Traced(code);
+      } else {
+        const uint32_t before = Previous == kNone ? 0 : Traced(Previous);
+        made = before == 0 ? 0 : before + 1;
+      }
       if (made == 0 || made >= kCodes) return false;  // the library's "image defect"
     }
     if (made >= Pixels) return Pixels = 0, true;  // the last pixel came: the rest is not read
@@ -476,8 +483,13 @@ bool JpegMarkersWhole(std::FILE* file, uint64_t size) {
   }
 }
 
-bool GifBlocksWhole(std::FILE* file, uint64_t size) {
+bool GifBlocksWhole(std::FILE* file, uint64_t size, std::string* why) {
   TFileWalker r(file, size);
+  // GDAL's driver decodes every image as it opens the file, a byte a pixel, those beyond the
+  // screen too: images that together take more than the reader may hold are refused before the
+  // seconds their decoding would cost, their size named.
+  const uint64_t readerBytes = TReaderLimits{}.AddressSpaceBytes;
+  uint64_t decodedBytes = 0;
   // The signature and version, then the logical screen: its width, height, flags (a global colour
   // table, and its size), background and aspect.
   uint8_t screen[13];
@@ -500,6 +512,15 @@ bool GifBlocksWhole(std::FILE* file, uint64_t size) {
       if (image[8] & 0x80 && !r.Skip(3u << ((image[8] & 7) + 1))) return false;
       const uint32_t width = image[4] | uint32_t(image[5]) << 8, height = image[6] | uint32_t(image[7]) << 8;
       if (width == 0 || height == 0) return false;
+      decodedBytes += uint64_t(width) * height;
+      if (decodedBytes > readerBytes) {
+        if (why) {
+          const auto megabytes = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; };
+          *why = "its images take at least " + megabytes(decodedBytes) + " as they are decoded, more than the " +
+                 megabytes(readerBytes) + " a file's reading may hold";
+        }
+        return false;
+      }
       // GDAL's driver decodes every image of the file as it opens it (each one of its bands), so
       // every image's codes are followed.
       if (!r.Byte(codeSize) || !TLzwCodes::Readable(codeSize)) return false;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Deflate makes at most this many bytes of a byte of its stream (a longest match in two bits).
 inline constexpr double kMostInflatedPerByte = 1032;
@@ -26,8 +27,10 @@ bool JpegMarkersWhole(std::FILE* file, uint64_t size);
 // A GIF (its first bytes "GIF87a" or "GIF89a"): false unless its blocks (colour tables,
 // extensions, images each with their LZW data's chain of sub-blocks) run inside the file to the
 // trailer, with at least one image, none of a size 0, and every image's LZW codes decode, as the
-// GIF library decodes them, to its last pixel.
-bool GifBlocksWhole(std::FILE* file, uint64_t size);
+// GIF library decodes them, to its last pixel, and its images together (a byte a pixel, as GDAL
+// decodes them all at open) fit the memory a reader process may hold: a file refused for its size
+// has why set to a reason naming that size, if why is given.
+bool GifBlocksWhole(std::FILE* file, uint64_t size, std::string* why = nullptr);
 
 // Whether the installed GDAL hands the 16-bit samples of the PNG at fileName with their two bytes
 // swapped. Some versions of its driver do so for an interlaced picture and say nothing, so how it

@@ -397,7 +397,9 @@ THeaderLines ReadHeaderLines(std::FILE* file, const TStatedLayout& layout) {
       // A line longer than the driver reads ends its reading before it.
       if (layout.LongestLine != 0 && ++length > layout.LongestLine) return header;
       if (line.size() < kKept) line += c;
-      open = open || (c != ' ' && c != '\t');
+      // GDAL's line reader ends a line's text at a NUL, and an end-of-file mark (^Z) after the
+      // last line end, as old DOS writers leave, states nothing either.
+      open = open || (c != ' ' && c != '\t' && c != '\0' && c != '\x1a');
     }
   }
   if (!line.empty()) header.Lines.push_back(std::move(line));
@@ -408,25 +410,31 @@ THeaderLines ReadHeaderLines(std::FILE* file, const TStatedLayout& layout) {
 // Whether one of the header's lines names the key at its start (any case), followed by a space, a
 // tab, "=" or ":" as its value's separator, and then a value: a key left without one is a line cut
 // short, never a default.
-bool HeaderStates(const std::vector<std::string>& lines, const std::string& key) {
-  return std::any_of(lines.begin(), lines.end(), [&key](const std::string& line) {
+// The key as the stating line spells it, or empty where no line states it.
+std::string HeaderStating(const std::vector<std::string>& lines, const std::string& key) {
+  for (const std::string& line : lines) {
     const size_t begin = line.find_first_not_of(" \t");
-    if (begin == std::string::npos || begin + key.size() >= line.size()) return false;
-    for (size_t i = 0; i < key.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(line[begin + i])) != key[i]) return false;
-    return std::strchr(" \t=:", line[begin + key.size()]) != nullptr &&
-           line.find_first_not_of(" \t=:", begin + key.size()) != std::string::npos;
-  });
+    if (begin == std::string::npos || begin + key.size() >= line.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < key.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(line[begin + i])) == key[i];
+    if (same && std::strchr(" \t=:", line[begin + key.size()]) != nullptr &&
+        line.find_first_not_of(" \t=:", begin + key.size()) != std::string::npos)
+      return line.substr(begin, key.size());
+  }
+  return {};
 }
+bool HeaderStates(const std::vector<std::string>& lines, const std::string& key) { return !HeaderStating(lines, key).empty(); }
 
 // Whether a raw layout stated by a header beside its data is the layout the header states in
 // full: the header names every key the driver would otherwise default, and the data file ends
 // where its last band's samples do, no more than a row's padding after them, as every writer of
 // these formats writes it. A header cut short before its type, band count or offset would lay the
 // same bytes out otherwise (an Int16 raster read as twice its samples' bytes); the data's length
-// tells, and costs nothing. Other layouts pass here. lastLineOpen tells a header refused for
-// ending inside its last line.
-bool StatedLayoutHolds(GDALDataset& data, bool& lastLineOpen) {
+// tells, and costs nothing. Other layouts pass here. why tells a header refused for ending inside
+// its last line, or for stating a key only past where its driver stops reading (GDAL would take
+// its default there).
+bool StatedLayoutHolds(GDALDataset& data, std::string& why) {
   const TStatedLayout* stated = nullptr;
   for (const TStatedLayout& s : kStatedLayouts)
     if (DriverIs(data, s.Driver)) stated = &s;
@@ -467,8 +475,27 @@ bool StatedLayoutHolds(GDALDataset& data, bool& lastLineOpen) {
   // whatever that line stated ("NODATA_VALUE = 300" cut to "= 30", "TRUE" to "TRU") may read as
   // another value: a header whose last value has no line end after it cannot be told from one
   // cut inside it.
-  if (!header.LastEnded) return lastLineOpen = true, false;
-  return std::all_of(keys.begin(), keys.end(), [&](const char* key) { return HeaderStates(header.Lines, key); });
+  if (!header.LastEnded) {
+    why = "its header ends inside its last line, with no line end after it, as a header cut short does";
+    return false;
+  }
+  for (const char* key : keys) {
+    if (HeaderStates(header.Lines, key)) continue;
+    if (stated->MostLines == 0 && stated->LongestLine == 0) return false;
+    TStatedLayout unbounded = *stated;
+    unbounded.MostLines = unbounded.LongestLine = 0;
+    std::rewind(file);
+    const std::string spelt = HeaderStating(ReadHeaderLines(file, unbounded).Lines, key);
+    if (spelt.empty()) return false;
+    std::string stops;
+    if (stated->MostLines != 0) stops = "its first " + std::to_string(stated->MostLines) + " lines";
+    if (stated->LongestLine != 0)
+      stops += (stops.empty() ? "" : ", ") + std::string("no line after one longer than ") +
+               std::to_string(stated->LongestLine) + " characters";
+    why = "its header states " + spelt + " only past where GDAL's reader of it stops (" + stops + ")";
+    return false;
+  }
+  return true;
 }
 
 // Whether what the file claims fits what its bytes can hold: the samples the import reads, the whole
@@ -718,10 +745,10 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
     SendRefusal(out, unreadable + ": it ends inside its last number, with no line end after it, as a file cut short does.");
     return true;
   }
-  bool lastLineOpen = false;
-  const bool stated = StatedLayoutHolds(*data, lastLineOpen);
-  if (lastLineOpen) {
-    SendRefusal(out, unreadable + ": its header ends inside its last line, with no line end after it, as a header cut short does.");
+  std::string headerWhy;
+  const bool stated = StatedLayoutHolds(*data, headerWhy);
+  if (!headerWhy.empty()) {
+    SendRefusal(out, unreadable + ": " + headerWhy + ".");
     return true;
   }
   if (!RawLayoutFits(*data, raw) || !stated ||
@@ -985,8 +1012,8 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
     // Some drivers' libraries spend far beyond a file's bytes on its header's claims while GDAL
     // opens it, before anything here could look at what it opened. The look may read far into
     // the file, so it is the reader's, never the editor's.
-    if (!HeaderClaimsFit(fileName)) {
-      SendRefusal(out, "The file could not be read: " + fileName);
+    if (std::string why; !HeaderClaimsFit(fileName, &why)) {
+      SendRefusal(out, "The file could not be read: " + fileName + (why.empty() ? "" : ": " + why + "."));
       return;
     }
     if (!SendRaster(out, fileName, startX, startY, w, h, true)) {

@@ -638,6 +638,15 @@ TEST_F(TGISImport, ANetcdfHeaderClaimingMoreThanItsFileHoldsIsRefused) {
   // Refused before GDAL opens it: the reader process would otherwise crash inside the library.
   EXPECT_TRUE(HeaderClaimsFit(whole));
   EXPECT_FALSE(HeaderClaimsFit(claiming));
+  // A raster whose cells spell a collection's mark and version (little-endian, as the file keeps
+  // them) is no collection: the file is whole.
+  const std::string marked = Dir.File("marked-hdf5.nc");
+  ShellOutput("gdal_translate -q -of netCDF -co FORMAT=NC4 " +
+              Quote(MakeRaster(Dir, "marked-hdf5", {"1280262983 1 0 0", "0 0 0 0"}, 4, "-ot Int32")) + " " + Quote(marked) + " 2>&1");
+  const std::vector<uint8_t> markedBytes = ReadFile(marked);
+  static constexpr uint8_t kMarkInCells[] = {'G', 'C', 'O', 'L', 1, 0, 0, 0, 0, 0, 0, 0};
+  ASSERT_NE(std::search(markedBytes.begin(), markedBytes.end(), std::begin(kMarkInCells), std::end(kMarkInCells)), markedBytes.end());
+  EXPECT_TRUE(HeaderClaimsFit(marked));
   files.emplace_back("an HDF5-based file whose global heap object claims more than its collection", claiming);
   bytes.resize(bytes.size() / 2);
   const std::string cut = Dir.File("cut-hdf5.nc");

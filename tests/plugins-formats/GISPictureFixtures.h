@@ -243,9 +243,10 @@ inline std::vector<uint32_t> LzwCodes(const std::vector<uint8_t>& pixels, int mi
 }
 
 // A GIF89a of width x height with a grey global colour table, holding one image of the screen's
-// size for each list of LZW codes, at the given minimum code size, in sub-blocks of 255 bytes.
+// size (or, given imageSide, a square image of that side) for each list of LZW codes, at the given
+// minimum code size, in sub-blocks of 255 bytes.
 inline std::vector<uint8_t> Gif(uint16_t width, uint16_t height, int minimumBits,
-                                const std::vector<std::vector<uint32_t>>& images) {
+                                const std::vector<std::vector<uint32_t>>& images, uint16_t imageSide = 0) {
   std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
   const auto put16 = [&gif](uint16_t v) { gif.push_back(uint8_t(v)), gif.push_back(uint8_t(v >> 8)); };
   put16(width), put16(height);
@@ -254,7 +255,7 @@ inline std::vector<uint8_t> Gif(uint16_t width, uint16_t height, int minimumBits
   for (int i = 0; i < 1 << tableBits; ++i) gif.insert(gif.end(), 3, uint8_t(i * 255 / ((1 << tableBits) - 1)));
   for (const std::vector<uint32_t>& codes : images) {
     gif.push_back(0x2C);
-    put16(0), put16(0), put16(width), put16(height);
+    put16(0), put16(0), put16(imageSide ? imageSide : width), put16(imageSide ? imageSide : height);
     gif.insert(gif.end(), {0, uint8_t(minimumBits)});
     TGifCodePacker packer(minimumBits);
     for (const uint32_t code : codes) packer.Put(code);

@@ -19,6 +19,7 @@
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/HeaderClaims.h"
 #include "plugins/mapwell/RasterImport.h"
+#include "plugins/mapwell/ReaderProcess.h"
 #include "tests/plugins/FakeHost.h"
 
 using namespace lwfmt;
@@ -327,5 +328,55 @@ TEST(GISPictureStreams, GifWalkTracesEveryCodeAfterOneBeyondTheTable) {
     SCOPED_TRACE(path);
     EXPECT_EQ(GdalReadsEveryRow(path), whole);
     EXPECT_EQ(HeaderClaimsFit(path), whole);
+  }
+}
+
+// GDAL's driver decodes every image at open, a byte a pixel, those beyond the screen too: a small
+// screen with flat images of 16384 x 16384, as many as fill the reader's memory exactly, passes the
+// walk; one image more is refused, its reason naming the size, though the file is a few hundred
+// kilobytes.
+TEST(GISPictureStreams, GifWalkRefusesImagesBeyondTheReadersMemory) {
+  constexpr uint16_t kSide = 16384;
+  constexpr uint64_t kImageBytes = uint64_t(kSide) * kSide;
+  const uint64_t fitting = TReaderLimits{}.AddressSpaceBytes / kImageBytes;
+  TTempDir dir("gis-gif-memory");
+  const std::vector<uint32_t> flat = lwgis::FlatGifCodes(8, kImageBytes);
+  for (const uint64_t images : {fitting, fitting + 1}) {
+    const std::vector<uint8_t> gif = lwgis::Gif(100, 100, 8, std::vector<std::vector<uint32_t>>(images, flat), kSide);
+    const std::string path = dir.Path + "/images-" + std::to_string(images) + ".gif";
+    WriteFile(path, gif);
+    SCOPED_TRACE(path);
+    std::string why;
+    EXPECT_EQ(HeaderClaimsFit(path, &why), images == fitting);
+    if (images == fitting) continue;
+    EXPECT_NE(why.find(std::to_string((images * kImageBytes) >> 20) + " MB"), std::string::npos) << why;
+  }
+}
+
+// A second image whose data, a few pixels before its last, clears the table and names two codes
+// beyond it in a row: the second stands for the first's string, which has none, and the GIF
+// library refuses it. The walk refuses it as GDAL does; the same file without that pair passes.
+TEST(GISPictureStreams, GifWalkRefusesACodeBeyondTheTableAfterAnother) {
+  constexpr uint16_t kSide = 300;
+  constexpr uint64_t kPixels = uint64_t(kSide) * kSide, kTail = 40;
+  TTempDir dir("gis-gif-beyond");
+  const auto pattern = [](uint64_t count) {
+    std::vector<uint8_t> pixels(count);
+    for (uint64_t i = 0; i < count; ++i) pixels[i] = uint8_t(i / 7 % 5);
+    return lwgis::LzwCodes(pixels, 8);
+  };
+  const std::vector<uint32_t> whole = pattern(kPixels);
+  for (const bool damaged : {false, true}) {
+    std::vector<uint32_t> last = pattern(kPixels - kTail);
+    last.pop_back();  // its end code
+    const std::vector<uint32_t> tail = damaged ? std::vector<uint32_t>{256, 0, 300, 301} : std::vector<uint32_t>{256, 0, 0, 0};
+    last.insert(last.end(), tail.begin(), tail.end());
+    last.insert(last.end(), kTail - 3, 0);
+    last.push_back(257);
+    const std::string path = dir.Path + (damaged ? "/damaged.gif" : "/whole.gif");
+    WriteFile(path, lwgis::Gif(kSide, kSide, 8, {whole, last}));
+    SCOPED_TRACE(path);
+    EXPECT_EQ(GdalReadsEveryRow(path), !damaged);
+    EXPECT_EQ(HeaderClaimsFit(path), !damaged);
   }
 }

@@ -287,10 +287,11 @@ TEST(GISTruncationSweep, AHeaderImportsWholeAndCutInsideItsLastLineIsRefusedOrRe
 }
 
 // A header is read as far as its driver reads it: a key after 64 kB of other lines, or after
-// lines ended by "\r" alone, is found, and a header ending in spaces after its last line end is
-// whole; a key past the lines the driver reads (SAGA's first 50, ENVI's lines before one of
-// 10,000 characters) is not stated, and a header whose last value has no line end after it is
-// refused, saying why. Whatever is imported has the heights GDAL reads.
+// lines ended by "\r" alone, is found, and a header ending in spaces, an end-of-file mark or a
+// NUL after its last line end is whole; a key past the lines the driver reads (SAGA's first 50,
+// ENVI's lines before one of 10,000 characters) is not stated, and refused saying so, and a header
+// whose last value has no line end after it is refused, saying why. Whatever is imported has the
+// heights GDAL reads.
 TEST(GISTruncationSweep, AHeaderIsReadAsFarAsItsDriverReadsIt) {
   std::vector<uint8_t> big;
   for (int16_t v : {100, 200, 300, -400, 500, 600}) big.push_back(uint8_t(uint16_t(v) >> 8)), big.push_back(uint8_t(v & 0xFF));
@@ -318,9 +319,14 @@ TEST(GISTruncationSweep, AHeaderIsReadAsFarAsItsDriverReadsIt) {
       {"ENVI with \\r line ends", "r.img", "r.hdr", mac, ""},
       {"ENVI ending in spaces", "r.img", "r.hdr", envi + "byte order = 1\n  ", ""},
       {"SAGA, its byte order past its 50th line", "r.sdat", "r.sgrd", saga + lines("PAD = 1\n", 40) + "BYTEORDER_BIG = TRUE\n",
-       "The file could not be read: "},
+       "The file could not be read: %: its header states BYTEORDER_BIG only past where GDAL's reader of it stops (its first 50 "
+       "lines, no line after one longer than 1000 characters)."},
+      {"ENVI ending in an end-of-file mark", "r.img", "r.hdr", envi + "byte order = 1\n\x1a", ""},
+      {"ENVI ending in a NUL", "r.img", "r.hdr", envi + "byte order = 1\n" + std::string(1, '\0'), ""},
       {"ENVI, its byte order after a line of 10,000 characters", "r.img", "r.hdr",
-       envi + "description = {" + std::string(9985, 'a') + "}\nbyte order = 1\n", "The file could not be read: "},
+       envi + "description = {" + std::string(9985, 'a') + "}\nbyte order = 1\n",
+       "The file could not be read: %: its header states byte order only past where GDAL's reader of it stops (no line "
+       "after one longer than 9999 characters)."},
       {"ENVI, its last value without a line end", "r.img", "r.hdr", envi + "byte order = 1",
        "The file could not be read: %: its header ends inside its last line, with no line end after it, as a header cut short does."},
   };
