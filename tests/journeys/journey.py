@@ -1178,8 +1178,7 @@ class Session:
     def add_marker(self, name):
         """Markers > Add Marker from the project tree's menu, named name, the dialog's other fields
         left as they are."""
-        # Project, Height maps, Main Heightmap, Objects, Markers: the fifth row of a new project.
-        self.context_menu(*tree_row(self, 4), "tree/Markers", "Add Marker")
+        self.context_menu(*tree_caption_point(self, "Markers"), "tree/Markers", "Add Marker")
         dialog, _ = self.wait_dialog("Korvalen3d Marker")
         self.type(name)
         self.key("Return")
@@ -1586,6 +1585,15 @@ def wait_tree(s, since, what, predicate=lambda items: True, timeout=DEADLINE):
 def described(s):
     """How many descriptions of the main window there are so far (for wait_tree)."""
     return len(window_records(s, s.main_window))
+
+
+def tree_caption_point(s, caption):
+    """A point on the project tree's row captioned caption, as the latest description of the main
+    window places it once the window stands still: found by its caption, not counted in the
+    picture, where a selected row's highlight joins the rows beside it into one band of ink."""
+    items = wait_tree(s, 0, "the project tree to list \"%s\"" % caption,
+                      lambda items: caption in [c for c, _, _ in items])
+    return tree_point(items, caption)
 
 
 def tree_point(items, caption):

@@ -14,7 +14,6 @@ from journey import check
 sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
 import project_check  # noqa: E402  (the tests' own reader of the project file)
 
-ROW_MARKERS = 4  # Project, Height maps, Main Heightmap, Objects, Markers
 
 
 def templates_window(s):
@@ -69,7 +68,7 @@ def add_marker(s, name, down):
     by the keyboard (reached by Tab from the name), then Return (OK); returns the template offered
     at the opening."""
     since = s.mark()
-    s.context_menu(*journey.tree_row(s, ROW_MARKERS), "tree/Markers", "Add Marker")
+    s.context_menu(*journey.tree_caption_point(s, "Markers"), "tree/Markers", "Add Marker")
     dialog, _ = s.wait_dialog("Korvalen3d Marker")
     offered = journey.wait_until("the template box described",
                                  lambda: s.control(dialog, "TemplateCombo", since))["text"]
