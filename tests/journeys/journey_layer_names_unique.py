@@ -60,6 +60,17 @@ def message_saying(s, since, text):
     return box
 
 
+def ok_refused(s, dialog, since, text):
+    """OK clicked in the dialog is refused with a message saying text; Return takes the message
+    away and the dialog, still open, is active again."""
+    s.click_control(dialog, "OkButton", since)
+    box = message_saying(s, since, text)
+    again = s.mark()
+    s.key("Return")
+    s.wait_closed(box)
+    s.wait_window_active(dialog, again)
+
+
 def main(s):
     s.start()
     s.new_project(129)
@@ -77,12 +88,7 @@ def main(s):
     layer_menu(s, "Mask_1", "Options...")
     dialog, _ = s.wait_dialog("Edit Height Map Layer")
     s.type_into(dialog, "NameEdit", "Mask", since)
-    s.click_control(dialog, "OkButton", since)
-    box = message_saying(s, since, TAKEN)
-    again = s.mark()
-    s.key("Return")
-    s.wait_closed(box)
-    s.wait_window_active(dialog, again)
+    ok_refused(s, dialog, since, TAKEN)
     # Then a free name, typed with spaces round it: taken without them.
     s.type_into(dialog, "NameEdit", "  Snow  ", since)
     s.click_control(dialog, "OkButton", since)
@@ -107,12 +113,7 @@ def main(s):
         s.key("End", "Return")
         s.wait_closed(popup)
     s.click_control(dialog, "CreateDepositMask", since)
-    s.click_control(dialog, "OkButton", since)
-    box = message_saying(s, since, SAME_LAYER)
-    again = s.mark()
-    s.key("Return")
-    s.wait_closed(box)
-    s.wait_window_active(dialog, again)
+    ok_refused(s, dialog, since, SAME_LAYER)
     for box_name in ("CreateDepositMask", "UseNewDepositLayer", "CreateDepositMask"):
         s.click_control(dialog, box_name, since)
     s.click_control(dialog, "OkButton", since)
