@@ -338,13 +338,17 @@ TEST_F(TGISImport, ImportInAProgramFolderWithoutCorekit) {
 TEST_F(TGISImport, MissingCorekitOrExportDoesNothing) {
   if (std::getenv("LW_GIS_WITHOUT_COREKIT")) GTEST_SKIP();
   // The program's folder decides where mapwell looks, so each case runs a copy of this program
-  // (a hard link where the file system allows) from a folder beside it.
+  // (a hard link where the file system allows) from a folder beside it, which holds the component
+  // library as a program's folder does (the copy looks for it in its own "../bin").
   const fs::path self = fs::read_symlink("/proc/self/exe");
+  const fs::path library = fs::canonical(self.parent_path() / ".." / "bin" / "libbrackenkit.so");
   for (const std::string& target : {std::string(), Plugin("plainout")}) {
-    const fs::path folder = self.parent_path() / ("gis-" + std::to_string(getpid()) + (target.empty() ? "-none" : "-other"));
+    const fs::path top = self.parent_path() / ("gis-" + std::to_string(getpid()) + (target.empty() ? "-none" : "-other"));
+    const fs::path folder = top / "bin";
     std::error_code ec;
-    fs::remove_all(folder, ec);
+    fs::remove_all(top, ec);
     fs::create_directories(folder / "Plugins");
+    fs::create_symlink(library, folder / library.filename());
     if (!target.empty()) LinkCorekit(folder, target);
     fs::create_hard_link(self, folder / self.filename(), ec);
     if (ec) fs::copy_file(self, folder / self.filename());
@@ -352,7 +356,7 @@ TEST_F(TGISImport, MissingCorekitOrExportDoesNothing) {
                                            " --gtest_filter=TGISImport.ImportInAProgramFolderWithoutCorekit 2>&1");
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << target << "\n" << output;
     EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
-    fs::remove_all(folder, ec);
+    fs::remove_all(top, ec);
   }
 }
 
