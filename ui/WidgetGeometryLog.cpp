@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -249,7 +250,30 @@ private:
       file.write(QJsonDocument(QJsonObject{{"ping", qint64(ping)}}).toJson(QJsonDocument::Compact) + '\n');
   }
 
-  static QJsonObject Describe(QWidget* window) {
+  // A tree's rows move without any window event: items added, taken away or renamed, a branch
+  // opened or closed, the list scrolled. Its window is described again each time, so that a test
+  // finding a row by its caption reads where the row is now, never where it was.
+  void WatchTree(QTreeWidget* tree) {
+    if (tree->property(kWatched).toBool()) return;
+    tree->setProperty(kWatched, true);
+    // The window is held, not the tree: a model may signal while the tree is being taken down.
+    const auto again = [this, window = QPointer<QWidget>(tree->window())] {
+      if (window) Schedule(window);
+    };
+    QAbstractItemModel* model = tree->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, again);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, again);
+    connect(model, &QAbstractItemModel::rowsMoved, this, again);
+    connect(model, &QAbstractItemModel::dataChanged, this, again);
+    connect(model, &QAbstractItemModel::layoutChanged, this, again);
+    connect(model, &QAbstractItemModel::modelReset, this, again);
+    connect(tree, &QTreeView::expanded, this, again);
+    connect(tree, &QTreeView::collapsed, this, again);
+    connect(tree->verticalScrollBar(), &QScrollBar::valueChanged, this, again);
+    connect(tree->horizontalScrollBar(), &QScrollBar::valueChanged, this, again);
+  }
+
+  QJsonObject Describe(QWidget* window) {
     QJsonObject o;
     o["window"] = QString::number(window->winId());
     o["title"] = window->windowTitle();
@@ -294,7 +318,10 @@ private:
       // A read-only memo shows the person a result (New File's details): its lines as shown.
       else if (auto* m = qobject_cast<QPlainTextEdit*>(w); m && m->isReadOnly()) text = m->toPlainText();
       c["text"] = text;
-      if (auto* tree = qobject_cast<QTreeWidget*>(w)) c["items"] = TreeItems(tree, rect.topLeft());
+      if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+        c["items"] = TreeItems(tree, rect.topLeft());
+        WatchTree(tree);
+      }
       if (auto* bar = qobject_cast<QMenuBar*>(w)) c["actions"] = MenuActions(bar, rect.topLeft());
       // The X window a control has of its own, as the window system names it.
       if (w->internalWinId()) c["native"] = QString::number(w->internalWinId());
@@ -333,6 +360,7 @@ private:
     return o;
   }
 
+  static constexpr char kWatched[] = "_landweaverGeometryWatched";
   QString FPath;
   QTimer FTimer;
   std::vector<QPointer<QWidget>> FPending;

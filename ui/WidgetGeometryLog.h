@@ -1,7 +1,8 @@
 #pragma once
 // For the program's own window tests: when the environment variable LANDWEAVER_WIDGET_GEOMETRY
 // names a file, every window that shows (and again after a resize, when a control of it shows,
-// each time it becomes the active window or the keyboard focus moves to a control of it, and when a
+// each time it becomes the active window or the keyboard focus moves to a control of it, when a tree
+// of it changes its rows (items added, removed or renamed, branches opened, the list scrolled), and when a
 // control with a native window of its own moves or changes size; a menu as it shows) appends one line to it describing the window and
 // each of its visible controls, so that a test driving the program from outside can tell a control
 // cut off by its window, or a caption its control has no room for, and read what a tree lists.

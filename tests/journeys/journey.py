@@ -446,7 +446,7 @@ class Session:
             return wx + x, wy + y, w, h
         return wait_until("the control \"%s\" shown in a description of the window %s" % (key, window), rect, timeout)
 
-    def click_found(self, window, what, point, timeout=DEADLINE):
+    def click_found(self, window, what, point, timeout=DEADLINE, button=1):
         """Clicks at point(): a place in a window read from its latest description as it is (None
         while the description holds none). The place is read once the window stands still after the
         last input (wait_steady), and read again when, while the pointer went there, the program
@@ -463,7 +463,7 @@ class Session:
             found, mark, at = wait_until(what, steady_point, max(1.0, end - time.monotonic()))
             self.move(*found)
             if self.mark() == mark and self.geometry(window) == at:
-                self.xdotool("click", 1)
+                self.xdotool("click", button)
                 return found
             check(time.monotonic() < end, "%s kept changing for %.0f s" % (what, timeout))
 
@@ -1133,6 +1133,20 @@ class Session:
         self.click(x, y, button=3)
         self._choose(menu, path, known, timeout, since)
 
+    def tree_click(self, row, button=1, timeout=DEADLINE):
+        """Clicks a row of the project tree: its caption, or its number among the rows in sight
+        (from 0, top to bottom), where the program's latest description puts it (click_found)."""
+        return self.click_found(self.main_window, "the project tree's row %r" % (row,),
+                                lambda: tree_place(self, row), timeout, button)
+
+    def tree_menu(self, row, menu, *path, timeout=DEADLINE):
+        """Opens the project tree's menu on a row (tree_click) and clicks the items of path in it;
+        menu names the menu as for context_menu: s.tree_menu("Markers", "tree/Markers", "Add Marker")."""
+        known = set(self.windows())
+        since = self.mark()
+        self.tree_click(row, 3, timeout)
+        self._choose(menu, path, known, timeout, since)
+
     def menu_entries(self, window, since=0):
         """The entries of an open menu (its X id) as the program described it after the mark since:
         (caption, (x, y, w, h) in the menu, enabled), separators left out; None until described."""
@@ -1178,7 +1192,7 @@ class Session:
     def add_marker(self, name):
         """Markers > Add Marker from the project tree's menu, named name, the dialog's other fields
         left as they are."""
-        self.context_menu(*tree_caption_point(self, "Markers"), "tree/Markers", "Add Marker")
+        self.tree_menu("Markers", "tree/Markers", "Add Marker")
         dialog, _ = self.wait_dialog("Korvalen3d Marker")
         self.type(name)
         self.key("Return")
@@ -1588,12 +1602,25 @@ def described(s):
 
 
 def tree_caption_point(s, caption):
-    """A point on the project tree's row captioned caption, as the latest description of the main
-    window places it once the window stands still: found by its caption, not counted in the
-    picture, where a selected row's highlight joins the rows beside it into one band of ink."""
-    items = wait_tree(s, 0, "the project tree to list \"%s\"" % caption,
-                      lambda items: caption in [c for c, _, _ in items])
-    return tree_point(items, caption)
+    """A point on the project tree's row captioned caption (or numbered so among the rows in sight),
+    once the main window stands still and its latest description shows that row."""
+    return wait_until("the project tree's row %r" % (caption,), lambda: (s.wait_steady(), tree_place(s, caption))[1])
+
+
+def tree_place(s, row):
+    """A point on a row of the project tree — its caption, or its number among the rows in sight —
+    in the main window's latest description as it is, or None while that description lacks it."""
+    records = window_records(s, s.main_window, steady=False)
+    items = tree_items(records[-1], client_origin(s, s.main_window)) if records else []
+    if isinstance(row, str):
+        rows = [rect for caption, _, rect in items if caption == row]
+        check(len(rows) <= 1, "the project tree lists %d items \"%s\"" % (len(rows), row))
+    else:
+        rows = sorted((rect for _, _, rect in items if rect), key=lambda rect: rect[1])[row:row + 1]
+    if not rows or not rows[0]:
+        return None
+    x, y, w, h = rows[0]
+    return x + min(30, w // 2), y + h // 2
 
 
 def tree_point(items, caption):
@@ -1712,21 +1739,6 @@ def tree_rect(s, img=None):
     while img.pixel(cx, bottom + 1) == white:
         bottom += 1
     return left, top, right - left + 1, bottom - top + 1
-
-
-def tree_rows(s):
-    """The (top, bottom) screen rows of the project tree's visible items, top to bottom."""
-    img = s.screenshot()
-    rect = tree_rect(s, img)
-    return rect, text_rows(img, rect, (255, 255, 255))
-
-
-def tree_row(s, index):
-    """A point on the project tree's row number index (from 0, the visible rows top to bottom),
-    once the tree shows that many rows."""
-    rect, rows = wait_until("the project tree to show %d rows" % (index + 1),
-                            lambda: (lambda r: r if len(r[1]) > index else None)(tree_rows(s)))
-    return rect[0] + 60, (rows[index][0] + rows[index][1]) // 2
 
 
 def text_rows(img, rect, background, left=None, limit=120):

@@ -34,7 +34,7 @@ def goto_insert(s):
     """The tree's Goto insert on its one insert, the row under "Object Inserts". With windowed editing
     on, the overview leaves the tree too short for that row: End brings the last row into view, and
     the tree is described anew to find it."""
-    s.click(*journey.tree_row(s, 0))  # the tree takes the keys
+    s.tree_click(0)  # the tree takes the keys
     s.wait_idle()
     s.key("End")
     s.wait_idle()
@@ -48,7 +48,7 @@ def goto_insert(s):
     items = reopen_objects.tree_now(s, "the insert's row in sight in the tree", insert_shown)
     captions = [c for c, _, _ in items]
     insert = captions[captions.index("Object Inserts") + 1]
-    s.context_menu(*journey.tree_point(items, insert), "tree/Insert", "Goto insert")
+    s.tree_menu(insert, "tree/Insert", "Goto insert")
 
 
 def main(s):
@@ -58,7 +58,7 @@ def main(s):
     # A marker, and one insert of it in the middle of the map (spacing 3000 on 4000 metres).
     s.add_marker("cube")
     since = s.mark()
-    s.context_menu(*journey.tree_row(s, 6), "tree/Object Inserts", "Add Multiple Inserts")
+    s.tree_menu("Object Inserts", "tree/Object Inserts", "Add Multiple Inserts")
     dialog, _ = s.wait_dialog("Multiple Object Placement")
     s.wait_control(dialog, "SpacingX", since)  # laid out
     s.key("Tab", "Down")  # the object: the marker

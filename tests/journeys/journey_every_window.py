@@ -45,18 +45,8 @@ def key(*keys):
     return lambda s: s.key(*keys)
 
 
-TREE_ROWS = {}
-
-
 def tree(row, menu_name, item):
-    def open_(s):
-        if row not in TREE_ROWS:
-            TREE_ROWS[row] = journey.tree_row(s, row)
-        known = set(s.windows())
-        since = s.mark()
-        s.click(*TREE_ROWS[row], button=3)
-        choose(s, menu_name, [item], known, since)
-    return open_
+    return lambda s: s.tree_menu(row, menu_name, item)
 
 
 def new_file(s):
@@ -84,7 +74,7 @@ def choose_tool(s, tool):
 def f1_in_bar(s):
     """F1 in the Paint bar's brush size field, whose help page is paint.htm."""
     since = choose_tool(s, "Paint")
-    s.click(*wait_until("the Paint bar's brush size field", lambda: field_point(s, "BrushWidth", since)))
+    s.click_found(s.main_window, "the Paint bar's brush size field", lambda: field_point(s, "BrushWidth", since))
     # The key goes once the program gives the field the keys (the window manager may hold them
     # elsewhere a moment on a loaded machine).
     s.wait_focus(s.main_window, "BrushWidth", since)
@@ -124,7 +114,7 @@ def page_button(tab, name):
             cx, cy, _, _ = s.geometry(parent)
             t = found[0]
             return cx + t[1] + t[3] // 2, cy + t[2] + t[4] // 2
-        s.click(*wait_until("the page \"%s\"" % tab, tab_centre))
+        s.click_found(parent, "the page \"%s\"" % tab, tab_centre)
         s.click_control(parent, name, OPENED.get(parent, 0), BUTTONS)
     return open_
 
@@ -205,7 +195,6 @@ def optimise(s, parent):
     under its progress window, which gives way to Optimise Mesh showing that folder."""
     since = OPENED.get(parent, 0)
     s.type_into(parent, "Directory", long_folder(s), since, ("QLineEdit",))
-    s.wait_quiet("the program to take the folder typed")  # a window may widen with its text
     s.click_control(parent, "OptimiseBtn", since, BUTTONS)
 
 
@@ -488,17 +477,9 @@ def check_bar_fields(s):
 def set_up(s):
     """A copy of the main layer (whose Options the main layer lacks) and a marker (for the marker's
     menu)."""
-    known = set(s.windows())
-    point = journey.tree_row(s, ROW_LAYER)
-    since = s.mark()
-    s.click(*point, button=3)
-    choose(s, "tree/Layer", ["Copy"], known, since)
+    s.tree_menu(ROW_LAYER, "tree/Layer", "Copy")
     s.wait_idle()
-    known = set(s.windows())
-    point = journey.tree_row(s, ROW_MARKERS)
-    since = s.mark()
-    s.click(*point, button=3)
-    choose(s, "tree/Markers", ["Add Marker"], known, since)
+    s.tree_menu(ROW_MARKERS, "tree/Markers", "Add Marker")
     dialog, _ = s.wait_dialog("Korvalen3d Marker")
     s.type("cube")
     s.key("Return")

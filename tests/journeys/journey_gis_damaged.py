@@ -84,8 +84,7 @@ def import_gis(s, path):
     dialog, _ = s.wait_dialog("Select GIS File")
     s.type_into(dialog, "FilenameEdit", path, since)
     # The dialog widens with the name as the program takes the keys, and Ok moves with it: clicked
-    # where the program describes it once it has taken them all.
-    s.wait_quiet("the program to take the name typed")
+    # where the program describes it once it has handled them all (click_found).
     s.click_control(dialog, "OkBtn", since)
     s.wait_closed(dialog)
 

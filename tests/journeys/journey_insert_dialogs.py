@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
 import project_check  # noqa: E402
 
 # Project, Height maps, Main Heightmap, Objects, Markers, the marker, Object Inserts, the insert.
-ROW_INSERTS, ROW_INSERT = 6, 7
+ROW_INSERT = 7
 
 
 def described(s, window, condition):
@@ -42,7 +42,7 @@ def open_insert_object(s):
     """Opens Insert Object; returns its id, its description once it shows a page, and the mark taken
     before it opened."""
     since = s.mark()
-    s.context_menu(*journey.tree_row(s, ROW_INSERTS), "tree/Object Inserts", "Add Insert")
+    s.tree_menu("Object Inserts", "tree/Object Inserts", "Add Insert")
     dialog, _ = s.wait_dialog("Insert Object")
     return dialog, described(s, dialog, page_shown), since
 
@@ -74,7 +74,7 @@ def main(s):
     saved = project_check.insert_matrices(s.save_as("turned"))
     check(len(saved) == 1, "the saved project holds %d inserts, not the one made" % len(saved))
 
-    s.context_menu(*journey.tree_row(s, ROW_INSERT), "tree/Insert", "Properties...")
+    s.tree_menu(ROW_INSERT, "tree/Insert", "Properties...")
     dialog, _ = s.wait_dialog("Insert Properties")
     record = described(s, dialog, lambda r: "YawAngleEdit" in names(r))
     check(record["default"] in ("Ok", "OK"), "Insert Properties has the default button %s" % record["default"])

@@ -28,7 +28,7 @@ def main(s):
     s.start()
     # Project, Height maps, Main Heightmap, Objects, Markers, Object Inserts.
     since = s.mark()
-    s.context_menu(*journey.tree_row(s, 4), "tree/Markers", "Add Marker")
+    s.tree_menu("Markers", "tree/Markers", "Add Marker")
     dialog, _ = s.wait_dialog("Korvalen3d Marker")
     s.wait_control(dialog, "Size", since)  # laid out, the name field holding the focus
     s.type("beacon")
@@ -37,7 +37,7 @@ def main(s):
     s.wait_closed(dialog)
     # The marker's row now sits under Markers.
     since = s.mark()
-    s.context_menu(*journey.tree_row(s, 6), "tree/Object Inserts", "Add Insert")
+    s.tree_menu("Object Inserts", "tree/Object Inserts", "Add Insert")
     dialog, _ = s.wait_dialog("Insert Object")
     s.wait_control(dialog, "XEdit", since)  # laid out
     s.key("Tab", "Down")  # Object: the marker

@@ -45,7 +45,7 @@ def tree_point(s, caption, since):
 
 def layer_menu(s, caption, item):
     since = journey.described(s)
-    s.context_menu(*tree_point(s, caption, 0), "tree/Layer", item)
+    s.tree_menu(caption, "tree/Layer", item)
     return since
 
 
@@ -77,7 +77,7 @@ def main(s):
     ok_dialog(s, ".*Auto Terrain", lambda: s.menu("Tools", "Auto Terrain"))
     for name in ("Mask", "Mask_1"):
         since = journey.described(s)
-        s.context_menu(*tree_point(s, "Height maps", 0), "tree/Height maps", "Add Mask Layer")
+        s.tree_menu("Height maps", "tree/Height maps", "Add Mask Layer")
         tree_point(s, name, since)
         s.wait_idle()
     layer_menu(s, "Main Heightmap", "Make Current")

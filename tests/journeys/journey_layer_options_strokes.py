@@ -27,44 +27,10 @@ def saved_mask(path, name):
     return w, h, b"".join(body[start + (y + 1) * row + 2:start + (y + 1) * row + 2 + 2 * w] for y in range(h))
 
 
-def with_mask(items):
-    """The project tree's rows, from the items of its first description (caption, depth, place), once
-    Add Mask Layer has added "Mask" after the last layer: with the layers' texture layers shown, and
-    with them folded away (a rebuilt tree shows the layers folded)."""
-    captions = [c for c, _, _ in items]
-    at = captions.index("Objects")
-    shown = captions[:at] + ["Mask"] + captions[at:]
-    folded = [c for c, depth, _ in items[:at] if depth <= 2] + ["Mask"] + captions[at:]
-    return [shown, folded]
-
-
-def row_of(s, layouts, name):
-    """A point on the row of the project tree captioned name, the tree showing one of the layouts
-    (lists of captions, told apart by their number of rows) row by row: the program describes the
-    tree only as it first shows it."""
-    def rows():
-        rect, found = journey.tree_rows(s)
-        # Rows that touch (the focus frame round the current row reaches the next) are split.
-        heights = sorted(b - t for t, b in found)
-        usual = heights[len(heights) // 2] if heights else 1
-        found = [(t + i * (b - t) // n, t + (i + 1) * (b - t) // n)
-                 for t, b in found for n in [max(1, int((b - t) / usual + 0.25))] for i in range(n)]
-        layout = next((l for l in layouts if len(l) == len(found)), None)
-        if not layout and found:
-            # A current row shown only by a pale frame (a reopened tree's first row) is not told from
-            # the tree's white: the last row, made current, takes the frame away.
-            s.click(rect[0] + 60, (found[-1][0] + found[-1][1]) // 2)
-        return (rect, found, layout) if layout else None
-    rect, found, layout = journey.wait_until("the project tree to show one of %s" % layouts, rows)
-    top, bottom = found[layout.index(name)]
-    return rect[0] + 60, (top + bottom) // 2
-
-
 def main(s):
     s.start()
     s.new_project(129)
-    captions = with_mask(journey.wait_tree(s, 0, "the project tree"))
-    s.context_menu(*journey.tree_row(s, 1), "tree/Height maps", "Add Mask Layer")
+    s.tree_menu("Height maps", "tree/Height maps", "Add Mask Layer")
     s.wait_idle()
 
     mx, my, mw, mh = s.geometry(s.main_window)
@@ -78,7 +44,7 @@ def main(s):
         s.wait_idle()
 
     since = s.mark()
-    s.context_menu(*row_of(s, captions, "Mask"), "tree/Layer", "Options...")
+    s.tree_menu("Mask", "tree/Layer", "Options...")
     dialog, _ = s.wait_dialog("Edit Height Map Layer")
     s.click_control(dialog, "SaveAsRawButton", since)
     raw = os.path.join(s.work, "strokes.raw")

@@ -52,7 +52,7 @@ def properties(s, items, marker, fields):
     """Marker Properties of the tree's marker, the fields typed in order; returns the dialog and
     the mark taken before it opened."""
     since = s.mark()
-    s.context_menu(*journey.tree_point(items, marker), "tree/Marker", "Properties...")
+    s.tree_menu(marker, "tree/Marker", "Properties...")
     dialog, _ = s.wait_dialog("Marker Properties")
     type_into(s, dialog, since, fields)
     return dialog, since

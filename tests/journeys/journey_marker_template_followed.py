@@ -68,7 +68,7 @@ def add_marker(s, name, down):
     by the keyboard (reached by Tab from the name), then Return (OK); returns the template offered
     at the opening."""
     since = s.mark()
-    s.context_menu(*journey.tree_caption_point(s, "Markers"), "tree/Markers", "Add Marker")
+    s.tree_menu("Markers", "tree/Markers", "Add Marker")
     dialog, _ = s.wait_dialog("Korvalen3d Marker")
     offered = journey.wait_until("the template box described",
                                  lambda: s.control(dialog, "TemplateCombo", since))["text"]

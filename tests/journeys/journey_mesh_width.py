@@ -98,7 +98,7 @@ def export_mesh(s, name, mesh_type, width=None, tiles=1):
 def insert_on_ground(s, x, z):
     """Add Insert of the marker, X and Z typed, "^" putting Height At into Y, OK."""
     since = s.mark()
-    s.context_menu(*journey.tree_row(s, 6), "tree/Object Inserts", "Add Insert")
+    s.tree_menu("Object Inserts", "tree/Object Inserts", "Add Insert")
     dialog, _ = s.wait_dialog("Insert Object")
     s.key("Tab", "Down")  # Object: the marker
     fill(s, dialog, since, "XEdit", "%.4f" % x)

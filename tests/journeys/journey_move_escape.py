@@ -38,7 +38,7 @@ def main(s):
     # A marker, and one insert of it in the middle of the map (spacing 3000 on 4000 metres).
     s.add_marker("cube")
     since = s.mark()
-    s.context_menu(*journey.tree_row(s, 6), "tree/Object Inserts", "Add Multiple Inserts")
+    s.tree_menu("Object Inserts", "tree/Object Inserts", "Add Multiple Inserts")
     dialog, _ = s.wait_dialog("Multiple Object Placement")
     s.wait_control(dialog, "SpacingX", since)  # laid out
     s.key("Tab", "Down")  # the object: the marker
@@ -58,7 +58,7 @@ def main(s):
     s.menu("Tools", "Move")
     s.key("ctrl+shift+w")  # Water off
     # Project, Height maps, Main Heightmap, Objects, Markers, cube, Object Inserts, Insert1.
-    s.context_menu(*journey.tree_row(s, 7), "tree/Insert", "Goto insert")
+    s.tree_menu(7, "tree/Insert", "Goto insert")
     s.wait_idle()
     view = journey.view3d_rect(s)
     # Goto frames the insert so closely that its front face fills the view: a person rolls the wheel

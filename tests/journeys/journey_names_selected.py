@@ -14,14 +14,13 @@ from journey import check
 sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
 import project_check  # noqa: E402  (the tests' own reader of the object records)
 
-# Rows of a new project's tree: Project, Height maps, Main Heightmap, Objects, Markers, Object Inserts.
-ROW_MARKERS, ROW_INSERTS = 4, 5
+ROW_MARKERS, ROW_INSERTS = "Markers", "Object Inserts"
 
 
 def name_by_typing(s, row, menu, item, title, typed):
     """Opens the window from the tree's menu on row, types a name without touching any field first
     and confirms with Return."""
-    s.context_menu(*journey.tree_row(s, row), menu, item)
+    s.tree_menu(row, menu, item)
     dialog, _ = s.wait_dialog(title)
     s.type(typed)
     s.key("Return")

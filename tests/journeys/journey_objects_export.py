@@ -22,7 +22,7 @@ def main(s):
     # Project, Height maps, Main Heightmap, Objects, Markers, Object Inserts.
     s.add_marker("beacon")
     # The marker's row now sits under Markers.
-    s.context_menu(*journey.tree_row(s, 6), "tree/Object Inserts", "Add Multiple Inserts")
+    s.tree_menu("Object Inserts", "tree/Object Inserts", "Add Multiple Inserts")
     dialog, _ = s.wait_dialog("Multiple Object Placement")
     # The object list below the name: its first entry is the marker. The default spacing of 40
     # metres on the 4000-metre map gives 100 x 100 inserts.

@@ -16,7 +16,6 @@ import struct
 
 import journey
 from journey import check
-from journey_layer_options_strokes import row_of, with_mask
 
 journey.MENUS["tree/Height maps"] = ["Add Mask Layer", "Edit Texture Settings...", "Create texture"]
 journey.MENUS["tree/Layer"] = ["Make Current", "Create Mask", "Erosion...", "Merge...", "Resize...", "Copy",
@@ -83,17 +82,14 @@ def export_refused(s, name, when):
     check(sorted(os.listdir(s.work)) == before, "Export Texture %s wrote %s" % (when, sorted(os.listdir(s.work))))
 
 
-CAPTIONS = []  # the project tree's rows once the mask layer is added
-
-
 def layer_point(s, name):
-    return row_of(s, CAPTIONS, name)
+    return journey.tree_caption_point(s, name)
 
 
 def clear_paint(s, name):
     """The tree's View Paint... on the layer, Clear, Ok."""
     since = s.mark()
-    s.context_menu(*layer_point(s, name), "tree/Layer", "View Paint...")
+    s.tree_menu(name, "tree/Layer", "View Paint...")
     dialog, _ = s.wait_dialog("Hand Painted Texture View")
     s.click_control(dialog, "Clear", since)
     s.click_control(dialog, "OkButton", since)
@@ -103,7 +99,7 @@ def clear_paint(s, name):
 
 
 def make_current(s, name):
-    s.context_menu(*layer_point(s, name), "tree/Layer", "Make Current")
+    s.tree_menu(name, "tree/Layer", "Make Current")
     s.wait_idle()
 
 
@@ -141,12 +137,11 @@ def main(s):
     view = start_painting(s)
     x, y, w, h = view
     s.click_control(s.main_window, "UseSolidColour")
-    CAPTIONS.extend(with_mask(journey.wait_tree(s, 0, "the project tree")))
     ground = (x + w // 8, y + 3 * h // 4, 3 * w // 4, h // 5)
     start, end = (x + w // 4, y + 5 * h // 6), (x + 3 * w // 4, y + 5 * h // 6)
 
     # A mask layer has no texture of its own: its paint lies on the white the layer is shown on.
-    s.context_menu(*journey.tree_row(s, 1), "tree/Height maps", "Add Mask Layer")
+    s.tree_menu("Height maps", "tree/Height maps", "Add Mask Layer")
     s.wait_idle()
     stroke(s, view, start, end)
     paint_shown(s, view, ground, "just painted,")

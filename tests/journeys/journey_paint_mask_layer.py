@@ -25,7 +25,7 @@ def main(s):
     start, end = (x + w // 4, y + 5 * h // 6), (x + 3 * w // 4, y + 5 * h // 6)
     stroke(s, view, start, end)
     # Project, Height maps.
-    s.context_menu(*journey.tree_row(s, 1), "tree/Height maps", "Add Mask Layer")
+    s.tree_menu("Height maps", "tree/Height maps", "Add Mask Layer")
     s.wait_idle()
     stroke(s, view, start, end)
 

@@ -42,10 +42,9 @@ def main(s):
     custom = s.control_rect(dialog, "UseCustomSize")
     predefined = s.control_rect(dialog, "UsePredefined")
     width = s.control_rect(dialog, "CustomX")
-    cx, cy = custom[0] + 8, custom[1] + custom[3] // 2
-    s.click(cx, cy)
+    s.click_control(dialog, "UseCustomSize")
     journey.wait_until("\"Custom size\" to be chosen", lambda: dot(s, custom) > dot(s, predefined) + 4)
-    s.click(cx, cy)
+    s.click_control(dialog, "UseCustomSize")
     # The map's size typed after the second click: once the field shows it, the click was taken.
     before = s.screenshot(width)
     s.type_into(dialog, "CustomX", "200")
@@ -53,8 +52,7 @@ def main(s):
     check(dot(s, custom) > dot(s, predefined) + 4, "a second click on the chosen \"Custom size\" left neither size "
           "option chosen")
     s.type_into(dialog, "CustomY", "120")
-    none = s.control_rect(dialog, "NoAutoCB")
-    s.click(none[0] + 8, none[1] + none[3] // 2)
+    s.click_control(dialog, "NoAutoCB")
     s.wait_focus(dialog, "NoAutoCB")
     s.key("Return")
     s.wait_closed(dialog)

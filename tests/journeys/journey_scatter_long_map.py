@@ -26,7 +26,7 @@ def main(s):
 
     # Project, Height maps, Main Heightmap, Objects, Markers, Object Inserts.
     s.add_marker("beacon")
-    s.context_menu(*journey.tree_row(s, 6), "tree/Object Inserts", "Add Multiple Inserts")
+    s.tree_menu("Object Inserts", "tree/Object Inserts", "Add Multiple Inserts")
     dialog, _ = s.wait_dialog("Multiple Object Placement")
     s.key("Tab", "Down", "Return")  # the object list's first entry, the marker; OK
     s.wait_closed(dialog)

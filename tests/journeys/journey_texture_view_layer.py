@@ -79,7 +79,7 @@ def main(s):
     print("the ground's top edge in the 3D View runs from row %d to %d" % (min(horizon(main_view, rect)),
                                                                          max(horizon(main_view, rect))))
     # Project, Height maps.
-    s.context_menu(*journey.tree_row(s, 1), "tree/Height maps", "Add Mask Layer")
+    s.tree_menu("Height maps", "tree/Height maps", "Add Mask Layer")
     s.wait_idle()
     mask_view, _ = texture_settings_view(s, drawn, "the 3D View to show ground with the mask layer current")
     changed = journey.difference(main_view, mask_view, rect)

@@ -26,7 +26,7 @@ def saved(path):
 
 def add_group(s, items, name):
     since = journey.described(s)
-    s.context_menu(*journey.tree_point(items, "Object Inserts"), "tree/Object Inserts", "Add Group")
+    s.tree_menu("Object Inserts", "tree/Object Inserts", "Add Group")
     dialog, _ = s.wait_dialog("Add Group")
     s.key("ctrl+a")
     s.type(name)

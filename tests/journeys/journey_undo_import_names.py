@@ -33,9 +33,9 @@ def main(s):
     items, kof = reopen_objects.beacon_with_tower(s)
 
     # The insert goes, then its marker (which nothing uses any more).
-    s.context_menu(*journey.tree_point(items, "Tower"), "tree/Insert", "Remove")
+    s.tree_menu("Tower", "tree/Insert", "Remove")
     items = reopen_objects.tree_now(s, "the tree without Tower", lambda its: all(c != "Tower" for c, _, _ in its))
-    s.context_menu(*journey.tree_point(items, "Beacon"), "tree/Marker", "Remove")
+    s.tree_menu("Beacon", "tree/Marker", "Remove")
     reopen_objects.tree_now(s, "the tree without Beacon", lambda its: all(c != "Beacon" for c, _, _ in its))
 
     # The file brings a Beacon and a Tower of its own, under the names now free.

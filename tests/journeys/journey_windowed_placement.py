@@ -27,9 +27,8 @@ PARENT = (2000.0, 5000.0, 2000.0)  # the scaled parent's place, high over the ma
 
 def choose_window_size(s, key):
     """The size box above the overview, opened and given the first letter of a size."""
-    box = journey.control_rect(s, s.main_window, "WindowSize")
     known = set(s.windows())
-    s.click(box[0] + box[2] // 2, box[1] + box[3] // 2)
+    s.click_control(s.main_window, "WindowSize")
     popup = s.wait_popup(known)
     s.wait_still(s.geometry(popup))
     s.key(key, "Return")
@@ -56,7 +55,7 @@ def add_insert(s, items, row, menu, name, fields):
     """Add Insert from the menu of the tree's row: the marker as its object, named name, the named
     fields typed; the dialog and the mark taken before it opened."""
     since = s.mark()
-    s.context_menu(*journey.tree_point(items, row), menu, "Add Insert")
+    s.tree_menu(row, menu, "Add Insert")
     dialog, _ = s.wait_dialog("Insert Object")
     s.key("Tab", "Down")  # Object: the marker
     s.key("shift+Tab", "ctrl+a")  # back to the name, which the choice filled in
@@ -78,7 +77,7 @@ def refused_out_of_range(s):
     s.click_control(dialog, "OkButton", since)
     s.wait_closed(dialog)
     s.wait_main_active()
-    s.click(*journey.tree_row(s, 0))
+    s.tree_click(0)
     s.wait_idle()
     s.key("End")
     s.wait_idle()
@@ -132,13 +131,13 @@ def main(s):
 
     # The overview leaves the project tree room for five rows: End brings its last, "Object
     # Inserts", into view, and the tree is described anew to find it.
-    s.click(*journey.tree_row(s, 0))  # the tree takes the keys
+    s.tree_click(0)  # the tree takes the keys
     s.wait_idle()
     s.key("End")
     s.wait_idle()
     items = reopen_objects.tree_now(s, "Object Inserts in the tree", lambda its: True)
     since = s.mark()
-    s.context_menu(*journey.tree_point(items, "Object Inserts"), "tree/Object Inserts", "Add Insert")
+    s.tree_menu("Object Inserts", "tree/Object Inserts", "Add Insert")
     dialog, _ = s.wait_dialog("Insert Object")
     s.key("Tab", "Down")  # Object: the marker
     s.type_into(dialog, "XEdit", "%g" % ADDED[0], since)
@@ -154,7 +153,7 @@ def main(s):
     s.wait_idle()
     items = reopen_objects.tree_now(s, "the added insert in the tree",
                                     lambda its: any(c == "Insert of beacon" for c, _, _ in its))
-    s.context_menu(*journey.tree_point(items, "Object Inserts"), "tree/Object Inserts", "Add Multiple Inserts")
+    s.tree_menu("Object Inserts", "tree/Object Inserts", "Add Multiple Inserts")
     dialog, _ = s.wait_dialog("Multiple Object Placement")
     s.key("Tab", "Down", "Return")  # the object list's first entry, the marker; OK
     s.wait_closed(dialog)

@@ -28,7 +28,7 @@ def objects_branches(items):
 def add_insert(s, items, row, menu, name):
     """Add Insert from the menu of the tree's row captioned row: the marker as its object, named name."""
     since = journey.described(s)
-    s.context_menu(*journey.tree_point(items, row), menu, "Add Insert")
+    s.tree_menu(row, menu, "Add Insert")
     dialog, _ = s.wait_dialog("Insert Object")
     s.key("Tab", "Down")  # Object: the marker
     s.key("shift+Tab", "ctrl+a")  # back to the name, which the choice filled in
@@ -44,7 +44,7 @@ def check_reopened(s, how, since):
     the 3D view places "Insert of Beacon"."""
     items = journey.wait_tree(s, since, "the saved objects in the tree (%s)" % how,
                               lambda its: objects_branches(its) == SAVED)
-    s.context_menu(*journey.tree_point(items, "Beacon"), "tree/Marker", "Properties...")
+    s.tree_menu("Beacon", "tree/Marker", "Properties...")
     dialog, _ = s.wait_dialog("Marker Properties")
     record = journey.wait_until("the Marker Properties' description", lambda: (
         journey.window_records(s, dialog) or [None])[-1])
@@ -73,7 +73,7 @@ def save_objects(s):
     items = add_insert(s, items, "Object Inserts", "tree/Object Inserts", "Tower")
     items = add_insert(s, items, "Tower", "tree/Insert", "Keep")
     since = journey.described(s)
-    s.context_menu(*journey.tree_point(items, "Object Inserts"), "tree/Object Inserts", "Add Group")
+    s.tree_menu("Object Inserts", "tree/Object Inserts", "Add Group")
     dialog, _ = s.wait_dialog("Add Group")
     s.key("ctrl+a")
     s.type("Camp")
@@ -91,19 +91,9 @@ def save_objects(s):
 
 
 def tree_now(s, what, predicate):
-    """The tree's items once the program has described the main window again (About, opened and
-    closed, has it do so) and predicate accepts them: a tree that only changed items is not
-    described anew by itself."""
-    def described_again():
-        since = journey.described(s)
-        s.menu("Help", "About...")
-        about, _ = s.wait_dialog("About .*")
-        s.key("Escape")
-        s.wait_closed(about)
-        s.wait_main_active()
-        items = journey.wait_tree(s, since, what)
-        return items if predicate(items) else None
-    return journey.wait_until(what, described_again, 60, 1.0)
+    """The tree's items in the main window's latest description (the program describes the window
+    again whenever the tree's rows change), once predicate accepts them."""
+    return journey.wait_tree(s, 0, what, predicate)
 
 
 def export_objects(s, name):
