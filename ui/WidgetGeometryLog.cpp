@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ui/BasicForm.h"
@@ -129,21 +130,36 @@ QSize CaptionNeed(const QWidget* w) {
 }
 
 // A tree's items in order (each item before its children, collapsed ones too): [caption, depth,
-// x, y, w, h] with the row's place in the window, or an empty place for a row out of sight.
+// x, y, w, h] with the part of the row in sight in the window (a row cut at the tree's edge counts
+// only its part a click can reach), or an empty place for a row out of sight. A long tree lists its
+// first items, then every row in sight past them, so a row scrolled to is always there.
 QJsonArray TreeItems(const QTreeWidget* tree, QPoint at) {
   constexpr int kMostItems = 2000;
   QJsonArray list;
   const QPoint viewport = tree->viewport()->mapTo(tree, QPoint(0, 0)) + at;
   const QRect inView = tree->viewport()->rect();
+  const auto append = [&](const QTreeWidgetItem* item, int depth) {
+    const QRect r = tree->visualItemRect(item).intersected(inView);
+    const QRect place = r.isEmpty() ? QRect() : r.translated(viewport);
+    list.append(QJsonArray{item->text(0), depth, place.x(), place.y(), place.width(), place.height()});
+  };
+  std::unordered_set<const QTreeWidgetItem*> listed;
   std::vector<std::pair<const QTreeWidgetItem*, int>> pending;
   for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) pending.emplace_back(tree->topLevelItem(i), 0);
   while (!pending.empty() && list.size() < kMostItems) {
     const auto [item, depth] = pending.back();
     pending.pop_back();
-    QRect r = tree->visualItemRect(item);
-    r = r.isValid() && inView.intersects(r) ? r.translated(viewport) : QRect();
-    list.append(QJsonArray{item->text(0), depth, r.x(), r.y(), r.width(), r.height()});
+    append(item, depth);
+    listed.insert(item);
     for (int i = item->childCount() - 1; i >= 0; --i) pending.emplace_back(item->child(i), depth + 1);
+  }
+  if (pending.empty()) return list;
+  for (const QTreeWidgetItem* item = tree->itemAt(inView.topLeft()); item && tree->visualItemRect(item).intersects(inView);
+       item = tree->itemBelow(item)) {
+    if (listed.contains(item)) continue;
+    int depth = 0;
+    for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++depth;
+    append(item, depth);
   }
   return list;
 }
@@ -216,6 +232,11 @@ protected:
     const bool native = !w->isWindow() && w->internalWinId() && (type == QEvent::Move || type == QEvent::Resize);
     const bool focus = type == QEvent::FocusIn;
     const bool activation = type == QEvent::WindowActivate || type == QEvent::WindowDeactivate;
+    // A tree, or a panel holding it, that moves, changes size, shows or hides (a splitter dragged,
+    // a panel beside it hidden): its rows stand elsewhere in the window.
+    const bool treeMoves = (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide) &&
+                           w->property(kHoldsTree).toBool();
+    if (treeMoves && !IsPopup(w->window())) Schedule(w->window());
     if (type == QEvent::Show || type == QEvent::Resize || activation || native || focus)
       if (w->isWindow() || type == QEvent::Show || native || focus)
         if (QWidget* window = w->window(); !IsPopup(window) || (type == QEvent::Show && qobject_cast<QMenu*>(window)))
@@ -256,6 +277,7 @@ private:
   void WatchTree(QTreeWidget* tree) {
     if (tree->property(kWatched).toBool()) return;
     tree->setProperty(kWatched, true);
+    for (QWidget* w = tree; w && !w->isWindow(); w = w->parentWidget()) w->setProperty(kHoldsTree, true);
     // The window is held, not the tree: a model may signal while the tree is being taken down.
     const auto again = [this, window = QPointer<QWidget>(tree->window())] {
       if (window) Schedule(window);
@@ -361,6 +383,7 @@ private:
   }
 
   static constexpr char kWatched[] = "_landweaverGeometryWatched";
+  static constexpr char kHoldsTree[] = "_landweaverGeometryHoldsTree";
   QString FPath;
   QTimer FTimer;
   std::vector<QPointer<QWidget>> FPending;

@@ -2,7 +2,8 @@
 // For the program's own window tests: when the environment variable LANDWEAVER_WIDGET_GEOMETRY
 // names a file, every window that shows (and again after a resize, when a control of it shows,
 // each time it becomes the active window or the keyboard focus moves to a control of it, when a tree
-// of it changes its rows (items added, removed or renamed, branches opened, the list scrolled), and when a
+// of it changes its rows (items added, removed or renamed, branches opened, the list scrolled) or
+// its place (it, or a panel holding it, moved, resized or hidden), and when a
 // control with a native window of its own moves or changes size; a menu as it shows) appends one line to it describing the window and
 // each of its visible controls, so that a test driving the program from outside can tell a control
 // cut off by its window, or a caption its control has no room for, and read what a tree lists.
@@ -24,8 +25,8 @@
 // one; a menu bar adds "actions": [[caption, x, y, w, h, enabled, separator], ...] its titles in the
 // window (a menu's own line has "actions" too, its entries in the menu); a tab bar adds "tabs":
 // [[caption, x, y, w, h], ...]; a tree adds
-// "items": [[caption, depth, x, y, w, h], ...], every item in order, its row's place in the window or
-// an empty place when out of sight}. A line edit's text and a combo box's current text are its "text",
+// "items": [[caption, depth, x, y, w, h], ...], every item in order (the first 2,000, then the rows in
+// sight past them), the part of its row in sight in the window or an empty place when out of sight}. A line edit's text and a combo box's current text are its "text",
 // and the room that text needs with the frame (and arrow) around it is its "need".
 class QApplication;
 

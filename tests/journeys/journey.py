@@ -1133,11 +1133,13 @@ class Session:
         self.click(x, y, button=3)
         self._choose(menu, path, known, timeout, since)
 
-    def tree_click(self, row, button=1, timeout=DEADLINE):
-        """Clicks a row of the project tree: its caption, or its number among the rows in sight
-        (from 0, top to bottom), where the program's latest description puts it (click_found)."""
-        return self.click_found(self.main_window, "the project tree's row %r" % (row,),
-                                lambda: tree_place(self, row), timeout, button)
+    def tree_click(self, row, button=1, timeout=DEADLINE, window=None, tree=None):
+        """Clicks a row of the project tree (or of the tree of that object name in window): its
+        caption, or its number among the rows in sight (from 0, top to bottom), where the program's
+        latest description puts it (click_found)."""
+        window = window or self.main_window
+        return self.click_found(window, "the tree's row %r in window %s" % (row, window),
+                                lambda: tree_place(self, row, window, tree), timeout, button)
 
     def tree_menu(self, row, menu, *path, timeout=DEADLINE):
         """Opens the project tree's menu on a row (tree_click) and clicks the items of path in it;
@@ -1571,12 +1573,13 @@ def client_origin(s, window):
     return x, y
 
 
-def tree_items(record, origin):
-    """The project tree's items in a description of the main window, in order: (caption, depth,
-    screen rectangle of the row or None when out of sight); origin is the window's client_origin."""
+def tree_items(record, origin, tree=None):
+    """The project tree's items in a description of the main window (or those of the tree of that
+    object name in the window described), in order: (caption, depth, screen rectangle of the row's
+    part in sight or None when out of sight); origin is the window's client_origin."""
     cx, cy = origin
     for c in record["controls"]:
-        if "items" in c:
+        if "items" in c and (tree is None or c["name"] == tree):
             return [(i[0], i[1], (cx + i[2], cy + i[3], i[4], i[5]) if i[4] > 0 and i[5] > 0 else None)
                     for i in c["items"]]
     return []
@@ -1607,14 +1610,16 @@ def tree_caption_point(s, caption):
     return wait_until("the project tree's row %r" % (caption,), lambda: (s.wait_steady(), tree_place(s, caption))[1])
 
 
-def tree_place(s, row):
-    """A point on a row of the project tree — its caption, or its number among the rows in sight —
-    in the main window's latest description as it is, or None while that description lacks it."""
-    records = window_records(s, s.main_window, steady=False)
-    items = tree_items(records[-1], client_origin(s, s.main_window)) if records else []
+def tree_place(s, row, window=None, tree=None):
+    """A point on a row of the project tree (or of the tree of that object name in window) — its
+    caption, or its number among the rows in sight — in the window's latest description as it is,
+    or None while that description lacks it."""
+    window = window or s.main_window
+    records = window_records(s, window, steady=False)
+    items = tree_items(records[-1], client_origin(s, window), tree) if records else []
     if isinstance(row, str):
         rows = [rect for caption, _, rect in items if caption == row]
-        check(len(rows) <= 1, "the project tree lists %d items \"%s\"" % (len(rows), row))
+        check(len(rows) <= 1, "the tree lists %d items \"%s\"" % (len(rows), row))
     else:
         rows = sorted((rect for _, _, rect in items if rect), key=lambda rect: rect[1])[row:row + 1]
     if not rows or not rows[0]:

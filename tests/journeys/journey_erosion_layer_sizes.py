@@ -40,10 +40,9 @@ def main(s):
     s.start()
     s.new_project(129)
     ok_dialog(s, ".*Auto Terrain", lambda: s.menu("Tools", "Auto Terrain"))
-    # Project, Height maps, Main Heightmap.
-    s.tree_menu(2, "tree/Layer", "Copy")
+    s.tree_menu("Main Heightmap", "tree/Layer", "Copy")
     s.wait_idle()
-    s.tree_menu(2, "tree/Layer", "Make Current")
+    s.tree_menu("Main Heightmap", "tree/Layer", "Make Current")
     s.wait_idle()
     journey.resize_map(s, 257, 257)
     before = layer_maps(s.save_as("before"))

@@ -25,10 +25,10 @@ journey.MENUS.update({
                    "Options...", "View Paint..."],
 })
 
-# Project tree rows once a layer is copied and a marker added (see set_up): Project, Height maps, Main
-# Heightmap, its copy, Objects, Markers, the marker, Object Inserts. Only a layer other than the main
-# one has Options.
-ROW_HEIGHT_MAPS, ROW_LAYER, ROW_COPY, ROW_MARKERS, ROW_MARKER, ROW_INSERTS = 1, 2, 3, 5, 6, 7
+# Project tree rows once a layer is copied and a marker added (see set_up), by caption: the main layer,
+# its copy, the marker. Only a layer other than the main one has Options.
+ROW_HEIGHT_MAPS, ROW_LAYER, ROW_COPY = "Height maps", "Main Heightmap", "Mask"
+ROW_MARKERS, ROW_MARKER, ROW_INSERTS = "Markers", "cube", "Object Inserts"
 
 
 def choose(s, menu_name, path, known, since, timeout=journey.DEADLINE):

@@ -10,8 +10,7 @@ from journey import check
 sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
 import project_check  # noqa: E402
 
-# Project, Height maps, Main Heightmap, Objects, Markers, the marker, Object Inserts, the insert.
-ROW_INSERT = 7
+ROW_INSERT = "Insert of Beacon"  # the insert's name, the marker's that Insert Object offers
 
 
 def described(s, window, condition):

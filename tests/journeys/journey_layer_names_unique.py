@@ -13,7 +13,6 @@ import sys
 
 import journey
 from journey import check
-from journey_layer_preview_blank import layer_row
 from journey_layer_water_heights import ok_dialog
 
 sys.path.insert(0, os.path.join(journey.HERE, "..", "project"))
@@ -132,7 +131,7 @@ def main(s):
     s.key("ctrl+e")
     window, _ = s.wait_dialog(".*Texture Settings")
     journey.click_tab(s, window, "Layers", pages="LowerPages")
-    s.click(*layer_row(s, window, "Mask"))
+    s.tree_click("Mask", window=window, tree="HeightMapsTreeView")
     since = s.mark()
     s.click_control(window, "OptionsButton")
     dialog, _ = s.wait_dialog("Edit Height Map Layer")

@@ -9,22 +9,6 @@ from journey_layer_water_heights import two_layers
 PANEL = (239, 239, 239)  # the pages' background
 
 
-def layer_row(s, window, name):
-    """A point on the row of the layer name in the window's heightmap list, as the window's latest
-    description places it."""
-    def find():
-        record = s.description(window)
-        lists = [c for c in (record["controls"] if record else []) if c["name"] == "HeightMapsTreeView"]
-        rows = [i for i in (lists[0]["items"] if lists else []) if i[0] == name and i[4] > 0]
-        check(len(rows) <= 1, "the heightmap list shows %d rows \"%s\"" % (len(rows), name))
-        if not rows:
-            return None
-        _, _, x, y, w, h = rows[0]
-        wx, wy, _, _ = s.geometry(window)
-        return wx + x + min(30, w // 2), wy + y + h // 2
-    return journey.wait_until("the row %s in the heightmap list of window %s" % (name, window), find)
-
-
 def preview(s, window, name, tile=None):
     """Selects the layer name in the window's heightmap list and shows its Texture Preview page;
     returns the picture's rectangle and the window's settled picture (window coordinates). The
@@ -32,7 +16,7 @@ def preview(s, window, name, tile=None):
     layer's tile size (tile; any when None), and then the Texture Preview page shown."""
     journey.click_tab(s, window, "Layers", pages="LowerPages")
     chosen = s.mark()
-    s.click(*layer_row(s, window, name))
+    s.tree_click(name, window=window, tree="HeightMapsTreeView")
     journey.click_tab(s, window, "Options", pages="LowerPages")
     journey.wait_until("the Options page of %s (its tile size %s)" % (name, tile or "any"), lambda: (
         lambda c: c and c["shown"] and c["shown"][2] > 0 and (tile is None or c["text"] == tile))(

@@ -68,8 +68,7 @@ def main(s):
     s.start(two_layers(s, "layers"))
     s.wait_idle()
     journey.texture_settings_ok(s)
-    # Project, Height maps, Main Heightmap, Snow.
-    s.tree_menu(2, "tree/Layer", "Make Current")
+    s.tree_menu("Main Heightmap", "tree/Layer", "Make Current")
     s.wait_idle()
     saved = layers_of(s.save_as("kept"))
     expected = {"Main Heightmap": (3.0, 0.5), "Snow": (7.0, 0.25)}
@@ -77,8 +76,8 @@ def main(s):
 
     # New layers from the current layer after Settings changed its water height.
     settings_water(s, 100)
-    ok_dialog(s, ".*Mask Editor", lambda: s.tree_menu(2, "tree/Layer", "Create Mask"))
-    s.tree_menu(2, "tree/Layer", "Make Current")
+    ok_dialog(s, ".*Mask Editor", lambda: s.tree_menu("Main Heightmap", "tree/Layer", "Create Mask"))
+    s.tree_menu("Main Heightmap", "tree/Layer", "Make Current")
     s.wait_idle()
     settings_water(s, 60)
     ok_dialog(s, ".*Erosion", lambda: s.menu("Tools", "Erosion"))

@@ -57,8 +57,7 @@ def main(s):
 
     s.menu("Tools", "Move")
     s.key("ctrl+shift+w")  # Water off
-    # Project, Height maps, Main Heightmap, Objects, Markers, cube, Object Inserts, Insert1.
-    s.tree_menu(7, "tree/Insert", "Goto insert")
+    s.tree_menu("Insert1", "tree/Insert", "Goto insert")
     s.wait_idle()
     view = journey.view3d_rect(s)
     # Goto frames the insert so closely that its front face fills the view: a person rolls the wheel

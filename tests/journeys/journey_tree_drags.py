@@ -24,7 +24,7 @@ def saved(path):
     return [line for line in lines if line.startswith("layer")], [(int(i[1]), i[3]) for i in inserts]
 
 
-def add_group(s, items, name):
+def add_group(s, name):
     since = journey.described(s)
     s.tree_menu("Object Inserts", "tree/Object Inserts", "Add Group")
     dialog, _ = s.wait_dialog("Add Group")
@@ -35,9 +35,11 @@ def add_group(s, items, name):
     return journey.wait_tree(s, since, "the group %s in the tree" % name, lambda its: any(c == name for c, _, _ in its))
 
 
-def slow_drag_up(s, items, source, target):
+def slow_drag_up(s, source, target):
     """Presses near the top of the source's row and moves straight up, two pixels at a time, to the
-    middle of the target's row, where it lets go."""
+    middle of the target's row, where it lets go: both rows as the settled tree shows them now."""
+    items = journey.wait_tree(s, 0, "the rows %s and %s in sight" % (source, target), lambda its: all(
+        any(c == name and rect for c, _, rect in its) for name in (source, target)))
     x, y, _, _ = [rect for c, _, rect in items if c == source][0]
     _, ty, _, th = [rect for c, _, rect in items if c == target][0]
     px = x + 20
@@ -63,7 +65,7 @@ def main(s):
     print("at start-up Main Heightmap lists %s" % textures)
 
     for name in ("A", "B", "C"):
-        items = add_group(s, items, name)
+        add_group(s, name)
     first = s.save_as("abc")
     layers, inserts = saved(first)
     check(inserts == [(0, "A"), (0, "B"), (0, "C")], "abc.kpj holds the inserts %s" % inserts)
@@ -71,7 +73,7 @@ def main(s):
           "at start-up Main Heightmap lists the texture layers %s; the project saved at once holds %s" %
           (textures, layers[0]))
 
-    slow_drag_up(s, items, "C", "A")
+    slow_drag_up(s, "C", "A")
     after = s.save_as("dragged")
     _, inserts = saved(after)
     check(inserts == [(0, "A"), (1, "C"), (0, "B")], "after a drag from C up to A the project holds %s" % inserts)
@@ -80,10 +82,10 @@ def main(s):
     s.key("ctrl+o")
     s.file_dialog(first)
     s.wait_active("abc.* - " + journey.MAIN_TITLE)
-    items = journey.wait_tree(s, since, "abc.kpj's groups in the tree", lambda its: [
+    journey.wait_tree(s, since, "abc.kpj's groups in the tree", lambda its: [
         (c, d) for c, d, _ in its if d >= 2 and c in "ABC"] == [("A", 2), ("B", 2), ("C", 2)])
-    bx, by = journey.tree_point(items, "B")
-    ax, ay = journey.tree_point(items, "A")
+    bx, by = journey.tree_caption_point(s, "B")
+    ax, ay = journey.tree_caption_point(s, "A")
     s.drag([(bx, by), (bx, by + 12), (ax, ay)])
     last = s.save_as("moved")
     _, inserts = saved(last)

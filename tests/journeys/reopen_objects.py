@@ -42,8 +42,7 @@ def add_insert(s, items, row, menu, name):
 def check_reopened(s, how, since):
     """The tree lists the saved objects, Marker Properties opens on Beacon, and Beacon dragged onto
     the 3D view places "Insert of Beacon"."""
-    items = journey.wait_tree(s, since, "the saved objects in the tree (%s)" % how,
-                              lambda its: objects_branches(its) == SAVED)
+    journey.wait_tree(s, since, "the saved objects in the tree (%s)" % how, lambda its: objects_branches(its) == SAVED)
     s.tree_menu("Beacon", "tree/Marker", "Properties...")
     dialog, _ = s.wait_dialog("Marker Properties")
     record = journey.wait_until("the Marker Properties' description", lambda: (
@@ -56,7 +55,7 @@ def check_reopened(s, how, since):
 
     since = journey.described(s)
     view = journey.view3d_rect(s)
-    bx, by = journey.tree_point(items, "Beacon")
+    bx, by = journey.tree_caption_point(s, "Beacon")
     s.drag([(bx, by), (view[0] + view[2] // 2, view[1] + view[3] // 2)])
     dialog, _ = s.wait_dialog("Insert Object")
     s.key("Return")
