@@ -14,13 +14,15 @@
 # painted texture lighter than both the paint colour and the ground the same build makes without
 # paint. Last, Edit > Undo of the Clear, F12, Save As and reopen (no layer holds a built texture
 # then): View Paint..., Clear, Ok builds the layers again and Export Texture gives, pixel for pixel,
-# the build without the paint; Edit > Undo gives the painted texture back, pixel for pixel.
+# the build without the paint; Edit > Undo gives the painted texture back, pixel for pixel; and the
+# same Clear through View Paint... in Texture Settings, kept by its Ok without a build.
 import os
 import struct
 
 import journey
 from journey import check
 from journey_layer_options_strokes import row_of, with_mask
+from journey_layer_preview_blank import layer_row
 
 journey.MENUS["tree/Height maps"] = ["Add Mask Layer", "Edit Texture Settings...", "Create texture"]
 journey.MENUS["tree/Layer"] = ["Make Current", "Create Mask", "Erosion...", "Merge...", "Resize...", "Copy",
@@ -254,6 +256,20 @@ def main(s):
     s.wait_idle()
     check_same(export_texture(s, "reopened_undone"), reopened, "after Undo of that Clear, the texture",
                "the painted texture it had")
+
+    # The same Clear from the Texture window: its View Paint..., Clear, Ok, then its Ok, no build.
+    def clear_in_window(window, since):
+        journey.click_tab(s, window, "Layers", pages="LowerPages")
+        s.click(*layer_row(s, window, "Main Heightmap"))
+        s.click_control(window, "ViewPaintButton", since)
+        dialog, _ = s.wait_dialog("Hand Painted Texture View")
+        s.click_control(dialog, "Clear", since)
+        s.click_control(dialog, "OkButton", since)
+        s.wait_closed(dialog)
+        s.wait_window_active(window, since)
+    journey.texture_settings_ok(s, clear_in_window)
+    check_same(export_texture(s, "window_cleared"), bare, "after Clear in the Texture window, the texture",
+               "the build without the paint")
 
     s.close_program(answer="n")
 
