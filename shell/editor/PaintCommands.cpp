@@ -125,12 +125,15 @@ void THeightMapEditorForm::PaintBrushSettingsActionExecute() {
 std::unique_ptr<TBitmap32> THeightMapEditorForm::ProjectTextureAsBuilt(int32_t w, int32_t h, THeightMapLayer* unpainted,
                                                                        bool* stopped) {
   THeightMapLayerList& layers = FRecord->Layers;
-  bool built = false;
+  // A texture no layer can make (one a plug-in gave, layers without texture layers) is not a
+  // build's: what lies under its painting cannot be told.
+  bool buildable = false, built = false;
   for (int32_t i = 0; i < layers.Count(); ++i) {
     const THeightMapLayer* l = layers.GetLayer(i);
-    if (l->TextureLayers.Count() > 0 && l->Texture) built = true;
+    buildable = buildable || l->TextureLayers.Count() > 0;
+    built = built || (l->TextureLayers.Count() > 0 && l->Texture);
   }
-  if (!built && !stopped) return nullptr;
+  if (!built && (!stopped || !buildable)) return nullptr;
   // The main layer's mask (for its light) is the live map as it stands, as for a build.
   StoreLiveHeightMap();
   TDibBitmap picture(w, h, TPixelFormat::pf24Bit);

@@ -607,6 +607,21 @@ TEST_F(PaintTool, ClearAfterReopenTakesThePaintingOutOfTheBuiltTexture) {
     }
 }
 
+// A texture no layer can make (a plug-in's, on layers without texture layers) is no build: Clear
+// takes the painting off the layer and leaves the texture as it is, with no build begun.
+TEST_F(PaintTool, ClearOnATextureNoLayerMakesLeavesTheTexture) {
+  TTerrainPaintTool& tool = *Tool();
+  tool.SetBrushWidth(8);
+  tool.SetTexture("Ramp");
+  Click(PixelOf(6.5f, 6.5f));
+  Form->GetProjectSettings().TextureMade = true;
+  const auto painted = Bytes(Form->GetWorkingTexture());
+  ClearPaint();
+  EXPECT_EQ(Paint(), nullptr);
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), painted);
+  EXPECT_EQ(std::count(Dialogs.ModalWindows.begin(), Dialogs.ModalWindows.end(), "TCreateTextureProgressForm"), 0);
+}
+
 // A layer without a texture of its own is shown and painted on a white stand-in: its paint stays
 // in what it shows after switching to another layer and back, and a second stroke adds to it.
 TEST_F(PaintTool, PaintOnALayerWithoutATextureStaysAfterASwitch) {
