@@ -26,6 +26,23 @@ inline int32_t TruncClamp255(float f) {
   return int32_t(f);
 }
 
+// Keeps a stop once asked for: every later report answers false, so each step after it ends at
+// once, and the build can tell a stop from a step that had nothing to make.
+class TStopLatch : public TProgress {
+public:
+  explicit TStopLatch(TProgress* whole) : FWhole(whole) {}
+  bool Step(int64_t count, int64_t maximum) override {
+    const bool go = FWhole->Step(count, maximum);
+    FStopped = FStopped || !go;
+    return !FStopped;
+  }
+  bool Stopped() const { return FStopped; }
+
+private:
+  TProgress* FWhole;
+  bool FStopped = false;
+};
+
 }  // namespace
 
 THeightMapLayerList::THeightMapLayerList(const THeightMapLayerList& other) { Assign(other); }
@@ -225,4 +242,37 @@ bool THeightMapLayerList::ApplyLighting(TDibBitmap& output, const TBitmap32& lig
   int32_t sinceReport = 0;
   int64_t done = 0;
   return RunReportedRows(0, h, lightRow, nullptr, WorthSpreading(int64_t(w) * 10), progress, sinceReport, done, h);
+}
+
+bool THeightMapLayerList::BuildTexture(TDibBitmap& output, TProgress* progress, const bool& previewSwitch) {
+  TStopLatch latch(progress);
+  TProgress* steps = progress ? &latch : nullptr;
+  for (int32_t i = 0; i < Count(); ++i) {
+    TBitmap32 buffer;
+    buffer.SetSize(output.Width(), output.Height());
+    GetLayer(i)->GenerateTexture(buffer, &output, previewSwitch, steps);
+  }
+  if (latch.Stopped()) {
+    output.SetPixelFormat(TPixelFormat::pf24Bit);
+    return false;
+  }
+  return LightAndCombine(output, steps, previewSwitch);
+}
+
+bool THeightMapLayerList::LightAndCombine(TDibBitmap& output, TProgress* progress, const bool& previewSwitch) {
+  if (Count() == 0) return true;
+  TStopLatch latch(progress);
+  TProgress* steps = progress ? &latch : nullptr;
+  THeightMapLayer& base = *GetLayer(0);
+  std::unique_ptr<TBitmap32> light, shadow;
+  if (base.Lighting) {
+    light = std::make_unique<TBitmap32>();
+    shadow = std::make_unique<TBitmap32>();
+    light->SetSize(output.Width(), output.Height());
+    shadow->SetSize(output.Width(), output.Height());
+    base.GenerateLightMap(*light, *shadow, &output, previewSwitch, steps);
+  }
+  if (!latch.Stopped()) CombineTextures(output, light.get(), shadow.get(), steps);
+  output.SetPixelFormat(TPixelFormat::pf24Bit);
+  return !latch.Stopped();
 }

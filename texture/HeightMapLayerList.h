@@ -63,6 +63,16 @@ public:
   bool ApplyLighting(TDibBitmap& output, const TBitmap32& lightMap, const TBitmap32* shadowMap,
                      TProgress* progress = nullptr);
 
+  // A texture build, as every build of the project's texture runs it: each layer's texture made at
+  // the output's size (the output showing each step while previewSwitch is set), then
+  // LightAndCombine. False once the progress asked to stop: each later step then ends at its first
+  // report and nothing is combined.
+  bool BuildTexture(TDibBitmap& output, TProgress* progress, const bool& previewSwitch);
+  // The build's last steps over the layers' textures as they stand: the base layer's light and
+  // shadow maps at the output's size when it is lit, then CombineTextures (the hand-paint laid
+  // over before the light). The output ends 24-bit. False once the progress asked to stop.
+  bool LightAndCombine(TDibBitmap& output, TProgress* progress, const bool& previewSwitch);
+
   // The layer's name, or its name with "_" and the first counter that no other layer holds.
   void MakeUniqueName(THeightMapLayer* layer) const;
 

@@ -741,19 +741,27 @@ public:
   void ChooseCustomBrush(TTerrainBuildTool& tool) override;
   // Texture > "Paint Brush Setup...": the paint settings dialog on the program's paint settings.
   void PaintBrushSettingsActionExecute();
-  // The hand-paint view of a layer that has a hand-paint bitmap; OK after Clear deletes the
-  // bitmap (no undo step) and marks the terrain modified.
+  // The hand-paint view of a layer that has a hand-paint bitmap; OK after Clear takes the bitmap
+  // off the layer and out of the texture it lies in (one undo step) and marks the terrain modified.
   void ShowPaintTexture(THeightMapLayer* layer);
   // The layer's texture without its hand painting: the working texture for the current layer, the
-  // project's texture for the main layer (the white stand-in of a texture never made); null when it
-  // cannot be known (no built layer to combine) or for another layer.
-  std::unique_ptr<TBitmap32> TextureWithoutPaint(THeightMapLayer& layer);
+  // project's texture for the main layer (the white stand-in of a texture never made, else what a
+  // build of the layers makes without the painting); null when it cannot be known or for another
+  // layer. With `stopped` given, a project whose layers hold no built texture (as after Open) has
+  // them built again in the build's progress window; null with `stopped` set when the person
+  // stopped that build.
+  std::unique_ptr<TBitmap32> TextureWithoutPaint(THeightMapLayer& layer, bool* stopped = nullptr);
   void RepaintTextureArea(THeightMapLayer* layer, const TAreaRect& area) override;
   // The derived texture group follows the layers: dropped at New, load and after the texture
   // layer dialog, so that the paint tool rebuilds it.
   void DetachPaintLayerTextures();
 
 private:
+  // The project's texture as a build makes it, at w x h, with every layer's painting but that of
+  // `unpainted` (when given): combined from the layers' built textures as they stand; with none
+  // built and `stopped` given, built again from the layers' settings in the build's progress
+  // window (`stopped` set when the person stopped it). Null when it cannot be made at that size.
+  std::unique_ptr<TBitmap32> ProjectTextureAsBuilt(int32_t w, int32_t h, THeightMapLayer* unpainted, bool* stopped);
   // Set-up and close: read "paintSettings.kbs" of the repository folder; rewritten at close only
   // when the settings changed, the old bytes kept as "paintSettings.old". The load returns its
   // problem line (empty when none), which set-up reports with the other data files'.

@@ -20,6 +20,7 @@
 #include "platform/Dialogs.h"
 #include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
+#include "texture/ui/CreateTextureProgressForm.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "tools/BrushTools.h"
 #include "tools/bars/ToolBuildForm.h"
@@ -121,7 +122,53 @@ void THeightMapEditorForm::PaintBrushSettingsActionExecute() {
   ExecModal(dialog);
 }
 
-std::unique_ptr<TBitmap32> THeightMapEditorForm::TextureWithoutPaint(THeightMapLayer& layer) {
+std::unique_ptr<TBitmap32> THeightMapEditorForm::ProjectTextureAsBuilt(int32_t w, int32_t h, THeightMapLayer* unpainted,
+                                                                       bool* stopped) {
+  THeightMapLayerList& layers = FRecord->Layers;
+  // A texture no layer can make (one a plug-in gave, layers without texture layers) is not a
+  // build's: what lies under its painting cannot be told.
+  bool buildable = false, built = false;
+  for (int32_t i = 0; i < layers.Count(); ++i) {
+    const THeightMapLayer* l = layers.GetLayer(i);
+    buildable = buildable || l->TextureLayers.Count() > 0;
+    built = built || (l->TextureLayers.Count() > 0 && l->Texture);
+  }
+  if (!built && (!stopped || !buildable)) return nullptr;
+  // The main layer's mask (for its light) is the live map as it stands, as for a build.
+  StoreLiveHeightMap();
+  TDibBitmap picture(w, h, TPixelFormat::pf24Bit);
+  if (built) {
+    // The build's own last steps over the layers' textures, so that the painting lies under the
+    // light exactly as a build lays it.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unique_ptr<TBitmap32> paint = unpainted ? std::move(unpainted->Paint) : nullptr;
+    layers.LightAndCombine(picture, nullptr, THeightMapLayer::NoPreview);
+    if (unpainted) unpainted->Paint = std::move(paint);
+    QApplication::restoreOverrideCursor();
+  } else {
+    // No layer holds a built texture (as after Open): the texture file keeps only the result, so
+    // the layers' settings are built again, on a copy that leaves the document as it is.
+    THeightMapLayerList copy(layers);
+    if (const int32_t index = layers.IndexOf(unpainted); index >= 0) copy.GetLayer(index)->Paint.reset();
+    // At the size of the texture the painting lies in, which the size setting may since have left.
+    int32_t sizeIndex = FRecord->TextureSizeIndex;
+    for (int32_t i = 0; i <= 7; ++i)
+      if (w == h && TCreateTextureProgressForm::EdgeForSizeIndex(i) == w) sizeIndex = i;
+    TCreateTextureProgressForm window(this, sizeIndex, &copy);
+    window.ShowModal();
+    if (!window.Finished() || window.Stopped()) {
+      *stopped = true;
+      return nullptr;
+    }
+    picture = window.GetPreviewBitmap();
+  }
+  if (picture.Width() != w || picture.Height() != h) return nullptr;
+  auto result = std::make_unique<TBitmap32>();
+  result->AssignFromBitmap(picture);
+  return result;
+}
+
+std::unique_ptr<TBitmap32> THeightMapEditorForm::TextureWithoutPaint(THeightMapLayer& layer, bool* stopped) {
   // The main layer's painting lies in the project's texture, kept aside while another layer is
   // current; another layer's shows only while it is current.
   const bool current = &layer == GetCurrentHeightMapLayer(), main = &layer == GetMainHeightMapLayer();
@@ -132,48 +179,19 @@ std::unique_ptr<TBitmap32> THeightMapEditorForm::TextureWithoutPaint(THeightMapL
     std::unique_ptr<TBitmap32> white = StandInTexture();
     return white->Width() == w && white->Height() == h ? std::move(white) : nullptr;
   };
-  auto result = std::make_unique<TBitmap32>();
   if (!main) {
     // Another layer's working texture is its built texture with its painting laid over, or the
     // white stand-in of a layer not built yet.
     if (!layer.Texture) return standIn();
     if (layer.Texture->Width() != w || layer.Texture->Height() != h) return nullptr;
+    auto result = std::make_unique<TBitmap32>();
     result->Assign(*layer.Texture);
     return result;
   }
   // A project never textured shows the white stand-in under its painting: cleared, it is
-  // untextured again.
+  // untextured again. A textured one shows what a build of its layers makes without the painting.
   if (!FRecord->TextureMade) return standIn();
-  // The main layer's is the project texture, which a texture build combines from the layers'
-  // textures and lights: the same combination without this painting shows what lies under it.
-  // Without a built layer texture there is nothing to combine, and the texture stays as it is.
-  bool built = false;
-  for (int32_t i = 0; i < FRecord->Layers.Count(); ++i) {
-    const THeightMapLayer* l = FRecord->Layers.GetLayer(i);
-    if (l->TextureLayers.Count() > 0 && l->Texture) built = true;
-  }
-  if (!built) return nullptr;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  std::unique_ptr<TBitmap32> paint = std::move(layer.Paint);
-  TDibBitmap picture;
-  painted->AssignToBitmap(picture);
-  picture.SetPixelFormat(TPixelFormat::pf32Bit);
-  THeightMapLayer& base = *FRecord->Layers.GetLayer(0);
-  std::unique_ptr<TBitmap32> light, shadow;
-  if (base.Lighting) {
-    StoreLiveHeightMap();
-    light = std::make_unique<TBitmap32>();
-    shadow = std::make_unique<TBitmap32>();
-    light->SetSize(w, h);
-    shadow->SetSize(w, h);
-    if (!base.GenerateLightMap(*light, *shadow)) light.reset();
-  }
-  FRecord->Layers.CombineTextures(picture, light.get(), light ? shadow.get() : nullptr);
-  layer.Paint = std::move(paint);
-  QApplication::restoreOverrideCursor();
-  if (picture.Width() != w || picture.Height() != h) return nullptr;
-  result->AssignFromBitmap(picture);
-  return result;
+  return ProjectTextureAsBuilt(w, h, &layer, stopped);
 }
 
 void THeightMapEditorForm::RepaintTextureArea(THeightMapLayer* layer, const TAreaRect& area) {
@@ -181,9 +199,17 @@ void THeightMapEditorForm::RepaintTextureArea(THeightMapLayer* layer, const TAre
   TBitmap32* target = layer == GetCurrentHeightMapLayer() ? FWorkingTexture.get()
                       : layer == GetMainHeightMapLayer()  ? FProjectTexture.get()
                                                           : nullptr;
-  std::unique_ptr<TBitmap32> texture = TextureWithoutPaint(*layer);
-  if (!target || !texture) return;
-  layer->ApplyPaint(*texture);
+  if (!target || target->IsEmpty()) return;
+  // The area as the texture would be made now with the layer's painting: the project's texture as
+  // its build combines it (the painting before the light), another layer's its own texture with
+  // the painting laid over.
+  std::unique_ptr<TBitmap32> texture;
+  if (layer == GetMainHeightMapLayer() && FRecord->TextureMade) {
+    texture = ProjectTextureAsBuilt(target->Width(), target->Height(), nullptr, nullptr);
+  } else if ((texture = TextureWithoutPaint(*layer))) {
+    layer->ApplyPaint(*texture);
+  }
+  if (!texture) return;
   const std::unique_ptr<TBitmap32> pixels = texture->CopyRect(area);
   target->PasteBitmap(area.Left, area.Top, *pixels);
   if (target != FWorkingTexture.get()) return;
@@ -196,8 +222,11 @@ void THeightMapEditorForm::ShowPaintTexture(THeightMapLayer* layer) {
   THandPaintTextureViewForm view(this);
   view.SetTexture(*layer->GetPaintBitmap());
   if (ExecModal(view) != TModalResult::OK || !view.WasCleared()) return;
-  // One undo step: the painting goes, and the terrain at once shows what lies under it.
-  const std::unique_ptr<TBitmap32> unpainted = TextureWithoutPaint(*layer);
+  // One undo step: the painting goes, and the terrain at once shows what lies under it. A build
+  // that would tell it, stopped, leaves the painting where it is, on its layer and in the texture.
+  bool stopped = false;
+  const std::unique_ptr<TBitmap32> unpainted = TextureWithoutPaint(*layer, &stopped);
+  if (stopped) return;
   PushUndo(new TClearHandPaintUndo(this, layer, unpainted.get()));
   SetModified();
   RefreshStatusBar();

@@ -88,14 +88,20 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
     // undo brings it back. A texture built in the window has no painting; without one, the
     // texture the painting lay in (the shown layer's, or the project's for the main layer) is laid
     // bare where it was painted, as the main window's Clear does, from the layers as they were
-    // before the window's changes come in.
+    // before the window's changes come in. A build that would tell what lies under it, stopped by
+    // the person, keeps that painting, on its layer and in the texture.
     std::map<THeightMapLayer*, std::unique_ptr<TBitmap32>> unpainted;
     if (!window.TextureGenerated())
       for (int32_t i = 0; i < copies.Count(); ++i) {
-        THeightMapLayer* origin = window.OriginOf(copies.GetLayer(i));
-        if (origin && IndexOfHeightMapLayer(origin) >= 0 && origin->GetPaintBitmap() &&
-            !copies.GetLayer(i)->GetPaintBitmap())
-          unpainted[origin] = TextureWithoutPaint(*origin);
+        THeightMapLayer* copy = copies.GetLayer(i);
+        THeightMapLayer* origin = window.OriginOf(copy);
+        if (!origin || IndexOfHeightMapLayer(origin) < 0 || !origin->GetPaintBitmap() || copy->GetPaintBitmap())
+          continue;
+        bool stopped = false;
+        unpainted[origin] = TextureWithoutPaint(*origin, &stopped);
+        if (!stopped) continue;
+        copy->Paint = std::make_unique<TBitmap32>();
+        copy->Paint->Assign(*origin->GetPaintBitmap());
       }
     // Names change as a rename step of their own, after the removals (undone before a removed
     // layer comes back to claim its name) and before the new layers (which may take a freed name).

@@ -8,9 +8,14 @@
 # Clear, Ok shows the white again and Export Texture refuses, Edit > Undo gives the stroke back;
 # F12 builds its texture from the preset it was given, File > Export > Export Texture...; Edit > Undo
 # of the stroke and Export Texture: the built texture without the paint, and so after F12 again;
-# Edit > Redo; View Paint..., Clear, Ok, F12 and Export Texture again, the same as the build after
-# the Undo. Read back, the built texture has no rim: in no pixel is the painted texture lighter than
-# both the paint colour and the ground the same build makes without paint.
+# Edit > Redo: Export Texture gives, pixel for pixel, the build with the paint (the paint lies under
+# the preset's light, as the build lays it); View Paint..., Clear, Ok, F12 and Export Texture again,
+# the same as the build after the Undo. Read back, the built texture has no rim: in no pixel is the
+# painted texture lighter than both the paint colour and the ground the same build makes without
+# paint. Last, Edit > Undo of the Clear, F12, Save As and reopen (no layer holds a built texture
+# then): View Paint..., Clear, Ok builds the layers again and Export Texture gives, pixel for pixel,
+# the build without the paint; Edit > Undo gives the painted texture back, pixel for pixel; and the
+# same Clear through View Paint... in Texture Settings, kept by its Ok without a build.
 import os
 import struct
 
@@ -80,6 +85,14 @@ def export_refused(s, name, when):
     s.wait_closed(message)
     s.wait_main_active()
     check(sorted(os.listdir(s.work)) == before, "Export Texture %s wrote %s" % (when, sorted(os.listdir(s.work))))
+
+
+def check_same(got, want, what, other):
+    """The two textures read back are the same, pixel for pixel."""
+    off = sum(1 for row_a, row_b in zip(got, want) for a, b in zip(row_a, row_b) if a != b)
+    print("%s differs from %s in %d pixels" % (what, other, off))
+    check(len(got) == len(want) and len(got[0]) == len(want[0]), "%s has another size than %s" % (what, other))
+    check(off == 0, "%s differs from %s in %d pixels" % (what, other, off))
 
 
 def layer_point(s, name):
@@ -182,6 +195,8 @@ def main(s):
     undone = export_texture(s, "undone")
     s.menu("Edit", "Redo")
     s.wait_idle()
+    redone = export_texture(s, "redone")
+    check_same(redone, painted, "after Redo of the stroke across two builds, the texture", "the build with the paint")
     clear_paint(s, "Main Heightmap")
     create_texture(s, view)
     bare = export_texture(s, "ground")
@@ -213,6 +228,42 @@ def main(s):
     check(changed > 50, "the built texture shows only %d painted pixels" % changed)
     check(lighter == 0, "%d pixels of the built texture are lighter than both the paint %s and the ground under "
           "them, e.g. %s over %s" % (lighter, PAINT, worst[1], worst[2]) if worst else "")
+
+    # Built with the paint, saved and opened again: no layer holds a built texture, and Clear builds
+    # the layers again to show what lies under the paint.
+    s.menu("Edit", "Undo")
+    s.wait_idle()
+    create_texture(s, view)
+    path = s.save_as("built")
+    s.key("ctrl+o")
+    s.file_dialog(path)
+    s.wait_active("built.* - " + journey.MAIN_TITLE)
+    s.wait_idle()
+    reopened = export_texture(s, "reopened")
+    check_same(reopened, painted, "reopened, the texture", "the build with the paint")
+    # The build's progress window stands over the main window until it ends: the Help menu that
+    # clear_paint's wait_idle opens is refused till then.
+    clear_paint(s, "Main Heightmap")
+    check_same(export_texture(s, "reopened_cleared"), bare, "after Clear in the reopened project, the texture",
+               "the build without the paint")
+    s.menu("Edit", "Undo")
+    s.wait_idle()
+    check_same(export_texture(s, "reopened_undone"), reopened, "after Undo of that Clear, the texture",
+               "the painted texture it had")
+
+    # The same Clear from the Texture window: its View Paint..., Clear, Ok, then its Ok, no build.
+    def clear_in_window(window, since):
+        journey.click_tab(s, window, "Layers", pages="LowerPages")
+        s.tree_click("Main Heightmap", window=window, tree="HeightMapsTreeView")
+        s.click_control(window, "ViewPaintButton", since)
+        dialog, _ = s.wait_dialog("Hand Painted Texture View")
+        s.click_control(dialog, "Clear", since)
+        s.click_control(dialog, "OkButton", since)
+        s.wait_closed(dialog)
+        s.wait_window_active(window, since)
+    journey.texture_settings_ok(s, clear_in_window)
+    check_same(export_texture(s, "window_cleared"), bare, "after Clear in the Texture window, the texture",
+               "the build without the paint")
 
     s.close_program(answer="n")
 

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "editor/EditorFixture.h"
+#include "editor/TestScenes.h"
 #include "engine/Camera.h"
 #include "engine/views/WorldCanvasComponent.h"
 #include "foundation/geometry/NamedSavedPoints.h"
@@ -24,6 +25,7 @@
 #include "texture/HeightMapLayer.h"
 #include "texture/TextureLayer.h"
 #include "texture/TextureLayerList.h"
+#include "texture/ui/CreateTextureProgressForm.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "tools/HeightMapViewer.h"
 #include "tools/paint/HandPaintTextureViewForm.h"
@@ -97,6 +99,58 @@ protected:
       return view.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
     });
     Form->ShowPaintTexture(Form->GetCurrentHeightMapLayer());
+  }
+  // The next build's progress window, stopped before its build when asked; the answer waits for
+  // the build to end.
+  void AnswerBuild(bool stop = false) {
+    Dialogs.ModalAnswers.push_back([stop](QObject& w) {
+      auto& window = dynamic_cast<TCreateTextureProgressForm&>(w);
+      if (stop) QTest::mouseClick(window.StopButton, Qt::LeftButton);
+      EXPECT_TRUE(QTest::qWaitFor([&window] { return window.Finished(); }, kMustComeMs));
+      return TModalResult(window.result());
+    });
+  }
+  // The main layer's painting cleared through its hand-paint view (the project tree's), or through
+  // View Paint in the Texture window kept by its Ok without a build. Answers queued before (a
+  // build's) come after these.
+  void ClearMainPainting(bool inTextureWindow) {
+    Dialogs.ModalAnswers.push_front([](QObject& w) {
+      auto& view = dynamic_cast<THandPaintTextureViewForm&>(w);
+      view.Clear->click();
+      view.OkButton->click();
+      return view.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
+    });
+    if (!inTextureWindow) {
+      Form->ShowPaintTexture(Form->GetMainHeightMapLayer());
+      return;
+    }
+    Dialogs.ModalAnswers.push_front([this](QObject& w) {
+      auto& window = dynamic_cast<TTerrainTextureGeneratorForm&>(w);
+      window.HeightMapsTreeView->setCurrentItem(window.HeightMapsTreeView->topLevelItem(0));
+      QTest::mouseClick(window.ViewPaintButton, Qt::LeftButton);
+      Dialogs.MessageAnswers.push_back(TModalResult::No);  // no build now
+      QTest::mouseClick(window.OkButton, Qt::LeftButton);
+      return TModalResult(window.result());
+    });
+    Form->Action("EditTextureSettingsAction")->trigger();
+  }
+  // A main layer lit from low over a bumpy 16 x 16 map, two texture layers by altitude; the texture 64 x 64.
+  void UseLitLayers() {
+    TTileHeightMap map(16, 16);
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 16; ++x) map.SetValue(x, y, int16_t((x * 7 % 5) * 300 + (y * 3 % 4) * 200));
+    THeightMapLayer& main = *Form->GetMainHeightMapLayer();
+    Form->SetHeightMapLayerMap(&main, map);
+    main.TextureLayers.AddSorted(test_scenes::SolidLayer("Low", 0, 0.5f, 0xFF3C78B4u));
+    main.TextureLayers.AddSorted(test_scenes::SolidLayer("High", 0.5f, 1, 0xFFB4A05Au));
+    main.Lighting = true;
+    main.LightDirection = TVector3d(1, 0.5f, 0.3f);  // low, so that the slopes are shaded
+    Form->GetProjectSettings().TextureSizeIndex = 1;
+    Tool()->DocumentChanged();
+  }
+  void PressF12() {
+    AnswerBuild();
+    QTest::keyClick(Form.get(), Qt::Key_F12);
   }
 
   // The stamp steps written out: the 8 x 8 brush centred on the texel under the view pixel, the
@@ -315,32 +369,6 @@ TEST_F(PaintTool, ClearingTheMainLayersPaintingLaysBareTheProjectTexture) {
   auto mainTexture = [&] {
     return Bytes(Form->GetCurrentHeightMapLayer() == main ? Form->GetWorkingTexture() : Form->ProjectTexture());
   };
-  auto clearInTree = [&] {
-    Dialogs.ModalAnswers.push_back([](QObject& w) {
-      auto& view = dynamic_cast<THandPaintTextureViewForm&>(w);
-      view.Clear->click();
-      view.OkButton->click();
-      return view.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
-    });
-    Form->ShowPaintTexture(main);
-  };
-  auto clearInTextureWindow = [&] {
-    Dialogs.ModalAnswers.push_back([this](QObject& w) {
-      auto& window = dynamic_cast<TTerrainTextureGeneratorForm&>(w);
-      window.HeightMapsTreeView->setCurrentItem(window.HeightMapsTreeView->topLevelItem(0));
-      QTest::mouseClick(window.ViewPaintButton, Qt::LeftButton);
-      Dialogs.MessageAnswers.push_back(TModalResult::No);  // no build now
-      QTest::mouseClick(window.OkButton, Qt::LeftButton);
-      return TModalResult(window.result());
-    });
-    Dialogs.ModalAnswers.push_back([](QObject& w) {
-      auto& view = dynamic_cast<THandPaintTextureViewForm&>(w);
-      view.Clear->click();
-      view.OkButton->click();
-      return view.result() == QDialog::Accepted ? TModalResult::OK : TModalResult::Cancel;
-    });
-    Form->Action("EditTextureSettingsAction")->trigger();
-  };
   enum class TState { NeverTextured, PaintedAndReopened, Built };
   for (const TState state : {TState::NeverTextured, TState::PaintedAndReopened, TState::Built})
     for (const bool maskCurrent : {false, true})
@@ -390,7 +418,7 @@ TEST_F(PaintTool, ClearingTheMainLayersPaintingLaysBareTheProjectTexture) {
           ASSERT_NE(Form->GetCurrentHeightMapLayer(), main);
         }
         const int32_t steps = Form->GetUndoList().UndoCount();
-        inWindow ? clearInTextureWindow() : clearInTree();
+        ClearMainPainting(inWindow);
         Dialogs.MessageAnswers.clear();
         ASSERT_EQ(main->GetPaintBitmap(), nullptr);
         ASSERT_EQ(Form->GetUndoList().UndoCount(), steps + 1);
@@ -499,6 +527,99 @@ TEST_F(PaintTool, UndoOfAStrokeAfterABuildTakesItsPaintingOutOfTheBuild) {
   for (size_t i = 0; i < again.size(); ++i) off += std::abs(int(again[i]) - int(rebuilt[i])) > 1;
   EXPECT_EQ(off, 0u) << "redo lays the painting over the build again";
   EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), again);
+}
+
+// Undo and redo of a stroke across a build (F12) give, pixel for pixel, what the build gives
+// without the painting and with it: the painting lies under the light as the build lays it.
+TEST_F(PaintTool, UndoAndRedoOfAStrokeAcrossABuildGiveTheBuildsPixels) {
+  UseLitLayers();
+  PressF12();
+  const auto bare = Bytes(Form->GetWorkingTexture());
+  TTerrainPaintTool& tool = *Tool();
+  tool.SetBrushWidth(8);
+  tool.SetTexture("Ramp");
+  Click(PixelOf(6.5f, 6.5f));
+  ASSERT_NE(Bytes(Form->GetWorkingTexture()), bare);
+  PressF12();
+  const auto built = Bytes(Form->GetWorkingTexture());
+  ASSERT_NE(built, bare);
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Form->GetMainHeightMapLayer()->GetPaintBitmap(), nullptr);
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare);
+  EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), bare);
+  Form->Action("RedoAction")->trigger();
+  ASSERT_NE(Form->GetMainHeightMapLayer()->GetPaintBitmap(), nullptr);
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
+  EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), built);
+}
+
+// A project built, painted, built again, saved and reopened holds no built layer texture: clearing
+// the main layer's painting, from the tree or the Texture window, builds the layers again in the
+// build's window and shows, pixel for pixel, what the build gives without the painting; undo and
+// redo give the painting and its pixels back exactly. That build stopped, the painting stays, on
+// its layer and in the texture.
+TEST_F(PaintTool, ClearAfterReopenTakesThePaintingOutOfTheBuiltTexture) {
+  UseLitLayers();
+  PressF12();
+  const auto bare = Bytes(Form->GetWorkingTexture());
+  TTerrainPaintTool& tool = *Tool();
+  tool.SetBrushWidth(8);
+  tool.SetTexture("Ramp");
+  Click(PixelOf(6.5f, 6.5f));
+  PressF12();
+  const auto built = Bytes(Form->GetWorkingTexture());
+  ASSERT_NE(built, bare);
+  const std::string file = Dir.File("painted.kpj");
+  ASSERT_TRUE(Form->SaveProject(file));
+  for (const bool inWindow : {false, true})
+    for (const bool stop : {true, false}) {
+      SCOPED_TRACE(std::string(inWindow ? "cleared in the Texture window" : "cleared in the tree") +
+                   (stop ? ", build stopped" : ""));
+      ASSERT_TRUE(Form->LoadProject(file));
+      THeightMapLayer* main = Form->GetMainHeightMapLayer();
+      ASSERT_TRUE(Form->GetProjectSettings().TextureMade);
+      ASSERT_EQ(main->Texture, nullptr);
+      ASSERT_EQ(Bytes(Form->GetWorkingTexture()), built);
+      const auto paint = Bytes(main->GetPaintBitmap());
+      ASSERT_FALSE(paint.empty());
+      const size_t windows = Dialogs.ModalWindows.size();
+      AnswerBuild(stop);
+      ClearMainPainting(inWindow);
+      Dialogs.MessageAnswers.clear();
+      ASSERT_TRUE(Dialogs.ModalAnswers.empty());
+      EXPECT_EQ(Dialogs.ModalWindows.back(), "TCreateTextureProgressForm");
+      EXPECT_EQ(Dialogs.ModalWindows.size(), windows + (inWindow ? 3 : 2));
+      if (stop) {
+        EXPECT_EQ(Bytes(main->GetPaintBitmap()), paint);
+        EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
+        continue;
+      }
+      ASSERT_EQ(main->GetPaintBitmap(), nullptr);
+      EXPECT_EQ(main->Texture, nullptr) << "the build ran on a copy of the layers";
+      EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare);
+      EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), bare);
+      Form->Action("UndoAction")->trigger();
+      EXPECT_EQ(Bytes(main->GetPaintBitmap()), paint);
+      EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
+      Form->Action("RedoAction")->trigger();
+      EXPECT_EQ(main->GetPaintBitmap(), nullptr);
+      EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare);
+    }
+}
+
+// A texture no layer can make (a plug-in's, on layers without texture layers) is no build: Clear
+// takes the painting off the layer and leaves the texture as it is, with no build begun.
+TEST_F(PaintTool, ClearOnATextureNoLayerMakesLeavesTheTexture) {
+  TTerrainPaintTool& tool = *Tool();
+  tool.SetBrushWidth(8);
+  tool.SetTexture("Ramp");
+  Click(PixelOf(6.5f, 6.5f));
+  Form->GetProjectSettings().TextureMade = true;
+  const auto painted = Bytes(Form->GetWorkingTexture());
+  ClearPaint();
+  EXPECT_EQ(Paint(), nullptr);
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), painted);
+  EXPECT_EQ(std::count(Dialogs.ModalWindows.begin(), Dialogs.ModalWindows.end(), "TCreateTextureProgressForm"), 0);
 }
 
 // A layer without a texture of its own is shown and painted on a white stand-in: its paint stays

@@ -526,6 +526,53 @@ TEST(TextureBuild, RowsOnManyThreadsMatchTheSequentialPreview) {
     }
 }
 
+// A build makes the layers' textures and combines them; one stopped in a layer's step combines
+// nothing (not even the texture the layer keeps from before), unlit and with the progress
+// answering true again after its one stop.
+TEST(TextureBuild, AStoppedBuildCombinesNothing) {
+  class TStopOnce : public TProgress {
+  public:
+    bool Step(int64_t, int64_t) override { return ++Calls != 1; }
+    int Calls = 0;
+  };
+  THeightMapLayerList list;
+  THeightMapLayer* layer = list.Add(RampLayer().release());
+  layer->TextureLayers.AddSorted(Solid("Low", Rgb(200, 100, 50)));
+  TDibBitmap out(16, 16);
+  EXPECT_TRUE(list.BuildTexture(out, nullptr, THeightMapLayer::NoPreview));
+  EXPECT_EQ(out.PixelFormat(), TPixelFormat::pf24Bit);
+  EXPECT_EQ(At(out, 15, 15, 0), 200);
+  ASSERT_NE(layer->Texture, nullptr);
+  for (int32_t y = 0; y < 16; ++y) std::fill_n(out.ScanLine(y), 16 * 3, uint8_t(77));
+  TStopOnce stop;
+  EXPECT_FALSE(list.BuildTexture(out, &stop, THeightMapLayer::NoPreview));
+  EXPECT_GT(stop.Calls, 0);
+  EXPECT_EQ(At(out, 15, 15, 0), 77);
+}
+
+// The hand-paint lies under the light: a lit build of a painted pixel equals the lit build of a
+// texture holding that colour there.
+TEST(TextureBuild, PaintIsLitAsTheTextureUnderIt) {
+  THeightMapLayerList list;
+  THeightMapLayer* layer = list.Add(RampLayer().release());
+  layer->TextureLayers.AddSorted(Solid("Low", Rgb(200, 100, 50)));
+  layer->Lighting = true;
+  layer->LightDirection = TVector3d(1, 0.5f, 0.3f);
+  TDibBitmap plain(16, 16);
+  ASSERT_TRUE(list.BuildTexture(plain, nullptr, THeightMapLayer::NoPreview));
+  THeightMapLayer* painted = list.GetLayer(0);
+  painted->GetOrCreatePaintBitmap(16, 16)->SetPixelWord(9, 4, Rgb(30, 240, 120));
+  TDibBitmap withPaint(16, 16);
+  ASSERT_TRUE(list.LightAndCombine(withPaint, nullptr, THeightMapLayer::NoPreview));
+  painted->Paint.reset();
+  painted->Texture->SetPixelWord(9, 4, Rgb(30, 240, 120));
+  TDibBitmap recoloured(16, 16);
+  ASSERT_TRUE(list.LightAndCombine(recoloured, nullptr, THeightMapLayer::NoPreview));
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(At(withPaint, 9, 4, c), At(recoloured, 9, 4, c)) << "channel " << c;
+  EXPECT_NE(At(withPaint, 9, 4, 1), 240) << "the light changes the painted pixel";
+  EXPECT_EQ(At(withPaint, 3, 3, 0), At(plain, 3, 3, 0));
+}
+
 TEST(LightMap, KnownSunOnTheRamp) {
   auto layer = RampLayer();
   layer->Lighting = true;

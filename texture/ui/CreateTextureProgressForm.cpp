@@ -167,25 +167,8 @@ void TCreateTextureProgressForm::Timer1Timer() {
   FBuilding = true;
   TDibBitmap& preview = PreviewImage->Picture();
   TFormProgress progress(*this);
-  if (FLayers && FLayers->Count() > 0) {
-    // A stop does not break the sequence: each later step gets false from its first report.
-    for (int32_t i = 0; i < FLayers->Count(); ++i) {
-      TBitmap32 buffer;
-      buffer.SetSize(preview.Width(), preview.Height());
-      FLayers->GetLayer(i)->GenerateTexture(buffer, &preview, FShowPreview, &progress);
-    }
-    THeightMapLayer& base = *FLayers->GetLayer(0);
-    std::unique_ptr<TBitmap32> light, shadow;
-    if (base.Lighting) {
-      light = std::make_unique<TBitmap32>();
-      shadow = std::make_unique<TBitmap32>();
-      light->SetSize(preview.Width(), preview.Height());
-      shadow->SetSize(preview.Width(), preview.Height());
-      base.GenerateLightMap(*light, *shadow, &preview, FShowPreview, &progress);
-    }
-    if (!FStop) FLayers->CombineTextures(preview, light.get(), shadow.get(), &progress);
-    preview.SetPixelFormat(TPixelFormat::pf24Bit);
-  }
+  // A stop does not break the sequence: each later step gets false from its first report.
+  if (FLayers) FLayers->BuildTexture(preview, &progress, FShowPreview);
   if (FStop) RestoreLayers();
   FSaved.clear();
   FBuilding = false;
