@@ -512,8 +512,12 @@ TEST_F(DataFiles, FailedWritesAreReportedAndLeaveThePreviousFilesWhole) {
     return TModalResult(form.result());
   });
   EXPECT_EQ(Mentions(Paths()[1]), 1);
-  // The Texture Creator's close.
-  std::make_unique<TTextureGeneratorForm>(nullptr).reset();
+  // The Texture Creator's close, with a preset saved.
+  {
+    TTextureGeneratorForm creator(nullptr);
+    TypeInto(creator.SettingsName, "Newer");
+    QTest::mouseClick(creator.SaveCurrentSettings, Qt::LeftButton);
+  }
   EXPECT_EQ(Mentions(Paths()[2]), 1);
   // The presets at the editor's close.
   Form->TexturePresets().Modified = true;
@@ -529,4 +533,52 @@ TEST_F(DataFiles, FailedWritesAreReportedAndLeaveThePreviousFilesWhole) {
   EXPECT_EQ(ReadFileBytes(Paths()[0]), kpt);
   EXPECT_EQ(ReadFileBytes(Paths()[1]), ats);
   EXPECT_EQ(ReadFileBytes(Paths()[2]), tsf);
+}
+
+// With the program's folder read-only, Auto Terrain's OK and the Texture Creator's close on presets
+// left as they were write nothing and say nothing; a preset saved is said once, with the system's
+// reason, and every later window of the run shows it; once the folder is writable again, the next
+// OK writes it.
+TEST_F(DataFiles, UnchangedPresetsAreNotWrittenAndAChangeNotWrittenIsSaidOnceAndKept) {
+  WriteFileBytes(Paths()[1], NoisePresetsBytes("Old"));
+  WriteFileBytes(Paths()[2], NoisePresetsBytes("Older"));
+  Start();
+  const std::string folder = ProgramFolder();
+  TFilePermissionsHold hold;
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  const auto ok = [](TAutoTerrainForm& form) {
+    QTest::mouseClick(form.OkButton, Qt::LeftButton);
+    return TModalResult(form.result());
+  };
+  RunAutoTerrain(ok);
+  RunAutoTerrain(ok);
+  std::make_unique<TTextureGeneratorForm>(nullptr).reset();
+  EXPECT_EQ(Mentions(Paths()[1]), 0);
+  EXPECT_EQ(Mentions(Paths()[2]), 0);
+
+  for (const char* name : {"New", "Newer"}) {
+    RunAutoTerrain([name](TAutoTerrainForm& form) {
+      TypeInto(form.SettingsName, name);
+      QTest::mouseClick(form.SaveCurrentSettings, Qt::LeftButton);
+      QTest::mouseClick(form.OkButton, Qt::LeftButton);
+      return TModalResult(form.result());
+    });
+  }
+  ASSERT_EQ(Mentions(Paths()[1]), 1);
+  EXPECT_NE(Dialogs.Messages.back().Text.find("Permission denied"), std::string::npos) << Dialogs.Messages.back().Text;
+  std::vector<std::string> shown;
+  RunAutoTerrain([&](TAutoTerrainForm& form) {
+    for (int i = 0; i < form.PresetsList->topLevelItemCount(); ++i)
+      shown.push_back(form.PresetsList->topLevelItem(i)->text(0).toStdString());
+    return ok(form);
+  });
+  EXPECT_EQ(shown, (std::vector<std::string>{"New", "Newer", "Old"}));
+  EXPECT_EQ(Mentions(Paths()[1]), 1);
+
+  chmod(folder.c_str(), 0755);
+  RunAutoTerrain(ok);
+  TTexCreateSettingsList written;
+  ASSERT_TRUE(written.LoadFromFile(TSimpleString(Paths()[1].c_str())));
+  EXPECT_EQ(written.Count(), 3);
+  EXPECT_EQ(Mentions(Paths()[1]), 1);
 }
