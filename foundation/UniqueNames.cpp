@@ -110,7 +110,11 @@ TSimpleString WithoutOuterSpaces(const TSimpleString& name) {
 // gets "_" and the first counter that no name holds (held before, kept by any item of the file,
 // earlier or later, or given so far). `held` ends holding every name given.
 int32_t MakeNamesFitAsAdded(std::unordered_set<std::string>& held, const std::vector<TSimpleString*>& names,
-                            const TSimpleString& emptyName) {
+                            const TSimpleString& emptyName, std::vector<TNameChange>* changes) {
+  // A name the list held before, or one an item keeps exactly, still names that item: a change
+  // from it is not handed on.
+  std::unordered_set<std::string> stillNamed;
+  if (changes) stillNamed = held;
   std::vector<std::string> fit(names.size());
   std::vector<bool> keeps(names.size(), false);
   // Kept names are settled first, so a renamed item never takes the name a later item keeps.
@@ -122,6 +126,7 @@ int32_t MakeNamesFitAsAdded(std::unordered_set<std::string>& held, const std::ve
   // a file of many equal names is named without trying each counter against each name again.
   std::unordered_map<std::string, uint32_t> lastCounter;
   int32_t changed = 0;
+  std::vector<TNameChange> found;
   for (size_t i = 0; i < names.size(); ++i) {
     std::string name = fit[i];
     if (!keeps[i]) {
@@ -137,15 +142,23 @@ int32_t MakeNamesFitAsAdded(std::unordered_set<std::string>& held, const std::ve
     if (name != names[i]->str()) {
       // A name only composed reads as it did: held so, but no rename to tell of.
       if (name != Composed(names[i]->view())) ++changed;
-      *names[i] = TSimpleString(name.data(), int32_t(name.size()));
+      TSimpleString given(name.data(), int32_t(name.size()));
+      if (changes) found.push_back({*names[i], given});
+      *names[i] = std::move(given);
+    } else if (changes) {
+      stillNamed.insert(name);
     }
   }
+  if (changes)
+    for (TNameChange& change : found)
+      if (!stillNamed.count(change.From.str())) changes->push_back(std::move(change));
   return changed;
 }
 
-int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleString& emptyName) {
+int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleString& emptyName,
+                        std::vector<TNameChange>* changes) {
   std::unordered_set<std::string> none;
-  return MakeNamesFitAsAdded(none, names, emptyName);
+  return MakeNamesFitAsAdded(none, names, emptyName, changes);
 }
 
 void MakeJoiningNamesUnique(const std::vector<TSimpleString>& kept, const std::vector<TSimpleString*>& joining,

@@ -29,17 +29,33 @@ void SetNameComposition(TComposeName compose);
 // keeps them and is not composed.
 TSimpleString WithoutOuterSpaces(const TSimpleString& name);
 
+// A name that changed in a list whose entries windows remember by name: To is the new name, or
+// empty when the entry was deleted. Where names are unique only within a named category, the
+// change says the category of the entry (Category), or is the change of a category itself
+// (OfCategory): a renamed category moves the category remembered beside an entry's name, and a
+// deleted one forgets that entry as well.
+struct TNameChange {
+  TSimpleString From;
+  TSimpleString To;
+  TSimpleString Category;
+  bool OfCategory = false;
+};
+
 // Names read from a file into a list whose names are `held` (kept up to date): each is taken
 // without outer spaces, and the first item of a name keeps it unless `held` had it before; each
 // repeat, and each nameless item whose default name (emptyName) is taken, gets "_" and the first
 // counter that no name holds, before, kept by the file or given so far. So a file's own unique
 // name never moves to another item. Linear in the names. Answers how many names changed (a name
-// only composed reads as it did and is not counted).
+// only composed reads as it did and is not counted). Each name changed, composed ones too, is added
+// to `changes` when given (From as the file held it), unless another item keeps that very name or
+// the list held it before: a window that remembers an entry by the name the file gave it then
+// follows the entry, not the name it now shares.
 int32_t MakeNamesFitAsAdded(std::unordered_set<std::string>& held, const std::vector<TSimpleString*>& names,
-                            const TSimpleString& emptyName);
+                            const TSimpleString& emptyName, std::vector<TNameChange>* changes = nullptr);
 
 // The same rule for the names of one list, in its order, with nothing held before.
-int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleString& emptyName);
+int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleString& emptyName,
+                        std::vector<TNameChange>* changes = nullptr);
 
 // Names read from a file joining a list whose own names (`kept`, already fit) stay as they are:
 // each read name made fit as above, one that a kept name holds renamed too, every new name free

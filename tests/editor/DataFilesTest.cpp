@@ -14,12 +14,17 @@
 #include "TextInput.h"
 #include "foundation/Paths.h"
 #include "objects/UserDataTemplate.h"
+#include "objects/ui/UserDataTemplateForms.h"
+#include "platform/Settings.h"
 #include "shell/editor/AutoTerrainHost.h"
 #include "texture/TexCreateSettingsList.h"
 #include "texture/TexturePresets.h"
 #include "texture/ui/AutoTerrainForm.h"
+#include "texture/ui/PresetTextureSettingsForm.h"
 #include "texture/ui/TextureGeneratorForm.h"
 #include "tools/paint/PaintToolSettings.h"
+#include "ui/NameRules.h"
+#include "ui/SettingsKey.h"
 
 namespace fs = std::filesystem;
 using editor_text::TypeInto;
@@ -581,4 +586,99 @@ TEST_F(DataFiles, UnchangedPresetsAreNotWrittenAndAChangeNotWrittenIsSaidOnceAnd
   ASSERT_TRUE(written.LoadFromFile(TSimpleString(Paths()[1].c_str())));
   EXPECT_EQ(written.Count(), 3);
   EXPECT_EQ(Mentions(Paths()[1]), 1);
+}
+
+// A window remembering an entry by the name its file gave it ("Trees" and a no-break space, which
+// a read takes as the "Trees" before it, so the entry is renamed) still names that entry after
+// start-up, category and all; a name an entry keeps exactly stays. The noise presets' current
+// settings, which name their preset in the same file, follow it the same way.
+TEST_F(DataFiles, RememberedNamesFollowTheEntriesAFileRenamed) {
+  using Names = std::vector<std::string>;
+  const std::string spaced = "Trees\u00A0";
+  const auto key = [](const TRememberedName& place) {
+    std::string k = WindowsSettingsKey();
+    return k.append("\\Forms\\").append(place.Window);
+  };
+  // Each place remembers {category, name}, or only a name.
+  const auto remember = [&](const std::vector<TRememberedName>& places, const std::vector<Names>& held) {
+    for (size_t i = 0; i < places.size(); ++i) {
+      TRegistry store;
+      ASSERT_TRUE(store.OpenKey(key(places[i]), true));
+      store.WriteString(places[i].Value, held[i].back());
+      if (places[i].CategoryValue) store.WriteString(places[i].CategoryValue, held[i].front());
+    }
+  };
+  const auto remembered = [&](const std::vector<TRememberedName>& places) {
+    std::vector<Names> held;
+    for (const TRememberedName& place : places) {
+      TRegistry store;
+      EXPECT_TRUE(store.OpenKey(key(place), false));
+      std::string name, category;
+      store.ReadString(place.Value, name);
+      if (place.CategoryValue) store.ReadString(place.CategoryValue, category);
+      held.push_back(place.CategoryValue ? Names{category, name} : Names{name});
+    }
+    return held;
+  };
+  const auto noiseFile = [&](const std::string& path) {
+    TTexCreateSettingsList list;
+    for (const std::string& name : {std::string("Trees"), spaced}) list.Add(new TTexCreateSettings())->Name = TSimpleString(name);
+    list.Current.Name = TSimpleString(spaced);
+    ASSERT_TRUE(list.SaveToFile(TSimpleString(path.c_str())));
+  };
+  const auto noiseCurrent = [](const std::string& path) {
+    TTexCreateSettingsList list;
+    EXPECT_TRUE(list.LoadFromFile(TSimpleString(path.c_str())));
+    return std::vector<Names>{{list.Current.Name.str()}};
+  };
+  struct TCase {
+    std::string File;
+    std::function<void()> Write;  // the file, and what the windows remember
+    std::vector<Names> Expected;
+    std::function<std::vector<Names>()> Remembered;
+  };
+  const std::vector<TCase> cases = {
+      {Paths()[0],
+       [&] {
+         TTexturePresetsList list;
+         for (const std::string& category : {std::string("Hills"), std::string("Hills\u00A0")}) {
+           TTexturePresetCategory* added = list.Add(new TTexturePresetCategory());
+           added->Name = TSimpleString(category);
+           for (const std::string& name : {std::string("Trees"), spaced}) added->Add(new THeightMapLayer())->Name = TSimpleString(name);
+         }
+         ASSERT_TRUE(list.SaveToFile(TSimpleString(Paths()[0].c_str())));
+         remember(RememberedPresetPlaces(), {{"Hills", spaced}, {"Hills\u00A0", spaced}});
+       },
+       {{"Hills", "Trees_1"}, {"Hills_1", "Trees_1"}},
+       [&] { return remembered(RememberedPresetPlaces()); }},
+      {Templates(),
+       [&] {
+         TUserDataTemplateList held;
+         for (const std::string& name : {std::string("Trees"), spaced}) {
+           auto* entry = new TUserDataTemplate();
+           entry->Name = TSimpleString(name);
+           held.TSimpleList::Add(entry);
+         }
+         ASSERT_TRUE(held.SaveToFile(Templates().c_str()));
+         remember(RememberedTemplatePlaces(), {{spaced}, {"Trees"}});
+       },
+       {{"Trees_1"}, {"Trees"}},
+       [&] { return remembered(RememberedTemplatePlaces()); }},
+      {Paths()[1], [&] { noiseFile(Paths()[1]); }, {{"Trees_1"}}, [&] { return noiseCurrent(Paths()[1]); }},
+      {Paths()[2], [&] { noiseFile(Paths()[2]); }, {{"Trees_1"}}, [&] { return noiseCurrent(Paths()[2]); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    if (const char* settings = std::getenv("LANDWEAVER_SETTINGS")) fs::remove(settings);
+    c.Write();
+    // Started as Start() does, with the remembered names kept.
+    InFolder.emplace(Dir.Path());
+    Form = std::make_unique<THeightMapEditorForm>(Arguments());
+    Show();
+    EXPECT_EQ(c.Remembered(), c.Expected);
+    ASSERT_TRUE(Close());
+    Form.reset();
+    Dialogs.Messages.clear();
+    fs::remove(c.File);
+  }
 }
