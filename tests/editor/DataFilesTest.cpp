@@ -22,6 +22,7 @@
 #include "texture/ui/AutoTerrainForm.h"
 #include "texture/ui/PresetTextureSettingsForm.h"
 #include "texture/ui/TextureGeneratorForm.h"
+#include "tools/bars/ToolPaintForm.h"
 #include "tools/paint/PaintToolSettings.h"
 #include "ui/NameRules.h"
 #include "ui/SettingsKey.h"
@@ -664,6 +665,26 @@ TEST_F(DataFiles, RememberedNamesFollowTheEntriesAFileRenamed) {
        },
        {{"Trees_1"}, {"Trees"}},
        [&] { return remembered(RememberedTemplatePlaces()); }},
+      {JoinPath(ProgramFolder(), PaintSettingsFileName),
+       [&] {
+         TPaintToolSettings settings;
+         settings.BrushGroups.Add(new TPaintBrushBitmapList());
+         settings.BrushGroups[1]->Name = TSimpleString("Brush group\u00A0");
+         for (int32_t g = 0; g < 2; ++g)
+           for (const std::string& name : {std::string("Trees"), spaced})
+             settings.BrushGroups[g]->Add(new TPaintBrushBitmap())->Name = TSimpleString(name);
+         for (const char* name : {"Grass", "Grass\u00A0"})
+           settings.FirstTextureGroup()->Add(new TPaintTexture())->Name = TSimpleString(name);
+         ASSERT_TRUE(settings.SaveToFile(JoinPath(ProgramFolder(), PaintSettingsFileName).c_str()));
+         remember(RememberedPaintBrushPlaces(), {{"Brush group\u00A0", spaced}, {"Brush group", spaced}, {"Brush group", "Trees"}});
+         remember(RememberedPaintTexturePlaces(), {{"Texture group", "Grass\u00A0"}});
+       },
+       {{"Brush group_1", "Trees_1"}, {"Brush group", "Trees_1"}, {"Brush group", "Trees"}, {"Texture group", "Grass_1"}},
+       [&] {
+         std::vector<Names> held = remembered(RememberedPaintBrushPlaces());
+         held.push_back(remembered(RememberedPaintTexturePlaces()).front());
+         return held;
+       }},
       {Paths()[1], [&] { noiseFile(Paths()[1]); }, {{"Trees_1"}}, [&] { return noiseCurrent(Paths()[1]); }},
       {Paths()[2], [&] { noiseFile(Paths()[2]); }, {{"Trees_1"}}, [&] { return noiseCurrent(Paths()[2]); }},
   };
