@@ -57,8 +57,8 @@ bool IsUtf8(std::string_view text) {
 // font: joiners, direction marks, variation selectors, tags, Hangul fillers, ...) together with
 // White_Space (the set Qt's QString::trimmed takes), plus the interlinear annotation marks
 // U+FFF9..U+FFFB and the blank Braille pattern U+2800, which show nothing either. Made from the
-// Unicode character database's properties, one range a row; NameRules' test walks every code
-// point against the database ICU carries.
+// Unicode character database's two properties, merged into ranges in code point order; NameRules'
+// test walks every code point against the database ICU carries.
 struct TCodeRange {
   char32_t First, Last;
 };
