@@ -7,7 +7,8 @@
 # the last entry); OK while Snow is chosen for the unmade deposit mask as well is refused, saying
 # why. Saved and read back by the tests' project reader: Snow holds the erosion mask, Mask and the
 # main heightmap are byte for byte what they were before. Then Ctrl+E renames Mask "Mask_1"
-# (Snow's old name) in its Options...; three Ctrl+Z give back Mask and Mask_1, each once.
+# (Snow's old name) in its Options...; three Ctrl+Z give back Mask and Mask_1, each once, and the
+# next Erosion offers Mask_1, the layer it erodes into, under the name it has again.
 import os
 import sys
 
@@ -157,6 +158,20 @@ def main(s):
     undone = {name: bytes(body[start:end]) for name, _, _, start, end in layers}
     check(undone["Mask_1"] == before["Snow"] and undone["Mask"] == before["Mask"],
           "after three undos the layers do not hold the maps they had before the erosion")
+
+    # Erosion kept the layer chosen for both masks by its name, "Snow"; the undone rename made that
+    # layer Mask_1 again and the kept names followed it: the next Erosion offers Mask_1 in both
+    # lists, not the lists' first layer, Mask.
+    since = s.mark()
+    s.menu("Tools", "Erosion")
+    dialog, _ = s.wait_dialog(".*Erosion")
+    s.wait_control(dialog, "ErosionLayers", since)
+    for list_name in ("ErosionLayers", "DepositLayers"):
+        shown = s.control(dialog, list_name, since)["text"]
+        check(shown == "Mask_1", "Erosion offers \"%s\" in %s, not the layer it kept, now Mask_1" % (shown, list_name))
+    s.key("Escape")
+    s.wait_closed(dialog)
+    s.wait_main_active()
     s.close_program(answer="n")
 
 
