@@ -2,7 +2,8 @@
 # 129 x 129 map with Auto Terrain's hills, Add Mask Layer twice ("Mask" and "Mask_1"), the main
 # layer made current again; Mask_1's Options... in the project tree, Name "Mask", Ok: refused with
 # the message 'Another layer is already named "Mask". Choose a name of its own.' and the dialog
-# stays; then "  Snow  " typed, Ok: the layer is "Snow". Tools > Erosion with the terrain left
+# stays, as it does for "Mask" with a blank Braille pattern after it, which shows the same; then
+# "  Snow  " typed, Ok: the layer is "Snow". Tools > Erosion with the terrain left
 # alone, no deposit mask and the erosion mask into the existing layer chosen in the list ("Snow",
 # the last entry); OK while Snow is chosen for the unmade deposit mask as well is refused, saying
 # why. Saved and read back by the tests' project reader: Snow holds the erosion mask, Mask and the
@@ -89,6 +90,9 @@ def main(s):
     layer_menu(s, "Mask_1", "Options...")
     dialog, _ = s.wait_dialog("Edit Height Map Layer")
     s.type_into(dialog, "NameEdit", "Mask", since)
+    ok_refused(s, dialog, since, TAKEN)
+    # "Mask" ending in a blank Braille pattern looks the same and is the same name: refused alike.
+    s.type_into(dialog, "NameEdit", "Mask\u2800", since)
     ok_refused(s, dialog, since, TAKEN)
     # Then a free name, typed with spaces round it: taken without them.
     s.type_into(dialog, "NameEdit", "  Snow  ", since)
