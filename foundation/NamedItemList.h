@@ -100,6 +100,7 @@ public:
     for (int32_t i = 0; i < FCount; ++i) names.insert((*this)[i]->Name.str());
     std::vector<TSimpleString*> read;
     FRenamedOnRead = 0;
+    FNameChangesOnRead.clear();
     for (int32_t i = 0; i < count; ++i) {
       T* item = new T();
       try {
@@ -111,11 +112,14 @@ public:
       TSimpleList::Add(item);
       read.push_back(&item->Name);
     }
-    FRenamedOnRead = MakeNamesFitAsAdded(names, read, NamelessName());
+    FRenamedOnRead = MakeNamesFitAsAdded(names, read, NamelessName(), &FNameChangesOnRead);
   }
 
   // How many names the last Read changed (outer spaces, none, or one taken).
   int32_t RenamedOnRead() const { return FRenamedOnRead; }
+  // Each name the last Read changed, from the file's to the list's, for the windows that remember
+  // an entry by name to follow it.
+  const std::vector<TNameChange>& NameChangesOnRead() const { return FNameChangesOnRead; }
 
 protected:
   // The name an item read without one gets.
@@ -123,4 +127,5 @@ protected:
 
 private:
   int32_t FRenamedOnRead = 0;
+  std::vector<TNameChange> FNameChangesOnRead;
 };

@@ -6,27 +6,32 @@
 
 namespace {
 
-// The code point that the UTF-8 sequence of `length` bytes at `text` holds, or none (an invalid
-// sequence: never a space, so a name with stray bytes keeps them).
-char32_t CodePoint(std::string_view text) {
-  if (text.empty()) return 0xFFFFFFFF;
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-  if (length == 0 || length != text.size()) return 0xFFFFFFFF;
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0xFFFFFFFF;
-    c = (c << 6) | (byte(i) & 0x3F);
-  }
-  // An overlong form is no character: C0 A0 is not a space.
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  return c < kLeast[length] ? 0xFFFFFFFF : c;
-}
+constexpr char32_t kNoCharacter = 0xFFFFFFFF;
 
 // The length of the UTF-8 sequence that a text's first byte starts (1 for a stray byte).
 size_t LeadLength(unsigned char lead) {
   return (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+}
+
+// The code point that the UTF-8 sequence filling `text` holds, or none (an invalid sequence: never
+// a space, so a name with stray bytes keeps them).
+char32_t CodePoint(std::string_view text) {
+  if (text.empty()) return kNoCharacter;
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  const size_t length = LeadLength(lead);
+  // A continuation byte, or a byte no sequence starts with, stands alone: no character.
+  if (length != text.size() || (length == 1 && lead >= 0x80)) return kNoCharacter;
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return kNoCharacter;
+    c = (c << 6) | (byte(i) & 0x3F);
+  }
+  // An overlong form is no character: C0 A0 is not a space. Nor is a surrogate or a number past
+  // Unicode's last code point.
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return kNoCharacter;
+  return c;
 }
 
 // The length of the UTF-8 sequence that ends a text: back over at most three continuation bytes.
@@ -38,21 +43,51 @@ size_t TrailLength(std::string_view text) {
   return length;
 }
 
+// Whether every byte of the text belongs to a valid UTF-8 sequence.
+bool IsUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const size_t length = std::min(LeadLength(static_cast<unsigned char>(text.front())), text.size());
+    if (CodePoint(text.substr(0, length)) == kNoCharacter) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+// What a name loses at its ends: Unicode's Default_Ignorable_Code_Point (invisible whatever the
+// font: joiners, direction marks, variation selectors, tags, Hangul fillers, ...) together with
+// White_Space (the set Qt's QString::trimmed takes), plus the interlinear annotation marks
+// U+FFF9..U+FFFB and the blank Braille pattern U+2800, which show nothing either. Made from the
+// Unicode character database's two properties, merged into ranges in code point order; NameRules'
+// test walks every code point against the database ICU carries.
+struct TCodeRange {
+  char32_t First, Last;
+};
+constexpr TCodeRange kNameSpaces[] = {
+    {0x0009, 0x000D}, {0x0020, 0x0020}, {0x0085, 0x0085}, {0x00A0, 0x00A0},   {0x00AD, 0x00AD},
+    {0x034F, 0x034F}, {0x061C, 0x061C}, {0x115F, 0x1160}, {0x1680, 0x1680},   {0x17B4, 0x17B5},
+    {0x180B, 0x180F}, {0x2000, 0x200F}, {0x2028, 0x202F}, {0x205F, 0x206F},   {0x2800, 0x2800},
+    {0x3000, 0x3000}, {0x3164, 0x3164}, {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
+    {0xFFF0, 0xFFFB}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF}};
+
+// The composition that names are held in (see SetNameComposition); none until the program sets it.
+TComposeName gCompose = nullptr;
+
+// The text in the composed form names are held in. Plain ASCII is composed already, and a text with
+// stray bytes is left as it is, so that no byte of it is lost or replaced.
+std::string Composed(std::string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!gCompose || ascii || !IsUtf8(text)) return std::string(text);
+  return gCompose(text);
+}
+
 }  // namespace
 
+void SetNameComposition(TComposeName compose) { gCompose = compose; }
+
 bool IsNameSpace(char32_t c) {
-  const bool space = (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-                     (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-                     c == 0x3000;
-  // Invisible format characters: soft hyphen, Arabic letter mark, Mongolian
-  // vowel separator, zero-width space and joiners, direction marks, embeddings and isolates, word
-  // joiner and invisible operators, byte order mark, musical format controls. Variation selectors
-  // and tags stay: they change how the character before them looks (an emoji, a flag).
-  const bool invisible = c == 0xAD || c == 0x61C || c == 0x180E || (c >= 0x200B && c <= 0x200F) ||
-                         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
-                         (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF ||
-                         (c >= 0x1D173 && c <= 0x1D17A);
-  return space || invisible;
+  const auto range = std::lower_bound(std::begin(kNameSpaces), std::end(kNameSpaces), c,
+                                      [](const TCodeRange& r, char32_t code) { return r.Last < code; });
+  return range != std::end(kNameSpaces) && range->First <= c;
 }
 
 TSimpleString WithoutOuterSpaces(const TSimpleString& name) {
@@ -67,7 +102,7 @@ TSimpleString WithoutOuterSpaces(const TSimpleString& name) {
     if (!IsNameSpace(CodePoint(text.substr(text.size() - length)))) break;
     text.remove_suffix(length);
   }
-  return TSimpleString(text.data(), static_cast<int32_t>(text.size()));
+  return TSimpleString(Composed(text));
 }
 
 // The one rule for names read from a file: the first item of a (trimmed) name keeps it unless
@@ -75,7 +110,11 @@ TSimpleString WithoutOuterSpaces(const TSimpleString& name) {
 // gets "_" and the first counter that no name holds (held before, kept by any item of the file,
 // earlier or later, or given so far). `held` ends holding every name given.
 int32_t MakeNamesFitAsAdded(std::unordered_set<std::string>& held, const std::vector<TSimpleString*>& names,
-                            const TSimpleString& emptyName) {
+                            const TSimpleString& emptyName, std::vector<TNameChange>* changes) {
+  // A name the list held before, or one an item keeps exactly, still names that item: a change
+  // from it is not handed on.
+  std::unordered_set<std::string> stillNamed;
+  if (changes) stillNamed = held;
   std::vector<std::string> fit(names.size());
   std::vector<bool> keeps(names.size(), false);
   // Kept names are settled first, so a renamed item never takes the name a later item keeps.
@@ -87,6 +126,7 @@ int32_t MakeNamesFitAsAdded(std::unordered_set<std::string>& held, const std::ve
   // a file of many equal names is named without trying each counter against each name again.
   std::unordered_map<std::string, uint32_t> lastCounter;
   int32_t changed = 0;
+  std::vector<TNameChange> found;
   for (size_t i = 0; i < names.size(); ++i) {
     std::string name = fit[i];
     if (!keeps[i]) {
@@ -100,16 +140,25 @@ int32_t MakeNamesFitAsAdded(std::unordered_set<std::string>& held, const std::ve
       }
     }
     if (name != names[i]->str()) {
-      *names[i] = TSimpleString(name.data(), int32_t(name.size()));
-      ++changed;
+      // A name only composed reads as it did: held so, but no rename to tell of.
+      if (name != Composed(names[i]->view())) ++changed;
+      TSimpleString given(name.data(), int32_t(name.size()));
+      if (changes) found.push_back({*names[i], given});
+      *names[i] = std::move(given);
+    } else if (changes) {
+      stillNamed.insert(name);
     }
   }
+  if (changes)
+    for (TNameChange& change : found)
+      if (!stillNamed.count(change.From.str())) changes->push_back(std::move(change));
   return changed;
 }
 
-int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleString& emptyName) {
+int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleString& emptyName,
+                        std::vector<TNameChange>* changes) {
   std::unordered_set<std::string> none;
-  return MakeNamesFitAsAdded(none, names, emptyName);
+  return MakeNamesFitAsAdded(none, names, emptyName, changes);
 }
 
 void MakeJoiningNamesUnique(const std::vector<TSimpleString>& kept, const std::vector<TSimpleString*>& joining,
@@ -129,8 +178,9 @@ void MakeJoiningNamesUnique(const std::vector<TSimpleString>& kept, const std::v
   for (size_t i = 0; i < read.size(); ++i) {
     const TSimpleString trimmed = WithoutOuterSpaces(read[i]);
     const bool repeat = !earlier.insert(trimmed.str()).second;
-    if (*joining[i] == read[i]) continue;
-    const bool fileFault = trimmed.IsEmpty() || !(trimmed == read[i]) || repeat;
+    const std::string composed = Composed(read[i].view());
+    if (joining[i]->str() == composed) continue;
+    const bool fileFault = trimmed.IsEmpty() || trimmed.str() != composed || repeat;
     ++(fileFault ? inFile : taken);
   }
 }

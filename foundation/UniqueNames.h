@@ -4,32 +4,58 @@
 // default name, and a repeat gets "_" and the first counter that no item holds.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "foundation/SimpleString.h"
 
-// Whether a code point is one that a name loses at its ends: a space (the ASCII controls tab to
-// carriage return, the space, next line U+0085 and Unicode's separators: the set Qt's
-// QString::trimmed takes) or an invisible format character (zero-width space and joiners, word
-// joiner, byte order mark, direction marks and the like), so that two names that look the same
-// are the same name, whether typed or read from a file.
+// Whether a code point is one that a name loses at its ends: a space (White_Space, the set Qt's
+// QString::trimmed takes) or a character that shows nothing (Unicode's Default_Ignorable_Code_Point:
+// zero-width space and joiners, direction marks, variation selectors, tags, Hangul fillers, ...;
+// and the blank Braille pattern and the interlinear annotation marks), so that two names that look
+// the same are the same name, whether typed or read from a file.
 bool IsNameSpace(char32_t c);
 
+// Names are held in Unicode's composed form (NFC): "Café" typed with U+00E9 and "Cafe" with a
+// combining acute read from a file are one name, so they are compared, and made unique, as one.
+// Foundation has no normalisation tables; the program hands in the composition it has (Qt's) at
+// start, with SetNameComposition. It is given valid UTF-8 only and answers it composed.
+using TComposeName = std::string (*)(std::string_view utf8);
+void SetNameComposition(TComposeName compose);
+
 // The UTF-8 name without its leading and trailing spaces and invisible characters (IsNameSpace),
-// as a typed name is taken.
+// in the composed form names are held in: as a typed name is taken. A name with stray bytes
+// keeps them and is not composed.
 TSimpleString WithoutOuterSpaces(const TSimpleString& name);
+
+// A name that changed in a list whose entries windows remember by name: To is the new name, or
+// empty when the entry was deleted. Where names are unique only within a named category, the
+// change says the category of the entry (Category), or is the change of a category itself
+// (OfCategory): a renamed category moves the category remembered beside an entry's name, and a
+// deleted one forgets that entry as well.
+struct TNameChange {
+  TSimpleString From;
+  TSimpleString To;
+  TSimpleString Category;
+  bool OfCategory = false;
+};
 
 // Names read from a file into a list whose names are `held` (kept up to date): each is taken
 // without outer spaces, and the first item of a name keeps it unless `held` had it before; each
 // repeat, and each nameless item whose default name (emptyName) is taken, gets "_" and the first
 // counter that no name holds, before, kept by the file or given so far. So a file's own unique
-// name never moves to another item. Linear in the names. Answers how many names changed.
+// name never moves to another item. Linear in the names. Answers how many names changed (a name
+// only composed reads as it did and is not counted). Each name changed, composed ones too, is added
+// to `changes` when given (From as the file held it), unless another item keeps that very name or
+// the list held it before: a window that remembers an entry by the name the file gave it then
+// follows the entry, not the name it now shares.
 int32_t MakeNamesFitAsAdded(std::unordered_set<std::string>& held, const std::vector<TSimpleString*>& names,
-                            const TSimpleString& emptyName);
+                            const TSimpleString& emptyName, std::vector<TNameChange>* changes = nullptr);
 
 // The same rule for the names of one list, in its order, with nothing held before.
-int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleString& emptyName);
+int32_t MakeNamesUnique(const std::vector<TSimpleString*>& names, const TSimpleString& emptyName,
+                        std::vector<TNameChange>* changes = nullptr);
 
 // Names read from a file joining a list whose own names (`kept`, already fit) stay as they are:
 // each read name made fit as above, one that a kept name holds renamed too, every new name free

@@ -83,11 +83,13 @@ bool TUserDataTemplateList::SaveToFile(const char* path) const {
   return SaveCompressedFile(path, header, [this](TOStreamBase& s) { Write(s); });
 }
 
-bool TUserDataTemplateList::LoadFromFile(const char* path, int32_t* renamed) {
+bool TUserDataTemplateList::LoadFromFile(const char* path, int32_t* renamed, std::vector<TNameChange>* changes) {
   TUserDataTemplateList fresh;
   TUserDataTemplatesFileHeader header(&fresh);
   if (!LoadCompressedFile(path, header, [&fresh](TIStreamBase& s) { fresh.Read(s); })) return false;
   int32_t changed = fresh.RenamedOnRead();
+  // Only the file's own renames: one made as a template joins shares a name held already.
+  if (changes) *changes = fresh.NameChangesOnRead();
   for (int32_t i = 0; i < fresh.Count(); ++i) {
     const TSimpleString read = fresh[i]->Name;
     if (!(AddUnique(fresh[i])->Name == read)) ++changed;

@@ -56,8 +56,9 @@ public:
   // Reads into a fresh list and takes it only when the whole file read cleanly, so a missing
   // file, another kind of file, a CRC mismatch or a broken record leaves the list as it was.
   // Objects find their template by name: a name read with spaces around it, none, or one another
-  // template holds is made fit and unique, and `renamed` told how many were.
-  bool LoadFromFile(const char* path, int32_t* renamed = nullptr);
+  // template holds is made fit and unique, and `renamed` told how many were; `changes` (when given)
+  // takes how the file's names changed (NameChangesOnRead).
+  bool LoadFromFile(const char* path, int32_t* renamed = nullptr, std::vector<TNameChange>* changes = nullptr);
 
   bool Changed = false;
 

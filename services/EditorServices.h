@@ -8,9 +8,12 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "foundation/AreaRect.h"
 #include "foundation/geometry/Vector.h"
 #include "foundation/heightmap/CellRect.h"
+#include "foundation/UniqueNames.h"
 
 class QWidget;
 class TBitmap32;
@@ -114,6 +117,9 @@ public:
   virtual void SetHeightMapLayerMap(THeightMapLayer* layer, const TTileHeightMap& map) = 0;
   // A layer's name was changed (by an undo step): the views that list layers show it anew.
   virtual void HeightMapLayerRenamed() {}
+  // Layers' names changed (a rename, its undo or redo), From each old name To its new one, all at
+  // once: what remembers a layer by name follows it.
+  virtual void HeightMapLayerNamesChanged(const std::vector<TNameChange>& changes) { (void)changes; }
   virtual void MakeHeightMapLayerCurrent(THeightMapLayer* layer, std::unique_ptr<TSelectionMask> mask,
                                          std::unique_ptr<TSelectionMask>& oldMask) = 0;
   virtual void SetEditWindow(const TAreaRect& rect, bool windowed, std::unique_ptr<TSelectionMask>& oldMask,

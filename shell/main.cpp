@@ -7,6 +7,7 @@
 #include "components/Brackenkit.h"
 #include "foundation/FileVersion.h"
 #include "platform/Dialogs.h"
+#include "platform/NameComposition.h"
 #include "platform/SanitizerSupport.h"
 #include "platform/WidgetDialogs.h"
 #include "ui/Application.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
   TApplication app(argc, argv);
   // Numbers as text always use "." whatever the user's locale.
   std::setlocale(LC_NUMERIC, "C");
+  // Names are held composed before the first one is read.
+  InstallNameComposition();
   TComponentUnits units;
   TWidgetDialogs dialogs;
   SetDialogService(&dialogs);

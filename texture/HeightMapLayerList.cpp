@@ -111,10 +111,10 @@ void THeightMapLayerList::MakeUniqueName(THeightMapLayer* layer) const {
     layer->Name = base + TSimpleString("_") + TSimpleString(counter);
 }
 
-int32_t THeightMapLayerList::MakeNamesUnique() {
+int32_t THeightMapLayerList::MakeNamesUnique(std::vector<TNameChange>* changes) {
   std::vector<TSimpleString*> names;
   for (int32_t i = 0; i < Count(); ++i) names.push_back(&GetLayer(i)->Name);
-  int32_t renamed = ::MakeNamesUnique(names, TSimpleString("HeightMap Layer"));
+  int32_t renamed = ::MakeNamesUnique(names, TSimpleString("HeightMap Layer"), changes);
   for (int32_t i = 0; i < Count(); ++i) renamed += GetLayer(i)->TextureLayers.MakeNamesUnique();
   return renamed;
 }

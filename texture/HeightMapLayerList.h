@@ -6,6 +6,7 @@
 
 #include "foundation/SimpleList.h"
 #include "foundation/SimpleString.h"
+#include "foundation/UniqueNames.h"
 
 class TBitmap32;
 class TDibBitmap;
@@ -41,8 +42,9 @@ public:
   THeightMapLayer* FindByName(const TSimpleString& name, const THeightMapLayer* except = nullptr) const;
   // Gives each layer whose name an earlier layer holds, or whose name is empty, a name of its own
   // (the name it had, or "HeightMap Layer", with "_" and a counter), so that every lookup by name
-  // finds one layer. Answers how many layers were renamed.
-  int32_t MakeNamesUnique();
+  // finds one layer. Answers how many layers were renamed; the layers' changes are added to
+  // `changes` when given.
+  int32_t MakeNamesUnique(std::vector<TNameChange>* changes = nullptr);
   // Unique name ("_" and a counter appended to the name it came with), then appended; the list
   // takes ownership.
   THeightMapLayer* Add(THeightMapLayer* layer);

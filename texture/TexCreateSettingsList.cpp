@@ -63,10 +63,15 @@ void TTexCreateSettingsList::Read(TIStreamBase& s) {
   for (int32_t i = 0; i < FCount; ++i) held.insert((*this)[i]->Name.str());
   std::vector<TSimpleString*> names;
   for (auto& p : presets) names.push_back(&p->Name);
-  FRenamedOnRead = MakeNamesFitAsAdded(held, names, TTexCreateSettings().Name);
+  std::vector<TNameChange> changes;
+  FRenamedOnRead = MakeNamesFitAsAdded(held, names, TTexCreateSettings().Name, &changes);
   for (auto& p : presets) AddSorted(p.release());
-  // The current settings' name finds its preset as a typed one would.
-  current.Name = WithoutOuterSpaces(current.Name);
+  // The current settings name the preset they came from as the file held its name: when that
+  // preset was renamed they follow it, rather than the preset that kept the name they now share;
+  // otherwise they find their preset as a typed name would.
+  const auto renamed = std::find_if(changes.begin(), changes.end(),
+                                    [&current](const TNameChange& c) { return c.From == current.Name; });
+  current.Name = renamed != changes.end() ? renamed->To : WithoutOuterSpaces(current.Name);
   Current = current;
 }
 

@@ -28,7 +28,10 @@ void TTexturePresetCategory::Read(TIStreamBase& s) {
   TSimpleString name, description;
   s >> name >> description;
   // Named before they join: joining would rename a repeat on its own, and no one would be told.
-  FRenamedOnRead = layers.MakeNamesUnique();
+  std::vector<TNameChange> changes;
+  FRenamedOnRead = layers.MakeNamesUnique(&changes);
+  for (TNameChange& change : changes) change.Category = name;
+  FNameChangesOnRead = std::move(changes);
   THeightMapLayerList::Assign(layers);
   Name = name;
   Description = description;
@@ -54,6 +57,7 @@ void TTexturePresetsList::SetJPEG(bool jpeg) {
 
 void TTexturePresetsList::Read(TIStreamBase& s) {
   FRenamedOnRead = 0;
+  FNameChangesOnRead.clear();
   int32_t version = 0;
   s >> version;  // the named list's own version is not tested
   // Every category holds at least its layers' version and count, its own version and two strings.
@@ -71,10 +75,17 @@ void TTexturePresetsList::Read(TIStreamBase& s) {
   for (int32_t i = 0; i < Count(); ++i) held.insert((*this)[i]->Name.str());
   std::vector<TSimpleString*> names;
   for (auto& category : read) names.push_back(&category->Name);
-  int32_t renamed = MakeNamesFitAsAdded(held, names, NamelessName());
+  std::vector<TNameChange> changes;
+  for (auto& category : read)
+    changes.insert(changes.end(), category->NameChangesOnRead().begin(), category->NameChangesOnRead().end());
+  std::vector<TNameChange> categoryChanges;
+  int32_t renamed = MakeNamesFitAsAdded(held, names, NamelessName(), &categoryChanges);
+  for (TNameChange& change : categoryChanges) change.OfCategory = true;
+  changes.insert(changes.end(), categoryChanges.begin(), categoryChanges.end());
   for (auto& category : read) renamed += category->RenamedOnRead();
   for (auto& category : read) Add(category.release());
   FRenamedOnRead = renamed;
+  FNameChangesOnRead = std::move(changes);
 }
 
 void TTexturePresetsList::Write(TOStreamBase& s) const {
@@ -87,12 +98,15 @@ bool TTexturePresetsList::SaveToFile(const TSimpleString& path) const {
   return SaveCompressedFile(path.c_str(), header, [this](TOStreamBase& s) { Write(s); });
 }
 
-bool TTexturePresetsList::LoadFromFile(const TSimpleString& path, int32_t* renamed) {
+bool TTexturePresetsList::LoadFromFile(const TSimpleString& path, int32_t* renamed, std::vector<TNameChange>* changes) {
   TDataFileHeader header{TSimpleString(FileName)};
   // Read into a list of its own: a body found short only after its records were read adds nothing.
   TTexturePresetsList loaded;
   if (!LoadCompressedFile(path.c_str(), header, [&loaded](TIStreamBase& s) { loaded.Read(s); })) return false;
   int32_t changed = loaded.RenamedOnRead();
+  // A category renamed only as it joins shares its name with one held already: a remembered name
+  // is that one's, so only the file's own renames are handed on.
+  if (changes) *changes = loaded.NameChangesOnRead();
   while (loaded.Count() > 0) {
     TTexturePresetCategory* category = loaded[0];
     loaded.RemoveAt(0);

@@ -18,16 +18,19 @@ public:
   void Assign(const TTexturePresetCategory& other);
   // The layers' record, int32 version 0, the name and the description. A failed read leaves the
   // category as it was and the exception passes on. The presets' names (and their texture
-  // layers') are made fit and unique; RenamedOnRead() tells how many changed.
+  // layers') are made fit and unique; RenamedOnRead() tells how many changed, and
+  // NameChangesOnRead() how the presets' names changed.
   void Read(TIStreamBase& s);
   void Write(TOStreamBase& s) const;
   int32_t RenamedOnRead() const { return FRenamedOnRead; }
+  const std::vector<TNameChange>& NameChangesOnRead() const { return FNameChangesOnRead; }
 
   TSimpleString Name{"Preset Category"};
   TSimpleString Description;
 
 private:
   int32_t FRenamedOnRead = 0;
+  std::vector<TNameChange> FNameChangesOnRead;
 };
 
 class TTexturePresetsList : public TNamedItemList<TTexturePresetCategory> {
@@ -51,8 +54,9 @@ public:
   bool SaveToFile(const TSimpleString& path) const;
   // False on a missing file, another kind of file, a checksum mismatch, a newer record or a short
   // body; the list is then unchanged. Loaded categories are added after those already held;
-  // `renamed` is told how many names were changed on the way.
-  bool LoadFromFile(const TSimpleString& path, int32_t* renamed = nullptr);
+  // `renamed` is told how many names were changed on the way, and `changes` (when given) how the
+  // presets' and categories' names changed (NameChangesOnRead).
+  bool LoadFromFile(const TSimpleString& path, int32_t* renamed = nullptr, std::vector<TNameChange>* changes = nullptr);
 
   // The presets changed since they were loaded; the file is rewritten at close only then.
   bool Modified = false;
@@ -60,10 +64,15 @@ public:
   // How many names the last Read changed: categories, presets and their texture layers. (The
   // list's record holds more than the items, so the count is its own, not the item list's.)
   int32_t RenamedOnRead() const { return FRenamedOnRead; }
+  // How the last Read changed the presets' names (each with its category as the file named it),
+  // then the categories' names (OfCategory): a window remembering a preset by category and name
+  // follows the first, then the second.
+  const std::vector<TNameChange>& NameChangesOnRead() const { return FNameChangesOnRead; }
 
 protected:
   TSimpleString NamelessName() const override { return TTexturePresetCategory().Name; }
 
 private:
   int32_t FRenamedOnRead = 0;
+  std::vector<TNameChange> FNameChangesOnRead;
 };

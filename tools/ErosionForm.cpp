@@ -36,6 +36,12 @@ float Clamped(float value, float lo, float hi) {
 
 }  // namespace
 
+const std::vector<TRememberedName>& RememberedErosionLayerPlaces() {
+  static const std::vector<TRememberedName> places = {{"ErosionForm", "ErosionLayerName"},
+                                                      {"ErosionForm", "DepositLayerName"}};
+  return places;
+}
+
 TErosionForm::TErosionForm(QWidget* owner, TErosionParams* params, THeightMapLayerList* layers,
                            THeightMapLayer* layer)
     : TTextureBasicForm("ErosionForm", owner), FParams(params), FLayers(layers), FLayer(layer) {

@@ -3,8 +3,10 @@
 // smoothing, and where the erosion and deposit masks go (new or existing heightmap layers). OK
 // writes the choices into the record and the settings store.
 #include <string>
+#include <vector>
 
 #include "ui/BasicForm.h"
+#include "ui/NameRules.h"
 #include "tools/ErosionParams.h"
 
 class QCheckBox;
@@ -18,6 +20,10 @@ class TFloatEdit;
 class TIntegerEdit;
 class THeightMapLayer;
 class THeightMapLayerList;
+
+// Where the dialog keeps the existing layers chosen last, by name: those names follow the layers'
+// renames (and the renames a project's read makes), so the next Erosion offers the same layers.
+const std::vector<TRememberedName>& RememberedErosionLayerPlaces();
 
 class TErosionForm : public TTextureBasicForm {
   Q_OBJECT

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <iterator>
 
 #include "foundation/UniqueNames.h"
 #include "platform/Dialogs.h"
@@ -53,5 +54,14 @@ void FollowRememberedNames(const std::vector<TRememberedName>& remembered, const
       store.WriteString(place.CategoryValue, change->To.str());
       if (change->To.IsEmpty()) store.WriteString(place.Value, "");
     }
+  }
+}
+
+void FollowNamesChangedOnRead(const std::vector<TRememberedName>& remembered, const std::vector<TNameChange>& changes) {
+  for (const bool ofCategory : {false, true}) {
+    std::vector<TNameChange> some;
+    std::copy_if(changes.begin(), changes.end(), std::back_inserter(some),
+                 [ofCategory](const TNameChange& c) { return c.OfCategory == ofCategory; });
+    FollowRememberedNames(remembered, some);
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/SimpleString.h"
+#include "foundation/UniqueNames.h"  // TNameChange
 
 class QLineEdit;
 
@@ -24,17 +25,6 @@ bool NameGiven(QLineEdit* field);
 // and puts the focus back in the field when there is one.
 void SayNameTaken(const std::string& another, const TSimpleString& name, QLineEdit* field = nullptr);
 
-// A name that changed in a list whose entries windows remember by name: To is the new name, or
-// empty when the entry was deleted. Where names are unique only within a named category, the
-// change says the category of the entry (Category), or is the change of a category itself
-// (OfCategory): a renamed category moves the category remembered beside an entry's name, and a
-// deleted one forgets that entry as well.
-struct TNameChange {
-  TSimpleString From;
-  TSimpleString To;
-  TSimpleString Category;
-  bool OfCategory = false;
-};
 // Where a window keeps the name of the entry it chose last: its form name and the value's name,
 // and for an entry named uniquely only within its category, the value keeping that category.
 struct TRememberedName {
@@ -49,3 +39,7 @@ struct TRememberedName {
 // follows the changes of its name in any category. The changes apply at once, so two entries may
 // trade names; names no change moved are left alone.
 void FollowRememberedNames(const std::vector<TRememberedName>& remembered, const std::vector<TNameChange>& changes);
+// The same for the names a file's read changed (a list's NameChangesOnRead): the entries' changes
+// first, then those of their categories, so a window remembering an entry of a renamed category
+// follows both.
+void FollowNamesChangedOnRead(const std::vector<TRememberedName>& remembered, const std::vector<TNameChange>& changes);

@@ -48,6 +48,8 @@
 #include "foundation/image/DibBitmap.h"
 #include "objects/KorvalenWorld.h"
 #include "objects/UserDataTemplate.h"
+#include "objects/ui/UserDataTemplateForms.h"
+#include "ui/NameRules.h"
 #include "platform/Dialogs.h"
 #include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
@@ -753,9 +755,12 @@ void THeightMapEditorForm::LoadRepositoryFiles() {
   // checked here so that the message comes once, at start-up.
   FUserDataTemplatesFile = TGuardedDataFile(folder + kUserDataTemplatesFileName, {}, folder + kUserDataTemplatesBackupName);
   int32_t renamedTemplates = 0;
-  FUserDataTemplatesFile.Load([this, &renamedTemplates](const std::string& path) {
-    return FUserDataTemplates->LoadFromFile(path.c_str(), &renamedTemplates);
+  std::vector<TNameChange> templateChanges;
+  FUserDataTemplatesFile.Load([this, &renamedTemplates, &templateChanges](const std::string& path) {
+    return FUserDataTemplates->LoadFromFile(path.c_str(), &renamedTemplates, &templateChanges);
   });
+  // The windows remembering a template by the name the file gave it follow it to its new name.
+  FollowNamesChangedOnRead(RememberedTemplatePlaces(), templateChanges);
   FStartUpDataProblems.push_back(FUserDataTemplatesFile.Problem());
   if (renamedTemplates > 0) {
     // Objects find their template by name: the new names are written back when the program closes,

@@ -134,6 +134,7 @@ public:
   void RemoveHeightMapLayer(THeightMapLayer* layer) override;
   void SetHeightMapLayerMap(THeightMapLayer* layer, const TTileHeightMap& map) override;
   void HeightMapLayerRenamed() override;
+  void HeightMapLayerNamesChanged(const std::vector<TNameChange>& changes) override;
   void MakeHeightMapLayerCurrent(THeightMapLayer* layer, std::unique_ptr<TSelectionMask> mask,
                                  std::unique_ptr<TSelectionMask>& oldMask) override;
   void SetEditWindow(const TAreaRect& rect, bool windowed, std::unique_ptr<TSelectionMask>& oldMask,

@@ -24,6 +24,7 @@
 #include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
 #include "viewers/HeightMapOverview.h"
+#include "tools/ErosionForm.h"
 #include "tools/HeightMapViewer.h"
 #include "tools/TerrainTool.h"
 #include "tools/undo/LayerUndo.h"
@@ -134,6 +135,10 @@ void THeightMapEditorForm::RemoveHeightMapLayer(THeightMapLayer* layer) {
 void THeightMapEditorForm::HeightMapLayerRenamed() {
   RebuildProjectTree();
   SetModified();
+}
+
+void THeightMapEditorForm::HeightMapLayerNamesChanged(const std::vector<TNameChange>& changes) {
+  FollowRememberedNames(RememberedErosionLayerPlaces(), changes);
 }
 
 void THeightMapEditorForm::SetHeightMapLayerMap(THeightMapLayer* layer, const TTileHeightMap& map) {

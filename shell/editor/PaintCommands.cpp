@@ -24,6 +24,8 @@
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "tools/BrushTools.h"
 #include "tools/bars/ToolBuildForm.h"
+#include "tools/bars/ToolPaintForm.h"
+#include "ui/NameRules.h"
 #include "tools/paint/HandPaintTextureViewForm.h"
 #include "tools/paint/PaintToolSettings.h"
 #include "tools/paint/PaintToolSettingsForm.h"
@@ -48,8 +50,13 @@ std::string THeightMapEditorForm::LoadPaintSettings() {
   FPaintSettingsFile = TGuardedDataFile(folder + PaintSettingsFileName, ShippedDefaultsPath(PaintSettingsFileName),
                                         folder + PaintSettingsBackupName);
   int32_t renamed = 0;
-  FPaintSettingsFile.Load(
-      [this, &renamed](const std::string& path) { return FPaintSettings->LoadFromFile(path.c_str(), &renamed); });
+  TPaintNameChanges changes;
+  FPaintSettingsFile.Load([this, &renamed, &changes](const std::string& path) {
+    return FPaintSettings->LoadFromFile(path.c_str(), &renamed, &changes);
+  });
+  // The tool bars remembering a brush or texture by the name the file gave it follow it.
+  FollowNamesChangedOnRead(RememberedPaintBrushPlaces(), changes.Brushes);
+  FollowNamesChangedOnRead(RememberedPaintTexturePlaces(), changes.Textures);
   // Tools choose brushes and textures by name: new names are written back when the program closes,
   // where a file can be made.
   FPaintSettings->Modified = false;

@@ -210,11 +210,14 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   // A file from elsewhere may hold two layers of one name, a nameless one or one with outer spaces;
   // each gets a name of its own as a typed name would be, so that every layer can be told apart
   // and found.
-  const int32_t renamedLayers = record->Layers.MakeNamesUnique();
+  std::vector<TNameChange> layerChanges;
+  const int32_t renamedLayers = record->Layers.MakeNamesUnique(&layerChanges);
   // The point groups, chosen by name, were named so as they were read.
   const int32_t renamedGroups = points->RenamedOnRead();
   SwapInLoadedProject(std::move(record), std::move(map), std::move(texture), std::move(points),
                       command ? &install : nullptr);
+  // Erosion remembering a layer by the name the file gave it follows the layer.
+  HeightMapLayerNamesChanged(layerChanges);
   FillPointGroupList(-1);
 
   FProjectFileName = fileName;

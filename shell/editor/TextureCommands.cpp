@@ -29,6 +29,8 @@
 #include "texture/ui/SeamlessBitmapForm.h"
 #include "texture/TexturePresets.h"
 #include "texture/ui/HeightMapLayerEditForm.h"
+#include "texture/ui/PresetTextureSettingsForm.h"
+#include "ui/NameRules.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "tools/MaskGeneratorForm.h"
 #include "tools/TerrainTool.h"
@@ -236,17 +238,20 @@ std::string THeightMapEditorForm::LoadTexturePresets() {
                                             folder + "presetTextures.old");
   // Read into a fresh list so that a file failing half-way adds nothing to the presets held.
   int32_t renamed = 0;
-  FTexturePresetsFile.Load([this, &renamed](const std::string& path) {
+  std::vector<TNameChange> changes;
+  FTexturePresetsFile.Load([this, &renamed, &changes](const std::string& path) {
     TTexturePresetsList fresh;
-    if (!fresh.LoadFromFile(TSimpleString(path.c_str()), &renamed)) return false;
+    if (!fresh.LoadFromFile(TSimpleString(path.c_str()), &renamed, &changes)) return false;
     for (int32_t i = 0; i < fresh.Count(); ++i) {
       const TSimpleString name = fresh[i]->Name;
       if (!(FTexturePresets->Add(new TTexturePresetCategory(*fresh[i]))->Name == name)) ++renamed;
     }
     return true;
   });
-  // Presets are found by category and name: new names are written back when the program closes,
-  // where a file can be made.
+  // Presets are found by category and name: a window remembering one by the name the file gave it
+  // follows it to its new name, and new names are written back when the program closes, where a
+  // file can be made.
+  FollowNamesChangedOnRead(RememberedPresetPlaces(), changes);
   FTexturePresets->Modified = false;
   if (renamed > 0) {
     bool written = false;

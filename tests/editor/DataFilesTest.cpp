@@ -14,12 +14,18 @@
 #include "TextInput.h"
 #include "foundation/Paths.h"
 #include "objects/UserDataTemplate.h"
+#include "objects/ui/UserDataTemplateForms.h"
+#include "platform/Settings.h"
 #include "shell/editor/AutoTerrainHost.h"
 #include "texture/TexCreateSettingsList.h"
 #include "texture/TexturePresets.h"
 #include "texture/ui/AutoTerrainForm.h"
+#include "texture/ui/PresetTextureSettingsForm.h"
 #include "texture/ui/TextureGeneratorForm.h"
+#include "tools/bars/ToolPaintForm.h"
 #include "tools/paint/PaintToolSettings.h"
+#include "ui/NameRules.h"
+#include "ui/SettingsKey.h"
 
 namespace fs = std::filesystem;
 using editor_text::TypeInto;
@@ -512,8 +518,12 @@ TEST_F(DataFiles, FailedWritesAreReportedAndLeaveThePreviousFilesWhole) {
     return TModalResult(form.result());
   });
   EXPECT_EQ(Mentions(Paths()[1]), 1);
-  // The Texture Creator's close.
-  std::make_unique<TTextureGeneratorForm>(nullptr).reset();
+  // The Texture Creator's close, with a preset saved.
+  {
+    TTextureGeneratorForm creator(nullptr);
+    TypeInto(creator.SettingsName, "Newer");
+    QTest::mouseClick(creator.SaveCurrentSettings, Qt::LeftButton);
+  }
   EXPECT_EQ(Mentions(Paths()[2]), 1);
   // The presets at the editor's close.
   Form->TexturePresets().Modified = true;
@@ -529,4 +539,167 @@ TEST_F(DataFiles, FailedWritesAreReportedAndLeaveThePreviousFilesWhole) {
   EXPECT_EQ(ReadFileBytes(Paths()[0]), kpt);
   EXPECT_EQ(ReadFileBytes(Paths()[1]), ats);
   EXPECT_EQ(ReadFileBytes(Paths()[2]), tsf);
+}
+
+// With the program's folder read-only, Auto Terrain's OK and the Texture Creator's close on presets
+// left as they were write nothing and say nothing; a preset saved is said once, with the system's
+// reason, and every later window of the run shows it; once the folder is writable again, the next
+// OK writes it.
+TEST_F(DataFiles, UnchangedPresetsAreNotWrittenAndAChangeNotWrittenIsSaidOnceAndKept) {
+  WriteFileBytes(Paths()[1], NoisePresetsBytes("Old"));
+  WriteFileBytes(Paths()[2], NoisePresetsBytes("Older"));
+  Start();
+  const std::string folder = ProgramFolder();
+  TFilePermissionsHold hold;
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  const auto ok = [](TAutoTerrainForm& form) {
+    QTest::mouseClick(form.OkButton, Qt::LeftButton);
+    return TModalResult(form.result());
+  };
+  RunAutoTerrain(ok);
+  RunAutoTerrain(ok);
+  std::make_unique<TTextureGeneratorForm>(nullptr).reset();
+  EXPECT_EQ(Mentions(Paths()[1]), 0);
+  EXPECT_EQ(Mentions(Paths()[2]), 0);
+
+  for (const char* name : {"New", "Newer"}) {
+    RunAutoTerrain([name](TAutoTerrainForm& form) {
+      TypeInto(form.SettingsName, name);
+      QTest::mouseClick(form.SaveCurrentSettings, Qt::LeftButton);
+      QTest::mouseClick(form.OkButton, Qt::LeftButton);
+      return TModalResult(form.result());
+    });
+  }
+  ASSERT_EQ(Mentions(Paths()[1]), 1);
+  EXPECT_NE(Dialogs.Messages.back().Text.find("Permission denied"), std::string::npos) << Dialogs.Messages.back().Text;
+  std::vector<std::string> shown;
+  RunAutoTerrain([&](TAutoTerrainForm& form) {
+    for (int i = 0; i < form.PresetsList->topLevelItemCount(); ++i)
+      shown.push_back(form.PresetsList->topLevelItem(i)->text(0).toStdString());
+    return ok(form);
+  });
+  EXPECT_EQ(shown, (std::vector<std::string>{"New", "Newer", "Old"}));
+  EXPECT_EQ(Mentions(Paths()[1]), 1);
+
+  chmod(folder.c_str(), 0755);
+  RunAutoTerrain(ok);
+  TTexCreateSettingsList written;
+  ASSERT_TRUE(written.LoadFromFile(TSimpleString(Paths()[1].c_str())));
+  EXPECT_EQ(written.Count(), 3);
+  EXPECT_EQ(Mentions(Paths()[1]), 1);
+}
+
+// A window remembering an entry by the name its file gave it ("Trees" and a no-break space, which
+// a read takes as the "Trees" before it, so the entry is renamed) still names that entry after
+// start-up, category and all; a name an entry keeps exactly stays. The noise presets' current
+// settings, which name their preset in the same file, follow it the same way.
+TEST_F(DataFiles, RememberedNamesFollowTheEntriesAFileRenamed) {
+  using Names = std::vector<std::string>;
+  const std::string spaced = "Trees\u00A0";
+  const auto key = [](const TRememberedName& place) {
+    std::string k = WindowsSettingsKey();
+    return k.append("\\Forms\\").append(place.Window);
+  };
+  // Each place remembers {category, name}, or only a name.
+  const auto remember = [&](const std::vector<TRememberedName>& places, const std::vector<Names>& held) {
+    for (size_t i = 0; i < places.size(); ++i) {
+      TRegistry store;
+      ASSERT_TRUE(store.OpenKey(key(places[i]), true));
+      store.WriteString(places[i].Value, held[i].back());
+      if (places[i].CategoryValue) store.WriteString(places[i].CategoryValue, held[i].front());
+    }
+  };
+  const auto remembered = [&](const std::vector<TRememberedName>& places) {
+    std::vector<Names> held;
+    for (const TRememberedName& place : places) {
+      TRegistry store;
+      EXPECT_TRUE(store.OpenKey(key(place), false));
+      std::string name, category;
+      store.ReadString(place.Value, name);
+      if (place.CategoryValue) store.ReadString(place.CategoryValue, category);
+      held.push_back(place.CategoryValue ? Names{category, name} : Names{name});
+    }
+    return held;
+  };
+  const auto noiseFile = [&](const std::string& path) {
+    TTexCreateSettingsList list;
+    for (const std::string& name : {std::string("Trees"), spaced}) list.Add(new TTexCreateSettings())->Name = TSimpleString(name);
+    list.Current.Name = TSimpleString(spaced);
+    ASSERT_TRUE(list.SaveToFile(TSimpleString(path.c_str())));
+  };
+  const auto noiseCurrent = [](const std::string& path) {
+    TTexCreateSettingsList list;
+    EXPECT_TRUE(list.LoadFromFile(TSimpleString(path.c_str())));
+    return std::vector<Names>{{list.Current.Name.str()}};
+  };
+  struct TCase {
+    std::string File;
+    std::function<void()> Write;  // the file, and what the windows remember
+    std::vector<Names> Expected;
+    std::function<std::vector<Names>()> Remembered;
+  };
+  const std::vector<TCase> cases = {
+      {Paths()[0],
+       [&] {
+         TTexturePresetsList list;
+         for (const std::string& category : {std::string("Hills"), std::string("Hills\u00A0")}) {
+           TTexturePresetCategory* added = list.Add(new TTexturePresetCategory());
+           added->Name = TSimpleString(category);
+           for (const std::string& name : {std::string("Trees"), spaced}) added->Add(new THeightMapLayer())->Name = TSimpleString(name);
+         }
+         ASSERT_TRUE(list.SaveToFile(TSimpleString(Paths()[0].c_str())));
+         remember(RememberedPresetPlaces(), {{"Hills", spaced}, {"Hills\u00A0", spaced}});
+       },
+       {{"Hills", "Trees_1"}, {"Hills_1", "Trees_1"}},
+       [&] { return remembered(RememberedPresetPlaces()); }},
+      {Templates(),
+       [&] {
+         TUserDataTemplateList held;
+         for (const std::string& name : {std::string("Trees"), spaced}) {
+           auto* entry = new TUserDataTemplate();
+           entry->Name = TSimpleString(name);
+           held.TSimpleList::Add(entry);
+         }
+         ASSERT_TRUE(held.SaveToFile(Templates().c_str()));
+         remember(RememberedTemplatePlaces(), {{spaced}, {"Trees"}});
+       },
+       {{"Trees_1"}, {"Trees"}},
+       [&] { return remembered(RememberedTemplatePlaces()); }},
+      {JoinPath(ProgramFolder(), PaintSettingsFileName),
+       [&] {
+         TPaintToolSettings settings;
+         settings.BrushGroups.Add(new TPaintBrushBitmapList());
+         settings.BrushGroups[1]->Name = TSimpleString("Brush group\u00A0");
+         for (int32_t g = 0; g < 2; ++g)
+           for (const std::string& name : {std::string("Trees"), spaced})
+             settings.BrushGroups[g]->Add(new TPaintBrushBitmap())->Name = TSimpleString(name);
+         for (const char* name : {"Grass", "Grass\u00A0"})
+           settings.FirstTextureGroup()->Add(new TPaintTexture())->Name = TSimpleString(name);
+         ASSERT_TRUE(settings.SaveToFile(JoinPath(ProgramFolder(), PaintSettingsFileName).c_str()));
+         remember(RememberedPaintBrushPlaces(), {{"Brush group\u00A0", spaced}, {"Brush group", spaced}, {"Brush group", "Trees"}});
+         remember(RememberedPaintTexturePlaces(), {{"Texture group", "Grass\u00A0"}});
+       },
+       {{"Brush group_1", "Trees_1"}, {"Brush group", "Trees_1"}, {"Brush group", "Trees"}, {"Texture group", "Grass_1"}},
+       [&] {
+         std::vector<Names> held = remembered(RememberedPaintBrushPlaces());
+         held.push_back(remembered(RememberedPaintTexturePlaces()).front());
+         return held;
+       }},
+      {Paths()[1], [&] { noiseFile(Paths()[1]); }, {{"Trees_1"}}, [&] { return noiseCurrent(Paths()[1]); }},
+      {Paths()[2], [&] { noiseFile(Paths()[2]); }, {{"Trees_1"}}, [&] { return noiseCurrent(Paths()[2]); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    if (const char* settings = std::getenv("LANDWEAVER_SETTINGS")) fs::remove(settings);
+    c.Write();
+    // Started as Start() does, with the remembered names kept.
+    InFolder.emplace(Dir.Path());
+    Form = std::make_unique<THeightMapEditorForm>(Arguments());
+    Show();
+    EXPECT_EQ(c.Remembered(), c.Expected);
+    ASSERT_TRUE(Close());
+    Form.reset();
+    Dialogs.Messages.clear();
+    fs::remove(c.File);
+  }
 }

@@ -26,6 +26,8 @@
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "tools/ErosionForm.h"
 #include "tools/SavedPointsNameForm.h"
+#include "platform/Settings.h"
+#include "ui/SettingsKey.h"
 
 namespace {
 
@@ -409,4 +411,54 @@ TEST_F(LayerNames, AStoppedRecordingTakesNoNameAnotherGroupHolds) {
   for (int32_t i = 0; i < points.Count(); ++i) names.push_back(points.Lists(i)->Name.c_str());
   EXPECT_EQ(names, (std::vector<std::string>{"Point group", "Ridge"}));
 }
+// Erosion keeps the existing layers chosen last by name: when they are renamed, on every path a
+// person renames a layer, undone and redone, or renamed as a project is read, the kept names follow
+// them, so the next Erosion offers the same layers rather than the list's first.
+TEST_F(LayerNames, ErosionsKeptLayersFollowTheirRenames) {
+  const auto keep = [](const std::string& erosion, const std::string& deposit) {
+    TRegistry store;
+    ASSERT_TRUE(store.OpenKey(WindowsSettingsKey() + "\\Forms\\ErosionForm", true));
+    store.WriteBool("UseNewErosionLayer", false);
+    store.WriteBool("UseNewDepositLayer", false);
+    store.WriteString("ErosionLayerName", erosion);
+    store.WriteString("DepositLayerName", deposit);
+  };
+  // The layers the next Erosion offers: {erosion, deposit}.
+  const auto offered = [this] {
+    std::vector<std::string> shown;
+    Dialogs.ModalAnswers.push_back([&shown](QObject& window) {
+      auto& form = dynamic_cast<TErosionForm&>(window);
+      shown = {form.ErosionLayers->currentText().toStdString(), form.DepositLayers->currentText().toStdString()};
+      return TModalResult::Cancel;
+    });
+    Form->Action("ErosionAction")->trigger();
+    return shown;
+  };
+  using Shown = std::vector<std::string>;
+  for (const TRenamePath& path : RenamePaths()) {
+    SCOPED_TRACE(path.Name);
+    Layer(1)->Name = TSimpleString("Mask");
+    Layer(2)->Name = TSimpleString("Rock");
+    Form->RebuildProjectTree();
+    keep("Rock", "Mask");
+    path.Set(Layer(2), "Stone");
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Mask", "Stone"}));
+    EXPECT_EQ(offered(), (Shown{"Stone", "Mask"}));
+    Form->Action("UndoAction")->trigger();
+    EXPECT_EQ(offered(), (Shown{"Rock", "Mask"}));
+    Form->Action("RedoAction")->trigger();
+    EXPECT_EQ(offered(), (Shown{"Stone", "Mask"}));
+  }
+
+  // A file holding "Mask" twice, the second with a no-break space: that one opens as "Mask_1".
+  Layer(1)->Name = TSimpleString("Mask");
+  Layer(2)->Name = TSimpleString("Mask\u00A0");
+  const std::string file = (Dir.Path() / "spaced names.kvp").string();
+  ASSERT_TRUE(Form->SaveProject(file));
+  keep("Mask\u00A0", "Mask");
+  ASSERT_TRUE(Form->LoadProject(file));
+  ASSERT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Mask", "Mask_1"}));
+  EXPECT_EQ(offered(), (Shown{"Mask_1", "Mask"}));
+}
+
 }  // namespace

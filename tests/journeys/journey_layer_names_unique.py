@@ -2,12 +2,14 @@
 # 129 x 129 map with Auto Terrain's hills, Add Mask Layer twice ("Mask" and "Mask_1"), the main
 # layer made current again; Mask_1's Options... in the project tree, Name "Mask", Ok: refused with
 # the message 'Another layer is already named "Mask". Choose a name of its own.' and the dialog
-# stays; then "  Snow  " typed, Ok: the layer is "Snow". Tools > Erosion with the terrain left
+# stays, as it does for "Mask" with a blank Braille pattern after it, which shows the same; then
+# "  Snow  " typed, Ok: the layer is "Snow". Tools > Erosion with the terrain left
 # alone, no deposit mask and the erosion mask into the existing layer chosen in the list ("Snow",
 # the last entry); OK while Snow is chosen for the unmade deposit mask as well is refused, saying
 # why. Saved and read back by the tests' project reader: Snow holds the erosion mask, Mask and the
 # main heightmap are byte for byte what they were before. Then Ctrl+E renames Mask "Mask_1"
-# (Snow's old name) in its Options...; three Ctrl+Z give back Mask and Mask_1, each once.
+# (Snow's old name) in its Options...; three Ctrl+Z give back Mask and Mask_1, each once, and the
+# next Erosion offers Mask_1, the layer it erodes into, under the name it has again.
 import os
 import sys
 
@@ -88,6 +90,9 @@ def main(s):
     dialog, _ = s.wait_dialog("Edit Height Map Layer")
     s.type_into(dialog, "NameEdit", "Mask", since)
     ok_refused(s, dialog, since, TAKEN)
+    # "Mask" ending in a blank Braille pattern looks the same and is the same name: refused alike.
+    s.type_into(dialog, "NameEdit", "Mask\u2800", since)
+    ok_refused(s, dialog, since, TAKEN)
     # Then a free name, typed with spaces round it: taken without them.
     s.type_into(dialog, "NameEdit", "  Snow  ", since)
     s.click_control(dialog, "OkButton", since)
@@ -156,6 +161,20 @@ def main(s):
     undone = {name: bytes(body[start:end]) for name, _, _, start, end in layers}
     check(undone["Mask_1"] == before["Snow"] and undone["Mask"] == before["Mask"],
           "after three undos the layers do not hold the maps they had before the erosion")
+
+    # Erosion kept the layer chosen for both masks by its name, "Snow"; the undone rename made that
+    # layer Mask_1 again and the kept names followed it: the next Erosion offers Mask_1 in both
+    # lists, not the lists' first layer, Mask.
+    since = s.mark()
+    s.menu("Tools", "Erosion")
+    dialog, _ = s.wait_dialog(".*Erosion")
+    s.wait_control(dialog, "ErosionLayers", since)
+    for list_name in ("ErosionLayers", "DepositLayers"):
+        shown = s.control(dialog, list_name, since)["text"]
+        check(shown == "Mask_1", "Erosion offers \"%s\" in %s, not the layer it kept, now Mask_1" % (shown, list_name))
+    s.key("Escape")
+    s.wait_closed(dialog)
+    s.wait_main_active()
     s.close_program(answer="n")
 
 

@@ -3,6 +3,7 @@
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include "platform/NameComposition.h"
 #include "platform/SanitizerSupport.h"
 #include "foundation/Paths.h"
 
@@ -200,6 +201,8 @@ int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::unique_ptr<QApplication> app = MakeTestApplication(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
+  // Names composed as in the program.
+  InstallNameComposition();
   ::testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();
   KeepGLDriversLoaded();

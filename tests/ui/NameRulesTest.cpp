@@ -1,8 +1,9 @@
 // One rule for a name's outer spaces, whether a person typed it or a file held it: each code point
-// Qt's QString::trimmed takes, and the invisible format characters, are taken from a name read and a
-// name typed alike, so a name read can be typed unchanged and never stands beside a copy of itself
-// that only an unseen character tells apart.
+// Qt's QString::trimmed takes, and each that shows nothing, are taken from a name read and a name
+// typed alike, and names are held composed, so a name read can be typed unchanged and never stands
+// beside a copy of itself that only an unseen character or another spelling of an accent tells apart.
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <QChar>
 #include <QString>
@@ -30,23 +31,28 @@ TEST(NameRules, NamesReadAndTypedLoseTheSameSpaces) {
     const std::string read = WithoutOuterSpaces(TSimpleString(Utf8(around))).str();
     ASSERT_EQ(read, typed) << "U+" << std::hex << uint32_t(c);
     ASSERT_EQ(IsNameSpace(c), read == "Mask") << "U+" << std::hex << uint32_t(c);
-    // Every space Qt trims goes; beyond those only invisible format characters (Unicode's Cf) do.
+    // Every space Qt trims goes (the rest held composed, as Qt composes it); beyond those exactly what Unicode's database (as ICU has it) calls
+    // default-ignorable, and the marks that show nothing all the same.
     const bool qtTrims = Utf8(around.trimmed()) == "Mask";
     if (read != "Mask") {
-      ASSERT_EQ(read, Utf8(around.trimmed())) << "U+" << std::hex << uint32_t(c);
-    } else if (!qtTrims) {
-      ASSERT_EQ(QChar::category(c), QChar::Other_Format) << "U+" << std::hex << uint32_t(c);
+      ASSERT_EQ(read, Utf8(around.trimmed().normalized(QString::NormalizationForm_C))) << "U+" << std::hex << uint32_t(c);
     }
+    const bool blank = c == 0x2800 || (c >= 0xFFF9 && c <= 0xFFFB);
+    const bool unseen = u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+                        u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE) || blank;
+    ASSERT_EQ(read == "Mask", qtTrims || unseen) << "U+" << std::hex << uint32_t(c);
     if (read == "Mask") spaces.push_back(c);
   }
   // Beyond ASCII: next line, no-break, Ogham, the en quad to the hair space, line and paragraph
   // separators, narrow no-break, medium mathematical and ideographic spaces; and the invisible ones
   // that made "Mask" rows no one could tell apart: zero-width space and joiners, word joiner, byte
-  // order mark, Mongolian vowel separator.
-  for (char32_t c : {0x85u, 0xA0u, 0x2007u, 0x3000u, 0x200Bu, 0x200Cu, 0x200Du, 0x2060u, 0xFEFFu, 0x180Eu})
+  // order mark, Mongolian vowel separator and free variation selectors, the combining grapheme
+  // joiner, variation selectors, tags, Khmer inherent vowels, Hangul fillers, the blank Braille
+  // pattern, interlinear annotation marks.
+  for (char32_t c : {0x85u, 0xA0u, 0x2007u, 0x3000u, 0x200Bu, 0x200Cu, 0x200Du, 0x2060u, 0xFEFFu, 0x180Eu, 0x180Bu,
+                     0x034Fu, 0xFE0Fu, 0xE0001u, 0xE0020u, 0xE007Fu, 0x17B4u, 0x17B5u, 0x115Fu, 0x1160u, 0x3164u,
+                     0xFFA0u, 0x2800u, 0xFFF9u, 0xFFFBu})
     EXPECT_NE(std::find(spaces.begin(), spaces.end(), c), spaces.end()) << "U+" << std::hex << uint32_t(c);
-  // Variation selectors and tags change the look of what comes before them (an emoji, a flag): kept.
-  for (char32_t c : {0xFE0Fu, 0xE007Fu}) EXPECT_EQ(std::find(spaces.begin(), spaces.end(), c), spaces.end());
 
   // Several at each end, and stray bytes, which are no spaces.
   EXPECT_EQ(WithoutOuterSpaces(TSimpleString("\u00A0 \u3000Snow line\u2028\t\u00A0")).str(), "Snow line");
@@ -54,6 +60,7 @@ TEST(NameRules, NamesReadAndTypedLoseTheSameSpaces) {
   EXPECT_EQ(WithoutOuterSpaces(TSimpleString("\u00A0\u00A0")).str(), "");
   EXPECT_EQ(WithoutOuterSpaces(TSimpleString("\uFEFF \u200BSnow line\u2060\u00A0\u200D")).str(), "Snow line");
   EXPECT_EQ(WithoutOuterSpaces(TSimpleString("Ma\u200Bsk")).str(), "Ma\u200Bsk");  // only the ends
+  EXPECT_EQ(WithoutOuterSpaces(TSimpleString("\u3164\u2800Mask\U000E0001\U000E0020\u034F\u17B4")).str(), "Mask");
 }
 
 // "Mask" and "Mask" with a no-break space read from one file: the second is the first's repeat and
@@ -67,6 +74,31 @@ TEST(NameRules, ANameReadWithAUnicodeSpaceIsTheSameName) {
   EXPECT_EQ(d.str(), "Mask_2");
   EXPECT_EQ(e.str(), "Mask_3");
   EXPECT_EQ(f.str(), "Mask_4");
+}
+
+// "Café" written with U+00E9 and with "e" and a combining acute look the same: held composed, they
+// are one name, typed or read, whether in one file or joining a list. Composing alone renames
+// nothing a person could see, so it is not counted; a name with stray bytes is kept byte for byte.
+TEST(NameRules, ComposedAndDecomposedNamesAreOneName) {
+  EXPECT_EQ(TrimmedName(QString::fromUtf8("Cafe\u0301 ")).str(), "Caf\u00E9");
+  EXPECT_EQ(WithoutOuterSpaces(TSimpleString("\u1100\u1161")).str(), "\uAC00");  // Hangul jamo to a syllable
+  EXPECT_EQ(WithoutOuterSpaces(TSimpleString("Cafe\u0301\xFF")).str(), "Cafe\u0301\xFF");
+
+  TSimpleString a("Caf\u00E9"), b("Cafe\u0301"), c("Rocke\u0301"), d("\u00C5ngstr\u00F6m"), e("A\u030Angstro\u0308m");
+  EXPECT_EQ(MakeNamesUnique({&a, &b, &c, &d, &e}, TSimpleString("Layer")), 2);
+  EXPECT_EQ(a.str(), "Caf\u00E9");
+  EXPECT_EQ(b.str(), "Caf\u00E9_1");
+  EXPECT_EQ(c.str(), "Rock\u00E9");
+  EXPECT_EQ(e.str(), "\u00C5ngstr\u00F6m_1");
+
+  TSimpleString joiningTaken("Cafe\u0301"), joiningComposed("Rocke\u0301");
+  int32_t inFile = 0, taken = 0;
+  MakeJoiningNamesUnique({TSimpleString("Caf\u00E9")}, {&joiningTaken, &joiningComposed}, TSimpleString("Layer"),
+                         inFile, taken);
+  EXPECT_EQ(joiningTaken.str(), "Caf\u00E9_1");
+  EXPECT_EQ(joiningComposed.str(), "Rock\u00E9");
+  EXPECT_EQ(inFile, 0);
+  EXPECT_EQ(taken, 1);
 }
 
 }  // namespace

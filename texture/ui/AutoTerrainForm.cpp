@@ -339,8 +339,8 @@ void TAutoTerrainForm::LoadSettings() {
     if (RegistryFormSaver.ReadBool("RegenTexture", flag)) RegenTexture->setChecked(flag);
     RegistryFormSaver.CloseRegistry();
   }
-  FPresetsFile = NoisePresetsFile(PresetsPath());
-  LoadNoisePresets(FPresetsFile, FPresets);
+  FPresetsFile = TNoisePresetsStore(PresetsPath());
+  FPresetsFile.Load(FPresets);
 }
 
 void TAutoTerrainForm::SaveSettings() {
@@ -352,7 +352,7 @@ void TAutoTerrainForm::SaveSettings() {
     RegistryFormSaver.SaveBool("RegenTexture", RegenTexture->isChecked());
     RegistryFormSaver.CloseRegistry();
   }
-  SaveNoisePresets(FPresetsFile, FPresets);
+  FPresetsFile.Save(FPresets);
 }
 
 TNoiseFieldControls TAutoTerrainForm::NoiseFields() const {

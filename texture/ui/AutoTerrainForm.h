@@ -139,7 +139,7 @@ private:
   TTexCreateSettings* FDestination;
   TTexturePresetsList* FTexturePresets;
   TTexCreateSettingsList FPresets;
-  TGuardedDataFile FPresetsFile;
+  TNoisePresetsStore FPresetsFile;
   std::unique_ptr<TNoisePresetOperations> FPresetOperations;
   std::unique_ptr<TTerrainHeightMap> FPreviewMap;
   TDibBitmap FPreviewBitmap;

@@ -1,6 +1,9 @@
 #include "texture/ui/NoisePresetFiles.h"
 
+#include <map>
+
 #include "foundation/Paths.h"
+#include "foundation/Streams.h"
 #include "platform/Dialogs.h"
 #include "texture/TexCreateSettingsList.h"
 
@@ -8,15 +11,59 @@ TGuardedDataFile NoisePresetsFile(const std::string& path, bool keepBackup) {
   return TGuardedDataFile(path, ShippedDefaultsPath(BaseName(path)), keepBackup ? ChangeExtension(path, ".old") : "");
 }
 
-void LoadNoisePresets(TGuardedDataFile& file, TTexCreateSettingsList& list) {
-  // The list's own read leaves it as it was when it fails, so it can read in place.
-  file.Load([&list](const std::string& path) { return list.LoadFromFile(TSimpleString(path.c_str())); });
-  ReportDataFileProblems({file.Problem()});
+namespace {
+
+// Presets a window of this run could not write, by file: the body, and whether the failure was
+// said. A later window opens on them rather than on the file, which still holds the older ones.
+struct TUnwritten {
+  std::string Body;
+  bool Said = false;
+};
+
+std::map<std::string, TUnwritten>& Unwritten() {
+  static std::map<std::string, TUnwritten> unwritten;
+  return unwritten;
 }
 
-bool SaveNoisePresets(TGuardedDataFile& file, TTexCreateSettingsList& list) {
-  if (file.Save([&list](const std::string& path) { return list.SaveToFile(TSimpleString(path.c_str())); })) return true;
-  ReportDataFileProblems({file.Problem()});
+std::string Body(const TTexCreateSettingsList& list) {
+  TSimpleByteArray bytes;
+  TOMemStream stream(bytes);
+  list.Write(stream);
+  return std::string(reinterpret_cast<const char*>(bytes.Data), static_cast<size_t>(stream.Offset()));
+}
+
+}  // namespace
+
+TNoisePresetsStore::TNoisePresetsStore(const std::string& path) : FPath(path), FFile(NoisePresetsFile(path)) {}
+
+void TNoisePresetsStore::Load(TTexCreateSettingsList& list) {
+  const auto held = Unwritten().find(FPath);
+  if (held != Unwritten().end()) {
+    // Written by this program from a list it held: read back whole.
+    TIMemStream stream(held->second.Body.data(), static_cast<int64_t>(held->second.Body.size()));
+    list.Read(stream);
+    FBody = held->second.Body;
+    return;
+  }
+  // The list's own read leaves it as it was when it fails, so it can read in place.
+  FFile.Load([&list](const std::string& path) { return list.LoadFromFile(TSimpleString(path.c_str())); });
+  ReportDataFileProblems({FFile.Problem()});
+  FBody = Body(list);
+}
+
+bool TNoisePresetsStore::Save(TTexCreateSettingsList& list) {
+  std::string body = Body(list);
+  const auto held = Unwritten().find(FPath);
+  if (body == FBody && held == Unwritten().end()) return true;
+  FBody = body;
+  if (FFile.Save([&list](const std::string& path) { return list.SaveToFile(TSimpleString(path.c_str())); })) {
+    if (held != Unwritten().end()) Unwritten().erase(held);
+    return true;
+  }
+  TUnwritten& unwritten = Unwritten()[FPath];
+  unwritten.Body = std::move(body);
+  if (!unwritten.Said) ReportDataFileProblems({FFile.Problem()});
+  unwritten.Said = true;
   return false;
 }
 

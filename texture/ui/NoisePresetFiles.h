@@ -13,10 +13,28 @@ class TTexCreateSettingsList;
 // The rule for the file at `path`, with the shipped defaults of the same name. The windows rewrite
 // the file in place; a write nobody asked for keeps the previous file as "<name>.old".
 TGuardedDataFile NoisePresetsFile(const std::string& path, bool keepBackup = false);
-// Reads the file (or the defaults) into the list; shows the problem, if any, at once.
-void LoadNoisePresets(TGuardedDataFile& file, TTexCreateSettingsList& list);
-// Writes the list; false (and the problem shown) when that failed.
-bool SaveNoisePresets(TGuardedDataFile& file, TTexCreateSettingsList& list);
+// A window's presets file: it reads the presets when the window opens and writes them at OK or
+// close only when they changed, so a window opened and closed on a file that cannot be written
+// (a read-only program folder) says nothing. A change that cannot be written is said once, with
+// the system's reason, until a write of that file goes well; the presets the windows show stay
+// as they were left for the rest of the run (the next window opens on them, and each later save
+// tries the file again).
+class TNoisePresetsStore {
+public:
+  explicit TNoisePresetsStore(const std::string& path = {});
+  // Reads the file (or the defaults, or what this run could not write) into the list; shows the
+  // problem, if any, at once.
+  void Load(TTexCreateSettingsList& list);
+  // Writes the list when it differs from what was read or last written, or when this run holds
+  // presets not yet written; false when a write failed.
+  bool Save(TTexCreateSettingsList& list);
+
+private:
+  std::string FPath;
+  TGuardedDataFile FFile;
+  std::string FBody;  // the list's body as read or last written (or held)
+};
+
 // The start-up check: reads the file into a scratch list; a damaged file is set aside. A file whose
 // names were made fit on reading is written back with them (the previous file kept as its backup),
 // and `renamed` tells how many changed, also when the write failed; then `notWritten` takes the

@@ -29,12 +29,13 @@
 #include "texture/ui/FieldMakers.h"
 #include "ui/NameRules.h"
 
+const std::vector<TRememberedName>& RememberedPresetPlaces() {
+  static const std::vector<TRememberedName> places = {{"AutoTerrainForm", "TexSettignName", "TexSettingCategory"},
+                                                      {"PresetTextureSettingsForm", "TexSettingName", "Category"}};
+  return places;
+}
+
 namespace {
-// The windows that offer the texture preset chosen last, by the values they keep its name and its
-// category in: a preset's name is its own only within its category.
-const std::vector<TRememberedName> kRememberedPresets = {
-    {"AutoTerrainForm", "TexSettignName", "TexSettingCategory"},
-    {"PresetTextureSettingsForm", "TexSettingName", "Category"}};
 
 // The names of every preset of every category.
 std::set<std::string> PresetNames(const TTexturePresetsList& list) {
@@ -165,7 +166,7 @@ void TPresetTextureSettingsForm::done(int result) {
   } else {
     // The presets' renames and deletions stand now: the windows remembering a preset follow them,
     // in the order they were made.
-    for (const std::vector<TNameChange>& changes : FNameChanges) FollowRememberedNames(kRememberedPresets, changes);
+    for (const std::vector<TNameChange>& changes : FNameChanges) FollowRememberedNames(RememberedPresetPlaces(), changes);
   }
   FNameChanges.clear();
   if (result == QDialog::Accepted && RegistryFormSaver.OpenRegistry()) {

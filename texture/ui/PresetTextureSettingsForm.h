@@ -23,6 +23,10 @@ class THeightMapLayer;
 class TPresetPreviewGround;
 class TTerrainHeightMap;
 
+// The windows that offer the texture preset chosen last, by the values they keep its name and its
+// category in: a preset's name is its own only within its category.
+const std::vector<TRememberedName>& RememberedPresetPlaces();
+
 class TPresetTextureSettingsForm : public TTextureBasicForm {
   Q_OBJECT
 public:

@@ -375,14 +375,14 @@ TTextureGeneratorForm::~TTextureGeneratorForm() {
 }
 
 void TTextureGeneratorForm::LoadPresets() {
-  FPresetsFile = NoisePresetsFile(PresetsPath());
-  LoadNoisePresets(FPresetsFile, FPresets);
+  FPresetsFile = TNoisePresetsStore(PresetsPath());
+  FPresetsFile.Load(FPresets);
 }
 
 void TTextureGeneratorForm::SavePresets() {
   // A damaged file was set aside when the window opened; a failed write is reported and leaves
-  // the previous file whole.
-  SaveNoisePresets(FPresetsFile, FPresets);
+  // the previous file whole; presets unchanged are not written.
+  FPresetsFile.Save(FPresets);
 }
 
 int TTextureGeneratorForm::Execute(bool showButtons) {

@@ -153,7 +153,7 @@ private:
   void TrackEditor(TFloatEdit* edit, QSlider* bar, float scale, bool integerPart);
 
   TTexCreateSettingsList FPresets;
-  TGuardedDataFile FPresetsFile;
+  TNoisePresetsStore FPresetsFile;
   std::unique_ptr<TNoisePresetOperations> FPresetOperations;
   TDibBitmap FResult;
   TNoiseToHeightmap FNoise;  // the generator and the walk over noise space

@@ -37,6 +37,18 @@ private:
 uint8_t Channel(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255); }
 }  // namespace
 
+const std::vector<TRememberedName>& RememberedPaintBrushPlaces() {
+  static const std::vector<TRememberedName> places = {{"ToolPaintForm", "BrushName", "BrushGroup"},
+                                                      {"ToolBuildForm", "BuildBrushName", "BuildBrushGroup"},
+                                                      {"ToolBuildForm", "DigBrushName", "DigBrushGroup"}};
+  return places;
+}
+
+const std::vector<TRememberedName>& RememberedPaintTexturePlaces() {
+  static const std::vector<TRememberedName> places = {{"ToolPaintForm", "TextureName", "TextureGroup"}};
+  return places;
+}
+
 TToolPaintForm::TToolPaintForm(QWidget* owner, TEditorServices* editor, TTerrainPaintTool* tool)
     : THMEToolBarForm(owner, editor, QStringLiteral("ToolPaintForm")), FTool(tool) {
   AddLabel(QStringLiteral("Brush size:"));

@@ -3,11 +3,19 @@
 // metres), blend strength, the solid-colour switch, a preview of the paint source and the brush,
 // and "..." for the paint settings dialog. It restores the tool's choices from the settings store
 // when it is made and stores them when it goes.
+#include <vector>
+
 #include "tools/bars/ToolBarForm.h"
+#include "ui/NameRules.h"
 
 class QLabel;
 class QPushButton;
 class TTerrainPaintTool;
+
+// The tool bars that keep the paint brush (the paint bar's, Build's and Dig's) and the paint
+// texture chosen last, by the values they keep its name and its group in.
+const std::vector<TRememberedName>& RememberedPaintBrushPlaces();
+const std::vector<TRememberedName>& RememberedPaintTexturePlaces();
 
 class TToolPaintForm : public THMEToolBarForm {
 public:

@@ -78,9 +78,30 @@ int32_t RenamedInGroups(const TGroups& groups) {
   return renamed;
 }
 
+// How the read changed the names in each group, each with its group's name as the file held it,
+// then how it changed the groups' names.
+template <class TGroups>
+std::vector<TNameChange> NameChangesInGroups(const TGroups& groups) {
+  std::vector<TNameChange> changes;
+  for (int32_t i = 0; i < groups.Count(); ++i) {
+    TSimpleString readAs = groups[i]->Name;
+    for (const TNameChange& group : groups.NameChangesOnRead())
+      if (group.To == groups[i]->Name) readAs = group.From;
+    for (TNameChange change : groups[i]->NameChangesOnRead()) {
+      change.Category = readAs;
+      changes.push_back(std::move(change));
+    }
+  }
+  for (TNameChange change : groups.NameChangesOnRead()) {
+    change.OfCategory = true;
+    changes.push_back(std::move(change));
+  }
+  return changes;
+}
+
 }  // namespace
 
-bool TPaintToolSettings::LoadFromFile(const char* path, int32_t* renamed) {
+bool TPaintToolSettings::LoadFromFile(const char* path, int32_t* renamed, TPaintNameChanges* changes) {
   DetachLayerTextures(false);
   TPaintToolSettings fresh;
   TPaintToolSettingsFileHeader header;
@@ -91,6 +112,7 @@ bool TPaintToolSettings::LoadFromFile(const char* path, int32_t* renamed) {
   for (int32_t i = 0; i < fresh.BrushGroups.Count(); ++i) BrushGroups.TSimpleList::Add(fresh.BrushGroups[i]);
   for (int32_t i = 0; i < fresh.TextureGroups.Count(); ++i) TextureGroups.TSimpleList::Add(fresh.TextureGroups[i]);
   if (renamed) *renamed = RenamedInGroups(fresh.BrushGroups) + RenamedInGroups(fresh.TextureGroups);
+  if (changes) *changes = {NameChangesInGroups(fresh.BrushGroups), NameChangesInGroups(fresh.TextureGroups)};
   fresh.BrushGroups.TSimpleList::Clear();
   fresh.TextureGroups.TSimpleList::Clear();
   return true;

@@ -2,10 +2,20 @@
 // Every brush group and texture group of the program, plus the texture group derived from the
 // heightmap layer being edited, and the paint settings file that keeps the groups between runs
 // ("paintSettings.kbs", a compressed, checksummed container named "KVPaintBrushes").
+#include <vector>
+
 #include "foundation/FileContainer.h"
+#include "foundation/UniqueNames.h"
 #include "tools/paint/PaintBrushes.h"
 
 class THeightMapLayer;
+
+// How a read of the paint settings changed the names of the brushes and of the textures, each with
+// its group as the file named it, then those of their groups (OfCategory).
+struct TPaintNameChanges {
+  std::vector<TNameChange> Brushes;
+  std::vector<TNameChange> Textures;
+};
 
 class TPaintToolSettingsFileHeader : public TDataFileHeader {
 public:
@@ -51,8 +61,9 @@ public:
   // The derived group is detached first. The file is read into fresh settings that replace the
   // groups only when all of it was read: a missing file, another kind of file, a checksum
   // mismatch, a damaged or too new record give false and leave the groups as they were. Names read
-  // are made fit and unique within their list; `renamed` is told how many changed.
-  bool LoadFromFile(const char* path, int32_t* renamed = nullptr);
+  // are made fit and unique within their list; `renamed` is told how many changed, and `changes`
+  // (when given) how.
+  bool LoadFromFile(const char* path, int32_t* renamed = nullptr, TPaintNameChanges* changes = nullptr);
 
   TPaintBrushGroupList BrushGroups;
   TPaintTextureGroupList TextureGroups;

@@ -97,10 +97,20 @@ TRenameHeightMapLayerUndo::TRenameHeightMapLayerUndo(TEditorServices* window, st
 
 void TRenameHeightMapLayerUndo::Apply(bool newNames) {
   THeightMapLayerList& layers = Layers(FWindow);
+  std::vector<TNameChange> changes;
   for (TRename& rename : FRenames)
-    if (layers.IndexOf(rename.Layer) >= 0) rename.Layer->Name = newNames ? rename.New : rename.Old;
+    if (layers.IndexOf(rename.Layer) >= 0) {
+      changes.push_back({rename.Layer->Name, {}});
+      rename.Layer->Name = newNames ? rename.New : rename.Old;
+    }
+  size_t changed = 0;
   for (TRename& rename : FRenames)
-    if (layers.IndexOf(rename.Layer) >= 0) layers.MakeUniqueName(rename.Layer);
+    if (layers.IndexOf(rename.Layer) >= 0) {
+      layers.MakeUniqueName(rename.Layer);
+      changes[changed++].To = rename.Layer->Name;
+    }
+  std::erase_if(changes, [](const TNameChange& c) { return c.From == c.To; });
+  if (!changes.empty()) FWindow->HeightMapLayerNamesChanged(changes);
 }
 
 void TRenameHeightMapLayerUndo::Undo() {
