@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -238,58 +240,117 @@ bool Hdf5RootHeaderFits(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t r
 // reserved bytes, its size and its bytes padded to 8, the one of index 0 the free space left. The
 // library takes every object's size as the collection says it, and copies an object as long as its
 // size from wherever it lies (a variable-length attribute, which netCDF reads as it opens a file,
-// from a damaged size far past the collection). Every collection in the file must hold its objects;
-// collections are found by their mark, the whole file over, since a walk to every one would read
-// each object header of the file. The mark may stand in a raster's own cells too: only a place
-// that reads as a collection the library writes (version 1, at least its least size, inside the
-// file) is taken as one, and only such a collection whose objects run past it is refused.
-bool Hdf5HeapCollectionsFit(TFileWalker& h, uint64_t from, int lengthBytes) {
-  static constexpr uint8_t kMark[4] = {'G', 'C', 'O', 'L'};
-  static constexpr uint64_t kLeastCollection = 4096;  // the library never makes a smaller one
-  std::vector<uint64_t> found;
-  if (!h.Seek(from)) return true;
-  std::array<uint8_t, 6> seam{};  // a window's last three bytes and the next one's first three
-  size_t carried = 0;
-  const uint8_t* data = nullptr;
-  size_t n = 0;
-  for (uint64_t at = from; h.Window(data, n); at += n, h.Take(n)) {
-    const size_t head = std::min<size_t>(n, 3);
-    std::memcpy(seam.data() + carried, data, head);
-    for (size_t i = 0; i + 4 <= carried + head; ++i)
-      if (i < carried && std::memcmp(seam.data() + i, kMark, 4) == 0) found.push_back(at - carried + i);
-    for (const uint8_t* p = data; n >= 4 && (p = static_cast<const uint8_t*>(memmem(p, size_t(data + n - p), kMark, 4))) != nullptr; ++p)
-      found.push_back(at + uint64_t(p - data));
-    carried = std::min<size_t>(n, 3);
-    std::memcpy(seam.data(), data + n - carried, carried);
-  }
-  // A size of the superblock's length size, little-endian; beyond 64 bits as large as can be.
-  auto length = [lengthBytes](const uint8_t* b) {
-    uint64_t v = 0;
-    for (int i = lengthBytes; i-- > 0;) {
-      if (i >= 8 && b[i] != 0) return UINT64_MAX;
-      if (i < 8) v = v << 8 | b[i];
-    }
+// from a damaged size far past the collection).
+constexpr uint8_t kHeapMark[4] = {'G', 'C', 'O', 'L'};
+constexpr uint64_t kLeastCollection = 4096;  // the library never makes a smaller one
+
+// A size of the superblock's length size, little-endian; beyond 64 bits as large as can be.
+uint64_t HeapLength(const uint8_t* b, int lengthBytes) {
+  uint64_t v = 0;
+  // One load where the machine keeps numbers as the file does: a search meets millions of these.
+  if (std::endian::native == std::endian::little && lengthBytes == 8) {
+    std::memcpy(&v, b, 8);
     return v;
-  };
+  }
+  for (int i = lengthBytes; i-- > 0;) {
+    if (i >= 8 && b[i] != 0) return UINT64_MAX;
+    if (i < 8) v = v << 8 | b[i];
+  }
+  return v;
+}
+
+// Whether a collection's header (its mark, version and size) is one the library writes, inside the
+// file from the given place.
+bool HeapHeaderWritten(const uint8_t* b, int lengthBytes, uint64_t at, uint64_t fileSize) {
+  if (std::memcmp(b, kHeapMark, 4) != 0 || b[4] != 1) return false;
+  const uint64_t size = HeapLength(b + 8, lengthBytes);
+  return size >= kLeastCollection && size <= fileSize - at;
+}
+
+// Walks the objects of the collection whose header, written as the library writes it, is at the
+// given place: false when one runs past the collection. The index of each object is added to
+// indexes, if given.
+bool HeapObjectsFit(TFileWalker& h, uint64_t at, int lengthBytes, std::vector<uint64_t>* indexes = nullptr) {
   const uint64_t header = 8 + uint64_t(lengthBytes);  // a collection's, and an object's
-  for (const uint64_t at : found) {
-    uint8_t b[8 + 32];
-    // A collection cut by the file's end, or of another version, the library refuses itself; a
-    // mark of another size is not a collection's.
-    if (!h.Seek(at) || !h.Bytes(b, header) || b[4] != 1) continue;
-    const uint64_t size = length(b + 8);
-    if (size < kLeastCollection || size > h.FileSize() - at) continue;
-    const uint64_t end = at + size;
-    for (uint64_t p = at + header; end - p >= header;) {
-      if (!h.Seek(p) || !h.Bytes(b, header)) return false;
-      const uint64_t index = b[0] | uint64_t(b[1]) << 8, bytes = length(b + 8);
-      if (bytes > end - p) return false;
-      const uint64_t need = index == 0 ? bytes : header + (bytes + 7) / 8 * 8;
-      if (need == 0 || need > end - p) return false;
-      p += need;
-    }
+  uint8_t b[8 + 32];
+  if (!h.Seek(at) || !h.Bytes(b, header)) return false;
+  const uint64_t end = at + HeapLength(b + 8, lengthBytes);
+  for (uint64_t p = at + header; end - p >= header;) {
+    if (!h.Seek(p) || !h.Bytes(b, header)) return false;
+    const uint64_t index = b[0] | uint64_t(b[1]) << 8, bytes = HeapLength(b + 8, lengthBytes);
+    if (bytes > end - p) return false;
+    const uint64_t need = index == 0 ? bytes : header + (bytes + 7) / 8 * 8;
+    if (need == 0 || need > end - p) return false;
+    if (indexes != nullptr && index != 0) indexes->push_back(index);
+    p += need;
   }
   return true;
+}
+
+// The first place from p on that may begin a collection, or null: a mark whose header the
+// collection's own test (which is given the place) finds as the library writes it, or whose header
+// runs past end. The C library's search finds a mark; the bytes after it, where a file of marks
+// would have that search set itself up again at each, are looked at eight places at a time, where a
+// mark's first and last letters and its version stand (a word's bytes that equal a byte, found as
+// in "bit twiddling hacks": a place is wrongly taken only next to a true one), each such place then
+// tested whole.
+template <class TWritten>
+const uint8_t* NextHeapCollection(const uint8_t* p, const uint8_t* end, uint64_t header, const TWritten& written) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  constexpr ptrdiff_t kRun = 256;
+  auto equal = [](uint64_t word, uint8_t byte) {
+    const uint64_t v = word ^ (kOnes * byte);
+    return (v - kOnes) & ~v & kHighs;
+  };
+  auto taken = [&](const uint8_t* at) { return uint64_t(end - at) < header ? std::memcmp(at, kHeapMark, 4) == 0 : written(at); };
+  while (end - p >= 4) {
+    p = static_cast<const uint8_t*>(memmem(p, size_t(end - p), kHeapMark, 4));
+    if (p == nullptr) return nullptr;
+    const uint8_t* const stop = end - p > kRun ? p + kRun : end;
+    for (; stop - p >= 8 && end - p >= 12; p += 8) {
+      uint64_t first = 0, last = 0, version = 0;
+      std::memcpy(&first, p, 8);
+      std::memcpy(&last, p + 3, 8);
+      std::memcpy(&version, p + 4, 8);
+      for (uint64_t places = equal(first, kHeapMark[0]) & equal(last, kHeapMark[3]) & equal(version, 1); places != 0; places &= places - 1)
+        if (const uint8_t* at = p + std::countr_zero(places) / 8; taken(at)) return at;
+    }
+    for (; p < stop && end - p >= 4; ++p)
+      if (taken(p)) return p;
+  }
+  return nullptr;
+}
+
+// Every collection in the file must hold its objects. Collections the file's structure names are
+// checked as the walk meets them (Hdf5NamedCollectionsFit); the rest are found by their mark, the
+// whole file over, checked as the search meets each one, the marks inside a collection checked
+// passed over. The mark may stand in a raster's own cells too: only a place that reads as a
+// collection the library writes (version 1, at least its least size, inside the file) is taken as
+// one, and only such a collection whose objects run past it is refused.
+bool Hdf5HeapCollectionsFit(TFileWalker& h, uint64_t from, int lengthBytes) {
+  const uint64_t header = 8 + uint64_t(lengthBytes);
+  for (uint64_t at = from;;) {
+    // The buffer is made to hold at least a mark's length from the search's place.
+    uint8_t probe[4];
+    const uint8_t* data = nullptr;
+    size_t n = 0;
+    if (!h.Seek(at) || !h.Bytes(probe, sizeof probe) || !h.Seek(at) || !h.Window(data, n)) return true;
+    const auto written = [&](const uint8_t* p) { return HeapHeaderWritten(p, lengthBytes, at + uint64_t(p - data), h.FileSize()); };
+    const uint8_t* p = NextHeapCollection(data, data + n, header, written);
+    if (p == nullptr) {
+      at += n - 3;  // the last three bytes again with the next window, for a mark across
+      continue;
+    }
+    // A place found at the window's end is read whole.
+    const uint64_t mark = at + uint64_t(p - data);
+    uint8_t b[8 + 32];
+    if (!h.Seek(mark) || !h.Bytes(b, header) || !HeapHeaderWritten(b, lengthBytes, mark, h.FileSize())) {
+      at = mark + 1;
+      continue;
+    }
+    if (!HeapObjectsFit(h, mark, lengthBytes)) return false;
+    at = mark + HeapLength(b + 8, lengthBytes);
+  }
 }
 
 // The superblock at the given place. Versions 0 and 1 keep their sizes at bytes 13 and 14, the

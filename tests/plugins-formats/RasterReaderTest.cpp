@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/HeaderClaims.h"
 #include "plugins/mapwell/RasterImport.h"
+#include "plugins/mapwell/ReaderProcess.h"
 
 using namespace lwfmt;
 
@@ -416,6 +417,21 @@ TEST(RasterReader, APngWhoseChunksShowItCutOrDamagedIsRefusedBeforeItIsOpened) {
   }
 }
 
+namespace {
+
+// A version 0 HDF5 superblock of 8-byte addresses and lengths, with the end of file and the root
+// group's header given, in 128 bytes.
+std::vector<uint8_t> OlderHdf5Superblock(uint64_t eof, uint64_t root) {
+  TPack p;
+  const uint8_t head[] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n', 0, 0, 0, 0, 0, 8, 8, 0, 4, 0, 16, 0, 0, 0, 0, 0};
+  p.Raw(head, sizeof head);
+  for (uint64_t a : {uint64_t(0), UINT64_MAX, eof, UINT64_MAX, uint64_t(0), root}) p.Raw(&a, 8);
+  p.Bytes.resize(128, 0);
+  return p.Bytes;
+}
+
+}  // namespace
+
 // An HDF5 file's superblock, at the file's start or behind a user block, that the HDF5 library
 // would refuse (an unknown version, address or length sizes it never writes, a wrong checksum, an
 // end of file past the file's end or none, a root group past that end, a root group header whose
@@ -426,16 +442,7 @@ TEST(RasterReader, AnHdf5SuperblockTheLibraryWouldRefuseIsRefusedBeforeItIsOpene
   const std::vector<uint8_t> written = WrittenByGdal(dir.File("written.nc"), "-of netCDF -co FORMAT=NC4 -outsize 8 4 -ot Int16 -burn 3");
   ASSERT_GT(written.size(), 100u);
   ASSERT_EQ(written.at(8), 2) << "GDAL's netCDF-4 files keep a version 2 superblock";
-  // A version 0 superblock of 8-byte addresses in a file of 128 bytes, with the end of file and the
-  // root group's header given.
-  auto older = [](uint64_t eof, uint64_t root) {
-    TPack p;
-    const uint8_t head[] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n', 0, 0, 0, 0, 0, 8, 8, 0, 4, 0, 16, 0, 0, 0, 0, 0};
-    p.Raw(head, sizeof head);
-    for (uint64_t a : {uint64_t(0), UINT64_MAX, eof, UINT64_MAX, uint64_t(0), root}) p.Raw(&a, 8);
-    p.Bytes.resize(128, 0);
-    return p.Bytes;
-  };
+  const auto older = OlderHdf5Superblock;
   auto with = [](std::vector<uint8_t> b, size_t at, uint8_t v) {
     b.at(at) = v;
     return b;
@@ -480,4 +487,51 @@ TEST(RasterReader, AnHdf5SuperblockTheLibraryWouldRefuseIsRefusedBeforeItIsOpene
     }
     ExpectImportedWhole(whole, 3);
   }
+}
+
+// The search of an HDF5 file for its global heap collections holds nothing a mark: 32 MB of marks,
+// none a collection, then a collection whose object runs past it, looked at in a reader process
+// allowed 16 MB more than it was born with, is refused (it was once 8 bytes a mark, 64 MB here).
+// A collection whose objects fit it is passed over whole, a damaged one's mark within it with it.
+TEST(RasterReader, AnHdf5FileIsSearchedForItsHeapCollectionsInBoundedMemory) {
+  TTempDir dir("gis-hdf5-marks");
+  auto collection = [](uint64_t objectBytes) {
+    TPack p;
+    p.Raw("GCOL", 4).U8(1).U8(0).U16(0);
+    const uint64_t size = 4096;
+    p.Raw(&size, 8);
+    p.U16(1).U16(1).I32(0).Raw(&objectBytes, 8);
+    p.Bytes.resize(p.Bytes.size() + 8, 0);
+    const uint64_t free = size - p.Bytes.size();  // the free space, the object of index 0
+    p.U16(0).U16(0).I32(0).Raw(&free, 8);
+    p.Bytes.resize(size, 0);
+    return p.Bytes;
+  };
+  const std::vector<uint8_t> fitting = collection(8), overrunning = collection(5000);
+  std::vector<uint8_t> holding = fitting;  // a damaged collection's mark among a fitting one's bytes
+  std::copy(overrunning.begin(), overrunning.begin() + 40, holding.begin() + 64);
+  auto file = [&](uint64_t marks, const std::vector<uint8_t>& last) {
+    const uint64_t size = 128 + 4 * marks + holding.size() + last.size();
+    std::vector<uint8_t> bytes = OlderHdf5Superblock(size, 80);
+    for (uint64_t i = 0; i < marks; ++i) bytes.insert(bytes.end(), {'G', 'C', 'O', 'L'});
+    bytes.insert(bytes.end(), holding.begin(), holding.end());
+    bytes.insert(bytes.end(), last.begin(), last.end());
+    const std::string name = dir.File("marks" + std::to_string(marks) + "-" + std::to_string(last[16 + 8]) + ".h5");
+    WriteFile(name, bytes);
+    return name;
+  };
+  EXPECT_TRUE(HeaderClaimsFit(file(3, fitting)));
+  EXPECT_FALSE(HeaderClaimsFit(file(3, overrunning)));
+  const std::string marks = file(8 << 20, overrunning);
+  TReaderLimits limits;
+  limits.AddressSpaceBytes = 16 << 20;
+  uint8_t fits = 2;
+  const bool answered = RunReaderProcess(
+      [&](TReaderOutput& out) {
+        const uint8_t answer = HeaderClaimsFit(marks) ? 1 : 0;
+        out.Write(&answer, 1);
+      },
+      [&](TReaderInput& in) { return in.Read(&fits, 1); }, limits);
+  ASSERT_TRUE(answered) << "the search did not end within its memory";
+  EXPECT_EQ(fits, 0);
 }
