@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -186,53 +188,82 @@ uint64_t Little(const uint8_t* p, int n) {
   return v;
 }
 
-// The root group's object header, which every reader of the file opens first. A version 2 header
-// ("OHDR") keeps its first chunk's size after its flags (and times and attribute limits, where its
-// flags say), then its messages and the checksum of all before it; each continuation message (type
-// 16: a place and a length) names a further chunk ("OCHK", messages, checksum). The HDF5 library
-// refuses a header whose chunk does not match its checksum or whose message runs past its chunk,
-// and one that is neither a version 1 nor a version 2 header; a failed read of the root group's
-// header left the library holding the file's metadata for good (half a megabyte a file). A version
-// 1 header keeps no checksums and is left to the library.
-bool Hdf5RootHeaderFits(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t root, int offsetBytes, int lengthBytes) {
+// An object header's messages, each its type, flags, bytes and size, to a visitor.
+using THdf5Visit = std::function<void(int type, int flags, const uint8_t* body, uint64_t size)>;
+
+// Reads the object header at the given place (from the base) and hands each message of it to visit,
+// the continuation messages (type 16: a place and a length, each naming a further chunk) followed.
+// A version 1 header is its version, a count, a reference count and its first chunk's size in 16
+// bytes, then messages of an 8-byte head (a 2-byte type, a 2-byte size, flags); its chunks keep no
+// checksum. A version 2 header ("OHDR") keeps its first chunk's size after its flags (and times and
+// attribute limits, where its flags say), then messages of a 4-byte head (6 with their creation
+// order) and the checksum of all before it; a further chunk is "OCHK", messages, checksum. False
+// for a header that is neither, a version 2 chunk that does not match its checksum, and a message
+// that runs past its chunk.
+bool Hdf5HeaderMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t header, int offsetBytes, int lengthBytes,
+                        const THdf5Visit& visit) {
   uint8_t prefix[40];
-  if (!h.Seek(at + root) || !h.Bytes(prefix, 6)) return false;
-  if (std::memcmp(prefix, "OHDR", 4) != 0) return prefix[0] == 1;
-  const int flags = prefix[5];
-  if (prefix[4] != 2 || (flags & ~0x3f) != 0) return false;
-  const uint64_t sizeAt = 6 + ((flags & 0x20) ? 16 : 0) + ((flags & 0x10) ? 4 : 0), sizeBytes = uint64_t(1) << (flags & 3);
-  if (!h.Bytes(prefix + 6, sizeAt + sizeBytes - 6)) return false;
-  const uint64_t messageHeader = (flags & 0x04) ? 6 : 4;
+  if (!h.Seek(at + header) || !h.Bytes(prefix, 6)) return false;
+  const bool second = std::memcmp(prefix, "OHDR", 4) == 0;
+  uint64_t messages = 0, size = 0, messageHeader = 8;
+  if (second) {
+    const int flags = prefix[5];
+    if (prefix[4] != 2 || (flags & ~0x3f) != 0) return false;
+    const uint64_t sizeAt = 6 + ((flags & 0x20) ? 16 : 0) + ((flags & 0x10) ? 4 : 0), sizeBytes = uint64_t(1) << (flags & 3);
+    if (!h.Bytes(prefix + 6, sizeAt + sizeBytes - 6)) return false;
+    messages = header + sizeAt + sizeBytes, size = Little(prefix + sizeAt, int(sizeBytes));
+    messageHeader = (flags & 0x04) ? 6 : 4;
+  } else {
+    if (prefix[0] != 1 || !h.Bytes(prefix + 6, 10)) return false;
+    messages = header + 16, size = Little(prefix + 8, 4);
+  }
+  const uint64_t tail = second ? 4 : 0;  // a chunk's checksum
   struct TChunk {
-    uint64_t Start, Messages, End;  // from the base: the chunk, its messages, its checksum
+    uint64_t Start, Messages, End;  // from the base: the chunk, its messages, their end
   };
-  std::vector<TChunk> toRead{{root, root + sizeAt + sizeBytes, root + sizeAt + sizeBytes + Little(prefix + sizeAt, int(sizeBytes))}};
+  if (size > ownEnd - std::min(ownEnd, messages)) return false;
+  std::vector<TChunk> toRead{{header, messages, messages + size}};
   std::set<uint64_t> seen;
   std::vector<uint8_t> chunk;
   while (!toRead.empty()) {
     const TChunk c = toRead.back();
     toRead.pop_back();
     if (!seen.insert(c.Start).second) continue;
-    if (c.End < c.Messages || c.End > ownEnd || ownEnd - c.End < 4) return false;
-    chunk.resize(size_t(c.End + 4 - c.Start));
+    if (c.End < c.Messages || c.End > ownEnd || ownEnd - c.End < tail) return false;
+    chunk.resize(size_t(c.End + tail - c.Start));
     if (!h.Seek(at + c.Start) || !h.Bytes(chunk.data(), chunk.size())) return false;
-    if (c.Start != root && std::memcmp(chunk.data(), "OCHK", 4) != 0) return false;
-    if (Lookup3(chunk.data(), chunk.size() - 4) != uint32_t(Little(chunk.data() + chunk.size() - 4, 4))) return false;
+    if (second && c.Start != header && std::memcmp(chunk.data(), "OCHK", 4) != 0) return false;
+    if (second && Lookup3(chunk.data(), chunk.size() - 4) != uint32_t(Little(chunk.data() + chunk.size() - 4, 4))) return false;
     for (uint64_t m = c.Messages - c.Start, end = c.End - c.Start; end - m >= messageHeader;) {
-      const int type = chunk[m];
-      const uint64_t size = Little(&chunk[m + 1], 2);
+      const int type = second ? chunk[m] : int(Little(&chunk[m], 2));
+      const uint64_t bytes = Little(&chunk[m + (second ? 1 : 2)], 2);
+      const int flags = chunk[m + (second ? 3 : 4)];
       m += messageHeader;
-      if (size > end - m) return false;
+      if (bytes > end - m) return false;
       if (type == 0x10) {
-        if (size < uint64_t(offsetBytes + lengthBytes)) return false;
+        if (bytes < uint64_t(offsetBytes + lengthBytes)) return false;
         const uint64_t place = Little(&chunk[m], offsetBytes), length = Little(&chunk[m + uint64_t(offsetBytes)], lengthBytes);
         if (length < 8 || place >= ownEnd || length > ownEnd - place) return false;
-        toRead.push_back({place, place + 4, place + length - 4});
+        toRead.push_back({place, place + (second ? 4 : 0), place + length - tail});
+      } else {
+        visit(type, flags, &chunk[m], bytes);
       }
-      m += size;
+      m += bytes;
     }
   }
   return true;
+}
+
+// The root group's object header, which every reader of the file opens first. The HDF5 library
+// refuses a header that is neither a version 1 nor a version 2 header, a version 2 one whose chunk
+// does not match its checksum, or one whose message runs past its chunk; a failed read of the root
+// group's header left the library holding the file's metadata for good (half a megabyte a file). A
+// version 1 header keeps no checksums and is left to the library.
+bool Hdf5RootHeaderFits(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t root, int offsetBytes, int lengthBytes) {
+  uint8_t prefix[4];
+  if (!h.Seek(at + root) || !h.Bytes(prefix, 4)) return false;
+  if (std::memcmp(prefix, "OHDR", 4) != 0) return prefix[0] == 1;
+  return Hdf5HeaderMessages(h, at, ownEnd, root, offsetBytes, lengthBytes, [](int, int, const uint8_t*, uint64_t) {});
 }
 
 // A global heap collection of an HDF5 file is "GCOL", version 1, three reserved bytes and its size
@@ -268,9 +299,9 @@ bool HeapHeaderWritten(const uint8_t* b, int lengthBytes, uint64_t at, uint64_t 
 }
 
 // Walks the objects of the collection whose header, written as the library writes it, is at the
-// given place: false when one runs past the collection. The index of each object is added to
-// indexes, if given.
-bool HeapObjectsFit(TFileWalker& h, uint64_t at, int lengthBytes, std::vector<uint64_t>* indexes = nullptr) {
+// given place: false when one runs past the collection. Each object's index and size are added to
+// objects, if given.
+bool HeapObjectsFit(TFileWalker& h, uint64_t at, int lengthBytes, std::vector<std::pair<uint64_t, uint64_t>>* objects = nullptr) {
   const uint64_t header = 8 + uint64_t(lengthBytes);  // a collection's, and an object's
   uint8_t b[8 + 32];
   if (!h.Seek(at) || !h.Bytes(b, header)) return false;
@@ -281,7 +312,7 @@ bool HeapObjectsFit(TFileWalker& h, uint64_t at, int lengthBytes, std::vector<ui
     if (bytes > end - p) return false;
     const uint64_t need = index == 0 ? bytes : header + (bytes + 7) / 8 * 8;
     if (need == 0 || need > end - p) return false;
-    if (indexes != nullptr && index != 0) indexes->push_back(index);
+    if (objects != nullptr && index != 0) objects->emplace_back(index, bytes);
     p += need;
   }
   return true;
@@ -353,6 +384,243 @@ bool Hdf5HeapCollectionsFit(TFileWalker& h, uint64_t from, int lengthBytes) {
   }
 }
 
+// Where an element of a datatype keeps a global heap ID: a variable-length sequence or string keeps
+// its length (4 bytes), then the ID, a collection's place and an object's index (4 bytes), the
+// object being the sequence's bytes, its length times its base type's size; a reference to a
+// dataset region keeps the ID alone.
+struct THeapSlot {
+  uint64_t Offset;
+  bool Sequence;
+  uint64_t BaseBytes;
+};
+
+// An attribute message is at most 64 kB: an element of more heap IDs than its bytes hold is not
+// one the library wrote.
+constexpr uint64_t kMostHeapSlots = 65536 / 8;
+
+// A datatype message's element size and the heap IDs in it (found in compound and array members
+// too); false for a datatype not read here. A datatype is its class and version, three bytes of the
+// class's bits and its size, then its class's properties: a compound's members (a name, an offset
+// and a datatype each, version 1 with a fixed array description), an array's dimensions and base
+// type, a variable-length type's base type.
+bool Hdf5HeapSlots(const uint8_t* t, uint64_t n, int depth, std::vector<THeapSlot>& idSlots,
+                   uint64_t& elementBytes, uint64_t& read) {
+  if (n < 8 || depth > 8) return false;
+  const int type = t[0] & 0x0f, version = t[0] >> 4;
+  const uint64_t bits = Little(t + 1, 3);
+  elementBytes = Little(t + 4, 4);
+  read = 8;
+  uint64_t ignored = 0, used = 0;
+  switch (type) {
+    case 6: {  // compound
+      const uint64_t members = bits & 0xffff;
+      const uint64_t offsetSize = elementBytes < 256 ? 1 : elementBytes < 65536 ? 2 : elementBytes < (1u << 24) ? 3 : 4;
+      for (uint64_t i = 0; i < members; ++i) {
+        const uint8_t* name = t + read;
+        const auto* nul = read < n ? static_cast<const uint8_t*>(std::memchr(name, 0, size_t(n - read))) : nullptr;
+        if (nul == nullptr) return false;
+        const uint64_t nameBytes = uint64_t(nul - name) + 1;
+        read += version == 3 ? nameBytes : (nameBytes + 7) / 8 * 8;
+        const uint64_t offsetBytesHere = version == 3 ? offsetSize : 4;
+        if (n - std::min(n, read) < offsetBytesHere) return false;
+        const uint64_t offset = Little(t + read, int(offsetBytesHere));
+        read += offsetBytesHere + (version == 1 ? 28 : 0);
+        if (read > n) return false;
+        std::vector<THeapSlot> inner;
+        if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, ignored, used)) return false;
+        read += used;
+        if (idSlots.size() + inner.size() > kMostHeapSlots) return false;
+        for (const THeapSlot& slot : inner) idSlots.push_back({offset + slot.Offset, slot.Sequence, slot.BaseBytes});
+      }
+      return true;
+    }
+    case 7:  // reference: a dataset region's keeps a heap ID
+      if ((bits & 0x0f) == 1) idSlots.push_back({0, false, 0});
+      return true;
+    case 9: {  // variable-length sequence or string
+      uint64_t baseBytes = 0;
+      std::vector<THeapSlot> inner;
+      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, baseBytes, used)) return false;
+      read += used;
+      idSlots.push_back({0, true, baseBytes});
+      return true;
+    }
+    case 10: {  // array
+      if (n - read < 4) return false;
+      const uint64_t rank = t[read];
+      read += version == 2 ? 4 : 1;
+      uint64_t count = 1;
+      for (uint64_t d = 0; d < rank; ++d, read += 4) {
+        if (n - std::min(n, read) < 4) return false;
+        count *= std::max<uint64_t>(Little(t + read, 4), 1);
+        if (count > kMostHeapSlots) return false;
+      }
+      if (version == 2) read += 4 * rank;  // the dimensions' permutation
+      if (read > n) return false;
+      uint64_t memberBytes = 0;
+      std::vector<THeapSlot> inner;
+      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, memberBytes, used)) return false;
+      read += used;
+      if (!inner.empty() && (memberBytes == 0 || count > elementBytes / memberBytes)) return false;
+      if (count * inner.size() > kMostHeapSlots) return false;
+      for (uint64_t i = 0; i < count && !inner.empty(); ++i)
+        for (const THeapSlot& slot : inner) idSlots.push_back({i * memberBytes + slot.Offset, slot.Sequence, slot.BaseBytes});
+      return true;
+    }
+    case 8: {  // enumeration: its base type, then names and values, none of them heap IDs
+      uint64_t baseBytes = 0;
+      std::vector<THeapSlot> inner;
+      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, baseBytes, used)) return false;
+      read += used;
+      const uint64_t members = bits & 0xffff;
+      for (uint64_t i = 0; i < members; ++i) {
+        const auto* nul = read < n ? static_cast<const uint8_t*>(std::memchr(t + read, 0, size_t(n - read))) : nullptr;
+        if (nul == nullptr) return false;
+        const uint64_t nameBytes = uint64_t(nul - (t + read)) + 1;
+        read += version == 3 ? nameBytes : (nameBytes + 7) / 8 * 8;
+      }
+      if (baseBytes != 0 && members > (n - std::min(n, read)) / baseBytes) return false;
+      read += members * baseBytes;
+      return read <= n;
+    }
+    // Numbers, times, strings, bit fields, opaque data: no heap IDs, properties of a known length.
+    case 0: read += 4; return read <= n;
+    case 1: read += 12; return read <= n;
+    case 2: read += 2; return read <= n;
+    case 3: return true;
+    case 4: read += 4; return read <= n;
+    case 5: read += bits & 0xff; return read <= n;
+    default: return false;
+  }
+}
+
+// The global heap collections an HDF5 file's structure names, each checked as the walk from the
+// root group meets it: the groups' links (a version 2 group's link messages, an older group's
+// symbol table: a tree of nodes, "TREE", whose leaves are symbol table nodes, "SNOD", naming
+// object headers) are followed to every object header, and every attribute message there whose
+// datatype holds heap IDs (a variable-length string or sequence, as netCDF keeps its dimension
+// lists; a dataset region reference) is read. The library reads a collection such an ID names
+// however it was written: one that is not a collection of the library's own (version 1, at least its
+// least size, inside the file), whose objects run past it, that does not hold the ID's object or
+// holds it longer than the ID's length gives, makes it copy from past what it allocated. Groups and
+// attributes kept in a fractal heap (a group of many links, an object of many attributes) are not
+// walked; what they name is left to the search by mark.
+bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t root, int offsetBytes, int lengthBytes) {
+  const uint64_t header = 8 + uint64_t(lengthBytes);
+  std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> collections;  // each checked one's objects
+  bool fits = true;
+  auto collectionHolds = [&](uint64_t place, uint64_t index, uint64_t most) {
+    auto known = collections.find(place);
+    if (known == collections.end()) {
+      uint8_t b[8 + 32];
+      std::vector<std::pair<uint64_t, uint64_t>> objects;
+      if (place >= h.FileSize() - at || !h.Seek(at + place) || !h.Bytes(b, header) ||
+          !HeapHeaderWritten(b, lengthBytes, at + place, h.FileSize()) || !HeapObjectsFit(h, at + place, lengthBytes, &objects))
+        return false;
+      known = collections.emplace(place, std::move(objects)).first;
+    }
+    return std::any_of(known->second.begin(), known->second.end(),
+                       [&](const auto& object) { return object.first == index && object.second <= most; });
+  };
+  auto attribute = [&](const uint8_t* a, uint64_t n) {
+    if (n < 8) return;
+    const int version = a[0], flags = a[1];
+    const uint64_t nameBytes = Little(a + 2, 2), typeBytes = Little(a + 4, 2), spaceBytes = Little(a + 6, 2);
+    // A shared datatype or dataspace names another object's: not read here.
+    if (version < 1 || version > 3 || (version > 1 && (flags & 3) != 0)) return;
+    auto padded = [&](uint64_t v) { return version == 1 ? (v + 7) / 8 * 8 : v; };
+    uint64_t p = version == 3 ? 9 : 8;
+    p += padded(nameBytes);
+    if (p > n || n - p < padded(typeBytes)) return;
+    const uint8_t* type = a + p;
+    p += padded(typeBytes);
+    if (p > n || n - p < padded(spaceBytes) || spaceBytes < 4) return;
+    const uint8_t* space = a + p;
+    p += padded(spaceBytes);
+    std::vector<THeapSlot> idSlots;
+    uint64_t elementBytes = 0, used = 0;
+    if (!Hdf5HeapSlots(type, typeBytes, 0, idSlots, elementBytes, used) || idSlots.empty() || elementBytes == 0) return;
+    // The dataspace: its version, rank, flags, then (version 1 after five more bytes, version 2 after
+    // its kind, 2 for none) each dimension's size.
+    const int rank = space[1];
+    const uint64_t dims = space[0] == 1 ? 8 : 4;
+    if (space[0] == 2 && space[3] == 2) return;
+    uint64_t elements = 1;
+    for (int d = 0; d < rank; ++d) {
+      if (dims + uint64_t(d + 1) * uint64_t(lengthBytes) > spaceBytes) return;
+      const uint64_t extent = Little(space + dims + uint64_t(d) * uint64_t(lengthBytes), lengthBytes);
+      if (extent != 0 && elements > (n - p) / extent) return;
+      elements *= extent;
+    }
+    if (elements > (n - p) / elementBytes) return;  // the data is not all here: the library refuses it
+    for (uint64_t e = 0; e < elements && fits; ++e)
+      for (const THeapSlot& slot : idSlots) {
+        const uint64_t id = p + e * elementBytes + slot.Offset, idBytes = (slot.Sequence ? 8 : 4) + uint64_t(offsetBytes);
+        if (slot.Offset > elementBytes || elementBytes - slot.Offset < idBytes) return;
+        const uint64_t length = slot.Sequence ? Little(a + id, 4) : 0, place = Little(a + id + (slot.Sequence ? 4 : 0), offsetBytes);
+        const uint64_t index = Little(a + id + idBytes - 4, 4);
+        if (slot.Sequence && length == 0) continue;  // an empty sequence names no object
+        const uint64_t most = slot.Sequence ? length * slot.BaseBytes : UINT64_MAX;
+        if (!collectionHolds(place, index, most)) fits = false;
+      }
+  };
+  // The object headers to read, and the group trees' nodes; each is read once.
+  std::vector<uint64_t> headers{root}, nodes;
+  std::set<uint64_t> seen{root};
+  auto follow = [&](std::vector<uint64_t>& to, uint64_t place) {
+    if (place < ownEnd && seen.insert(place).second) to.push_back(place);
+  };
+  auto visit = [&](int type, int flags, const uint8_t* m, uint64_t n) {
+    if ((flags & 0x02) != 0) return;  // a shared message: kept elsewhere
+    if (type == 0x0C) attribute(m, n);
+    if (type == 0x06 && n >= 2 && m[0] == 1) {  // a link: its flags, kind, creation order, character set, name, target
+      const int f = m[1];
+      uint64_t p = 2;
+      int kind = 0;  // hard
+      if ((f & 0x08) != 0) {
+        if (p >= n) return;
+        kind = m[p++];
+      }
+      p += ((f & 0x04) ? 8 : 0) + ((f & 0x10) ? 1 : 0);
+      const uint64_t lengthSize = uint64_t(1) << (f & 3);
+      if (p + lengthSize > n) return;
+      p += lengthSize + Little(m + p, int(lengthSize));
+      if (kind == 0 && p + uint64_t(offsetBytes) <= n) follow(headers, Little(m + p, offsetBytes));
+    }
+    if (type == 0x11 && n >= uint64_t(offsetBytes)) follow(nodes, Little(m, offsetBytes));  // the symbol table's tree
+  };
+  const uint64_t entryBytes = 2 * uint64_t(offsetBytes) + 24;
+  std::vector<uint8_t> node;
+  while (fits && (!headers.empty() || !nodes.empty())) {
+    if (!headers.empty()) {
+      const uint64_t place = headers.back();
+      headers.pop_back();
+      Hdf5HeaderMessages(h, at, ownEnd, place, offsetBytes, lengthBytes, visit);  // a damaged one is the library's to refuse
+      continue;
+    }
+    const uint64_t place = nodes.back();
+    nodes.pop_back();
+    uint8_t head[8 + 2 * 32];
+    if (!h.Seek(at + place) || !h.Bytes(head, 8)) continue;
+    if (std::memcmp(head, "TREE", 4) == 0 && head[4] == 0) {
+      // A group's tree node: its level, entries, siblings, then keys (heap offsets) and children.
+      const uint64_t entries = Little(head + 6, 2), step = uint64_t(lengthBytes) + uint64_t(offsetBytes);
+      if (!h.Skip(2 * uint64_t(offsetBytes)) || entries > h.Left() / step) continue;
+      node.resize(size_t(entries * step));
+      if (!h.Skip(uint64_t(lengthBytes)) || !h.Bytes(node.data(), node.size())) continue;
+      for (uint64_t i = 0; i < entries; ++i) follow(nodes, Little(&node[i * step], offsetBytes));
+    } else if (std::memcmp(head, "SNOD", 4) == 0) {
+      // A symbol table node: its entries, each a name's place and an object header's.
+      const uint64_t entries = Little(head + 6, 2);
+      if (entries > h.Left() / entryBytes) continue;
+      node.resize(size_t(entries * entryBytes));
+      if (!h.Bytes(node.data(), node.size())) continue;
+      for (uint64_t i = 0; i < entries; ++i) follow(headers, Little(&node[i * entryBytes + uint64_t(offsetBytes)], offsetBytes));
+    }
+  }
+  return fits;
+}
+
 // The superblock at the given place. Versions 0 and 1 keep their sizes at bytes 13 and 14, the
 // versions of their parts (each 0) at 9, 10 and 12, two non-zero tree ranks at 16 and 18 (version 1
 // a third at 24), then from byte 24 (version 1: 28) four addresses (base, free space, end of file,
@@ -397,7 +665,7 @@ bool Hdf5SuperblockFits(TFileWalker& h, uint64_t at) {
   const uint64_t ownEnd = eof - base;
   if (!(eof != UINT64_MAX && ownEnd <= h.FileSize() - at && root != UINT64_MAX && root < ownEnd)) return false;
   return (old || Hdf5RootHeaderFits(h, at, ownEnd, root, offsetBytes, lengthBytes)) &&
-         Hdf5HeapCollectionsFit(h, at, lengthBytes);
+         Hdf5NamedCollectionsFit(h, at, ownEnd, root, offsetBytes, lengthBytes) && Hdf5HeapCollectionsFit(h, at, lengthBytes);
 }
 
 // An HF2 heightfield keeps its samples in square tiles of the side its header gives, each tile its

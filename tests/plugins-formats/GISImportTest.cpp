@@ -648,6 +648,18 @@ TEST_F(TGISImport, ANetcdfHeaderClaimingMoreThanItsFileHoldsIsRefused) {
   ASSERT_NE(std::search(markedBytes.begin(), markedBytes.end(), std::begin(kMarkInCells), std::end(kMarkInCells)), markedBytes.end());
   EXPECT_TRUE(HeaderClaimsFit(marked));
   files.emplace_back("an HDF5-based file whose global heap object claims more than its collection", claiming);
+  // The same collection, which the dimension lists name, made smaller than the library ever makes
+  // one (as small as the cells' mark above), or reaching past the file's end: the library reads it
+  // however it is written, and past what it allocated.
+  for (const uint64_t size : {uint64_t(0), uint64_t(64), uint64_t(bytes.size())}) {
+    std::vector<uint8_t> resized = bytes;
+    const auto mark = resized.begin() + (collection - heap.begin());
+    for (int i = 0; i < 8; ++i) mark[8 + i] = uint8_t(size >> (8 * i));
+    const std::string file = Dir.File("heap-size-" + std::to_string(size) + ".nc");
+    WriteFile(file, resized);
+    EXPECT_FALSE(HeaderClaimsFit(file)) << size;
+    files.emplace_back("an HDF5-based file whose named heap collection is " + std::to_string(size) + " bytes", file);
+  }
   bytes.resize(bytes.size() / 2);
   const std::string cut = Dir.File("cut-hdf5.nc");
   WriteFile(cut, bytes);
