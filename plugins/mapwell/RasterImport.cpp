@@ -625,11 +625,13 @@ struct TQuietGDAL {
 // The formats the import offers, by GDAL's driver names: elevation models, grids and pictures.
 // Only these drivers ever look at a file, so a damaged file is never probed by a driver of a kind
 // nobody imports heights from (NDF's, for one, reads past what it parsed of a 50-byte header).
+// GDAL's GIF driver leaves a picture of over a hundred million pixels to BIGGIF, which decodes it
+// a row at a time; both read files the same walk proves whole first.
 const char* const kOfferedDrivers[] = {
     "GTiff", "AAIGrid", "GRASSASCIIGrid", "XYZ", "USGSDEM", "SDTS", "DTED", "SRTMHGT", "BT", "HF2",
     "Leveller", "Terragen", "netCDF", "HDF5", "HDF5Image", "HDF4", "HDF4Image", "GSAG", "GSBG", "GS7BG",
     "NWT_GRD", "ERS", "RST", "GTX", "CTable2", "SIGDEM", "ENVI", "EHdr", "HFA", "SAGA", "ISG", "BYN",
-    "JPEG", "PNG", "BMP", "GIF", "PNM", nullptr};
+    "JPEG", "PNG", "BMP", "GIF", "BIGGIF", "PNM", nullptr};
 
 // The drivers the reader keeps: the offered ones and those they may ask for by name as they read
 // (in-memory datasets, virtual ones), which are never asked to open a file.
