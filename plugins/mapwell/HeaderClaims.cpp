@@ -494,17 +494,129 @@ bool Hdf5HeapSlots(const uint8_t* t, uint64_t n, int depth, std::vector<THeapSlo
   }
 }
 
+// The bytes needed for a number up to n, as the HDF5 library sizes its counts; and log2 of a power
+// of two.
+int Hdf5CountBytes(uint64_t n) { return n == 0 ? 1 : int(std::bit_width(n) - 1) / 8 + 1; }
+int Log2(uint64_t n) { return n == 0 ? 0 : int(std::bit_width(n) - 1); }
+
+// A group of many links, or an object of many attributes, keeps each link or attribute message as
+// an object of a fractal heap ("FRHP"), found by its heap ID in a version 2 B-tree ("BTHD": its
+// records in leaves, "BTLF", under internal nodes, "BTIN", each pointing to its children with their
+// record counts). Hands every such message (of the given type: a link's or an attribute's) to
+// visit. A heap's managed objects lie in direct blocks ("FHDB", each giving its offset in the heap)
+// that its root names, itself a direct block or an indirect one ("FHIB") of rows of blocks
+// doubling in size from its second row, indirect ones past the largest direct size. Heaps whose
+// blocks are filtered (compressed), objects kept outside the blocks (huge) or in their IDs (tiny),
+// and shared messages are not read.
+void Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t heap, uint64_t tree, int offsetBytes,
+                       int lengthBytes, int type, const THdf5Visit& visit) {
+  const uint64_t O = uint64_t(offsetBytes), L = uint64_t(lengthBytes);
+  auto read = [&](uint64_t place, std::vector<uint8_t>& b, uint64_t n) {
+    b.resize(size_t(n));
+    return place < ownEnd && n <= ownEnd - place && h.Seek(at + place) && h.Bytes(b.data(), n);
+  };
+  std::vector<uint8_t> b;
+  // The heap's header: its ID length, filters' length, flags, largest managed object, then (past
+  // ten addresses and counts) its table's width, first block size, largest direct block size, the
+  // heap's size in bits, rows at first, its root block and the root's rows now.
+  const uint64_t tableAt = 14 + 10 * L + 2 * O;
+  if (!read(heap, b, tableAt + 2 + 2 * L + 4 + O + 2) || std::memcmp(b.data(), "FRHP", 4) != 0 || b[4] != 0) return;
+  const uint64_t filters = Little(&b[7], 2), largestObject = Little(&b[10], 4);
+  const uint64_t width = Little(&b[tableAt], 2), first = Little(&b[tableAt + 2], lengthBytes);
+  const uint64_t largestDirect = Little(&b[tableAt + 2 + L], lengthBytes), heapBits = Little(&b[tableAt + 2 + 2 * L], 2);
+  const uint64_t root = Little(&b[tableAt + 2 + 2 * L + 4], offsetBytes), rootRows = Little(&b[tableAt + 2 + 2 * L + 4 + O], 2);
+  if (filters != 0 || !std::has_single_bit(width) || !std::has_single_bit(first) || !std::has_single_bit(largestDirect) ||
+      largestDirect < first || heapBits == 0 || heapBits > 64)
+    return;
+  const int offsetSize = int(heapBits + 7) / 8, lengthSize = std::min(int(Log2(largestDirect) + 7) / 8, Hdf5CountBytes(largestObject));
+  const uint64_t directRows = uint64_t(Log2(largestDirect) - Log2(first)) + 2;
+  auto rowSize = [&](uint64_t row) { return row == 0 ? first : first << std::min<uint64_t>(row - 1, 63); };
+  // The direct blocks: their offset in the heap, their place and their size.
+  struct TBlock {
+    uint64_t Offset, Place, Size;
+  };
+  std::vector<TBlock> blocks;
+  auto direct = [&](uint64_t place, uint64_t size) {
+    std::vector<uint8_t> d;
+    if (blocks.size() < 4096 && read(place, d, 5 + O + uint64_t(offsetSize)) && std::memcmp(d.data(), "FHDB", 4) == 0)
+      blocks.push_back({Little(&d[5 + O], offsetSize), place, size});
+  };
+  std::function<void(uint64_t, uint64_t, int)> indirect = [&](uint64_t place, uint64_t rows, int depth) {
+    std::vector<uint8_t> d;
+    const uint64_t entries = rows * width, headAt = 5 + O + uint64_t(offsetSize);
+    if (depth > 8 || rows > 64 || !read(place, d, headAt + entries * O) || std::memcmp(d.data(), "FHIB", 4) != 0) return;
+    for (uint64_t e = 0; e < entries; ++e) {
+      const uint64_t row = e / width, child = Little(&d[headAt + e * O], offsetBytes);
+      if (child == 0 || child >= ownEnd) continue;  // a block not made yet
+      if (row < directRows) direct(child, rowSize(row));
+      else indirect(child, uint64_t(Log2(rowSize(row)) - Log2(first * width)) + 1, depth + 1);
+    }
+  };
+  if (rootRows == 0) direct(root, first);
+  else indirect(root, rootRows, 0);
+  // The B-tree's header: its record type, node size, record size, depth, root and the root's records.
+  if (!read(tree, b, 16 + O + 2) || std::memcmp(b.data(), "BTHD", 4) != 0 || b[4] != 0) return;
+  const int recordType = b[5];
+  const uint64_t nodeSize = Little(&b[6], 4), recordSize = Little(&b[10], 2), treeDepth = Little(&b[12], 2);
+  const uint64_t idAt = recordType == 5 ? 4 : 0;  // a link name's record: its hash, then the ID
+  if ((recordType != 5 && recordType != 8) || recordSize < idAt + 1 + uint64_t(offsetSize + lengthSize) || nodeSize < 16 ||
+      treeDepth > 16)
+    return;
+  // The sizes of an internal node's child pointers at each depth, as the library counts them.
+  std::vector<uint64_t> most{(nodeSize - 10) / recordSize}, total{most[0]};
+  std::vector<uint64_t> pointer{0};
+  for (uint64_t d = 1; d <= treeDepth; ++d) {
+    pointer.push_back(O + uint64_t(Hdf5CountBytes(most[d - 1])) + (d > 1 ? uint64_t(Hdf5CountBytes(total[d - 1])) : 0));
+    if (nodeSize < 10 + pointer[d]) return;
+    most.push_back((nodeSize - 10 - pointer[d]) / (recordSize + pointer[d]));
+    total.push_back(total[d - 1] > UINT64_MAX / (most[d] + 2) ? UINT64_MAX : (most[d] + 1) * total[d - 1] + most[d]);
+  }
+  std::vector<uint8_t> object;
+  auto record = [&](const uint8_t* r) {
+    const uint8_t* id = r + idAt;
+    if ((id[0] >> 4 & 3) != 0 || (recordType == 8 && (r[8] & 1) != 0)) return;  // not managed, or shared
+    const uint64_t offset = Little(id + 1, offsetSize), length = Little(id + 1 + offsetSize, lengthSize);
+    for (const TBlock& block : blocks)
+      if (offset >= block.Offset && offset - block.Offset < block.Size && length <= block.Size - (offset - block.Offset)) {
+        if (read(block.Place + (offset - block.Offset), object, length)) visit(type, 0, object.data(), length);
+        return;
+      }
+  };
+  struct TNode {
+    uint64_t Place, Records, Depth;
+  };
+  std::vector<TNode> toRead{{Little(&b[16], offsetBytes), Little(&b[16 + O], 2), treeDepth}};
+  std::set<uint64_t> seen;
+  std::vector<uint8_t> n;
+  while (!toRead.empty()) {
+    const TNode node = toRead.back();
+    toRead.pop_back();
+    if (node.Records > most[node.Depth] || !seen.insert(node.Place).second || seen.size() > 65536) continue;
+    const uint64_t children = node.Depth == 0 ? 0 : node.Records + 1;
+    if (!read(node.Place, n, 6 + node.Records * recordSize + children * pointer[node.Depth]) ||
+        std::memcmp(n.data(), node.Depth == 0 ? "BTLF" : "BTIN", 4) != 0)
+      continue;
+    for (uint64_t r = 0; r < node.Records; ++r) record(&n[6 + r * recordSize]);
+    const int countSize = node.Depth == 0 ? 0 : Hdf5CountBytes(most[node.Depth - 1]);
+    for (uint64_t c = 0; c < children; ++c) {
+      const uint8_t* p = &n[6 + node.Records * recordSize + c * pointer[node.Depth]];
+      toRead.push_back({Little(p, offsetBytes), Little(p + O, countSize), node.Depth - 1});
+    }
+  }
+}
+
 // The global heap collections an HDF5 file's structure names, each checked as the walk from the
-// root group meets it: the groups' links (a version 2 group's link messages, an older group's
-// symbol table: a tree of nodes, "TREE", whose leaves are symbol table nodes, "SNOD", naming
-// object headers) are followed to every object header, and every attribute message there whose
-// datatype holds heap IDs (a variable-length string or sequence, as netCDF keeps its dimension
-// lists; a dataset region reference) is read. The library reads a collection such an ID names
-// however it was written: one that is not a collection of the library's own (version 1, at least its
-// least size, inside the file), whose objects run past it, that does not hold the ID's object or
-// holds it longer than the ID's length gives, makes it copy from past what it allocated. Groups and
-// attributes kept in a fractal heap (a group of many links, an object of many attributes) are not
-// walked; what they name is left to the search by mark.
+// root group meets it: the groups' links (a version 2 group's link messages, or those its fractal
+// heap keeps when they are many; an older group's symbol table: a tree of nodes, "TREE", whose
+// leaves are symbol table nodes, "SNOD", naming object headers) are followed to every object
+// header, and every attribute message there (or in its fractal heap) whose datatype holds heap IDs
+// (a variable-length string or sequence, as netCDF keeps its dimension lists; a dataset region
+// reference) is read. The library reads a collection such an ID names however it was written: one
+// that is not a collection of the library's own (version 1, at least its least size, inside the
+// file), whose objects run past it, that does not hold the ID's object or holds it longer than the
+// ID's length gives, makes it copy from past what it allocated. What is not walked (a dataset's own
+// variable-length values, shared or filtered messages, heap IDs inside heap objects) is left to the
+// search by mark.
 bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t root, int offsetBytes, int lengthBytes) {
   const uint64_t header = 8 + uint64_t(lengthBytes);
   std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> collections;  // each checked one's objects
@@ -570,6 +682,11 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
   auto follow = [&](std::vector<uint64_t>& to, uint64_t place) {
     if (place < ownEnd && seen.insert(place).second) to.push_back(place);
   };
+  struct TDense {
+    uint64_t Heap, Tree;
+    int Type;
+  };
+  std::vector<TDense> dense;  // each met once: an object header is read once
   auto visit = [&](int type, int flags, const uint8_t* m, uint64_t n) {
     if ((flags & 0x02) != 0) return;  // a shared message: kept elsewhere
     if (type == 0x0C) attribute(m, n);
@@ -588,10 +705,23 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       if (kind == 0 && p + uint64_t(offsetBytes) <= n) follow(headers, Little(m + p, offsetBytes));
     }
     if (type == 0x11 && n >= uint64_t(offsetBytes)) follow(nodes, Little(m, offsetBytes));  // the symbol table's tree
+    // Many links (0x02) or attributes (0x15): their version and flags, a creation index where the
+    // flags track one (links 8 bytes, attributes 2), then the fractal heap and its name index.
+    if ((type == 0x02 || type == 0x15) && n >= 2 && m[0] == 0) {
+      const uint64_t p = 2 + ((m[1] & 1) != 0 ? (type == 0x02 ? 8 : 2) : 0);
+      if (p + 2 * uint64_t(offsetBytes) <= n)
+        dense.push_back({Little(m + p, offsetBytes), Little(m + p + uint64_t(offsetBytes), offsetBytes), type == 0x02 ? 0x06 : 0x0C});
+    }
   };
   const uint64_t entryBytes = 2 * uint64_t(offsetBytes) + 24;
   std::vector<uint8_t> node;
-  while (fits && (!headers.empty() || !nodes.empty())) {
+  while (fits && (!headers.empty() || !nodes.empty() || !dense.empty())) {
+    if (!dense.empty()) {
+      const TDense d = dense.back();
+      dense.pop_back();
+      Hdf5DenseMessages(h, at, ownEnd, d.Heap, d.Tree, offsetBytes, lengthBytes, d.Type, visit);
+      continue;
+    }
     if (!headers.empty()) {
       const uint64_t place = headers.back();
       headers.pop_back();
