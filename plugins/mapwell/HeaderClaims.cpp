@@ -300,8 +300,9 @@ bool HeapHeaderWritten(const uint8_t* b, int lengthBytes, uint64_t at, uint64_t 
 
 // Walks the objects of the collection whose header, written as the library writes it, is at the
 // given place: false when one runs past the collection. Each object's index and size are added to
-// objects, if given.
+// objects, if given, ordered by index, one for each index (the last of an index, as the library keeps).
 bool HeapObjectsFit(TFileWalker& h, uint64_t at, int lengthBytes, std::vector<std::pair<uint64_t, uint64_t>>* objects = nullptr) {
+  std::vector<uint64_t> sizes(objects != nullptr ? 65536 : 0, UINT64_MAX);  // by index: 16 bits
   const uint64_t header = 8 + uint64_t(lengthBytes);  // a collection's, and an object's
   uint8_t b[8 + 32];
   if (!h.Seek(at) || !h.Bytes(b, header)) return false;
@@ -312,9 +313,11 @@ bool HeapObjectsFit(TFileWalker& h, uint64_t at, int lengthBytes, std::vector<st
     if (bytes > end - p) return false;
     const uint64_t need = index == 0 ? bytes : header + (bytes + 7) / 8 * 8;
     if (need == 0 || need > end - p) return false;
-    if (objects != nullptr && index != 0) objects->emplace_back(index, bytes);
+    if (objects != nullptr && index != 0) sizes[index] = bytes;
     p += need;
   }
+  for (uint64_t index = 0; index < sizes.size(); ++index)
+    if (sizes[index] != UINT64_MAX) objects->emplace_back(index, sizes[index]);
   return true;
 }
 
@@ -619,7 +622,9 @@ void Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
 // search by mark.
 bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t root, int offsetBytes, int lengthBytes) {
   const uint64_t header = 8 + uint64_t(lengthBytes);
-  std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> collections;  // each checked one's objects
+  // Each checked collection's objects, by index; let go once they hold more than a few megabytes.
+  std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> collections;
+  size_t kept = 0;
   bool fits = true;
   auto collectionHolds = [&](uint64_t place, uint64_t index, uint64_t most) {
     auto known = collections.find(place);
@@ -629,10 +634,11 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       if (place >= h.FileSize() - at || !h.Seek(at + place) || !h.Bytes(b, header) ||
           !HeapHeaderWritten(b, lengthBytes, at + place, h.FileSize()) || !HeapObjectsFit(h, at + place, lengthBytes, &objects))
         return false;
+      if ((kept += objects.size()) > (size_t(1) << 18)) collections.clear(), kept = objects.size();
       known = collections.emplace(place, std::move(objects)).first;
     }
-    return std::any_of(known->second.begin(), known->second.end(),
-                       [&](const auto& object) { return object.first == index && object.second <= most; });
+    const auto object = std::lower_bound(known->second.begin(), known->second.end(), std::pair{index, uint64_t(0)});
+    return object != known->second.end() && object->first == index && object->second <= most;
   };
   auto attribute = [&](const uint8_t* a, uint64_t n) {
     if (n < 8) return;
@@ -679,8 +685,11 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
   // The object headers to read, and the group trees' nodes; each is read once.
   std::vector<uint64_t> headers{root}, nodes;
   std::set<uint64_t> seen{root};
+  // A file of more than a quarter of a million objects is walked no further, its walk's memory
+  // bounded: what lies past them is left to the search by mark.
+  constexpr size_t kMostObjects = size_t(1) << 18;
   auto follow = [&](std::vector<uint64_t>& to, uint64_t place) {
-    if (place < ownEnd && seen.insert(place).second) to.push_back(place);
+    if (place < ownEnd && seen.size() < kMostObjects && seen.insert(place).second) to.push_back(place);
   };
   struct TDense {
     uint64_t Heap, Tree;
