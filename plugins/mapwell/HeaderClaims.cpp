@@ -192,7 +192,8 @@ uint64_t Little(const uint8_t* p, int n) {
 using THdf5Visit = std::function<void(int type, int flags, const uint8_t* body, uint64_t size)>;
 
 // Reads the object header at the given place (from the base) and hands each message of it to visit,
-// the continuation messages (type 16: a place and a length, each naming a further chunk) followed.
+// the continuation messages (type 16: a place and a length, each naming a further chunk) followed,
+// each chunk's bytes taken from the budget (false once it is spent).
 // A version 1 header is its version, a count, a reference count and its first chunk's size in 16
 // bytes, then messages of an 8-byte head (a 2-byte type, a 2-byte size, flags); its chunks keep no
 // checksum. A version 2 header ("OHDR") keeps its first chunk's size after its flags (and times and
@@ -201,7 +202,7 @@ using THdf5Visit = std::function<void(int type, int flags, const uint8_t* body, 
 // for a header that is neither, a version 2 chunk that does not match its checksum, and a message
 // that runs past its chunk.
 bool Hdf5HeaderMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t header, int offsetBytes, int lengthBytes,
-                        const THdf5Visit& visit) {
+                        const THdf5Visit& visit, uint64_t& budget) {
   uint8_t prefix[40];
   if (!h.Seek(at + header) || !h.Bytes(prefix, 6)) return false;
   const bool second = std::memcmp(prefix, "OHDR", 4) == 0;
@@ -229,7 +230,8 @@ bool Hdf5HeaderMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t h
     const TChunk c = toRead.back();
     toRead.pop_back();
     if (!seen.insert(c.Start).second) continue;
-    if (c.End < c.Messages || c.End > ownEnd || ownEnd - c.End < tail) return false;
+    if (c.End < c.Messages || c.End > ownEnd || ownEnd - c.End < tail || c.End + tail - c.Start > budget) return false;
+    budget -= c.End + tail - c.Start;
     chunk.resize(size_t(c.End + tail - c.Start));
     if (!h.Seek(at + c.Start) || !h.Bytes(chunk.data(), chunk.size())) return false;
     if (second && c.Start != header && std::memcmp(chunk.data(), "OCHK", 4) != 0) return false;
@@ -263,7 +265,8 @@ bool Hdf5RootHeaderFits(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t r
   uint8_t prefix[4];
   if (!h.Seek(at + root) || !h.Bytes(prefix, 4)) return false;
   if (std::memcmp(prefix, "OHDR", 4) != 0) return prefix[0] == 1;
-  return Hdf5HeaderMessages(h, at, ownEnd, root, offsetBytes, lengthBytes, [](int, int, const uint8_t*, uint64_t) {});
+  uint64_t budget = UINT64_MAX;
+  return Hdf5HeaderMessages(h, at, ownEnd, root, offsetBytes, lengthBytes, [](int, int, const uint8_t*, uint64_t) {}, budget);
 }
 
 // A global heap collection of an HDF5 file is "GCOL", version 1, three reserved bytes and its size
@@ -510,13 +513,15 @@ int Log2(uint64_t n) { return n == 0 ? 0 : int(std::bit_width(n) - 1); }
 // that its root names, itself a direct block or an indirect one ("FHIB") of rows of blocks
 // doubling in size from its second row, indirect ones past the largest direct size. Heaps whose
 // blocks are filtered (compressed), objects kept outside the blocks (huge) or in their IDs (tiny),
-// and shared messages are not read.
+// and shared messages are not read. Every read is taken from the budget.
 void Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t heap, uint64_t tree, int offsetBytes,
-                       int lengthBytes, int type, const THdf5Visit& visit) {
+                       int lengthBytes, int type, const THdf5Visit& visit, uint64_t& budget) {
   const uint64_t O = uint64_t(offsetBytes), L = uint64_t(lengthBytes);
   auto read = [&](uint64_t place, std::vector<uint8_t>& b, uint64_t n) {
+    if (place >= ownEnd || n > ownEnd - place || n > budget) return false;
+    budget -= n;
     b.resize(size_t(n));
-    return place < ownEnd && n <= ownEnd - place && h.Seek(at + place) && h.Bytes(b.data(), n);
+    return h.Seek(at + place) && h.Bytes(b.data(), n);
   };
   std::vector<uint8_t> b;
   // The heap's header: its ID length, filters' length, flags, largest managed object, then (past
@@ -547,7 +552,8 @@ void Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
   std::function<void(uint64_t, uint64_t, int)> indirect = [&](uint64_t place, uint64_t rows, int depth) {
     std::vector<uint8_t> d;
     const uint64_t entries = rows * width, headAt = 5 + O + uint64_t(offsetSize);
-    if (depth > 8 || rows > 64 || !read(place, d, headAt + entries * O) || std::memcmp(d.data(), "FHIB", 4) != 0) return;
+    if (depth > 8 || rows > 64 || entries > 65536 || !read(place, d, headAt + entries * O) || std::memcmp(d.data(), "FHIB", 4) != 0)
+      return;
     for (uint64_t e = 0; e < entries; ++e) {
       const uint64_t row = e / width, child = Little(&d[headAt + e * O], offsetBytes);
       if (child == 0 || child >= ownEnd) continue;  // a block not made yet
@@ -557,13 +563,15 @@ void Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
   };
   if (rootRows == 0) direct(root, first);
   else indirect(root, rootRows, 0);
+  std::sort(blocks.begin(), blocks.end(), [](const TBlock& a, const TBlock& b) { return a.Offset < b.Offset; });
   // The B-tree's header: its record type, node size, record size, depth, root and the root's records.
   if (!read(tree, b, 16 + O + 2) || std::memcmp(b.data(), "BTHD", 4) != 0 || b[4] != 0) return;
   const int recordType = b[5];
   const uint64_t nodeSize = Little(&b[6], 4), recordSize = Little(&b[10], 2), treeDepth = Little(&b[12], 2);
   const uint64_t idAt = recordType == 5 ? 4 : 0;  // a link name's record: its hash, then the ID
-  if ((recordType != 5 && recordType != 8) || recordSize < idAt + 1 + uint64_t(offsetSize + lengthSize) || nodeSize < 16 ||
-      treeDepth > 16)
+  // The library's nodes are a few kilobytes; a tree claiming nodes of more is not walked.
+  if ((recordType != 5 && recordType != 8) || recordSize < std::max<uint64_t>(idAt + 1 + uint64_t(offsetSize + lengthSize), 9) ||
+      nodeSize < 16 || nodeSize > (uint64_t(1) << 20) || treeDepth > 16)
     return;
   // The sizes of an internal node's child pointers at each depth, as the library counts them.
   std::vector<uint64_t> most{(nodeSize - 10) / recordSize}, total{most[0]};
@@ -579,11 +587,12 @@ void Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
     const uint8_t* id = r + idAt;
     if ((id[0] >> 4 & 3) != 0 || (recordType == 8 && (r[8] & 1) != 0)) return;  // not managed, or shared
     const uint64_t offset = Little(id + 1, offsetSize), length = Little(id + 1 + offsetSize, lengthSize);
-    for (const TBlock& block : blocks)
-      if (offset >= block.Offset && offset - block.Offset < block.Size && length <= block.Size - (offset - block.Offset)) {
-        if (read(block.Place + (offset - block.Offset), object, length)) visit(type, 0, object.data(), length);
-        return;
-      }
+    auto block = std::upper_bound(blocks.begin(), blocks.end(), offset, [](uint64_t o, const TBlock& b) { return o < b.Offset; });
+    if (block == blocks.begin()) return;
+    --block;
+    if (offset - block->Offset < block->Size && length <= block->Size - (offset - block->Offset) &&
+        read(block->Place + (offset - block->Offset), object, length))
+      visit(type, 0, object.data(), length);
   };
   struct TNode {
     uint64_t Place, Records, Depth;
@@ -591,6 +600,7 @@ void Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
   std::vector<TNode> toRead{{Little(&b[16], offsetBytes), Little(&b[16 + O], 2), treeDepth}};
   std::set<uint64_t> seen;
   std::vector<uint8_t> n;
+  uint64_t records = 0;
   while (!toRead.empty()) {
     const TNode node = toRead.back();
     toRead.pop_back();
@@ -599,6 +609,7 @@ void Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
     if (!read(node.Place, n, 6 + node.Records * recordSize + children * pointer[node.Depth]) ||
         std::memcmp(n.data(), node.Depth == 0 ? "BTLF" : "BTIN", 4) != 0)
       continue;
+    if ((records += node.Records) > (uint64_t(1) << 20)) return;  // more links or attributes than the walk follows
     for (uint64_t r = 0; r < node.Records; ++r) record(&n[6 + r * recordSize]);
     const int countSize = node.Depth == 0 ? 0 : Hdf5CountBytes(most[node.Depth - 1]);
     for (uint64_t c = 0; c < children; ++c) {
@@ -625,6 +636,10 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
   // Each checked collection's objects, by index; let go once they hold more than a few megabytes.
   std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> collections;
   size_t kept = 0;
+  // The walk reads no more than twice the file's bytes (and a few megabytes) in all, however its
+  // headers, trees and collections overlap: its time stays that of reading the file. What it does
+  // not reach is left to the search by mark.
+  uint64_t budget = 2 * h.FileSize() + (uint64_t(16) << 20);
   bool fits = true;
   auto collectionHolds = [&](uint64_t place, uint64_t index, uint64_t most) {
     auto known = collections.find(place);
@@ -632,8 +647,15 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       uint8_t b[8 + 32];
       std::vector<std::pair<uint64_t, uint64_t>> objects;
       if (place >= h.FileSize() - at || !h.Seek(at + place) || !h.Bytes(b, header) ||
-          !HeapHeaderWritten(b, lengthBytes, at + place, h.FileSize()) || !HeapObjectsFit(h, at + place, lengthBytes, &objects))
+          !HeapHeaderWritten(b, lengthBytes, at + place, h.FileSize()))
         return false;
+      if (const uint64_t size = HeapLength(b + 8, lengthBytes); size > budget) {
+        budget = 0;
+        return true;
+      } else {
+        budget -= size;
+      }
+      if (!HeapObjectsFit(h, at + place, lengthBytes, &objects)) return false;
       if ((kept += objects.size()) > (size_t(1) << 18)) collections.clear(), kept = objects.size();
       known = collections.emplace(place, std::move(objects)).first;
     }
@@ -724,17 +746,17 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
   };
   const uint64_t entryBytes = 2 * uint64_t(offsetBytes) + 24;
   std::vector<uint8_t> node;
-  while (fits && (!headers.empty() || !nodes.empty() || !dense.empty())) {
+  while (fits && budget > 0 && (!headers.empty() || !nodes.empty() || !dense.empty())) {
     if (!dense.empty()) {
       const TDense d = dense.back();
       dense.pop_back();
-      Hdf5DenseMessages(h, at, ownEnd, d.Heap, d.Tree, offsetBytes, lengthBytes, d.Type, visit);
+      Hdf5DenseMessages(h, at, ownEnd, d.Heap, d.Tree, offsetBytes, lengthBytes, d.Type, visit, budget);
       continue;
     }
     if (!headers.empty()) {
       const uint64_t place = headers.back();
       headers.pop_back();
-      Hdf5HeaderMessages(h, at, ownEnd, place, offsetBytes, lengthBytes, visit);  // a damaged one is the library's to refuse
+      Hdf5HeaderMessages(h, at, ownEnd, place, offsetBytes, lengthBytes, visit, budget);  // a damaged one is the library's to refuse
       continue;
     }
     const uint64_t place = nodes.back();
@@ -745,6 +767,8 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       // A group's tree node: its level, entries, siblings, then keys (heap offsets) and children.
       const uint64_t entries = Little(head + 6, 2), step = uint64_t(lengthBytes) + uint64_t(offsetBytes);
       if (!h.Skip(2 * uint64_t(offsetBytes)) || entries > h.Left() / step) continue;
+      if (entries * step > budget) break;
+      budget -= entries * step;
       node.resize(size_t(entries * step));
       if (!h.Skip(uint64_t(lengthBytes)) || !h.Bytes(node.data(), node.size())) continue;
       for (uint64_t i = 0; i < entries; ++i) follow(nodes, Little(&node[i * step], offsetBytes));
@@ -752,6 +776,8 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       // A symbol table node: its entries, each a name's place and an object header's.
       const uint64_t entries = Little(head + 6, 2);
       if (entries > h.Left() / entryBytes) continue;
+      if (entries * entryBytes > budget) break;
+      budget -= entries * entryBytes;
       node.resize(size_t(entries * entryBytes));
       if (!h.Bytes(node.data(), node.size())) continue;
       for (uint64_t i = 0; i < entries; ++i) follow(headers, Little(&node[i * entryBytes + uint64_t(offsetBytes)], offsetBytes));
