@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,7 @@
 #include <zlib.h>
 
 #include "platform/Dialogs.h"
+#include "plugins/mapwell/HeaderClaims.h"
 #include "plugins/mapwell/RasterImport.h"
 #include "tests/plugins-formats/GISClaimFixtures.h"
 #include "tests/plugins-formats/GISPictureFixtures.h"
@@ -532,6 +535,64 @@ void BM_RefusedGifImagesBeyondTheReadersMemory(benchmark::State& state) {
   Refusal(state, Write("beyond-memory.gif", file));
 }
 
+// An HDF5 file of 256 MB behind a version 0 superblock: 0, global heap marks ("GCOL") one after
+// another, none a collection; 1, "GCO" over and over, the library search's slowest text; 2, marks
+// of version 1 one after another, each the start of a collection's header whose size is no
+// collection's. The look at the
+// header searches the whole file for collections; peak_rss_growth_MB shows what that search holds,
+// and ratio its time against a bare search of the file for the mark.
+void BM_Hdf5HeapMarksSearched(benchmark::State& state) {
+  constexpr uint64_t kBytes = uint64_t(256) << 20;
+  const std::string file = (Folder() / ("marks-" + std::to_string(state.range(0)) + ".h5")).string();
+  {
+    std::vector<uint8_t> superblock = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n', 0, 0, 0, 0, 0, 8, 8, 0, 4, 0, 16, 0, 0, 0, 0, 0};
+    auto address = [&](uint64_t a) {
+      for (int i = 0; i < 8; ++i) superblock.push_back(uint8_t(a >> (8 * i)));
+    };
+    address(0), address(UINT64_MAX), address(kBytes), address(UINT64_MAX), address(0), address(96);
+    superblock.resize(128);
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(superblock.data()), std::streamsize(superblock.size()));
+    const std::string unit = state.range(0) == 0 ? "GCOL" : state.range(0) == 1 ? "GCO" : std::string("GCOL\x01", 5);
+    std::string block;
+    while (block.size() < (1u << 20)) block += unit;
+    for (uint64_t written = superblock.size(); written < kBytes;) {
+      const uint64_t n = std::min<uint64_t>(block.size(), kBytes - written);
+      out.write(block.data(), std::streamsize(n));
+      written += n;
+    }
+  }
+  // The reference, timed beside each look: the file read through in the look's 64 kB steps and
+  // searched for the mark with the C library's search, the least a search of every byte costs.
+  auto searched = [&file] {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    std::vector<uint8_t> buffer(64 * 1024);
+    size_t marks = 0;
+    for (size_t n = 0; f != nullptr && (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0;)
+      for (const uint8_t* p = buffer.data(); (p = static_cast<const uint8_t*>(memmem(p, size_t(buffer.data() + n - p), "GCOL", 4))) != nullptr; p += 4)
+        ++marks;
+    if (f != nullptr) std::fclose(f);
+    return marks;
+  };
+  const long before = PeakRssKb();
+  double looked = 0, reference = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(HeaderClaimsFit(file));
+    const auto middle = std::chrono::steady_clock::now();
+    state.PauseTiming();
+    benchmark::DoNotOptimize(searched());
+    reference += std::chrono::duration<double>(std::chrono::steady_clock::now() - middle).count();
+    state.ResumeTiming();
+    looked += std::chrono::duration<double>(middle - start).count();
+  }
+  state.counters["ratio"] = looked / reference;
+  state.counters["peak_rss_growth_MB"] = double(PeakRssKb() - before) / 1024.0;
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
+  std::error_code ignored;
+  fs::remove(file, ignored);
+}
+
 // The claims first: the process's peak only grows, so a costly refusal shows in its own line.
 BENCHMARK(BM_ImportReadingNothing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongestSweepRefusal)->Unit(benchmark::kMillisecond);
@@ -570,6 +631,7 @@ BENCHMARK(BM_RefusedGifCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGifDamagedAt97Percent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGifImagesBeyondTheReadersMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGifShortOfItsLastPixel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hdf5HeapMarksSearched)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongestRefusal)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -184,53 +188,85 @@ uint64_t Little(const uint8_t* p, int n) {
   return v;
 }
 
-// The root group's object header, which every reader of the file opens first. A version 2 header
-// ("OHDR") keeps its first chunk's size after its flags (and times and attribute limits, where its
-// flags say), then its messages and the checksum of all before it; each continuation message (type
-// 16: a place and a length) names a further chunk ("OCHK", messages, checksum). The HDF5 library
-// refuses a header whose chunk does not match its checksum or whose message runs past its chunk,
-// and one that is neither a version 1 nor a version 2 header; a failed read of the root group's
-// header left the library holding the file's metadata for good (half a megabyte a file). A version
-// 1 header keeps no checksums and is left to the library.
-bool Hdf5RootHeaderFits(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t root, int offsetBytes, int lengthBytes) {
+// An object header's messages, each its type, flags, bytes and size, to a visitor.
+using THdf5Visit = std::function<void(int type, int flags, const uint8_t* body, uint64_t size)>;
+
+// Reads the object header at the given place (from the base) and hands each message of it to visit,
+// the continuation messages (type 16: a place and a length, each naming a further chunk) followed,
+// each chunk's bytes taken from the budget (false once it is spent).
+// A version 1 header is its version, a count, a reference count and its first chunk's size in 16
+// bytes, then messages of an 8-byte head (a 2-byte type, a 2-byte size, flags); its chunks keep no
+// checksum. A version 2 header ("OHDR") keeps its first chunk's size after its flags (and times and
+// attribute limits, where its flags say), then messages of a 4-byte head (6 with their creation
+// order) and the checksum of all before it; a further chunk is "OCHK", messages, checksum. False
+// for a header that is neither, a version 2 chunk that does not match its checksum, and a message
+// that runs past its chunk.
+bool Hdf5HeaderMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t header, int offsetBytes, int lengthBytes,
+                        const THdf5Visit& visit, uint64_t& budget) {
   uint8_t prefix[40];
-  if (!h.Seek(at + root) || !h.Bytes(prefix, 6)) return false;
-  if (std::memcmp(prefix, "OHDR", 4) != 0) return prefix[0] == 1;
-  const int flags = prefix[5];
-  if (prefix[4] != 2 || (flags & ~0x3f) != 0) return false;
-  const uint64_t sizeAt = 6 + ((flags & 0x20) ? 16 : 0) + ((flags & 0x10) ? 4 : 0), sizeBytes = uint64_t(1) << (flags & 3);
-  if (!h.Bytes(prefix + 6, sizeAt + sizeBytes - 6)) return false;
-  const uint64_t messageHeader = (flags & 0x04) ? 6 : 4;
+  if (!h.Seek(at + header) || !h.Bytes(prefix, 6)) return false;
+  const bool second = std::memcmp(prefix, "OHDR", 4) == 0;
+  uint64_t messages = 0, size = 0, messageHeader = 8;
+  if (second) {
+    const int flags = prefix[5];
+    if (prefix[4] != 2 || (flags & ~0x3f) != 0) return false;
+    const uint64_t sizeAt = 6 + ((flags & 0x20) ? 16 : 0) + ((flags & 0x10) ? 4 : 0), sizeBytes = uint64_t(1) << (flags & 3);
+    if (!h.Bytes(prefix + 6, sizeAt + sizeBytes - 6)) return false;
+    messages = header + sizeAt + sizeBytes, size = Little(prefix + sizeAt, int(sizeBytes));
+    messageHeader = (flags & 0x04) ? 6 : 4;
+  } else {
+    if (prefix[0] != 1 || !h.Bytes(prefix + 6, 10)) return false;
+    messages = header + 16, size = Little(prefix + 8, 4);
+  }
+  const uint64_t tail = second ? 4 : 0;  // a chunk's checksum
   struct TChunk {
-    uint64_t Start, Messages, End;  // from the base: the chunk, its messages, its checksum
+    uint64_t Start, Messages, End;  // from the base: the chunk, its messages, their end
   };
-  std::vector<TChunk> toRead{{root, root + sizeAt + sizeBytes, root + sizeAt + sizeBytes + Little(prefix + sizeAt, int(sizeBytes))}};
+  if (size > ownEnd - std::min(ownEnd, messages)) return false;
+  std::vector<TChunk> toRead{{header, messages, messages + size}};
   std::set<uint64_t> seen;
   std::vector<uint8_t> chunk;
   while (!toRead.empty()) {
     const TChunk c = toRead.back();
     toRead.pop_back();
     if (!seen.insert(c.Start).second) continue;
-    if (c.End < c.Messages || c.End > ownEnd || ownEnd - c.End < 4) return false;
-    chunk.resize(size_t(c.End + 4 - c.Start));
+    if (c.End < c.Messages || c.End > ownEnd || ownEnd - c.End < tail || c.End + tail - c.Start > budget) return false;
+    budget -= c.End + tail - c.Start;
+    chunk.resize(size_t(c.End + tail - c.Start));
     if (!h.Seek(at + c.Start) || !h.Bytes(chunk.data(), chunk.size())) return false;
-    if (c.Start != root && std::memcmp(chunk.data(), "OCHK", 4) != 0) return false;
-    if (Lookup3(chunk.data(), chunk.size() - 4) != uint32_t(Little(chunk.data() + chunk.size() - 4, 4))) return false;
+    if (second && c.Start != header && std::memcmp(chunk.data(), "OCHK", 4) != 0) return false;
+    if (second && Lookup3(chunk.data(), chunk.size() - 4) != uint32_t(Little(chunk.data() + chunk.size() - 4, 4))) return false;
     for (uint64_t m = c.Messages - c.Start, end = c.End - c.Start; end - m >= messageHeader;) {
-      const int type = chunk[m];
-      const uint64_t size = Little(&chunk[m + 1], 2);
+      const int type = second ? chunk[m] : int(Little(&chunk[m], 2));
+      const uint64_t bytes = Little(&chunk[m + (second ? 1 : 2)], 2);
+      const int flags = chunk[m + (second ? 3 : 4)];
       m += messageHeader;
-      if (size > end - m) return false;
+      if (bytes > end - m) return false;
       if (type == 0x10) {
-        if (size < uint64_t(offsetBytes + lengthBytes)) return false;
+        if (bytes < uint64_t(offsetBytes + lengthBytes)) return false;
         const uint64_t place = Little(&chunk[m], offsetBytes), length = Little(&chunk[m + uint64_t(offsetBytes)], lengthBytes);
         if (length < 8 || place >= ownEnd || length > ownEnd - place) return false;
-        toRead.push_back({place, place + 4, place + length - 4});
+        toRead.push_back({place, place + (second ? 4 : 0), place + length - tail});
+      } else {
+        visit(type, flags, &chunk[m], bytes);
       }
-      m += size;
+      m += bytes;
     }
   }
   return true;
+}
+
+// The root group's object header, which every reader of the file opens first. The HDF5 library
+// refuses a header that is neither a version 1 nor a version 2 header, a version 2 one whose chunk
+// does not match its checksum, or one whose message runs past its chunk; a failed read of the root
+// group's header left the library holding the file's metadata for good (half a megabyte a file). A
+// version 1 header keeps no checksums and is left to the library.
+bool Hdf5RootHeaderFits(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t root, int offsetBytes, int lengthBytes) {
+  uint8_t prefix[4];
+  if (!h.Seek(at + root) || !h.Bytes(prefix, 4)) return false;
+  if (std::memcmp(prefix, "OHDR", 4) != 0) return prefix[0] == 1;
+  uint64_t budget = UINT64_MAX;
+  return Hdf5HeaderMessages(h, at, ownEnd, root, offsetBytes, lengthBytes, [](int, int, const uint8_t*, uint64_t) {}, budget);
 }
 
 // A global heap collection of an HDF5 file is "GCOL", version 1, three reserved bytes and its size
@@ -238,58 +274,516 @@ bool Hdf5RootHeaderFits(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t r
 // reserved bytes, its size and its bytes padded to 8, the one of index 0 the free space left. The
 // library takes every object's size as the collection says it, and copies an object as long as its
 // size from wherever it lies (a variable-length attribute, which netCDF reads as it opens a file,
-// from a damaged size far past the collection). Every collection in the file must hold its objects;
-// collections are found by their mark, the whole file over, since a walk to every one would read
-// each object header of the file. The mark may stand in a raster's own cells too: only a place
-// that reads as a collection the library writes (version 1, at least its least size, inside the
-// file) is taken as one, and only such a collection whose objects run past it is refused.
-bool Hdf5HeapCollectionsFit(TFileWalker& h, uint64_t from, int lengthBytes) {
-  static constexpr uint8_t kMark[4] = {'G', 'C', 'O', 'L'};
-  static constexpr uint64_t kLeastCollection = 4096;  // the library never makes a smaller one
-  std::vector<uint64_t> found;
-  if (!h.Seek(from)) return true;
-  std::array<uint8_t, 6> seam{};  // a window's last three bytes and the next one's first three
-  size_t carried = 0;
-  const uint8_t* data = nullptr;
-  size_t n = 0;
-  for (uint64_t at = from; h.Window(data, n); at += n, h.Take(n)) {
-    const size_t head = std::min<size_t>(n, 3);
-    std::memcpy(seam.data() + carried, data, head);
-    for (size_t i = 0; i + 4 <= carried + head; ++i)
-      if (i < carried && std::memcmp(seam.data() + i, kMark, 4) == 0) found.push_back(at - carried + i);
-    for (const uint8_t* p = data; n >= 4 && (p = static_cast<const uint8_t*>(memmem(p, size_t(data + n - p), kMark, 4))) != nullptr; ++p)
-      found.push_back(at + uint64_t(p - data));
-    carried = std::min<size_t>(n, 3);
-    std::memcpy(seam.data(), data + n - carried, carried);
-  }
-  // A size of the superblock's length size, little-endian; beyond 64 bits as large as can be.
-  auto length = [lengthBytes](const uint8_t* b) {
-    uint64_t v = 0;
-    for (int i = lengthBytes; i-- > 0;) {
-      if (i >= 8 && b[i] != 0) return UINT64_MAX;
-      if (i < 8) v = v << 8 | b[i];
-    }
+// from a damaged size far past the collection).
+constexpr uint8_t kHeapMark[4] = {'G', 'C', 'O', 'L'};
+constexpr uint64_t kLeastCollection = 4096;  // the library never makes a smaller one
+
+// A size of the superblock's length size, little-endian; beyond 64 bits as large as can be.
+uint64_t HeapLength(const uint8_t* b, int lengthBytes) {
+  uint64_t v = 0;
+  // One load where the machine keeps numbers as the file does: a search meets millions of these.
+  if (std::endian::native == std::endian::little && lengthBytes == 8) {
+    std::memcpy(&v, b, 8);
     return v;
-  };
+  }
+  for (int i = lengthBytes; i-- > 0;) {
+    if (i >= 8 && b[i] != 0) return UINT64_MAX;
+    if (i < 8) v = v << 8 | b[i];
+  }
+  return v;
+}
+
+// Whether a collection's header (its mark, version and size) is one the library writes, inside the
+// file from the given place.
+bool HeapHeaderWritten(const uint8_t* b, int lengthBytes, uint64_t at, uint64_t fileSize) {
+  if (std::memcmp(b, kHeapMark, 4) != 0 || b[4] != 1) return false;
+  const uint64_t size = HeapLength(b + 8, lengthBytes);
+  return size >= kLeastCollection && size <= fileSize - at;
+}
+
+// Walks the objects of the collection whose header, written as the library writes it, is at the
+// given place: false when one runs past the collection. Each object's index and size are added to
+// objects, if given, ordered by index, one for each index (the last of an index, as the library keeps).
+bool HeapObjectsFit(TFileWalker& h, uint64_t at, int lengthBytes, std::vector<std::pair<uint64_t, uint64_t>>* objects = nullptr) {
+  std::vector<uint64_t> sizes(objects != nullptr ? 65536 : 0, UINT64_MAX);  // by index: 16 bits
   const uint64_t header = 8 + uint64_t(lengthBytes);  // a collection's, and an object's
-  for (const uint64_t at : found) {
+  uint8_t b[8 + 32];
+  if (!h.Seek(at) || !h.Bytes(b, header)) return false;
+  const uint64_t end = at + HeapLength(b + 8, lengthBytes);
+  for (uint64_t p = at + header; end - p >= header;) {
+    if (!h.Seek(p) || !h.Bytes(b, header)) return false;
+    const uint64_t index = b[0] | uint64_t(b[1]) << 8, bytes = HeapLength(b + 8, lengthBytes);
+    if (bytes > end - p) return false;
+    const uint64_t need = index == 0 ? bytes : header + (bytes + 7) / 8 * 8;
+    if (need == 0 || need > end - p) return false;
+    if (objects != nullptr && index != 0) sizes[index] = bytes;
+    p += need;
+  }
+  for (uint64_t index = 0; index < sizes.size(); ++index)
+    if (sizes[index] != UINT64_MAX) objects->emplace_back(index, sizes[index]);
+  return true;
+}
+
+// The first place from p on that may begin a collection, or null: a mark whose header the
+// collection's own test (which is given the place) finds as the library writes it, or whose header
+// runs past end. The C library's search finds a mark; the bytes after it, where a file of marks
+// would have that search set itself up again at each, are looked at eight places at a time, where a
+// mark's first and last letters and its version stand (a word's bytes that equal a byte, found as
+// in "bit twiddling hacks": a place is wrongly taken only next to a true one), each such place then
+// tested whole.
+template <class TWritten>
+const uint8_t* NextHeapCollection(const uint8_t* p, const uint8_t* end, uint64_t header, const TWritten& written) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  constexpr ptrdiff_t kRun = 256;
+  auto equal = [](uint64_t word, uint8_t byte) {
+    const uint64_t v = word ^ (kOnes * byte);
+    return (v - kOnes) & ~v & kHighs;
+  };
+  auto taken = [&](const uint8_t* at) { return uint64_t(end - at) < header ? std::memcmp(at, kHeapMark, 4) == 0 : written(at); };
+  while (end - p >= 4) {
+    p = static_cast<const uint8_t*>(memmem(p, size_t(end - p), kHeapMark, 4));
+    if (p == nullptr) return nullptr;
+    const uint8_t* const stop = end - p > kRun ? p + kRun : end;
+    for (; stop - p >= 8 && end - p >= 12; p += 8) {
+      uint64_t first = 0, last = 0, version = 0;
+      std::memcpy(&first, p, 8);
+      std::memcpy(&last, p + 3, 8);
+      std::memcpy(&version, p + 4, 8);
+      for (uint64_t places = equal(first, kHeapMark[0]) & equal(last, kHeapMark[3]) & equal(version, 1); places != 0; places &= places - 1)
+        if (const uint8_t* at = p + std::countr_zero(places) / 8; taken(at)) return at;
+    }
+    for (; p < stop && end - p >= 4; ++p)
+      if (taken(p)) return p;
+  }
+  return nullptr;
+}
+
+// Every collection in the file must hold its objects. Collections the file's structure names are
+// checked as the walk meets them (Hdf5NamedCollectionsFit); the rest are found by their mark, the
+// whole file over, checked as the search meets each one, the marks inside a collection checked
+// passed over. The mark may stand in a raster's own cells too: only a place that reads as a
+// collection the library writes (version 1, at least its least size, inside the file) is taken as
+// one, and only such a collection whose objects run past it is refused.
+bool Hdf5HeapCollectionsFit(TFileWalker& h, uint64_t from, int lengthBytes) {
+  const uint64_t header = 8 + uint64_t(lengthBytes);
+  for (uint64_t at = from;;) {
+    // The buffer is made to hold at least a mark's length from the search's place.
+    uint8_t probe[4];
+    const uint8_t* data = nullptr;
+    size_t n = 0;
+    if (!h.Seek(at) || !h.Bytes(probe, sizeof probe) || !h.Seek(at) || !h.Window(data, n)) return true;
+    const auto written = [&](const uint8_t* p) { return HeapHeaderWritten(p, lengthBytes, at + uint64_t(p - data), h.FileSize()); };
+    const uint8_t* p = NextHeapCollection(data, data + n, header, written);
+    if (p == nullptr) {
+      at += n - 3;  // the last three bytes again with the next window, for a mark across
+      continue;
+    }
+    // A place found at the window's end is read whole.
+    const uint64_t mark = at + uint64_t(p - data);
     uint8_t b[8 + 32];
-    // A collection cut by the file's end, or of another version, the library refuses itself; a
-    // mark of another size is not a collection's.
-    if (!h.Seek(at) || !h.Bytes(b, header) || b[4] != 1) continue;
-    const uint64_t size = length(b + 8);
-    if (size < kLeastCollection || size > h.FileSize() - at) continue;
-    const uint64_t end = at + size;
-    for (uint64_t p = at + header; end - p >= header;) {
-      if (!h.Seek(p) || !h.Bytes(b, header)) return false;
-      const uint64_t index = b[0] | uint64_t(b[1]) << 8, bytes = length(b + 8);
-      if (bytes > end - p) return false;
-      const uint64_t need = index == 0 ? bytes : header + (bytes + 7) / 8 * 8;
-      if (need == 0 || need > end - p) return false;
-      p += need;
+    if (!h.Seek(mark) || !h.Bytes(b, header) || !HeapHeaderWritten(b, lengthBytes, mark, h.FileSize())) {
+      at = mark + 1;
+      continue;
+    }
+    if (!HeapObjectsFit(h, mark, lengthBytes)) return false;
+    at = mark + HeapLength(b + 8, lengthBytes);
+  }
+}
+
+// Where an element of a datatype keeps a global heap ID: a variable-length sequence or string keeps
+// its length (4 bytes), then the ID, a collection's place and an object's index (4 bytes), the
+// object being the sequence's bytes, its length times its base type's size; a reference to a
+// dataset region keeps the ID alone.
+struct THeapSlot {
+  uint64_t Offset;
+  bool Sequence;
+  uint64_t BaseBytes;
+};
+
+// An attribute message is at most 64 kB: an element of more heap IDs than its bytes hold is not
+// one the library wrote.
+constexpr uint64_t kMostHeapSlots = 65536 / 8;
+
+// A datatype message's element size and the heap IDs in it (found in compound and array members
+// too); false for a datatype not read here. A datatype is its class and version, three bytes of the
+// class's bits and its size, then its class's properties: a compound's members (a name, an offset
+// and a datatype each, version 1 with a fixed array description), an array's dimensions and base
+// type, a variable-length type's base type.
+bool Hdf5HeapSlots(const uint8_t* t, uint64_t n, int depth, std::vector<THeapSlot>& idSlots,
+                   uint64_t& elementBytes, uint64_t& read) {
+  if (n < 8 || depth > 8) return false;
+  const int type = t[0] & 0x0f, version = t[0] >> 4;
+  const uint64_t bits = Little(t + 1, 3);
+  elementBytes = Little(t + 4, 4);
+  read = 8;
+  uint64_t ignored = 0, used = 0;
+  switch (type) {
+    case 6: {  // compound
+      const uint64_t members = bits & 0xffff;
+      const uint64_t offsetSize = elementBytes < 256 ? 1 : elementBytes < 65536 ? 2 : elementBytes < (1u << 24) ? 3 : 4;
+      for (uint64_t i = 0; i < members; ++i) {
+        const uint8_t* name = t + read;
+        const auto* nul = read < n ? static_cast<const uint8_t*>(std::memchr(name, 0, size_t(n - read))) : nullptr;
+        if (nul == nullptr) return false;
+        const uint64_t nameBytes = uint64_t(nul - name) + 1;
+        read += version == 3 ? nameBytes : (nameBytes + 7) / 8 * 8;
+        const uint64_t offsetBytesHere = version == 3 ? offsetSize : 4;
+        if (n - std::min(n, read) < offsetBytesHere) return false;
+        const uint64_t offset = Little(t + read, int(offsetBytesHere));
+        read += offsetBytesHere + (version == 1 ? 28 : 0);
+        if (read > n) return false;
+        std::vector<THeapSlot> inner;
+        if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, ignored, used)) return false;
+        read += used;
+        if (idSlots.size() + inner.size() > kMostHeapSlots) return false;
+        for (const THeapSlot& slot : inner) idSlots.push_back({offset + slot.Offset, slot.Sequence, slot.BaseBytes});
+      }
+      return true;
+    }
+    case 7:  // reference: a dataset region's keeps a heap ID
+      if ((bits & 0x0f) == 1) idSlots.push_back({0, false, 0});
+      return true;
+    case 9: {  // variable-length sequence or string
+      uint64_t baseBytes = 0;
+      std::vector<THeapSlot> inner;
+      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, baseBytes, used)) return false;
+      read += used;
+      idSlots.push_back({0, true, baseBytes});
+      return true;
+    }
+    case 10: {  // array
+      if (n - read < 4) return false;
+      const uint64_t rank = t[read];
+      read += version == 2 ? 4 : 1;
+      uint64_t count = 1;
+      for (uint64_t d = 0; d < rank; ++d, read += 4) {
+        if (n - std::min(n, read) < 4) return false;
+        count *= std::max<uint64_t>(Little(t + read, 4), 1);
+        if (count > kMostHeapSlots) return false;
+      }
+      if (version == 2) read += 4 * rank;  // the dimensions' permutation
+      if (read > n) return false;
+      uint64_t memberBytes = 0;
+      std::vector<THeapSlot> inner;
+      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, memberBytes, used)) return false;
+      read += used;
+      if (!inner.empty() && (memberBytes == 0 || count > elementBytes / memberBytes)) return false;
+      if (count * inner.size() > kMostHeapSlots) return false;
+      for (uint64_t i = 0; i < count && !inner.empty(); ++i)
+        for (const THeapSlot& slot : inner) idSlots.push_back({i * memberBytes + slot.Offset, slot.Sequence, slot.BaseBytes});
+      return true;
+    }
+    case 8: {  // enumeration: its base type, then names and values, none of them heap IDs
+      uint64_t baseBytes = 0;
+      std::vector<THeapSlot> inner;
+      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, baseBytes, used)) return false;
+      read += used;
+      const uint64_t members = bits & 0xffff;
+      for (uint64_t i = 0; i < members; ++i) {
+        const auto* nul = read < n ? static_cast<const uint8_t*>(std::memchr(t + read, 0, size_t(n - read))) : nullptr;
+        if (nul == nullptr) return false;
+        const uint64_t nameBytes = uint64_t(nul - (t + read)) + 1;
+        read += version == 3 ? nameBytes : (nameBytes + 7) / 8 * 8;
+      }
+      if (baseBytes != 0 && members > (n - std::min(n, read)) / baseBytes) return false;
+      read += members * baseBytes;
+      return read <= n;
+    }
+    // Numbers, times, strings, bit fields, opaque data: no heap IDs, properties of a known length.
+    case 0: read += 4; return read <= n;
+    case 1: read += 12; return read <= n;
+    case 2: read += 2; return read <= n;
+    case 3: return true;
+    case 4: read += 4; return read <= n;
+    case 5: read += bits & 0xff; return read <= n;
+    default: return false;
+  }
+}
+
+// The bytes needed for a number up to n, as the HDF5 library sizes its counts; and log2 of a power
+// of two.
+int Hdf5CountBytes(uint64_t n) { return n == 0 ? 1 : int(std::bit_width(n) - 1) / 8 + 1; }
+int Log2(uint64_t n) { return n == 0 ? 0 : int(std::bit_width(n) - 1); }
+
+// A group of many links, or an object of many attributes, keeps each link or attribute message as
+// an object of a fractal heap ("FRHP"), found by its heap ID in a version 2 B-tree ("BTHD": its
+// records in leaves, "BTLF", under internal nodes, "BTIN", each pointing to its children with their
+// record counts). Hands every such message (of the given type: a link's or an attribute's) to
+// visit. A heap's managed objects lie in direct blocks ("FHDB", each giving its offset in the heap)
+// that its root names, itself a direct block or an indirect one ("FHIB") of rows of blocks
+// doubling in size from its second row, indirect ones past the largest direct size. Heaps whose
+// blocks are filtered (compressed), objects kept outside the blocks (huge) or in their IDs (tiny),
+// and shared messages are not read. Every read is taken from the budget.
+void Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t heap, uint64_t tree, int offsetBytes,
+                       int lengthBytes, int type, const THdf5Visit& visit, uint64_t& budget) {
+  const uint64_t O = uint64_t(offsetBytes), L = uint64_t(lengthBytes);
+  auto read = [&](uint64_t place, std::vector<uint8_t>& b, uint64_t n) {
+    if (place >= ownEnd || n > ownEnd - place || n > budget) return false;
+    budget -= n;
+    b.resize(size_t(n));
+    return h.Seek(at + place) && h.Bytes(b.data(), n);
+  };
+  std::vector<uint8_t> b;
+  // The heap's header: its ID length, filters' length, flags, largest managed object, then (past
+  // ten addresses and counts) its table's width, first block size, largest direct block size, the
+  // heap's size in bits, rows at first, its root block and the root's rows now.
+  const uint64_t tableAt = 14 + 10 * L + 2 * O;
+  if (!read(heap, b, tableAt + 2 + 2 * L + 4 + O + 2) || std::memcmp(b.data(), "FRHP", 4) != 0 || b[4] != 0) return;
+  const uint64_t filters = Little(&b[7], 2), largestObject = Little(&b[10], 4);
+  const uint64_t width = Little(&b[tableAt], 2), first = Little(&b[tableAt + 2], lengthBytes);
+  const uint64_t largestDirect = Little(&b[tableAt + 2 + L], lengthBytes), heapBits = Little(&b[tableAt + 2 + 2 * L], 2);
+  const uint64_t root = Little(&b[tableAt + 2 + 2 * L + 4], offsetBytes), rootRows = Little(&b[tableAt + 2 + 2 * L + 4 + O], 2);
+  if (filters != 0 || !std::has_single_bit(width) || !std::has_single_bit(first) || !std::has_single_bit(largestDirect) ||
+      largestDirect < first || heapBits == 0 || heapBits > 64)
+    return;
+  const int offsetSize = int(heapBits + 7) / 8, lengthSize = std::min(int(Log2(largestDirect) + 7) / 8, Hdf5CountBytes(largestObject));
+  const uint64_t directRows = uint64_t(Log2(largestDirect) - Log2(first)) + 2;
+  auto rowSize = [&](uint64_t row) { return row == 0 ? first : first << std::min<uint64_t>(row - 1, 63); };
+  // The direct blocks: their offset in the heap, their place and their size.
+  struct TBlock {
+    uint64_t Offset, Place, Size;
+  };
+  std::vector<TBlock> blocks;
+  auto direct = [&](uint64_t place, uint64_t size) {
+    std::vector<uint8_t> d;
+    if (blocks.size() < 4096 && read(place, d, 5 + O + uint64_t(offsetSize)) && std::memcmp(d.data(), "FHDB", 4) == 0)
+      blocks.push_back({Little(&d[5 + O], offsetSize), place, size});
+  };
+  std::function<void(uint64_t, uint64_t, int)> indirect = [&](uint64_t place, uint64_t rows, int depth) {
+    std::vector<uint8_t> d;
+    const uint64_t entries = rows * width, headAt = 5 + O + uint64_t(offsetSize);
+    if (depth > 8 || rows > 64 || entries > 65536 || !read(place, d, headAt + entries * O) || std::memcmp(d.data(), "FHIB", 4) != 0)
+      return;
+    for (uint64_t e = 0; e < entries; ++e) {
+      const uint64_t row = e / width, child = Little(&d[headAt + e * O], offsetBytes);
+      if (child == 0 || child >= ownEnd) continue;  // a block not made yet
+      if (row < directRows) direct(child, rowSize(row));
+      else indirect(child, uint64_t(Log2(rowSize(row)) - Log2(first * width)) + 1, depth + 1);
+    }
+  };
+  if (rootRows == 0) direct(root, first);
+  else indirect(root, rootRows, 0);
+  std::sort(blocks.begin(), blocks.end(), [](const TBlock& a, const TBlock& b) { return a.Offset < b.Offset; });
+  // The B-tree's header: its record type, node size, record size, depth, root and the root's records.
+  if (!read(tree, b, 16 + O + 2) || std::memcmp(b.data(), "BTHD", 4) != 0 || b[4] != 0) return;
+  const int recordType = b[5];
+  const uint64_t nodeSize = Little(&b[6], 4), recordSize = Little(&b[10], 2), treeDepth = Little(&b[12], 2);
+  const uint64_t idAt = recordType == 5 ? 4 : 0;  // a link name's record: its hash, then the ID
+  // The library's nodes are a few kilobytes; a tree claiming nodes of more is not walked.
+  if ((recordType != 5 && recordType != 8) || recordSize < std::max<uint64_t>(idAt + 1 + uint64_t(offsetSize + lengthSize), 9) ||
+      nodeSize < 16 || nodeSize > (uint64_t(1) << 20) || treeDepth > 16)
+    return;
+  // The sizes of an internal node's child pointers at each depth, as the library counts them.
+  std::vector<uint64_t> most{(nodeSize - 10) / recordSize}, total{most[0]};
+  std::vector<uint64_t> pointer{0};
+  for (uint64_t d = 1; d <= treeDepth; ++d) {
+    pointer.push_back(O + uint64_t(Hdf5CountBytes(most[d - 1])) + (d > 1 ? uint64_t(Hdf5CountBytes(total[d - 1])) : 0));
+    if (nodeSize < 10 + pointer[d]) return;
+    most.push_back((nodeSize - 10 - pointer[d]) / (recordSize + pointer[d]));
+    total.push_back(total[d - 1] > UINT64_MAX / (most[d] + 2) ? UINT64_MAX : (most[d] + 1) * total[d - 1] + most[d]);
+  }
+  std::vector<uint8_t> object;
+  auto record = [&](const uint8_t* r) {
+    const uint8_t* id = r + idAt;
+    if ((id[0] >> 4 & 3) != 0 || (recordType == 8 && (r[8] & 1) != 0)) return;  // not managed, or shared
+    const uint64_t offset = Little(id + 1, offsetSize), length = Little(id + 1 + offsetSize, lengthSize);
+    auto block = std::upper_bound(blocks.begin(), blocks.end(), offset, [](uint64_t o, const TBlock& b) { return o < b.Offset; });
+    if (block == blocks.begin()) return;
+    --block;
+    if (offset - block->Offset < block->Size && length <= block->Size - (offset - block->Offset) &&
+        read(block->Place + (offset - block->Offset), object, length))
+      visit(type, 0, object.data(), length);
+  };
+  struct TNode {
+    uint64_t Place, Records, Depth;
+  };
+  std::vector<TNode> toRead{{Little(&b[16], offsetBytes), Little(&b[16 + O], 2), treeDepth}};
+  std::set<uint64_t> seen;
+  std::vector<uint8_t> n;
+  uint64_t records = 0;
+  while (!toRead.empty()) {
+    const TNode node = toRead.back();
+    toRead.pop_back();
+    if (node.Records > most[node.Depth] || !seen.insert(node.Place).second || seen.size() > 65536) continue;
+    const uint64_t children = node.Depth == 0 ? 0 : node.Records + 1;
+    if (!read(node.Place, n, 6 + node.Records * recordSize + children * pointer[node.Depth]) ||
+        std::memcmp(n.data(), node.Depth == 0 ? "BTLF" : "BTIN", 4) != 0)
+      continue;
+    if ((records += node.Records) > (uint64_t(1) << 20)) return;  // more links or attributes than the walk follows
+    for (uint64_t r = 0; r < node.Records; ++r) record(&n[6 + r * recordSize]);
+    const int countSize = node.Depth == 0 ? 0 : Hdf5CountBytes(most[node.Depth - 1]);
+    for (uint64_t c = 0; c < children; ++c) {
+      const uint8_t* p = &n[6 + node.Records * recordSize + c * pointer[node.Depth]];
+      toRead.push_back({Little(p, offsetBytes), Little(p + O, countSize), node.Depth - 1});
     }
   }
-  return true;
+}
+
+// The global heap collections an HDF5 file's structure names, each checked as the walk from the
+// root group meets it: the groups' links (a version 2 group's link messages, or those its fractal
+// heap keeps when they are many; an older group's symbol table: a tree of nodes, "TREE", whose
+// leaves are symbol table nodes, "SNOD", naming object headers) are followed to every object
+// header, and every attribute message there (or in its fractal heap) whose datatype holds heap IDs
+// (a variable-length string or sequence, as netCDF keeps its dimension lists; a dataset region
+// reference) is read. The library reads a collection such an ID names however it was written: one
+// that is not a collection of the library's own (version 1, at least its least size, inside the
+// file), whose objects run past it, that does not hold the ID's object or holds it longer than the
+// ID's length gives, makes it copy from past what it allocated. What is not walked (a dataset's own
+// variable-length values, shared or filtered messages, heap IDs inside heap objects) is left to the
+// search by mark.
+bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t root, int offsetBytes, int lengthBytes) {
+  const uint64_t header = 8 + uint64_t(lengthBytes);
+  // Each checked collection's objects, by index; let go once they hold more than a few megabytes.
+  std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> collections;
+  size_t kept = 0;
+  // The walk reads no more than twice the file's bytes (and a few megabytes) in all, however its
+  // headers, trees and collections overlap: its time stays that of reading the file. What it does
+  // not reach is left to the search by mark.
+  uint64_t budget = 2 * h.FileSize() + (uint64_t(16) << 20);
+  bool fits = true;
+  auto collectionHolds = [&](uint64_t place, uint64_t index, uint64_t most) {
+    auto known = collections.find(place);
+    if (known == collections.end()) {
+      uint8_t b[8 + 32];
+      std::vector<std::pair<uint64_t, uint64_t>> objects;
+      if (place >= h.FileSize() - at || !h.Seek(at + place) || !h.Bytes(b, header) ||
+          !HeapHeaderWritten(b, lengthBytes, at + place, h.FileSize()))
+        return false;
+      if (const uint64_t size = HeapLength(b + 8, lengthBytes); size > budget) {
+        budget = 0;
+        return true;
+      } else {
+        budget -= size;
+      }
+      if (!HeapObjectsFit(h, at + place, lengthBytes, &objects)) return false;
+      if ((kept += objects.size()) > (size_t(1) << 18)) collections.clear(), kept = objects.size();
+      known = collections.emplace(place, std::move(objects)).first;
+    }
+    const auto object = std::lower_bound(known->second.begin(), known->second.end(), std::pair{index, uint64_t(0)});
+    return object != known->second.end() && object->first == index && object->second <= most;
+  };
+  auto attribute = [&](const uint8_t* a, uint64_t n) {
+    if (n < 8) return;
+    const int version = a[0], flags = a[1];
+    const uint64_t nameBytes = Little(a + 2, 2), typeBytes = Little(a + 4, 2), spaceBytes = Little(a + 6, 2);
+    // A shared datatype or dataspace names another object's: not read here.
+    if (version < 1 || version > 3 || (version > 1 && (flags & 3) != 0)) return;
+    auto padded = [&](uint64_t v) { return version == 1 ? (v + 7) / 8 * 8 : v; };
+    uint64_t p = version == 3 ? 9 : 8;
+    p += padded(nameBytes);
+    if (p > n || n - p < padded(typeBytes)) return;
+    const uint8_t* type = a + p;
+    p += padded(typeBytes);
+    if (p > n || n - p < padded(spaceBytes) || spaceBytes < 4) return;
+    const uint8_t* space = a + p;
+    p += padded(spaceBytes);
+    std::vector<THeapSlot> idSlots;
+    uint64_t elementBytes = 0, used = 0;
+    if (!Hdf5HeapSlots(type, typeBytes, 0, idSlots, elementBytes, used) || idSlots.empty() || elementBytes == 0) return;
+    // The dataspace: its version, rank, flags, then (version 1 after five more bytes, version 2 after
+    // its kind, 2 for none) each dimension's size.
+    const int rank = space[1];
+    const uint64_t dims = space[0] == 1 ? 8 : 4;
+    if (space[0] == 2 && space[3] == 2) return;
+    uint64_t elements = 1;
+    for (int d = 0; d < rank; ++d) {
+      if (dims + uint64_t(d + 1) * uint64_t(lengthBytes) > spaceBytes) return;
+      const uint64_t extent = Little(space + dims + uint64_t(d) * uint64_t(lengthBytes), lengthBytes);
+      if (extent != 0 && elements > (n - p) / extent) return;
+      elements *= extent;
+    }
+    if (elements > (n - p) / elementBytes) return;  // the data is not all here: the library refuses it
+    for (uint64_t e = 0; e < elements && fits; ++e)
+      for (const THeapSlot& slot : idSlots) {
+        const uint64_t id = p + e * elementBytes + slot.Offset, idBytes = (slot.Sequence ? 8 : 4) + uint64_t(offsetBytes);
+        if (slot.Offset > elementBytes || elementBytes - slot.Offset < idBytes) return;
+        const uint64_t length = slot.Sequence ? Little(a + id, 4) : 0, place = Little(a + id + (slot.Sequence ? 4 : 0), offsetBytes);
+        const uint64_t index = Little(a + id + idBytes - 4, 4);
+        if (slot.Sequence && length == 0) continue;  // an empty sequence names no object
+        const uint64_t most = slot.Sequence ? length * slot.BaseBytes : UINT64_MAX;
+        if (!collectionHolds(place, index, most)) fits = false;
+      }
+  };
+  // The object headers to read, and the group trees' nodes; each is read once.
+  std::vector<uint64_t> headers{root}, nodes;
+  std::set<uint64_t> seen{root};
+  // A file of more than a quarter of a million objects is walked no further, its walk's memory
+  // bounded: what lies past them is left to the search by mark.
+  constexpr size_t kMostObjects = size_t(1) << 18;
+  auto follow = [&](std::vector<uint64_t>& to, uint64_t place) {
+    if (place < ownEnd && seen.size() < kMostObjects && seen.insert(place).second) to.push_back(place);
+  };
+  struct TDense {
+    uint64_t Heap, Tree;
+    int Type;
+  };
+  std::vector<TDense> dense;  // each met once: an object header is read once
+  auto visit = [&](int type, int flags, const uint8_t* m, uint64_t n) {
+    if ((flags & 0x02) != 0) return;  // a shared message: kept elsewhere
+    if (type == 0x0C) attribute(m, n);
+    if (type == 0x06 && n >= 2 && m[0] == 1) {  // a link: its flags, kind, creation order, character set, name, target
+      const int f = m[1];
+      uint64_t p = 2;
+      int kind = 0;  // hard
+      if ((f & 0x08) != 0) {
+        if (p >= n) return;
+        kind = m[p++];
+      }
+      p += ((f & 0x04) ? 8 : 0) + ((f & 0x10) ? 1 : 0);
+      const uint64_t lengthSize = uint64_t(1) << (f & 3);
+      if (p + lengthSize > n) return;
+      p += lengthSize + Little(m + p, int(lengthSize));
+      if (kind == 0 && p + uint64_t(offsetBytes) <= n) follow(headers, Little(m + p, offsetBytes));
+    }
+    if (type == 0x11 && n >= uint64_t(offsetBytes)) follow(nodes, Little(m, offsetBytes));  // the symbol table's tree
+    // Many links (0x02) or attributes (0x15): their version and flags, a creation index where the
+    // flags track one (links 8 bytes, attributes 2), then the fractal heap and its name index.
+    if ((type == 0x02 || type == 0x15) && n >= 2 && m[0] == 0) {
+      const uint64_t p = 2 + ((m[1] & 1) != 0 ? (type == 0x02 ? 8 : 2) : 0);
+      if (p + 2 * uint64_t(offsetBytes) <= n)
+        dense.push_back({Little(m + p, offsetBytes), Little(m + p + uint64_t(offsetBytes), offsetBytes), type == 0x02 ? 0x06 : 0x0C});
+    }
+  };
+  const uint64_t entryBytes = 2 * uint64_t(offsetBytes) + 24;
+  std::vector<uint8_t> node;
+  while (fits && budget > 0 && (!headers.empty() || !nodes.empty() || !dense.empty())) {
+    if (!dense.empty()) {
+      const TDense d = dense.back();
+      dense.pop_back();
+      Hdf5DenseMessages(h, at, ownEnd, d.Heap, d.Tree, offsetBytes, lengthBytes, d.Type, visit, budget);
+      continue;
+    }
+    if (!headers.empty()) {
+      const uint64_t place = headers.back();
+      headers.pop_back();
+      Hdf5HeaderMessages(h, at, ownEnd, place, offsetBytes, lengthBytes, visit, budget);  // a damaged one is the library's to refuse
+      continue;
+    }
+    const uint64_t place = nodes.back();
+    nodes.pop_back();
+    uint8_t head[8 + 2 * 32];
+    if (!h.Seek(at + place) || !h.Bytes(head, 8)) continue;
+    if (std::memcmp(head, "TREE", 4) == 0 && head[4] == 0) {
+      // A group's tree node: its level, entries, siblings, then keys (heap offsets) and children.
+      const uint64_t entries = Little(head + 6, 2), step = uint64_t(lengthBytes) + uint64_t(offsetBytes);
+      if (!h.Skip(2 * uint64_t(offsetBytes)) || entries > h.Left() / step) continue;
+      if (entries * step > budget) break;
+      budget -= entries * step;
+      node.resize(size_t(entries * step));
+      if (!h.Skip(uint64_t(lengthBytes)) || !h.Bytes(node.data(), node.size())) continue;
+      for (uint64_t i = 0; i < entries; ++i) follow(nodes, Little(&node[i * step], offsetBytes));
+    } else if (std::memcmp(head, "SNOD", 4) == 0) {
+      // A symbol table node: its entries, each a name's place and an object header's.
+      const uint64_t entries = Little(head + 6, 2);
+      if (entries > h.Left() / entryBytes) continue;
+      if (entries * entryBytes > budget) break;
+      budget -= entries * entryBytes;
+      node.resize(size_t(entries * entryBytes));
+      if (!h.Bytes(node.data(), node.size())) continue;
+      for (uint64_t i = 0; i < entries; ++i) follow(headers, Little(&node[i * entryBytes + uint64_t(offsetBytes)], offsetBytes));
+    }
+  }
+  return fits;
 }
 
 // The superblock at the given place. Versions 0 and 1 keep their sizes at bytes 13 and 14, the
@@ -336,7 +830,7 @@ bool Hdf5SuperblockFits(TFileWalker& h, uint64_t at) {
   const uint64_t ownEnd = eof - base;
   if (!(eof != UINT64_MAX && ownEnd <= h.FileSize() - at && root != UINT64_MAX && root < ownEnd)) return false;
   return (old || Hdf5RootHeaderFits(h, at, ownEnd, root, offsetBytes, lengthBytes)) &&
-         Hdf5HeapCollectionsFit(h, at, lengthBytes);
+         Hdf5NamedCollectionsFit(h, at, ownEnd, root, offsetBytes, lengthBytes) && Hdf5HeapCollectionsFit(h, at, lengthBytes);
 }
 
 // An HF2 heightfield keeps its samples in square tiles of the side its header gives, each tile its

@@ -378,7 +378,9 @@ THeaderLines ReadHeaderLines(std::FILE* file, const TStatedLayout& layout) {
   THeaderLines header;
   std::string line;
   size_t length = 0;  // of the line being read, beyond what is kept too
-  bool afterCr = false, open = false;
+  // open: the line being read states something; marked: an end-of-file mark (^Z) followed what it
+  // states, with nothing stated after it.
+  bool afterCr = false, open = false, marked = false;
   std::vector<char> buffer(size_t(1) << 16);
   for (size_t n = 0; (n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
     for (size_t i = 0; i < n; ++i) {
@@ -390,7 +392,7 @@ THeaderLines ReadHeaderLines(std::FILE* file, const TStatedLayout& layout) {
       afterCr = c == '\r';
       if (c == '\n' || c == '\r') {
         header.Lines.push_back(std::move(line));
-        line.clear(), length = 0, open = false;
+        line.clear(), length = 0, open = false, marked = false;
         if (layout.MostLines != 0 && header.Lines.size() == layout.MostLines) return header;
         continue;
       }
@@ -399,11 +401,16 @@ THeaderLines ReadHeaderLines(std::FILE* file, const TStatedLayout& layout) {
       if (line.size() < kKept) line += c;
       // GDAL's line reader ends a line's text at a NUL, and an end-of-file mark (^Z) after the
       // last line end, as old DOS writers leave, states nothing either.
-      open = open || (c != ' ' && c != '\t' && c != '\0' && c != '\x1a');
+      const bool states = c != ' ' && c != '\t' && c != '\0' && c != '\x1a';
+      marked = (marked || (open && c == '\x1a')) && !states;
+      open = open || states;
     }
   }
+  // A last line whose value an end-of-file mark ends, as old DOS writers end a file, was not cut:
+  // GDAL reads its value as the text before the mark.
+  if (marked) line.erase(line.find_first_of('\x1a'));
   if (!line.empty()) header.Lines.push_back(std::move(line));
-  header.LastEnded = !open;
+  header.LastEnded = !open || marked;
   return header;
 }
 
@@ -625,11 +632,13 @@ struct TQuietGDAL {
 // The formats the import offers, by GDAL's driver names: elevation models, grids and pictures.
 // Only these drivers ever look at a file, so a damaged file is never probed by a driver of a kind
 // nobody imports heights from (NDF's, for one, reads past what it parsed of a 50-byte header).
+// GDAL's GIF driver leaves a picture of over a hundred million pixels to BIGGIF, which decodes it
+// a row at a time; both read files the same walk proves whole first.
 const char* const kOfferedDrivers[] = {
     "GTiff", "AAIGrid", "GRASSASCIIGrid", "XYZ", "USGSDEM", "SDTS", "DTED", "SRTMHGT", "BT", "HF2",
     "Leveller", "Terragen", "netCDF", "HDF5", "HDF5Image", "HDF4", "HDF4Image", "GSAG", "GSBG", "GS7BG",
     "NWT_GRD", "ERS", "RST", "GTX", "CTable2", "SIGDEM", "ENVI", "EHdr", "HFA", "SAGA", "ISG", "BYN",
-    "JPEG", "PNG", "BMP", "GIF", "PNM", nullptr};
+    "JPEG", "PNG", "BMP", "GIF", "BIGGIF", "PNM", nullptr};
 
 // The drivers the reader keeps: the offered ones and those they may ask for by name as they read
 // (in-memory datasets, virtual ones), which are never asked to open a file.

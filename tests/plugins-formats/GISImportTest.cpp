@@ -652,6 +652,36 @@ TEST_F(TGISImport, ANetcdfHeaderClaimingMoreThanItsFileHoldsIsRefused) {
   ASSERT_NE(std::search(markedBytes.begin(), markedBytes.end(), std::begin(kMarkInCells), std::end(kMarkInCells)), markedBytes.end());
   EXPECT_TRUE(HeaderClaimsFit(marked));
   files.emplace_back("an HDF5-based file whose global heap object claims more than its collection", claiming);
+  // The collection the dimension lists name made smaller than the library ever makes one (as small
+  // as the cells' mark above), or reaching past the file's end: the library reads it however it is
+  // written, and past what it allocated. In the file above; in one of ten bands, whose root group
+  // keeps its many links in a fractal heap; and in one whose band has many attributes, kept there too.
+  const std::string bands = Dir.File("bands-hdf5.nc"), attributes = Dir.File("attributes-hdf5.nc");
+  ShellOutput("gdal_translate -q -of netCDF -co FORMAT=NC4"
+              " -b 1 -b 1 -b 1 -b 1 -b 1 -b 1 -b 1 -b 1 -b 1 -b 1 " + Quote(MakeRaster(Dir, "bands-hdf5", {"1 2 3", "4 5 6"}, 3, "-ot Int16")) +
+              " " + Quote(bands) + " 2>&1");
+  std::string vrt = "<VRTDataset rasterXSize=\"3\" rasterYSize=\"2\"><VRTRasterBand dataType=\"Int16\" band=\"1\"><Metadata>";
+  for (int i = 0; i < 10; ++i) vrt += "<MDI key=\"note" + std::to_string(i) + "\">" + std::to_string(i) + "</MDI>";
+  vrt += "</Metadata><SimpleSource><SourceFilename>" + MakeRaster(Dir, "attributes-hdf5", {"1 2 3", "4 5 6"}, 3, "-ot Int16") +
+         "</SourceFilename><SourceBand>1</SourceBand></SimpleSource></VRTRasterBand></VRTDataset>";
+  const std::string vrtFile = Dir.File("attributes.vrt");
+  WriteFile(vrtFile, std::vector<uint8_t>(vrt.begin(), vrt.end()));
+  ShellOutput("gdal_translate -q -of netCDF -co FORMAT=NC4 " + Quote(vrtFile) + " " + Quote(attributes) + " 2>&1");
+  for (const std::string& written : {whole, bands, attributes}) {
+    const std::vector<uint8_t> source = ReadFile(written);
+    const auto named = std::search(source.begin(), source.end(), std::begin("GCOL"), std::end("GCOL") - 1);
+    ASSERT_NE(named, source.end()) << written;
+    EXPECT_TRUE(HeaderClaimsFit(written)) << written;
+    for (const uint64_t size : {uint64_t(0), uint64_t(64), uint64_t(source.size())}) {
+      std::vector<uint8_t> resized = source;
+      const auto mark = resized.begin() + (named - source.begin());
+      for (int i = 0; i < 8; ++i) mark[8 + i] = uint8_t(size >> (8 * i));
+      const std::string file = written.substr(0, written.size() - 3) + "-heap-size-" + std::to_string(size) + ".nc";
+      WriteFile(file, resized);
+      EXPECT_FALSE(HeaderClaimsFit(file)) << file;
+      files.emplace_back(file + ": its named heap collection of " + std::to_string(size) + " bytes", file);
+    }
+  }
   bytes.resize(bytes.size() / 2);
   const std::string cut = Dir.File("cut-hdf5.nc");
   WriteFile(cut, bytes);

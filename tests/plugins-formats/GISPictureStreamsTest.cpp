@@ -353,6 +353,21 @@ TEST(GISPictureStreams, GifWalkRefusesImagesBeyondTheReadersMemory) {
   }
 }
 
+// A whole GIF of more than a hundred million pixels, which GDAL's GIF driver leaves to its driver
+// for large pictures, imports: the walk and the reader's memory bound are the same whichever driver
+// decodes it. Wider than the map can grow, it is clipped to the map, every cell it covers its own.
+TEST(GISPictureStreams, AGifOverAHundredMillionPixelsImports) {
+  constexpr uint16_t kWide = 65535, kHigh = 1526;
+  static_assert(uint64_t(kWide) * kHigh > 100000000);
+  TTempDir dir("gis-gif-big");
+  const std::string path = dir.Path + "/big.gif";
+  WriteFile(path, lwgis::Gif(kWide, kHigh, 8, {lwgis::FlatGifCodes(8, uint64_t(kWide) * kHigh)}));
+  EXPECT_TRUE(HeaderClaimsFit(path));
+  const TImported o = Import(path);
+  ASSERT_TRUE(o.Errors.empty()) << o.Errors[0];
+  EXPECT_EQ(o.Heights, std::vector<int16_t>(o.Heights.size(), 0));
+}
+
 // A second image whose data, a few pixels before its last, clears the table and names two codes
 // beyond it in a row: the second stands for the first's string, which has none, and the GIF
 // library refuses it. The walk refuses it as GDAL does; the same file without that pair passes.

@@ -53,6 +53,7 @@ inline const TStandIn kStandIns[] = {
     {"SDTS", "iso8211", "an SDTS raster transfer whose ISO 8211 modules the test writes"},
     {"Leveller", "", "none: GDAL 3.6 writes a Leveller file it cannot open again (no heightfield breadth)"},
     {"BYN", "", "none: GDAL 3.6 writes a BYN grid it reads back a column wider, with a scale of 0"},
+    {"BIGGIF", "GIF", "a GIF written by the GIF driver: BIGGIF reads the same files, those over a hundred million pixels"},
 };
 
 inline const TStandIn* StandInFor(const std::string& driver) {

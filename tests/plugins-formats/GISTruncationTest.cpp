@@ -288,7 +288,8 @@ TEST(GISTruncationSweep, AHeaderImportsWholeAndCutInsideItsLastLineIsRefusedOrRe
 
 // A header is read as far as its driver reads it: a key after 64 kB of other lines, or after
 // lines ended by "\r" alone, is found, and a header ending in spaces, an end-of-file mark or a
-// NUL after its last line end is whole; a key past the lines the driver reads (SAGA's first 50,
+// NUL after its last line end is whole, and so is one whose last value an end-of-file mark ends
+// (GDAL reads the value before it); a key past the lines the driver reads (SAGA's first 50,
 // ENVI's lines before one of 10,000 characters) is not stated, and refused saying so, and a header
 // whose last value has no line end after it is refused, saying why. Whatever is imported has the
 // heights GDAL reads.
@@ -301,6 +302,9 @@ TEST(GISTruncationSweep, AHeaderIsReadAsFarAsItsDriverReadsIt) {
   const std::string saga =
       "NAME = r\nDATAFILE_OFFSET = 0\nDATAFORMAT = SHORTINT\nPOSITION_XMIN = 0\nPOSITION_YMIN = 0\nCELLCOUNT_X = 3\n"
       "CELLCOUNT_Y = 2\nCELLSIZE = 1\nZ_FACTOR = 1\nNODATA_VALUE = 300\nTOPTOBOTTOM = FALSE\n";
+  // No cell without data, so every value read shows the byte order.
+  std::string sagaAllData = saga;
+  sagaAllData.replace(sagaAllData.find("= 300"), 5, "= -9999");
   auto lines = [](const std::string& line, size_t count) {
     std::string text;
     for (size_t i = 0; i < count; ++i) text += line;
@@ -329,6 +333,11 @@ TEST(GISTruncationSweep, AHeaderIsReadAsFarAsItsDriverReadsIt) {
        "after one longer than 9999 characters)."},
       {"ENVI, its last value without a line end", "r.img", "r.hdr", envi + "byte order = 1",
        "The file could not be read: %: its header ends inside its last line, with no line end after it, as a header cut short does."},
+      {"ENVI, its last value ended by an end-of-file mark", "r.img", "r.hdr", envi + "byte order = 1\x1a", ""},
+      {"ENVI, its last value ended by end-of-file marks and a NUL", "r.img", "r.hdr", envi + "byte order = 1\x1a\x1a" + std::string(1, '\0'), ""},
+      {"ESRI, its last value ended by an end-of-file mark", "r.bil", "r.hdr", esri + "BYTEORDER M\x1a", ""},
+      {"SAGA, its last value ended by an end-of-file mark", "r.sdat", "r.sgrd", sagaAllData + "BYTEORDER_BIG = TRUE\x1a", ""},
+      {"ENVI, its last key's value an end-of-file mark alone", "r.img", "r.hdr", envi + "byte order = \x1a", "The file could not be read: "},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -348,7 +357,9 @@ TEST(GISTruncationSweep, AHeaderIsReadAsFarAsItsDriverReadsIt) {
     ASSERT_TRUE(o.Errors.empty()) << o.Errors[0];
     int width = 0, height = 0;
     const std::vector<int16_t> held = GdalHeights(path, width, height);
-    ASSERT_EQ(held, (std::vector<int16_t>{100, 200, 300, -400, 500, 600})) << "GDAL reads the header's byte order";
+    std::vector<int16_t> values = held;  // SAGA's rows run from the bottom
+    std::sort(values.begin(), values.end());
+    ASSERT_EQ(values, (std::vector<int16_t>{-400, 100, 200, 300, 500, 600})) << "GDAL reads the header's byte order";
     EXPECT_EQ(std::vector<int16_t>(o.Heights.begin(), o.Heights.begin() + 3), std::vector<int16_t>(held.begin(), held.begin() + 3));
     EXPECT_EQ(std::vector<int16_t>(o.Heights.begin() + 6, o.Heights.begin() + 9), std::vector<int16_t>(held.begin() + 3, held.end()));
   }

@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/HeaderClaims.h"
 #include "plugins/mapwell/RasterImport.h"
+#include "plugins/mapwell/ReaderProcess.h"
 
 using namespace lwfmt;
 
@@ -416,6 +417,36 @@ TEST(RasterReader, APngWhoseChunksShowItCutOrDamagedIsRefusedBeforeItIsOpened) {
   }
 }
 
+namespace {
+
+// A version 0 HDF5 superblock of 8-byte addresses and lengths, with the end of file and the root
+// group's header given, in 128 bytes.
+std::vector<uint8_t> OlderHdf5Superblock(uint64_t eof, uint64_t root) {
+  TPack p;
+  const uint8_t head[] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n', 0, 0, 0, 0, 0, 8, 8, 0, 4, 0, 16, 0, 0, 0, 0, 0};
+  p.Raw(head, sizeof head);
+  for (uint64_t a : {uint64_t(0), UINT64_MAX, eof, UINT64_MAX, uint64_t(0), root}) p.Raw(&a, 8);
+  p.Bytes.resize(128, 0);
+  return p.Bytes;
+}
+
+// A global heap collection of 4096 bytes (8-byte lengths) holding one object of index 1, whose
+// size is given (its bytes, up to 8 of them, zero), then the free space.
+std::vector<uint8_t> HeapCollection(uint64_t objectBytes) {
+  TPack p;
+  p.Raw("GCOL", 4).U8(1).U8(0).U16(0);
+  const uint64_t size = 4096;
+  p.Raw(&size, 8);
+  p.U16(1).U16(1).I32(0).Raw(&objectBytes, 8);
+  p.Bytes.resize(p.Bytes.size() + 8, 0);
+  const uint64_t free = size - p.Bytes.size();  // the free space, the object of index 0
+  p.U16(0).U16(0).I32(0).Raw(&free, 8);
+  p.Bytes.resize(size, 0);
+  return p.Bytes;
+}
+
+}  // namespace
+
 // An HDF5 file's superblock, at the file's start or behind a user block, that the HDF5 library
 // would refuse (an unknown version, address or length sizes it never writes, a wrong checksum, an
 // end of file past the file's end or none, a root group past that end, a root group header whose
@@ -426,16 +457,7 @@ TEST(RasterReader, AnHdf5SuperblockTheLibraryWouldRefuseIsRefusedBeforeItIsOpene
   const std::vector<uint8_t> written = WrittenByGdal(dir.File("written.nc"), "-of netCDF -co FORMAT=NC4 -outsize 8 4 -ot Int16 -burn 3");
   ASSERT_GT(written.size(), 100u);
   ASSERT_EQ(written.at(8), 2) << "GDAL's netCDF-4 files keep a version 2 superblock";
-  // A version 0 superblock of 8-byte addresses in a file of 128 bytes, with the end of file and the
-  // root group's header given.
-  auto older = [](uint64_t eof, uint64_t root) {
-    TPack p;
-    const uint8_t head[] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n', 0, 0, 0, 0, 0, 8, 8, 0, 4, 0, 16, 0, 0, 0, 0, 0};
-    p.Raw(head, sizeof head);
-    for (uint64_t a : {uint64_t(0), UINT64_MAX, eof, UINT64_MAX, uint64_t(0), root}) p.Raw(&a, 8);
-    p.Bytes.resize(128, 0);
-    return p.Bytes;
-  };
+  const auto older = OlderHdf5Superblock;
   auto with = [](std::vector<uint8_t> b, size_t at, uint8_t v) {
     b.at(at) = v;
     return b;
@@ -480,4 +502,111 @@ TEST(RasterReader, AnHdf5SuperblockTheLibraryWouldRefuseIsRefusedBeforeItIsOpene
     }
     ExpectImportedWhole(whole, 3);
   }
+}
+
+// The search of an HDF5 file for its global heap collections holds nothing a mark: 32 MB of marks,
+// none a collection, then a collection whose object runs past it, looked at in a reader process
+// allowed 16 MB more than it was born with, is refused (it was once 8 bytes a mark, 64 MB here).
+// A collection whose objects fit it is passed over whole, a damaged one's mark within it with it.
+TEST(RasterReader, AnHdf5FileIsSearchedForItsHeapCollectionsInBoundedMemory) {
+  TTempDir dir("gis-hdf5-marks");
+  const std::vector<uint8_t> fitting = HeapCollection(8), overrunning = HeapCollection(5000);
+  std::vector<uint8_t> holding = fitting;  // a damaged collection's mark among a fitting one's bytes
+  std::copy(overrunning.begin(), overrunning.begin() + 40, holding.begin() + 64);
+  auto file = [&](uint64_t marks, const std::vector<uint8_t>& last) {
+    const uint64_t size = 128 + 4 * marks + holding.size() + last.size();
+    std::vector<uint8_t> bytes = OlderHdf5Superblock(size, 80);
+    for (uint64_t i = 0; i < marks; ++i) bytes.insert(bytes.end(), {'G', 'C', 'O', 'L'});
+    bytes.insert(bytes.end(), holding.begin(), holding.end());
+    bytes.insert(bytes.end(), last.begin(), last.end());
+    const std::string name = dir.File("marks" + std::to_string(marks) + "-" + std::to_string(last[16 + 8]) + ".h5");
+    WriteFile(name, bytes);
+    return name;
+  };
+  EXPECT_TRUE(HeaderClaimsFit(file(3, fitting)));
+  EXPECT_FALSE(HeaderClaimsFit(file(3, overrunning)));
+  const std::string marks = file(8 << 20, overrunning);
+  TReaderLimits limits;
+  limits.AddressSpaceBytes = 16 << 20;
+  uint8_t fits = 2;
+  const bool answered = RunReaderProcess(
+      [&](TReaderOutput& out) {
+        const uint8_t answer = HeaderClaimsFit(marks) ? 1 : 0;
+        out.Write(&answer, 1);
+      },
+      [&](TReaderInput& in) { return in.Read(&fits, 1); }, limits);
+  ASSERT_TRUE(answered) << "the search did not end within its memory";
+  EXPECT_EQ(fits, 0);
+}
+
+// An older HDF5 file (a version 0 superblock, version 1 object headers), as the HDF5 library still
+// writes by default: its root group keeps its members in a symbol table (a tree node, "TREE", whose
+// child, a symbol table node, "SNOD", names a dataset's object header), and the root group and the
+// dataset each keep a variable-length string attribute, its bytes in a global heap collection of its
+// own. Each collection is reached through that structure and checked as the library reads it: one
+// smaller than the library makes (which the search by mark passes over as a raster's cells), one
+// without the attribute's object, one holding the object longer than the string's length, is refused.
+TEST(RasterReader, AnOlderHdf5FilesHeapCollectionsAreCheckedThroughItsGroups) {
+  TTempDir dir("gis-hdf5-older");
+  constexpr uint64_t kRoot = 128, kTree = 512, kNode = 640, kDataset = 768, kRootHeap = 4096, kDatasetHeap = 8192;
+  // A version 1 object header: its version, message count, reference count and messages' size, then
+  // each message's type, size, flags and bytes (sizes in eights).
+  auto header = [](const std::vector<std::pair<uint16_t, std::vector<uint8_t>>>& messages) {
+    TPack body;
+    for (const auto& [type, bytes] : messages) {
+      std::vector<uint8_t> padded = bytes;
+      padded.resize((padded.size() + 7) / 8 * 8, 0);
+      body.U16(type).U16(uint16_t(padded.size())).U8(0).U8(0).U16(0).Raw(padded.data(), padded.size());
+    }
+    TPack p;
+    p.U8(1).U8(0).U16(uint16_t(messages.size())).I32(1).I32(int32_t(body.Bytes.size())).I32(0);
+    p.Raw(body.Bytes.data(), body.Bytes.size());
+    return p.Bytes;
+  };
+  // A version 1 attribute named "a", a scalar variable-length string of the given length whose
+  // bytes are the object of the given index in the collection at the given place.
+  auto attribute = [](uint32_t length, uint64_t collection, uint32_t index) {
+    TPack p;
+    p.U8(1).U8(0).U16(2).U16(20).U16(8).Raw("a\0\0\0\0\0\0\0", 8);
+    // The string type (class 9, version 1, a string), 16 bytes an element, its base a byte.
+    p.U8(0x19).U8(1).U8(0).U8(0).I32(16).U8(0x10).U8(0).U8(0).U8(0).I32(1).U16(0).U16(8).I32(0);
+    p.U8(1).U8(0).U8(0).U8(0).I32(0);  // a scalar dataspace
+    p.Raw(&length, 4).Raw(&collection, 8).Raw(&index, 4);
+    return p.Bytes;
+  };
+  auto address = [](uint64_t a) {
+    std::vector<uint8_t> b(8);
+    std::memcpy(b.data(), &a, 8);
+    return b;
+  };
+  auto file = [&](uint64_t rootHeapSize, uint64_t datasetHeapSize, uint32_t datasetIndex, uint32_t datasetLength) {
+    std::vector<uint8_t> bytes = OlderHdf5Superblock(kDatasetHeap + 4096, kRoot);
+    bytes.resize(kDatasetHeap + 4096, 0);
+    auto put = [&](uint64_t at, const std::vector<uint8_t>& b) { std::copy(b.begin(), b.end(), bytes.begin() + std::ptrdiff_t(at)); };
+    std::vector<uint8_t> table = address(kTree);  // the symbol table: its tree, then its local heap (not read here)
+    table.resize(16, 0);
+    put(kRoot, header({{0x11, table}, {0x0C, attribute(5, kRootHeap, 1)}}));
+    TPack tree;  // a group's leaf node: one child between two keys, no siblings
+    tree.Raw("TREE", 4).U8(0).U8(0).U16(1).Raw(address(UINT64_MAX).data(), 8).Raw(address(UINT64_MAX).data(), 8);
+    tree.Raw(address(0).data(), 8).Raw(address(kNode).data(), 8).Raw(address(8).data(), 8);
+    put(kTree, tree.Bytes);
+    TPack node;  // a symbol table node of one entry: a name's place, the dataset's header, no cache
+    node.Raw("SNOD", 4).U8(1).U8(0).U16(1).Raw(address(8).data(), 8).Raw(address(kDataset).data(), 8);
+    put(kNode, node.Bytes);
+    put(kDataset, header({{0x0C, attribute(datasetLength, kDatasetHeap, datasetIndex)}}));
+    for (const auto& [at, size] : {std::pair{kRootHeap, rootHeapSize}, std::pair{kDatasetHeap, datasetHeapSize}}) {
+      std::vector<uint8_t> collection = HeapCollection(5);
+      std::memcpy(collection.data() + 8, &size, 8);
+      put(at, collection);
+    }
+    const std::string name = dir.File("older.h5");
+    WriteFile(name, bytes);
+    return name;
+  };
+  EXPECT_TRUE(HeaderClaimsFit(file(4096, 4096, 1, 5)));
+  EXPECT_TRUE(HeaderClaimsFit(file(4096, 4096, 1, 8))) << "a string may be longer than its object";
+  EXPECT_FALSE(HeaderClaimsFit(file(64, 4096, 1, 5))) << "the root group's collection smaller than the library makes";
+  EXPECT_FALSE(HeaderClaimsFit(file(4096, 0, 1, 5))) << "the dataset's collection of no size";
+  EXPECT_FALSE(HeaderClaimsFit(file(4096, 4096, 2, 5))) << "the dataset's object not in its collection";
+  EXPECT_FALSE(HeaderClaimsFit(file(4096, 4096, 1, 4))) << "the dataset's object longer than its string";
 }
