@@ -66,6 +66,10 @@ def check(condition, message):
         raise JourneyFailure(message)
 
 
+class MenuClosed(JourneyFailure):
+    """An open menu closed before the journey clicked its entry."""
+
+
 def wait_until(what, predicate, timeout=DEADLINE, interval=0.1):
     """Polls predicate until it returns something true and returns that; fails after timeout. A
     check failing inside the predicate (a window still being laid out on a busy machine) counts as
@@ -911,14 +915,15 @@ class Session:
         with open(os.path.join(self.evidence_dir, name), "w") as f:
             f.write("\n".join(lines) + "\n")
 
-    def frame(self, window):
+    def frame(self, window, timeout=DEADLINE):
         """(x, y, w, h, top) of a window's frame on the screen: its inside and the frame extents the
-        window manager gave (top: the title bar's height)."""
+        window manager gave (top: the title bar's height), once it has framed the window: read
+        before, on a loaded machine, the inside of a window just shown would pass for its frame."""
+        def extents():
+            out = self._run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check_rc=False)
+            return "=" in out and [int(v) for v in out.split("=")[1].split(",")]
+        left, right, top, bottom = wait_until("the window manager to frame the window %s" % window, extents, timeout)
         x, y, w, h = self.geometry(window)
-        out = self._run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], check_rc=False)
-        left = right = top = bottom = 0
-        if "=" in out:
-            left, right, top, bottom = (int(v) for v in out.split("=")[1].split(","))
         return x - left, y - top, w + left + right, h + top + bottom, top
 
     def close_program(self, answer=None, timeout=DEADLINE):
@@ -1105,9 +1110,20 @@ class Session:
         titles = self.menu_bar_items()
         title = titles[MENU_TITLES.index(path[0])]
         tx, ty, tw, th = title
+        end = time.monotonic() + timeout
+        while True:
+            try:
+                return self._open_menu_and_choose(path, title, end, timeout)
+            except MenuClosed:
+                # A window of the program that closed or took the keys just then (a progress
+                # window ending its work) closed the menu before its item was reached: a person
+                # opens it again.
+                check(time.monotonic() < end, "the menu %s kept closing for %.0f s" % (path[0], timeout))
+
+    def _open_menu_and_choose(self, path, title, end, timeout):
+        tx, ty, tw, th = title
         known = set(self.windows())
         since = self.mark()
-        end = time.monotonic() + timeout
         while True:
             self.click(tx + tw // 2, ty + th // 2)
             # A click the program refused (a progress window that stood over the main window a
@@ -1165,7 +1181,12 @@ class Session:
             known.add(popup)
             entries = wait_until("the program's description of the menu %s" % menu,
                                  lambda: self.menu_entries(popup, since), timeout)
-            rect = self.geometry(popup)
+            try:
+                rect = self.geometry(popup)
+            except JourneyFailure:
+                if popup in self.windows():
+                    raise
+                raise MenuClosed("the menu %s closed before its entry %s was clicked" % (menu, item))
             # A menu is mapped before it is painted: clicked once its picture stands still.
             self.wait_still(rect, quiet=0.3)
             captions = [e[0] for e in entries]

@@ -63,9 +63,11 @@ def message_saying(s, since, text):
 
 def ok_refused(s, dialog, since, text):
     """OK clicked in the dialog is refused with a message saying text; Return takes the message
-    away and the dialog, still open, is active again."""
+    away and the dialog, still open, is active again. The message is looked for among the
+    descriptions written after this click, so that an earlier refusal's closed box is never taken."""
+    clicked = s.mark()
     s.click_control(dialog, "OkButton", since)
-    box = message_saying(s, since, text)
+    box = message_saying(s, clicked, text)
     again = s.mark()
     s.key("Return")
     s.wait_closed(box)
