@@ -54,20 +54,23 @@ bool IsUtf8(std::string_view text) {
 }
 
 // What a name loses at its ends: Unicode's Default_Ignorable_Code_Point (invisible whatever the
-// font: joiners, direction marks, variation selectors, tags, Hangul fillers, ...) together with
-// White_Space (the set Qt's QString::trimmed takes), plus the interlinear annotation marks
-// U+FFF9..U+FFFB and the blank Braille pattern U+2800, which show nothing either. Made from the
-// Unicode character database's two properties, merged into ranges in code point order; NameRules'
-// test walks every code point against the database ICU carries.
+// font: joiners, direction marks, Hangul fillers, ...) together with White_Space (the set Qt's
+// QString::trimmed takes), plus the interlinear annotation marks U+FFF9..U+FFFB and the blank
+// Braille pattern U+2800, which show nothing either. Variation selectors (U+FE00..U+FE0F,
+// U+E0100..U+E01EF, the Mongolian free ones) and the tag letters U+E0020..U+E007F stay: they change
+// how the character before them looks (an emoji drawn as a picture, a flag), so two names that
+// differ by them look different. Made from the Unicode character database's two properties, merged
+// into ranges in code point order; NameRules' test walks every code point against the database ICU
+// carries.
 struct TCodeRange {
   char32_t First, Last;
 };
 constexpr TCodeRange kNameSpaces[] = {
     {0x0009, 0x000D}, {0x0020, 0x0020}, {0x0085, 0x0085}, {0x00A0, 0x00A0},   {0x00AD, 0x00AD},
     {0x034F, 0x034F}, {0x061C, 0x061C}, {0x115F, 0x1160}, {0x1680, 0x1680},   {0x17B4, 0x17B5},
-    {0x180B, 0x180F}, {0x2000, 0x200F}, {0x2028, 0x202F}, {0x205F, 0x206F},   {0x2800, 0x2800},
-    {0x3000, 0x3000}, {0x3164, 0x3164}, {0xFE00, 0xFE0F}, {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
-    {0xFFF0, 0xFFFB}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF}};
+    {0x180E, 0x180E}, {0x2000, 0x200F}, {0x2028, 0x202F}, {0x205F, 0x206F},   {0x2800, 0x2800},
+    {0x3000, 0x3000}, {0x3164, 0x3164}, {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},
+    {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE001F}, {0xE0080, 0xE00FF}, {0xE01F0, 0xE0FFF}};
 
 // The composition that names are held in (see SetNameComposition); none until the program sets it.
 TComposeName gCompose = nullptr;

@@ -12,9 +12,10 @@
 
 // Whether a code point is one that a name loses at its ends: a space (White_Space, the set Qt's
 // QString::trimmed takes) or a character that shows nothing (Unicode's Default_Ignorable_Code_Point:
-// zero-width space and joiners, direction marks, variation selectors, tags, Hangul fillers, ...;
-// and the blank Braille pattern and the interlinear annotation marks), so that two names that look
-// the same are the same name, whether typed or read from a file.
+// zero-width space and joiners, direction marks, the language tag, Hangul fillers, ...; and the
+// blank Braille pattern and the interlinear annotation marks), so that two names that look the same
+// are the same name, whether typed or read from a file. Variation selectors and the tag letters of a
+// flag stay: they change how the character before them looks.
 bool IsNameSpace(char32_t c);
 
 // Names are held in Unicode's composed form (NFC): "Café" typed with U+00E9 and "Cafe" with a

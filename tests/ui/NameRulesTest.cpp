@@ -38,7 +38,9 @@ TEST(NameRules, NamesReadAndTypedLoseTheSameSpaces) {
       ASSERT_EQ(read, Utf8(around.trimmed().normalized(QString::NormalizationForm_C))) << "U+" << std::hex << uint32_t(c);
     }
     const bool blank = c == 0x2800 || (c >= 0xFFF9 && c <= 0xFFFB);
-    const bool unseen = u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+    // Variation selectors and tag letters change the look of what comes before them (an emoji, a flag).
+    const bool shaping = u_hasBinaryProperty(UChar32(c), UCHAR_VARIATION_SELECTOR) || (c >= 0xE0020 && c <= 0xE007F);
+    const bool unseen = (u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) && !shaping) ||
                         u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE) || blank;
     ASSERT_EQ(read == "Mask", qtTrims || unseen) << "U+" << std::hex << uint32_t(c);
     if (read == "Mask") spaces.push_back(c);
@@ -46,13 +48,18 @@ TEST(NameRules, NamesReadAndTypedLoseTheSameSpaces) {
   // Beyond ASCII: next line, no-break, Ogham, the en quad to the hair space, line and paragraph
   // separators, narrow no-break, medium mathematical and ideographic spaces; and the invisible ones
   // that made "Mask" rows no one could tell apart: zero-width space and joiners, word joiner, byte
-  // order mark, Mongolian vowel separator and free variation selectors, the combining grapheme
-  // joiner, variation selectors, tags, Khmer inherent vowels, Hangul fillers, the blank Braille
-  // pattern, interlinear annotation marks.
-  for (char32_t c : {0x85u, 0xA0u, 0x2007u, 0x3000u, 0x200Bu, 0x200Cu, 0x200Du, 0x2060u, 0xFEFFu, 0x180Eu, 0x180Bu,
-                     0x034Fu, 0xFE0Fu, 0xE0001u, 0xE0020u, 0xE007Fu, 0x17B4u, 0x17B5u, 0x115Fu, 0x1160u, 0x3164u,
-                     0xFFA0u, 0x2800u, 0xFFF9u, 0xFFFBu})
+  // order mark, Mongolian vowel separator, the combining grapheme joiner, the language tag, Khmer
+  // inherent vowels, Hangul fillers, the blank Braille pattern, interlinear annotation marks.
+  for (char32_t c : {0x85u, 0xA0u, 0x2007u, 0x3000u, 0x200Bu, 0x200Cu, 0x200Du, 0x2060u, 0xFEFFu, 0x180Eu, 0x034Fu,
+                     0xE0001u, 0x17B4u, 0x17B5u, 0x115Fu, 0x1160u, 0x3164u, 0xFFA0u, 0x2800u, 0xFFF9u, 0xFFFBu})
     EXPECT_NE(std::find(spaces.begin(), spaces.end(), c), spaces.end()) << "U+" << std::hex << uint32_t(c);
+  // Variation selectors and the tag letters of a flag stay: "Heart" with the red heart drawn as a
+  // picture, and England's flag, keep them.
+  for (char32_t c : {0xFE0Fu, 0xFE0Eu, 0xE0100u, 0x180Bu, 0xE0020u, 0xE0067u, 0xE007Fu})
+    EXPECT_EQ(std::find(spaces.begin(), spaces.end(), c), spaces.end()) << "U+" << std::hex << uint32_t(c);
+  EXPECT_EQ(WithoutOuterSpaces(TSimpleString("Heart ❤️")).str(), "Heart ❤️");
+  EXPECT_EQ(WithoutOuterSpaces(TSimpleString("Flag 🏴󠁧󠁢󠁥󠁮󠁧󠁿")).str(),
+            "Flag 🏴󠁧󠁢󠁥󠁮󠁧󠁿");
 
   // Several at each end, and stray bytes, which are no spaces.
   EXPECT_EQ(WithoutOuterSpaces(TSimpleString("\u00A0 \u3000Snow line\u2028\t\u00A0")).str(), "Snow line");
@@ -60,7 +67,7 @@ TEST(NameRules, NamesReadAndTypedLoseTheSameSpaces) {
   EXPECT_EQ(WithoutOuterSpaces(TSimpleString("\u00A0\u00A0")).str(), "");
   EXPECT_EQ(WithoutOuterSpaces(TSimpleString("\uFEFF \u200BSnow line\u2060\u00A0\u200D")).str(), "Snow line");
   EXPECT_EQ(WithoutOuterSpaces(TSimpleString("Ma\u200Bsk")).str(), "Ma\u200Bsk");  // only the ends
-  EXPECT_EQ(WithoutOuterSpaces(TSimpleString("\u3164\u2800Mask\U000E0001\U000E0020\u034F\u17B4")).str(), "Mask");
+  EXPECT_EQ(WithoutOuterSpaces(TSimpleString("\u3164\u2800Mask\U000E0001\u034F\u17B4")).str(), "Mask");
 }
 
 // "Mask" and "Mask" with a no-break space read from one file: the second is the first's repeat and
