@@ -152,6 +152,20 @@ protected:
     AnswerBuild();
     QTest::keyClick(Form.get(), Qt::Key_F12);
   }
+  // The lit layers built (F12), a stroke of the "Ramp" texture on the main layer, built again: the
+  // texture's bytes before the stroke and after the second build.
+  std::pair<std::vector<uint8_t>, std::vector<uint8_t>> PaintedBetweenTwoBuilds() {
+    UseLitLayers();
+    PressF12();
+    std::vector<uint8_t> bare = Bytes(Form->GetWorkingTexture());
+    TTerrainPaintTool& tool = *Tool();
+    tool.SetBrushWidth(8);
+    tool.SetTexture("Ramp");
+    Click(PixelOf(6.5f, 6.5f));
+    EXPECT_NE(Bytes(Form->GetWorkingTexture()), bare);
+    PressF12();
+    return {std::move(bare), Bytes(Form->GetWorkingTexture())};
+  }
 
   // The stamp steps written out: the 8 x 8 brush centred on the texel under the view pixel, the
   // paint source tiled from the texture's origin at the scale, blended by the brush's grey mean
@@ -532,16 +546,7 @@ TEST_F(PaintTool, UndoOfAStrokeAfterABuildTakesItsPaintingOutOfTheBuild) {
 // Undo and redo of a stroke across a build (F12) give, pixel for pixel, what the build gives
 // without the painting and with it: the painting lies under the light as the build lays it.
 TEST_F(PaintTool, UndoAndRedoOfAStrokeAcrossABuildGiveTheBuildsPixels) {
-  UseLitLayers();
-  PressF12();
-  const auto bare = Bytes(Form->GetWorkingTexture());
-  TTerrainPaintTool& tool = *Tool();
-  tool.SetBrushWidth(8);
-  tool.SetTexture("Ramp");
-  Click(PixelOf(6.5f, 6.5f));
-  ASSERT_NE(Bytes(Form->GetWorkingTexture()), bare);
-  PressF12();
-  const auto built = Bytes(Form->GetWorkingTexture());
+  const auto [bare, built] = PaintedBetweenTwoBuilds();
   ASSERT_NE(built, bare);
   Form->Action("UndoAction")->trigger();
   EXPECT_EQ(Form->GetMainHeightMapLayer()->GetPaintBitmap(), nullptr);
@@ -559,15 +564,7 @@ TEST_F(PaintTool, UndoAndRedoOfAStrokeAcrossABuildGiveTheBuildsPixels) {
 // redo give the painting and its pixels back exactly. That build stopped, the painting stays, on
 // its layer and in the texture.
 TEST_F(PaintTool, ClearAfterReopenTakesThePaintingOutOfTheBuiltTexture) {
-  UseLitLayers();
-  PressF12();
-  const auto bare = Bytes(Form->GetWorkingTexture());
-  TTerrainPaintTool& tool = *Tool();
-  tool.SetBrushWidth(8);
-  tool.SetTexture("Ramp");
-  Click(PixelOf(6.5f, 6.5f));
-  PressF12();
-  const auto built = Bytes(Form->GetWorkingTexture());
+  const auto [bare, built] = PaintedBetweenTwoBuilds();
   ASSERT_NE(built, bare);
   const std::string file = Dir.File("painted.kpj");
   ASSERT_TRUE(Form->SaveProject(file));
