@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,86 @@ constexpr TCodeRange kNameSpaces[] = {
     {0x3000, 0x3000}, {0x3164, 0x3164}, {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},
     {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE001F}, {0xE0080, 0xE00FF}, {0xE01F0, 0xE0FFF}};
 
+// Inside a name, what shows nothing whatever the font and the letters around it: the default-ignorable
+// code points of the table above (zero-width space, word joiner, soft hyphen, byte order mark, the
+// combining grapheme joiner, the language tag, ...), but for those that change what a name shows
+// there: the direction marks, embeddings and isolates (U+061C, U+200E..U+200F, U+202A..U+202E,
+// U+2066..U+2069) reorder right-to-left text, and the Hangul fillers (U+115F, U+1160, U+3164, U+FFA0)
+// stand in a syllable for a missing letter or are drawn as a blank. Spaces and the blank Braille
+// pattern show as a gap there and stay too. The joiners and the Mongolian vowel separator are
+// handled apart (ChangesTheLook).
+constexpr TCodeRange kUnseenInside[] = {
+    {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x17B4, 0x17B5},   {0x200B, 0x200B},   {0x2060, 0x2065},
+    {0x206A, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF0, 0xFFF8},   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+    {0xE0000, 0xE001F}, {0xE0080, 0xE00FF}, {0xE01F0, 0xE0FFF}};
+
+bool InRanges(const TCodeRange* first, const TCodeRange* last, char32_t c) {
+  const TCodeRange* range =
+      std::lower_bound(first, last, c, [](const TCodeRange& r, char32_t code) { return r.Last < code; });
+  return range != last && range->First <= c;
+}
+
+bool UnseenInside(char32_t c) { return InRanges(std::begin(kUnseenInside), std::end(kUnseenInside), c); }
+
+// The zero-width joiner and non-joiner, and the Mongolian vowel separator, join or part the letters
+// on their sides: they change the look between two letters of Arabic, the scripts of India and
+// Mongolia and the like, and between two pictures of an emoji sequence (a family, a flag of a
+// rainbow), all of which Unicode places from U+0600 on. Between Latin, Greek or Cyrillic letters,
+// which no font joins, or beside a name's end, they show nothing.
+bool IsJoiner(char32_t c) { return c == 0x200C || c == 0x200D || c == 0x180E; }
+bool ChangesTheLook(char32_t before, char32_t after) { return before >= 0x0600 && after >= 0x0600; }
+
+// The code points of a valid UTF-8 text.
+std::vector<char32_t> CodePoints(std::string_view text) {
+  std::vector<char32_t> out;
+  while (!text.empty()) {
+    const size_t length = std::min(LeadLength(static_cast<unsigned char>(text.front())), text.size());
+    out.push_back(CodePoint(text.substr(0, length)));
+    text.remove_prefix(length);
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+// The valid UTF-8 text without the characters that show nothing inside it, so that "Ma" + U+200B +
+// "sk" is "Mask". A joiner stays where the characters it stands between, passing over what shows
+// nothing, change their look by it.
+std::string WithoutUnseenInside(std::string_view text) {
+  const std::vector<char32_t> codes = CodePoints(text);
+  const auto shown = [&](size_t i) { return !UnseenInside(codes[i]) && !IsJoiner(codes[i]); };
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const char32_t c = codes[i];
+    if (UnseenInside(c)) continue;
+    if (IsJoiner(c)) {
+      size_t before = i, after = i + 1;
+      while (before > 0 && !shown(before - 1)) --before;
+      while (after < codes.size() && !shown(after)) ++after;
+      if (before == 0 || after == codes.size() || !ChangesTheLook(codes[before - 1], codes[after])) continue;
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
 // The composition that names are held in (see SetNameComposition); none until the program sets it.
 TComposeName gCompose = nullptr;
 
@@ -83,15 +164,20 @@ std::string Composed(std::string_view text) {
   return gCompose(text);
 }
 
+// The text as it shows, in the form names are held in: without what shows nothing inside it (first,
+// so that marks a combining grapheme joiner kept apart compose), composed. A text with stray bytes is
+// left as it is, as it is not composed.
+std::string Shown(std::string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || !IsUtf8(text)) return std::string(text);
+  return Composed(WithoutUnseenInside(text));
+}
+
 }  // namespace
 
 void SetNameComposition(TComposeName compose) { gCompose = compose; }
 
-bool IsNameSpace(char32_t c) {
-  const auto range = std::lower_bound(std::begin(kNameSpaces), std::end(kNameSpaces), c,
-                                      [](const TCodeRange& r, char32_t code) { return r.Last < code; });
-  return range != std::end(kNameSpaces) && range->First <= c;
-}
+bool IsNameSpace(char32_t c) { return InRanges(std::begin(kNameSpaces), std::end(kNameSpaces), c); }
 
 TSimpleString WithoutOuterSpaces(const TSimpleString& name) {
   std::string_view text = name.view();
@@ -105,7 +191,7 @@ TSimpleString WithoutOuterSpaces(const TSimpleString& name) {
     if (!IsNameSpace(CodePoint(text.substr(text.size() - length)))) break;
     text.remove_suffix(length);
   }
-  return TSimpleString(Composed(text));
+  return TSimpleString(Shown(text));
 }
 
 // The one rule for names read from a file: the first item of a (trimmed) name keeps it unless
@@ -143,8 +229,9 @@ int32_t MakeNamesFitAsAdded(std::unordered_set<std::string>& held, const std::ve
       }
     }
     if (name != names[i]->str()) {
-      // A name only composed reads as it did: held so, but no rename to tell of.
-      if (name != Composed(names[i]->view())) ++changed;
+      // A name only composed, or rid of what showed nothing inside it, reads as it did: held so,
+      // but no rename to tell of.
+      if (name != Shown(names[i]->view())) ++changed;
       TSimpleString given(name.data(), int32_t(name.size()));
       if (changes) found.push_back({*names[i], given});
       *names[i] = std::move(given);
@@ -181,9 +268,9 @@ void MakeJoiningNamesUnique(const std::vector<TSimpleString>& kept, const std::v
   for (size_t i = 0; i < read.size(); ++i) {
     const TSimpleString trimmed = WithoutOuterSpaces(read[i]);
     const bool repeat = !earlier.insert(trimmed.str()).second;
-    const std::string composed = Composed(read[i].view());
-    if (joining[i]->str() == composed) continue;
-    const bool fileFault = trimmed.IsEmpty() || trimmed.str() != composed || repeat;
+    const std::string shown = Shown(read[i].view());
+    if (joining[i]->str() == shown) continue;
+    const bool fileFault = trimmed.IsEmpty() || trimmed.str() != shown || repeat;
     ++(fileFault ? inFile : taken);
   }
 }

@@ -25,9 +25,12 @@ bool IsNameSpace(char32_t c);
 using TComposeName = std::string (*)(std::string_view utf8);
 void SetNameComposition(TComposeName compose);
 
-// The UTF-8 name without its leading and trailing spaces and invisible characters (IsNameSpace),
-// in the composed form names are held in: as a typed name is taken. A name with stray bytes
-// keeps them and is not composed.
+// The UTF-8 name as names are held, typed or read: without its leading and trailing spaces and
+// invisible characters (IsNameSpace), without the characters inside it that show nothing there
+// (a zero-width space, a combining grapheme joiner; a joiner only where it joins nothing, so an
+// emoji family or an Arabic word keeps its look), and composed. Names that differ only by what shows
+// nothing, or by how an accent is spelt, are then one name, compared byte for byte. A name with stray bytes
+// loses only its outer spaces.
 TSimpleString WithoutOuterSpaces(const TSimpleString& name);
 
 // A name that changed in a list whose entries windows remember by name: To is the new name, or

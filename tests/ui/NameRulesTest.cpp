@@ -66,8 +66,77 @@ TEST(NameRules, NamesReadAndTypedLoseTheSameSpaces) {
   EXPECT_EQ(WithoutOuterSpaces(TSimpleString("\xC0\xA0Mask\xA0")).str(), "\xC0\xA0Mask\xA0");
   EXPECT_EQ(WithoutOuterSpaces(TSimpleString("\u00A0\u00A0")).str(), "");
   EXPECT_EQ(WithoutOuterSpaces(TSimpleString("\uFEFF \u200BSnow line\u2060\u00A0\u200D")).str(), "Snow line");
-  EXPECT_EQ(WithoutOuterSpaces(TSimpleString("Ma\u200Bsk")).str(), "Ma\u200Bsk");  // only the ends
   EXPECT_EQ(WithoutOuterSpaces(TSimpleString("\u3164\u2800Mask\U000E0001\u034F\u17B4")).str(), "Mask");
+}
+
+// Inside a name, what shows nothing there is no part of it: "Ma" + U+200B + "sk" is "Mask", typed or
+// read. What changes the look stays: a space or blank is a gap, the direction marks reorder
+// right-to-left text, Hangul fillers stand in a syllable, variation selectors and tag letters draw
+// the character before them otherwise, and a joiner stays between the letters it joins (Arabic, the
+// scripts of India, an emoji sequence) while one between Latin letters joins nothing.
+TEST(NameRules, WhatShowsNothingInsideANameIsNoPartOfIt) {
+  // Every default-ignorable code point, as ICU has them, inside a name: dropped unless it is one that
+  // changes the look there.
+  for (char32_t c = 1; c <= 0xE0FFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    if (!u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) continue;
+    const bool direction = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+                           (c >= 0x2066 && c <= 0x2069);
+    const bool filler = c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0;
+    const bool shaping = u_hasBinaryProperty(UChar32(c), UCHAR_VARIATION_SELECTOR) || (c >= 0xE0020 && c <= 0xE007F);
+    const QString one = QStringView(QChar::fromUcs4(c)).toString();
+    const std::string typed = TrimmedName("Ma" + one + "sk").str();
+    const std::string read = WithoutOuterSpaces(TSimpleString(Utf8("Ma" + one + "sk"))).str();
+    ASSERT_EQ(read, typed) << "U+" << std::hex << uint32_t(c);
+    const bool kept = direction || filler || shaping;
+    ASSERT_EQ(read == "Mask", !kept) << "U+" << std::hex << uint32_t(c);
+  }
+  const struct {
+    const char* Case;
+    const char* Name;
+    const char* Held;
+  } cases[] = {
+      {"a zero-width space", "Ma\u200Bsk", "Mask"},
+      {"a soft hyphen and a word joiner", "Ro\u00ADc\u2060k", "Rock"},
+      {"a joiner between Latin letters", "Ma\u200Dsk", "Mask"},
+      {"a non-joiner between Latin letters", "Ma\u200Csk", "Mask"},
+      {"a joiner after a Latin accent", "Cafe\u0301\u200Dx", "Caf\u00E9x"},
+      {"a grapheme joiner before a combining mark", "e\u034F\u0301", "\u00E9"},
+      {"a family drawn as one picture", "\U0001F468\u200D\U0001F469\u200D\U0001F467", nullptr},
+      {"a heart on fire", "\u2764\uFE0F\u200D\U0001F525", nullptr},
+      {"a Persian word parted by a non-joiner", "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645", nullptr},
+      {"a Devanagari half form", "\u0915\u094D\u200D\u0937", nullptr},
+      {"a joiner with a zero-width space beside it", "Ma\u200B\u200Dsk", "Mask"},
+      {"a space inside", "Snow line", nullptr},
+      {"a blank Braille pattern inside", "Snow\u2800line", nullptr},
+      {"a right-to-left mark inside", "Mask\u200F1", nullptr},
+      {"stray bytes", "Ma\u200Bsk\xFF", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    const std::string held = c.Held ? c.Held : c.Name;
+    EXPECT_EQ(WithoutOuterSpaces(TSimpleString(c.Name)).str(), held);
+    if (!std::string(c.Name).ends_with("\xFF")) {
+      EXPECT_EQ(TrimmedName(QString::fromUtf8(c.Name)).str(), held);
+    }
+  }
+
+  // Names read from one file that differ only so are one name; being rid of it alone renames
+  // nothing a person could see, so it is not counted.
+  TSimpleString a("Mask"), b("Ma\u200Bsk"), c("Ro\u200Bck"), d("e\u034F\u0301");
+  EXPECT_EQ(MakeNamesUnique({&a, &b, &c, &d}, TSimpleString("Layer")), 1);
+  EXPECT_EQ(a.str(), "Mask");
+  EXPECT_EQ(b.str(), "Mask_1");
+  EXPECT_EQ(c.str(), "Rock");
+  EXPECT_EQ(d.str(), "\u00E9");
+  TSimpleString joiningTaken("Ma\u2060sk"), joiningFree("Ro\u200Bck");
+  int32_t inFile = 0, taken = 0;
+  MakeJoiningNamesUnique({TSimpleString("Mask")}, {&joiningTaken, &joiningFree}, TSimpleString("Layer"), inFile,
+                         taken);
+  EXPECT_EQ(joiningTaken.str(), "Mask_1");
+  EXPECT_EQ(joiningFree.str(), "Rock");
+  EXPECT_EQ(inFile, 0);
+  EXPECT_EQ(taken, 1);
 }
 
 // "Mask" and "Mask" with a no-break space read from one file: the second is the first's repeat and
