@@ -13,6 +13,7 @@
 #include "engine/TreeMesh.h"
 #include "foundation/Paths.h"
 #include "foundation/Streams.h"
+#include "foundation/UniqueNames.h"
 
 namespace {
 
@@ -201,14 +202,15 @@ std::unique_ptr<TInsert> TWorld::CreateInsert(int32_t classId) {
 }
 
 void TWorld::MakeUniqueMeshName(TWorldObject* object) {
-  TSimpleString base = object->GetName();
+  const TSimpleString base = WithoutOuterSpaces(object->GetName());
   TSimpleString candidate = base;
   for (int32_t n = 1; FindObject(1, candidate, object); ++n) candidate = base + TSimpleString("_") + TSimpleString(n);
   object->SetName(candidate);
 }
 
 void TWorld::MakeUniqueInsertName(TInsert* insert) {
-  if (FTerrain) insert->SetName(FTerrain->UniqueInsertName(insert->GetName(), insert));
+  const TSimpleString held = WithoutOuterSpaces(insert->GetName());
+  insert->SetName(FTerrain ? FTerrain->UniqueInsertName(held, insert) : held);
 }
 
 std::unique_ptr<TWorldObject> TWorld::CreateFromStream(int32_t category, TIStreamBase& s) {

@@ -76,6 +76,9 @@ public:
   // A new insert of that class id; none for an id that nothing builds.
   virtual std::unique_ptr<TInsert> CreateInsert(int32_t classId);
 
+  // The object's (insert's) name taken as a typed one is (trimmed, rid of what shows nothing,
+  // composed: WithoutOuterSpaces), then given "_" and the first counter that no other mesh (insert)
+  // holds. Every path that names an object in the world ends here, so names compare byte for byte.
   void MakeUniqueMeshName(TWorldObject* object);
   void MakeUniqueInsertName(TInsert* insert);
 

@@ -8,6 +8,7 @@
 #include "engine/TerrainBase.h"
 #include "foundation/Progress.h"
 #include "foundation/Streams.h"
+#include "foundation/UniqueNames.h"
 #include "objects/KorInsert.h"
 #include "objects/KorMarker.h"
 #include "objects/KorMesh.h"
@@ -73,6 +74,15 @@ void AppendMaterials(TMaterialList& target, const TMaterialList& source, bool sk
   out.Write(records.Data, records.Size);
   TIMemStream in(list.Data, list.Size);
   target.Read(in);
+}
+
+// What an object or insert whose name is empty, or shows nothing, is named, as a list names its
+// nameless entries: then made unique as any name.
+constexpr char kNamelessObject[] = "Object";
+constexpr char kNamelessInsert[] = "Insert";
+
+void GiveNamelessName(TWorldObject* object, const char* nameless) {
+  if (WithoutOuterSpaces(object->GetName()).IsEmpty()) object->SetName(TSimpleString(nameless));
 }
 
 }  // namespace
@@ -166,7 +176,9 @@ std::unique_ptr<TInsert> TKorvalenWorld::CreateInsert(int32_t classId) {
 TWorldObject* TKorvalenWorld::FindObject(int32_t category, const TSimpleString& name,
                                          const TWorldObject* except) const {
   TWorldObject* found = TWorld::FindObject(category, name, except);
-  if (!found && category == 1 && FLookupFallback) found = FLookupFallback->FindObject(1, name, except);
+  // This world holds its names as typed ones are taken: so is the name the stream gave.
+  if (!found && category == 1 && FLookupFallback)
+    found = FLookupFallback->FindObject(1, WithoutOuterSpaces(name), except);
   return found;
 }
 
@@ -198,6 +210,7 @@ void TKorvalenWorld::SaveObjects(TOStreamBase& s) {
 }
 
 bool TKorvalenWorld::LoadObjects(TIStreamBase& s, bool clearFirst, TProgress* progress) {
+  FRenamedOnLoad = 0;
   // Declared first, so the pending inserts (which may place its objects) go before it.
   TKorvalenWorld scratch;
   TPendingInserts pending;
@@ -257,14 +270,39 @@ bool TKorvalenWorld::LoadObjects(TIStreamBase& s, bool clearFirst, TProgress* pr
     for (int32_t i = 0; i < below.Count(); ++i) static_cast<TInsert*>(below[i])->SetWorld(this);
   }
   if (clearFirst) {
+    // Named as objects are: each name taken as a typed one, a nameless one named, a repeat made
+    // unique, all at once (the inserts were read with whatever the file held).
+    std::vector<TInsert*> every;
+    for (TInsert* insert : inserts) {
+      TSimpleList below;
+      insert->GetDescendants(below);
+      every.push_back(insert);
+      for (int32_t i = 0; i < below.Count(); ++i) every.push_back(static_cast<TInsert*>(below[i]));
+    }
+    std::vector<TSimpleString> names;
+    names.reserve(every.size());
+    for (TInsert* insert : every) names.push_back(insert->GetName());
+    std::vector<TSimpleString*> fit;
+    for (TSimpleString& name : names) fit.push_back(&name);
+    FRenamedOnLoad += MakeNamesUnique(fit, TSimpleString(kNamelessInsert));
+    for (size_t i = 0; i < every.size(); ++i) every[i]->SetName(names[i]);
     TSimpleList all;
     for (TInsert* insert : inserts) all.Add(insert);
     if (all.Count() > 0) GetTerrain()->AddInserts(all);
   } else {
     // One at a time, so each name is also unique against the inserts imported before it (the
-    // terrain's name index answers each in constant time).
+    // terrain's name index answers each in constant time). Children keep the names they read,
+    // taken as typed ones are.
     for (TInsert* insert : inserts) {
+      GiveNamelessName(insert, kNamelessInsert);
       MakeUniqueInsertName(insert);
+      TSimpleList below;
+      insert->GetDescendants(below);
+      for (int32_t i = 0; i < below.Count(); ++i) {
+        auto* child = static_cast<TInsert*>(below[i]);
+        GiveNamelessName(child, kNamelessInsert);
+        child->SetName(WithoutOuterSpaces(child->GetName()));
+      }
       TSimpleList one;
       one.Add(insert);
       GetTerrain()->AddInserts(one);
@@ -280,25 +318,38 @@ void TKorvalenWorld::MoveContentFrom(TKorvalenWorld& scratch, bool clearFirst) {
   AppendMaterials(GetSecondMaterials(), scratch.GetSecondMaterials(), !clearFirst);
   std::vector<TWorldObject*> objects;
   for (int32_t i = 0; i < scratch.GetMeshCount(); ++i) objects.push_back(scratch.GetMesh(i));
-  for (TWorldObject* object : objects) {
+  // A project's objects take their names as typed ones are taken, a nameless one named and a
+  // repeat made unique, all at once; the names are counted so that the person can be told.
+  std::vector<TSimpleString> names;
+  if (clearFirst) {
+    names.reserve(objects.size());
+    std::vector<TSimpleString*> fit;
+    for (TWorldObject* object : objects) names.push_back(object->GetName());
+    for (TSimpleString& name : names) fit.push_back(&name);
+    FRenamedOnLoad = MakeNamesUnique(fit, TSimpleString(kNamelessObject));
+  }
+  for (size_t i = 0; i < objects.size(); ++i) {
+    TWorldObject* object = objects[i];
     if (auto* mesh = dynamic_cast<TMesh*>(object)) {
       if (mesh->GetDetailMaterialList() == &scratch.GetSecondMaterials()) mesh->SetDetailMaterialList(&GetSecondMaterials());
       if (mesh->GetMaterialList() == &scratch.GetMaterials()) mesh->SetMaterialList(&GetMaterials());
     }
     if (clearFirst) {
-      // A project load keeps every name as stored.
-      TSimpleString name = object->GetName();
+      // Registered nameless, so that it searches no name it already has (the names are unique).
       object->SetName(TSimpleString(""));
       object->SetWorld(this);
-      object->SetName(name);
+      object->SetName(names[i]);
     } else {
-      // Registration makes the name unique against every object this world already holds.
+      // Registration takes the name as a typed one and makes it unique against every object this
+      // world already holds.
+      GiveNamelessName(object, kNamelessObject);
       object->SetWorld(this);
     }
   }
 }
 
 void TKorvalenWorld::DeleteAllObjects() {
+  FRenamedOnLoad = 0;
   if (GetTerrain()) GetTerrain()->RemoveAllInserts();
   for (int32_t i = 0; i < FEditorMeshes.Count(); ++i)
     if (TKorMeshLink* link = GetKorMeshLink(GetEditorMesh(i))) link->MarkerLink = nullptr;

@@ -52,7 +52,12 @@ public:
   // that this world already holds record for record is not added twice. The progress hears of
   // every so many records read; cancelled there, the load returns false and this world is as it
   // was. Once everything is read the merge runs to its end.
+  // Every name read is taken as a typed one is (trimmed, rid of what shows nothing, composed); a
+  // nameless object is named "Object", a nameless insert "Insert", and a repeat gets "_" and a
+  // counter. With clearFirst, RenamedOnLoad then tells how many names changed so that a person
+  // could see it (a name only composed, or rid of what showed nothing inside, is not counted).
   bool LoadObjects(TIStreamBase& s, bool clearFirst, TProgress* progress = nullptr);
+  int32_t RenamedOnLoad() const { return FRenamedOnLoad; }
   // Removes and deletes every insert and every mesh-list object and empties both material lists.
   void DeleteAllObjects();
   // True when the world holds an object or an insert (a world of groups alone has something to
@@ -72,4 +77,5 @@ private:
   TSimpleList FEditorMeshes;
   TSimpleList FMarkers;
   const TWorld* FLookupFallback = nullptr;
+  int32_t FRenamedOnLoad = 0;
 };

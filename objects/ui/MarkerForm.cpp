@@ -120,6 +120,9 @@ void TKorMarkerForm::OkButtonClick() {
     return;
   }
   if (!NameGiven(NameEdit)) return;
+  // A taken name is no refusal here: the name is the base the window remembers for the next marker
+  // ("BaseName"), and the world gives each marker added under it "_" and a counter, as it names every
+  // object it takes in.
   CommitTyping(Alpha);
   CommitTyping(Size);
   if (RegistryFormSaver.OpenRegistry()) {

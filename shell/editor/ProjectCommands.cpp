@@ -212,8 +212,10 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   // and found.
   std::vector<TNameChange> layerChanges;
   const int32_t renamedLayers = record->Layers.MakeNamesUnique(&layerChanges);
-  // The point groups, chosen by name, were named so as they were read.
+  // The point groups, chosen by name, were named so as they were read; so were the objects and
+  // inserts, which the tree and the insert windows name.
   const int32_t renamedGroups = points->RenamedOnRead();
+  const int32_t renamedObjects = FWorld ? FWorld->RenamedOnLoad() : 0;
   SwapInLoadedProject(std::move(record), std::move(map), std::move(texture), std::move(points),
                       command ? &install : nullptr);
   // Erosion remembering a layer by the name the file gave it follows the layer.
@@ -227,13 +229,17 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   UpdateSizeStatus();
   SetBrushWidth(FBrushWidth);
   command.reset();
-  if (renamedLayers > 0 || renamedGroups > 0) {
+  if (renamedLayers > 0 || renamedGroups > 0 || renamedObjects > 0) {
     SetModified();
+    if (renamedObjects > 0) SetObjectsSaved(false);
     std::string said;
-    if (renamedLayers > 0) said = RenamedNamesMessage("layers of this project", "layer", "layers", renamedLayers);
+    const auto add = [&said](const std::string& one) { said += (said.empty() ? "" : ". ") + one; };
+    if (renamedLayers > 0) add(RenamedNamesMessage("layers of this project", "layer", "layers", renamedLayers));
     if (renamedGroups > 0)
-      said += (said.empty() ? "" : ". ") +
-              RenamedNamesMessage("point groups of this project", "point group", "point groups", renamedGroups);
+      add(RenamedNamesMessage("point groups of this project", "point group", "point groups", renamedGroups));
+    if (renamedObjects > 0)
+      add(RenamedNamesMessage("objects and inserts of this project", "object or insert", "objects and inserts",
+                              renamedObjects));
     InformOnceShown(said + "; save the project to keep the new names.");
   }
   return true;

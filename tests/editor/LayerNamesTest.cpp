@@ -156,6 +156,12 @@ TEST_F(LayerNames, TypedNamesAreTrimmedAndTakenOrEmptyNamesRefusedOnEveryPath) {
       {"spaces only", "   ", "", kEmptyMessage},
       {"empty", "", "", kEmptyMessage},
       {"a free name with outer spaces", "  Snow line ", "Snow line", ""},
+      // What shows nothing inside a name is no part of it.
+      {"another layer's name with a zero-width space inside", QString::fromUtf8("Ma\u200Bsk"), "",
+       "Another layer is already named \"Mask\". Choose a name of its own."},
+      {"another layer's name with a grapheme joiner inside", QString::fromUtf8("Mas\u034Fk"), "",
+       "Another layer is already named \"Mask\". Choose a name of its own."},
+      {"a free name with a word joiner inside", QString::fromUtf8("Snow\u2060 line"), "Snow line", ""},
   };
   for (const TNamePath& path : paths) {
     for (const auto& c : cases) {

@@ -5,16 +5,21 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include "EditorFixture.h"
 #include "TestScenes.h"
 #include "engine/KorTerrain.h"
 #include "foundation/Streams.h"
+#include "objects/ObjectFile.h"
+#include "foundation/FileFormats.h"
 #include "objects/KorInsert.h"
 #include "objects/KorMarker.h"
 #include "objects/KorMesh.h"
@@ -662,6 +667,134 @@ TEST_F(ObjectCommands, WhileAMaskLayerIsEditedObjectsStandOnTheMainGround) {
   ASSERT_EQ(Form->GetEditedLayerIndex(), 0);
   EXPECT_NEAR(imported->GetWorldPosition().y, ground + 2, 1e-3f);
   EXPECT_EQ(snapped->GetWorldPosition().y, snappedY);
+}
+
+// A name read from a file, through every object format the import offers and through a project
+// opened, is held as a typed one is (without outer spaces, without what shows nothing inside,
+// composed) and compared so: one that only looks like a name the world holds takes a counter, a
+// nameless one is named, and each insert still places the object that came with it. A project says
+// how many names it changed that a person could see.
+TEST_F(ObjectCommands, NamesReadFromFilesAreHeldAsTypedOnesAndUnique) {
+  TKorvalenWorld& world = *Form->GetWorld();
+  // The world holds markers and inserts named "Rock" and "Café"; a file holds one marker and one
+  // insert placing it, both named as the case says.
+  const auto build = [&](const std::vector<std::string>& names) {
+    world.DeleteAllObjects();
+    for (const std::string& name : names) {
+      auto* marker = new TKorMarker(&world);
+      marker->SetName(TSimpleString(name));
+      auto* insert = new TKorMeshInsert(&world, marker);
+      Form->GetTerrain()->AddInsert(insert);
+      // Named after joining, so the file holds the name byte for byte.
+      insert->SetName(TSimpleString(name));
+    }
+  };
+  const std::vector<std::string> held = {"Rock", "Caf\u00E9"};
+  const auto namesOf = [&] {
+    std::vector<std::string> markers, inserts;
+    for (int32_t i = 0; i < world.GetMeshCount(); ++i) markers.push_back(world.GetMesh(i)->GetName().str());
+    for (int32_t i = 0; i < Form->GetTerrain()->GetInsertCount(); ++i)
+      inserts.push_back(Form->GetTerrain()->GetInsert(i)->GetName().str());
+    return std::make_pair(markers, inserts);
+  };
+
+  // The formats the import offers, from its own filter ("Description(*.ext)|*.ext|...").
+  std::vector<std::string> offered;
+  {
+    const std::string filter = kObjectFileFilter;
+    size_t at = 0;
+    for (int field = 0; at <= filter.size(); ++field) {
+      const size_t bar = std::min(filter.find('|', at), filter.size());
+      const std::string pattern = filter.substr(at, bar - at);
+      if (field % 2 == 1 && pattern != "*.*") offered.push_back(pattern.substr(1));
+      at = bar + 1;
+    }
+  }
+  ASSERT_FALSE(offered.empty());
+  // How the tests write each: a format offered later joins the table once it has a writer here.
+  const std::map<std::string, std::function<bool(const std::string&)>> writers = {
+      {".kof", [&](const std::string& path) { return SaveObjectFile(path.c_str(), world); }},
+  };
+  struct TPath {
+    std::string Name;
+    std::function<bool(const std::string& file)> Write;
+    std::function<void(const std::string& file)> Read;
+    bool Project;
+  };
+  std::vector<TPath> paths;
+  for (const std::string& extension : offered) {
+    const auto writer = writers.find(extension);
+    if (writer == writers.end()) {
+      ADD_FAILURE() << "the import offers " << extension << " and the test has no writer of it";
+      continue;
+    }
+    paths.push_back({"Import Objects of a " + extension + " file", writer->second,
+                     [&](const std::string& file) { Import(file); }, false});
+  }
+  // The project holds the names the world holds beside the case's.
+  paths.push_back({"a project opened",
+                   [&](const std::string& file) { return Form->SaveProject(file); },
+                   [&](const std::string& file) { ASSERT_TRUE(Form->LoadProject(file)); }, true});
+  Show();
+  // The fixture's own test module is reported once the window stands.
+  QTest::qWait(0);
+  const auto said = [&] {
+    std::vector<std::string> out;
+    for (const TMessageRequest& m : Dialogs.Messages)
+      if (m.Text.rfind("This plug-in was not loaded", 0) != 0) out.push_back(m.Text);
+    return out;
+  };
+
+  const struct {
+    const char* Case;
+    const char* Read;
+    const char* Held;
+    bool Seen;  // the change is one a person could see, and is said after a project's opening
+  } cases[] = {
+      {"a taken name", "Rock", "Rock_1", true},
+      {"a taken name with outer spaces", " Rock\u00A0", "Rock_1", true},
+      {"a taken name with a zero-width space inside", "Ro\u200Bck", "Rock_1", true},
+      {"a taken name decomposed", "Cafe\u0301", "Caf\u00E9_1", true},
+      {"spaces only", " \u00A0 ", nullptr, true},
+      {"empty", "", nullptr, true},
+      {"a free name with outer spaces", "\u2003Cliff\u2060 ", "Cliff", true},
+      {"a free name with an invisible character inside", "Cl\u200Biff", "Cliff", false},
+      {"a free name decomposed", "Cre\u0300me", "Cr\u00E8me", false},
+  };
+  for (const TPath& path : paths) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(path.Name + ", " + c.Case);
+      const std::string file = Dir.File(std::string("names") + (path.Project ? ".kvp" : ".kof"));
+      std::vector<std::string> inFile = {c.Read};
+      if (path.Project) inFile.insert(inFile.begin(), held.begin(), held.end());
+      build(inFile);
+      ASSERT_TRUE(path.Write(file));
+      build(held);
+      Dialogs.Messages.clear();
+      path.Read(file);
+      const auto [markers, inserts] = namesOf();
+      std::vector<std::string> expected = held;
+      expected.push_back(c.Held ? c.Held : "Object");
+      EXPECT_EQ(markers, expected);
+      expected.back() = c.Held ? c.Held : "Insert";
+      EXPECT_EQ(inserts, expected);
+      // Each insert places the marker that came with it (unless the file held one name twice, byte
+      // for byte: then it names its marker no better than by the first).
+      if (std::count(inFile.begin(), inFile.end(), c.Read) == 1) {
+        for (int32_t i = 0; i < Form->GetTerrain()->GetInsertCount(); ++i)
+          EXPECT_EQ(Form->GetTerrain()->GetInsert(i)->GetObject(), world.GetMesh(i)) << i;
+      }
+      if (path.Project && c.Seen) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !said().empty(); }, kMustComeMs)) << "awaited the message";
+        ASSERT_EQ(said().size(), 1u);
+        EXPECT_NE(said()[0].find("2 objects and inserts were renamed"), std::string::npos) << said()[0];
+        EXPECT_FALSE(Form->ObjectsSaved()) << "the new names are a change to save";
+      } else {
+        QTest::qWait(0);
+        EXPECT_EQ(said(), std::vector<std::string>{});
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "EditorFixture.h"
 #include "TestScenes.h"
@@ -1617,6 +1618,115 @@ TEST_F(ObjectDialogs, TheAddWindowsRefuseAnEmptyName) {
   EXPECT_NE(World().FindObject(1, TSimpleString("marker"), nullptr), nullptr);
   EXPECT_NE(Terrain().FindInsert(TSimpleString("group"), nullptr), nullptr);
   EXPECT_NE(Terrain().FindInsert(TSimpleString("insert"), nullptr), nullptr);
+}
+
+// Every window that names an object or an insert from what a person typed takes the name as names
+// are held (without outer spaces, without what shows nothing inside, composed) and compares it so:
+// a name that only looks like another's is that name. Add Marker, Add Insert and Add Group give a
+// taken name "_" and a counter, as adding always did; every Properties window refuses it with the
+// message naming the name, and accepts the object's own name left as it stands.
+TEST_F(ObjectDialogs, EveryWindowThatNamesAnObjectTakesTheNameAsHeldAndComparesItSo) {
+  TKorMesh* box = AddBox("Box", TVector3d(-1, 0, -1), TVector3d(1, 2, 1));
+  for (const char* name : {"Rock", "Caf\u00E9", "Beacon"}) (new TKorMarker(&World()))->SetName(TSimpleString(name));
+  auto* beacon = World().GetMarker(World().GetMarkerCount() - 1);
+  AddInsert(new TKorMeshInsert(&World(), box), "Rock", Placed(5, 0, 5));
+  AddInsert(new TKorInsert(&World()), "Caf\u00E9", Placed(0, 0, 0));
+  auto* tower = AddInsert(new TKorMeshInsert(&World(), box), "Tower", Placed(9, 0, 9));
+  auto* camp = AddInsert(new TKorInsert(&World()), "Camp", Placed(1, 0, 1));
+  const auto objectNames = [&] {
+    std::multiset<std::string> names;
+    for (int32_t i = 0; i < World().GetMeshCount(); ++i) names.insert(World().GetMesh(i)->GetName().str());
+    return names;
+  };
+  const auto insertNames = [&] {
+    std::multiset<std::string> names;
+    for (int32_t i = 0; i < Terrain().GetInsertCount(); ++i) names.insert(Terrain().GetInsert(i)->GetName().str());
+    return names;
+  };
+  struct TPath {
+    const char* Name;
+    bool Adds;     // a new object or insert under the name; else the target is renamed
+    bool Insert;   // among the inserts' names; else among the markers' and meshes'
+    TWorldObject* Target;
+    std::function<void()> Open;
+    bool ChooseMesh = false;
+  };
+  const std::vector<TPath> paths = {
+      {"Add Marker", true, false, nullptr, [&] { Form->AddMarker(); }},
+      {"Add Insert", true, true, nullptr, [&] { Form->AddInsert(nullptr); }, true},
+      {"Add Group", true, true, nullptr, [&] { Form->AddGroup(nullptr); }},
+      {"Marker Properties", false, false, beacon, [&] { Form->EditMarkerProperties(beacon); }},
+      {"Mesh Properties", false, false, box, [&] { Form->EditMeshProperties(box); }},
+      {"Insert Properties", false, true, tower, [&] { Form->EditInsertProperties(tower); }},
+      {"Group Properties", false, true, camp, [&] { Form->EditInsertProperties(camp); }},
+  };
+  const std::string empty = "The name cannot be empty. Type a name for it.";
+  const struct {
+    const char* Case;
+    const char* Typed;  // none: the target's own name as it stands
+    // The name added (Add windows) or given (Properties); none: refused with the message.
+    const char* Added;
+    const char* Renamed;
+    const char* TakenName;  // the name the refusal names, when taken
+  } cases[] = {
+      {"a taken name", "Rock", "Rock_1", nullptr, "Rock"},
+      {"a taken name with outer spaces", " Rock\u00A0", "Rock_1", nullptr, "Rock"},
+      {"a taken name with a zero-width space inside", "Ro\u200Bck", "Rock_1", nullptr, "Rock"},
+      {"a taken name with a grapheme joiner inside", "Caf\u034Fe\u0301", "Caf\u00E9_1", nullptr, "Caf\u00E9"},
+      {"a taken name decomposed", "Cafe\u0301", "Caf\u00E9_1", nullptr, "Caf\u00E9"},
+      {"spaces only", " \u00A0 ", nullptr, nullptr, nullptr},
+      {"empty", "", nullptr, nullptr, nullptr},
+      {"a free name with outer spaces", "\u2003Cliff\u2060 ", "Cliff", "Cliff", nullptr},
+      {"a free name with an invisible character inside", "Cl\u200Biff", "Cliff", "Cliff", nullptr},
+      {"a free name decomposed", "Cre\u0300me", "Cr\u00E8me", "Cr\u00E8me", nullptr},
+      {"the own name left as it stands", nullptr, nullptr, "", nullptr},
+  };
+  for (const TPath& path : paths) {
+    for (const auto& c : cases) {
+      if (path.Adds && !c.Typed) continue;
+      SCOPED_TRACE(std::string(path.Name) + ", " + c.Case);
+      const int steps = Steps();
+      const std::string own = path.Target ? path.Target->GetName().str() : std::string();
+      const std::multiset<std::string> objectsBefore = objectNames(), insertsBefore = insertNames();
+      const size_t said = Dialogs.Messages.size();
+      Answer([&](QObject& w) {
+        Open(w);
+        if (path.ChooseMesh) Choose(Named<QComboBox>(w, "MeshCombo"), 0);
+        // Set rather than typed: the test's key presses know no letters beyond ASCII.
+        if (c.Typed) Named<QLineEdit>(w, "NameEdit")->setText(QString::fromUtf8(c.Typed));
+        Click(Named<QPushButton>(w, "OkButton"));
+        if (static_cast<QWidget&>(w).isVisible()) Click(Named<QPushButton>(w, "CancelButton"));
+        return Result(w);
+      });
+      path.Open();
+      EXPECT_TRUE(Dialogs.ModalAnswers.empty()) << "the window was shown";
+      Dialogs.ModalAnswers.clear();
+      const char* expected = path.Adds ? c.Added : c.Renamed;
+      if (expected && !*expected) expected = own.c_str();
+      // What was added or renamed, read from the lists.
+      const std::multiset<std::string> now = path.Insert ? insertNames() : objectNames();
+      EXPECT_EQ(std::set<std::string>(now.begin(), now.end()).size(), now.size()) << "every name once";
+      if (expected) {
+        std::multiset<std::string> wanted = path.Insert ? insertsBefore : objectsBefore;
+        if (!path.Adds) wanted.erase(wanted.find(own));
+        wanted.insert(expected);
+        EXPECT_EQ(now, wanted);
+        EXPECT_EQ(Dialogs.Messages.size(), said) << LastMessage();
+        EXPECT_GT(Steps(), steps);
+      } else {
+        EXPECT_EQ(now, path.Insert ? insertsBefore : objectsBefore);
+        EXPECT_EQ(Steps(), steps);
+        ASSERT_EQ(Dialogs.Messages.size(), said + 1);
+        EXPECT_EQ(LastMessage(), c.TakenName ? std::string(path.Insert ? "Another insert" : "Another object") +
+                                                   " is already named \"" + c.TakenName +
+                                                   "\". Choose a name of its own."
+                                             : empty);
+      }
+      // Each case starts from the same names.
+      while (Steps() > steps) Form->Action("UndoAction")->trigger();
+      EXPECT_EQ(path.Insert ? insertNames() : objectNames(), path.Insert ? insertsBefore : objectsBefore);
+    }
+  }
 }
 
 // An object naming a template the list no longer holds keeps it through its Properties' Ok (the

@@ -112,7 +112,10 @@ protected:
     Form->GetSavedPoints()->Add(list);
     auto* marker = new TKorMarker(Form->GetWorld());  // the world owns its objects
     marker->SetName(TSimpleString("Beacon"));
-    Form->GetTerrain()->AddInsert(new TKorInsert(Form->GetWorld(), marker));
+    // Named, as every insert the program makes is: a nameless one read is given a name.
+    auto* insert = new TKorInsert(Form->GetWorld(), marker);
+    insert->SetName(TSimpleString("Beacon Post"));
+    Form->GetTerrain()->AddInsert(insert);
     Form->SetObjectsSaved(false);
   }
   bool Close() {

@@ -35,6 +35,17 @@ TEST_F(TWorldFixture, MeshNamesStayUnique) {
   EXPECT_EQ(World.FindObject(1, "Tree", a), c);
   EXPECT_EQ(World.FindObject(1, "Rock", d), nullptr);
   EXPECT_EQ(World.FindObject(7, "Tree", nullptr), nullptr);
+
+  // A name is held as a typed one is (outer spaces, what shows nothing inside and the spelling of
+  // an accent aside), and one that only looks like another's is that name.
+  auto* e = new TFakeMesh(&World, " Rock\u00A0");
+  auto* f = new TFakeMesh(&World, "Ro\u200Bck");
+  auto* g = new TFakeMesh(&World, "Cafe\u0301");
+  auto* h = new TFakeMesh(&World, "Caf\u00E9");
+  EXPECT_EQ(e->GetName(), "Rock_1");
+  EXPECT_EQ(f->GetName(), "Rock_2");
+  EXPECT_EQ(g->GetName(), "Caf\u00E9");
+  EXPECT_EQ(h->GetName(), "Caf\u00E9_1");
 }
 
 TEST_F(TWorldFixture, RegistrationFollowsTheWorldPointer) {
