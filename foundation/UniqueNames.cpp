@@ -97,10 +97,11 @@ bool UnseenInside(char32_t c) { return InRanges(std::begin(kUnseenInside), std::
 // The zero-width joiner and non-joiner, and the Mongolian vowel separator, join or part the letters
 // on their sides: they change the look between two letters of Arabic, the scripts of India and
 // Mongolia and the like, and between two pictures of an emoji sequence (a family, a flag of a
-// rainbow), all of which Unicode places from U+0600 on. Between Latin, Greek or Cyrillic letters,
-// which no font joins, or beside a name's end, they show nothing.
+// rainbow), all of which Unicode places from U+0600 on. Beside one such letter they still change
+// its form (an Arabic letter, a joiner, then a full stop shows the letter's joined form).
+// Between Latin, Greek or Cyrillic letters, which no font joins, or beside a name's end, they show nothing.
 bool IsJoiner(char32_t c) { return c == 0x200C || c == 0x200D || c == 0x180E; }
-bool ChangesTheLook(char32_t before, char32_t after) { return before >= 0x0600 && after >= 0x0600; }
+bool ChangesTheLook(char32_t before, char32_t after) { return before >= 0x0600 || after >= 0x0600; }
 
 // The code points of a valid UTF-8 text.
 std::vector<char32_t> CodePoints(std::string_view text) {

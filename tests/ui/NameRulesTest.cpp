@@ -106,6 +106,8 @@ TEST(NameRules, WhatShowsNothingInsideANameIsNoPartOfIt) {
       {"a heart on fire", "\u2764\uFE0F\u200D\U0001F525", nullptr},
       {"a Persian word parted by a non-joiner", "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645", nullptr},
       {"a Devanagari half form", "\u0915\u094D\u200D\u0937", nullptr},
+      {"an Arabic letter held joined before a full stop", "\u0647\u200D.\u0634", nullptr},
+      {"a joiner before an Arabic letter after a Latin one", "A\u200D\u0628", nullptr},
       {"a joiner with a zero-width space beside it", "Ma\u200B\u200Dsk", "Mask"},
       {"a space inside", "Snow line", nullptr},
       {"a blank Braille pattern inside", "Snow\u2800line", nullptr},
