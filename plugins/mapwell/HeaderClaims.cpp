@@ -329,6 +329,15 @@ bool HeapHeaderWritten(const uint8_t* b, int lengthBytes, uint64_t at, uint64_t 
 // objects, if given, ordered by index, one for each index (the last of an index, as the library keeps).
 bool HeapObjectsFit(TFileWalker& h, uint64_t at, int lengthBytes, std::vector<std::pair<uint64_t, uint64_t>>* objects = nullptr) {
   std::vector<std::pair<uint64_t, uint64_t>> met;  // each object's index and size, in the collection's order
+  // Ordered by index, the last of an index kept: its cost that of the objects met, not of every
+  // index there could be, and its memory that of the 65,536 indexes at most, however many repeat.
+  auto keepLast = [&met] {
+    std::stable_sort(met.begin(), met.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (size_t i = 0; i < met.size(); ++i)
+      if (i + 1 == met.size() || met[i + 1].first != met[i].first) met[kept++] = met[i];
+    met.resize(kept);
+  };
   const uint64_t header = 8 + uint64_t(lengthBytes);  // a collection's, and an object's
   uint8_t b[8 + 32];
   if (!h.Seek(at) || !h.Bytes(b, header)) return false;
@@ -340,14 +349,12 @@ bool HeapObjectsFit(TFileWalker& h, uint64_t at, int lengthBytes, std::vector<st
     const uint64_t need = index == 0 ? bytes : header + (bytes + 7) / 8 * 8;
     if (need == 0 || need > end - p) return false;
     if (objects != nullptr && index != 0) met.emplace_back(index, bytes);
+    if (met.size() > 2 * 65536) keepLast();
     p += need;
   }
   if (objects == nullptr) return true;
-  // Ordered by index, the last of an index kept: its cost that of the objects met, not of every
-  // index there could be.
-  std::stable_sort(met.begin(), met.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (size_t i = 0; i < met.size(); ++i)
-    if (i + 1 == met.size() || met[i + 1].first != met[i].first) objects->push_back(met[i]);
+  keepLast();
+  *objects = std::move(met);
   return true;
 }
 
@@ -387,10 +394,11 @@ const uint8_t* NextHeapCollection(const uint8_t* p, const uint8_t* end, uint64_t
 
 // Every collection in the file must hold its objects. Collections the file's structure names are
 // checked as the walk meets them (Hdf5NamedCollectionsFit); where the walk could not follow all the
-// library may, the rest are found by their mark, the whole file over, checked as the search meets each one, the marks inside a collection checked
-// passed over. The mark may stand in a raster's own cells too: only a place that reads as a
-// collection the library writes (version 1, at least its least size, inside the file) is taken as
-// one, and only such a collection whose objects run past it is refused.
+// library may, the rest are found by their mark, the whole file over, checked as the search meets
+// each one, the marks inside a collection checked passed over. The mark may stand in a raster's
+// own cells too: only a place that reads as a collection the library writes (version 1, at least
+// its least size, inside the file) is taken as one, and only such a collection whose objects run
+// past it is refused.
 bool Hdf5HeapCollectionsFit(TFileWalker& h, uint64_t from, int lengthBytes) {
   const uint64_t header = 8 + uint64_t(lengthBytes);
   for (uint64_t at = from;;) {
