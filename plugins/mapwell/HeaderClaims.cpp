@@ -446,8 +446,11 @@ constexpr uint64_t kMostHeapSlots = 65536 / 8;
 // class's bits and its size, then its class's properties: a compound's members (a name, an offset
 // and a datatype each, version 1 with a fixed array description), an array's dimensions and base
 // type, a variable-length type's base type.
+// work counts the slots made on the way, kept or not: a datatype whose nested arrays build
+// thousands of slots before it fails still costs the walk what it took.
 bool Hdf5HeapSlots(const uint8_t* t, uint64_t n, int depth, std::vector<THeapSlot>& idSlots,
-                   uint64_t& elementBytes, uint64_t& read) {
+                   uint64_t& elementBytes, uint64_t& read, uint64_t& work) {
+  ++work;
   if (n < 8 || depth > 8) return false;
   const int type = t[0] & 0x0f, version = t[0] >> 4;
   const uint64_t bits = Little(t + 1, 3);
@@ -470,9 +473,10 @@ bool Hdf5HeapSlots(const uint8_t* t, uint64_t n, int depth, std::vector<THeapSlo
         read += offsetBytesHere + (version == 1 ? 28 : 0);
         if (read > n) return false;
         std::vector<THeapSlot> inner;
-        if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, ignored, used)) return false;
+        if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, ignored, used, work)) return false;
         read += used;
         if (idSlots.size() + inner.size() > kMostHeapSlots) return false;
+        work += inner.size();
         for (const THeapSlot& slot : inner) idSlots.push_back({offset + slot.Offset, slot.Sequence, slot.BaseBytes, slot.Nested});
       }
       return true;
@@ -483,7 +487,7 @@ bool Hdf5HeapSlots(const uint8_t* t, uint64_t n, int depth, std::vector<THeapSlo
     case 9: {  // variable-length sequence or string
       uint64_t baseBytes = 0;
       std::vector<THeapSlot> inner;
-      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, baseBytes, used)) return false;
+      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, baseBytes, used, work)) return false;
       read += used;
       idSlots.push_back({0, true, baseBytes, !inner.empty()});
       return true;
@@ -502,10 +506,11 @@ bool Hdf5HeapSlots(const uint8_t* t, uint64_t n, int depth, std::vector<THeapSlo
       if (read > n) return false;
       uint64_t memberBytes = 0;
       std::vector<THeapSlot> inner;
-      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, memberBytes, used)) return false;
+      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, memberBytes, used, work)) return false;
       read += used;
       if (!inner.empty() && (memberBytes == 0 || count > elementBytes / memberBytes)) return false;
       if (count * inner.size() > kMostHeapSlots) return false;
+      work += count * inner.size();
       for (uint64_t i = 0; i < count && !inner.empty(); ++i)
         for (const THeapSlot& slot : inner) idSlots.push_back({i * memberBytes + slot.Offset, slot.Sequence, slot.BaseBytes, slot.Nested});
       return true;
@@ -513,7 +518,7 @@ bool Hdf5HeapSlots(const uint8_t* t, uint64_t n, int depth, std::vector<THeapSlo
     case 8: {  // enumeration: its base type, then names and values, none of them heap IDs
       uint64_t baseBytes = 0;
       std::vector<THeapSlot> inner;
-      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, baseBytes, used)) return false;
+      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, baseBytes, used, work)) return false;
       read += used;
       const uint64_t members = bits & 0xffff;
       for (uint64_t i = 0; i < members; ++i) {
@@ -720,8 +725,9 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
   // The datatype of an attribute's or a dataset's elements: where they keep heap IDs, false when it
   // is not one read here. A sequence naming collections from inside its object clears Whole.
   auto slotsOf = [&](const uint8_t* type, uint64_t typeBytes, std::vector<THeapSlot>& idSlots, uint64_t& elementBytes) {
-    uint64_t used = 0;
-    if (!Hdf5HeapSlots(type, typeBytes, 0, idSlots, elementBytes, used) || !walk.Take(4 * idSlots.size())) return false;
+    uint64_t used = 0, work = 0;
+    const bool parsed = Hdf5HeapSlots(type, typeBytes, 0, idSlots, elementBytes, used, work);
+    if (!walk.Take(4 * work) || !parsed) return false;
     if (std::any_of(idSlots.begin(), idSlots.end(), [](const THeapSlot& slot) { return slot.Nested; })) walk.Whole = false;
     return true;
   };
@@ -775,8 +781,9 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
         const uint64_t id = p + e * elementBytes + slot.Offset, idBytes = (slot.Sequence ? 8 : 4) + uint64_t(offsetBytes);
         const uint64_t length = slot.Sequence ? Little(a + id, 4) : 0, place = Little(a + id + (slot.Sequence ? 4 : 0), offsetBytes);
         const uint64_t index = Little(a + id + idBytes - 4, 4);
-        if (slot.Sequence && length == 0) continue;  // an empty sequence names no object
-        if (place == 0) continue;                    // a null reference or sequence names nothing
+        // A null reference or sequence names nothing. An empty sequence that names a collection
+        // does not: the library copies that object whole into room made for none.
+        if (place == 0) continue;
         const uint64_t most = slot.Sequence ? length * slot.BaseBytes : UINT64_MAX;
         if (!collectionHolds(place, index, most)) fits = false;
       }

@@ -148,6 +148,8 @@ TEST(GISHdf5Walk, ANullReferenceNamesNothing) {
                           {"a sequence naming the collection's object", sequence(5, false), true},
                           {"a region reference naming an object the collection lacks", region(heap, 2), false},
                           {"a region reference naming a place holding no collection", region(64, 1), false},
+                          // The library copies the object whole into room made for no element.
+                          {"an empty sequence naming the collection's 5-byte object", sequence(0, false), false},
                       });
 }
 
@@ -220,5 +222,38 @@ TEST(GISHdf5Walk, AHeaderContinuedBackAndForthIsReadToItsEnd) {
   ExpectVerdicts(dir, {
                           {"naming the collection's object", lwgis::Hdf5AlternatingContinuations(36000, false), true},
                           {"naming an object the collection lacks", lwgis::Hdf5AlternatingContinuations(36000, true), false},
+                      });
+}
+
+// Datatypes that build thousands of heap ID places before they turn out unreadable (a compound of
+// two arrays of 8,192 sequences, more than an element of an attribute can hold) cost the walk what
+// they took: read again and again through overlapping continuations, they spend its budget and the
+// file is refused, where their cost once went uncounted and kept the import busy for a minute.
+TEST(GISHdf5Walk, DatatypesThatFailLateSpendTheWalksBudget) {
+  using lwgis::THdf5Bytes;
+  THdf5Bytes array;  // version 3: its rank, one extent, a sequence of bytes
+  array.U8(0x3A).U8(0).U8(0).U8(0).U32(8192 * 16).U8(1).U32(8192).Add(lwgis::Hdf5ByteSequenceType());
+  THdf5Bytes compound;  // version 3: two members at 0 and 131,072, offsets in three bytes
+  compound.U8(0x36).U8(2).U8(0).U8(0).U32(2 * 8192 * 16);
+  compound.Raw("a", 2).U8(0).U8(0).U8(0).Add(array.Bytes);
+  compound.Raw("b", 2).U8(0).U8(0).U8(2).Add(array.Bytes);
+  const std::vector<uint8_t> message = lwgis::Hdf5Message(0x03, compound.Bytes);
+  auto file = [&](int messages, int rereads) {
+    THdf5Bytes chunkBytes;
+    for (int i = 0; i < messages; ++i) chunkBytes.Add(message);
+    const uint64_t root = 128, rootBytes = 16 + 24 * uint64_t(rereads + 1);
+    const uint64_t chunk = (root + rootBytes + 7) / 8 * 8, nulls = 8 * uint64_t(rereads);
+    std::vector<std::vector<uint8_t>> continuations;
+    for (int k = 0; k <= rereads; ++k)
+      continuations.push_back(lwgis::Hdf5Continuation(chunk + 8 * uint64_t(k), nulls - 8 * uint64_t(k) + chunkBytes.Bytes.size()));
+    lwgis::TOldHdf5 f(chunk + nulls + chunkBytes.Bytes.size() + 8, root);
+    f.Put(root, lwgis::Hdf5Header(continuations));
+    f.Put(chunk + nulls, chunkBytes.Bytes);
+    return f.Bytes;
+  };
+  TTempDir dir("gis-hdf5-late");
+  ExpectVerdicts(dir, {
+                          {"one such datatype", file(1, 0), true},
+                          {"40 of them read through 20 continuations", file(40, 20), false},
                       });
 }
