@@ -271,6 +271,8 @@ bool Hdf5HeaderMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t h
         if (length < 8 || place >= ownEnd || length > ownEnd - place) return false;
         toRead.push_back({place, place + (second ? 4 : 0), place + length - tail});
       } else {
+        // A spent walk refuses the file: what is left of its messages need not be read.
+        if (walk.Spent) return false;
         visit(type, flags, &chunk[m], bytes);
       }
       m += bytes;
@@ -725,6 +727,7 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
   // The datatype of an attribute's or a dataset's elements: where they keep heap IDs, false when it
   // is not one read here. A sequence naming collections from inside its object clears Whole.
   auto slotsOf = [&](const uint8_t* type, uint64_t typeBytes, std::vector<THeapSlot>& idSlots, uint64_t& elementBytes) {
+    if (walk.Spent) return false;
     uint64_t used = 0, work = 0;
     const bool parsed = Hdf5HeapSlots(type, typeBytes, 0, idSlots, elementBytes, used, work);
     if (!walk.Take(4 * work) || !parsed) return false;
