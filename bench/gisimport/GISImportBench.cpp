@@ -24,9 +24,11 @@
 #include <zlib.h>
 
 #include "platform/Dialogs.h"
+#include "plugins/mapwell/FileWalker.h"
 #include "plugins/mapwell/HeaderClaims.h"
 #include "plugins/mapwell/RasterImport.h"
 #include "tests/plugins-formats/GISClaimFixtures.h"
+#include "tests/plugins-formats/GISHdf5Fixtures.h"
 #include "tests/plugins-formats/GISPictureFixtures.h"
 #include "tests/plugins-formats/GISSweepFixtures.h"
 
@@ -593,6 +595,59 @@ void BM_Hdf5HeapMarksSearched(benchmark::State& state) {
   fs::remove(file, ignored);
 }
 
+// HDF5 files whose structure the look walks before GDAL opens them. A root attribute of a
+// compound of 1,400 sequences at one place, reached again through 1,000 overlapping continuations
+// (108 kB; 38 s when every member's ID was looked up at each reading), refused once the walk spent
+// its budget; a root header going on through 36,000 chunks alternating between two places 430 kB
+// apart (870 kB; 5-8 s when each jump read 64 kB), its last naming an object its collection lacks.
+void BM_RefusedHdf5SequencesNamedOverAndOver(benchmark::State& state) {
+  Refusal(state, Write("sequences.h5", lwgis::Hdf5CompoundOfSequences(1400, false, 1000)));
+}
+void BM_RefusedHdf5ContinuedBackAndForth(benchmark::State& state) {
+  Refusal(state, Write("continued.h5", lwgis::Hdf5AlternatingContinuations(36000, true)));
+}
+
+// A netCDF-4 raster of 64 x 40 16-bit cells, written by GDAL, whose every row begins with a
+// collection's mark, version and size and an object claiming 2^63 bytes: imported whole, the
+// walk having reached every collection GDAL's file names.
+void BM_ImportNetcdf4CellsSpellingACollection(benchmark::State& state) {
+  constexpr int kCols = 64, kRows = 40;
+  const std::string file = (Folder() / "cells.nc").string();
+  const int16_t spelled[] = {17223, 19535, 1, 0, 4096, 0, 0, 0, 1, 0, 0, 0, 32767, 32767, 32767, 32767};
+  lwgis::TDataset source(lwgis::Driver("MEM")->Create("", kCols, kRows, 1, GDT_Int16, nullptr));
+  std::vector<int16_t> row(kCols, 3);
+  std::copy(std::begin(spelled), std::end(spelled), row.begin());
+  for (int y = 0; y < kRows; ++y)
+    if (source->GetRasterBand(1)->RasterIO(GF_Write, 0, y, kCols, 1, row.data(), kCols, 1, GDT_Int16, 0, 0) != CE_None)
+      return state.SkipWithError("no raster");
+  const char* options[] = {"FORMAT=NC4", nullptr};
+  if (lwgis::TDataset(lwgis::Driver("netCDF")->CreateCopy(file.c_str(), source.get(), FALSE, const_cast<char**>(options), nullptr,
+                                                          nullptr)) == nullptr)
+    return state.SkipWithError("no netCDF-4");
+  Import(state, file);
+}
+
+// The reader the look walks a file with, reading 24 bytes at a time alternately from two places
+// 430 kB apart through 870 kB, as the continued header above: read_over_used is the bytes it read
+// from the file over the bytes handed back (it was 64 kB a read, a ratio of 2,700).
+void BM_FileWalkerAlternatingReads(benchmark::State& state) {
+  const std::vector<uint8_t> bytes(870 * 1024, 7);
+  const std::string file = Write("alternating.bin", bytes);
+  double ratio = 0;
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    TFileWalker h(f, bytes.size());
+    uint8_t b[24];
+    uint64_t used = 0;
+    for (uint64_t i = 0; i < 36000; ++i, used += sizeof b)
+      if (!h.Seek((i % 2 ? 440 * 1024 : 0) + i / 2 * 24) || !h.Bytes(b, sizeof b)) state.SkipWithError("a read failed");
+    ratio = double(h.BytesRead()) / double(used);
+    std::fclose(f);
+  }
+  state.counters["read_over_used"] = ratio;
+  state.SetBytesProcessed(int64_t(state.iterations()) * 36000 * 24);
+}
+
 // The claims first: the process's peak only grows, so a costly refusal shows in its own line.
 BENCHMARK(BM_ImportReadingNothing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongestSweepRefusal)->Unit(benchmark::kMillisecond);
@@ -632,6 +687,10 @@ BENCHMARK(BM_RefusedGifDamagedAt97Percent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGifImagesBeyondTheReadersMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGifShortOfItsLastPixel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hdf5HeapMarksSearched)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedHdf5SequencesNamedOverAndOver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefusedHdf5ContinuedBackAndForth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportNetcdf4CellsSpellingACollection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileWalkerAlternatingReads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongestRefusal)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

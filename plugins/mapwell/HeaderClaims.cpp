@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include <zlib.h>
@@ -188,12 +189,35 @@ uint64_t Little(const uint8_t* p, int n) {
   return v;
 }
 
+// What the walk of an HDF5 file's structure may still spend, and what it could not do. The budget
+// counts bytes read and look-ups made alike, so a file whose structure overlaps itself, naming the
+// same bytes over and over, costs no more than a file of its size read a few times. Spent is set
+// once a read or a look-up was refused for want of budget: something the library would read went
+// unchecked, and the file is refused rather than passed. Whole stays set while the walk met nothing
+// it could not follow (a damaged or unknown header, a shared datatype, a dataset whose values or a
+// heap object that names a collection of its own): only then are the collections it reached all
+// the library reads, and a collection's mark elsewhere is no more than bytes of data.
+struct THdf5Walk {
+  uint64_t Budget = UINT64_MAX;
+  bool Spent = false;
+  bool Whole = true;
+  bool Take(uint64_t n) {
+    if (n > Budget) {
+      Budget = 0;
+      Spent = true;
+      return false;
+    }
+    Budget -= n;
+    return true;
+  }
+};
+
 // An object header's messages, each its type, flags, bytes and size, to a visitor.
 using THdf5Visit = std::function<void(int type, int flags, const uint8_t* body, uint64_t size)>;
 
 // Reads the object header at the given place (from the base) and hands each message of it to visit,
 // the continuation messages (type 16: a place and a length, each naming a further chunk) followed,
-// each chunk's bytes taken from the budget (false once it is spent).
+// each chunk's bytes taken from the walk's budget (false once it is spent).
 // A version 1 header is its version, a count, a reference count and its first chunk's size in 16
 // bytes, then messages of an 8-byte head (a 2-byte type, a 2-byte size, flags); its chunks keep no
 // checksum. A version 2 header ("OHDR") keeps its first chunk's size after its flags (and times and
@@ -202,7 +226,7 @@ using THdf5Visit = std::function<void(int type, int flags, const uint8_t* body, 
 // for a header that is neither, a version 2 chunk that does not match its checksum, and a message
 // that runs past its chunk.
 bool Hdf5HeaderMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t header, int offsetBytes, int lengthBytes,
-                        const THdf5Visit& visit, uint64_t& budget) {
+                        const THdf5Visit& visit, THdf5Walk& walk) {
   uint8_t prefix[40];
   if (!h.Seek(at + header) || !h.Bytes(prefix, 6)) return false;
   const bool second = std::memcmp(prefix, "OHDR", 4) == 0;
@@ -230,8 +254,7 @@ bool Hdf5HeaderMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t h
     const TChunk c = toRead.back();
     toRead.pop_back();
     if (!seen.insert(c.Start).second) continue;
-    if (c.End < c.Messages || c.End > ownEnd || ownEnd - c.End < tail || c.End + tail - c.Start > budget) return false;
-    budget -= c.End + tail - c.Start;
+    if (c.End < c.Messages || c.End > ownEnd || ownEnd - c.End < tail || !walk.Take(c.End + tail - c.Start)) return false;
     chunk.resize(size_t(c.End + tail - c.Start));
     if (!h.Seek(at + c.Start) || !h.Bytes(chunk.data(), chunk.size())) return false;
     if (second && c.Start != header && std::memcmp(chunk.data(), "OCHK", 4) != 0) return false;
@@ -248,6 +271,8 @@ bool Hdf5HeaderMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t h
         if (length < 8 || place >= ownEnd || length > ownEnd - place) return false;
         toRead.push_back({place, place + (second ? 4 : 0), place + length - tail});
       } else {
+        // A spent walk refuses the file: what is left of its messages need not be read.
+        if (walk.Spent) return false;
         visit(type, flags, &chunk[m], bytes);
       }
       m += bytes;
@@ -265,8 +290,8 @@ bool Hdf5RootHeaderFits(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t r
   uint8_t prefix[4];
   if (!h.Seek(at + root) || !h.Bytes(prefix, 4)) return false;
   if (std::memcmp(prefix, "OHDR", 4) != 0) return prefix[0] == 1;
-  uint64_t budget = UINT64_MAX;
-  return Hdf5HeaderMessages(h, at, ownEnd, root, offsetBytes, lengthBytes, [](int, int, const uint8_t*, uint64_t) {}, budget);
+  THdf5Walk walk;
+  return Hdf5HeaderMessages(h, at, ownEnd, root, offsetBytes, lengthBytes, [](int, int, const uint8_t*, uint64_t) {}, walk);
 }
 
 // A global heap collection of an HDF5 file is "GCOL", version 1, three reserved bytes and its size
@@ -305,7 +330,16 @@ bool HeapHeaderWritten(const uint8_t* b, int lengthBytes, uint64_t at, uint64_t 
 // given place: false when one runs past the collection. Each object's index and size are added to
 // objects, if given, ordered by index, one for each index (the last of an index, as the library keeps).
 bool HeapObjectsFit(TFileWalker& h, uint64_t at, int lengthBytes, std::vector<std::pair<uint64_t, uint64_t>>* objects = nullptr) {
-  std::vector<uint64_t> sizes(objects != nullptr ? 65536 : 0, UINT64_MAX);  // by index: 16 bits
+  std::vector<std::pair<uint64_t, uint64_t>> met;  // each object's index and size, in the collection's order
+  // Ordered by index, the last of an index kept: its cost that of the objects met, not of every
+  // index there could be, and its memory that of the 65,536 indexes at most, however many repeat.
+  auto keepLast = [&met] {
+    std::stable_sort(met.begin(), met.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (size_t i = 0; i < met.size(); ++i)
+      if (i + 1 == met.size() || met[i + 1].first != met[i].first) met[kept++] = met[i];
+    met.resize(kept);
+  };
   const uint64_t header = 8 + uint64_t(lengthBytes);  // a collection's, and an object's
   uint8_t b[8 + 32];
   if (!h.Seek(at) || !h.Bytes(b, header)) return false;
@@ -316,11 +350,13 @@ bool HeapObjectsFit(TFileWalker& h, uint64_t at, int lengthBytes, std::vector<st
     if (bytes > end - p) return false;
     const uint64_t need = index == 0 ? bytes : header + (bytes + 7) / 8 * 8;
     if (need == 0 || need > end - p) return false;
-    if (objects != nullptr && index != 0) sizes[index] = bytes;
+    if (objects != nullptr && index != 0) met.emplace_back(index, bytes);
+    if (met.size() > 2 * 65536) keepLast();
     p += need;
   }
-  for (uint64_t index = 0; index < sizes.size(); ++index)
-    if (sizes[index] != UINT64_MAX) objects->emplace_back(index, sizes[index]);
+  if (objects == nullptr) return true;
+  keepLast();
+  *objects = std::move(met);
   return true;
 }
 
@@ -359,11 +395,12 @@ const uint8_t* NextHeapCollection(const uint8_t* p, const uint8_t* end, uint64_t
 }
 
 // Every collection in the file must hold its objects. Collections the file's structure names are
-// checked as the walk meets them (Hdf5NamedCollectionsFit); the rest are found by their mark, the
-// whole file over, checked as the search meets each one, the marks inside a collection checked
-// passed over. The mark may stand in a raster's own cells too: only a place that reads as a
-// collection the library writes (version 1, at least its least size, inside the file) is taken as
-// one, and only such a collection whose objects run past it is refused.
+// checked as the walk meets them (Hdf5NamedCollectionsFit); where the walk could not follow all the
+// library may, the rest are found by their mark, the whole file over, checked as the search meets
+// each one, the marks inside a collection checked passed over. The mark may stand in a raster's
+// own cells too: only a place that reads as a collection the library writes (version 1, at least
+// its least size, inside the file) is taken as one, and only such a collection whose objects run
+// past it is refused.
 bool Hdf5HeapCollectionsFit(TFileWalker& h, uint64_t from, int lengthBytes) {
   const uint64_t header = 8 + uint64_t(lengthBytes);
   for (uint64_t at = from;;) {
@@ -393,11 +430,13 @@ bool Hdf5HeapCollectionsFit(TFileWalker& h, uint64_t from, int lengthBytes) {
 // Where an element of a datatype keeps a global heap ID: a variable-length sequence or string keeps
 // its length (4 bytes), then the ID, a collection's place and an object's index (4 bytes), the
 // object being the sequence's bytes, its length times its base type's size; a reference to a
-// dataset region keeps the ID alone.
+// dataset region keeps the ID alone. A sequence whose own elements keep heap IDs (a sequence of
+// strings) names collections from inside its object, which the walk does not read.
 struct THeapSlot {
   uint64_t Offset;
   bool Sequence;
   uint64_t BaseBytes;
+  bool Nested = false;
 };
 
 // An attribute message is at most 64 kB: an element of more heap IDs than its bytes hold is not
@@ -409,8 +448,11 @@ constexpr uint64_t kMostHeapSlots = 65536 / 8;
 // class's bits and its size, then its class's properties: a compound's members (a name, an offset
 // and a datatype each, version 1 with a fixed array description), an array's dimensions and base
 // type, a variable-length type's base type.
+// work counts the slots made on the way, kept or not: a datatype whose nested arrays build
+// thousands of slots before it fails still costs the walk what it took.
 bool Hdf5HeapSlots(const uint8_t* t, uint64_t n, int depth, std::vector<THeapSlot>& idSlots,
-                   uint64_t& elementBytes, uint64_t& read) {
+                   uint64_t& elementBytes, uint64_t& read, uint64_t& work) {
+  ++work;
   if (n < 8 || depth > 8) return false;
   const int type = t[0] & 0x0f, version = t[0] >> 4;
   const uint64_t bits = Little(t + 1, 3);
@@ -433,10 +475,11 @@ bool Hdf5HeapSlots(const uint8_t* t, uint64_t n, int depth, std::vector<THeapSlo
         read += offsetBytesHere + (version == 1 ? 28 : 0);
         if (read > n) return false;
         std::vector<THeapSlot> inner;
-        if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, ignored, used)) return false;
+        if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, ignored, used, work)) return false;
         read += used;
         if (idSlots.size() + inner.size() > kMostHeapSlots) return false;
-        for (const THeapSlot& slot : inner) idSlots.push_back({offset + slot.Offset, slot.Sequence, slot.BaseBytes});
+        work += inner.size();
+        for (const THeapSlot& slot : inner) idSlots.push_back({offset + slot.Offset, slot.Sequence, slot.BaseBytes, slot.Nested});
       }
       return true;
     }
@@ -446,9 +489,9 @@ bool Hdf5HeapSlots(const uint8_t* t, uint64_t n, int depth, std::vector<THeapSlo
     case 9: {  // variable-length sequence or string
       uint64_t baseBytes = 0;
       std::vector<THeapSlot> inner;
-      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, baseBytes, used)) return false;
+      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, baseBytes, used, work)) return false;
       read += used;
-      idSlots.push_back({0, true, baseBytes});
+      idSlots.push_back({0, true, baseBytes, !inner.empty()});
       return true;
     }
     case 10: {  // array
@@ -465,18 +508,19 @@ bool Hdf5HeapSlots(const uint8_t* t, uint64_t n, int depth, std::vector<THeapSlo
       if (read > n) return false;
       uint64_t memberBytes = 0;
       std::vector<THeapSlot> inner;
-      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, memberBytes, used)) return false;
+      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, memberBytes, used, work)) return false;
       read += used;
       if (!inner.empty() && (memberBytes == 0 || count > elementBytes / memberBytes)) return false;
       if (count * inner.size() > kMostHeapSlots) return false;
+      work += count * inner.size();
       for (uint64_t i = 0; i < count && !inner.empty(); ++i)
-        for (const THeapSlot& slot : inner) idSlots.push_back({i * memberBytes + slot.Offset, slot.Sequence, slot.BaseBytes});
+        for (const THeapSlot& slot : inner) idSlots.push_back({i * memberBytes + slot.Offset, slot.Sequence, slot.BaseBytes, slot.Nested});
       return true;
     }
     case 8: {  // enumeration: its base type, then names and values, none of them heap IDs
       uint64_t baseBytes = 0;
       std::vector<THeapSlot> inner;
-      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, baseBytes, used)) return false;
+      if (!Hdf5HeapSlots(t + read, n - read, depth + 1, inner, baseBytes, used, work)) return false;
       read += used;
       const uint64_t members = bits & 0xffff;
       for (uint64_t i = 0; i < members; ++i) {
@@ -513,13 +557,14 @@ int Log2(uint64_t n) { return n == 0 ? 0 : int(std::bit_width(n) - 1); }
 // that its root names, itself a direct block or an indirect one ("FHIB") of rows of blocks
 // doubling in size from its second row, indirect ones past the largest direct size. Heaps whose
 // blocks are filtered (compressed), objects kept outside the blocks (huge) or in their IDs (tiny),
-// and shared messages are not read. Every read is taken from the budget.
-void Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t heap, uint64_t tree, int offsetBytes,
-                       int lengthBytes, int type, const THdf5Visit& visit, uint64_t& budget) {
+// and shared messages are not read: false when the walk met one, or anything it could not follow.
+// Every read is taken from the walk's budget; more blocks, nodes or records than a file of the
+// library's holds spend it.
+bool Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t heap, uint64_t tree, int offsetBytes,
+                       int lengthBytes, int type, const THdf5Visit& visit, THdf5Walk& walk) {
   const uint64_t O = uint64_t(offsetBytes), L = uint64_t(lengthBytes);
   auto read = [&](uint64_t place, std::vector<uint8_t>& b, uint64_t n) {
-    if (place >= ownEnd || n > ownEnd - place || n > budget) return false;
-    budget -= n;
+    if (place >= ownEnd || n > ownEnd - place || !walk.Take(n)) return false;
     b.resize(size_t(n));
     return h.Seek(at + place) && h.Bytes(b.data(), n);
   };
@@ -528,14 +573,14 @@ void Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
   // ten addresses and counts) its table's width, first block size, largest direct block size, the
   // heap's size in bits, rows at first, its root block and the root's rows now.
   const uint64_t tableAt = 14 + 10 * L + 2 * O;
-  if (!read(heap, b, tableAt + 2 + 2 * L + 4 + O + 2) || std::memcmp(b.data(), "FRHP", 4) != 0 || b[4] != 0) return;
+  if (!read(heap, b, tableAt + 2 + 2 * L + 4 + O + 2) || std::memcmp(b.data(), "FRHP", 4) != 0 || b[4] != 0) return false;
   const uint64_t filters = Little(&b[7], 2), largestObject = Little(&b[10], 4);
   const uint64_t width = Little(&b[tableAt], 2), first = Little(&b[tableAt + 2], lengthBytes);
   const uint64_t largestDirect = Little(&b[tableAt + 2 + L], lengthBytes), heapBits = Little(&b[tableAt + 2 + 2 * L], 2);
   const uint64_t root = Little(&b[tableAt + 2 + 2 * L + 4], offsetBytes), rootRows = Little(&b[tableAt + 2 + 2 * L + 4 + O], 2);
   if (filters != 0 || !std::has_single_bit(width) || !std::has_single_bit(first) || !std::has_single_bit(largestDirect) ||
       largestDirect < first || heapBits == 0 || heapBits > 64)
-    return;
+    return false;
   const int offsetSize = int(heapBits + 7) / 8, lengthSize = std::min(int(Log2(largestDirect) + 7) / 8, Hdf5CountBytes(largestObject));
   const uint64_t directRows = uint64_t(Log2(largestDirect) - Log2(first)) + 2;
   auto rowSize = [&](uint64_t row) { return row == 0 ? first : first << std::min<uint64_t>(row - 1, 63); };
@@ -544,16 +589,22 @@ void Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
     uint64_t Offset, Place, Size;
   };
   std::vector<TBlock> blocks;
+  bool whole = true;
   auto direct = [&](uint64_t place, uint64_t size) {
     std::vector<uint8_t> d;
-    if (blocks.size() < 4096 && read(place, d, 5 + O + uint64_t(offsetSize)) && std::memcmp(d.data(), "FHDB", 4) == 0)
+    if (blocks.size() >= 4096) walk.Take(UINT64_MAX);
+    else if (read(place, d, 5 + O + uint64_t(offsetSize)) && std::memcmp(d.data(), "FHDB", 4) == 0)
       blocks.push_back({Little(&d[5 + O], offsetSize), place, size});
+    else
+      whole = false;
   };
   std::function<void(uint64_t, uint64_t, int)> indirect = [&](uint64_t place, uint64_t rows, int depth) {
     std::vector<uint8_t> d;
     const uint64_t entries = rows * width, headAt = 5 + O + uint64_t(offsetSize);
-    if (depth > 8 || rows > 64 || entries > 65536 || !read(place, d, headAt + entries * O) || std::memcmp(d.data(), "FHIB", 4) != 0)
+    if (depth > 8 || rows > 64 || entries > 65536 || !read(place, d, headAt + entries * O) || std::memcmp(d.data(), "FHIB", 4) != 0) {
+      whole = false;
       return;
+    }
     for (uint64_t e = 0; e < entries; ++e) {
       const uint64_t row = e / width, child = Little(&d[headAt + e * O], offsetBytes);
       if (child == 0 || child >= ownEnd) continue;  // a block not made yet
@@ -561,38 +612,48 @@ void Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
       else indirect(child, uint64_t(Log2(rowSize(row)) - Log2(first * width)) + 1, depth + 1);
     }
   };
-  if (rootRows == 0) direct(root, first);
-  else indirect(root, rootRows, 0);
+  // A heap of no objects yet has no root block.
+  const uint64_t none = O >= 8 ? UINT64_MAX : (uint64_t(1) << (8 * O)) - 1;
+  if (root != none && rootRows == 0) direct(root, first);
+  if (root != none && rootRows != 0) indirect(root, rootRows, 0);
   std::sort(blocks.begin(), blocks.end(), [](const TBlock& a, const TBlock& b) { return a.Offset < b.Offset; });
   // The B-tree's header: its record type, node size, record size, depth, root and the root's records.
-  if (!read(tree, b, 16 + O + 2) || std::memcmp(b.data(), "BTHD", 4) != 0 || b[4] != 0) return;
+  if (!read(tree, b, 16 + O + 2) || std::memcmp(b.data(), "BTHD", 4) != 0 || b[4] != 0) return false;
   const int recordType = b[5];
   const uint64_t nodeSize = Little(&b[6], 4), recordSize = Little(&b[10], 2), treeDepth = Little(&b[12], 2);
   const uint64_t idAt = recordType == 5 ? 4 : 0;  // a link name's record: its hash, then the ID
   // The library's nodes are a few kilobytes; a tree claiming nodes of more is not walked.
   if ((recordType != 5 && recordType != 8) || recordSize < std::max<uint64_t>(idAt + 1 + uint64_t(offsetSize + lengthSize), 9) ||
       nodeSize < 16 || nodeSize > (uint64_t(1) << 20) || treeDepth > 16)
-    return;
+    return false;
   // The sizes of an internal node's child pointers at each depth, as the library counts them.
   std::vector<uint64_t> most{(nodeSize - 10) / recordSize}, total{most[0]};
   std::vector<uint64_t> pointer{0};
   for (uint64_t d = 1; d <= treeDepth; ++d) {
     pointer.push_back(O + uint64_t(Hdf5CountBytes(most[d - 1])) + (d > 1 ? uint64_t(Hdf5CountBytes(total[d - 1])) : 0));
-    if (nodeSize < 10 + pointer[d]) return;
+    if (nodeSize < 10 + pointer[d]) return false;
     most.push_back((nodeSize - 10 - pointer[d]) / (recordSize + pointer[d]));
     total.push_back(total[d - 1] > UINT64_MAX / (most[d] + 2) ? UINT64_MAX : (most[d] + 1) * total[d - 1] + most[d]);
   }
   std::vector<uint8_t> object;
   auto record = [&](const uint8_t* r) {
     const uint8_t* id = r + idAt;
-    if ((id[0] >> 4 & 3) != 0 || (recordType == 8 && (r[8] & 1) != 0)) return;  // not managed, or shared
+    if ((id[0] >> 4 & 3) != 0 || (recordType == 8 && (r[8] & 1) != 0)) {  // not managed, or shared
+      whole = false;
+      return;
+    }
     const uint64_t offset = Little(id + 1, offsetSize), length = Little(id + 1 + offsetSize, lengthSize);
     auto block = std::upper_bound(blocks.begin(), blocks.end(), offset, [](uint64_t o, const TBlock& b) { return o < b.Offset; });
-    if (block == blocks.begin()) return;
+    if (block == blocks.begin()) {
+      whole = false;
+      return;
+    }
     --block;
     if (offset - block->Offset < block->Size && length <= block->Size - (offset - block->Offset) &&
         read(block->Place + (offset - block->Offset), object, length))
       visit(type, 0, object.data(), length);
+    else
+      whole = false;
   };
   struct TNode {
     uint64_t Place, Records, Depth;
@@ -601,15 +662,18 @@ void Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
   std::set<uint64_t> seen;
   std::vector<uint8_t> n;
   uint64_t records = 0;
-  while (!toRead.empty()) {
+  while (!toRead.empty() && !walk.Spent) {
     const TNode node = toRead.back();
     toRead.pop_back();
-    if (node.Records > most[node.Depth] || !seen.insert(node.Place).second || seen.size() > 65536) continue;
+    if (!seen.insert(node.Place).second) continue;
+    // More nodes or records than the walk follows: what lies past them would go unchecked.
+    if (seen.size() > 65536 || (records += node.Records) > (uint64_t(1) << 20)) return walk.Take(UINT64_MAX);
     const uint64_t children = node.Depth == 0 ? 0 : node.Records + 1;
-    if (!read(node.Place, n, 6 + node.Records * recordSize + children * pointer[node.Depth]) ||
-        std::memcmp(n.data(), node.Depth == 0 ? "BTLF" : "BTIN", 4) != 0)
+    if (node.Records > most[node.Depth] || !read(node.Place, n, 6 + node.Records * recordSize + children * pointer[node.Depth]) ||
+        std::memcmp(n.data(), node.Depth == 0 ? "BTLF" : "BTIN", 4) != 0) {
+      whole = false;
       continue;
-    if ((records += node.Records) > (uint64_t(1) << 20)) return;  // more links or attributes than the walk follows
+    }
     for (uint64_t r = 0; r < node.Records; ++r) record(&n[6 + r * recordSize]);
     const int countSize = node.Depth == 0 ? 0 : Hdf5CountBytes(most[node.Depth - 1]);
     for (uint64_t c = 0; c < children; ++c) {
@@ -617,6 +681,7 @@ void Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
       toRead.push_back({Little(p, offsetBytes), Little(p + O, countSize), node.Depth - 1});
     }
   }
+  return whole;
 }
 
 // The global heap collections an HDF5 file's structure names, each checked as the walk from the
@@ -628,18 +693,19 @@ void Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
 // reference) is read. The library reads a collection such an ID names however it was written: one
 // that is not a collection of the library's own (version 1, at least its least size, inside the
 // file), whose objects run past it, that does not hold the ID's object or holds it longer than the
-// ID's length gives, makes it copy from past what it allocated. What is not walked (a dataset's own
-// variable-length values, shared or filtered messages, heap IDs inside heap objects) is left to the
-// search by mark.
-bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t root, int offsetBytes, int lengthBytes) {
+// ID's length gives, makes it copy from past what it allocated. A null ID (place 0) names nothing,
+// and the library passes over it. What is not walked (a dataset's own variable-length values,
+// shared or filtered messages, heap IDs inside heap objects) clears the walk's Whole, leaving it to
+// the search by mark.
+bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t root, int offsetBytes, int lengthBytes,
+                             THdf5Walk& walk) {
   const uint64_t header = 8 + uint64_t(lengthBytes);
   // Each checked collection's objects, by index; let go once they hold more than a few megabytes.
   std::map<uint64_t, std::vector<std::pair<uint64_t, uint64_t>>> collections;
   size_t kept = 0;
-  // The walk reads no more than twice the file's bytes (and a few megabytes) in all, however its
-  // headers, trees and collections overlap: its time stays that of reading the file. What it does
-  // not reach is left to the search by mark.
-  uint64_t budget = 2 * h.FileSize() + (uint64_t(16) << 20);
+  // A look-up costs what reading an ID's bytes does, a few times over: however often the file's
+  // structure names the same IDs, the walk's time stays within its budget.
+  constexpr uint64_t kLookupCost = 16;
   bool fits = true;
   auto collectionHolds = [&](uint64_t place, uint64_t index, uint64_t most) {
     auto known = collections.find(place);
@@ -649,12 +715,8 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       if (place >= h.FileSize() - at || !h.Seek(at + place) || !h.Bytes(b, header) ||
           !HeapHeaderWritten(b, lengthBytes, at + place, h.FileSize()))
         return false;
-      if (const uint64_t size = HeapLength(b + 8, lengthBytes); size > budget) {
-        budget = 0;
-        return true;
-      } else {
-        budget -= size;
-      }
+      // Past the budget the collection goes unchecked: the walk is spent, and the file refused.
+      if (!walk.Take(HeapLength(b + 8, lengthBytes))) return true;
       if (!HeapObjectsFit(h, at + place, lengthBytes, &objects)) return false;
       if ((kept += objects.size()) > (size_t(1) << 18)) collections.clear(), kept = objects.size();
       known = collections.emplace(place, std::move(objects)).first;
@@ -662,65 +724,109 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
     const auto object = std::lower_bound(known->second.begin(), known->second.end(), std::pair{index, uint64_t(0)});
     return object != known->second.end() && object->first == index && object->second <= most;
   };
+  // The datatype of an attribute's or a dataset's elements: where they keep heap IDs, false when it
+  // is not one read here. A sequence naming collections from inside its object clears Whole.
+  auto slotsOf = [&](const uint8_t* type, uint64_t typeBytes, std::vector<THeapSlot>& idSlots, uint64_t& elementBytes) {
+    if (walk.Spent) return false;
+    uint64_t used = 0, work = 0;
+    const bool parsed = Hdf5HeapSlots(type, typeBytes, 0, idSlots, elementBytes, used, work);
+    if (!walk.Take(4 * work) || !parsed) return false;
+    if (std::any_of(idSlots.begin(), idSlots.end(), [](const THeapSlot& slot) { return slot.Nested; })) walk.Whole = false;
+    return true;
+  };
+  // An attribute's heap IDs, each looked up: false when they could not all be found.
   auto attribute = [&](const uint8_t* a, uint64_t n) {
-    if (n < 8) return;
+    if (n < 8) return false;
     const int version = a[0], flags = a[1];
     const uint64_t nameBytes = Little(a + 2, 2), typeBytes = Little(a + 4, 2), spaceBytes = Little(a + 6, 2);
     // A shared datatype or dataspace names another object's: not read here.
-    if (version < 1 || version > 3 || (version > 1 && (flags & 3) != 0)) return;
+    if (version < 1 || version > 3 || (version > 1 && (flags & 3) != 0)) return false;
     auto padded = [&](uint64_t v) { return version == 1 ? (v + 7) / 8 * 8 : v; };
     uint64_t p = version == 3 ? 9 : 8;
     p += padded(nameBytes);
-    if (p > n || n - p < padded(typeBytes)) return;
+    if (p > n || n - p < padded(typeBytes)) return false;
     const uint8_t* type = a + p;
     p += padded(typeBytes);
-    if (p > n || n - p < padded(spaceBytes) || spaceBytes < 4) return;
+    if (p > n || n - p < padded(spaceBytes) || spaceBytes < 4) return false;
     const uint8_t* space = a + p;
     p += padded(spaceBytes);
     std::vector<THeapSlot> idSlots;
-    uint64_t elementBytes = 0, used = 0;
-    if (!Hdf5HeapSlots(type, typeBytes, 0, idSlots, elementBytes, used) || idSlots.empty() || elementBytes == 0) return;
+    uint64_t elementBytes = 0;
+    if (!slotsOf(type, typeBytes, idSlots, elementBytes)) return false;
+    if (idSlots.empty()) return true;
+    if (elementBytes == 0) return false;
+    // Members at one place keep one ID: it is looked up once, against the shortest length any of
+    // them gives.
+    std::sort(idSlots.begin(), idSlots.end(), [](const THeapSlot& x, const THeapSlot& y) {
+      return std::tie(x.Offset, x.Sequence, x.BaseBytes) < std::tie(y.Offset, y.Sequence, y.BaseBytes);
+    });
+    idSlots.erase(std::unique(idSlots.begin(), idSlots.end(),
+                              [](const THeapSlot& x, const THeapSlot& y) { return x.Offset == y.Offset && x.Sequence == y.Sequence; }),
+                  idSlots.end());
     // The dataspace: its version, rank, flags, then (version 1 after five more bytes, version 2 after
     // its kind, 2 for none) each dimension's size.
     const int rank = space[1];
     const uint64_t dims = space[0] == 1 ? 8 : 4;
-    if (space[0] == 2 && space[3] == 2) return;
+    if (space[0] == 2 && space[3] == 2) return true;  // no elements
     uint64_t elements = 1;
     for (int d = 0; d < rank; ++d) {
-      if (dims + uint64_t(d + 1) * uint64_t(lengthBytes) > spaceBytes) return;
+      if (dims + uint64_t(d + 1) * uint64_t(lengthBytes) > spaceBytes) return false;
       const uint64_t extent = Little(space + dims + uint64_t(d) * uint64_t(lengthBytes), lengthBytes);
-      if (extent != 0 && elements > (n - p) / extent) return;
+      if (extent != 0 && elements > (n - p) / extent) return false;
       elements *= extent;
     }
-    if (elements > (n - p) / elementBytes) return;  // the data is not all here: the library refuses it
+    if (elements > (n - p) / elementBytes) return false;  // the data is not all here: the library refuses it
+    for (const THeapSlot& slot : idSlots)
+      if (slot.Offset > elementBytes || elementBytes - slot.Offset < (slot.Sequence ? 8 : 4) + uint64_t(offsetBytes)) return false;
     for (uint64_t e = 0; e < elements && fits; ++e)
       for (const THeapSlot& slot : idSlots) {
+        if (!walk.Take(kLookupCost)) return true;  // spent: the file is refused
         const uint64_t id = p + e * elementBytes + slot.Offset, idBytes = (slot.Sequence ? 8 : 4) + uint64_t(offsetBytes);
-        if (slot.Offset > elementBytes || elementBytes - slot.Offset < idBytes) return;
         const uint64_t length = slot.Sequence ? Little(a + id, 4) : 0, place = Little(a + id + (slot.Sequence ? 4 : 0), offsetBytes);
         const uint64_t index = Little(a + id + idBytes - 4, 4);
-        if (slot.Sequence && length == 0) continue;  // an empty sequence names no object
+        // A null reference or sequence names nothing. An empty sequence that names a collection
+        // does not: the library copies that object whole into room made for none.
+        if (place == 0) continue;
         const uint64_t most = slot.Sequence ? length * slot.BaseBytes : UINT64_MAX;
         if (!collectionHolds(place, index, most)) fits = false;
       }
+    return true;
+  };
+  // A dataset's values are not read here: where they keep heap IDs, what they name goes unchecked.
+  auto datatype = [&](const uint8_t* t, uint64_t n) {
+    std::vector<THeapSlot> idSlots;
+    uint64_t elementBytes = 0;
+    if (!slotsOf(t, n, idSlots, elementBytes) || !idSlots.empty()) walk.Whole = false;
   };
   // The object headers to read, and the group trees' nodes; each is read once.
   std::vector<uint64_t> headers{root}, nodes;
   std::set<uint64_t> seen{root};
   // A file of more than a quarter of a million objects is walked no further, its walk's memory
-  // bounded: what lies past them is left to the search by mark.
+  // bounded: what lies past them would go unchecked, so the walk is spent.
   constexpr size_t kMostObjects = size_t(1) << 18;
   auto follow = [&](std::vector<uint64_t>& to, uint64_t place) {
-    if (place < ownEnd && seen.size() < kMostObjects && seen.insert(place).second) to.push_back(place);
+    if (place >= ownEnd) {
+      walk.Whole = false;
+    } else if (seen.size() >= kMostObjects) {
+      walk.Take(UINT64_MAX);
+    } else if (seen.insert(place).second) {
+      to.push_back(place);
+    }
   };
   struct TDense {
     uint64_t Heap, Tree;
     int Type;
   };
   std::vector<TDense> dense;  // each met once: an object header is read once
+  // An address of all ones: none.
+  const uint64_t none = offsetBytes >= 8 ? UINT64_MAX : (uint64_t(1) << (8 * offsetBytes)) - 1;
   auto visit = [&](int type, int flags, const uint8_t* m, uint64_t n) {
-    if ((flags & 0x02) != 0) return;  // a shared message: kept elsewhere
-    if (type == 0x0C) attribute(m, n);
+    if ((flags & 0x02) != 0) {  // a shared message: kept elsewhere
+      if (type == 0x03 || type == 0x0C) walk.Whole = false;
+      return;
+    }
+    if (type == 0x0C && !attribute(m, n)) walk.Whole = false;
+    if (type == 0x03) datatype(m, n);
     if (type == 0x06 && n >= 2 && m[0] == 1) {  // a link: its flags, kind, creation order, character set, name, target
       const int f = m[1];
       uint64_t p = 2;
@@ -737,51 +843,52 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
     }
     if (type == 0x11 && n >= uint64_t(offsetBytes)) follow(nodes, Little(m, offsetBytes));  // the symbol table's tree
     // Many links (0x02) or attributes (0x15): their version and flags, a creation index where the
-    // flags track one (links 8 bytes, attributes 2), then the fractal heap and its name index.
+    // flags track one (links 8 bytes, attributes 2), then the fractal heap (none while the messages
+    // are few) and its name index.
     if ((type == 0x02 || type == 0x15) && n >= 2 && m[0] == 0) {
       const uint64_t p = 2 + ((m[1] & 1) != 0 ? (type == 0x02 ? 8 : 2) : 0);
-      if (p + 2 * uint64_t(offsetBytes) <= n)
+      if (p + 2 * uint64_t(offsetBytes) <= n && Little(m + p, offsetBytes) != none)
         dense.push_back({Little(m + p, offsetBytes), Little(m + p + uint64_t(offsetBytes), offsetBytes), type == 0x02 ? 0x06 : 0x0C});
     }
   };
   const uint64_t entryBytes = 2 * uint64_t(offsetBytes) + 24;
   std::vector<uint8_t> node;
-  while (fits && budget > 0 && (!headers.empty() || !nodes.empty() || !dense.empty())) {
+  while (fits && !walk.Spent && (!headers.empty() || !nodes.empty() || !dense.empty())) {
     if (!dense.empty()) {
       const TDense d = dense.back();
       dense.pop_back();
-      Hdf5DenseMessages(h, at, ownEnd, d.Heap, d.Tree, offsetBytes, lengthBytes, d.Type, visit, budget);
+      if (!Hdf5DenseMessages(h, at, ownEnd, d.Heap, d.Tree, offsetBytes, lengthBytes, d.Type, visit, walk)) walk.Whole = false;
       continue;
     }
     if (!headers.empty()) {
       const uint64_t place = headers.back();
       headers.pop_back();
-      Hdf5HeaderMessages(h, at, ownEnd, place, offsetBytes, lengthBytes, visit, budget);  // a damaged one is the library's to refuse
+      // A damaged one is the library's to refuse; what it would have named goes unchecked here.
+      if (!Hdf5HeaderMessages(h, at, ownEnd, place, offsetBytes, lengthBytes, visit, walk)) walk.Whole = false;
       continue;
     }
     const uint64_t place = nodes.back();
     nodes.pop_back();
-    uint8_t head[8 + 2 * 32];
-    if (!h.Seek(at + place) || !h.Bytes(head, 8)) continue;
-    if (std::memcmp(head, "TREE", 4) == 0 && head[4] == 0) {
+    // Until the node reads as one, what it names goes unchecked.
+    bool read = false;
+    uint8_t head[8];
+    const bool headed = h.Seek(at + place) && h.Bytes(head, 8);
+    if (headed && std::memcmp(head, "TREE", 4) == 0 && head[4] == 0) {
       // A group's tree node: its level, entries, siblings, then keys (heap offsets) and children.
       const uint64_t entries = Little(head + 6, 2), step = uint64_t(lengthBytes) + uint64_t(offsetBytes);
-      if (!h.Skip(2 * uint64_t(offsetBytes)) || entries > h.Left() / step) continue;
-      if (entries * step > budget) break;
-      budget -= entries * step;
-      node.resize(size_t(entries * step));
-      if (!h.Skip(uint64_t(lengthBytes)) || !h.Bytes(node.data(), node.size())) continue;
-      for (uint64_t i = 0; i < entries; ++i) follow(nodes, Little(&node[i * step], offsetBytes));
-    } else if (std::memcmp(head, "SNOD", 4) == 0) {
+      read = h.Skip(2 * uint64_t(offsetBytes) + uint64_t(lengthBytes)) && entries <= h.Left() / step && walk.Take(entries * step);
+      node.resize(read ? size_t(entries * step) : 0);
+      read = read && h.Bytes(node.data(), node.size());
+      for (uint64_t i = 0; read && i < entries; ++i) follow(nodes, Little(&node[i * step], offsetBytes));
+    } else if (headed && std::memcmp(head, "SNOD", 4) == 0) {
       // A symbol table node: its entries, each a name's place and an object header's.
       const uint64_t entries = Little(head + 6, 2);
-      if (entries > h.Left() / entryBytes) continue;
-      if (entries * entryBytes > budget) break;
-      budget -= entries * entryBytes;
-      node.resize(size_t(entries * entryBytes));
-      if (!h.Bytes(node.data(), node.size())) continue;
-      for (uint64_t i = 0; i < entries; ++i) follow(headers, Little(&node[i * entryBytes + uint64_t(offsetBytes)], offsetBytes));
+      read = entries <= h.Left() / entryBytes && walk.Take(entries * entryBytes);
+      node.resize(read ? size_t(entries * entryBytes) : 0);
+      read = read && h.Bytes(node.data(), node.size());
+      for (uint64_t i = 0; read && i < entries; ++i) follow(headers, Little(&node[i * entryBytes + uint64_t(offsetBytes)], offsetBytes));
     }
+    if (!read) walk.Whole = false;
   }
   return fits;
 }
@@ -829,8 +936,17 @@ bool Hdf5SuperblockFits(TFileWalker& h, uint64_t at) {
   // bytes from the superblock on; the root group's header starts before it.
   const uint64_t ownEnd = eof - base;
   if (!(eof != UINT64_MAX && ownEnd <= h.FileSize() - at && root != UINT64_MAX && root < ownEnd)) return false;
-  return (old || Hdf5RootHeaderFits(h, at, ownEnd, root, offsetBytes, lengthBytes)) &&
-         Hdf5NamedCollectionsFit(h, at, ownEnd, root, offsetBytes, lengthBytes) && Hdf5HeapCollectionsFit(h, at, lengthBytes);
+  if (!old && !Hdf5RootHeaderFits(h, at, ownEnd, root, offsetBytes, lengthBytes)) return false;
+  // The walk reads no more than a few times the file's bytes (and a few megabytes) in all, however
+  // its headers, trees and collections overlap and its IDs repeat: its time stays that of reading
+  // the file. A walk that spent it leaves what it did not reach unchecked, and the file is refused.
+  THdf5Walk walk;
+  walk.Budget = 4 * h.FileSize() + (uint64_t(16) << 20);
+  if (!Hdf5NamedCollectionsFit(h, at, ownEnd, root, offsetBytes, lengthBytes, walk) || walk.Spent) return false;
+  // Where the walk reached everything the library follows, the collections it checked are all the
+  // library reads: a mark anywhere else is data, a raster's cells among them. Else every place
+  // that reads as a collection is checked.
+  return walk.Whole || Hdf5HeapCollectionsFit(h, at, lengthBytes);
 }
 
 // An HF2 heightfield keeps its samples in square tiles of the side its header gives, each tile its

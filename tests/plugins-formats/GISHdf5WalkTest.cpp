@@ -1,0 +1,259 @@
+// The look at an HDF5 file's structure before GDAL opens it: the reader it walks the file with, the
+// global heap collections its attributes name, and what it does with a collection's mark that
+// nothing names.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/plugins/FakeHost.h"
+#include "FormatTestSupport.h"
+#include "GISHdf5Fixtures.h"
+#include "platform/Dialogs.h"
+#include "plugins/mapwell/FileWalker.h"
+#include "plugins/mapwell/HeaderClaims.h"
+#include "plugins/mapwell/RasterImport.h"
+
+using namespace lwfmt;
+
+namespace {
+
+// Refused before it is opened: its import says so, naming it, and leaves the map alone.
+void ExpectRefused(const std::string& file) {
+  EXPECT_FALSE(HeaderClaimsFit(file));
+  TScopedScriptedDialogs dialogs;
+  TFakeHost doc{6, 5};
+  const std::vector<int16_t> before = doc.Heights;
+  ImportRaster(doc.Table, file, 0, 0, nullptr, TRasterReader::InProcess);
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + file);
+  EXPECT_EQ(doc.Heights, before);
+}
+
+struct TCase {
+  std::string What;
+  std::vector<uint8_t> Bytes;
+  bool Fits;
+};
+
+void ExpectVerdicts(const TTempDir& dir, const std::vector<TCase>& cases) {
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].What);
+    const std::string file = dir.File("case" + std::to_string(i) + ".h5");
+    WriteFile(file, cases[i].Bytes);
+    if (cases[i].Fits)
+      EXPECT_TRUE(HeaderClaimsFit(file));
+    else
+      ExpectRefused(file);
+  }
+}
+
+}  // namespace
+
+// The walker hands back the file's own bytes whatever its reads do: run on, jump back and forth
+// between far places, straddle what it holds, pass a long run through its window, read more at
+// once than it holds; and fails at the file's end rather than inventing bytes.
+TEST(GISHdf5Walk, TheFileWalkerReadsTheFilesBytesWhereverItJumps) {
+  TTempDir dir("gis-walker");
+  std::vector<uint8_t> bytes(700 * 1024);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 2654435761u >> 13);
+  const std::string name = dir.File("bytes.bin");
+  WriteFile(name, bytes);
+  struct TRead {
+    uint64_t At, Size;
+  };
+  std::vector<std::pair<std::string, std::vector<TRead>>> patterns;
+  std::vector<TRead> on, alternating, straddling, spread;
+  for (uint64_t i = 0; i < 5000; ++i) on.push_back({i * 24, 24});
+  for (uint64_t i = 0; i < 5000; ++i) alternating.push_back({(i % 2 ? 400000 : 1000) + i / 2 * 24, 24});
+  for (uint64_t i = 1; i < 12; ++i) straddling.push_back({i * 4096 - 3, 7 + i * 1000});
+  for (uint64_t i = 0; i < 40; ++i) spread.push_back({(i * 7919 * 131) % (bytes.size() - 100), 1 + i});
+  patterns = {{"running on", on},
+              {"alternating between two far places", alternating},
+              {"straddling what is held", straddling},
+              {"spread over more places than are held", spread},
+              {"more at once than is held", {{10, 300000}, {20, 64}, {5, 200000}}},
+              {"up to the last byte", {{bytes.size() - 64, 64}, {0, 8}, {bytes.size() - 1, 1}}}};
+  for (const auto& [what, reads] : patterns) {
+    SCOPED_TRACE(what);
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    TFileWalker h(f, bytes.size());
+    for (const TRead& r : reads) {
+      std::vector<uint8_t> got(r.Size);
+      ASSERT_TRUE(h.Seek(r.At) && h.Bytes(got.data(), r.Size)) << r.At;
+      ASSERT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + std::ptrdiff_t(r.At))) << r.At;
+      EXPECT_EQ(h.Left(), bytes.size() - r.At - r.Size);
+    }
+    uint8_t end[3];
+    EXPECT_TRUE(h.Seek(bytes.size() - 2));
+    EXPECT_FALSE(h.Bytes(end, 3));
+    EXPECT_FALSE(h.Seek(bytes.size() + 1));
+    // Then through the whole file a window at a time, as a picture's long runs are walked.
+    std::vector<uint8_t> walked;
+    const uint8_t* data = nullptr;
+    size_t n = 0;
+    ASSERT_TRUE(h.Seek(0));
+    while (h.Window(data, n)) {
+      ASSERT_GT(n, 0u);
+      const size_t taken = std::min<size_t>(n, 1000);
+      walked.insert(walked.end(), data, data + taken);
+      h.Take(taken);
+    }
+    EXPECT_EQ(walked, bytes);
+    std::fclose(f);
+  }
+}
+
+// An attribute of a compound type of 1,400 sequences at one place keeps one heap ID an element:
+// each is looked up once, still against the collection it names. Reached again and again through
+// continuations that overlap, each reading it from further back, the walk spends its budget on
+// the same bytes (it once looked up 1,400 IDs an element each time, 38 s for a file of 90 kB) and
+// the file is refused: past the budget, a collection the library reads would go unchecked.
+TEST(GISHdf5Walk, IdsNamedOverAndOverAreLookedUpWithinTheWalksBudget) {
+  TTempDir dir("gis-hdf5-lookups");
+  ExpectVerdicts(dir, {
+                          {"1,400 sequences at one place, read once", lwgis::Hdf5CompoundOfSequences(1400, false, 0), true},
+                          {"the last element naming an object the collection lacks", lwgis::Hdf5CompoundOfSequences(1400, true, 0), false},
+                          {"read again through 1,000 overlapping continuations", lwgis::Hdf5CompoundOfSequences(1400, false, 1000), false},
+                      });
+}
+
+// A null heap ID (its collection's place 0) names nothing: the library passes over an unset
+// region reference and a null sequence, and so does the walk; a reference naming an object its
+// collection lacks, or a place that holds no collection, is still refused.
+TEST(GISHdf5Walk, ANullReferenceNamesNothing) {
+  TTempDir dir("gis-hdf5-null");
+  auto region = [](uint64_t place, uint32_t index) {
+    return lwgis::Hdf5FileWithAttribute([&](uint64_t) {
+      lwgis::THdf5Bytes id;
+      id.U64(place).U32(index);
+      return lwgis::Hdf5Attribute(lwgis::Hdf5RegionReferenceType(), 1, true, id.Bytes);
+    });
+  };
+  auto sequence = [](uint32_t length, bool null) {
+    return lwgis::Hdf5FileWithAttribute([&](uint64_t collection) {
+      return lwgis::Hdf5Attribute(lwgis::Hdf5ByteSequenceType(), 1, true, lwgis::Hdf5SequenceId(length, null ? 0 : collection, 1));
+    });
+  };
+  const uint64_t heap = lwgis::kHdf5CollectionAt;
+  ExpectVerdicts(dir, {
+                          {"an unset region reference", region(0, 0), true},
+                          {"an unset region reference of an index", region(0, 7), true},
+                          {"a null sequence of a length", sequence(5, true), true},
+                          {"a region reference naming the collection's object", region(heap, 1), true},
+                          {"a sequence naming the collection's object", sequence(5, false), true},
+                          {"a region reference naming an object the collection lacks", region(heap, 2), false},
+                          {"a region reference naming a place holding no collection", region(64, 1), false},
+                          // The library copies the object whole into room made for no element.
+                          {"an empty sequence naming the collection's 5-byte object", sequence(0, false), false},
+                      });
+}
+
+// A collection's mark and header that nothing names, whose object runs far past it, stands in a
+// file whose every heap ID the walk followed: it is data, and the file is read. Where the walk
+// could not follow all the library may (a dataset whose values are sequences, a group's tree it
+// cannot read), every place reading as a collection is checked and this one refused.
+TEST(GISHdf5Walk, ACollectionsMarkNothingNamesIsDataWhereTheWalkFollowedEverything) {
+  TTempDir dir("gis-hdf5-marks");
+  constexpr uint64_t kMarkAt = 8192;
+  auto file = [&](const std::vector<std::vector<uint8_t>>& more) {
+    lwgis::TOldHdf5 f(kMarkAt + 8192, 128);
+    std::vector<std::vector<uint8_t>> messages{
+        lwgis::Hdf5Attribute(lwgis::Hdf5ByteSequenceType(), 1, true, lwgis::Hdf5SequenceId(5, lwgis::kHdf5CollectionAt, 1))};
+    messages.insert(messages.end(), more.begin(), more.end());
+    f.Put(128, lwgis::Hdf5Header(messages));
+    f.Put(lwgis::kHdf5CollectionAt, lwgis::Hdf5Collection(5));
+    f.Put(kMarkAt, lwgis::Hdf5Collection(uint64_t(1) << 40));
+    return f.Bytes;
+  };
+  lwgis::THdf5Bytes table;  // a symbol table: its tree, at a place holding none, and its local heap
+  table.U64(512).U64(0);
+  ExpectVerdicts(dir, {
+                          {"every ID followed", file({}), true},
+                          {"a dataset of sequences", file({lwgis::Hdf5Message(0x03, lwgis::Hdf5ByteSequenceType())}), false},
+                          {"a group's tree that is none", file({lwgis::Hdf5Message(0x11, table.Bytes)}), false},
+                      });
+}
+
+// A netCDF-4 raster whose cells spell a collection's mark, version and size (little-endian 16-bit
+// cells, as the file keeps them) followed by an object claiming 2^63 bytes imports with every cell
+// as it was: GDAL's file names no such collection, and the walk reaches all it names.
+TEST(GISHdf5Walk, ANetcdf4RasterWhoseCellsSpellACollectionImports) {
+  TTempDir dir("gis-hdf5-cells");
+  constexpr int kCols = 64, kRows = 40;
+  const std::vector<int> spelled = {17223, 19535, 1, 0, 4096, 0, 0, 0, 1, 0, 0, 0, 32767, 32767, 32767, 32767};
+  std::vector<int16_t> cells;
+  const std::string asc = dir.File("cells.asc");
+  {
+    std::ofstream out(asc);
+    out << "ncols " << kCols << "\nnrows " << kRows << "\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kCols; ++c) {
+        const int v = c < int(spelled.size()) ? spelled[size_t(c)] : r * 7 + c;
+        cells.push_back(int16_t(v));
+        out << v << (c + 1 < kCols ? " " : "\n");
+      }
+    }
+  }
+  const std::string nc = dir.File("cells.nc");
+  ShellOutput("gdal_translate -q -of netCDF -co FORMAT=NC4 -ot Int16 " + Quote(asc) + " " + Quote(nc) + " 2>&1");
+  const std::vector<uint8_t> bytes = ReadFile(nc);
+  static constexpr uint8_t kSpelled[] = {'G', 'C', 'O', 'L', 1, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xff, 0x7f};
+  const auto mark = std::search(bytes.begin(), bytes.end(), std::begin(kSpelled), std::end(kSpelled));
+  ASSERT_NE(mark, bytes.end()) << "GDAL did not keep the cells as written";
+  ASSERT_GE(uint64_t(bytes.end() - mark), 4096u) << "the spelled collection must lie inside the file";
+  EXPECT_TRUE(HeaderClaimsFit(nc));
+  TScopedScriptedDialogs dialogs;
+  TFakeHost doc{kCols, kRows};
+  ImportRaster(doc.Table, nc, 0, 0, nullptr, TRasterReader::InProcess);
+  EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
+  EXPECT_EQ(doc.Heights, cells);
+}
+
+// A root header going on through 36,000 chunks of one continuation each, alternating between two
+// places 430 kB apart (once a 64 kB read at every jump, 5-8 s), is read to its last chunk: the
+// attribute there naming an object its collection lacks is found and the file refused.
+TEST(GISHdf5Walk, AHeaderContinuedBackAndForthIsReadToItsEnd) {
+  TTempDir dir("gis-hdf5-continued");
+  ExpectVerdicts(dir, {
+                          {"naming the collection's object", lwgis::Hdf5AlternatingContinuations(36000, false), true},
+                          {"naming an object the collection lacks", lwgis::Hdf5AlternatingContinuations(36000, true), false},
+                      });
+}
+
+// Datatypes that build thousands of heap ID places before they turn out unreadable (a compound of
+// two arrays of 8,192 sequences, more than an element of an attribute can hold) cost the walk what
+// they took: read again and again through overlapping continuations, they spend its budget and the
+// file is refused, where their cost once went uncounted and kept the import busy for a minute.
+TEST(GISHdf5Walk, DatatypesThatFailLateSpendTheWalksBudget) {
+  using lwgis::THdf5Bytes;
+  THdf5Bytes array;  // version 3: its rank, one extent, a sequence of bytes
+  array.U8(0x3A).U8(0).U8(0).U8(0).U32(8192 * 16).U8(1).U32(8192).Add(lwgis::Hdf5ByteSequenceType());
+  THdf5Bytes compound;  // version 3: two members at 0 and 131,072, offsets in three bytes
+  compound.U8(0x36).U8(2).U8(0).U8(0).U32(2 * 8192 * 16);
+  compound.Raw("a", 2).U8(0).U8(0).U8(0).Add(array.Bytes);
+  compound.Raw("b", 2).U8(0).U8(0).U8(2).Add(array.Bytes);
+  const std::vector<uint8_t> message = lwgis::Hdf5Message(0x03, compound.Bytes);
+  auto file = [&](int messages, int rereads) {
+    THdf5Bytes chunkBytes;
+    for (int i = 0; i < messages; ++i) chunkBytes.Add(message);
+    const uint64_t root = 128, rootBytes = 16 + 24 * uint64_t(rereads + 1);
+    const uint64_t chunk = (root + rootBytes + 7) / 8 * 8, nulls = 8 * uint64_t(rereads);
+    std::vector<std::vector<uint8_t>> continuations;
+    for (int k = 0; k <= rereads; ++k)
+      continuations.push_back(lwgis::Hdf5Continuation(chunk + 8 * uint64_t(k), nulls - 8 * uint64_t(k) + chunkBytes.Bytes.size()));
+    lwgis::TOldHdf5 f(chunk + nulls + chunkBytes.Bytes.size() + 8, root);
+    f.Put(root, lwgis::Hdf5Header(continuations));
+    f.Put(chunk + nulls, chunkBytes.Bytes);
+    return f.Bytes;
+  };
+  TTempDir dir("gis-hdf5-late");
+  ExpectVerdicts(dir, {
+                          {"one such datatype", file(1, 0), true},
+                          {"40 of them read through 20 continuations", file(40, 20), false},
+                      });
+}
