@@ -632,8 +632,9 @@ struct TQuietGDAL {
 // The formats the import offers, by GDAL's driver names: elevation models, grids and pictures.
 // Only these drivers ever look at a file, so a damaged file is never probed by a driver of a kind
 // nobody imports heights from (NDF's, for one, reads past what it parsed of a 50-byte header).
-// GDAL's GIF driver leaves a picture of over a hundred million pixels to BIGGIF, which decodes it
-// a row at a time; both read files the same walk proves whole first.
+// GDAL's GIF driver leaves a picture whose first image has over a hundred million pixels to
+// BIGGIF, which decodes that image alone, a row at a time; the GIF walk holds each file to what
+// the driver that opens it reads (PictureStreams.h).
 const char* const kOfferedDrivers[] = {
     "GTiff", "AAIGrid", "GRASSASCIIGrid", "XYZ", "USGSDEM", "SDTS", "DTED", "SRTMHGT", "BT", "HF2",
     "Leveller", "Terragen", "netCDF", "HDF5", "HDF5Image", "HDF4", "HDF4Image", "GSAG", "GSBG", "GS7BG",
@@ -773,7 +774,11 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   // filter byte): reading its blocks again would only decode the picture twice. Damage the walk
   // cannot see (the stream's own checksum) still fails the row read, whose rows are held until
   // the read is whole.
-  const bool provenWhole = raw || text != TTextHeader::None || DriverIs(*data, "PNG");
+  // A GIF's codes were followed to the last pixel of every image its driver reads: the GIF driver
+  // holds them decoded already, and BIGGIF, decoding a row at a time, would decode the picture
+  // twice, going back to its first row through a copy it writes to the current folder.
+  const bool provenWhole = raw || text != TTextHeader::None || DriverIs(*data, "PNG") || DriverIs(*data, "GIF") ||
+                           DriverIs(*data, "BIGGIF");
   head.ProvenBlockRows = provenWhole ? 0 : (rows + by - 1) / by;
   const GDALDataType type = band->GetRasterDataType();
   head.Wide = GDALDataTypeIsFloating(type) || GDALDataTypeIsComplex(type) || GDALGetDataTypeSizeBits(type) > 32 ||
