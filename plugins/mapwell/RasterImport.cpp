@@ -687,6 +687,49 @@ std::string NotOpened(const std::string& fileName) {
   return NamedAsOffered(fileName) ? "The file could not be read: " + fileName : "File type not recognised: " + fileName;
 }
 
+// The longest refusal the reader sends; the editor takes no longer one.
+constexpr size_t kLongestRefusal = 4096;
+
+// Why a file GDAL opens as several rasters, each a subdataset of its own (a netCDF file's
+// variables, an HDF5 file's data sets), is refused: the import takes the bands of one raster and
+// asks for no choice, so the message names each raster the file holds, as far as a message holds
+// them, and tells how to import one. Empty for a file that names none.
+std::string SeveralRasters(GDALDataset& data, const std::string& fileName) {
+  const CPLStringList list(CSLDuplicate(data.GetMetadata("SUBDATASETS")));
+  std::vector<std::pair<std::string, std::string>> rasters;  // each one's name for GDAL, its description
+  for (int i = 1;; ++i) {
+    const char* name = list.FetchNameValue(("SUBDATASET_" + std::to_string(i) + "_NAME").c_str());
+    if (!name) break;
+    const char* description = list.FetchNameValue(("SUBDATASET_" + std::to_string(i) + "_DESC").c_str());
+    rasters.emplace_back(name, description && *description ? description : name);
+  }
+  if (rasters.empty()) return {};
+  // The example saves the first raster under its own name (after the last ":"), in a GeoTIFF.
+  const std::string& first = rasters[0].first;
+  std::string saved;
+  for (const char c : first.substr(first.rfind(':') + 1))
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') saved += c;
+  if (saved.empty()) saved = "raster";
+  const std::string head = "The file could not be imported: " + fileName + " holds " + std::to_string(rasters.size()) +
+                           " rasters, and the import reads a file of one: ";
+  const std::string tail = ". To import one, save it as a file of its own, for example with GDAL's command "
+                           "gdal_translate '" + first + "' " + saved + ".tif, and import that file.";
+  // A name too long to leave room for the list is refused as any file no raster is read from.
+  if (head.size() + tail.size() + 32 > kLongestRefusal) return {};
+  std::string listed;
+  size_t shown = 0;
+  for (const auto& [name, description] : rasters) {
+    const std::string more = " and " + std::to_string(rasters.size() - shown) + " more";
+    if (head.size() + listed.size() + description.size() + 2 + tail.size() + 32 > kLongestRefusal) {
+      listed += more;
+      break;
+    }
+    listed += (shown == 0 ? "" : "; ") + description;
+    ++shown;
+  }
+  return head + listed + tail;
+}
+
 // What the reader process sends: a refusal, or the header, then each row, each after a mark.
 enum TReaderMark : char { kRefused = 'R', kHeader = 'H', kRow = 'r', kUnreadable = 'x', kProven = 'p' };
 
@@ -713,7 +756,8 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   const int64_t rx = head.Width = data->GetRasterXSize(), ry = head.Height = data->GetRasterYSize();
   const int bands = data->GetRasterCount();
   if (rx < 1 || ry < 1 || bands < 1) {
-    SendRefusal(out, NotOpened(fileName));
+    const std::string several = bands < 1 ? SeveralRasters(*data, fileName) : std::string();
+    SendRefusal(out, several.empty() ? NotOpened(fileName) : several);
     return true;
   }
   const int64_t needW = rx + startX, needH = ry + startY;
@@ -867,7 +911,7 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
   if (!in.Read(&mark, 1)) return false;
   if (mark == kRefused) {
     uint32_t length = 0;
-    if (!in.Read(&length, sizeof length) || length > 4096) return false;
+    if (!in.Read(&length, sizeof length) || length > kLongestRefusal) return false;
     read.Refusal.resize(length);
     return in.Read(read.Refusal.data(), length);
   }
