@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -1066,6 +1067,11 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
       KeepOnlyTheOfferedDrivers();
       // libjpeg fills what a JPEG cut short lacks with grey and only warns: a failed read here.
       CPLSetConfigOption("GDAL_ERROR_ON_LIBJPEG_WARNING", "TRUE");
+      // A driver that keeps a working copy (BIGGIF going back over an interlaced picture) writes
+      // it into the system's temporary folder, never into the folder the program was started from.
+      std::error_code error;
+      const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+      if (!error) CPLSetConfigOption("CPL_TMPDIR", temporary.string().c_str());
     });
     // Some drivers' libraries spend far beyond a file's bytes on its header's claims while GDAL
     // opens it, before anything here could look at what it opened. The look may read far into
