@@ -485,7 +485,7 @@ bool JpegMarkersWhole(std::FILE* file, uint64_t size) {
 
 bool GifBlocksWhole(std::FILE* file, uint64_t size, std::string* why) {
   TFileWalker r(file, size);
-  // GDAL's driver decodes every image as it opens the file, a byte a pixel, those beyond the
+  // GDAL's GIF driver decodes every image as it opens the file, a byte a pixel, those beyond the
   // screen too: images that together take more than the reader may hold are refused before the
   // seconds their decoding would cost, their size named.
   const uint64_t readerBytes = TReaderLimits{}.AddressSpaceBytes;
@@ -496,6 +496,10 @@ bool GifBlocksWhole(std::FILE* file, uint64_t size, std::string* why) {
   if (!r.Bytes(screen, sizeof screen)) return false;
   if (screen[10] & 0x80 && !r.Skip(3u << ((screen[10] & 7) + 1))) return false;
   bool pictured = false;
+  // GDAL's GIF driver leaves a file whose first image has more pixels than it decodes at open to
+  // BIGGIF, which decodes that image alone, a row at a time, and reads nothing after its data: such
+  // a file is held to what BIGGIF reads, whatever follows its first image.
+  bool firstImageOnly = false;
   for (;;) {
     uint8_t block = 0;
     if (!r.Byte(block)) return false;
@@ -512,7 +516,8 @@ bool GifBlocksWhole(std::FILE* file, uint64_t size, std::string* why) {
       if (image[8] & 0x80 && !r.Skip(3u << ((image[8] & 7) + 1))) return false;
       const uint32_t width = image[4] | uint32_t(image[5]) << 8, height = image[6] | uint32_t(image[7]) << 8;
       if (width == 0 || height == 0) return false;
-      decodedBytes += uint64_t(width) * height;
+      firstImageOnly = firstImageOnly || (!pictured && uint64_t(width) * height > kGifDriverMostPixels);
+      if (!firstImageOnly) decodedBytes += uint64_t(width) * height;
       if (decodedBytes > readerBytes) {
         if (why) {
           const auto megabytes = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; };
@@ -521,11 +526,13 @@ bool GifBlocksWhole(std::FILE* file, uint64_t size, std::string* why) {
         }
         return false;
       }
-      // GDAL's driver decodes every image of the file as it opens it (each one of its bands), so
-      // every image's codes are followed.
+      // The GIF driver decodes every image of the file as it opens it (each one of its bands), so
+      // every image's codes are followed; BIGGIF's last row read reads the first image's data on to
+      // its closing sub-block, and no further.
       if (!r.Byte(codeSize) || !TLzwCodes::Readable(codeSize)) return false;
       TLzwCodes codes(codeSize, uint64_t(width) * height);
       if (!SkipSubBlocks(r, &codes)) return false;
+      if (firstImageOnly) return true;
       pictured = true;
     } else {
       return false;

@@ -24,12 +24,18 @@ bool PngStreamHoldsEveryRow(std::FILE* file, uint64_t size, uint64_t idatBytes);
 // scan of that frame's components before the end.
 bool JpegMarkersWhole(std::FILE* file, uint64_t size);
 
-// A GIF (its first bytes "GIF87a" or "GIF89a"): false unless its blocks (colour tables,
-// extensions, images each with their LZW data's chain of sub-blocks) run inside the file to the
-// trailer, with at least one image, none of a size 0, and every image's LZW codes decode, as the
-// GIF library decodes them, to its last pixel, and its images together (a byte a pixel, as GDAL
-// decodes them all at open) fit the memory a reader process may hold: a file refused for its size
-// has why set to a reason naming that size, if why is given.
+// The most pixels a GIF's first image may have for GDAL's GIF driver to open the file; it leaves a
+// larger one to BIGGIF.
+inline constexpr uint64_t kGifDriverMostPixels = 100000000;
+
+// A GIF (its first bytes "GIF87a" or "GIF89a"), held to what the GDAL driver that will open it
+// reads. Whichever driver it is, false unless its blocks (colour tables, extensions) run inside the
+// file to a first image of a size other than 0 whose LZW codes decode, as the GIF library decodes
+// them, to its last pixel, its chain of sub-blocks ended. A first image of more than
+// kGifDriverMostPixels pixels is all BIGGIF reads, so nothing after it counts. Otherwise the GIF
+// driver decodes every image at open, a byte a pixel: every later image is held to the same rules,
+// the blocks must run to the trailer, and the images together must fit the memory a reader process
+// may hold; a file refused for its size has why set to a reason naming that size, if why is given.
 bool GifBlocksWhole(std::FILE* file, uint64_t size, std::string* why = nullptr);
 
 // Whether the installed GDAL hands the 16-bit samples of the PNG at fileName with their two bytes

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -632,8 +633,9 @@ struct TQuietGDAL {
 // The formats the import offers, by GDAL's driver names: elevation models, grids and pictures.
 // Only these drivers ever look at a file, so a damaged file is never probed by a driver of a kind
 // nobody imports heights from (NDF's, for one, reads past what it parsed of a 50-byte header).
-// GDAL's GIF driver leaves a picture of over a hundred million pixels to BIGGIF, which decodes it
-// a row at a time; both read files the same walk proves whole first.
+// GDAL's GIF driver leaves a picture whose first image has over a hundred million pixels to
+// BIGGIF, which decodes that image alone, a row at a time; the GIF walk holds each file to what
+// the driver that opens it reads (PictureStreams.h).
 const char* const kOfferedDrivers[] = {
     "GTiff", "AAIGrid", "GRASSASCIIGrid", "XYZ", "USGSDEM", "SDTS", "DTED", "SRTMHGT", "BT", "HF2",
     "Leveller", "Terragen", "netCDF", "HDF5", "HDF5Image", "HDF4", "HDF4Image", "GSAG", "GSBG", "GS7BG",
@@ -686,6 +688,49 @@ std::string NotOpened(const std::string& fileName) {
   return NamedAsOffered(fileName) ? "The file could not be read: " + fileName : "File type not recognised: " + fileName;
 }
 
+// The longest refusal the reader sends; the editor takes no longer one.
+constexpr size_t kLongestRefusal = 4096;
+
+// Why a file GDAL opens as several rasters, each a subdataset of its own (a netCDF file's
+// variables, an HDF5 file's data sets), is refused: the import takes the bands of one raster and
+// asks for no choice, so the message names each raster the file holds, as far as a message holds
+// them, and tells how to import one. Empty for a file that names none.
+std::string SeveralRasters(GDALDataset& data, const std::string& fileName) {
+  const CPLStringList list(CSLDuplicate(data.GetMetadata("SUBDATASETS")));
+  std::vector<std::pair<std::string, std::string>> rasters;  // each one's name for GDAL, its description
+  for (int i = 1;; ++i) {
+    const char* name = list.FetchNameValue(("SUBDATASET_" + std::to_string(i) + "_NAME").c_str());
+    if (!name) break;
+    const char* description = list.FetchNameValue(("SUBDATASET_" + std::to_string(i) + "_DESC").c_str());
+    rasters.emplace_back(name, description && *description ? description : name);
+  }
+  if (rasters.empty()) return {};
+  // The example saves the first raster under its own name (after the last ":"), in a GeoTIFF.
+  const std::string& first = rasters[0].first;
+  std::string saved;
+  for (const char c : first.substr(first.rfind(':') + 1))
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') saved += c;
+  if (saved.empty()) saved = "raster";
+  const std::string head = "The file could not be imported: " + fileName + " holds " + std::to_string(rasters.size()) +
+                           " rasters, and the import reads a file of one: ";
+  const std::string tail = ". To import one, save it as a file of its own, for example with GDAL's command "
+                           "gdal_translate '" + first + "' " + saved + ".tif, and import that file.";
+  // A name too long to leave room for the list is refused as any file no raster is read from.
+  if (head.size() + tail.size() + 32 > kLongestRefusal) return {};
+  std::string listed;
+  size_t shown = 0;
+  for (const auto& [name, description] : rasters) {
+    const std::string more = " and " + std::to_string(rasters.size() - shown) + " more";
+    if (head.size() + listed.size() + description.size() + 2 + tail.size() + 32 > kLongestRefusal) {
+      listed += more;
+      break;
+    }
+    listed += (shown == 0 ? "" : "; ") + description;
+    ++shown;
+  }
+  return head + listed + tail;
+}
+
 // What the reader process sends: a refusal, or the header, then each row, each after a mark.
 enum TReaderMark : char { kRefused = 'R', kHeader = 'H', kRow = 'r', kUnreadable = 'x', kProven = 'p' };
 
@@ -712,7 +757,8 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   const int64_t rx = head.Width = data->GetRasterXSize(), ry = head.Height = data->GetRasterYSize();
   const int bands = data->GetRasterCount();
   if (rx < 1 || ry < 1 || bands < 1) {
-    SendRefusal(out, NotOpened(fileName));
+    const std::string several = bands < 1 ? SeveralRasters(*data, fileName) : std::string();
+    SendRefusal(out, several.empty() ? NotOpened(fileName) : several);
     return true;
   }
   const int64_t needW = rx + startX, needH = ry + startY;
@@ -773,7 +819,11 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   // filter byte): reading its blocks again would only decode the picture twice. Damage the walk
   // cannot see (the stream's own checksum) still fails the row read, whose rows are held until
   // the read is whole.
-  const bool provenWhole = raw || text != TTextHeader::None || DriverIs(*data, "PNG");
+  // A GIF's codes were followed to the last pixel of every image its driver reads: the GIF driver
+  // holds them decoded already, and BIGGIF, decoding a row at a time, would decode the picture
+  // twice, going back to its first row through a copy it writes to the current folder.
+  const bool provenWhole = raw || text != TTextHeader::None || DriverIs(*data, "PNG") || DriverIs(*data, "GIF") ||
+                           DriverIs(*data, "BIGGIF");
   head.ProvenBlockRows = provenWhole ? 0 : (rows + by - 1) / by;
   const GDALDataType type = band->GetRasterDataType();
   head.Wide = GDALDataTypeIsFloating(type) || GDALDataTypeIsComplex(type) || GDALGetDataTypeSizeBits(type) > 32 ||
@@ -862,7 +912,7 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
   if (!in.Read(&mark, 1)) return false;
   if (mark == kRefused) {
     uint32_t length = 0;
-    if (!in.Read(&length, sizeof length) || length > 4096) return false;
+    if (!in.Read(&length, sizeof length) || length > kLongestRefusal) return false;
     read.Refusal.resize(length);
     return in.Read(read.Refusal.data(), length);
   }
@@ -1017,6 +1067,11 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
       KeepOnlyTheOfferedDrivers();
       // libjpeg fills what a JPEG cut short lacks with grey and only warns: a failed read here.
       CPLSetConfigOption("GDAL_ERROR_ON_LIBJPEG_WARNING", "TRUE");
+      // A driver that keeps a working copy (BIGGIF going back over an interlaced picture) writes
+      // it into the system's temporary folder, never into the folder the program was started from.
+      std::error_code error;
+      const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+      if (!error) CPLSetConfigOption("CPL_TMPDIR", temporary.string().c_str());
     });
     // Some drivers' libraries spend far beyond a file's bytes on its header's claims while GDAL
     // opens it, before anything here could look at what it opened. The look may read far into

@@ -2,7 +2,7 @@
 # took the program down (GDAL's NDF driver, probing it, read a list entry it never set) and a
 # GeoTIFF cut short that claims 16000 x 16000 samples are each refused with an error message, waited
 # for by its text (a progress window may show and go first), the program alive and its map as it
-# was; a long import cancelled from its progress window leaves the map as it was; a whole GeoTIFF
+# was; so is a netCDF file of two variables, its message naming both; a long import cancelled from its progress window leaves the map as it was; a whole GeoTIFF
 # of 300 x 129 samples then imports (its heights read in the import's own reader process and handed
 # back), which the saved project shows, and so does a Float32 GeoTIFF whose cells without a number
 # or infinite become cells without data, the others keeping their heights.
@@ -110,11 +110,23 @@ def heightmap_line(path):
     return next(line for line in lines if line.startswith("heightmap "))
 
 
+def two_variables(folder):
+    """A netCDF file GDAL writes of two 20 x 10 bands, which it keeps as two variables."""
+    path = os.path.join(folder, "made-two.nc")
+    subprocess.run(["gdal_create", "-q", "-of", "netCDF", "-outsize", "20", "10", "-bands", "2", "-ot", "Int16",
+                    "-burn", "5", path], check=True, timeout=60)
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def main(s):
     s.start()
     before = heightmap_line(s.save_as("before"))
     for name, data, said in (("r.nc", NDF, "The file could not be read: %s"),
-                             ("cut-short.tif", cut_short_tiff(), "The file could not be read: %s")):
+                             ("cut-short.tif", cut_short_tiff(), "The file could not be read: %s"),
+                             ("two.nc", two_variables(s.work),
+                              "%s holds 2 rasters, and the import reads a file of one: "
+                              "[10x20] Band1 (16-bit integer); [10x20] Band2 (16-bit integer). To import one")):
         path = os.path.join(s.work, name)
         with open(path, "wb") as f:
             f.write(data)

@@ -18,6 +18,7 @@
 #include "GISPictureFixtures.h"
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/HeaderClaims.h"
+#include "plugins/mapwell/PictureStreams.h"
 #include "plugins/mapwell/RasterImport.h"
 #include "plugins/mapwell/ReaderProcess.h"
 #include "tests/plugins/FakeHost.h"
@@ -225,11 +226,13 @@ TEST(GISPictureStreams, LongStreamsAreCheckedWhereverTheirChunksEnd) {
   }
 }
 
-// Whether GDAL's driver (GIF unless named) reads every sample of every band of the picture at path.
+// Whether GDAL's driver (GIF unless named; the first of the import's offered drivers to take the
+// file, given none) reads every sample of every band of the picture at path.
 bool GdalReadsEveryRow(const std::string& path, const char* driver = "GIF") {
-  const char* const drivers[] = {driver, nullptr};
+  const char* const named[] = {driver, nullptr};
   CPLPushErrorHandler(CPLQuietErrorHandler);
-  lwgis::TDataset data(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers));
+  lwgis::TDataset data(GDALDataset::Open(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY,
+                                         driver ? named : OfferedRasterDrivers()));
   bool read = data && data->GetRasterCount() >= 1;
   std::vector<uint8_t> band(read ? size_t(data->GetRasterXSize()) * size_t(data->GetRasterYSize()) : 0);
   for (int b = 1; read && b <= data->GetRasterCount(); ++b)
@@ -331,12 +334,13 @@ TEST(GISPictureStreams, GifWalkTracesEveryCodeAfterOneBeyondTheTable) {
   }
 }
 
-// GDAL's driver decodes every image at open, a byte a pixel, those beyond the screen too: a small
-// screen with flat images of 16384 x 16384, as many as fill the reader's memory exactly, passes the
-// walk; one image more is refused, its reason naming the size, though the file is a few hundred
-// kilobytes.
+// GDAL's GIF driver decodes every image at open, a byte a pixel, those beyond the screen too: a
+// small screen with flat images of 10000 x 10000 (a first image of more pixels it leaves to
+// BIGGIF, which decodes that one alone), as many as fit the reader's memory, passes the walk; one
+// image more is refused, its reason naming the size, though the file is a few hundred kilobytes.
 TEST(GISPictureStreams, GifWalkRefusesImagesBeyondTheReadersMemory) {
-  constexpr uint16_t kSide = 16384;
+  constexpr uint16_t kSide = 10000;
+  static_assert(uint64_t(kSide) * kSide <= kGifDriverMostPixels);
   constexpr uint64_t kImageBytes = uint64_t(kSide) * kSide;
   const uint64_t fitting = TReaderLimits{}.AddressSpaceBytes / kImageBytes;
   TTempDir dir("gis-gif-memory");
@@ -349,7 +353,7 @@ TEST(GISPictureStreams, GifWalkRefusesImagesBeyondTheReadersMemory) {
     std::string why;
     EXPECT_EQ(HeaderClaimsFit(path, &why), images == fitting);
     if (images == fitting) continue;
-    EXPECT_NE(why.find(std::to_string((images * kImageBytes) >> 20) + " MB"), std::string::npos) << why;
+    EXPECT_NE(why.find(std::to_string((images * kImageBytes + (1u << 20) - 1) >> 20) + " MB"), std::string::npos) << why;
   }
 }
 
@@ -393,5 +397,123 @@ TEST(GISPictureStreams, GifWalkRefusesACodeBeyondTheTableAfterAnother) {
     SCOPED_TRACE(path);
     EXPECT_EQ(GdalReadsEveryRow(path), !damaged);
     EXPECT_EQ(HeaderClaimsFit(path), !damaged);
+  }
+}
+
+namespace {
+
+// The offered drivers that read GIFs, by the extension GDAL lists for each.
+std::vector<std::string> OfferedGifDrivers() {
+  std::vector<std::string> names;
+  for (const char* const* d = OfferedRasterDrivers(); *d; ++d)
+    if (GDALDriver* driver = lwgis::Driver(*d); driver && driver->GetMetadataItem(GDAL_DMD_EXTENSION) &&
+                                                EQUAL(driver->GetMetadataItem(GDAL_DMD_EXTENSION), "gif"))
+      names.emplace_back(*d);
+  return names;
+}
+
+// A GIF's bytes before its first image, and that image's block: its descriptor, colour table, code
+// size and chain of sub-blocks to the empty one.
+struct TGifParts {
+  std::vector<uint8_t> Head, Image;
+};
+size_t PastChain(const std::vector<uint8_t>& b, size_t at) {
+  while (b.at(at) != 0) at += 1 + b[at];
+  return at + 1;
+}
+TGifParts SplitGif(const std::vector<uint8_t>& b) {
+  size_t at = 13 + (b.at(10) & 0x80 ? size_t(3) << ((b[10] & 7) + 1) : 0);
+  while (b.at(at) == 0x21) at = PastChain(b, at + 2);
+  const size_t image = at;
+  at += 10 + (b.at(image + 9) & 0x80 ? size_t(3) << ((b[image + 9] & 7) + 1) : 0);
+  at = PastChain(b, at + 1);
+  return {{b.begin(), b.begin() + std::ptrdiff_t(image)}, {b.begin() + std::ptrdiff_t(image), b.begin() + std::ptrdiff_t(at)}};
+}
+// The image block with its data ended after its first sub-block, long before its last pixel.
+std::vector<uint8_t> EndedEarly(const std::vector<uint8_t>& image) {
+  const size_t codeSize = 10 + (image[9] & 0x80 ? size_t(3) << ((image[9] & 7) + 1) : 0);
+  std::vector<uint8_t> ended(image.begin(), image.begin() + std::ptrdiff_t(codeSize + 2 + image.at(codeSize + 1)));
+  ended.push_back(0);
+  return ended;
+}
+std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& parts) {
+  std::vector<uint8_t> all;
+  for (const std::vector<uint8_t>& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+}  // namespace
+
+// Each offered driver that reads GIFs, given a file whose first image it opens: GDAL's GIF driver
+// a picture GDAL wrote, BIGGIF a flat one of more than a hundred million pixels, which the GIF
+// driver leaves to it. After that first image come later ones, whole, ending early, as many as
+// take more than the reader's memory decoded, or nothing, not even the trailer. BIGGIF reads the
+// first image alone, so every such file imports through it; the GIF driver decodes every image
+// at open and refuses all but the whole ones. The walk's verdict is GDAL's own, and a first image
+// ending early is refused whoever reads it.
+TEST(GISPictureStreams, EachGifDriverIsHeldToTheImagesItReads) {
+  constexpr uint16_t kBigWide = 65535, kBigHigh = 1526;
+  static_assert(uint64_t(kBigWide) * kBigHigh > kGifDriverMostPixels);
+  constexpr int kWidth = 300, kHeight = 200;
+  const auto pattern = [](int x, int y) { return uint8_t((x / 7 + y / 5 * 3) % 200); };
+  TTempDir dir("gis-gif-drivers");
+  const std::vector<std::string> drivers = OfferedGifDrivers();
+  ASSERT_FALSE(drivers.empty());
+  for (const std::string& driver : drivers) {
+    SCOPED_TRACE(driver);
+    const bool big = driver != "GIF";
+    std::vector<uint8_t> written;
+    if (big) {
+      written = lwgis::Gif(kBigWide, kBigHigh, 8, {lwgis::FlatGifCodes(8, uint64_t(kBigWide) * kBigHigh)});
+    } else {
+      const std::string path = dir.Path + "/written.gif";
+      ASSERT_TRUE(lwgis::WriteBytePicture("GIF", path, kWidth, kHeight, pattern));
+      written = lwgis::ReadBytes(path);
+    }
+    const TGifParts parts = SplitGif(written);
+    const uint64_t pixels = big ? uint64_t(kBigWide) * kBigHigh : uint64_t(kWidth) * kHeight;
+    const size_t beyondMemory = size_t(TReaderLimits{}.AddressSpaceBytes / pixels + 1);
+    const std::vector<uint8_t> trailer = {0x3B};
+    struct TCase {
+      std::string What;
+      std::vector<uint8_t> Bytes;
+      bool GifDriverReads, BigGifReads;
+    };
+    std::vector<TCase> cases = {
+        {"one image", Joined({parts.Head, parts.Image, trailer}), true, true},
+        {"a later image ending early", Joined({parts.Head, parts.Image, EndedEarly(parts.Image), trailer}), false, true},
+        {"no trailer", Joined({parts.Head, parts.Image}), false, true},
+        {"its first image ending early", Joined({parts.Head, EndedEarly(parts.Image), trailer}), false, false},
+    };
+    // A few hundred kilobytes of the flat image, decoded a gigabyte and more; the GIF driver's
+    // share of that stays its own test's.
+    if (big) {
+      std::vector<std::vector<uint8_t>> many = {parts.Head};
+      many.insert(many.end(), beyondMemory, parts.Image);
+      many.push_back(trailer);
+      cases.push_back({"later images beyond the reader's memory", Joined(many), false, true});
+    }
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.What);
+      const bool reads = big ? c.BigGifReads : c.GifDriverReads;
+      const std::string path = dir.Path + "/" + driver + "-" + std::to_string(&c - cases.data()) + ".gif";
+      WriteFile(path, c.Bytes);
+      EXPECT_EQ(GdalReadsEveryRow(path, nullptr), reads);
+      EXPECT_EQ(HeaderClaimsFit(path), reads);
+      const TImported o = Import(path);
+      if (!reads) {
+        ASSERT_EQ(o.Errors.size(), 1u);
+        EXPECT_EQ(o.Errors[0], "The file could not be read: " + path);
+        EXPECT_EQ(o.Heights, std::vector<int16_t>(30, kUntouched)) << "the map as it was";
+        continue;
+      }
+      ASSERT_TRUE(o.Errors.empty()) << o.Errors[0];
+      // Wider than the map may grow, the big one is clipped to the map as it was.
+      ASSERT_EQ(o.Width, big ? 6 : kWidth);
+      int wrong = 0;
+      for (size_t i = 0; i < o.Heights.size(); ++i)
+        wrong += o.Heights[i] != (big ? 0 : pattern(int(i % size_t(kWidth)), int(i / size_t(kWidth))));
+      EXPECT_EQ(wrong, 0) << "of " << o.Heights.size() << " cells";
+    }
   }
 }
