@@ -68,6 +68,10 @@ public:
   TSimpleString RepositoryName;
   TSimpleString ObjectRepositoryName;
   TBitmap32* Texture = nullptr;
+  // While a save or load runs: the texture as it was made, before the main layer's painting was
+  // laid (kept beside the texture only while that layer holds painting; left empty by a load of a
+  // file that does not hold it).
+  TBitmap32* UnpaintedTexture = nullptr;
   // Set once the project has a texture of its own (generated, taken from a picture or a plug-in,
   // or read with the project); until then its texture is only the white stand-in.
   bool TextureMade = false;

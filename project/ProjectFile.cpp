@@ -30,6 +30,26 @@ bool IsPaintedStandIn(THeightMapLayerList& layers, const TBitmap32& texture) {
   return true;
 }
 
+// The texture under the main layer's painting, after the body's records: read when present and
+// whole, at the texture's size. Anything else there (a record of a later program) is left unread,
+// as this program's older readers leave the whole of it: the project opens either way, only
+// without what it cannot tell.
+void ReadUnpaintedTexture(THeightMapEditorSettings& r, TIStreamBase& s) {
+  if (!r.UnpaintedTexture) return;
+  r.UnpaintedTexture->SetSize(0, 0);
+  if (!r.Texture || r.Texture->IsEmpty() || s.Remaining() < 8) return;
+  int32_t tag = 0, version = 0;
+  s >> tag >> version;
+  if (tag != UnpaintedTextureTag || version != 0) return;
+  try {
+    TBitmap32 unpainted;
+    unpainted.Read(s);
+    if (s.ShortRead() || unpainted.Width() != r.Texture->Width() || unpainted.Height() != r.Texture->Height()) return;
+    r.UnpaintedTexture->Assign(unpainted);
+  } catch (const EStreamError&) {
+  }
+}
+
 }  // namespace
 
 TTerrainFileHeader::TTerrainFileHeader(const THeightMapEditorSettings* record)
@@ -72,6 +92,13 @@ void WriteProjectBody(const THeightMapEditorSettings& r, TOStreamBase& s) {
   const bool hasObjects = r.World && r.World->HasObjects();
   s << hasObjects;
   if (hasObjects) r.World->SaveObjects(s);
+  // After every record a reader of this version expects, which takes no more than those and
+  // leaves the rest: the texture under the main layer's painting, when the texture is saved.
+  if (r.Texture && !r.Texture->IsEmpty() && r.UnpaintedTexture && r.UnpaintedTexture->Width() == r.Texture->Width() &&
+      r.UnpaintedTexture->Height() == r.Texture->Height()) {
+    s << UnpaintedTextureTag << int32_t(0);
+    r.UnpaintedTexture->Write(s);
+  }
 }
 
 void ReadProjectBody(THeightMapEditorSettings& r, TIStreamBase& s) {
@@ -129,6 +156,7 @@ void ReadProjectBody(THeightMapEditorSettings& r, TIStreamBase& s) {
     r.World->DeleteAllObjects();
   }
   if (version >= 5 && r.World) r.World->ObjectsLoaded();
+  ReadUnpaintedTexture(r, s);
 
   // Older projects kept one set of scales for every layer.
   if (version < 6) {

@@ -18,6 +18,8 @@ public:
 };
 
 constexpr int32_t ProjectBodyVersion = 6;
+// Marks the record of the texture under the main layer's painting that follows the body's records.
+constexpr int32_t UnpaintedTextureTag = 0x44505554;  // "TUPD"
 
 // Writes the body of version 6. The record's heightmap and texture must be set; point groups and
 // world may be absent.

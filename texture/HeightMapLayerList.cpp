@@ -10,6 +10,7 @@
 #include "foundation/image/Bitmap32.h"
 #include "foundation/image/DibBitmap.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/PaintGround.h"
 #include "texture/TextureLayer.h"
 #include "texture/TextureLayerList.h"
 #include "texture/RowWorkers.h"
@@ -19,12 +20,6 @@ namespace {
 // The smallest heightmap layer record: a version, two modes, empty strings, no mask, an empty
 // texture layer list and the settings of version 0.
 constexpr int64_t SmallestLayerBytes = 4 + 4 + 2 + 2 + 4 + 1 + 1 + 8 + 4 + 1 + 12 + 4 + 1 + 4 + 4 + 4;
-
-inline int32_t TruncClamp255(float f) {
-  if (!(f > 0)) return 0;
-  if (f >= 255) return 255;
-  return int32_t(f);
-}
 
 // Keeps a stop once asked for: every later report answers false, so each step after it ends at
 // once, and the build can tell a stop from a step that had nothing to make.
@@ -231,12 +226,7 @@ bool THeightMapLayerList::ApplyLighting(TDibBitmap& output, const TBitmap32& lig
       const int32_t lx = std::min(int32_t(float(x) * sx), lw - 1);
       const float l = float(light[lx * 4]) / 255;
       const float s = shadows ? float(shade[lx * 4]) / 255 : 1;
-      for (int c = 0; c < 3; ++c) {
-        const float value = float(out[c]);
-        float lit = f * (l * value) + value * (1 - f);
-        if (shadows) lit = g * (s * lit) + lit * (1 - g);
-        out[c] = uint8_t(TruncClamp255(lit));
-      }
+      for (int c = 0; c < 3; ++c) out[c] = LitChannel(out[c], l, s, f, g, shadows);
     }
   };
   int32_t sinceReport = 0;
@@ -244,7 +234,8 @@ bool THeightMapLayerList::ApplyLighting(TDibBitmap& output, const TBitmap32& lig
   return RunReportedRows(0, h, lightRow, nullptr, WorthSpreading(int64_t(w) * 10), progress, sinceReport, done, h);
 }
 
-bool THeightMapLayerList::BuildTexture(TDibBitmap& output, TProgress* progress, const bool& previewSwitch) {
+bool THeightMapLayerList::BuildTexture(TDibBitmap& output, TProgress* progress, const bool& previewSwitch,
+                                       TPaintGround* ground) {
   TStopLatch latch(progress);
   TProgress* steps = progress ? &latch : nullptr;
   for (int32_t i = 0; i < Count(); ++i) {
@@ -256,10 +247,11 @@ bool THeightMapLayerList::BuildTexture(TDibBitmap& output, TProgress* progress, 
     output.SetPixelFormat(TPixelFormat::pf24Bit);
     return false;
   }
-  return LightAndCombine(output, steps, previewSwitch);
+  return LightAndCombine(output, steps, previewSwitch, ground);
 }
 
-bool THeightMapLayerList::LightAndCombine(TDibBitmap& output, TProgress* progress, const bool& previewSwitch) {
+bool THeightMapLayerList::LightAndCombine(TDibBitmap& output, TProgress* progress, const bool& previewSwitch,
+                                          TPaintGround* ground) {
   if (Count() == 0) return true;
   TStopLatch latch(progress);
   TProgress* steps = progress ? &latch : nullptr;
@@ -272,7 +264,36 @@ bool THeightMapLayerList::LightAndCombine(TDibBitmap& output, TProgress* progres
     shadow->SetSize(output.Width(), output.Height());
     base.GenerateLightMap(*light, *shadow, &output, previewSwitch, steps);
   }
-  if (!latch.Stopped()) CombineTextures(output, light.get(), shadow.get(), steps);
+  if (!latch.Stopped()) {
+    if (!ground) {
+      CombineTextures(output, light.get(), shadow.get(), steps);
+    } else if (!base.Paint) {
+      // Without painting on the main layer, the combine before the light is what lies under it.
+      if (CombineTextures(output, nullptr, nullptr, steps)) {
+        TDibBitmap unlit = output;
+        if (light) ApplyLighting(output, *light, shadow.get(), steps);
+        if (!latch.Stopped()) ground->TakeBuild(unlit, light.get(), shadow.get(), base);
+      }
+    } else {
+      const TDibBitmap start = output;
+      CombineTextures(output, light.get(), shadow.get(), steps);
+      if (!latch.Stopped()) MakePaintGround(start, light.get(), shadow.get(), *ground);
+    }
+  }
   output.SetPixelFormat(TPixelFormat::pf24Bit);
   return !latch.Stopped();
+}
+
+void THeightMapLayerList::MakePaintGround(TDibBitmap start, const TBitmap32* lightMap, const TBitmap32* shadowMap,
+                                          TPaintGround& ground) {
+  if (Count() == 0) {
+    ground.Reset();
+    return;
+  }
+  // The layers combined once more with the main layer's painting taken off, unlit.
+  THeightMapLayer& base = *GetLayer(0);
+  std::unique_ptr<TBitmap32> paint = std::move(base.Paint);
+  CombineTextures(start, nullptr, nullptr, nullptr);
+  base.Paint = std::move(paint);
+  ground.TakeBuild(start, lightMap, shadowMap, base);
 }

@@ -7,12 +7,14 @@
 #include "foundation/SimpleList.h"
 #include "foundation/SimpleString.h"
 #include "foundation/UniqueNames.h"
+#include "foundation/image/DibBitmap.h"
 
 class TBitmap32;
 class TDibBitmap;
 class THeightMapLayer;
 class TIStreamBase;
 class TOStreamBase;
+class TPaintGround;
 class TProgress;
 
 class THeightMapLayerList {
@@ -69,11 +71,18 @@ public:
   // the output's size (the output showing each step while previewSwitch is set), then
   // LightAndCombine. False once the progress asked to stop: each later step then ends at its first
   // report and nothing is combined.
-  bool BuildTexture(TDibBitmap& output, TProgress* progress, const bool& previewSwitch);
+  // A given ground takes what lies under the main layer's painting in the finished texture.
+  bool BuildTexture(TDibBitmap& output, TProgress* progress, const bool& previewSwitch,
+                    TPaintGround* ground = nullptr);
   // The build's last steps over the layers' textures as they stand: the base layer's light and
   // shadow maps at the output's size when it is lit, then CombineTextures (the hand-paint laid
   // over before the light). The output ends 24-bit. False once the progress asked to stop.
-  bool LightAndCombine(TDibBitmap& output, TProgress* progress, const bool& previewSwitch);
+  bool LightAndCombine(TDibBitmap& output, TProgress* progress, const bool& previewSwitch,
+                       TPaintGround* ground = nullptr);
+
+  // What lies under the main layer's painting in a texture CombineTextures made from `start` (the
+  // output as it was before the combine) with these maps (null when unlit).
+  void MakePaintGround(TDibBitmap start, const TBitmap32* lightMap, const TBitmap32* shadowMap, TPaintGround& ground);
 
   // The layer's name, or its name with "_" and the first counter that no other layer holds.
   void MakeUniqueName(THeightMapLayer* layer) const;

@@ -34,6 +34,7 @@
 #include "viewers/HeightMapPicture.h"
 #include "project/MRUList.h"
 #include "services/EditorServices.h"
+#include "texture/PaintGround.h"
 
 class QAction;
 class QComboBox;
@@ -746,23 +747,25 @@ public:
   // off the layer and out of the texture it lies in (one undo step) and marks the terrain modified.
   void ShowPaintTexture(THeightMapLayer* layer);
   // The layer's texture without its hand painting: the working texture for the current layer, the
-  // project's texture for the main layer (the white stand-in of a texture never made, else what a
-  // build of the layers makes without the painting); null when it cannot be known or for another
-  // layer. With `stopped` given, a project whose layers hold no built texture (as after Open) has
-  // them built again in the build's progress window; null with `stopped` set when the person
-  // stopped that build.
-  std::unique_ptr<TBitmap32> TextureWithoutPaint(THeightMapLayer& layer, bool* stopped = nullptr);
+  // project's texture for the main layer (the white stand-in of a texture never made, else the
+  // texture as it was made, before the painting was laid); null when it cannot be known (a project
+  // file that did not keep it) or for another layer.
+  std::unique_ptr<TBitmap32> TextureWithoutPaint(THeightMapLayer& layer);
   void RepaintTextureArea(THeightMapLayer* layer, const TAreaRect& area) override;
   // The derived texture group follows the layers: dropped at New, load and after the texture
   // layer dialog, so that the paint tool rebuilds it.
   void DetachPaintLayerTextures();
 
 private:
-  // The project's texture as a build makes it, at w x h, with every layer's painting but that of
-  // `unpainted` (when given): combined from the layers' built textures as they stand; with none
-  // built and `stopped` given, built again from the layers' settings in the build's progress
-  // window (`stopped` set when the person stopped it). Null when it cannot be made at that size.
-  std::unique_ptr<TBitmap32> ProjectTextureAsBuilt(int32_t w, int32_t h, THeightMapLayer* unpainted, bool* stopped);
+  // What lies under the main layer's painting in the project's texture, kept from when that
+  // texture was made (by a build, a plug-in, a picture, or read with the project); null when it is
+  // not known for the texture in force.
+  const TPaintGround* PaintGround() const;
+  // The project's texture was made anew: `ground` is what lies under the main layer's painting in
+  // it, or null when it is the texture itself (made without that painting).
+  void TakePaintGround(std::unique_ptr<TPaintGround> ground);
+  std::unique_ptr<TPaintGround> FPaintGround;
+  uint32_t FPaintGroundSerial = 0;  // the project texture it belongs to
   // Set-up and close: read "paintSettings.kbs" of the repository folder; rewritten at close only
   // when the settings changed, the old bytes kept as "paintSettings.old". The load returns its
   // problem line (empty when none), which set-up reports with the other data files'.
@@ -836,8 +839,9 @@ public:
   // the user keeps none of his own), so a first Create texture colours the terrain at once. A layer
   // that has texture layers, or no preset at all, stays as it is.
   void GiveFirstTexturePreset(THeightMapLayer& layer);
-  // Create texture's hand-over: a finished build becomes the project texture.
-  void TakeCreatedTexture(const TDibBitmap& picture);
+  // The finished build's picture becomes the project's texture; `ground` is what lies under the
+  // main layer's painting in it (null: the picture itself).
+  void TakeCreatedTexture(const TDibBitmap& picture, std::unique_ptr<TPaintGround> ground = nullptr);
   class TTexturePresetsList& TexturePresets() { return *FTexturePresets; }
   class TTerrainTextureGeneratorForm* TextureGenerator() const { return FTextureGenerator; }
   // The presets file of the repository folder: read at set-up (added to the presets held; the

@@ -20,7 +20,6 @@
 #include "platform/Dialogs.h"
 #include "platform/SaveContract.h"
 #include "platform/WidgetDialogs.h"
-#include "texture/ui/CreateTextureProgressForm.h"
 #include "texture/ui/TerrainTextureGeneratorForm.h"
 #include "tools/BrushTools.h"
 #include "tools/bars/ToolBuildForm.h"
@@ -129,53 +128,24 @@ void THeightMapEditorForm::PaintBrushSettingsActionExecute() {
   ExecModal(dialog);
 }
 
-std::unique_ptr<TBitmap32> THeightMapEditorForm::ProjectTextureAsBuilt(int32_t w, int32_t h, THeightMapLayer* unpainted,
-                                                                       bool* stopped) {
-  THeightMapLayerList& layers = FRecord->Layers;
-  // A texture no layer can make (one a plug-in gave, layers without texture layers) is not a
-  // build's: what lies under its painting cannot be told.
-  bool buildable = false, built = false;
-  for (int32_t i = 0; i < layers.Count(); ++i) {
-    const THeightMapLayer* l = layers.GetLayer(i);
-    buildable = buildable || l->TextureLayers.Count() > 0;
-    built = built || (l->TextureLayers.Count() > 0 && l->Texture);
-  }
-  if (!built && (!stopped || !buildable)) return nullptr;
-  // The main layer's mask (for its light) is the live map as it stands, as for a build.
-  StoreLiveHeightMap();
-  TDibBitmap picture(w, h, TPixelFormat::pf24Bit);
-  if (built) {
-    // The build's own last steps over the layers' textures, so that the painting lies under the
-    // light exactly as a build lays it.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::unique_ptr<TBitmap32> paint = unpainted ? std::move(unpainted->Paint) : nullptr;
-    layers.LightAndCombine(picture, nullptr, THeightMapLayer::NoPreview);
-    if (unpainted) unpainted->Paint = std::move(paint);
-    QApplication::restoreOverrideCursor();
-  } else {
-    // No layer holds a built texture (as after Open): the texture file keeps only the result, so
-    // the layers' settings are built again, on a copy that leaves the document as it is.
-    THeightMapLayerList copy(layers);
-    if (const int32_t index = layers.IndexOf(unpainted); index >= 0) copy.GetLayer(index)->Paint.reset();
-    // At the size of the texture the painting lies in, which the size setting may since have left.
-    int32_t sizeIndex = FRecord->TextureSizeIndex;
-    for (int32_t i = 0; i <= 7; ++i)
-      if (w == h && TCreateTextureProgressForm::EdgeForSizeIndex(i) == w) sizeIndex = i;
-    TCreateTextureProgressForm window(this, sizeIndex, &copy);
-    window.ShowModal();
-    if (!window.Finished() || window.Stopped()) {
-      *stopped = true;
-      return nullptr;
-    }
-    picture = window.GetPreviewBitmap();
-  }
-  if (picture.Width() != w || picture.Height() != h) return nullptr;
-  auto result = std::make_unique<TBitmap32>();
-  result->AssignFromBitmap(picture);
-  return result;
+const TPaintGround* THeightMapEditorForm::PaintGround() const {
+  const TBitmap32* texture = FProjectTexture.get();
+  if (!FPaintGround || FPaintGround->IsEmpty() || FPaintGroundSerial != FRecord->TextureSerial || !texture ||
+      FPaintGround->Width() != texture->Width() || FPaintGround->Height() != texture->Height())
+    return nullptr;
+  return FPaintGround.get();
 }
 
-std::unique_ptr<TBitmap32> THeightMapEditorForm::TextureWithoutPaint(THeightMapLayer& layer, bool* stopped) {
+void THeightMapEditorForm::TakePaintGround(std::unique_ptr<TPaintGround> ground) {
+  if (!ground) {
+    ground = std::make_unique<TPaintGround>();
+    ground->TakeTexture(*FProjectTexture);
+  }
+  FPaintGround = std::move(ground);
+  FPaintGroundSerial = FRecord->TextureSerial;
+}
+
+std::unique_ptr<TBitmap32> THeightMapEditorForm::TextureWithoutPaint(THeightMapLayer& layer) {
   // The main layer's painting lies in the project's texture, kept aside while another layer is
   // current; another layer's shows only while it is current.
   const bool current = &layer == GetCurrentHeightMapLayer(), main = &layer == GetMainHeightMapLayer();
@@ -196,9 +166,13 @@ std::unique_ptr<TBitmap32> THeightMapEditorForm::TextureWithoutPaint(THeightMapL
     return result;
   }
   // A project never textured shows the white stand-in under its painting: cleared, it is
-  // untextured again. A textured one shows what a build of its layers makes without the painting.
+  // untextured again. A textured one shows the texture as it was made, before the painting was
+  // laid, whatever the heights and settings have become since; building it again from them would
+  // give other ground.
   if (!FRecord->TextureMade) return standIn();
-  return ProjectTextureAsBuilt(w, h, &layer, stopped);
+  const TPaintGround* ground = PaintGround();
+  if (!ground || ground->Width() != w || ground->Height() != h) return nullptr;
+  return ground->Unpainted();
 }
 
 void THeightMapEditorForm::RepaintTextureArea(THeightMapLayer* layer, const TAreaRect& area) {
@@ -208,18 +182,23 @@ void THeightMapEditorForm::RepaintTextureArea(THeightMapLayer* layer, const TAre
                                                           : nullptr;
   if (!target || target->IsEmpty()) return;
   // The area as the texture would be made now with the layer's painting: the project's texture as
-  // its build combines it (the painting before the light), another layer's its own texture with
-  // the painting laid over.
-  std::unique_ptr<TBitmap32> texture;
+  // its build made it, the painting laid under the build's own light (only the area is worked);
+  // another layer's its own texture with the painting laid over.
   if (layer == GetMainHeightMapLayer() && FRecord->TextureMade) {
-    texture = ProjectTextureAsBuilt(target->Width(), target->Height(), nullptr, nullptr);
-  } else if ((texture = TextureWithoutPaint(*layer))) {
+    // A texture no build made (a plug-in's, a picture) tells nothing of where the painting lies in
+    // it: it is left as it is.
+    const TPaintGround* ground = PaintGround();
+    if (!ground || !ground->Built()) return;
+    ground->PaintArea(*target, area, layer->GetPaintBitmap());
+  } else {
+    std::unique_ptr<TBitmap32> texture = TextureWithoutPaint(*layer);
+    if (!texture) return;
     layer->ApplyPaint(*texture);
+    const std::unique_ptr<TBitmap32> pixels = texture->CopyRect(area);
+    target->PasteBitmap(area.Left, area.Top, *pixels);
   }
-  if (!texture) return;
-  const std::unique_ptr<TBitmap32> pixels = texture->CopyRect(area);
-  target->PasteBitmap(area.Left, area.Top, *pixels);
   if (target != FWorkingTexture.get()) return;
+  const std::unique_ptr<TBitmap32> pixels = target->CopyRect(area);
   FDisplayedTexture->PasteBitmap(area.Left, area.Top, *pixels);
   UpdateTextureRegion(area);
 }
@@ -229,11 +208,8 @@ void THeightMapEditorForm::ShowPaintTexture(THeightMapLayer* layer) {
   THandPaintTextureViewForm view(this);
   view.SetTexture(*layer->GetPaintBitmap());
   if (ExecModal(view) != TModalResult::OK || !view.WasCleared()) return;
-  // One undo step: the painting goes, and the terrain at once shows what lies under it. A build
-  // that would tell it, stopped, leaves the painting where it is, on its layer and in the texture.
-  bool stopped = false;
-  const std::unique_ptr<TBitmap32> unpainted = TextureWithoutPaint(*layer, &stopped);
-  if (stopped) return;
+  // One undo step: the painting goes, and the terrain at once shows what lies under it.
+  const std::unique_ptr<TBitmap32> unpainted = TextureWithoutPaint(*layer);
   PushUndo(new TClearHandPaintUndo(this, layer, unpainted.get()));
   SetModified();
   RefreshStatusBar();

@@ -278,6 +278,8 @@ public:
       source.ResampleTo(texture);
     }
     W.FRecord->MarkTextureMade();
+    // The plug-in's texture is what lies under the main layer's painting: Clear gives it back.
+    W.TakePaintGround(nullptr);
     W.FWorkingTexture->Assign(texture);
     W.FDisplayedTexture->Assign(*W.FWorkingTexture);
     W.RefreshTerrainTexture();

@@ -130,6 +130,13 @@ bool THeightMapEditorForm::SaveProject(const std::string& fileName, bool sayFail
   // Without a texture of its own the file holds an empty record, not the white stand-in, so the
   // project reopens as one still to be textured.
   FRecord->Texture = FRecord->TextureExists(FProjectTexture.get()) ? FProjectTexture.get() : nullptr;
+  // While the main layer holds painting, the texture as it was made goes beside it, so that a Clear
+  // after reopening gives that texture back rather than one built from what has changed since.
+  std::unique_ptr<TBitmap32> unpainted;
+  const THeightMapLayer* main = GetMainHeightMapLayer();
+  if (FRecord->Texture && FRecord->TextureMade && main && main->GetPaintBitmap())
+    if (const TPaintGround* ground = PaintGround()) unpainted = ground->Unpainted();
+  FRecord->UnpaintedTexture = unpainted.get();
   FRecord->PointGroups = FSavedPoints.get();
   // The errno the file's failed call leaves is its reason when the folder does not tell it.
   errno = 0;
@@ -138,6 +145,7 @@ bool THeightMapEditorForm::SaveProject(const std::string& fileName, bool sayFail
   FRecord->HeightMap = nullptr;
   FRecord->PointGroups = nullptr;
   FRecord->Texture = nullptr;
+  FRecord->UnpaintedTexture = nullptr;
   command.reset();
   if (!saved) {
     // The old file is left as it was; nothing about the open project changes.
@@ -166,9 +174,11 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   record->AssignEditorSettings(*FRecord);
   auto map = std::make_unique<TTerrainHeightMap>();
   auto texture = std::make_unique<TBitmap32>(true);
+  auto unpainted = std::make_unique<TBitmap32>();
   auto points = std::make_unique<TNamedSavedPoints>();
   record->HeightMap = map.get();
   record->Texture = texture.get();
+  record->UnpaintedTexture = unpainted.get();
   record->PointGroups = points.get();
   record->World = FWorld.get();
   record->EditedLayerIndex = 0;
@@ -193,6 +203,7 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   }
   record->HeightMap = nullptr;
   record->Texture = nullptr;
+  record->UnpaintedTexture = nullptr;
   record->PointGroups = nullptr;
   // A project saved before it had a texture gets the white stand-in back, as large as the hand
   // paint laid on it (which is sized to the texture it was painted on), else as a build would make.
@@ -218,6 +229,16 @@ bool THeightMapEditorForm::LoadProject(const std::string& fileName) {
   const int32_t renamedObjects = FWorld ? FWorld->RenamedOnLoad() : 0;
   SwapInLoadedProject(std::move(record), std::move(map), std::move(texture), std::move(points),
                       command ? &install : nullptr);
+  // What lies under the main layer's painting: kept in the file beside the texture; the texture
+  // itself when that layer holds none. A file that holds painting but not what lies under it (one
+  // written before it was kept) leaves it unknown: a Clear then leaves the texture as it is.
+  const THeightMapLayer* main = GetMainHeightMapLayer();
+  std::unique_ptr<TPaintGround> ground = std::make_unique<TPaintGround>();
+  if (!unpainted->IsEmpty())
+    ground->TakeTexture(*unpainted);
+  else if (FRecord->TextureMade && !(main && main->GetPaintBitmap()))
+    ground->TakeTexture(*FProjectTexture);
+  TakePaintGround(std::move(ground));
   // Erosion remembering a layer by the name the file gave it follows the layer.
   HeightMapLayerNamesChanged(layerChanges);
   FillPointGroupList(-1);
@@ -485,6 +506,7 @@ void THeightMapEditorForm::NewProject(bool showDialog) {
   FWorkingTexture = std::make_unique<TBitmap32>(true);
   FProjectTexture = std::make_unique<TBitmap32>(true);
   FRecord->TextureMade = false;
+  TakePaintGround(std::make_unique<TPaintGround>());
   for (TBitmap32* t : {FWorkingTexture.get(), FDisplayedTexture.get(), FProjectTexture.get(), FPaintDisplay.get()}) {
     t->SetSize(n, n);
     t->Fill(0xFFFFFFFFu);

@@ -89,9 +89,7 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
     // Hand painting cleared in the window ("View Paint...") goes as part of this step, so that
     // undo brings it back. A texture built in the window has no painting; without one, the
     // texture the painting lay in (the shown layer's, or the project's for the main layer) is laid
-    // bare where it was painted, as the main window's Clear does, from the layers as they were
-    // before the window's changes come in. A build that would tell what lies under it, stopped by
-    // the person, keeps that painting, on its layer and in the texture.
+    // bare where it was painted, as the main window's Clear does: the project's as it was made.
     std::map<THeightMapLayer*, std::unique_ptr<TBitmap32>> unpainted;
     if (!window.TextureGenerated())
       for (int32_t i = 0; i < copies.Count(); ++i) {
@@ -99,11 +97,7 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
         THeightMapLayer* origin = window.OriginOf(copy);
         if (!origin || IndexOfHeightMapLayer(origin) < 0 || !origin->GetPaintBitmap() || copy->GetPaintBitmap())
           continue;
-        bool stopped = false;
-        unpainted[origin] = TextureWithoutPaint(*origin, &stopped);
-        if (!stopped) continue;
-        copy->Paint = std::make_unique<TBitmap32>();
-        copy->Paint->Assign(*origin->GetPaintBitmap());
+        unpainted[origin] = TextureWithoutPaint(*origin);
       }
     // Names change as a rename step of their own, after the removals (undone before a removed
     // layer comes back to claim its name) and before the new layers (which may take a freed name).
@@ -151,6 +145,7 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
     const bool newTexture = window.StoreEditorSettings(*FProjectTexture);
     if (newTexture) {
       FRecord->MarkTextureMade();
+      TakePaintGround(window.TakeGround());
       LoadLayerTexture();
     }
     // The scales apply with or without a new texture; one below the project's smallest is raised
@@ -219,9 +214,10 @@ bool THeightMapEditorForm::ApplyPresetTexture(const THeightMapLayer& preset) {
   return true;
 }
 
-void THeightMapEditorForm::TakeCreatedTexture(const TDibBitmap& picture) {
+void THeightMapEditorForm::TakeCreatedTexture(const TDibBitmap& picture, std::unique_ptr<TPaintGround> ground) {
   FProjectTexture->AssignFromBitmap(picture);
   FRecord->MarkTextureMade();
+  TakePaintGround(std::move(ground));
   LoadLayerTexture();
   RefreshTerrainTexture();
   FRecord->Layers.FitPaintBitmaps();

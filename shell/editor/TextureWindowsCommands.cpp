@@ -66,7 +66,7 @@ void THeightMapEditorForm::CreateTextureActionExecute() {
     TCreateTextureProgressForm window(this, FRecord->TextureSizeIndex, &FRecord->Layers);
     window.ShowModal();
     // A stopped build leaves the layers as they were and the project texture unchanged.
-    if (window.Finished() && !window.Stopped()) TakeCreatedTexture(window.GetPreviewBitmap());
+    if (window.Finished() && !window.Stopped()) TakeCreatedTexture(window.GetPreviewBitmap(), window.TakeGround());
   }
   // Once the progress window is gone, finished or stopped.
   OfferTexturedMode();

@@ -13,8 +13,8 @@
 # the same as the build after the Undo. Read back, the built texture has no rim: in no pixel is the
 # painted texture lighter than both the paint colour and the ground the same build makes without
 # paint. Last, Edit > Undo of the Clear, F12, Save As and reopen (no layer holds a built texture
-# then): View Paint..., Clear, Ok builds the layers again and Export Texture gives, pixel for pixel,
-# the build without the paint; Edit > Undo gives the painted texture back, pixel for pixel; and the
+# then, the file keeps the texture as the build made it under the paint): View Paint..., Clear, Ok
+# and Export Texture gives, pixel for pixel, the build without the paint; Edit > Undo gives the painted texture back, pixel for pixel; and the
 # same Clear through View Paint... in Texture Settings, kept by its Ok without a build.
 import os
 import struct
@@ -229,8 +229,8 @@ def main(s):
     check(lighter == 0, "%d pixels of the built texture are lighter than both the paint %s and the ground under "
           "them, e.g. %s over %s" % (lighter, PAINT, worst[1], worst[2]) if worst else "")
 
-    # Built with the paint, saved and opened again: no layer holds a built texture, and Clear builds
-    # the layers again to show what lies under the paint.
+    # Built with the paint, saved and opened again: no layer holds a built texture, and Clear shows
+    # what the file kept of the build under the paint.
     s.menu("Edit", "Undo")
     s.wait_idle()
     create_texture(s, view)
@@ -241,8 +241,6 @@ def main(s):
     s.wait_idle()
     reopened = export_texture(s, "reopened")
     check_same(reopened, painted, "reopened, the texture", "the build with the paint")
-    # The build's progress window stands over the main window until it ends: the Help menu that
-    # clear_paint's wait_idle opens is refused till then.
     clear_paint(s, "Main Heightmap")
     check_same(export_texture(s, "reopened_cleared"), bare, "after Clear in the reopened project, the texture",
                "the build without the paint")

@@ -31,6 +31,7 @@
 #include "editor/EditorFixture.h"
 #include "foundation/Paths.h"
 #include "foundation/image/Bitmap32.h"
+#include "foundation/image/DibBitmap.h"
 #include "platform/Settings.h"
 #include "project/HeightMapEditorSettings.h"
 #include "texture/HeightMapLayer.h"
@@ -663,18 +664,20 @@ TEST_F(PaintSettingsFixture, RefusedOkSaysWhyAndKeepsWhatWasTyped) {
 TEST_F(PaintSettingsFixture, ClearedHandPaintIsOneUndoStepAndLeavesTheTexture) {
   Show();
   THeightMapLayer* layer = Form->GetCurrentHeightMapLayer();
-  TBitmap32& working = *Form->GetWorkingTexture();
-  const int32_t w = working.Width(), h = working.Height();
-  // A built texture: the main layer's own picture, green, which the working texture shows.
+  const int32_t w = Form->GetWorkingTexture()->Width(), h = Form->GetWorkingTexture()->Height();
+  // A built texture: the main layer's own picture, green, handed over as a build hands it, which
+  // the working texture shows.
   auto* grass = new TTextureLayer;
   grass->Name = "Grass";
   layer->TextureLayers.Add(grass);
   layer->Texture = Picture(w, h, 0xFF20A040u);
   layer->CombineMode = cmReplace;
   layer->Lighting = false;
-  working.Fill(0xFF20A040u);
-  Form->GetDisplayedTexture()->Fill(0xFF20A040u);
-  Form->GetProjectSettings().TextureMade = true;
+  TDibBitmap built;
+  layer->Texture->AssignToBitmap(built);
+  Form->TakeCreatedTexture(built);
+  TBitmap32& working = *Form->GetWorkingTexture();
+  ASSERT_EQ(working.PixelWord(1, 2), 0xFF20A040u);
   // Painted red at two pixels, in the texture and the hand-paint bitmap alike.
   TBitmap32* paint = layer->GetOrCreatePaintBitmap(w, h);
   for (auto [x, y] : {std::pair{1, 2}, std::pair{w - 2, h - 1}}) {

@@ -22,7 +22,10 @@
 #include "foundation/image/DibBitmap.h"
 #include "objects/KorvalenWorld.h"
 #include "project/HeightMapEditorSettings.h"
+#include "project/ProjectFile.h"
+#include "shell/plugins/HostTable.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/PaintGround.h"
 #include "texture/TextureLayer.h"
 #include "texture/TextureLayerList.h"
 #include "texture/ui/CreateTextureProgressForm.h"
@@ -40,6 +43,19 @@ std::unique_ptr<TBitmap32> Picture(int32_t w, int32_t h, const std::function<uin
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) image->SetPixelWord(x, y, colour(x, y));
   return image;
+}
+
+// A 24-bit picture of one colour, as a build hands it over.
+TDibBitmap Flat(int32_t w, int32_t h, uint8_t blue, uint8_t green, uint8_t red) {
+  TDibBitmap picture(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint8_t* p = picture.ScanLine(y) + x * 3;
+      p[0] = blue;
+      p[1] = green;
+      p[2] = red;
+    }
+  return picture;
 }
 
 std::vector<uint8_t> Bytes(const TBitmap32* b) {
@@ -457,6 +473,8 @@ TEST_F(PaintTool, ClearingTheMainLayersPaintingLaysBareTheProjectTexture) {
 TEST_F(PaintTool, UndoOfAStrokeLeavesATextureMadeSinceAlone) {
   for (const bool cleared : {false, true}) {
     SCOPED_TRACE(cleared ? "clear" : "stroke");
+    // With a texture made under it, the clear shows that texture where the stroke was.
+    if (cleared) Form->TakeCreatedTexture(Flat(64, 64, 0x20, 0x40, 0x60));
     Form->GetUndoList().Clear();
     TTerrainPaintTool& tool = *Tool();
     tool.SetBrushWidth(8);
@@ -464,13 +482,6 @@ TEST_F(PaintTool, UndoOfAStrokeLeavesATextureMadeSinceAlone) {
     Click(PixelOf(6.5f, 6.5f));
     ASSERT_EQ(Form->GetUndoList().UndoCount(), 1);
     if (cleared) {
-      // With a built layer texture under it, the clear shows that texture where the stroke was.
-      THeightMapLayer preset;
-      preset.TextureLayers.Add(new TTextureLayer);
-      ASSERT_TRUE(Form->ApplyPresetTexture(preset));
-      THeightMapLayer& layer = *Form->GetCurrentHeightMapLayer();
-      layer.Texture = Picture(64, 64, [](int32_t, int32_t) { return 0xFF204060u; });
-      Form->GetProjectSettings().TextureMade = true;  // the project's texture was built from it
       const auto painted = Bytes(Form->GetWorkingTexture());
       const int32_t steps = Form->GetUndoList().UndoCount();
       ClearPaint();
@@ -523,11 +534,15 @@ TEST_F(PaintTool, UndoOfAStrokeAfterABuildTakesItsPaintingOutOfTheBuild) {
   Click(PixelOf(6.5f, 6.5f));
   const auto painted = Bytes(Form->GetWorkingTexture());
   ASSERT_NE(painted, bare);
-  // The build again, the painting laid over it as the paint shows it.
+  // The build again, the painting laid over it as the paint shows it, with what lies under the
+  // painting as the build combines it.
   TDibBitmap built;
   Form->GetWorkingTexture()->AssignToBitmap(built);
   built.SetPixelFormat(TPixelFormat::pf24Bit);
-  Form->TakeCreatedTexture(built);
+  auto under = std::make_unique<TPaintGround>();
+  Form->GetProjectSettings().Layers.MakePaintGround(TDibBitmap(w, h), nullptr, nullptr, *under);
+  ASSERT_TRUE(under->Built());
+  Form->TakeCreatedTexture(built, std::move(under));
   const auto rebuilt = Bytes(Form->GetWorkingTexture());
   Form->Action("UndoAction")->trigger();
   EXPECT_EQ(main.GetPaintBitmap(), nullptr);
@@ -558,50 +573,156 @@ TEST_F(PaintTool, UndoAndRedoOfAStrokeAcrossABuildGiveTheBuildsPixels) {
   EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), built);
 }
 
-// A project built, painted, built again, saved and reopened holds no built layer texture: clearing
-// the main layer's painting, from the tree or the Texture window, builds the layers again in the
-// build's window and shows, pixel for pixel, what the build gives without the painting; undo and
-// redo give the painting and its pixels back exactly. That build stopped, the painting stays, on
-// its layer and in the texture.
-TEST_F(PaintTool, ClearAfterReopenTakesThePaintingOutOfTheBuiltTexture) {
+// What lies under the main layer's painting is the texture as the build made it, whatever changed
+// since: the heights (as an Auto Terrain edit changes them), the light turned off or moved (as
+// Texture Settings' Ok answered No to building changes it). Undo and redo of a stroke across the
+// build give the build's pixels without the painting and with it; Clear gives the build without
+// the painting, its undo and redo the pixels back exactly; nothing is built again.
+TEST_F(PaintTool, UnderThePaintingLiesTheBuildWhateverChangedSince) {
+  struct TCase {
+    const char* Name;
+    std::function<void(THeightMapLayer&)> Change;
+  };
+  const TCase cases[] = {
+      {"nothing changed", [](THeightMapLayer&) {}},
+      {"heights changed",
+       [this](THeightMapLayer&) {
+         TTerrainHeightMap& live = *Form->GetHeightMap();
+         for (int32_t y = 0; y < live.GetHeight(); ++y)
+           for (int32_t x = 0; x < live.GetWidth(); ++x) live.SetValue(x, y, int16_t(1200 - x * 90 + y * 40));
+       }},
+      {"light turned off", [](THeightMapLayer& main) { main.Lighting = false; }},
+      {"light moved", [](THeightMapLayer& main) { main.LightDirection = TVector3d(-1, 0.4f, -0.2f); }},
+      {"shadows and influence", [](THeightMapLayer& main) {
+         main.Shadows = true;
+         main.LightInfluence = 90;
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Form->GetUndoList().Clear();
+    const auto [bare, built] = PaintedBetweenTwoBuilds();
+    ASSERT_NE(built, bare);
+    THeightMapLayer& main = *Form->GetMainHeightMapLayer();
+    const size_t windows = Dialogs.ModalWindows.size();
+    c.Change(main);
+    const auto paint = Bytes(main.GetPaintBitmap());
+
+    Form->Action("UndoAction")->trigger();
+    EXPECT_EQ(main.GetPaintBitmap(), nullptr);
+    EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare);
+    EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), bare);
+    Form->Action("RedoAction")->trigger();
+    EXPECT_EQ(Bytes(main.GetPaintBitmap()), paint);
+    EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
+    EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), built);
+
+    ClearPaint();
+    ASSERT_EQ(main.GetPaintBitmap(), nullptr);
+    EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare);
+    EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), bare);
+    Form->Action("UndoAction")->trigger();
+    EXPECT_EQ(Bytes(main.GetPaintBitmap()), paint);
+    EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
+    Form->Action("RedoAction")->trigger();
+    EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare);
+    EXPECT_EQ(Dialogs.ModalWindows.size(), windows + 1) << "the hand-paint view only: no build";
+  }
+}
+
+// A project built, painted, built again, its heights changed, saved and reopened: the file keeps
+// the texture as the build made it under the painting, so clearing the main layer's painting,
+// from the tree or the Texture window, gives, pixel for pixel, the texture as it was before the
+// painting, with no build begun; undo and redo give the painting and its pixels back exactly.
+TEST_F(PaintTool, ClearAfterReopenGivesBackTheTextureBeforeThePainting) {
   const auto [bare, built] = PaintedBetweenTwoBuilds();
   ASSERT_NE(built, bare);
+  TTerrainHeightMap& live = *Form->GetHeightMap();
+  for (int32_t y = 0; y < live.GetHeight(); ++y)
+    for (int32_t x = 0; x < live.GetWidth(); ++x) live.SetValue(x, y, int16_t(x * 130 + (y % 3) * 250));
   const std::string file = Dir.File("painted.kpj");
   ASSERT_TRUE(Form->SaveProject(file));
-  for (const bool inWindow : {false, true})
-    for (const bool stop : {true, false}) {
-      SCOPED_TRACE(std::string(inWindow ? "cleared in the Texture window" : "cleared in the tree") +
-                   (stop ? ", build stopped" : ""));
-      ASSERT_TRUE(Form->LoadProject(file));
-      THeightMapLayer* main = Form->GetMainHeightMapLayer();
-      ASSERT_TRUE(Form->GetProjectSettings().TextureMade);
-      ASSERT_EQ(main->Texture, nullptr);
-      ASSERT_EQ(Bytes(Form->GetWorkingTexture()), built);
-      const auto paint = Bytes(main->GetPaintBitmap());
-      ASSERT_FALSE(paint.empty());
-      const size_t windows = Dialogs.ModalWindows.size();
-      AnswerBuild(stop);
-      ClearMainPainting(inWindow);
-      Dialogs.MessageAnswers.clear();
-      ASSERT_TRUE(Dialogs.ModalAnswers.empty());
-      EXPECT_EQ(Dialogs.ModalWindows.back(), "TCreateTextureProgressForm");
-      EXPECT_EQ(Dialogs.ModalWindows.size(), windows + (inWindow ? 3 : 2));
-      if (stop) {
-        EXPECT_EQ(Bytes(main->GetPaintBitmap()), paint);
-        EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
-        continue;
-      }
-      ASSERT_EQ(main->GetPaintBitmap(), nullptr);
-      EXPECT_EQ(main->Texture, nullptr) << "the build ran on a copy of the layers";
-      EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare);
-      EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), bare);
-      Form->Action("UndoAction")->trigger();
-      EXPECT_EQ(Bytes(main->GetPaintBitmap()), paint);
-      EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
-      Form->Action("RedoAction")->trigger();
-      EXPECT_EQ(main->GetPaintBitmap(), nullptr);
-      EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare);
-    }
+  for (const bool inWindow : {false, true}) {
+    SCOPED_TRACE(inWindow ? "cleared in the Texture window" : "cleared in the tree");
+    ASSERT_TRUE(Form->LoadProject(file));
+    THeightMapLayer* main = Form->GetMainHeightMapLayer();
+    ASSERT_TRUE(Form->GetProjectSettings().TextureMade);
+    ASSERT_EQ(Bytes(Form->GetWorkingTexture()), built);
+    const auto paint = Bytes(main->GetPaintBitmap());
+    ASSERT_FALSE(paint.empty());
+    ClearMainPainting(inWindow);
+    Dialogs.MessageAnswers.clear();
+    ASSERT_TRUE(Dialogs.ModalAnswers.empty());
+    EXPECT_NE(Dialogs.ModalWindows.back(), "TCreateTextureProgressForm");
+    ASSERT_EQ(main->GetPaintBitmap(), nullptr);
+    EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare);
+    EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), bare);
+    Form->Action("UndoAction")->trigger();
+    EXPECT_EQ(Bytes(main->GetPaintBitmap()), paint);
+    EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
+    Form->Action("RedoAction")->trigger();
+    EXPECT_EQ(main->GetPaintBitmap(), nullptr);
+    EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare);
+  }
+  EXPECT_EQ(std::count(Dialogs.ModalWindows.begin(), Dialogs.ModalWindows.end(), "TCreateTextureProgressForm"), 2)
+      << "the two builds before the save only";
+}
+
+// A project file that does not keep what lies under its painting (as every file written before it
+// was kept): the texture cannot be told apart from the painting, so Clear takes the painting off
+// the layer and leaves the texture as it is, rather than building one from what may have changed.
+TEST_F(PaintTool, ClearOnAnOlderFileLeavesTheTexture) {
+  const auto [bare, built] = PaintedBetweenTwoBuilds();
+  const std::string file = Dir.File("older.kpj");
+  ASSERT_TRUE(Form->SaveProject(file));
+  // The file as an older program writes it: nothing after the body's records.
+  THeightMapEditorSettings record;
+  TTerrainHeightMap map;
+  TBitmap32 texture(true), unpainted;
+  TNamedSavedPoints points;
+  record.HeightMap = &map;
+  record.Texture = &texture;
+  record.UnpaintedTexture = &unpainted;
+  record.PointGroups = &points;
+  ASSERT_TRUE(LoadProjectFile(record, file.c_str()));
+  ASSERT_EQ(Bytes(&unpainted), bare);
+  record.UnpaintedTexture = nullptr;
+  ASSERT_TRUE(SaveProjectFile(record, file.c_str()));
+
+  ASSERT_TRUE(Form->LoadProject(file));
+  ASSERT_EQ(Bytes(Form->GetWorkingTexture()), built);
+  ClearPaint();
+  EXPECT_EQ(Paint(), nullptr);
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
+  EXPECT_EQ(std::count(Dialogs.ModalWindows.begin(), Dialogs.ModalWindows.end(), "TCreateTextureProgressForm"), 2);
+}
+
+// A plug-in's texture (SetTexture), on a main layer with texture layers built, is what lies under
+// the main layer's painting: Clear gives it back exactly, whether the stroke came before the
+// plug-in's texture or after it.
+TEST_F(PaintTool, ClearGivesBackAPluginsTexture) {
+  for (const bool strokeFirst : {true, false}) {
+    SCOPED_TRACE(strokeFirst ? "stroke before the plug-in's texture" : "stroke after it");
+    UseLitLayers();
+    PressF12();
+    ASSERT_NE(Form->GetMainHeightMapLayer()->Texture, nullptr);
+    TTerrainPaintTool& tool = *Tool();
+    tool.SetBrushWidth(8);
+    tool.SetTexture("Ramp");
+    if (strokeFirst) Click(PixelOf(6.5f, 6.5f));
+    const TBitmap32& working = *Form->GetWorkingTexture();
+    const int32_t w = working.Width(), h = working.Height();
+    std::vector<uint32_t> words(size_t(w) * size_t(h));
+    for (size_t i = 0; i < words.size(); ++i) words[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8 & 0xFFFFFF);
+    Form->PluginHostTable()->SetTexture(w, h, words.data());
+    const auto plugins = Bytes(Form->GetWorkingTexture());
+    if (!strokeFirst) Click(PixelOf(6.5f, 6.5f));
+    ASSERT_NE(Paint(), nullptr);
+    ClearPaint();
+    EXPECT_EQ(Paint(), nullptr);
+    EXPECT_EQ(Bytes(Form->GetWorkingTexture()), plugins);
+    EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), plugins);
+  }
 }
 
 // A texture no layer can make (a plug-in's, on layers without texture layers) is no build: Clear

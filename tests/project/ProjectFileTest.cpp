@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -120,6 +121,8 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
+std::vector<uint8_t> PixelBytes(const TBitmap32& b) { return {b.Pixels(), b.Pixels() + b.Size()}; }
+
 std::vector<uint8_t> BodyBytes(const THeightMapEditorSettings& r) {
   TSimpleByteArray buffer;
   TOMemStream out(buffer);
@@ -164,6 +167,71 @@ TEST(ProjectFile, IndependentReaderReadsEverySavedItemAndSaveLoadSaveIsExact) {
   const std::string again = dir.File("again.kpj");
   ASSERT_TRUE(SaveProjectFile(loaded.Record, again.c_str()));
   EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(path));
+}
+
+// The texture as it was made, before the main layer's painting was laid, is kept after every
+// record of the body, where the independent reader finds it and where a reader that does not look
+// for it (this program's older ones, or a load without a place for it) leaves it: the project
+// opens either way. A file without it (every older file) gives none; one of another size than the
+// texture is not written.
+TEST(ProjectFile, TheTextureUnderThePaintingFollowsTheBody) {
+  TTempDir dir;
+  TBitmap32 unpainted;
+  unpainted.SetSize(16, 8);
+  for (int32_t y = 0; y < 8; ++y)
+    for (int32_t x = 0; x < 16; ++x) unpainted.SetPixelWord(x, y, MakeColour(3 * x, 7 * y, 99));
+  TBitmap32 small;
+  small.SetSize(8, 8);
+  small.Fill(0xFF102030u);
+  struct TCase {
+    const char* Name;
+    const TBitmap32* Kept;  // what the save is given
+    bool Written;
+  };
+  for (const TCase& c : {TCase{"kept", &unpainted, true}, TCase{"none", nullptr, false},
+                         TCase{"another size", &small, false}}) {
+    SCOPED_TRACE(c.Name);
+    TDocument source;
+    FillSample(source);
+    source.Record.UnpaintedTexture = const_cast<TBitmap32*>(c.Kept);
+    const std::string path = dir.File("kept.kpj");
+    ASSERT_TRUE(SaveProjectFile(source.Record, path.c_str()));
+    const std::string listing = dir.File("listing.txt");
+    ASSERT_EQ(RunCommand(Script() + " check " + path + " > " + listing), 0);
+    const std::vector<std::string> lines = ReadLines(listing);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "unpainted 16x8 colours 128"), c.Written ? 1 : 0);
+    EXPECT_EQ(lines.back().rfind("unpainted", 0) == 0, c.Written);
+
+    TLoadTarget loaded;
+    TBitmap32 read;
+    read.SetSize(2, 2);  // a load leaves nothing of what the target held
+    loaded.Record.UnpaintedTexture = &read;
+    ASSERT_TRUE(LoadProjectFile(loaded.Record, path.c_str()));
+    EXPECT_EQ(PixelBytes(read), c.Written ? PixelBytes(unpainted)
+                                                           : std::vector<uint8_t>());
+    EXPECT_EQ(PixelBytes(loaded.Texture),
+              PixelBytes(source.Texture));
+    EXPECT_TRUE(HasObject(loaded.World, "Flag")) << "the objects before it are read whole";
+
+    TLoadTarget older;
+    ASSERT_TRUE(LoadProjectFile(older.Record, path.c_str()));
+    EXPECT_EQ(older.Record.Layers.Count(), 2);
+    EXPECT_TRUE(HasObject(older.World, "Flag"));
+
+    // Saved again with what was read, the file is the same.
+    loaded.Record.UnpaintedTexture = read.IsEmpty() ? nullptr : &read;
+    const std::string again = dir.File("again.kpj");
+    ASSERT_TRUE(SaveProjectFile(loaded.Record, again.c_str()));
+    EXPECT_EQ(ReadFileBytes(again), ReadFileBytes(path));
+  }
+  // An older program's file: nothing after its records.
+  const std::string path = dir.File("older.kpj");
+  ASSERT_EQ(RunCommand(Script() + " write " + path), 0);
+  TLoadTarget d;
+  TBitmap32 read;
+  d.Record.UnpaintedTexture = &read;
+  ASSERT_TRUE(LoadProjectFile(d.Record, path.c_str()));
+  EXPECT_TRUE(read.IsEmpty());
 }
 
 // What each older body leaves in the document: the reader of the test writes the bodies the way

@@ -15,6 +15,7 @@ check FILE : checks the container (name, header numbers 1 and 1, the project hea
       marker NAME shape S size Z colour R,G,B,A submeshes N template NAME label TEXT
       mesh NAME type T submeshes N
       insert DEPTH CLASS NAME places KIND:NAME|- at X,Y,Z label TEXT
+      unpainted WxH colours N   (the texture under the main layer's painting, when kept)
 write FILE key=value... : writes a project of any body version the way an older or another
     program would. Keys (defaults): version (6), tile (4000), water (10), scale (0.04),
     viewports (the count written; 3 records always follow), objects (1: one marker "Beacon").
@@ -39,6 +40,7 @@ import mesh_record_check  # noqa: E402
 import texture_layers_check  # noqa: E402
 
 NAME = "TerrainProjectFile"
+UNPAINTED_TAG = 0x44505554
 
 
 class Reader(mesh_record_check.Reader, material_record_check.Reader, insert_record_check.Reader):
@@ -271,7 +273,7 @@ def world(r, out, matrices=None):
         insert(r, r.int32(), 0, out, matrices)
 
 
-def read_body(body, matrices=None, point_lists=None):
+def read_body(body, matrices=None, point_lists=None, unpainted=None):
     r = Reader(body)
     out = []
     v = r.version(6)
@@ -300,6 +302,13 @@ def read_body(body, matrices=None, point_lists=None):
         r.take("h")
         if r.take("B")[0]:
             world(r, out, matrices)
+    # The texture under the main layer's painting, after every record of the body's version.
+    if r.left():
+        tag, version = r.take("2i")
+        if tag != UNPAINTED_TAG or version != 0:
+            raise ValueError("unknown record %#x version %d after the body" % (tag, version))
+        size, colours = bitmap(r, unpainted)
+        out.append("unpainted %s colours %d" % (size, colours))
     if r.left():
         raise ValueError("%d bytes after the body" % r.left())
     return out

@@ -168,8 +168,11 @@ void TCreateTextureProgressForm::Timer1Timer() {
   TDibBitmap& preview = PreviewImage->Picture();
   TFormProgress progress(*this);
   // A stop does not break the sequence: each later step gets false from its first report.
-  if (FLayers) FLayers->BuildTexture(preview, &progress, FShowPreview);
-  if (FStop) RestoreLayers();
+  if (FLayers) FLayers->BuildTexture(preview, &progress, FShowPreview, FGround.get());
+  if (FStop) {
+    RestoreLayers();
+    FGround->Reset();
+  }
   FSaved.clear();
   FBuilding = false;
   FFinished = true;

@@ -13,6 +13,7 @@
 
 #include "foundation/image/Bitmap32.h"
 #include "ui/BasicForm.h"
+#include "texture/PaintGround.h"
 
 class THeightMapLayerList;
 class TBitmapImage;
@@ -34,6 +35,9 @@ public:
   // The build ran to its end (stopped or not).
   bool Finished() const { return FFinished; }
   const TDibBitmap& GetPreviewBitmap() const;
+  // What lies under the main layer's painting in the finished texture (empty after a stop).
+  const TPaintGround& Ground() const { return *FGround; }
+  std::unique_ptr<TPaintGround> TakeGround() { return std::move(FGround); }
   int32_t ExpectedCalls() const { return FExpectedCalls; }
   int32_t CallbackCount() const { return FCallbackCount; }
   // The highest value the bar showed.
@@ -60,6 +64,7 @@ private:
   void RestoreLayers();
 
   THeightMapLayerList* FLayers;
+  std::unique_ptr<TPaintGround> FGround = std::make_unique<TPaintGround>();
   bool FStop = false;
   bool FFinished = false;
   bool FBuilding = false;

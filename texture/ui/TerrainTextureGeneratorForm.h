@@ -23,6 +23,7 @@
 #include "foundation/SimpleString.h"
 #include "ui/BasicForm.h"
 #include "texture/HeightMapLayerList.h"
+#include "texture/PaintGround.h"
 
 class QCheckBox;
 class QComboBox;
@@ -93,6 +94,9 @@ public:
   bool Busy() const { return FBusy; }
   bool TextureGenerated() const { return FTextureGenerated; }
   const TBitmap32* LightMap() const { return FLightMap.get(); }
+  // What lies under the main layer's painting in the texture the window generated (null when it
+  // generated none), handed over with that texture.
+  std::unique_ptr<TPaintGround> TakeGround() { return FTextureGenerated ? std::move(FGround) : nullptr; }
   const TBitmap32* ShadowMap() const { return FShadowMap.get(); }
   // Passes run since the window was made: layer texture builds, light passes, combines.
   int LayerBuilds = 0;
@@ -267,6 +271,7 @@ private:
   THeightMapLayerList FLayers;
   THeightMapLayer* FCurrent = nullptr;
   std::unique_ptr<TBitmap32> FLightMap, FShadowMap;
+  std::unique_ptr<TPaintGround> FGround;  // of the generated texture
   bool FShowProgress = true;
   THeightMapEditorSettings* FSettings = nullptr;
   // The copy of the layer the editor has current: the record's scales are that layer's.

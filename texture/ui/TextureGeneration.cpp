@@ -222,6 +222,11 @@ void TTerrainTextureGeneratorForm::GenerateOutputButtonClick() {
   if (done && FLayers.Count() == 1) {
     // The only layer's texture is the whole texture: the overall page now shows a finished build.
     OverallImage->Picture() = LayerImage->Picture();
+    // The layer's own texture, without light or painting, is the whole texture.
+    FGround = std::make_unique<TPaintGround>();
+    TBitmap32 texture;
+    texture.AssignFromBitmap(OverallImage->Picture());
+    FGround->TakeTexture(texture);
     FTextureGenerated = true;
     FOverallShowsTexture = true;
     OverallImage->update();
@@ -270,9 +275,14 @@ void TTerrainTextureGeneratorForm::OverallTextureGenerateClick() {
     ++Combines;
     TWindowProgress progress(*this, true);
     const bool lit = base.Lighting && FLightMap;
+    const TDibBitmap start = overall;
     complete = FLayers.CombineTextures(overall, lit ? FLightMap.get() : nullptr, lit ? FShadowMap.get() : nullptr,
                                        &progress);
     overall.SetPixelFormat(TPixelFormat::pf24Bit);
+    if (complete) {
+      FGround = std::make_unique<TPaintGround>();
+      FLayers.MakePaintGround(start, lit ? FLightMap.get() : nullptr, lit ? FShadowMap.get() : nullptr, *FGround);
+    }
     if (!FShowProgress) OverallImage->repaint();
   }
   FTextureGenerated = complete;
