@@ -12,6 +12,7 @@
 #include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
 #include "GISHdf5Fixtures.h"
+#include "GISRefusal.h"
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/FileWalker.h"
 #include "plugins/mapwell/HeaderClaims.h"
@@ -20,18 +21,6 @@
 using namespace lwfmt;
 
 namespace {
-
-// Refused before it is opened: its import says so, naming it, and leaves the map alone.
-void ExpectRefused(const std::string& file) {
-  EXPECT_FALSE(HeaderClaimsFit(file));
-  TScopedScriptedDialogs dialogs;
-  TFakeHost doc{6, 5};
-  const std::vector<int16_t> before = doc.Heights;
-  ImportRaster(doc.Table, file, 0, 0, nullptr, TRasterReader::InProcess);
-  ASSERT_EQ(dialogs.Messages.size(), 1u);
-  EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + file);
-  EXPECT_EQ(doc.Heights, before);
-}
 
 struct TCase {
   std::string What;
@@ -47,7 +36,7 @@ void ExpectVerdicts(const TTempDir& dir, const std::vector<TCase>& cases) {
     if (cases[i].Fits)
       EXPECT_TRUE(HeaderClaimsFit(file));
     else
-      ExpectRefused(file);
+      ExpectRefusedBeforeItIsOpened(file);
   }
 }
 

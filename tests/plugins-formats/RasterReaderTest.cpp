@@ -10,6 +10,7 @@
 
 #include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
+#include "GISRefusal.h"
 #include "GISClaimFixtures.h"
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/HeaderClaims.h"
@@ -83,18 +84,6 @@ TEST(RasterReader, ACancelEndsTheReadAndKeepsNothing) {
     EXPECT_EQ(doc.Heights, before);
     EXPECT_TRUE(doc.Log.empty()) << doc.Log[0];
   }
-}
-
-// A damaged file the header check refuses: its import says so, naming it, and leaves the map alone.
-void ExpectRefusedBeforeItIsOpened(const std::string& damaged) {
-  EXPECT_FALSE(HeaderClaimsFit(damaged));
-  TScopedScriptedDialogs dialogs;
-  TFakeHost doc{6, 5};
-  const std::vector<int16_t> before = doc.Heights;
-  ImportRaster(doc.Table, damaged, 0, 0, nullptr, TRasterReader::InProcess);
-  ASSERT_EQ(dialogs.Messages.size(), 1u);
-  EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + damaged);
-  EXPECT_EQ(doc.Heights, before);
 }
 
 // Has GDAL write a raster of the given options ("-of HFA -outsize 8 4 ...") to file; its bytes.
