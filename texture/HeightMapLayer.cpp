@@ -405,19 +405,27 @@ void THeightMapLayer::ApplyPaint(TBitmap32& out) {
 }
 
 void THeightMapLayer::DrawPaintOver(TDibBitmap& bitmap, bool isBase) {
+  DrawPaintOver(bitmap, TTexturePlace{0, 0, bitmap.Width(), bitmap.Height()}, isBase);
+}
+
+void THeightMapLayer::DrawPaintOver(TDibBitmap& bitmap, const TTexturePlace& place, bool isBase) {
   FitPaintBitmap();
   if (!Paint) return;
   const int32_t step = bitmap.PixelFormat() == TPixelFormat::pf32Bit ? 4 : 3;
   // Only pixels that the paint (and, off the base layer, the texture) covers change.
-  const int32_t w = std::min(bitmap.Width(), Paint->Width()), h = std::min(bitmap.Height(), Paint->Height());
+  const int32_t w = std::min(bitmap.Width(), Paint->Width() - place.Left);
+  const int32_t h = std::min(bitmap.Height(), Paint->Height() - place.Top);
+  if (w <= 0) return;
   for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* paint = Paint->GetRow(y);
-    const bool textureRow = Texture && y < Texture->Height();
+    const int32_t row = y + place.Top;
+    const uint8_t* paint = Paint->GetRow(row) + size_t(place.Left) * 4;
+    const bool textureRow = Texture && row < Texture->Height();
     uint8_t* out = bitmap.ScanLine(y);
     for (int32_t x = 0; x < w; ++x) {
       if (paint[x * 4 + 3] == 0) continue;
       if (!isBase) {
-        if (!textureRow || x >= Texture->Width() || Texture->GetPixel(x, y)[3] == 0) continue;
+        const int32_t column = x + place.Left;
+        if (!textureRow || column >= Texture->Width() || Texture->GetPixel(column, row)[3] == 0) continue;
       }
       LayOver(paint + x * 4, out + x * step, 2, 0);
     }

@@ -39,6 +39,14 @@ inline int32_t GreenOf(uint32_t c) { return int32_t(c >> 8 & 0xFF); }
 inline int32_t BlueOf(uint32_t c) { return int32_t(c >> 16 & 0xFF); }
 inline int32_t AlphaOf(uint32_t c) { return int32_t(c >> 24); }
 
+// Where a bitmap being combined lies in the texture: its pixel (0, 0) is the texture's (Left, Top),
+// of a texture Width x Height. A build works on the whole texture; a repair of an area on that
+// area alone, reading the layers' textures, masks and painting at the same texture pixels.
+struct TTexturePlace {
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Whole(const TDibBitmap& bitmap) const;
+};
+
 // Each channel min(a + b, 255).
 uint32_t AddColours(uint32_t a, uint32_t b);
 // Each channel (a + b) / 2.
@@ -131,6 +139,7 @@ public:
   // the whole of `out` (the stand-in the layer is shown and painted on), at its size.
   void ApplyPaint(TBitmap32& out);
   void DrawPaintOver(TDibBitmap& bitmap, bool isBase);
+  void DrawPaintOver(TDibBitmap& bitmap, const TTexturePlace& place, bool isBase);
 
   void SetJPEG(bool jpeg);
   void SetEmbedBitmaps(bool embed);
@@ -165,6 +174,8 @@ public:
   bool CombineAdd(TDibBitmap& output, TProgress* progress = nullptr) const;
   bool CombineAverage(TDibBitmap& output, TProgress* progress = nullptr) const;
   bool CombineBlend(TDibBitmap& output, TProgress* progress = nullptr) const;
+  // The same, by the layer's combine mode, over the part of the output at `place`.
+  bool CombineByMode(TDibBitmap& output, const TTexturePlace& place, TProgress* progress = nullptr) const;
 
   static const bool NoPreview;
 
@@ -204,7 +215,7 @@ public:
 
 private:
   enum TCombineOp { coReplace, coAdd, coAverage, coBlend };
-  bool Combine(TDibBitmap& output, TCombineOp op, TProgress* progress) const;
+  bool Combine(TDibBitmap& output, const TTexturePlace& place, TCombineOp op, TProgress* progress) const;
   float SampleNormalAt(float u, float v, TVector3d* normal) const;
   // The highest ground of each block of mask cells (with the cells around it), in metres; the
   // shadow march skips sampling where its ray is above it.

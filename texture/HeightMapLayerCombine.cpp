@@ -34,22 +34,36 @@ uint32_t BlendColours(uint32_t a, uint32_t b, float weightA, float weightB) {
                     TruncColour(float(BlueOf(a)) * weightA + float(BlueOf(b)) * weightB));
 }
 
-bool THeightMapLayer::Combine(TDibBitmap& output, TCombineOp op, TProgress* progress) const {
+bool TTexturePlace::Whole(const TDibBitmap& bitmap) const {
+  return Left == 0 && Top == 0 && Width == bitmap.Width() && Height == bitmap.Height();
+}
+
+namespace {
+
+TTexturePlace WholeOf(const TDibBitmap& bitmap) { return {0, 0, bitmap.Width(), bitmap.Height()}; }
+
+}  // namespace
+
+bool THeightMapLayer::Combine(TDibBitmap& output, const TTexturePlace& place, TCombineOp op,
+                              TProgress* progress) const {
   const int32_t w = output.Width(), h = output.Height();
   const int32_t key = TruncColour(TransparentColour[0] * 255) + 256 * TruncColour(TransparentColour[1] * 255) +
                       65536 * TruncColour(TransparentColour[2] * 255);
   const int32_t step = output.PixelFormat() == TPixelFormat::pf32Bit ? 4 : 3;
-  const float fw = float(w), fh = float(h);
+  const float fw = float(place.Width), fh = float(place.Height);
   // The layer's texture is read at the output's columns and rows; what it does not cover stays.
   const int32_t tw = Texture ? Texture->Width() : 0, th = Texture ? Texture->Height() : 0;
+  const int32_t columns = std::min(w, tw - place.Left);
   const TRowFunction combineRow = [&](int32_t y) {
-    if (y >= th) return;
+    const int32_t row = y + place.Top;
+    if (row >= th) return;
     uint8_t* out = output.ScanLine(y);
-    const float v = float(y) / fh;
-    for (int32_t x = 0; x < std::min(w, tw); ++x, out += step) {
-      const float m = SampleMask(float(x) / fw, v);
+    const float v = float(row) / fh;
+    for (int32_t x = 0; x < columns; ++x, out += step) {
+      const int32_t column = x + place.Left;
+      const float m = SampleMask(float(column) / fw, v);
       if (!(m > 0)) continue;
-      const uint32_t layer = Texture->PixelWord(x, y);
+      const uint32_t layer = Texture->PixelWord(column, row);
       if (Transparent && int32_t(layer & 0xFFFFFF) == key) continue;
       const uint32_t old = MakeColour(out[2], out[1], out[0]);
       uint32_t result;
@@ -80,14 +94,27 @@ bool THeightMapLayer::Combine(TDibBitmap& output, TCombineOp op, TProgress* prog
 }
 
 bool THeightMapLayer::CombineReplace(TDibBitmap& output, TProgress* progress) const {
-  return Combine(output, coReplace, progress);
+  return Combine(output, WholeOf(output), coReplace, progress);
 }
 bool THeightMapLayer::CombineAdd(TDibBitmap& output, TProgress* progress) const {
-  return Combine(output, coAdd, progress);
+  return Combine(output, WholeOf(output), coAdd, progress);
 }
 bool THeightMapLayer::CombineAverage(TDibBitmap& output, TProgress* progress) const {
-  return Combine(output, coAverage, progress);
+  return Combine(output, WholeOf(output), coAverage, progress);
 }
 bool THeightMapLayer::CombineBlend(TDibBitmap& output, TProgress* progress) const {
-  return Combine(output, coBlend, progress);
+  return Combine(output, WholeOf(output), coBlend, progress);
+}
+
+bool THeightMapLayer::CombineByMode(TDibBitmap& output, const TTexturePlace& place, TProgress* progress) const {
+  switch (CombineMode) {
+    case cmReplace:
+      return Combine(output, place, coReplace, progress);
+    case cmAdd:
+      return Combine(output, place, coAdd, progress);
+    case cmAverage:
+      return Combine(output, place, coAverage, progress);
+    default:
+      return Combine(output, place, coBlend, progress);
+  }
 }

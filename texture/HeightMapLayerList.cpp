@@ -17,6 +17,23 @@
 
 namespace {
 
+// A part of a layer's texture put in place of the output's pixels, as the whole texture is when
+// it is the first one drawn.
+void CopyTexturePart(const TBitmap32& texture, const TTexturePlace& place, TDibBitmap& output) {
+  const int32_t step = output.PixelFormat() == TPixelFormat::pf32Bit ? 4 : 3;
+  const int32_t w = std::min(output.Width(), texture.Width() - place.Left);
+  const int32_t h = std::min(output.Height(), texture.Height() - place.Top);
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* s = texture.GetPixel(0, y + place.Top) + size_t(std::max(place.Left, 0)) * 4;
+    uint8_t* d = output.ScanLine(y);
+    for (int32_t x = 0; x < w; ++x, s += 4, d += step) {
+      d[0] = s[2];
+      d[1] = s[1];
+      d[2] = s[0];
+    }
+  }
+}
+
 // The smallest heightmap layer record: a version, two modes, empty strings, no mask, an empty
 // texture layer list and the settings of version 0.
 constexpr int64_t SmallestLayerBytes = 4 + 4 + 2 + 2 + 4 + 1 + 1 + 8 + 4 + 1 + 12 + 4 + 1 + 4 + 4 + 4;
@@ -167,41 +184,42 @@ int32_t THeightMapLayerList::CountProgressSteps(bool resetAll) {
 }
 
 bool THeightMapLayerList::CombineTextures(TDibBitmap& output, const TBitmap32* lightMap, const TBitmap32* shadowMap,
-                                          TProgress* progress) {
-  bool result = true;
+                                          TProgress* progress, TPaintGround* ground) {
   bool drawn = false;
-  for (int32_t i = 0; i < Count(); ++i) {
+  bool result = CombineLayers(output, TTexturePlace{0, 0, output.Width(), output.Height()}, 0, Count(), drawn,
+                              progress, ground);
+  if (result && lightMap) result = ApplyLighting(output, *lightMap, shadowMap, progress);
+  return result;
+}
+
+bool THeightMapLayerList::CombineLayers(TDibBitmap& output, const TTexturePlace& place, int32_t from, int32_t to,
+                                        bool& drawn, TProgress* progress, TPaintGround* ground, bool mainPaint) {
+  bool result = true;
+  // The whole output takes the size of the first texture drawn into it, and the place with it.
+  const bool whole = place.Whole(output);
+  TTexturePlace at = place;
+  for (int32_t i = std::max(from, 0); i < std::min(to, Count()); ++i) {
     THeightMapLayer* layer = GetLayer(i);
     const uint8_t mode = layer->CombineMode;
     if (layer->TextureLayers.Count() > 0 && layer->Texture &&
         (mode == cmReplace || mode == cmAdd || mode == cmAverage || mode == cmBlend)) {
       if (!drawn) {
-        layer->Texture->AssignToBitmap(output);
+        if (whole) {
+          layer->Texture->AssignToBitmap(output);
+          at = TTexturePlace{0, 0, output.Width(), output.Height()};
+        } else {
+          CopyTexturePart(*layer->Texture, at, output);
+        }
         drawn = true;
       } else {
-        bool finished = true;
-        switch (mode) {
-          case cmReplace:
-            finished = layer->CombineReplace(output, progress);
-            break;
-          case cmAdd:
-            finished = layer->CombineAdd(output, progress);
-            break;
-          case cmAverage:
-            finished = layer->CombineAverage(output, progress);
-            break;
-          default:
-            finished = layer->CombineBlend(output, progress);
-            break;
-        }
         // The later layers are still laid over, but a stopped step keeps the whole combine
         // stopped: a layer that finishes after it cannot make a half-combined texture look done.
-        result = result && finished;
+        result = layer->CombineByMode(output, at, progress) && result;
       }
     }
-    if (layer->Paint) layer->DrawPaintOver(output, i == 0);
+    if (i == 0 && ground) ground->TakeMain(output, drawn);
+    if (layer->Paint && (i != 0 || mainPaint)) layer->DrawPaintOver(output, at, i == 0);
   }
-  if (result && lightMap) result = ApplyLighting(output, *lightMap, shadowMap, progress);
   return result;
 }
 
@@ -265,19 +283,14 @@ bool THeightMapLayerList::LightAndCombine(TDibBitmap& output, TProgress* progres
     base.GenerateLightMap(*light, *shadow, &output, previewSwitch, steps);
   }
   if (!latch.Stopped()) {
-    if (!ground) {
-      CombineTextures(output, light.get(), shadow.get(), steps);
-    } else if (!base.Paint) {
-      // Without painting on the main layer, the combine before the light is what lies under it.
-      if (CombineTextures(output, nullptr, nullptr, steps)) {
-        TDibBitmap unlit = output;
-        if (light) ApplyLighting(output, *light, shadow.get(), steps);
-        if (!latch.Stopped()) ground->TakeBuild(unlit, light.get(), shadow.get(), base);
-      }
-    } else {
-      const TDibBitmap start = output;
-      CombineTextures(output, light.get(), shadow.get(), steps);
-      if (!latch.Stopped()) MakePaintGround(start, light.get(), shadow.get(), *ground);
+    // The ground takes the main layer's own texture on the way through the one combine: nothing
+    // is combined twice and no copy of the whole output is made.
+    const bool combined = CombineTextures(output, light.get(), shadow.get(), steps, ground);
+    if (ground) {
+      if (combined && !latch.Stopped())
+        ground->TakeBuild(light.get(), shadow.get(), *this);
+      else
+        ground->Reset();
     }
   }
   output.SetPixelFormat(TPixelFormat::pf24Bit);
@@ -290,10 +303,7 @@ void THeightMapLayerList::MakePaintGround(TDibBitmap start, const TBitmap32* lig
     ground.Reset();
     return;
   }
-  // The layers combined once more with the main layer's painting taken off, unlit.
-  THeightMapLayer& base = *GetLayer(0);
-  std::unique_ptr<TBitmap32> paint = std::move(base.Paint);
-  CombineTextures(start, nullptr, nullptr, nullptr);
-  base.Paint = std::move(paint);
-  ground.TakeBuild(start, lightMap, shadowMap, base);
+  bool drawn = false;
+  CombineLayers(start, TTexturePlace{0, 0, start.Width(), start.Height()}, 0, 1, drawn, nullptr, &ground, false);
+  ground.TakeBuild(lightMap, shadowMap, *this);
 }

@@ -14,6 +14,7 @@ class TDibBitmap;
 class THeightMapLayer;
 class TIStreamBase;
 class TOStreamBase;
+struct TTexturePlace;
 class TPaintGround;
 class TProgress;
 
@@ -62,8 +63,17 @@ public:
   int32_t CountProgressSteps(bool resetAll);
   // Combines the layers' textures into the 24-bit output (which takes the first drawn layer's
   // size), lays the hand-paint over them and lights the result when a light map is given.
+  // A given ground takes the main layer's own texture, as it stands before its painting is laid.
   bool CombineTextures(TDibBitmap& output, const TBitmap32* lightMap, const TBitmap32* shadowMap,
-                       TProgress* progress = nullptr);
+                       TProgress* progress = nullptr, TPaintGround* ground = nullptr);
+  // The combine's steps for the layers from..to-1 over `output`, the part of the texture at
+  // `place`: the first layer drawn while `drawn` is unset replaces it, each later one is laid by
+  // its combine mode, and each layer's hand paint follows it (the main layer's when mainPaint is
+  // set). An area laid again from the main layer's own texture goes through the very steps the
+  // build took, so its pixels are the build's. A given ground takes the output before the main
+  // layer's painting.
+  bool CombineLayers(TDibBitmap& output, const TTexturePlace& place, int32_t from, int32_t to, bool& drawn,
+                     TProgress* progress, TPaintGround* ground = nullptr, bool mainPaint = true);
   bool ApplyLighting(TDibBitmap& output, const TBitmap32& lightMap, const TBitmap32* shadowMap,
                      TProgress* progress = nullptr);
 
@@ -81,7 +91,8 @@ public:
                        TPaintGround* ground = nullptr);
 
   // What lies under the main layer's painting in a texture CombineTextures made from `start` (the
-  // output as it was before the combine) with these maps (null when unlit).
+  // output as it was before the combine) with these maps (null when unlit): only the main layer's
+  // own step is taken.
   void MakePaintGround(TDibBitmap start, const TBitmap32* lightMap, const TBitmap32* shadowMap, TPaintGround& ground);
 
   // The layer's name, or its name with "_" and the first counter that no other layer holds.

@@ -1,9 +1,12 @@
 #include "texture/PaintGround.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "foundation/heightmap/TileHeightMap.h"
 #include "foundation/image/DibBitmap.h"
 #include "texture/HeightMapLayer.h"
+#include "texture/HeightMapLayerList.h"
 
 namespace {
 
@@ -18,17 +21,83 @@ std::vector<uint8_t> Plane(const TBitmap32& map) {
   return plane;
 }
 
+// FNV-1a over 64-bit words: quick enough to run over a layer's texture at each check, and any
+// change of a byte changes it.
+class TFingerprint {
+public:
+  template <typename T>
+  void Add(T value) {
+    Add(&value, sizeof value);
+  }
+  void Add(const void* data, size_t bytes) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (; bytes >= 8; bytes -= 8, p += 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      Mix(word);
+    }
+    for (; bytes > 0; --bytes, ++p) Mix(*p);
+  }
+  uint64_t Value() const { return FValue; }
+
+private:
+  void Mix(uint64_t word) { FValue = (FValue ^ word) * 0x100000001B3ull; }
+  uint64_t FValue = 0xCBF29CE484222325ull;
+};
+
+// Rows laid again at a time: the combine's bitmap for them stays small whatever the area.
+constexpr int32_t BandRows = 64;
+
 }  // namespace
 
-void TPaintGround::TakeBuild(const TDibBitmap& unlit, const TBitmap32* light, const TBitmap32* shadow,
-                             const THeightMapLayer& base) {
-  if (unlit.PixelFormat() == TPixelFormat::pf24Bit) {
-    FUnlit.AssignFromBitmap(unlit);
-  } else {
-    TDibBitmap narrow = unlit;
-    narrow.SetPixelFormat(TPixelFormat::pf24Bit);
-    FUnlit.AssignFromBitmap(narrow);
+void TPaintGround::TakeMain(const TDibBitmap& output, bool drawn) {
+  // Kept opaque, as the finished 24-bit build is taken into the project's texture.
+  FMain.SetSize(output.Width(), output.Height());
+  const int32_t step = output.PixelFormat() == TPixelFormat::pf32Bit ? 4 : 3;
+  for (int32_t y = 0; y < output.Height(); ++y) {
+    const uint8_t* s = output.ScanLine(y);
+    uint8_t* d = FMain.GetRow(y);
+    for (int32_t x = 0; x < output.Width(); ++x, s += step, d += 4) {
+      d[0] = s[2];
+      d[1] = s[1];
+      d[2] = s[0];
+      d[3] = 255;
+    }
   }
+  FMainDrawn = drawn;
+  FBuilt = false;
+}
+
+uint64_t TPaintGround::Fingerprint(const THeightMapLayer& layer) {
+  TFingerprint f;
+  f.Add(layer.CombineMode);
+  f.Add(layer.Transparent);
+  for (float c : layer.TransparentColour) f.Add(c);
+  f.Add(layer.TextureLayers.Count() > 0);
+  f.Add(layer.Normalisation);
+  auto picture = [&f](const TBitmap32* b) {
+    f.Add(b ? b->Width() : -1);
+    f.Add(b ? b->Height() : -1);
+    if (b) f.Add(b->Pixels(), size_t(b->Size()));
+  };
+  picture(layer.Texture.get());
+  picture(layer.Paint.get());
+  const TTileHeightMap* mask = layer.Mask.get();
+  f.Add(mask ? mask->GetWidth() : -1);
+  f.Add(mask ? mask->GetHeight() : -1);
+  if (mask) {
+    f.Add(int32_t(mask->ElementType()));
+    f.Add(mask->Data(), size_t(mask->ElementCount()) * size_t(mask->ElementSize()));
+  }
+  return f.Value();
+}
+
+void TPaintGround::TakeBuild(const TBitmap32* light, const TBitmap32* shadow, const THeightMapLayerList& layers) {
+  if (FMain.IsEmpty() || layers.Count() == 0) {
+    Reset();
+    return;
+  }
+  const THeightMapLayer& base = *layers.GetLayer(0);
   // The build lights with any light map it is given, read at the texture's pixels scaled to the
   // map, and shades only with a shadow map of the light map's size.
   FLit = light && !light->IsEmpty();
@@ -38,62 +107,92 @@ void TPaintGround::TakeBuild(const TDibBitmap& unlit, const TBitmap32* light, co
   FLight = FLit ? Plane(*light) : std::vector<uint8_t>();
   FShadow = FShadows ? Plane(*shadow) : std::vector<uint8_t>();
   FInfluence = base.LightInfluence * 0.01f;
-  FBuilt = true;
   FDarkness = 1 - base.ShadowDarkness;
+  FLater.clear();
+  for (int32_t i = 1; i < layers.Count(); ++i) FLater.push_back(Fingerprint(*layers.GetLayer(i)));
+  FBuilt = true;
 }
 
 void TPaintGround::TakeTexture(const TBitmap32& texture) {
-  FUnlit.Assign(texture);
-  FLit = FShadows = FBuilt = false;
-  FLightWidth = FLightHeight = 0;
-  FLight.clear();
-  FShadow.clear();
+  Reset();
+  FMain.Assign(texture);
 }
 
 void TPaintGround::Reset() {
-  FUnlit.SetSize(0, 0);
-  FLit = FShadows = FBuilt = false;
+  FMain.SetSize(0, 0);
+  FLit = FShadows = FBuilt = FMainDrawn = false;
   FLightWidth = FLightHeight = 0;
   FLight.clear();
   FShadow.clear();
+  FLater.clear();
 }
 
-void TPaintGround::PaintArea(TBitmap32& target, TAreaRect area, const TBitmap32* paint) const {
+bool TPaintGround::Fits(const THeightMapLayerList& layers) const {
+  if (!FBuilt) return true;
+  if (layers.Count() != int32_t(FLater.size()) + 1) return false;
+  for (size_t i = 0; i < FLater.size(); ++i)
+    if (Fingerprint(*layers.GetLayer(int32_t(i) + 1)) != FLater[i]) return false;
+  return true;
+}
+
+bool TPaintGround::PaintArea(TBitmap32& target, TAreaRect area, THeightMapLayerList& layers, bool painted) const {
   const int32_t w = Width(), h = Height();
-  if (target.Width() != w || target.Height() != h || !ClipAreaRect(area, w, h)) return;
-  if (paint && (paint->Width() != w || paint->Height() != h)) paint = nullptr;
+  if (!Fits(layers)) return false;
+  if (target.Width() != w || target.Height() != h || !ClipAreaRect(area, w, h)) return true;
   // The light map's pixel of a texture pixel, as the build reads it.
   const float sx = float(FLightWidth) / float(w), sy = float(FLightHeight) / float(h);
-  for (int32_t y = area.Top; y < area.Bottom; ++y) {
-    const uint8_t* ground = FUnlit.GetPixel(area.Left, y);
-    const uint8_t* painted = paint ? paint->GetPixel(area.Left, y) : nullptr;
-    uint8_t* out = target.GetPixel(area.Left, y);
-    const size_t row = FLit ? size_t(std::min(int32_t(float(y) * sy), FLightHeight - 1)) * size_t(FLightWidth) : 0;
-    for (int32_t x = area.Left; x < area.Right; ++x, ground += 4, out += 4) {
-      uint8_t pixel[4] = {ground[0], ground[1], ground[2], ground[3]};
-      // The painting by its alpha, rounded as the build lays it over the layers.
-      if (painted && painted[3] != 0) {
-        const int a = painted[3];
-        for (int c = 0; c < 3; ++c) pixel[c] = uint8_t((painted[c] * a + pixel[c] * (255 - a) + 127) / 255);
+  const int32_t width = area.Right - area.Left;
+  for (int32_t top = area.Top; top < area.Bottom; top += BandRows) {
+    const int32_t rows = std::min(BandRows, area.Bottom - top);
+    // The band as the build held it after the main layer's own step, in the build's pixel order.
+    TDibBitmap band(width, rows);
+    for (int32_t y = 0; y < rows; ++y) {
+      const uint8_t* s = FMain.GetPixel(area.Left, top + y);
+      uint8_t* d = band.ScanLine(y);
+      for (int32_t x = 0; x < width; ++x, s += 4, d += 3) {
+        d[0] = s[2];
+        d[1] = s[1];
+        d[2] = s[0];
       }
-      if (painted) painted += 4;
-      if (FLit) {
-        const size_t i = row + size_t(std::min(int32_t(float(x) * sx), FLightWidth - 1));
-        const float l = float(FLight[i]) / 255, s = FShadows ? float(FShadow[i]) / 255 : 1;
-        for (int c = 0; c < 3; ++c) pixel[c] = LitChannel(pixel[c], l, s, FInfluence, FDarkness, FShadows);
+    }
+    if (FBuilt) {
+      // The main layer's painting, then every later layer, by the build's own steps.
+      const TTexturePlace place{area.Left, top, w, h};
+      bool drawn = FMainDrawn;
+      if (painted) layers.GetLayer(0)->DrawPaintOver(band, place, true);
+      layers.CombineLayers(band, place, 1, layers.Count(), drawn, nullptr);
+    }
+    for (int32_t y = 0; y < rows; ++y) {
+      const int32_t ty = top + y;
+      const uint8_t* s = band.ScanLine(y);
+      const uint8_t* alpha = FMain.GetPixel(area.Left, ty) + 3;
+      uint8_t* out = target.GetPixel(area.Left, ty);
+      const size_t row = FLit ? size_t(std::min(int32_t(float(ty) * sy), FLightHeight - 1)) * size_t(FLightWidth) : 0;
+      for (int32_t x = area.Left; x < area.Right; ++x, s += 3, out += 4, alpha += 4) {
+        uint8_t pixel[3] = {s[2], s[1], s[0]};
+        if (FLit) {
+          const size_t i = row + size_t(std::min(int32_t(float(x) * sx), FLightWidth - 1));
+          const float l = float(FLight[i]) / 255, sh = FShadows ? float(FShadow[i]) / 255 : 1;
+          for (int c = 0; c < 3; ++c) pixel[c] = LitChannel(pixel[c], l, sh, FInfluence, FDarkness, FShadows);
+        }
+        out[0] = pixel[0];
+        out[1] = pixel[1];
+        out[2] = pixel[2];
+        out[3] = *alpha;
       }
-      out[0] = pixel[0];
-      out[1] = pixel[1];
-      out[2] = pixel[2];
-      out[3] = pixel[3];
     }
   }
+  return true;
 }
 
-std::unique_ptr<TBitmap32> TPaintGround::Unpainted() const {
+std::unique_ptr<TBitmap32> TPaintGround::Unpainted(THeightMapLayerList& layers) const {
   if (IsEmpty()) return nullptr;
   auto texture = std::make_unique<TBitmap32>();
+  if (!FBuilt) {
+    texture->Assign(FMain);
+    return texture;
+  }
   texture->SetSize(Width(), Height());
-  PaintArea(*texture, TAreaRect(0, 0, Width(), Height()), nullptr);
+  if (!PaintArea(*texture, TAreaRect(0, 0, Width(), Height()), layers, false)) return nullptr;
   return texture;
 }

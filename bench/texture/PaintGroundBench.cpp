@@ -50,7 +50,7 @@ void BM_StrokeAreaLaidAgainAfterABuild(benchmark::State& state) {
   texture.SetSize(size, size);
   const auto loop = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    ground.PaintArea(texture, area, paint);
+    ground.PaintArea(texture, area, layers);
     benchmark::DoNotOptimize(texture.Pixels());
   }
   const double stepSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - loop).count() /

@@ -749,7 +749,7 @@ public:
   // The layer's texture without its hand painting: the working texture for the current layer, the
   // project's texture for the main layer (the white stand-in of a texture never made, else the
   // texture as it was made, before the painting was laid); null when it cannot be known (a project
-  // file that did not keep it) or for another layer.
+  // file that did not keep it, a build whose later layers have changed since) or for another layer.
   std::unique_ptr<TBitmap32> TextureWithoutPaint(THeightMapLayer& layer);
   void RepaintTextureArea(THeightMapLayer* layer, const TAreaRect& area) override;
   // The derived texture group follows the layers: dropped at New, load and after the texture

@@ -172,7 +172,7 @@ std::unique_ptr<TBitmap32> THeightMapEditorForm::TextureWithoutPaint(THeightMapL
   if (!FRecord->TextureMade) return standIn();
   const TPaintGround* ground = PaintGround();
   if (!ground || ground->Width() != w || ground->Height() != h) return nullptr;
-  return ground->Unpainted();
+  return ground->Unpainted(FRecord->Layers);
 }
 
 void THeightMapEditorForm::RepaintTextureArea(THeightMapLayer* layer, const TAreaRect& area) {
@@ -186,10 +186,9 @@ void THeightMapEditorForm::RepaintTextureArea(THeightMapLayer* layer, const TAre
   // another layer's its own texture with the painting laid over.
   if (layer == GetMainHeightMapLayer() && FRecord->TextureMade) {
     // A texture no build made (a plug-in's, a picture) tells nothing of where the painting lies in
-    // it: it is left as it is.
+    // it, nor does a build whose later layers have changed since: it is left as it is.
     const TPaintGround* ground = PaintGround();
-    if (!ground || !ground->Built()) return;
-    ground->PaintArea(*target, area, layer->GetPaintBitmap());
+    if (!ground || !ground->Built() || !ground->PaintArea(*target, area, FRecord->Layers)) return;
   } else {
     std::unique_ptr<TBitmap32> texture = TextureWithoutPaint(*layer);
     if (!texture) return;

@@ -135,7 +135,7 @@ bool THeightMapEditorForm::SaveProject(const std::string& fileName, bool sayFail
   std::unique_ptr<TBitmap32> unpainted;
   const THeightMapLayer* main = GetMainHeightMapLayer();
   if (FRecord->Texture && FRecord->TextureMade && main && main->GetPaintBitmap())
-    if (const TPaintGround* ground = PaintGround()) unpainted = ground->Unpainted();
+    if (const TPaintGround* ground = PaintGround()) unpainted = ground->Unpainted(FRecord->Layers);
   FRecord->UnpaintedTexture = unpainted.get();
   FRecord->PointGroups = FSavedPoints.get();
   // The errno the file's failed call leaves is its reason when the folder does not tell it.

@@ -573,6 +573,68 @@ TEST_F(PaintTool, UndoAndRedoOfAStrokeAcrossABuildGiveTheBuildsPixels) {
   EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), built);
 }
 
+// A second textured layer combined over the main layer, by each combine mode the program offers,
+// its mask rising across the stroke: the build lays the main layer's painting before that layer.
+// Across a build, undo and redo of the stroke, Clear and its undo and redo give, byte for byte,
+// the build without the painting and with it; a fresh build afterwards agrees.
+TEST_F(PaintTool, ALaterLayerStaysOverTheMainLayersPaintingAcrossABuild) {
+  auto* over = new THeightMapLayer();
+  over->Name = TSimpleString("Over");
+  TTileHeightMap mask(16, 16);
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 16; ++x) mask.SetValue(x, y, int16_t(std::max(0, x - 6) * 300));
+  over->SetMask(mask);
+  over->TextureLayers.AddSorted(test_scenes::SolidLayer("Moss", 0, 1, 0xFF30A050u));
+  Form->GetProjectSettings().Layers.Add(over);
+  using TStep = std::function<void()>;
+  const TStep undo = [this] { Form->Action("UndoAction")->trigger(); };
+  const TStep redo = [this] { Form->Action("RedoAction")->trigger(); };
+  const TStep clear = [this] { ClearPaint(); };
+  for (int32_t mode = 0; mode < int32_t(std::size(CombineModeCaptions)); ++mode) {
+    SCOPED_TRACE(CombineModeCaptions[mode]);
+    over->CombineMode = uint8_t(mode);
+    Form->GetUndoList().Clear();
+    const auto [bare, built] = PaintedBetweenTwoBuilds();
+    ASSERT_NE(built, bare);
+    // The layer is drawn over part of the stroke's area and not over the rest.
+    ASSERT_NE(over->Texture, nullptr);
+    int32_t covered = 0, open = 0;
+    for (int32_t y = 22; y < 30; ++y)
+      for (int32_t x = 22; x < 30; ++x)
+        (over->SampleMask(float(x) / 64, float(y) / 64) > 0 ? covered : open) += 1;
+    ASSERT_GT(covered, 0);
+    ASSERT_GT(open, 0);
+    const struct {
+      const char* Name;
+      const TStep& Act;
+      const std::vector<uint8_t>& Expected;
+    } steps[] = {
+        {"undo of the stroke", undo, bare}, {"redo of the stroke", redo, built}, {"clear", clear, bare},
+        {"undo of the clear", undo, built}, {"redo of the clear", redo, bare},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.Name);
+      step.Act();
+      EXPECT_EQ(Bytes(Form->GetWorkingTexture()), step.Expected);
+      EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), step.Expected);
+    }
+    ASSERT_EQ(Form->GetMainHeightMapLayer()->GetPaintBitmap(), nullptr);
+    PressF12();
+    EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare) << "a fresh build without the painting";
+  }
+  // The later layer changed since the build (its mask, as an edit of it leaves it): the area cannot
+  // be laid as the build laid it, so Clear leaves the texture; undo of a stroke leaves it too.
+  const auto [bare, built] = PaintedBetweenTwoBuilds();
+  over->Mask->SetValue(12, 12, 9000);
+  ClearPaint();
+  EXPECT_EQ(Paint(), nullptr);
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
+  Form->Action("UndoAction")->trigger();
+  Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Paint(), nullptr);
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
+}
+
 // What lies under the main layer's painting is the texture as the build made it, whatever changed
 // since: the heights (as an Auto Terrain edit changes them), the light turned off or moved (as
 // Texture Settings' Ok answered No to building changes it). Undo and redo of a stroke across the

@@ -275,13 +275,13 @@ void TTerrainTextureGeneratorForm::OverallTextureGenerateClick() {
     ++Combines;
     TWindowProgress progress(*this, true);
     const bool lit = base.Lighting && FLightMap;
-    const TDibBitmap start = overall;
+    auto ground = std::make_unique<TPaintGround>();
     complete = FLayers.CombineTextures(overall, lit ? FLightMap.get() : nullptr, lit ? FShadowMap.get() : nullptr,
-                                       &progress);
+                                       &progress, ground.get());
     overall.SetPixelFormat(TPixelFormat::pf24Bit);
     if (complete) {
-      FGround = std::make_unique<TPaintGround>();
-      FLayers.MakePaintGround(start, lit ? FLightMap.get() : nullptr, lit ? FShadowMap.get() : nullptr, *FGround);
+      ground->TakeBuild(lit ? FLightMap.get() : nullptr, lit ? FShadowMap.get() : nullptr, FLayers);
+      FGround = std::move(ground);
     }
     if (!FShowProgress) OverallImage->repaint();
   }
