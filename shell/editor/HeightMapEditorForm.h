@@ -751,6 +751,9 @@ public:
   // texture as it was made, before the painting was laid); null when it cannot be known (a project
   // file that did not keep it, a build whose later layers have changed since) or for another layer.
   std::unique_ptr<TBitmap32> TextureWithoutPaint(THeightMapLayer& layer);
+  // After the main layer's painting was cleared from a made texture without knowing what lies under
+  // it (`unpainted` null): tells the person that the painting stays in the texture, and why.
+  void SayPaintingStays(const THeightMapLayer& layer, const TBitmap32* unpainted);
   void RepaintTextureArea(THeightMapLayer* layer, const TAreaRect& area) override;
   // The derived texture group follows the layers: dropped at New, load and after the texture
   // layer dialog, so that the paint tool rebuilds it.

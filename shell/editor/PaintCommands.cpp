@@ -212,4 +212,18 @@ void THeightMapEditorForm::ShowPaintTexture(THeightMapLayer* layer) {
   PushUndo(new TClearHandPaintUndo(this, layer, unpainted.get()));
   SetModified();
   RefreshStatusBar();
+  SayPaintingStays(*layer, unpainted.get());
+}
+
+void THeightMapEditorForm::SayPaintingStays(const THeightMapLayer& layer, const TBitmap32* unpainted) {
+  if (unpainted || &layer != GetMainHeightMapLayer() || !FRecord->TextureMade) return;
+  // Kept for the texture but unfit: the layers the build combined over the painting have changed.
+  // Not kept at all: the project was read from a file that does not hold it.
+  const std::string why = PaintGround() ? "the layers have changed since the texture was built"
+                                        : "this project's file does not hold it (it was saved before the program "
+                                          "kept the texture under the painting)";
+  MessageDlg("The texture under the main layer's painting is not known: " + why +
+                 ". The painting is taken off the layer, but it stays in the texture, which is left as it is. "
+                 "Build the texture again to see the ground without the painting.",
+             TMsgDlgType::Information, mbOK);
 }

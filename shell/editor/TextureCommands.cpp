@@ -102,13 +102,16 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
     // Names change as a rename step of their own, after the removals (undone before a removed
     // layer comes back to claim its name) and before the new layers (which may take a freed name).
     std::vector<std::pair<THeightMapLayer*, TSimpleString>> renames;
+    const THeightMapLayer* stays = nullptr;  // its painting cleared, what lay under it unknown
     for (int32_t i = 0; i < copies.Count(); ++i) {
       THeightMapLayer* copy = copies.GetLayer(i);
       THeightMapLayer* origin = window.OriginOf(copy);
       if (!origin || IndexOfHeightMapLayer(origin) < 0) continue;
       if (origin->GetPaintBitmap() && !copy->GetPaintBitmap()) {
         const auto found = unpainted.find(origin);
-        step->Add(new TClearHandPaintUndo(this, origin, found != unpainted.end() ? found->second.get() : nullptr));
+        const TBitmap32* under = found != unpainted.end() ? found->second.get() : nullptr;
+        step->Add(new TClearHandPaintUndo(this, origin, under));
+        if (!window.TextureGenerated() && !under) stays = origin;
       }
       renames.emplace_back(origin, copy->Name);
       const TSimpleString name = origin->Name;
@@ -141,6 +144,7 @@ void THeightMapEditorForm::EditTextureSettingsActionExecute() {
       step->Add(add.release());
     }
     if (step->Count() > 0) PushUndo(step.release());
+    if (stays) SayPaintingStays(*stays, nullptr);
 
     const bool newTexture = window.StoreEditorSettings(*FProjectTexture);
     if (newTexture) {

@@ -623,12 +623,16 @@ TEST_F(PaintTool, ALaterLayerStaysOverTheMainLayersPaintingAcrossABuild) {
     EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare) << "a fresh build without the painting";
   }
   // The later layer changed since the build (its mask, as an edit of it leaves it): the area cannot
-  // be laid as the build laid it, so Clear leaves the texture; undo of a stroke leaves it too.
+  // be laid as the build laid it, so Clear leaves the texture and says why; undo of a stroke leaves
+  // it too.
   const auto [bare, built] = PaintedBetweenTwoBuilds();
   over->Mask->SetValue(12, 12, 9000);
+  Dialogs.Messages.clear();
   ClearPaint();
   EXPECT_EQ(Paint(), nullptr);
   EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
+  EXPECT_NE(LastMessage().find("the layers have changed since the texture was built"), std::string::npos)
+      << LastMessage();
   Form->Action("UndoAction")->trigger();
   Form->Action("UndoAction")->trigger();
   EXPECT_EQ(Paint(), nullptr);
@@ -732,7 +736,8 @@ TEST_F(PaintTool, ClearAfterReopenGivesBackTheTextureBeforeThePainting) {
 
 // A project file that does not keep what lies under its painting (as every file written before it
 // was kept): the texture cannot be told apart from the painting, so Clear takes the painting off
-// the layer and leaves the texture as it is, rather than building one from what may have changed.
+// the layer and leaves the texture as it is, rather than building one from what may have changed,
+// and tells the person so, from the tree and from the Texture window alike.
 TEST_F(PaintTool, ClearOnAnOlderFileLeavesTheTexture) {
   const auto [bare, built] = PaintedBetweenTwoBuilds();
   const std::string file = Dir.File("older.kpj");
@@ -751,11 +756,26 @@ TEST_F(PaintTool, ClearOnAnOlderFileLeavesTheTexture) {
   record.UnpaintedTexture = nullptr;
   ASSERT_TRUE(SaveProjectFile(record, file.c_str()));
 
-  ASSERT_TRUE(Form->LoadProject(file));
-  ASSERT_EQ(Bytes(Form->GetWorkingTexture()), built);
-  ClearPaint();
-  EXPECT_EQ(Paint(), nullptr);
-  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
+  for (const bool inWindow : {false, true}) {
+    SCOPED_TRACE(inWindow ? "cleared in the Texture window" : "cleared in the tree");
+    ASSERT_TRUE(Form->LoadProject(file));
+    ASSERT_EQ(Bytes(Form->GetWorkingTexture()), built);
+    const auto paint = Bytes(Form->GetMainHeightMapLayer()->GetPaintBitmap());
+    Dialogs.Messages.clear();
+    ClearMainPainting(inWindow);
+    Dialogs.MessageAnswers.clear();
+    EXPECT_EQ(Form->GetMainHeightMapLayer()->GetPaintBitmap(), nullptr);
+    EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
+    const auto said = std::count_if(Dialogs.Messages.begin(), Dialogs.Messages.end(), [](const TMessageRequest& m) {
+      return m.Text.find("texture under the main layer's painting is not known") != std::string::npos &&
+             m.Text.find("file does not hold it") != std::string::npos &&
+             m.Text.find("stays in the texture") != std::string::npos;
+    });
+    EXPECT_EQ(said, 1) << LastMessage();
+    Form->Action("UndoAction")->trigger();
+    EXPECT_EQ(Bytes(Form->GetMainHeightMapLayer()->GetPaintBitmap()), paint);
+    EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
+  }
   EXPECT_EQ(std::count(Dialogs.ModalWindows.begin(), Dialogs.ModalWindows.end(), "TCreateTextureProgressForm"), 2);
 }
 
