@@ -57,12 +57,11 @@ bool IsUtf8(std::string_view text) {
 // What a name loses at its ends: Unicode's Default_Ignorable_Code_Point (invisible whatever the
 // font: joiners, direction marks, Hangul fillers, ...) together with White_Space (the set Qt's
 // QString::trimmed takes), plus the interlinear annotation marks U+FFF9..U+FFFB and the blank
-// Braille pattern U+2800, which show nothing either. Variation selectors (U+FE00..U+FE0F,
-// U+E0100..U+E01EF, the Mongolian free ones) and the tag letters U+E0020..U+E007F stay: they change
-// how the character before them looks (an emoji drawn as a picture, a flag), so two names that
-// differ by them look different. Made from the Unicode character database's two properties, merged
-// into ranges in code point order; NameRules' test walks every code point against the database ICU
-// carries.
+// Braille pattern U+2800, which show nothing either. Variation selectors and tag letters are not
+// in it: at a name's end they follow what they may change (a heart drawn as a picture, a flag), and
+// the rule for what shows nothing (Shows) decides them there as inside. Made from the Unicode
+// character database's two properties, merged into ranges in code point order; NameRules' test
+// walks every code point against the database ICU carries.
 struct TCodeRange {
   char32_t First, Last;
 };
@@ -73,35 +72,190 @@ constexpr TCodeRange kNameSpaces[] = {
     {0x3000, 0x3000}, {0x3164, 0x3164}, {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},
     {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE001F}, {0xE0080, 0xE00FF}, {0xE01F0, 0xE0FFF}};
 
-// Inside a name, what shows nothing whatever the font and the letters around it: the default-ignorable
-// code points of the table above (zero-width space, word joiner, soft hyphen, byte order mark, the
-// combining grapheme joiner, the language tag, ...), but for those that change what a name shows
-// there: the direction marks, embeddings and isolates (U+061C, U+200E..U+200F, U+202A..U+202E,
-// U+2066..U+2069) reorder right-to-left text, and the Hangul fillers (U+115F, U+1160, U+3164, U+FFA0)
-// stand in a syllable for a missing letter or are drawn as a blank. Spaces and the blank Braille
-// pattern show as a gap there and stay too. The joiners and the Mongolian vowel separator are
-// handled apart (ChangesTheLook).
+// What shows nothing wherever it stands, whatever the font and the letters around it: the
+// default-ignorable code points of the table above (zero-width space, word joiner, soft hyphen, byte
+// order mark, the combining grapheme joiner, the language tag, ...) and the interlinear annotation
+// marks, which no text drawing shows. Not in it: the Hangul fillers (U+115F, U+1160, U+3164, U+FFA0),
+// which stand in a syllable for a missing letter or are drawn as a blank, and the characters whose
+// effect depends on what stands beside them (Shows decides those).
 constexpr TCodeRange kUnseenInside[] = {
     {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x17B4, 0x17B5},   {0x200B, 0x200B},   {0x2060, 0x2065},
-    {0x206A, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF0, 0xFFF8},   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+    {0x206A, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF0, 0xFFFB},   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
     {0xE0000, 0xE001F}, {0xE0080, 0xE00FF}, {0xE01F0, 0xE0FFF}};
+
+// The characters that have emoji variation sequences: Unicode's emoji that are drawn as text unless
+// U+FE0F asks for a picture (Emoji and not Emoji_Presentation), the keycap bases among them.
+// NameRules' test checks it against the database ICU carries.
+constexpr TCodeRange kEmojiVariationBases[] = {
+    {0x0023, 0x0023}, {0x002A, 0x002A}, {0x0030, 0x0039}, {0x00A9, 0x00A9}, {0x00AE, 0x00AE},
+    {0x203C, 0x203C}, {0x2049, 0x2049}, {0x2122, 0x2122}, {0x2139, 0x2139}, {0x2194, 0x2199},
+    {0x21A9, 0x21AA}, {0x2328, 0x2328}, {0x23CF, 0x23CF}, {0x23ED, 0x23EF}, {0x23F1, 0x23F2},
+    {0x23F8, 0x23FA}, {0x24C2, 0x24C2}, {0x25AA, 0x25AB}, {0x25B6, 0x25B6}, {0x25C0, 0x25C0},
+    {0x25FB, 0x25FC}, {0x2600, 0x2604}, {0x260E, 0x260E}, {0x2611, 0x2611}, {0x2618, 0x2618},
+    {0x261D, 0x261D}, {0x2620, 0x2620}, {0x2622, 0x2623}, {0x2626, 0x2626}, {0x262A, 0x262A},
+    {0x262E, 0x262F}, {0x2638, 0x263A}, {0x2640, 0x2640}, {0x2642, 0x2642}, {0x265F, 0x2660},
+    {0x2663, 0x2663}, {0x2665, 0x2666}, {0x2668, 0x2668}, {0x267B, 0x267B}, {0x267E, 0x267E},
+    {0x2692, 0x2692}, {0x2694, 0x2697}, {0x2699, 0x2699}, {0x269B, 0x269C}, {0x26A0, 0x26A0},
+    {0x26A7, 0x26A7}, {0x26B0, 0x26B1}, {0x26C8, 0x26C8}, {0x26CF, 0x26CF}, {0x26D1, 0x26D1},
+    {0x26D3, 0x26D3}, {0x26E9, 0x26E9}, {0x26F0, 0x26F1}, {0x26F4, 0x26F4}, {0x26F7, 0x26F9},
+    {0x2702, 0x2702}, {0x2708, 0x2709}, {0x270C, 0x270D}, {0x270F, 0x270F}, {0x2712, 0x2712},
+    {0x2714, 0x2714}, {0x2716, 0x2716}, {0x271D, 0x271D}, {0x2721, 0x2721}, {0x2733, 0x2734},
+    {0x2744, 0x2744}, {0x2747, 0x2747}, {0x2763, 0x2764}, {0x27A1, 0x27A1}, {0x2934, 0x2935},
+    {0x2B05, 0x2B07}, {0x3030, 0x3030}, {0x303D, 0x303D}, {0x3297, 0x3297}, {0x3299, 0x3299},
+    {0x1F170, 0x1F171}, {0x1F17E, 0x1F17F}, {0x1F202, 0x1F202}, {0x1F237, 0x1F237}, {0x1F321, 0x1F321},
+    {0x1F324, 0x1F32C}, {0x1F336, 0x1F336}, {0x1F37D, 0x1F37D}, {0x1F396, 0x1F397}, {0x1F399, 0x1F39B},
+    {0x1F39E, 0x1F39F}, {0x1F3CB, 0x1F3CE}, {0x1F3D4, 0x1F3DF}, {0x1F3F3, 0x1F3F3}, {0x1F3F5, 0x1F3F5},
+    {0x1F3F7, 0x1F3F7}, {0x1F43F, 0x1F43F}, {0x1F441, 0x1F441}, {0x1F4FD, 0x1F4FD}, {0x1F549, 0x1F54A},
+    {0x1F56F, 0x1F570}, {0x1F573, 0x1F579}, {0x1F587, 0x1F587}, {0x1F58A, 0x1F58D}, {0x1F590, 0x1F590},
+    {0x1F5A5, 0x1F5A5}, {0x1F5A8, 0x1F5A8}, {0x1F5B1, 0x1F5B2}, {0x1F5BC, 0x1F5BC}, {0x1F5C2, 0x1F5C4},
+    {0x1F5D1, 0x1F5D3}, {0x1F5DC, 0x1F5DE}, {0x1F5E1, 0x1F5E1}, {0x1F5E3, 0x1F5E3}, {0x1F5E8, 0x1F5E8},
+    {0x1F5EF, 0x1F5EF}, {0x1F5F3, 0x1F5F3}, {0x1F5FA, 0x1F5FA}, {0x1F6CB, 0x1F6CB}, {0x1F6CD, 0x1F6CF},
+    {0x1F6E0, 0x1F6E5}, {0x1F6E9, 0x1F6E9}, {0x1F6F0, 0x1F6F0}, {0x1F6F3, 0x1F6F3}};
+
+// The characters that have standardized variation sequences with U+FE00..U+FE0D: the digit zero,
+// mathematical operators, Myanmar, Phags-pa, CJK punctuation and ideographs (their compatibility
+// forms), Manichaean and Egyptian hieroglyphs, by block.
+constexpr TCodeRange kStandardVariationBases[] = {
+    {0x0030, 0x0030},   {0x1000, 0x109F},   {0x2200, 0x22FF},   {0x2A00, 0x2AFF},   {0x3000, 0x303F},
+    {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA840, 0xA87F},   {0xA9E0, 0xA9FF},   {0xAA60, 0xAA7F},
+    {0xF900, 0xFAFF},   {0xFF00, 0xFF60},   {0x10AC0, 0x10AFF}, {0x13000, 0x1345F}, {0x20000, 0x323AF}};
+
+// The ideographs the ideographic variation sequences (U+E0100..U+E01EF) are registered for.
+constexpr TCodeRange kIdeographs[] = {
+    {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0x20000, 0x323AF}};
 
 bool InRanges(const TCodeRange* first, const TCodeRange* last, char32_t c) {
   const TCodeRange* range =
       std::lower_bound(first, last, c, [](const TCodeRange& r, char32_t code) { return r.Last < code; });
   return range != last && range->First <= c;
 }
+template <size_t N>
+bool InRanges(const TCodeRange (&ranges)[N], char32_t c) {
+  return InRanges(std::begin(ranges), std::end(ranges), c);
+}
 
-bool UnseenInside(char32_t c) { return InRanges(std::begin(kUnseenInside), std::end(kUnseenInside), c); }
+bool UnseenInside(char32_t c) { return InRanges(kUnseenInside, c); }
 
-// The zero-width joiner and non-joiner, and the Mongolian vowel separator, join or part the letters
-// on their sides: they change the look between two letters of Arabic, the scripts of India and
-// Mongolia and the like, and between two pictures of an emoji sequence (a family, a flag of a
-// rainbow), all of which Unicode places from U+0600 on. Beside one such letter they still change
-// its form (an Arabic letter, a joiner, then a full stop shows the letter's joined form).
-// Between Latin, Greek or Cyrillic letters, which no font joins, or beside a name's end, they show nothing.
-bool IsJoiner(char32_t c) { return c == 0x200C || c == 0x200D || c == 0x180E; }
+constexpr char32_t kZeroWidthNonJoiner = 0x200C, kZeroWidthJoiner = 0x200D, kMongolianVowelSeparator = 0x180E;
+constexpr char32_t kLeftToRightMark = 0x200E, kWavingBlackFlag = 0x1F3F4, kCancelTag = 0xE007F;
+
+bool IsJoiner(char32_t c) { return c == kZeroWidthNonJoiner || c == kZeroWidthJoiner; }
+bool IsImplicitMark(char32_t c) { return c == kLeftToRightMark || c == 0x200F || c == 0x061C; }
+// Embeddings, overrides and isolates that set left to right, the first-strong isolate and the two
+// terminators; and those that set right to left.
+bool IsLeftToRightControl(char32_t c) {
+  return c == 0x202A || c == 0x202C || c == 0x202D || c == 0x2066 || c == 0x2068 || c == 0x2069;
+}
+bool IsRightToLeftControl(char32_t c) { return c == 0x202B || c == 0x202E || c == 0x2067; }
+bool IsDirectionControl(char32_t c) {
+  return IsImplicitMark(c) || IsLeftToRightControl(c) || IsRightToLeftControl(c);
+}
+bool IsMongolianLetter(char32_t c) { return c >= 0x1800 && c <= 0x18AF && !(c >= 0x180B && c <= 0x180F); }
+bool IsTagLetter(char32_t c) { return c >= 0xE0020 && c <= 0xE007F; }
+
+// The letters' traits the program handed in (SetNameLetters); plain ASCII letters are known to be
+// left to right without them.
+TNameLetterOf gLetters = nullptr;
+TNameLetter LetterOf(char32_t c) {
+  if (gLetters) return gLetters(c);
+  TNameLetter letter;
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) letter.Direction = TLetterDirection::LeftToRight;
+  return letter;
+}
+bool IsStrong(char32_t c) {
+  const TLetterDirection d = LetterOf(c).Direction;
+  return d == TLetterDirection::LeftToRight || d == TLetterDirection::RightToLeft;
+}
+
+// Between two letters, the zero-width joiner and non-joiner join or part them: they change the look
+// between two letters of Arabic, the scripts of India and the like, and between two pictures of an
+// emoji sequence (a family, a flag of a rainbow), all of which Unicode places from U+0600 on.
+// Between Latin, Greek or Cyrillic letters, which no font joins, they show nothing.
 bool ChangesTheLook(char32_t before, char32_t after) { return before >= 0x0600 || after >= 0x0600; }
+
+// The one rule for the characters that show nothing by themselves: one is part of a name only where
+// it changes what the name draws, so that two names drawn alike are one name, and one that does is
+// kept, so that two names drawn otherwise stay two. Asked of each character of a name in turn.
+class TShowRule {
+public:
+  explicit TShowRule(const std::vector<char32_t>& codes) : FCodes(codes) {
+    // Left-to-right controls change nothing in a name with nothing right to left: every character
+    // then stands left to right at an even level, in its order and unmirrored.
+    for (size_t i = 0; i < codes.size() && !FRightToLeft; ++i) {
+      const TLetterDirection d = LetterOf(codes[i]).Direction;
+      FRightToLeft = d == TLetterDirection::RightToLeft || d == TLetterDirection::ArabicNumber ||
+                     IsRightToLeftControl(codes[i]) ||
+                     (IsImplicitMark(codes[i]) && codes[i] != kLeftToRightMark && !BetweenStrongLetters(i));
+    }
+  }
+
+  bool Shows(size_t at) const {
+    const char32_t c = FCodes[at];
+    const char32_t previous = at > 0 ? FCodes[at - 1] : kNoCharacter;
+    if (UnseenInside(c)) return false;
+    if (IsJoiner(c)) {
+      const char32_t before = ShownBefore(at), after = ShownAfter(at);
+      if (before != kNoCharacter && after != kNoCharacter) return ChangesTheLook(before, after);
+      // At an end only the joiner joins, and only a letter that takes a joined form towards it: an
+      // Arabic letter that joins on that side is drawn in its initial, medial or final form instead
+      // of its own, and a consonant with a virama before a joiner in its half form. A non-joiner
+      // there parts nothing, and a joiner beside a letter that never joins that way joins nothing.
+      if (c != kZeroWidthJoiner) return false;
+      if (before != kNoCharacter) return LetterOf(before).JoinsAfter || LetterOf(before).Virama;
+      return after != kNoCharacter && LetterOf(after).JoinsBefore;
+    }
+    // The Mongolian vowel separator and free variation selectors choose the forms of Mongolian
+    // letters beside them; elsewhere they choose nothing.
+    if (c == kMongolianVowelSeparator) return IsMongolianLetter(ShownBefore(at)) || IsMongolianLetter(ShownAfter(at));
+    if ((c >= 0x180B && c <= 0x180D) || c == 0x180F) return IsMongolianLetter(previous);
+    // A variation selector draws the character before it otherwise only where a variation sequence
+    // of the two exists: text or picture for an emoji, a glyph variant for the bases registered.
+    if (c == 0xFE0E || c == 0xFE0F) return InRanges(kEmojiVariationBases, previous);
+    if (c >= 0xFE00 && c <= 0xFE0D) return InRanges(kStandardVariationBases, previous);
+    if (c >= 0xE0100 && c <= 0xE01EF) return InRanges(kIdeographs, previous);
+    // Tag letters are drawn only as a flag's subdivision: after the black flag, ended by the cancel tag.
+    if (IsTagLetter(c)) return InFlagTags(at);
+    // A direction mark is a strong letter that shows nothing: between two strong letters it sets
+    // the direction of nothing. The left-to-right controls change nothing in left-to-right text;
+    // the right-to-left ones reorder even Latin letters around them.
+    if (IsImplicitMark(c)) return !BetweenStrongLetters(at) && (c != kLeftToRightMark || FRightToLeft);
+    if (IsLeftToRightControl(c)) return FRightToLeft;
+    return true;
+  }
+
+private:
+  // What the character shows beside: the next character before or after it, passing over those
+  // that show nothing by themselves.
+  static bool PassedOver(char32_t c) {
+    return UnseenInside(c) || IsJoiner(c) || IsDirectionControl(c) || c == kMongolianVowelSeparator;
+  }
+  char32_t ShownBefore(size_t at) const {
+    while (at > 0 && PassedOver(FCodes[at - 1])) --at;
+    return at > 0 ? FCodes[at - 1] : kNoCharacter;
+  }
+  char32_t ShownAfter(size_t at) const {
+    ++at;
+    while (at < FCodes.size() && PassedOver(FCodes[at])) ++at;
+    return at < FCodes.size() ? FCodes[at] : kNoCharacter;
+  }
+  bool BetweenStrongLetters(size_t at) const {
+    const char32_t before = ShownBefore(at), after = ShownAfter(at);
+    return before != kNoCharacter && after != kNoCharacter && IsStrong(before) && IsStrong(after);
+  }
+  // Whether the tag letter at `at` is one of a run of them after the black flag, ended by the
+  // cancel tag, with at least one tag before the cancel.
+  bool InFlagTags(size_t at) const {
+    size_t first = at;
+    while (first > 0 && IsTagLetter(FCodes[first - 1]) && FCodes[first - 1] != kCancelTag) --first;
+    size_t end = at;
+    while (end < FCodes.size() && IsTagLetter(FCodes[end]) && FCodes[end] != kCancelTag) ++end;
+    return first > 0 && FCodes[first - 1] == kWavingBlackFlag && end < FCodes.size() && FCodes[end] == kCancelTag &&
+           end > first;
+  }
+
+  const std::vector<char32_t>& FCodes;
+  bool FRightToLeft = false;
+};
 
 // The code points of a valid UTF-8 text.
 std::vector<char32_t> CodePoints(std::string_view text) {
@@ -132,25 +286,14 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// The valid UTF-8 text without the characters that show nothing inside it, so that "Ma" + U+200B +
-// "sk" is "Mask". A joiner stays where the characters it stands between, passing over what shows
-// nothing, change their look by it.
-std::string WithoutUnseenInside(std::string_view text) {
-  const std::vector<char32_t> codes = CodePoints(text);
-  const auto shown = [&](size_t i) { return !UnseenInside(codes[i]) && !IsJoiner(codes[i]); };
+// The valid UTF-8 text without the characters that show nothing where they stand (TShowRule), so
+// that "Ma" + U+200B + "sk" is "Mask".
+std::string WithoutUnseenInside(const std::vector<char32_t>& codes) {
+  const TShowRule rule(codes);
   std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < codes.size(); ++i) {
-    const char32_t c = codes[i];
-    if (UnseenInside(c)) continue;
-    if (IsJoiner(c)) {
-      size_t before = i, after = i + 1;
-      while (before > 0 && !shown(before - 1)) --before;
-      while (after < codes.size() && !shown(after)) ++after;
-      if (before == 0 || after == codes.size() || !ChangesTheLook(codes[before - 1], codes[after])) continue;
-    }
-    AppendUtf8(out, c);
-  }
+  out.reserve(codes.size() * 2);
+  for (size_t i = 0; i < codes.size(); ++i)
+    if (rule.Shows(i)) AppendUtf8(out, codes[i]);
   return out;
 }
 
@@ -171,17 +314,20 @@ std::string Composed(std::string_view text) {
 std::string Shown(std::string_view text) {
   const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii || !IsUtf8(text)) return std::string(text);
-  return Composed(WithoutUnseenInside(text));
+  return Composed(WithoutUnseenInside(CodePoints(text)));
 }
 
 }  // namespace
 
 void SetNameComposition(TComposeName compose) { gCompose = compose; }
 
-bool IsNameSpace(char32_t c) { return InRanges(std::begin(kNameSpaces), std::end(kNameSpaces), c); }
+void SetNameLetters(TNameLetterOf letters) { gLetters = letters; }
+
+bool IsNameSpace(char32_t c) { return InRanges(kNameSpaces, c); }
 
 TSimpleString WithoutOuterSpaces(const TSimpleString& name) {
-  std::string_view text = name.view();
+  const std::string_view whole = name.view();
+  std::string_view text = whole;
   while (!text.empty()) {
     const size_t length = std::min(LeadLength(static_cast<unsigned char>(text.front())), text.size());
     if (!IsNameSpace(CodePoint(text.substr(0, length)))) break;
@@ -191,6 +337,26 @@ TSimpleString WithoutOuterSpaces(const TSimpleString& name) {
     const size_t length = TrailLength(text);
     if (!IsNameSpace(CodePoint(text.substr(text.size() - length)))) break;
     text.remove_suffix(length);
+  }
+  // A joiner at an end went with the spaces; the one beside the name (past what shows nothing)
+  // comes back for the rule to decide, as it stays where it draws the letter beside it joined.
+  if (!text.empty() && IsUtf8(whole)) {
+    size_t begin = size_t(text.data() - whole.data()), end = begin + text.size();
+    for (size_t at = end; at < whole.size();) {
+      const size_t length = LeadLength(static_cast<unsigned char>(whole[at]));
+      const char32_t c = CodePoint(whole.substr(at, length));
+      at += length;
+      if (c == kZeroWidthJoiner) end = at;
+      if (!UnseenInside(c)) break;
+    }
+    for (size_t at = begin; at > 0;) {
+      const size_t length = TrailLength(whole.substr(0, at));
+      at -= length;
+      const char32_t c = CodePoint(whole.substr(at, length));
+      if (c == kZeroWidthJoiner) begin = at;
+      if (!UnseenInside(c)) break;
+    }
+    text = whole.substr(begin, end - begin);
   }
   return TSimpleString(Shown(text));
 }

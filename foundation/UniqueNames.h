@@ -14,8 +14,9 @@
 // QString::trimmed takes) or a character that shows nothing (Unicode's Default_Ignorable_Code_Point:
 // zero-width space and joiners, direction marks, the language tag, Hangul fillers, ...; and the
 // blank Braille pattern and the interlinear annotation marks), so that two names that look the same
-// are the same name, whether typed or read from a file. Variation selectors and the tag letters of a
-// flag stay: they change how the character before them looks.
+// are the same name, whether typed or read from a file. A joiner that draws the letter beside it
+// joined stays all the same (see WithoutOuterSpaces). Variation selectors and tag letters are no
+// spaces: they are kept or not as inside a name.
 bool IsNameSpace(char32_t c);
 
 // Names are held in Unicode's composed form (NFC): "Café" typed with U+00E9 and "Cafe" with a
@@ -25,12 +26,30 @@ bool IsNameSpace(char32_t c);
 using TComposeName = std::string (*)(std::string_view utf8);
 void SetNameComposition(TComposeName compose);
 
+// What the names' rules ask of the character beside one that may show nothing: its direction
+// (a strong left-to-right or right-to-left letter, an Arabic digit, or none of these), whether it
+// joins the character before or after it (an Arabic letter that takes another form when joined), and
+// whether it is a virama (whose consonant a following joiner draws in its half form). Like the
+// composition, handed in by the program (SetNameLetters); without it only plain ASCII letters are
+// known, as left to right.
+enum class TLetterDirection : uint8_t { Neutral, LeftToRight, RightToLeft, ArabicNumber };
+struct TNameLetter {
+  TLetterDirection Direction = TLetterDirection::Neutral;
+  bool JoinsBefore = false;
+  bool JoinsAfter = false;
+  bool Virama = false;
+};
+using TNameLetterOf = TNameLetter (*)(char32_t c);
+void SetNameLetters(TNameLetterOf letters);
+
 // The UTF-8 name as names are held, typed or read: without its leading and trailing spaces and
-// invisible characters (IsNameSpace), without the characters inside it that show nothing there
-// (a zero-width space, a combining grapheme joiner; a joiner only where it joins nothing, so an
-// emoji family or an Arabic word keeps its look), and composed. Names that differ only by what shows
-// nothing, or by how an accent is spelt, are then one name, compared byte for byte. A name with stray bytes
-// loses only its outer spaces.
+// invisible characters (IsNameSpace), without the characters that change nothing it draws where
+// they stand (a zero-width space anywhere; a joiner that joins nothing, a direction mark that
+// orders nothing, a variation selector after a character without that variation, a tag letter
+// outside a flag), and composed. What does change the drawing stays: an emoji family's joiners, an
+// Arabic letter's joined form, a heart drawn as a picture, a right-to-left override. Names that
+// differ only by what shows nothing, or by how an accent is spelt, are then one name, compared byte
+// for byte. A name with stray bytes loses only its outer spaces.
 TSimpleString WithoutOuterSpaces(const TSimpleString& name);
 
 // A name that changed in a list whose entries windows remember by name: To is the new name, or

@@ -1,6 +1,8 @@
 #include "objects/KorvalenWorld.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Insert.h"
@@ -83,6 +85,14 @@ constexpr char kNamelessInsert[] = "Insert";
 
 void GiveNamelessName(TWorldObject* object, const char* nameless) {
   if (WithoutOuterSpaces(object->GetName()).IsEmpty()) object->SetName(TSimpleString(nameless));
+}
+
+// The insert, then its children depth first.
+void AddWithDescendants(TInsert* insert, std::vector<TInsert*>& out) {
+  out.push_back(insert);
+  TSimpleList below;
+  insert->GetDescendants(below);
+  for (int32_t i = 0; i < below.Count(); ++i) out.push_back(static_cast<TInsert*>(below[i]));
 }
 
 }  // namespace
@@ -269,45 +279,33 @@ bool TKorvalenWorld::LoadObjects(TIStreamBase& s, bool clearFirst, TProgress* pr
     insert->SetWorld(this);
     for (int32_t i = 0; i < below.Count(); ++i) static_cast<TInsert*>(below[i])->SetWorld(this);
   }
-  if (clearFirst) {
-    // Named as objects are: each name taken as a typed one, a nameless one named, a repeat made
-    // unique, all at once (the inserts were read with whatever the file held).
-    std::vector<TInsert*> every;
-    for (TInsert* insert : inserts) {
-      TSimpleList below;
-      insert->GetDescendants(below);
-      every.push_back(insert);
-      for (int32_t i = 0; i < below.Count(); ++i) every.push_back(static_cast<TInsert*>(below[i]));
-    }
-    std::vector<TSimpleString> names;
-    names.reserve(every.size());
-    for (TInsert* insert : every) names.push_back(insert->GetName());
-    std::vector<TSimpleString*> fit;
-    for (TSimpleString& name : names) fit.push_back(&name);
-    FRenamedOnLoad += MakeNamesUnique(fit, TSimpleString(kNamelessInsert));
-    for (size_t i = 0; i < every.size(); ++i) every[i]->SetName(names[i]);
-    TSimpleList all;
-    for (TInsert* insert : inserts) all.Add(insert);
-    if (all.Count() > 0) GetTerrain()->AddInserts(all);
-  } else {
-    // One at a time, so each name is also unique against the inserts imported before it (the
-    // terrain's name index answers each in constant time). Children keep the names they read,
-    // taken as typed ones are.
-    for (TInsert* insert : inserts) {
-      GiveNamelessName(insert, kNamelessInsert);
-      MakeUniqueInsertName(insert);
-      TSimpleList below;
-      insert->GetDescendants(below);
-      for (int32_t i = 0; i < below.Count(); ++i) {
-        auto* child = static_cast<TInsert*>(below[i]);
-        GiveNamelessName(child, kNamelessInsert);
-        child->SetName(WithoutOuterSpaces(child->GetName()));
-      }
-      TSimpleList one;
-      one.Add(insert);
-      GetTerrain()->AddInserts(one);
-    }
+  // Named as objects are: each name taken as a typed one, a nameless one named, a repeat made
+  // unique, all at once and children as their parents (the inserts were read with whatever the
+  // file held). An import is named against every name the world holds, its children's too: a name
+  // the file holds first keeps it unless the world has it. A project saved after an import then
+  // reopens with no name to change.
+  std::unordered_set<std::string> held;
+  if (!clearFirst && GetTerrain()) {
+    TSimpleList here;
+    GetTerrain()->GetInserts(here);
+    std::vector<TInsert*> standing;
+    for (int32_t i = 0; i < here.Count(); ++i) AddWithDescendants(static_cast<TInsert*>(here[i]), standing);
+    for (TInsert* insert : standing) held.insert(insert->GetName().str());
   }
+  std::vector<TInsert*> every;
+  for (TInsert* insert : inserts) AddWithDescendants(insert, every);
+  std::vector<TSimpleString> names;
+  names.reserve(every.size());
+  for (TInsert* insert : every) names.push_back(insert->GetName());
+  std::vector<TSimpleString*> fit;
+  for (TSimpleString& name : names) fit.push_back(&name);
+  const int32_t renamed = MakeNamesFitAsAdded(held, fit, TSimpleString(kNamelessInsert));
+  // Only a project's own names are told of: an import taking a counter is what a person expects.
+  if (clearFirst) FRenamedOnLoad += renamed;
+  for (size_t i = 0; i < every.size(); ++i) every[i]->SetName(names[i]);
+  TSimpleList all;
+  for (TInsert* insert : inserts) all.Add(insert);
+  if (all.Count() > 0) GetTerrain()->AddInserts(all);
   if (progress) progress->Step(total, total);
   return true;
 }

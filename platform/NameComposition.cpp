@@ -1,5 +1,6 @@
 #include "platform/NameComposition.h"
 
+#include <QChar>
 #include <QString>
 
 #include "foundation/UniqueNames.h"
@@ -11,6 +12,26 @@ std::string ComposedWithQt(std::string_view utf8) {
   return text.normalized(QString::NormalizationForm_C).toUtf8().toStdString();
 }
 
+TNameLetter LetterWithQt(char32_t c) {
+  TNameLetter letter;
+  switch (QChar::direction(c)) {
+    case QChar::DirL: letter.Direction = TLetterDirection::LeftToRight; break;
+    case QChar::DirR:
+    case QChar::DirAL: letter.Direction = TLetterDirection::RightToLeft; break;
+    case QChar::DirAN: letter.Direction = TLetterDirection::ArabicNumber; break;
+    default: break;
+  }
+  // Right-joining letters join the one before them in the text, left-joining the one after.
+  const QChar::JoiningType joining = QChar::joiningType(c);
+  letter.JoinsBefore = joining == QChar::Joining_Dual || joining == QChar::Joining_Right;
+  letter.JoinsAfter = joining == QChar::Joining_Dual || joining == QChar::Joining_Left;
+  letter.Virama = QChar::combiningClass(c) == 9;
+  return letter;
+}
+
 }  // namespace
 
-void InstallNameComposition() { SetNameComposition(&ComposedWithQt); }
+void InstallNameComposition() {
+  SetNameComposition(&ComposedWithQt);
+  SetNameLetters(&LetterWithQt);
+}

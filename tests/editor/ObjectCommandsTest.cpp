@@ -797,4 +797,63 @@ TEST_F(ObjectCommands, NamesReadFromFilesAreHeldAsTypedOnesAndUnique) {
   }
 }
 
+// Child inserts imported are named as top-level ones are: held as typed, and unique in the world,
+// against each other, their parents and the inserts already there. A project saved after the import
+// then reopens as it was saved, with no name to change and nothing to tell.
+TEST_F(ObjectCommands, ImportedChildInsertsTakeNamesOfTheirOwn) {
+  TKorvalenWorld& world = *Form->GetWorld();
+  auto* post = new TKorMarker(&world);
+  post->SetName(TSimpleString("Post"));
+  post->SetShape(MarkerCube, 2);
+  const auto place = [&](const char* name, TInsert* parent) {
+    auto* insert = new TKorMeshInsert(&world, post);
+    if (parent) insert->SetParent(parent);
+    Form->GetTerrain()->AddInsert(insert);
+    // Named after joining, so the file holds the name byte for byte.
+    insert->SetName(TSimpleString(name));
+    return insert;
+  };
+  // A camp holding tents of one name (one inside another), a rock with a no-break space after it
+  // and a second camp with a zero-width space inside.
+  TInsert* camp = place("Camp", nullptr);
+  place("Tent", place("Tent", camp));
+  place("Tent", camp);
+  place("Rock\u00A0", camp);
+  place("Ca\u200Bmp", camp);
+  const std::string file = Dir.File("camp.kof");
+  Export(file);
+  ASSERT_TRUE(Dialogs.Messages.empty()) << LastMessage();
+
+  world.DeleteAllObjects();
+  auto* stone = new TKorMarker(&world);
+  stone->SetName(TSimpleString("Stone"));
+  TInsert* rock = new TKorMeshInsert(&world, stone);
+  Form->GetTerrain()->AddInsert(rock);
+  rock->SetName(TSimpleString("Rock"));
+  Import(file);
+  ASSERT_TRUE(Dialogs.Messages.empty()) << LastMessage();
+
+  const auto names = [&] {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < Form->GetTerrain()->GetInsertCount(); ++i)
+      out.push_back(Form->GetTerrain()->GetInsert(i)->GetName().str());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> expected = {"Camp", "Camp_1", "Rock", "Rock_1", "Tent", "Tent_1", "Tent_2"};
+  ASSERT_EQ(names(), expected);
+
+  Show();
+  QTest::qWait(0);
+  const std::string project = Dir.File("camp.kvp");
+  ASSERT_TRUE(Form->SaveProject(project));
+  Dialogs.Messages.clear();
+  ASSERT_TRUE(Form->LoadProject(project));
+  QTest::qWait(0);
+  for (const TMessageRequest& m : Dialogs.Messages)
+    EXPECT_EQ(m.Text.rfind("This plug-in was not loaded", 0), 0u) << m.Text;
+  EXPECT_EQ(names(), expected);
+  EXPECT_TRUE(Form->ObjectsSaved()) << "nothing renamed, nothing to save";
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ObjectFixtures.h"
+#include "objects/ObjectInfo.h"
+#include "objects/UserDataTemplate.h"
 
 namespace {
 
@@ -224,4 +226,24 @@ TEST(KorObjectInfo, VersionsZeroOneAndTwo) {
   v2[0] = 2;
   TIMemStream in2(v2.data(), static_cast<int64_t>(v2.size()));
   EXPECT_THROW(info.Read(in2), EStreamVersionError);
+}
+
+// The template an object names in a file is found as the template list finds names: held without
+// outer spaces and without what shows nothing inside, as the list holds its own.
+TEST(KorObjectInfo, TheTemplateNamedInAFileIsFoundAsTheListHoldsIt) {
+  TUserDataTemplateList templates;
+  auto* trees = new TUserDataTemplate();
+  trees->Name = TSimpleString("Trees");
+  templates.AddUnique(trees);
+  for (const char* read : {"Trees", " Trees\u00A0", "Tr\u200Bees", "\uFEFFTrees\u2060"}) {
+    SCOPED_TRACE(read);
+    TSimpleByteArray bytes;
+    TOMemStream out(bytes);
+    out << int32_t(1) << TSimpleString("tree.kmf") << TSimpleString(read) << TSimpleString("label");
+    TKorObjectInfo info;
+    TIMemStream in(bytes.Data, bytes.Size);
+    info.Read(in);
+    EXPECT_EQ(info.TemplateName, TSimpleString("Trees"));
+    EXPECT_EQ(templates.FindByName(info.TemplateName), trees);
+  }
 }

@@ -237,16 +237,20 @@ TEST(KorvalenWorld, ImportMergesWithUniqueNamesAndKeepsItsOwnMeshes) {
   ASSERT_EQ(world.GetMeshCount(), 2);
   TWorldObject* newRock = world.GetMesh(1);
   EXPECT_EQ(newRock->GetName(), "Rock_1");
-  // Every top-level name is unique, also among the imported inserts; children keep theirs.
+  // Every name is unique, among the imported inserts too and their children's, as a project's are:
+  // the file's own "Group_1" keeps its name, its "Group" takes the next counter free of both, and
+  // the child "Home" one free of the world's "Home".
   std::vector<std::string> tops;
   TSimpleList list;
   world.Terrain().GetInserts(list);
   for (int32_t i = 0; i < list.Count(); ++i) tops.push_back(static_cast<TInsert*>(list[i])->GetName().str());
-  EXPECT_EQ(tops, (std::vector<std::string>{"Group", "Home", "Group_1", "Group_1_1"}));
-  auto* imported = world.Terrain().Named("Group_1");
+  EXPECT_EQ(tops, (std::vector<std::string>{"Group", "Home", "Group_2", "Group_1"}));
+  auto* imported = world.Terrain().Named("Group_2");
+  ASSERT_NE(imported, nullptr);
   EXPECT_EQ(imported->GetObject(), newRock);  // the mesh that came with it, not the older Rock
-  EXPECT_EQ(world.Terrain().Named("Group_1_1")->GetObject(), newRock);
-  EXPECT_EQ(imported->GetChild(0)->GetName(), "Home");
+  ASSERT_NE(world.Terrain().Named("Group_1"), nullptr);
+  EXPECT_EQ(world.Terrain().Named("Group_1")->GetObject(), newRock);
+  EXPECT_EQ(imported->GetChild(0)->GetName(), "Home_1");
   EXPECT_EQ(imported->GetChild(0)->GetWorld(), &world);
   EXPECT_EQ(world.Terrain().Named("Group")->GetObject(), oldRock);
 
@@ -254,9 +258,11 @@ TEST(KorvalenWorld, ImportMergesWithUniqueNamesAndKeepsItsOwnMeshes) {
   ASSERT_TRUE(LoadBytes(world, bytes, false));
   ASSERT_EQ(world.GetMeshCount(), 3);
   EXPECT_EQ(world.GetMesh(2)->GetName(), "Rock_2");
-  ASSERT_NE(world.Terrain().Named("Group_2"), nullptr);
-  EXPECT_EQ(world.Terrain().Named("Group_2")->GetObject(), world.GetMesh(2));
-  EXPECT_NE(world.Terrain().Named("Group_1_2"), nullptr);
+  ASSERT_NE(world.Terrain().Named("Group_3"), nullptr);
+  EXPECT_EQ(world.Terrain().Named("Group_3")->GetObject(), world.GetMesh(2));
+  EXPECT_EQ(world.Terrain().Named("Group_3")->GetChild(0)->GetName(), "Home_2");
+  ASSERT_NE(world.Terrain().Named("Group_1_1"), nullptr);
+  EXPECT_EQ(world.Terrain().Named("Group_1_1")->GetObject(), world.GetMesh(2));
 }
 
 // A progress that stops the work once it has been asked `answers` times.

@@ -30,7 +30,9 @@ TEST(NameRules, NamesReadAndTypedLoseTheSameSpaces) {
     const std::string typed = TrimmedName(around).str();
     const std::string read = WithoutOuterSpaces(TSimpleString(Utf8(around))).str();
     ASSERT_EQ(read, typed) << "U+" << std::hex << uint32_t(c);
-    ASSERT_EQ(IsNameSpace(c), read == "Mask") << "U+" << std::hex << uint32_t(c);
+    // Variation selectors and tag letters are no spaces, but beside "Mask" they change nothing drawn.
+    const bool shaping = u_hasBinaryProperty(UChar32(c), UCHAR_VARIATION_SELECTOR) || (c >= 0xE0020 && c <= 0xE007F);
+    ASSERT_EQ(IsNameSpace(c) || shaping, read == "Mask") << "U+" << std::hex << uint32_t(c);
     // Every space Qt trims goes (the rest held composed, as Qt composes it); beyond those exactly what Unicode's database (as ICU has it) calls
     // default-ignorable, and the marks that show nothing all the same.
     const bool qtTrims = Utf8(around.trimmed()) == "Mask";
@@ -38,12 +40,10 @@ TEST(NameRules, NamesReadAndTypedLoseTheSameSpaces) {
       ASSERT_EQ(read, Utf8(around.trimmed().normalized(QString::NormalizationForm_C))) << "U+" << std::hex << uint32_t(c);
     }
     const bool blank = c == 0x2800 || (c >= 0xFFF9 && c <= 0xFFFB);
-    // Variation selectors and tag letters change the look of what comes before them (an emoji, a flag).
-    const bool shaping = u_hasBinaryProperty(UChar32(c), UCHAR_VARIATION_SELECTOR) || (c >= 0xE0020 && c <= 0xE007F);
-    const bool unseen = (u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) && !shaping) ||
+    const bool unseen = u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
                         u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE) || blank;
     ASSERT_EQ(read == "Mask", qtTrims || unseen) << "U+" << std::hex << uint32_t(c);
-    if (read == "Mask") spaces.push_back(c);
+    if (IsNameSpace(c)) spaces.push_back(c);
   }
   // Beyond ASCII: next line, no-break, Ogham, the en quad to the hair space, line and paragraph
   // separators, narrow no-break, medium mathematical and ideographic spaces; and the invisible ones
@@ -53,8 +53,8 @@ TEST(NameRules, NamesReadAndTypedLoseTheSameSpaces) {
   for (char32_t c : {0x85u, 0xA0u, 0x2007u, 0x3000u, 0x200Bu, 0x200Cu, 0x200Du, 0x2060u, 0xFEFFu, 0x180Eu, 0x034Fu,
                      0xE0001u, 0x17B4u, 0x17B5u, 0x115Fu, 0x1160u, 0x3164u, 0xFFA0u, 0x2800u, 0xFFF9u, 0xFFFBu})
     EXPECT_NE(std::find(spaces.begin(), spaces.end(), c), spaces.end()) << "U+" << std::hex << uint32_t(c);
-  // Variation selectors and the tag letters of a flag stay: "Heart" with the red heart drawn as a
-  // picture, and England's flag, keep them.
+  // Variation selectors and tag letters are no spaces: "Heart" with the red heart drawn as a
+  // picture, and England's flag, keep them at the end.
   for (char32_t c : {0xFE0Fu, 0xFE0Eu, 0xE0100u, 0x180Bu, 0xE0020u, 0xE0067u, 0xE007Fu})
     EXPECT_EQ(std::find(spaces.begin(), spaces.end(), c), spaces.end()) << "U+" << std::hex << uint32_t(c);
   EXPECT_EQ(WithoutOuterSpaces(TSimpleString("Heart ❤️")).str(), "Heart ❤️");
@@ -75,21 +75,32 @@ TEST(NameRules, NamesReadAndTypedLoseTheSameSpaces) {
 // the character before them otherwise, and a joiner stays between the letters it joins (Arabic, the
 // scripts of India, an emoji sequence) while one between Latin letters joins nothing.
 TEST(NameRules, WhatShowsNothingInsideANameIsNoPartOfIt) {
-  // Every default-ignorable code point, as ICU has them, inside a name: dropped unless it is one that
-  // changes the look there.
+  // Every default-ignorable code point, as ICU has them, between two Latin letters: dropped unless it
+  // changes the look there (a Hangul filler, drawn as a blank). No joining, no right-to-left text,
+  // no variation of an "a" or a flag: joiners, direction marks, selectors and tags draw nothing.
   for (char32_t c = 1; c <= 0xE0FFF; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
     if (!u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) continue;
-    const bool direction = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-                           (c >= 0x2066 && c <= 0x2069);
     const bool filler = c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0;
-    const bool shaping = u_hasBinaryProperty(UChar32(c), UCHAR_VARIATION_SELECTOR) || (c >= 0xE0020 && c <= 0xE007F);
+    const bool rightToLeftOverride = c == 0x202B || c == 0x202E || c == 0x2067;
     const QString one = QStringView(QChar::fromUcs4(c)).toString();
     const std::string typed = TrimmedName("Ma" + one + "sk").str();
     const std::string read = WithoutOuterSpaces(TSimpleString(Utf8("Ma" + one + "sk"))).str();
     ASSERT_EQ(read, typed) << "U+" << std::hex << uint32_t(c);
-    const bool kept = direction || filler || shaping;
+    const bool kept = filler || rightToLeftOverride;
     ASSERT_EQ(read == "Mask", !kept) << "U+" << std::hex << uint32_t(c);
+  }
+  // A picture or text selector stays after exactly the emoji that are drawn either way, as ICU has
+  // them (those drawn as text unless asked); after one drawn as a picture anyway it changes nothing.
+  for (char32_t c = 0x20; c <= 0x1FFFF; ++c) {
+    if (!u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI)) continue;
+    const bool either = !u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION);
+    const QString one = QStringView(QChar::fromUcs4(c)).toString();
+    for (const char* selector : {"\uFE0F", "\uFE0E"}) {
+      const std::string read = WithoutOuterSpaces(TSimpleString(Utf8("Go " + one + selector))).str();
+      ASSERT_EQ(read, Utf8("Go " + one + (either ? QString::fromUtf8(selector) : QString())))
+          << "U+" << std::hex << uint32_t(c);
+    }
   }
   const struct {
     const char* Case;
@@ -111,7 +122,39 @@ TEST(NameRules, WhatShowsNothingInsideANameIsNoPartOfIt) {
       {"a joiner with a zero-width space beside it", "Ma\u200B\u200Dsk", "Mask"},
       {"a space inside", "Snow line", nullptr},
       {"a blank Braille pattern inside", "Snow\u2800line", nullptr},
-      {"a right-to-left mark inside", "Mask\u200F1", nullptr},
+      {"a right-to-left mark before a digit", "Mask\u200F1", nullptr},
+      {"a left-to-right mark between Latin letters", "Ro\u200Eck", "Rock"},
+      {"a right-to-left mark between Latin letters", "Ro\u200Fck", "Rock"},
+      {"an Arabic letter mark between Arabic letters", "\u0628\u061C\u0628", "\u0628\u0628"},
+      {"a left-to-right mark before a digit after Hebrew", "\u05D0\u200E1", nullptr},
+      {"a left-to-right embedding of Latin letters", "Ro\u202Ack\u202C", "Rock"},
+      {"a left-to-right isolate of Latin letters", "Ro\u2066ck\u2069", "Rock"},
+      {"a left-to-right embedding beside Hebrew", "\u05D0\u202Ab\u202Cc", nullptr},
+      {"a right-to-left override of Latin letters", "Ro\u202Ec\u202Ck", nullptr},
+      {"a picture selector after a Latin letter", "Ro\uFE0Fck", "Rock"},
+      {"a text selector after a Latin letter", "Ro\uFE0Eck", "Rock"},
+      {"a picture selector after a heart", "Heart \u2764\uFE0F", nullptr},
+      {"a picture selector after a face drawn as a picture anyway", "Smile \U0001F600\uFE0F", "Smile \U0001F600"},
+      {"a glyph variant selector after a Latin letter", "Ro\uFE00ck", "Rock"},
+      {"a glyph variant of a mathematical sign", "Less \u2268\uFE00", nullptr},
+      {"an ideographic variation selector after a Latin letter", "Ro\U000E0100ck", "Rock"},
+      {"an ideographic variation of an ideograph", "\u845B\U000E0100", nullptr},
+      {"a Mongolian selector after a Latin letter", "Ro\u180Bck", "Rock"},
+      {"a Mongolian selector after a Mongolian letter", "\u1820\u180B\u1821", nullptr},
+      {"the Mongolian vowel separator between Latin letters", "Ro\u180Eck", "Rock"},
+      {"the Mongolian vowel separator before a final a", "\u1828\u180E\u1820", nullptr},
+      {"tag letters after a Latin letter", "Rock\U000E0067\U000E0062\U000E007F", "Rock"},
+      {"tag letters of a flag", "Flag \U0001F3F4\U000E0067\U000E0062\U000E0077\U000E006C\U000E0073\U000E007F", nullptr},
+      {"tag letters after a flag with no cancel tag", "Flag \U0001F3F4\U000E0067\U000E0062", "Flag \U0001F3F4"},
+      {"interlinear annotation marks inside", "Ro\uFFF9c\uFFFAk\uFFFB", "Rock"},
+      {"a joiner ending a name after an Arabic letter joining onward", "\u0628\u200D", nullptr},
+      {"a joiner ending a name after an Arabic letter joining backward only", "\u0627\u200D", "\u0627"},
+      {"a joiner starting a name before an Arabic letter joining backward", "\u200D\u0627", nullptr},
+      {"a non-joiner ending a name after an Arabic letter", "\u0628\u200C", "\u0628"},
+      {"a joiner ending a name after a virama", "\u0915\u094D\u200D", nullptr},
+      {"a joiner ending a name after an Arabic letter and a space", "\u0628 \u200D", "\u0628"},
+      {"a joiner ending a name after a zero-width space", "\u0628\u200B\u200D", "\u0628\u200D"},
+      {"a joiner ending a name after a Latin letter", "Mask\u200D", "Mask"},
       {"stray bytes", "Ma\u200Bsk\xFF", nullptr},
   };
   for (const auto& c : cases) {
@@ -125,12 +168,16 @@ TEST(NameRules, WhatShowsNothingInsideANameIsNoPartOfIt) {
 
   // Names read from one file that differ only so are one name; being rid of it alone renames
   // nothing a person could see, so it is not counted.
-  TSimpleString a("Mask"), b("Ma\u200Bsk"), c("Ro\u200Bck"), d("e\u034F\u0301");
-  EXPECT_EQ(MakeNamesUnique({&a, &b, &c, &d}, TSimpleString("Layer")), 1);
+  TSimpleString a("Mask"), b("Ma\u200Bsk"), c("Ro\u200Bck"), d("e\u034F\u0301"), e("Ro\u200Eck"),
+      f("\u0628\u200D"), g("\u0628");
+  EXPECT_EQ(MakeNamesUnique({&a, &b, &c, &d, &e, &f, &g}, TSimpleString("Layer")), 2);
   EXPECT_EQ(a.str(), "Mask");
   EXPECT_EQ(b.str(), "Mask_1");
   EXPECT_EQ(c.str(), "Rock");
   EXPECT_EQ(d.str(), "\u00E9");
+  EXPECT_EQ(e.str(), "Rock_1");
+  EXPECT_EQ(f.str(), "\u0628\u200D") << "drawn joined, another name than the letter alone";
+  EXPECT_EQ(g.str(), "\u0628");
   TSimpleString joiningTaken("Ma\u2060sk"), joiningFree("Ro\u200Bck");
   int32_t inFile = 0, taken = 0;
   MakeJoiningNamesUnique({TSimpleString("Mask")}, {&joiningTaken, &joiningFree}, TSimpleString("Layer"), inFile,
