@@ -30,6 +30,7 @@
 #include "plugins/mapwell/HeaderClaims.h"
 #include "plugins/mapwell/PictureStreams.h"
 #include "plugins/mapwell/ReaderProcess.h"
+#include "plugins/mapwell/ShellWords.h"
 
 namespace {
 
@@ -714,7 +715,7 @@ std::string SeveralRasters(GDALDataset& data, const std::string& fileName) {
   const std::string head = "The file could not be imported: " + fileName + " holds " + std::to_string(rasters.size()) +
                            " rasters, and the import reads a file of one: ";
   const std::string tail = ". To import one, save it as a file of its own, for example with GDAL's command "
-                           "gdal_translate '" + first + "' " + saved + ".tif, and import that file.";
+                           "gdal_translate " + ShellWord(first) + " " + ShellWord(saved + ".tif") + ", and import that file.";
   // A name too long to leave room for the list is refused as any file no raster is read from.
   if (head.size() + tail.size() + 32 > kLongestRefusal) return {};
   std::string listed;

@@ -13,6 +13,7 @@
 #include "FormatTestSupport.h"
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/RasterImport.h"
+#include "plugins/mapwell/ShellWords.h"
 #include "tests/plugins/FakeHost.h"
 
 using namespace lwfmt;
@@ -77,13 +78,15 @@ TEST(GISSeveralRasters, AFileOfSeveralRastersIsRefusedNamingEach) {
     ASSERT_NE(several, kSeveral.end()) << *d << " opens files as several rasters: list the file it is given";
     for (const std::string& options : several->Writes) {
       SCOPED_TRACE(options);
-      const std::string folder = dir.File("several-" + std::to_string(written++));
+      // A folder named as people name theirs, with what a shell takes apart or expands (a backslash,
+      // which the table below holds, is one netCDF-4's library cannot write into).
+      const std::string folder = dir.File("several " + std::to_string(written++) + " it's $HOME `x` \xc3\xa9");
       fs::create_directories(folder);
       const std::string low = Raster(dir, "low", {"1 2 3", "4 5 6"}, 3);
       const std::string high = Raster(dir, "high", {"7 8 9", "10 11 12"}, 3);
       const std::string vrt = folder + "/two.vrt", file = folder + "/two.nc";
-      ShellOutput("gdalbuildvrt -q -separate " + Quote(vrt) + " " + Quote(low) + " " + Quote(high) + " 2>&1");
-      ShellOutput("gdal_translate -q " + options + " " + Quote(vrt) + " " + Quote(file) + " 2>&1");
+      ShellOutput("gdalbuildvrt -q -separate " + ShellWord(vrt) + " " + Quote(low) + " " + Quote(high) + " 2>&1");
+      ShellOutput("gdal_translate -q " + options + " " + ShellWord(vrt) + " " + ShellWord(file) + " 2>&1");
       ASSERT_TRUE(fs::exists(file));
       const TImported refused = Import(file);
       ASSERT_EQ(refused.Said.size(), 1u);
@@ -98,8 +101,8 @@ TEST(GISSeveralRasters, AFileOfSeveralRastersIsRefusedNamingEach) {
       const size_t begin = text.find(from), end = text.rfind(to);
       ASSERT_TRUE(begin != std::string::npos && end != std::string::npos && end == text.size() - to.size()) << text;
       const std::string command = text.substr(begin, end - begin);
-      ShellOutput("cd " + Quote(folder) + " && " + command.substr(0, from.size()) + "-q " + command.substr(from.size()) + " 2>&1");
-      const std::string saved = folder + "/" + command.substr(command.rfind(' ') + 1);
+      ShellOutput("cd " + ShellWord(folder) + " && " + command.substr(0, from.size()) + "-q " + command.substr(from.size()) + " 2>&1");
+      const std::string saved = folder + "/Band1.tif";
       ASSERT_TRUE(fs::exists(saved)) << command;
       const TImported imported = Import(saved);
       ASSERT_TRUE(imported.Said.empty()) << imported.Said[0];
@@ -129,4 +132,19 @@ TEST(GISSeveralRasters, AFileOfSeveralRastersIsRefusedNamingEach) {
   for (size_t at = 0; (at = text.find("(16-bit integer)", at)) != std::string::npos; ++at) ++named;
   EXPECT_EQ(named + left, 300);
   EXPECT_GT(named, 10);
+}
+
+// Names a person may give a file, a folder or a raster, each given back whole by the shell (a plain
+// one and bash) once written as one word: quotes, spaces, expansions, escapes, line ends, letters
+// beyond ASCII and an empty name.
+TEST(GISSeveralRasters, ShellWordsKeepEveryCharacter) {
+  const std::vector<std::string> kNames = {
+      "plain", "it's", "''", "'", "\"quoted\"", "two words", " lead and trail ", "$HOME", "${PATH}", "$(id)",
+      "`id`", "back\\slash", "a\\'b", "line\nend\n", "tab\there", "h\xc3\xa9 \xe9\xab\x98", "*?[x]", "~", "-n", "",
+      "NETCDF:\"/data/it's $HOME/two.nc\":Band1"};
+  for (const std::string& name : kNames) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ShellOutput("printf %s " + ShellWord(name)), name);
+    EXPECT_EQ(ShellOutput("bash -c " + ShellWord("printf %s " + ShellWord(name))), name);
+  }
 }
