@@ -1092,6 +1092,13 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   startX = std::max<int32_t>(startX, 0);
   startY = std::max<int32_t>(startY, 0);
   int64_t w = host.GetHeightMapWidth(), h = host.GetHeightMapHeight();
+  const TScratchFolder scratch;
+  if (scratch.Path().empty()) {
+    MessageDlg("The file could not be read: " + fileName +
+                   ": no folder for the reader's working files could be made in the temporary folder (TMPDIR, /tmp or /var/tmp).",
+               TMsgDlgType::Error, mbOK);
+    return;
+  }
   TRasterRead read;
   const auto work = [&](TReaderOutput& out) {
     static std::once_flag kept;
@@ -1099,12 +1106,14 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
       KeepOnlyTheOfferedDrivers();
       // libjpeg fills what a JPEG cut short lacks with grey and only warns: a failed read here.
       CPLSetConfigOption("GDAL_ERROR_ON_LIBJPEG_WARNING", "TRUE");
-      // A driver that keeps a working copy (BIGGIF going back over an interlaced picture) writes
-      // it into the system's temporary folder, never into the folder the program was started from.
-      std::error_code error;
-      const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-      if (!error) CPLSetConfigOption("CPL_TMPDIR", temporary.string().c_str());
     });
+    // A driver that keeps a working copy (BIGGIF going back over an interlaced picture) writes it
+    // into the reader's own folder, never into the folder the program was started from, and
+    // nothing of it outlives the read. A reader in this process forgets the folder as it goes.
+    CPLSetConfigOption("CPL_TMPDIR", scratch.Path().c_str());
+    struct TForgetFolder {
+      ~TForgetFolder() { CPLSetConfigOption("CPL_TMPDIR", nullptr); }
+    } forget;
     // Some drivers' libraries spend far beyond a file's bytes on its header's claims while GDAL
     // opens it, before anything here could look at what it opened. The look may read far into
     // the file, so it is the reader's, never the editor's.
