@@ -12,6 +12,7 @@ public:
   TModalResult ShowMessage(const TMessageRequest& request) override {
     std::fprintf(stderr, "%s%s%s\n", request.Caption.c_str(), request.Caption.empty() ? "" : ": ",
                  request.Text.c_str());
+    if (!request.Details.empty()) std::fprintf(stderr, "%s\n", request.Details.c_str());
     return DefaultAnswer(request.Buttons);
   }
   std::optional<std::string> AskOpenFile(const TFileRequest&) override { return std::nullopt; }

@@ -31,6 +31,9 @@ struct TMessageRequest {
   unsigned Buttons = mbOK;
   // The button Return presses; 0 leaves it to the box. A question whose Yes loses data names No.
   unsigned DefaultButton = 0;
+  // What the box holds out of sight until asked for, in a field of its own that scrolls: a list
+  // too long for the message itself, which would grow the box past the screen.
+  std::string Details;
 };
 
 struct TFileRequest {

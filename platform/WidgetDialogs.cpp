@@ -124,6 +124,7 @@ TModalResult TWidgetDialogs::ShowMessage(const TMessageRequest& request) {
   }
   QString caption = request.Caption.empty() ? QApplication::applicationName() : Q(request.Caption);
   QMessageBox box(icon, caption, WithBreakChances(Q(request.Text)), QMessageBox::NoButton, QApplication::activeWindow());
+  if (!request.Details.empty()) box.setDetailedText(Q(request.Details));
   for (const TButtonMap& b : kButtons)
     if (request.Buttons & b.Ours) box.addButton(b.Qt);
   for (const TButtonMap& b : kButtons)

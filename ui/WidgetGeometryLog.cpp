@@ -30,6 +30,7 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -339,6 +340,8 @@ private:
       else if (auto* box = qobject_cast<QComboBox*>(w)) text = box->currentText();
       // A read-only memo shows the person a result (New File's details): its lines as shown.
       else if (auto* m = qobject_cast<QPlainTextEdit*>(w); m && m->isReadOnly()) text = m->toPlainText();
+      // So does a read-only text field (a message box's details).
+      else if (auto* t = qobject_cast<QTextEdit*>(w); t && t->isReadOnly()) text = t->toPlainText();
       c["text"] = text;
       if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
         c["items"] = TreeItems(tree, rect.topLeft());

@@ -30,6 +30,7 @@
 #include "plugins/mapwell/HeaderClaims.h"
 #include "plugins/mapwell/PictureStreams.h"
 #include "plugins/mapwell/ReaderProcess.h"
+#include "plugins/mapwell/ShellWords.h"
 
 namespace {
 
@@ -598,6 +599,7 @@ struct TRasterHeader {
 // kept in chunks as they come, so memory is taken only for rows the file really gave.
 struct TRasterRead : TRasterHeader {
   std::string Refusal;
+  std::string RefusalDetails;  // shown on request beside the refusal
   std::vector<std::vector<int32_t>> Chunks;     // rows of 32-bit integers
   std::vector<std::vector<double>> WideChunks;  // or rows of doubles (Wide)
   int64_t ChunkRows = 1;
@@ -688,14 +690,31 @@ std::string NotOpened(const std::string& fileName) {
   return NamedAsOffered(fileName) ? "The file could not be read: " + fileName : "File type not recognised: " + fileName;
 }
 
-// The longest refusal the reader sends; the editor takes no longer one.
+// The longest refusal the reader sends, and the longest list beside it; the editor takes no longer
+// ones.
 constexpr size_t kLongestRefusal = 4096;
+constexpr size_t kLongestDetails = size_t(1) << 20;
+
+// A refusal's message, and what it holds out of sight until asked for (a list that scrolls).
+struct TRefusal {
+  std::string Text, Details;
+};
+
+// The first bytes of UTF-8 text, cut at a character's start, "..." after them when any are left.
+std::string Shortened(const std::string& text, size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes) + "...";
+}
 
 // Why a file GDAL opens as several rasters, each a subdataset of its own (a netCDF file's
 // variables, an HDF5 file's data sets), is refused: the import takes the bands of one raster and
-// asks for no choice, so the message names each raster the file holds, as far as a message holds
-// them, and tells how to import one. Empty for a file that names none.
-std::string SeveralRasters(GDALDataset& data, const std::string& fileName) {
+// asks for no choice, so the message tells how many rasters the file holds, names the first few and
+// tells how to import one, and its details list every raster with the name GDAL's command takes
+// for it. A file may hold hundreds: listed in the message itself they grew its box far past the
+// screen, its OK out of reach. Empty for a file that names none.
+TRefusal SeveralRasters(GDALDataset& data, const std::string& fileName) {
+  constexpr size_t kNamedInTheMessage = 3, kLongestNamed = 100;
   const CPLStringList list(CSLDuplicate(data.GetMetadata("SUBDATASETS")));
   std::vector<std::pair<std::string, std::string>> rasters;  // each one's name for GDAL, its description
   for (int i = 1;; ++i) {
@@ -711,33 +730,40 @@ std::string SeveralRasters(GDALDataset& data, const std::string& fileName) {
   for (const char c : first.substr(first.rfind(':') + 1))
     if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') saved += c;
   if (saved.empty()) saved = "raster";
-  const std::string head = "The file could not be imported: " + fileName + " holds " + std::to_string(rasters.size()) +
-                           " rasters, and the import reads a file of one: ";
-  const std::string tail = ". To import one, save it as a file of its own, for example with GDAL's command "
-                           "gdal_translate '" + first + "' " + saved + ".tif, and import that file.";
-  // A name too long to leave room for the list is refused as any file no raster is read from.
-  if (head.size() + tail.size() + 32 > kLongestRefusal) return {};
-  std::string listed;
-  size_t shown = 0;
-  for (const auto& [name, description] : rasters) {
-    const std::string more = " and " + std::to_string(rasters.size() - shown) + " more";
-    if (head.size() + listed.size() + description.size() + 2 + tail.size() + 32 > kLongestRefusal) {
-      listed += more;
+  std::string named;
+  const size_t shown = std::min(rasters.size(), kNamedInTheMessage);
+  for (size_t i = 0; i < shown; ++i) named += (i == 0 ? "" : "; ") + Shortened(rasters[i].second, kLongestNamed);
+  if (shown < rasters.size())
+    named += " and " + std::to_string(rasters.size() - shown) + " more, each listed under Show Details";
+  TRefusal refusal;
+  refusal.Text = "The file could not be imported: " + fileName + " holds " + std::to_string(rasters.size()) +
+                 " rasters, and the import reads a file of one: " + named +
+                 ". To import one, save it as a file of its own, for example with GDAL's command gdal_translate " +
+                 ShellWord(first) + " " + ShellWord(saved + ".tif") + ", and import that file.";
+  // A name too long for a message is refused as any file no raster is read from.
+  if (refusal.Text.size() > kLongestRefusal) return {};
+  refusal.Details = "The rasters " + fileName + " holds, each with the name gdal_translate takes for it:\n";
+  for (size_t i = 0; i < rasters.size(); ++i) {
+    const std::string line = rasters[i].second + ": " + ShellWord(rasters[i].first) + "\n";
+    if (refusal.Details.size() + line.size() + 32 > kLongestDetails) {
+      refusal.Details += "and " + std::to_string(rasters.size() - i) + " more\n";
       break;
     }
-    listed += (shown == 0 ? "" : "; ") + description;
-    ++shown;
+    refusal.Details += line;
   }
-  return head + listed + tail;
+  return refusal;
 }
 
 // What the reader process sends: a refusal, or the header, then each row, each after a mark.
 enum TReaderMark : char { kRefused = 'R', kHeader = 'H', kRow = 'r', kUnreadable = 'x', kProven = 'p' };
 
-void SendRefusal(TReaderOutput& out, const std::string& text) {
-  const uint32_t length = uint32_t(text.size());
+// A refusal goes as its text, then its details (often none), each after its length.
+void SendRefusal(TReaderOutput& out, const std::string& text, const std::string& details = {}) {
+  const uint32_t length = uint32_t(text.size()), detailsLength = uint32_t(details.size());
   const char mark = kRefused;
-  if (out.Write(&mark, 1) && out.Write(&length, sizeof length)) out.Write(text.data(), text.size());
+  if (out.Write(&mark, 1) && out.Write(&length, sizeof length) && out.Write(text.data(), text.size()) &&
+      out.Write(&detailsLength, sizeof detailsLength))
+    out.Write(details.data(), details.size());
 }
 
 // In the reader process: opens the raster for a map of w x h at (startX, startY) and sends its
@@ -757,8 +783,11 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   const int64_t rx = head.Width = data->GetRasterXSize(), ry = head.Height = data->GetRasterYSize();
   const int bands = data->GetRasterCount();
   if (rx < 1 || ry < 1 || bands < 1) {
-    const std::string several = bands < 1 ? SeveralRasters(*data, fileName) : std::string();
-    SendRefusal(out, several.empty() ? NotOpened(fileName) : several);
+    const TRefusal several = bands < 1 ? SeveralRasters(*data, fileName) : TRefusal();
+    if (several.Text.empty())
+      SendRefusal(out, NotOpened(fileName));
+    else
+      SendRefusal(out, several.Text, several.Details);
     return true;
   }
   const int64_t needW = rx + startX, needH = ry + startY;
@@ -911,10 +940,13 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
   char mark = 0;
   if (!in.Read(&mark, 1)) return false;
   if (mark == kRefused) {
-    uint32_t length = 0;
+    uint32_t length = 0, detailsLength = 0;
     if (!in.Read(&length, sizeof length) || length > kLongestRefusal) return false;
     read.Refusal.resize(length);
-    return in.Read(read.Refusal.data(), length);
+    if (!in.Read(read.Refusal.data(), length)) return false;
+    if (!in.Read(&detailsLength, sizeof detailsLength) || detailsLength > kLongestDetails) return false;
+    read.RefusalDetails.resize(detailsLength);
+    return in.Read(read.RefusalDetails.data(), detailsLength);
   }
   if (mark != kHeader || !in.Read(static_cast<TRasterHeader*>(&read), sizeof(TRasterHeader))) return false;
   // The heights are value x scale + offset and the height scale is the scale's: each must be a
@@ -1060,6 +1092,13 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   startX = std::max<int32_t>(startX, 0);
   startY = std::max<int32_t>(startY, 0);
   int64_t w = host.GetHeightMapWidth(), h = host.GetHeightMapHeight();
+  const TScratchFolder scratch;
+  if (scratch.Path().empty()) {
+    MessageDlg("The file could not be read: " + fileName +
+                   ": no folder for the reader's working files could be made in the temporary folder (TMPDIR, /tmp or /var/tmp).",
+               TMsgDlgType::Error, mbOK);
+    return;
+  }
   TRasterRead read;
   const auto work = [&](TReaderOutput& out) {
     static std::once_flag kept;
@@ -1067,12 +1106,14 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
       KeepOnlyTheOfferedDrivers();
       // libjpeg fills what a JPEG cut short lacks with grey and only warns: a failed read here.
       CPLSetConfigOption("GDAL_ERROR_ON_LIBJPEG_WARNING", "TRUE");
-      // A driver that keeps a working copy (BIGGIF going back over an interlaced picture) writes
-      // it into the system's temporary folder, never into the folder the program was started from.
-      std::error_code error;
-      const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-      if (!error) CPLSetConfigOption("CPL_TMPDIR", temporary.string().c_str());
     });
+    // A driver that keeps a working copy (BIGGIF going back over an interlaced picture) writes it
+    // into the reader's own folder, never into the folder the program was started from, and
+    // nothing of it outlives the read. A reader in this process forgets the folder as it goes.
+    CPLSetConfigOption("CPL_TMPDIR", scratch.Path().c_str());
+    struct TForgetFolder {
+      ~TForgetFolder() { CPLSetConfigOption("CPL_TMPDIR", nullptr); }
+    } forget;
     // Some drivers' libraries spend far beyond a file's bytes on its header's claims while GDAL
     // opens it, before anything here could look at what it opened. The look may read far into
     // the file, so it is the reader's, never the editor's.
@@ -1099,7 +1140,9 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
   if (read.Cancelled) return;
   if (read.Refusal.empty() && !whole) read.Refusal = "The file could not be read: " + fileName;
   if (!read.Refusal.empty()) {
-    MessageDlg(read.Refusal, TMsgDlgType::Error, mbOK);
+    TMessageRequest message{read.Refusal, "", TMsgDlgType::Error, mbOK};
+    message.Details = read.RefusalDetails;
+    Dialogs().ShowMessage(message);
     return;
   }
   const int64_t needW = read.Width + startX, needH = read.Height + startY;

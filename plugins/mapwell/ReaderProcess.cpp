@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -44,6 +47,27 @@ void BecomeReader(pid_t parent, const TReaderLimits& limits) {
 }
 
 }  // namespace
+
+std::string TScratchFolder::NamePrefix() { return "landweaver-reader-" + std::to_string(getpid()) + "-"; }
+
+TScratchFolder::TScratchFolder() {
+  std::vector<std::string> places;
+  if (const char* named = std::getenv("TMPDIR"); named && named[0] == '/') places.emplace_back(named);
+  places.insert(places.end(), {"/tmp", "/var/tmp"});
+  for (const std::string& place : places) {
+    std::string name = place + "/" + NamePrefix() + "XXXXXX";
+    if (mkdtemp(name.data())) {
+      FPath = name;
+      return;
+    }
+  }
+}
+
+TScratchFolder::~TScratchFolder() {
+  if (FPath.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(FPath, ignored);
+}
 
 bool TPipeOutput::Write(const void* data, size_t bytes) {
   const char* p = static_cast<const char*>(data);

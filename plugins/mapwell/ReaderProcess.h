@@ -57,6 +57,28 @@ struct TReaderLimits {
   int IdleSeconds = 60;                            // a child silent this long is ended
 };
 
+// A folder of a reader's own for the working files the libraries below it write (a copy of a
+// picture a driver goes back over): made fresh, empty, before the reader starts, and removed with
+// whatever it holds when the object goes, once the reader has ended however it ended. A reader
+// killed mid-read (a cancel) removes nothing of its own; whoever made the folder does.
+// It is made in the folder TMPDIR names, or in the system's when TMPDIR names none that takes a
+// folder: a missing one made a driver that could not write its copy decode a picture again for
+// every row.
+class TScratchFolder {
+public:
+  TScratchFolder();
+  ~TScratchFolder();
+  TScratchFolder(const TScratchFolder&) = delete;
+  TScratchFolder& operator=(const TScratchFolder&) = delete;
+  // Empty when no folder could be made anywhere.
+  const std::string& Path() const { return FPath; }
+  // The start of the name of every folder this process makes, in whichever temporary folder.
+  static std::string NamePrefix();
+
+private:
+  std::string FPath;
+};
+
 // Runs work in a child process with output to its pipe, while listen reads that pipe here. True
 // when listen accepted what it read and the child then ended normally; false when the child could
 // not start, crashed, was killed or ended without the answer listen waited for. A child that

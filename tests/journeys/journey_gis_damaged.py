@@ -2,7 +2,9 @@
 # took the program down (GDAL's NDF driver, probing it, read a list entry it never set) and a
 # GeoTIFF cut short that claims 16000 x 16000 samples are each refused with an error message, waited
 # for by its text (a progress window may show and go first), the program alive and its map as it
-# was; so is a netCDF file of two variables, its message naming both; a long import cancelled from its progress window leaves the map as it was; a whole GeoTIFF
+# was; so is a netCDF file of two variables, its message naming both, and one of 600 variables,
+# whose message fits the screen with its OK in sight, before and after Show Details opens the list
+# of every variable; a long import cancelled from its progress window leaves the map as it was; a whole GeoTIFF
 # of 300 x 129 samples then imports (its heights read in the import's own reader process and handed
 # back), which the saved project shows, and so does a Float32 GeoTIFF whose cells without a number
 # or infinite become cells without data, the others keeping their heights.
@@ -119,6 +121,29 @@ def two_variables(folder):
         return f.read()
 
 
+def many_variables(folder, count):
+    """A netCDF file GDAL writes of count 3 x 2 bands, which it keeps as count variables."""
+    path = os.path.join(folder, "made-many.nc")
+    subprocess.run(["gdal_create", "-q", "-of", "netCDF", "-outsize", "3", "2", "-bands", str(count), "-ot", "Int16",
+                    "-burn", "5", path], check=True, timeout=60)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def check_on_screen(s, window, since, what):
+    """Checks that a window's frame, and the OK button in it, lie within the screen, as the program
+    has settled on them."""
+    ok = s.control_rect(window, "OK", since)
+    x, y, w, h, _ = s.frame(window)
+    print("%s: frame %d,%d %dx%d on the %dx%d screen" % (what, x, y, w, h, journey.SCREEN_W, journey.SCREEN_H))
+    check(x >= 0 and y >= 0 and x + w <= journey.SCREEN_W and y + h <= journey.SCREEN_H,
+          "%s: the frame %d,%d %dx%d leaves the %dx%d screen" % (what, x, y, w, h, journey.SCREEN_W, journey.SCREEN_H))
+    cx, cy, _, _ = s.geometry(window)
+    bx, by, bw, bh = ok
+    check(cx + bx >= 0 and cy + by >= 0 and cx + bx + bw <= journey.SCREEN_W and cy + by + bh <= journey.SCREEN_H,
+          "%s: OK at %d,%d %dx%d is not all on the screen" % (what, cx + bx, cy + by, bw, bh))
+
+
 def main(s):
     s.start()
     before = heightmap_line(s.save_as("before"))
@@ -138,6 +163,29 @@ def main(s):
         s.wait_closed(message)
         s.wait_main_active()
         print("%s refused in a message titled \"%s\"" % (name, title))
+
+    # Six hundred variables: the message says how many and how to save one, and keeps the list of
+    # them all under Show Details, where it scrolls; the box and its OK stay on the screen.
+    many = os.path.join(s.work, "many.nc")
+    with open(many, "wb") as f:
+        f.write(many_variables(s.work, 600))
+    since = s.mark()
+    import_gis(s, many)
+    message, _ = wait_message(s, since, "%s holds 600 rasters, and the import reads a file of one: "
+                              "[2x3] Band1 (16-bit integer); [2x3] Band2 (16-bit integer); [2x3] Band3 (16-bit "
+                              "integer) and 597 more, each listed under Show Details. To import one" % many)
+    check_on_screen(s, message, since, "600 rasters")
+    shown = s.mark()
+    s.click_control(message, "Show Details...", since)
+
+    def listed():
+        r = s.description(message, shown, steady=False)
+        return r and any("Band600 (16-bit integer)" in (c["text"] or "") for c in r["controls"])
+    wait_until("the list of the 600 rasters under Show Details", listed)
+    check_on_screen(s, message, shown, "600 rasters, details shown")
+    s.click_control(message, "OK", shown)
+    s.wait_closed(message)
+    s.wait_main_active()
     check(heightmap_line(s.save_as("after-damaged")) == before, "the map changed on the damaged files")
 
     # A long read is cancelled from its progress window: the reader ends and the map stays.

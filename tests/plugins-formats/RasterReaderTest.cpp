@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "FormatTestSupport.h"
 #include "GISRefusal.h"
 #include "GISClaimFixtures.h"
+#include "GISPictureFixtures.h"
 #include "platform/Dialogs.h"
 #include "plugins/mapwell/HeaderClaims.h"
 #include "plugins/mapwell/RasterImport.h"
@@ -598,4 +602,102 @@ TEST(RasterReader, AnOlderHdf5FilesHeapCollectionsAreCheckedThroughItsGroups) {
   EXPECT_FALSE(HeaderClaimsFit(file(4096, 0, 1, 5))) << "the dataset's collection of no size";
   EXPECT_FALSE(HeaderClaimsFit(file(4096, 4096, 2, 5))) << "the dataset's object not in its collection";
   EXPECT_FALSE(HeaderClaimsFit(file(4096, 4096, 1, 4))) << "the dataset's object longer than its string";
+}
+
+namespace {
+
+// The folders this process made for its readers' working files, directly in the folder under.
+std::vector<std::string> ScratchFolders(const std::string& under) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(under, error))
+    if (entry.path().filename().string().starts_with(TScratchFolder::NamePrefix())) found.push_back(entry.path().string());
+  return found;
+}
+
+// Whether a working copy of BIGGIF's lies under the folder: anywhere in it, or, for a folder others
+// use too (the system's temporary folder), in a folder this process made there.
+bool WorkingCopyUnder(const std::string& under, bool anywhere) {
+  std::vector<std::string> folders = anywhere ? std::vector<std::string>{under} : ScratchFolders(under);
+  for (const std::string& folder : folders) {
+    std::error_code error;
+    for (auto i = std::filesystem::recursive_directory_iterator(folder, error); !error && i != std::filesystem::recursive_directory_iterator();
+         i.increment(error))
+      if (i->path().filename().string().starts_with("biggif")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A reader's working files (BIGGIF, going back over an interlaced GIF of more than a hundred million
+// pixels, keeps a copy of the rows it decoded) live in a folder of the reader's own that nothing
+// outlives: not a read cancelled while the copy is being written, its reader killed, nor a read to
+// the end. With TMPDIR naming no folder the copy is made in the system's temporary folder instead
+// (without it the driver decoded the picture again for every row read back).
+TEST(RasterReader, AReaderLeavesNoWorkingFileHoweverItEnds) {
+  constexpr uint16_t kWide = 65535, kHigh = 1526;
+  TTempDir dir("gis-scratch");
+  std::vector<uint8_t> gif = lwgis::Gif(kWide, kHigh, 8, {lwgis::FlatGifCodes(8, uint64_t(kWide) * kHigh)});
+  // The image descriptor follows the screen's 13 bytes and its colour table of 256 entries; its
+  // flags, after its place and size, say whether its rows are interlaced.
+  constexpr size_t kImage = 13 + 3 * 256, kImageFlags = kImage + 9;
+  ASSERT_EQ(gif.at(kImage), 0x2C);
+  gif[kImageFlags] |= 0x40;
+  const std::string file = dir.File("interlaced.gif");
+  WriteFile(file, gif);
+  const std::string own = dir.File("tmp");
+  std::filesystem::create_directories(own);
+
+  // Looks for the working copy at each step; cancels once it is there, when asked to.
+  struct TWatch : TRasterReadProgress {
+    std::string Under;
+    bool Anywhere = true, Cancel = false, Seen = false;
+    bool Step(int64_t, int64_t) override {
+      Seen = Seen || WorkingCopyUnder(Under, Anywhere);
+      return !(Cancel && Seen);
+    }
+    void Finished() override {}
+  };
+  struct TCase {
+    const char* Why;
+    std::string Tmpdir, Under;
+    bool Cancel;
+  };
+  const std::vector<TCase> cases = {
+      {"TMPDIR a folder, the read cancelled with the copy half written", own, own, true},
+      {"TMPDIR a folder, the read to the end", own, own, false},
+      {"TMPDIR a folder that is not there, the read cancelled", dir.File("missing"), "/tmp", true},
+  };
+  const char* const was = std::getenv("TMPDIR");
+  const std::optional<std::string> kept = was ? std::optional<std::string>(was) : std::nullopt;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Why);
+    setenv("TMPDIR", c.Tmpdir.c_str(), 1);
+    TScopedScriptedDialogs dialogs;
+    TFakeHost doc{6, 5};
+    const std::vector<int16_t> before = doc.Heights;
+    TWatch watch;
+    watch.Under = c.Under;
+    watch.Anywhere = c.Under == own;
+    watch.Cancel = c.Cancel;
+    ImportRaster(doc.Table, file, 0, 0, &watch);
+    EXPECT_TRUE(watch.Seen) << "no working copy under " << c.Under;
+    const std::vector<std::string> left = ScratchFolders(c.Under);
+    EXPECT_TRUE(left.empty()) << left[0];
+    EXPECT_TRUE(std::filesystem::is_empty(own));
+    if (c.Cancel) {
+      EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
+      EXPECT_EQ(doc.Heights, before);
+    } else {
+      // Wider than a map may grow, the picture is clipped to the map, which says so, and read whole.
+      ASSERT_EQ(dialogs.Messages.size(), 1u);
+      EXPECT_EQ(dialogs.Messages[0].Type, TMsgDlgType::Warning) << dialogs.Messages[0].Text;
+      EXPECT_EQ(doc.Heights, std::vector<int16_t>(doc.Heights.size(), 0));
+    }
+  }
+  if (kept)
+    setenv("TMPDIR", kept->c_str(), 1);
+  else
+    unsetenv("TMPDIR");
 }
