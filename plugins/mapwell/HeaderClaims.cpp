@@ -1355,7 +1355,7 @@ bool EndsWith(const std::string& name, const char* suffix) {
 
 }  // namespace
 
-bool HeaderClaimsFit(const std::string& fileName, std::string* why) {
+bool HeaderClaimsFit(const std::string& fileName, std::string* /*why*/) {
   const TFile file(std::fopen(fileName.c_str(), "rb"));
   if (!file || fseeko(file.get(), 0, SEEK_END) != 0) return true;
   const off_t end = ftello(file.get());
@@ -1378,7 +1378,7 @@ bool HeaderClaimsFit(const std::string& fileName, std::string* why) {
   if (uint64_t idatBytes = 0; std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0)
     return PngChunksFit(h, idatBytes) && PngStreamHoldsEveryRow(file.get(), size, idatBytes);
   if (std::memcmp(magic, "\xff\xd8\xff", 3) == 0) return JpegMarkersWhole(file.get(), size);
-  if (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0) return GifBlocksWhole(file.get(), size, why);
+  if (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0) return GifBlocksWhole(file.get(), size);
   for (const bool little : {true, false})
     for (const bool bigTiff : {false, true})
       if (std::memcmp(magic, little ? (bigTiff ? "II+\0" : "II*\0") : (bigTiff ? "MM\0+" : "MM\0*"), 4) == 0)
