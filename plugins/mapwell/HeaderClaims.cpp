@@ -734,6 +734,54 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
     if (std::any_of(idSlots.begin(), idSlots.end(), [](const THeapSlot& slot) { return slot.Nested; })) walk.Whole = false;
     return true;
   };
+  // An address of all ones: none.
+  const uint64_t none = offsetBytes >= 8 ? UINT64_MAX : (uint64_t(1) << (8 * offsetBytes)) - 1;
+  // The heap ID places of an element, ready to look up: members at one place keep one ID, looked
+  // up once against the shortest length any of them gives. False when an ID runs past the element.
+  auto placesOf = [&](std::vector<THeapSlot>& idSlots, uint64_t elementBytes) {
+    std::sort(idSlots.begin(), idSlots.end(), [](const THeapSlot& x, const THeapSlot& y) {
+      return std::tie(x.Offset, x.Sequence, x.BaseBytes) < std::tie(y.Offset, y.Sequence, y.BaseBytes);
+    });
+    idSlots.erase(std::unique(idSlots.begin(), idSlots.end(),
+                              [](const THeapSlot& x, const THeapSlot& y) { return x.Offset == y.Offset && x.Sequence == y.Sequence; }),
+                  idSlots.end());
+    for (const THeapSlot& slot : idSlots)
+      if (slot.Offset > elementBytes || elementBytes - slot.Offset < (slot.Sequence ? 8 : 4) + uint64_t(offsetBytes)) return false;
+    return true;
+  };
+  // Looks up each heap ID of the count elements laid out from data; a spent walk stops there (the
+  // file is refused), an ID naming what its collection does not hold clears fits.
+  auto lookUp = [&](const uint8_t* data, uint64_t count, uint64_t elementBytes, const std::vector<THeapSlot>& idSlots) {
+    for (uint64_t e = 0; e < count && fits; ++e)
+      for (const THeapSlot& slot : idSlots) {
+        if (!walk.Take(kLookupCost)) return;
+        const uint64_t id = e * elementBytes + slot.Offset, idBytes = (slot.Sequence ? 8 : 4) + uint64_t(offsetBytes);
+        const uint64_t length = slot.Sequence ? Little(data + id, 4) : 0, place = Little(data + id + (slot.Sequence ? 4 : 0), offsetBytes);
+        const uint64_t index = Little(data + id + idBytes - 4, 4);
+        // A null reference or sequence names nothing. An empty sequence that names a collection
+        // does not: the library copies that object whole into room made for none.
+        if (place == 0) continue;
+        const uint64_t most = slot.Sequence ? length * slot.BaseBytes : UINT64_MAX;
+        if (!collectionHolds(place, index, most)) fits = false;
+      }
+  };
+  // The elements a dataspace message gives: its version, rank, flags, then (version 1 after five
+  // more bytes, version 2 after its kind, 2 for none) each dimension's size. False when it is not
+  // one read here.
+  auto elementsOf = [&](const uint8_t* space, uint64_t spaceBytes, uint64_t& elements) {
+    if (spaceBytes < 4 || space[0] < 1 || space[0] > 2) return false;
+    const int rank = space[1];
+    const uint64_t dims = space[0] == 1 ? 8 : 4;
+    elements = 1;
+    if (space[0] == 2 && space[3] == 2) return elements = 0, true;  // no elements
+    for (int d = 0; d < rank; ++d) {
+      if (dims + uint64_t(d + 1) * uint64_t(lengthBytes) > spaceBytes) return false;
+      const uint64_t extent = Little(space + dims + uint64_t(d) * uint64_t(lengthBytes), lengthBytes);
+      if (extent != 0 && elements > UINT64_MAX / extent) return false;
+      elements *= extent;
+    }
+    return true;
+  };
   // An attribute's heap IDs, each looked up: false when they could not all be found.
   auto attribute = [&](const uint8_t* a, uint64_t n) {
     if (n < 8) return false;
@@ -751,52 +799,105 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
     const uint8_t* space = a + p;
     p += padded(spaceBytes);
     std::vector<THeapSlot> idSlots;
-    uint64_t elementBytes = 0;
+    uint64_t elementBytes = 0, elements = 0;
     if (!slotsOf(type, typeBytes, idSlots, elementBytes)) return false;
     if (idSlots.empty()) return true;
-    if (elementBytes == 0) return false;
-    // Members at one place keep one ID: it is looked up once, against the shortest length any of
-    // them gives.
-    std::sort(idSlots.begin(), idSlots.end(), [](const THeapSlot& x, const THeapSlot& y) {
-      return std::tie(x.Offset, x.Sequence, x.BaseBytes) < std::tie(y.Offset, y.Sequence, y.BaseBytes);
-    });
-    idSlots.erase(std::unique(idSlots.begin(), idSlots.end(),
-                              [](const THeapSlot& x, const THeapSlot& y) { return x.Offset == y.Offset && x.Sequence == y.Sequence; }),
-                  idSlots.end());
-    // The dataspace: its version, rank, flags, then (version 1 after five more bytes, version 2 after
-    // its kind, 2 for none) each dimension's size.
-    const int rank = space[1];
-    const uint64_t dims = space[0] == 1 ? 8 : 4;
-    if (space[0] == 2 && space[3] == 2) return true;  // no elements
-    uint64_t elements = 1;
-    for (int d = 0; d < rank; ++d) {
-      if (dims + uint64_t(d + 1) * uint64_t(lengthBytes) > spaceBytes) return false;
-      const uint64_t extent = Little(space + dims + uint64_t(d) * uint64_t(lengthBytes), lengthBytes);
-      if (extent != 0 && elements > (n - p) / extent) return false;
-      elements *= extent;
-    }
+    if (elementBytes == 0 || !elementsOf(space, spaceBytes, elements)) return false;
     if (elements > (n - p) / elementBytes) return false;  // the data is not all here: the library refuses it
-    for (const THeapSlot& slot : idSlots)
-      if (slot.Offset > elementBytes || elementBytes - slot.Offset < (slot.Sequence ? 8 : 4) + uint64_t(offsetBytes)) return false;
-    for (uint64_t e = 0; e < elements && fits; ++e)
-      for (const THeapSlot& slot : idSlots) {
-        if (!walk.Take(kLookupCost)) return true;  // spent: the file is refused
-        const uint64_t id = p + e * elementBytes + slot.Offset, idBytes = (slot.Sequence ? 8 : 4) + uint64_t(offsetBytes);
-        const uint64_t length = slot.Sequence ? Little(a + id, 4) : 0, place = Little(a + id + (slot.Sequence ? 4 : 0), offsetBytes);
-        const uint64_t index = Little(a + id + idBytes - 4, 4);
-        // A null reference or sequence names nothing. An empty sequence that names a collection
-        // does not: the library copies that object whole into room made for none.
-        if (place == 0) continue;
-        const uint64_t most = slot.Sequence ? length * slot.BaseBytes : UINT64_MAX;
-        if (!collectionHolds(place, index, most)) fits = false;
-      }
+    if (!placesOf(idSlots, elementBytes)) return false;
+    lookUp(a + p, elements, elementBytes, idSlots);
     return true;
   };
-  // A dataset's values are not read here: where they keep heap IDs, what they name goes unchecked.
-  auto datatype = [&](const uint8_t* t, uint64_t n) {
-    std::vector<THeapSlot> idSlots;
-    uint64_t elementBytes = 0;
-    if (!slotsOf(t, n, idSlots, elementBytes) || !idSlots.empty()) walk.Whole = false;
+  // A dataset's messages that say where its values lie, kept as its header is read (its chunks
+  // come in any order): its datatype, dataspace, layout and fill value, and whether it filters.
+  // The datatype is read as it is met, each time, its cost taken from the budget then.
+  struct TDatasetMessages {
+    std::vector<uint8_t> Space, Layout, Fill;
+    int Types = 0, FillType = 0;
+    bool TypeRead = false, Filtered = false;
+    std::vector<THeapSlot> Slots;
+    uint64_t ElementBytes = 0;
+  } dataset;
+  // A dataset whose values keep heap IDs (netCDF's string variables): every ID in its fill value
+  // and in its values, where they lie in its header (compact) or in one run of the file
+  // (contiguous), is looked up as an attribute's are. Values kept in chunks, or filtered, are not
+  // read here: they clear Whole.
+  auto datasetValues = [&](const TDatasetMessages& d) {
+    std::vector<THeapSlot> idSlots = d.Slots;
+    const uint64_t elementBytes = d.ElementBytes;
+    uint64_t elements = 0;
+    if (d.Types == 0) return;
+    if (d.Types > 1 || !d.TypeRead) {
+      walk.Whole = false;
+      return;
+    }
+    if (idSlots.empty()) return;
+    if (elementBytes == 0 || !placesOf(idSlots, elementBytes) || d.Filtered) {
+      walk.Whole = false;
+      return;
+    }
+    // The fill value, which the library reads back as the dataset's type when the dataset opens:
+    // the old message keeps its size at once; the new one its version, then (version 1 after
+    // three bytes, version 2 after three more where it defines one, version 3 after its flags
+    // where they define one) the size, then the value.
+    if (!d.Fill.empty()) {
+      const uint8_t* f = d.Fill.data();
+      const uint64_t n = d.Fill.size(), undefined = UINT64_MAX - 1;
+      uint64_t sizeAt = UINT64_MAX;
+      if (d.FillType == 0x04) sizeAt = 0;
+      else if (f[0] == 1) sizeAt = 4;
+      else if (f[0] == 2 && n >= 4) sizeAt = f[3] != 0 ? 4 : undefined;
+      else if (f[0] == 3 && n >= 2) sizeAt = (f[1] & 0x20) != 0 ? 2 : undefined;
+      const bool sized = sizeAt < n && n - sizeAt >= 4 && Little(f + sizeAt, 4) <= n - sizeAt - 4;
+      if (sizeAt != undefined && !sized) {
+        walk.Whole = false;
+      } else if (sized) {
+        const uint64_t bytes = Little(f + sizeAt, 4);
+        if (bytes == elementBytes) lookUp(f + sizeAt + 4, 1, elementBytes, idSlots);
+        else if (bytes != 0) walk.Whole = false;
+      }
+    }
+    if (d.Layout.size() < 2 || d.Space.empty() || !elementsOf(d.Space.data(), d.Space.size(), elements)) {
+      walk.Whole = false;
+      return;
+    }
+    // The layout (version 3 or 4): its class, then a compact one's size and values, or a
+    // contiguous one's place (all ones: none written yet, its values the fill value) and size.
+    const uint8_t* l = d.Layout.data();
+    const uint64_t n = d.Layout.size(), O = uint64_t(offsetBytes);
+    if ((l[0] != 3 && l[0] != 4) || l[1] > 1 || elements > UINT64_MAX / elementBytes) {
+      walk.Whole = false;
+      return;
+    }
+    const uint64_t bytes = elements * elementBytes;
+    if (l[1] == 0) {
+      if (n < 4 || Little(l + 2, 2) > n - 4 || Little(l + 2, 2) < bytes) walk.Whole = false;
+      else lookUp(l + 4, elements, elementBytes, idSlots);
+      return;
+    }
+    if (n < 2 + O + uint64_t(lengthBytes)) {
+      walk.Whole = false;
+      return;
+    }
+    const uint64_t place = Little(l + 2, offsetBytes), size = Little(l + 2 + O, lengthBytes);
+    if (place == none) return;
+    if (size < bytes || place >= ownEnd || bytes > ownEnd - place) {
+      walk.Whole = false;
+      return;
+    }
+    // A run of whole elements at a time, each run's bytes taken from the budget.
+    const uint64_t perRun = std::max<uint64_t>(1, (uint64_t(1) << 16) / elementBytes);
+    std::vector<uint8_t> run;
+    for (uint64_t e = 0; e < elements && fits && !walk.Spent; e += perRun) {
+      const uint64_t count = std::min(perRun, elements - e);
+      if (!walk.Take(count * elementBytes)) return;
+      run.resize(size_t(count * elementBytes));
+      if (!h.Seek(at + place + e * elementBytes) || !h.Bytes(run.data(), run.size())) {
+        walk.Whole = false;
+        return;
+      }
+      lookUp(run.data(), count, elementBytes, idSlots);
+    }
   };
   // The object headers to read, and the group trees' nodes; each is read once.
   std::vector<uint64_t> headers{root}, nodes;
@@ -818,15 +919,25 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
     int Type;
   };
   std::vector<TDense> dense;  // each met once: an object header is read once
-  // An address of all ones: none.
-  const uint64_t none = offsetBytes >= 8 ? UINT64_MAX : (uint64_t(1) << (8 * offsetBytes)) - 1;
   auto visit = [&](int type, int flags, const uint8_t* m, uint64_t n) {
     if ((flags & 0x02) != 0) {  // a shared message: kept elsewhere
       if (type == 0x03 || type == 0x0C) walk.Whole = false;
       return;
     }
     if (type == 0x0C && !attribute(m, n)) walk.Whole = false;
-    if (type == 0x03) datatype(m, n);
+    auto keep = [&](std::vector<uint8_t>& to) {
+      if (!to.empty()) walk.Whole = false;  // a second one: not a dataset read here
+      to.assign(m, m + n);
+    };
+    if (type == 0x03) {
+      ++dataset.Types;
+      dataset.Slots.clear();
+      dataset.TypeRead = slotsOf(m, n, dataset.Slots, dataset.ElementBytes);
+    }
+    if (type == 0x01) keep(dataset.Space);
+    if (type == 0x08) keep(dataset.Layout);
+    if (type == 0x04 || type == 0x05) keep(dataset.Fill), dataset.FillType = type;
+    if (type == 0x0B) dataset.Filtered = true;
     if (type == 0x06 && n >= 2 && m[0] == 1) {  // a link: its flags, kind, creation order, character set, name, target
       const int f = m[1];
       uint64_t p = 2;
@@ -864,7 +975,9 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       const uint64_t place = headers.back();
       headers.pop_back();
       // A damaged one is the library's to refuse; what it would have named goes unchecked here.
+      dataset = {};
       if (!Hdf5HeaderMessages(h, at, ownEnd, place, offsetBytes, lengthBytes, visit, walk)) walk.Whole = false;
+      else if (!walk.Spent) datasetValues(dataset);
       continue;
     }
     const uint64_t place = nodes.back();
