@@ -197,10 +197,18 @@ uint64_t Little(const uint8_t* p, int n) {
 // it could not follow (a damaged or unknown header, a shared datatype, a dataset whose values or a
 // heap object that names a collection of its own): only then are the collections it reached all
 // the library reads, and a collection's mark elsewhere is no more than bytes of data.
+// A limit the walk holds a file to (its memory, or how much of one structure it follows) spends it
+// too, with a reason a person can be told, since a valid file may pass it.
 struct THdf5Walk {
   uint64_t Budget = UINT64_MAX;
   bool Spent = false;
   bool Whole = true;
+  std::string Why;
+  // Spends the walk for a limit the file passed: false, as a refused Take.
+  bool Stop(const std::string& why) {
+    if (Why.empty()) Why = why;
+    return Take(UINT64_MAX);
+  }
   bool Take(uint64_t n) {
     if (n > Budget) {
       Budget = 0;
@@ -592,7 +600,7 @@ bool Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
   bool whole = true;
   auto direct = [&](uint64_t place, uint64_t size) {
     std::vector<uint8_t> d;
-    if (blocks.size() >= 4096) walk.Take(UINT64_MAX);
+    if (blocks.size() >= 4096) walk.Stop("a heap of its links or attributes has more than 4096 blocks, the most the import follows");
     else if (read(place, d, 5 + O + uint64_t(offsetSize)) && std::memcmp(d.data(), "FHDB", 4) == 0)
       blocks.push_back({Little(&d[5 + O], offsetSize), place, size});
     else
@@ -667,7 +675,8 @@ bool Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
     toRead.pop_back();
     if (!seen.insert(node.Place).second) continue;
     // More nodes or records than the walk follows: what lies past them would go unchecked.
-    if (seen.size() > 65536 || (records += node.Records) > (uint64_t(1) << 20)) return walk.Take(UINT64_MAX);
+    if (seen.size() > 65536 || (records += node.Records) > (uint64_t(1) << 20))
+      return walk.Stop("an index of its links or attributes has more than 65536 nodes or 1048576 entries, the most the import follows");
     const uint64_t children = node.Depth == 0 ? 0 : node.Records + 1;
     if (node.Records > most[node.Depth] || !read(node.Place, n, 6 + node.Records * recordSize + children * pointer[node.Depth]) ||
         std::memcmp(n.data(), node.Depth == 0 ? "BTLF" : "BTIN", 4) != 0) {
@@ -902,15 +911,22 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
   // The object headers to read, and the group trees' nodes; each is read once.
   std::vector<uint64_t> headers{root}, nodes;
   std::set<uint64_t> seen{root};
-  // A file of more than a quarter of a million objects is walked no further, its walk's memory
-  // bounded: what lies past them would go unchecked, so the walk is spent.
-  constexpr size_t kMostObjects = size_t(1) << 18;
+  // The walk keeps every object it met (some 60 bytes each), as many as the file's bytes could
+  // hold (a valid file's object header or tree node takes over 32 bytes), so a valid file of
+  // hundreds of thousands of groups is walked whole; the walk's memory stays at most a few hundred
+  // megabytes whatever the file. What lies past the limit would go unchecked: the file is
+  // refused, saying so.
+  const size_t mostObjects = size_t(std::clamp<uint64_t>(h.FileSize() / 32, uint64_t(1) << 18, uint64_t(1) << 22));
   auto follow = [&](std::vector<uint64_t>& to, uint64_t place) {
     if (place >= ownEnd) {
       walk.Whole = false;
-    } else if (seen.size() >= kMostObjects) {
-      walk.Take(UINT64_MAX);
-    } else if (seen.insert(place).second) {
+    } else if (seen.count(place) != 0) {
+      return;
+    } else if (seen.size() >= mostObjects) {
+      walk.Stop("its structure names more than " + std::to_string(mostObjects) +
+                " objects (groups, data sets and the nodes listing them), the most the import follows in a file of its size");
+    } else {
+      seen.insert(place);
       to.push_back(place);
     }
   };
@@ -1014,7 +1030,7 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
 // end of file, root group) and the checksum of all before it. Addresses are little-endian of the
 // superblock's size, all ones meaning none; what they name is counted from the base, which the
 // library moves to where it found the superblock (the end of the file moving with it).
-bool Hdf5SuperblockFits(TFileWalker& h, uint64_t at) {
+bool Hdf5SuperblockFits(TFileWalker& h, uint64_t at, std::string* why) {
   uint8_t s[256];
   if (!h.Seek(at) || !h.Bytes(s, 16)) return false;
   const int version = s[8];
@@ -1055,7 +1071,10 @@ bool Hdf5SuperblockFits(TFileWalker& h, uint64_t at) {
   // the file. A walk that spent it leaves what it did not reach unchecked, and the file is refused.
   THdf5Walk walk;
   walk.Budget = 4 * h.FileSize() + (uint64_t(16) << 20);
-  if (!Hdf5NamedCollectionsFit(h, at, ownEnd, root, offsetBytes, lengthBytes, walk) || walk.Spent) return false;
+  if (!Hdf5NamedCollectionsFit(h, at, ownEnd, root, offsetBytes, lengthBytes, walk) || walk.Spent) {
+    if (why && walk.Spent) *why = walk.Why;
+    return false;
+  }
   // Where the walk reached everything the library follows, the collections it checked are all the
   // library reads: a mark anywhere else is data, a raster's cells among them. Else every place
   // that reads as a collection is checked.
@@ -1468,7 +1487,7 @@ bool EndsWith(const std::string& name, const char* suffix) {
 
 }  // namespace
 
-bool HeaderClaimsFit(const std::string& fileName, std::string* /*why*/) {
+bool HeaderClaimsFit(const std::string& fileName, std::string* why) {
   const TFile file(std::fopen(fileName.c_str(), "rb"));
   if (!file || fseeko(file.get(), 0, SEEK_END) != 0) return true;
   const off_t end = ftello(file.get());
@@ -1502,6 +1521,6 @@ bool HeaderClaimsFit(const std::string& fileName, std::string* /*why*/) {
   if (magic[0] == 0x1f && magic[1] == 0x8b && (EndsWith(fileName, ".hfz") || EndsWith(fileName, ".hf2.gz")))
     return GzipHf2Fits(file.get(), size);
   // The HDF5 library finds a superblock behind a user block too, whatever the file begins with.
-  if (uint64_t at = 0; FindHdf5Superblock(h, at)) return Hdf5SuperblockFits(h, at);
+  if (uint64_t at = 0; FindHdf5Superblock(h, at)) return Hdf5SuperblockFits(h, at, why);
   return true;
 }

@@ -325,3 +325,26 @@ TEST(GISHdf5Walk, ANetcdf4RasterBesideStringsWhoseCellsSpellACollectionImports) 
   WriteFile(cut, shortened);
   ExpectRefusedBeforeItIsOpened(cut);
 }
+
+// A file of 270,000 groups, each a header its root group's symbol table names (some 300,000
+// objects with the table's nodes), is walked whole and passes, where the walk once stopped at a
+// quarter of a million objects and refused it without a word. A file whose tree names more places
+// than its bytes could hold objects is refused, the message saying why.
+TEST(GISHdf5Walk, AFileOfManyGroupsIsWalkedWholeAndAFileOfTooManyIsRefusedSayingWhy) {
+  TTempDir dir("gis-hdf5-groups");
+  const std::string groups = dir.File("groups.h5");
+  WriteFile(groups, lwgis::Hdf5FileOfGroups(270000));
+  std::string why;
+  EXPECT_TRUE(HeaderClaimsFit(groups, &why)) << why;
+  const std::string named = dir.File("named.h5");
+  WriteFile(named, lwgis::Hdf5FileOfGroups(330000, true));
+  EXPECT_FALSE(HeaderClaimsFit(named, &why));
+  EXPECT_NE(why.find("its structure names more than 262144 objects"), std::string::npos) << why;
+  TScopedScriptedDialogs dialogs;
+  TFakeHost doc{6, 5};
+  const std::vector<int16_t> before = doc.Heights;
+  ImportRaster(doc.Table, named, 0, 0, nullptr, TRasterReader::InProcess);
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + named + ": " + why + ".");
+  EXPECT_EQ(doc.Heights, before);
+}
