@@ -870,11 +870,28 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       walk.Whole = false;
       return;
     }
-    // The layout (version 3 or 4): its class, then a compact one's size and values, or a
-    // contiguous one's place (all ones: none written yet, its values the fill value) and size.
+    // The elements of a run of the file, a piece at a time, each piece's bytes taken from the
+    // budget, their IDs looked up; false when the run is not all in the file.
+    std::vector<uint8_t> piece;
+    auto runHolds = [&](uint64_t place, uint64_t count) {
+      if (place >= ownEnd || count > (ownEnd - place) / elementBytes) return false;
+      const uint64_t perPiece = std::max<uint64_t>(1, (uint64_t(1) << 16) / elementBytes);
+      for (uint64_t e = 0; e < count && fits && !walk.Spent; e += perPiece) {
+        const uint64_t some = std::min(perPiece, count - e);
+        if (!walk.Take(some * elementBytes)) return true;
+        piece.resize(size_t(some * elementBytes));
+        if (!h.Seek(at + place + e * elementBytes) || !h.Bytes(piece.data(), piece.size())) return false;
+        lookUp(piece.data(), some, elementBytes, idSlots);
+      }
+      return true;
+    };
+    // The layout (version 3 or 4): its class, then a compact one's size and values, a contiguous
+    // one's place (all ones: none written yet, its values the fill value) and size, or (version 3)
+    // a chunked one's rank plus one, its chunks' tree and each chunk's extents, the last the
+    // element's size.
     const uint8_t* l = d.Layout.data();
     const uint64_t n = d.Layout.size(), O = uint64_t(offsetBytes);
-    if ((l[0] != 3 && l[0] != 4) || l[1] > 1 || elements > UINT64_MAX / elementBytes) {
+    if ((l[0] != 3 && l[0] != 4) || l[1] > 2 || (l[1] == 2 && l[0] != 3) || elements > UINT64_MAX / elementBytes) {
       walk.Whole = false;
       return;
     }
@@ -884,28 +901,66 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       else lookUp(l + 4, elements, elementBytes, idSlots);
       return;
     }
-    if (n < 2 + O + uint64_t(lengthBytes)) {
-      walk.Whole = false;
-      return;
-    }
-    const uint64_t place = Little(l + 2, offsetBytes), size = Little(l + 2 + O, lengthBytes);
-    if (place == none) return;
-    if (size < bytes || place >= ownEnd || bytes > ownEnd - place) {
-      walk.Whole = false;
-      return;
-    }
-    // A run of whole elements at a time, each run's bytes taken from the budget.
-    const uint64_t perRun = std::max<uint64_t>(1, (uint64_t(1) << 16) / elementBytes);
-    std::vector<uint8_t> run;
-    for (uint64_t e = 0; e < elements && fits && !walk.Spent; e += perRun) {
-      const uint64_t count = std::min(perRun, elements - e);
-      if (!walk.Take(count * elementBytes)) return;
-      run.resize(size_t(count * elementBytes));
-      if (!h.Seek(at + place + e * elementBytes) || !h.Bytes(run.data(), run.size())) {
+    if (l[1] == 1) {
+      if (n < 2 + O + uint64_t(lengthBytes)) {
         walk.Whole = false;
         return;
       }
-      lookUp(run.data(), count, elementBytes, idSlots);
+      const uint64_t place = Little(l + 2, offsetBytes), size = Little(l + 2 + O, lengthBytes);
+      if (place != none && (size < bytes || !runHolds(place, elements))) walk.Whole = false;
+      return;
+    }
+    const uint64_t ranks = n >= 3 ? l[2] : 0;
+    if (ranks < 2 || n < 3 + O + 4 * ranks || Little(l + 3 + O + 4 * (ranks - 1), 4) != elementBytes) {
+      walk.Whole = false;
+      return;
+    }
+    uint64_t chunkElements = 1;
+    for (uint64_t r = 0; r + 1 < ranks; ++r) {
+      const uint64_t extent = Little(l + 3 + O + 4 * r, 4);
+      if (extent == 0 || chunkElements > (uint64_t(1) << 32) / extent) {
+        walk.Whole = false;
+        return;
+      }
+      chunkElements *= extent;
+    }
+    // The chunks' tree: nodes ("TREE", kind 1) of a level, entries and siblings, then keys and
+    // children in turn, a key being a chunk's stored size, its filters' mask and its place in each
+    // rank; a leaf's children are the chunks, each holding its whole extent's elements.
+    std::vector<uint64_t> treeNodes{Little(l + 3, offsetBytes)};
+    std::set<uint64_t> treeSeen;
+    const uint64_t keyBytes = 8 + 8 * ranks;
+    std::vector<uint8_t> node;
+    if (treeNodes[0] == none) return;
+    while (!treeNodes.empty() && fits && !walk.Spent) {
+      const uint64_t place = treeNodes.back();
+      treeNodes.pop_back();
+      if (!treeSeen.insert(place).second) continue;
+      if (treeSeen.size() > (uint64_t(1) << 20)) {
+        walk.Stop("a data set of strings or sequences keeps its values in more than 1048576 tree nodes, the most the import follows");
+        return;
+      }
+      uint8_t head[8];
+      if (place >= ownEnd || !h.Seek(at + place) || !h.Bytes(head, 8) || std::memcmp(head, "TREE", 4) != 0 || head[4] != 1) {
+        walk.Whole = false;
+        return;
+      }
+      const uint64_t entries = Little(head + 6, 2), nodeBytes = entries * (keyBytes + O) + keyBytes;
+      if (!h.Skip(2 * O) || nodeBytes > h.Left() || !walk.Take(nodeBytes)) {
+        if (!walk.Spent) walk.Whole = false;
+        return;
+      }
+      node.resize(size_t(nodeBytes));
+      if (!h.Bytes(node.data(), node.size())) {
+        walk.Whole = false;
+        return;
+      }
+      for (uint64_t e = 0; e < entries; ++e) {
+        const uint8_t* key = &node[e * (keyBytes + O)];
+        const uint64_t child = Little(key + keyBytes, offsetBytes);
+        if (head[5] != 0) treeNodes.push_back(child);
+        else if (Little(key, 4) < chunkElements * elementBytes || !runHolds(child, chunkElements)) walk.Whole = false;
+      }
     }
   };
   // The object headers to read, and the group trees' nodes; each is read once.
