@@ -1063,14 +1063,16 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       read = h.Skip(2 * uint64_t(offsetBytes) + uint64_t(lengthBytes)) && entries <= h.Left() / step && walk.Take(entries * step);
       node.resize(read ? size_t(entries * step) : 0);
       read = read && h.Bytes(node.data(), node.size());
-      for (uint64_t i = 0; read && i < entries; ++i) follow(nodes, Little(&node[i * step], offsetBytes));
+      // Pushed last first, the children are read in the order the file keeps them (each node
+      // after the one before it, where the walker holds its bytes), not each further back.
+      for (uint64_t i = entries; read && i-- > 0;) follow(nodes, Little(&node[i * step], offsetBytes));
     } else if (headed && std::memcmp(head, "SNOD", 4) == 0) {
       // A symbol table node: its entries, each a name's place and an object header's.
       const uint64_t entries = Little(head + 6, 2);
       read = entries <= h.Left() / entryBytes && walk.Take(entries * entryBytes);
       node.resize(read ? size_t(entries * entryBytes) : 0);
       read = read && h.Bytes(node.data(), node.size());
-      for (uint64_t i = 0; read && i < entries; ++i) follow(headers, Little(&node[i * entryBytes + uint64_t(offsetBytes)], offsetBytes));
+      for (uint64_t i = entries; read && i-- > 0;) follow(headers, Little(&node[i * entryBytes + uint64_t(offsetBytes)], offsetBytes));
     }
     if (!read) walk.Whole = false;
   }
