@@ -509,24 +509,24 @@ void BM_RefusedGifDamagedAt97Percent(benchmark::State& state) {
   Refusal(state, Write("damaged-at-97.gif", bytes));
 }
 
-// Flat GIFs of 9000 x 9000 whose last image's codes stop a million pixels short, each a case the
-// walk once let through to GDAL, which decodes every image of the file before it finds the fault:
-// 0, the last of four images; 1, one image whose third code names an entry beyond the table's
+// Flat GIFs of 9000 x 9000 whose codes stop a million pixels short, each a case the walk once let
+// through to GDAL, which decodes the image before it finds the fault: 0, the first of four images
+// (the rest BIGGIF never reads); 1, one image whose third code names an entry beyond the table's
 // next, its strings then traced through a full table; 2, one image of minimum code size 1.
 void BM_RefusedGifShortOfItsLastPixel(benchmark::State& state) {
   constexpr uint16_t kSide = 9000;
   constexpr uint64_t kPixels = uint64_t(kSide) * kSide, kMissing = 1000000;
   const int kind = int(state.range(0));
   std::vector<std::vector<uint32_t>> images;
-  if (kind == 0) images.assign(3, lwgis::FlatGifCodes(8, kPixels));
   images.push_back(lwgis::FlatGifCodes(kind == 2 ? 1 : 8, kPixels, kind == 1, kMissing));
+  if (kind == 0) images.resize(4, lwgis::FlatGifCodes(8, kPixels));
   Refusal(state, Write("short-" + std::to_string(kind) + ".gif", lwgis::Gif(kSide, kSide, kind == 2 ? 1 : 8, images)));
 }
 
 // A GIF of 483 kB: a 2000 x 2000 screen and its flat image, then three flat images of 20000 x
-// 20000 beyond it, which GDAL's driver would decode at open, a byte a pixel, beyond the reader's
-// memory; the walk refuses it as it adds up the images' sizes, before any of their codes is decoded.
-void BM_RefusedGifImagesBeyondTheReadersMemory(benchmark::State& state) {
+// 20000 beyond it, which GDAL's GIF driver would decode at open, a byte a pixel, beyond the
+// reader's memory; the import gives it to BIGGIF, which reads the first image alone.
+void BM_ImportGifImagesBeyondTheReadersMemory(benchmark::State& state) {
   std::vector<std::vector<uint32_t>> images(3, lwgis::FlatGifCodes(8, uint64_t(20000) * 20000));
   std::vector<uint8_t> gif = lwgis::Gif(2000, 2000, 8, images, 20000);
   const std::vector<uint8_t> screen = lwgis::Gif(2000, 2000, 8, {lwgis::FlatGifCodes(8, uint64_t(2000) * 2000)});
@@ -534,7 +534,14 @@ void BM_RefusedGifImagesBeyondTheReadersMemory(benchmark::State& state) {
   const size_t head = 13 + 3 * 256;
   std::vector<uint8_t> file(screen.begin(), screen.end() - 1);
   file.insert(file.end(), gif.begin() + std::ptrdiff_t(head), gif.end());
-  Refusal(state, Write("beyond-memory.gif", file));
+  Import(state, Write("beyond-memory.gif", file));
+}
+
+// A GIF of 419 kB: ten flat images of 10000 x 10000, which GDAL's GIF driver decoded at open, its
+// reader growing by a gigabyte; reader_growth_MB shows the reader holding what one image takes.
+void BM_ImportGifOfTenLargeImages(benchmark::State& state) {
+  std::vector<std::vector<uint32_t>> images(10, lwgis::FlatGifCodes(8, uint64_t(10000) * 10000));
+  Import(state, Write("ten-images.gif", lwgis::Gif(100, 100, 8, images, 10000)));
 }
 
 // An HDF5 file of 256 MB behind a version 0 superblock: 0, global heap marks ("GCOL") one after
@@ -684,7 +691,8 @@ BENCHMARK(BM_RefusedFlatPngUnder1MBWrongChecksum)->DenseRange(0, 2)->Unit(benchm
 BENCHMARK(BM_RefusedProgressiveJpegCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGifCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedGifDamagedAt97Percent)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefusedGifImagesBeyondTheReadersMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportGifImagesBeyondTheReadersMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportGifOfTenLargeImages)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RefusedGifShortOfItsLastPixel)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Hdf5HeapMarksSearched)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefusedHdf5SequencesNamedOverAndOver)->Unit(benchmark::kMillisecond);

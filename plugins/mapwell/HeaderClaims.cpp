@@ -197,10 +197,18 @@ uint64_t Little(const uint8_t* p, int n) {
 // it could not follow (a damaged or unknown header, a shared datatype, a dataset whose values or a
 // heap object that names a collection of its own): only then are the collections it reached all
 // the library reads, and a collection's mark elsewhere is no more than bytes of data.
+// A limit the walk holds a file to (its memory, or how much of one structure it follows) spends it
+// too, with a reason a person can be told, since a valid file may pass it.
 struct THdf5Walk {
   uint64_t Budget = UINT64_MAX;
   bool Spent = false;
   bool Whole = true;
+  std::string Why;
+  // Spends the walk for a limit the file passed: false, as a refused Take.
+  bool Stop(const std::string& why) {
+    if (Why.empty()) Why = why;
+    return Take(UINT64_MAX);
+  }
   bool Take(uint64_t n) {
     if (n > Budget) {
       Budget = 0;
@@ -592,7 +600,7 @@ bool Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
   bool whole = true;
   auto direct = [&](uint64_t place, uint64_t size) {
     std::vector<uint8_t> d;
-    if (blocks.size() >= 4096) walk.Take(UINT64_MAX);
+    if (blocks.size() >= 4096) walk.Stop("a heap of its links or attributes has more than 4096 blocks, the most the import follows");
     else if (read(place, d, 5 + O + uint64_t(offsetSize)) && std::memcmp(d.data(), "FHDB", 4) == 0)
       blocks.push_back({Little(&d[5 + O], offsetSize), place, size});
     else
@@ -667,7 +675,8 @@ bool Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
     toRead.pop_back();
     if (!seen.insert(node.Place).second) continue;
     // More nodes or records than the walk follows: what lies past them would go unchecked.
-    if (seen.size() > 65536 || (records += node.Records) > (uint64_t(1) << 20)) return walk.Take(UINT64_MAX);
+    if (seen.size() > 65536 || (records += node.Records) > (uint64_t(1) << 20))
+      return walk.Stop("an index of its links or attributes has more than 65536 nodes or 1048576 entries, the most the import follows");
     const uint64_t children = node.Depth == 0 ? 0 : node.Records + 1;
     if (node.Records > most[node.Depth] || !read(node.Place, n, 6 + node.Records * recordSize + children * pointer[node.Depth]) ||
         std::memcmp(n.data(), node.Depth == 0 ? "BTLF" : "BTIN", 4) != 0) {
@@ -734,6 +743,54 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
     if (std::any_of(idSlots.begin(), idSlots.end(), [](const THeapSlot& slot) { return slot.Nested; })) walk.Whole = false;
     return true;
   };
+  // An address of all ones: none.
+  const uint64_t none = offsetBytes >= 8 ? UINT64_MAX : (uint64_t(1) << (8 * offsetBytes)) - 1;
+  // The heap ID places of an element, ready to look up: members at one place keep one ID, looked
+  // up once against the shortest length any of them gives. False when an ID runs past the element.
+  auto placesOf = [&](std::vector<THeapSlot>& idSlots, uint64_t elementBytes) {
+    std::sort(idSlots.begin(), idSlots.end(), [](const THeapSlot& x, const THeapSlot& y) {
+      return std::tie(x.Offset, x.Sequence, x.BaseBytes) < std::tie(y.Offset, y.Sequence, y.BaseBytes);
+    });
+    idSlots.erase(std::unique(idSlots.begin(), idSlots.end(),
+                              [](const THeapSlot& x, const THeapSlot& y) { return x.Offset == y.Offset && x.Sequence == y.Sequence; }),
+                  idSlots.end());
+    for (const THeapSlot& slot : idSlots)
+      if (slot.Offset > elementBytes || elementBytes - slot.Offset < (slot.Sequence ? 8 : 4) + uint64_t(offsetBytes)) return false;
+    return true;
+  };
+  // Looks up each heap ID of the count elements laid out from data; a spent walk stops there (the
+  // file is refused), an ID naming what its collection does not hold clears fits.
+  auto lookUp = [&](const uint8_t* data, uint64_t count, uint64_t elementBytes, const std::vector<THeapSlot>& idSlots) {
+    for (uint64_t e = 0; e < count && fits; ++e)
+      for (const THeapSlot& slot : idSlots) {
+        if (!walk.Take(kLookupCost)) return;
+        const uint64_t id = e * elementBytes + slot.Offset, idBytes = (slot.Sequence ? 8 : 4) + uint64_t(offsetBytes);
+        const uint64_t length = slot.Sequence ? Little(data + id, 4) : 0, place = Little(data + id + (slot.Sequence ? 4 : 0), offsetBytes);
+        const uint64_t index = Little(data + id + idBytes - 4, 4);
+        // A null reference or sequence names nothing. An empty sequence that names a collection
+        // does not: the library copies that object whole into room made for none.
+        if (place == 0) continue;
+        const uint64_t most = slot.Sequence ? length * slot.BaseBytes : UINT64_MAX;
+        if (!collectionHolds(place, index, most)) fits = false;
+      }
+  };
+  // The elements a dataspace message gives: its version, rank, flags, then (version 1 after five
+  // more bytes, version 2 after its kind, 2 for none) each dimension's size. False when it is not
+  // one read here.
+  auto elementsOf = [&](const uint8_t* space, uint64_t spaceBytes, uint64_t& elements) {
+    if (spaceBytes < 4 || space[0] < 1 || space[0] > 2) return false;
+    const int rank = space[1];
+    const uint64_t dims = space[0] == 1 ? 8 : 4;
+    elements = 1;
+    if (space[0] == 2 && space[3] == 2) return elements = 0, true;  // no elements
+    for (int d = 0; d < rank; ++d) {
+      if (dims + uint64_t(d + 1) * uint64_t(lengthBytes) > spaceBytes) return false;
+      const uint64_t extent = Little(space + dims + uint64_t(d) * uint64_t(lengthBytes), lengthBytes);
+      if (extent != 0 && elements > UINT64_MAX / extent) return false;
+      elements *= extent;
+    }
+    return true;
+  };
   // An attribute's heap IDs, each looked up: false when they could not all be found.
   auto attribute = [&](const uint8_t* a, uint64_t n) {
     if (n < 8) return false;
@@ -751,65 +808,180 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
     const uint8_t* space = a + p;
     p += padded(spaceBytes);
     std::vector<THeapSlot> idSlots;
-    uint64_t elementBytes = 0;
+    uint64_t elementBytes = 0, elements = 0;
     if (!slotsOf(type, typeBytes, idSlots, elementBytes)) return false;
     if (idSlots.empty()) return true;
-    if (elementBytes == 0) return false;
-    // Members at one place keep one ID: it is looked up once, against the shortest length any of
-    // them gives.
-    std::sort(idSlots.begin(), idSlots.end(), [](const THeapSlot& x, const THeapSlot& y) {
-      return std::tie(x.Offset, x.Sequence, x.BaseBytes) < std::tie(y.Offset, y.Sequence, y.BaseBytes);
-    });
-    idSlots.erase(std::unique(idSlots.begin(), idSlots.end(),
-                              [](const THeapSlot& x, const THeapSlot& y) { return x.Offset == y.Offset && x.Sequence == y.Sequence; }),
-                  idSlots.end());
-    // The dataspace: its version, rank, flags, then (version 1 after five more bytes, version 2 after
-    // its kind, 2 for none) each dimension's size.
-    const int rank = space[1];
-    const uint64_t dims = space[0] == 1 ? 8 : 4;
-    if (space[0] == 2 && space[3] == 2) return true;  // no elements
-    uint64_t elements = 1;
-    for (int d = 0; d < rank; ++d) {
-      if (dims + uint64_t(d + 1) * uint64_t(lengthBytes) > spaceBytes) return false;
-      const uint64_t extent = Little(space + dims + uint64_t(d) * uint64_t(lengthBytes), lengthBytes);
-      if (extent != 0 && elements > (n - p) / extent) return false;
-      elements *= extent;
-    }
+    if (elementBytes == 0 || !elementsOf(space, spaceBytes, elements)) return false;
     if (elements > (n - p) / elementBytes) return false;  // the data is not all here: the library refuses it
-    for (const THeapSlot& slot : idSlots)
-      if (slot.Offset > elementBytes || elementBytes - slot.Offset < (slot.Sequence ? 8 : 4) + uint64_t(offsetBytes)) return false;
-    for (uint64_t e = 0; e < elements && fits; ++e)
-      for (const THeapSlot& slot : idSlots) {
-        if (!walk.Take(kLookupCost)) return true;  // spent: the file is refused
-        const uint64_t id = p + e * elementBytes + slot.Offset, idBytes = (slot.Sequence ? 8 : 4) + uint64_t(offsetBytes);
-        const uint64_t length = slot.Sequence ? Little(a + id, 4) : 0, place = Little(a + id + (slot.Sequence ? 4 : 0), offsetBytes);
-        const uint64_t index = Little(a + id + idBytes - 4, 4);
-        // A null reference or sequence names nothing. An empty sequence that names a collection
-        // does not: the library copies that object whole into room made for none.
-        if (place == 0) continue;
-        const uint64_t most = slot.Sequence ? length * slot.BaseBytes : UINT64_MAX;
-        if (!collectionHolds(place, index, most)) fits = false;
-      }
+    if (!placesOf(idSlots, elementBytes)) return false;
+    lookUp(a + p, elements, elementBytes, idSlots);
     return true;
   };
-  // A dataset's values are not read here: where they keep heap IDs, what they name goes unchecked.
-  auto datatype = [&](const uint8_t* t, uint64_t n) {
-    std::vector<THeapSlot> idSlots;
-    uint64_t elementBytes = 0;
-    if (!slotsOf(t, n, idSlots, elementBytes) || !idSlots.empty()) walk.Whole = false;
+  // A dataset's messages that say where its values lie, kept as its header is read (its chunks
+  // come in any order): its datatype, dataspace, layout and fill value, and whether it filters.
+  // The datatype is read as it is met, each time, its cost taken from the budget then.
+  struct TDatasetMessages {
+    std::vector<uint8_t> Space, Layout, Fill;
+    int Types = 0, FillType = 0;
+    bool TypeRead = false, Filtered = false;
+    std::vector<THeapSlot> Slots;
+    uint64_t ElementBytes = 0;
+  } dataset;
+  // A dataset whose values keep heap IDs (netCDF's string variables): every ID in its fill value
+  // and in its values, where they lie in its header (compact) or in one run of the file
+  // (contiguous), is looked up as an attribute's are. Values kept in chunks, or filtered, are not
+  // read here: they clear Whole.
+  auto datasetValues = [&](const TDatasetMessages& d) {
+    std::vector<THeapSlot> idSlots = d.Slots;
+    const uint64_t elementBytes = d.ElementBytes;
+    uint64_t elements = 0;
+    if (d.Types == 0) return;
+    if (d.Types > 1 || !d.TypeRead) {
+      walk.Whole = false;
+      return;
+    }
+    if (idSlots.empty()) return;
+    if (elementBytes == 0 || !placesOf(idSlots, elementBytes) || d.Filtered) {
+      walk.Whole = false;
+      return;
+    }
+    // The fill value, which the library reads back as the dataset's type when the dataset opens:
+    // the old message keeps its size at once; the new one its version, then (version 1 after
+    // three bytes, version 2 after three more where it defines one, version 3 after its flags
+    // where they define one) the size, then the value.
+    if (!d.Fill.empty()) {
+      const uint8_t* f = d.Fill.data();
+      const uint64_t n = d.Fill.size(), undefined = UINT64_MAX - 1;
+      uint64_t sizeAt = UINT64_MAX;
+      if (d.FillType == 0x04) sizeAt = 0;
+      else if (f[0] == 1) sizeAt = 4;
+      else if (f[0] == 2 && n >= 4) sizeAt = f[3] != 0 ? 4 : undefined;
+      else if (f[0] == 3 && n >= 2) sizeAt = (f[1] & 0x20) != 0 ? 2 : undefined;
+      const bool sized = sizeAt < n && n - sizeAt >= 4 && Little(f + sizeAt, 4) <= n - sizeAt - 4;
+      if (sizeAt != undefined && !sized) {
+        walk.Whole = false;
+      } else if (sized) {
+        const uint64_t bytes = Little(f + sizeAt, 4);
+        if (bytes == elementBytes) lookUp(f + sizeAt + 4, 1, elementBytes, idSlots);
+        else if (bytes != 0) walk.Whole = false;
+      }
+    }
+    if (d.Layout.size() < 2 || d.Space.empty() || !elementsOf(d.Space.data(), d.Space.size(), elements)) {
+      walk.Whole = false;
+      return;
+    }
+    // The elements of a run of the file, a piece at a time, each piece's bytes taken from the
+    // budget, their IDs looked up; false when the run is not all in the file.
+    std::vector<uint8_t> piece;
+    auto runHolds = [&](uint64_t place, uint64_t count) {
+      if (place >= ownEnd || count > (ownEnd - place) / elementBytes) return false;
+      const uint64_t perPiece = std::max<uint64_t>(1, (uint64_t(1) << 16) / elementBytes);
+      for (uint64_t e = 0; e < count && fits && !walk.Spent; e += perPiece) {
+        const uint64_t some = std::min(perPiece, count - e);
+        if (!walk.Take(some * elementBytes)) return true;
+        piece.resize(size_t(some * elementBytes));
+        if (!h.Seek(at + place + e * elementBytes) || !h.Bytes(piece.data(), piece.size())) return false;
+        lookUp(piece.data(), some, elementBytes, idSlots);
+      }
+      return true;
+    };
+    // The layout (version 3 or 4): its class, then a compact one's size and values, a contiguous
+    // one's place (all ones: none written yet, its values the fill value) and size, or (version 3)
+    // a chunked one's rank plus one, its chunks' tree and each chunk's extents, the last the
+    // element's size.
+    const uint8_t* l = d.Layout.data();
+    const uint64_t n = d.Layout.size(), O = uint64_t(offsetBytes);
+    if ((l[0] != 3 && l[0] != 4) || l[1] > 2 || (l[1] == 2 && l[0] != 3) || elements > UINT64_MAX / elementBytes) {
+      walk.Whole = false;
+      return;
+    }
+    const uint64_t bytes = elements * elementBytes;
+    if (l[1] == 0) {
+      if (n < 4 || Little(l + 2, 2) > n - 4 || Little(l + 2, 2) < bytes) walk.Whole = false;
+      else lookUp(l + 4, elements, elementBytes, idSlots);
+      return;
+    }
+    if (l[1] == 1) {
+      if (n < 2 + O + uint64_t(lengthBytes)) {
+        walk.Whole = false;
+        return;
+      }
+      const uint64_t place = Little(l + 2, offsetBytes), size = Little(l + 2 + O, lengthBytes);
+      if (place != none && (size < bytes || !runHolds(place, elements))) walk.Whole = false;
+      return;
+    }
+    const uint64_t ranks = n >= 3 ? l[2] : 0;
+    if (ranks < 2 || n < 3 + O + 4 * ranks || Little(l + 3 + O + 4 * (ranks - 1), 4) != elementBytes) {
+      walk.Whole = false;
+      return;
+    }
+    uint64_t chunkElements = 1;
+    for (uint64_t r = 0; r + 1 < ranks; ++r) {
+      const uint64_t extent = Little(l + 3 + O + 4 * r, 4);
+      if (extent == 0 || chunkElements > (uint64_t(1) << 32) / extent) {
+        walk.Whole = false;
+        return;
+      }
+      chunkElements *= extent;
+    }
+    // The chunks' tree: nodes ("TREE", kind 1) of a level, entries and siblings, then keys and
+    // children in turn, a key being a chunk's stored size, its filters' mask and its place in each
+    // rank; a leaf's children are the chunks, each holding its whole extent's elements.
+    std::vector<uint64_t> treeNodes{Little(l + 3, offsetBytes)};
+    std::set<uint64_t> treeSeen;
+    const uint64_t keyBytes = 8 + 8 * ranks;
+    std::vector<uint8_t> node;
+    if (treeNodes[0] == none) return;
+    while (!treeNodes.empty() && fits && !walk.Spent) {
+      const uint64_t place = treeNodes.back();
+      treeNodes.pop_back();
+      if (!treeSeen.insert(place).second) continue;
+      if (treeSeen.size() > (uint64_t(1) << 20)) {
+        walk.Stop("a data set of strings or sequences keeps its values in more than 1048576 tree nodes, the most the import follows");
+        return;
+      }
+      uint8_t head[8];
+      if (place >= ownEnd || !h.Seek(at + place) || !h.Bytes(head, 8) || std::memcmp(head, "TREE", 4) != 0 || head[4] != 1) {
+        walk.Whole = false;
+        return;
+      }
+      const uint64_t entries = Little(head + 6, 2), nodeBytes = entries * (keyBytes + O) + keyBytes;
+      if (!h.Skip(2 * O) || nodeBytes > h.Left() || !walk.Take(nodeBytes)) {
+        if (!walk.Spent) walk.Whole = false;
+        return;
+      }
+      node.resize(size_t(nodeBytes));
+      if (!h.Bytes(node.data(), node.size())) {
+        walk.Whole = false;
+        return;
+      }
+      for (uint64_t e = 0; e < entries; ++e) {
+        const uint8_t* key = &node[e * (keyBytes + O)];
+        const uint64_t child = Little(key + keyBytes, offsetBytes);
+        if (head[5] != 0) treeNodes.push_back(child);
+        else if (Little(key, 4) < chunkElements * elementBytes || !runHolds(child, chunkElements)) walk.Whole = false;
+      }
+    }
   };
   // The object headers to read, and the group trees' nodes; each is read once.
   std::vector<uint64_t> headers{root}, nodes;
   std::set<uint64_t> seen{root};
-  // A file of more than a quarter of a million objects is walked no further, its walk's memory
-  // bounded: what lies past them would go unchecked, so the walk is spent.
-  constexpr size_t kMostObjects = size_t(1) << 18;
+  // The walk keeps every object it met (some 60 bytes each), as many as the file's bytes could
+  // hold (a valid file's object header or tree node takes over 32 bytes), so a valid file of
+  // hundreds of thousands of groups is walked whole; the walk's memory stays at most a few hundred
+  // megabytes whatever the file. What lies past the limit would go unchecked: the file is
+  // refused, saying so.
+  const size_t mostObjects = size_t(std::clamp<uint64_t>(h.FileSize() / 32, uint64_t(1) << 18, uint64_t(1) << 22));
   auto follow = [&](std::vector<uint64_t>& to, uint64_t place) {
     if (place >= ownEnd) {
       walk.Whole = false;
-    } else if (seen.size() >= kMostObjects) {
-      walk.Take(UINT64_MAX);
-    } else if (seen.insert(place).second) {
+    } else if (seen.count(place) != 0) {
+      return;
+    } else if (seen.size() >= mostObjects) {
+      walk.Stop("its structure names more than " + std::to_string(mostObjects) +
+                " objects (groups, data sets and the nodes listing them), the most the import follows in a file of its size");
+    } else {
+      seen.insert(place);
       to.push_back(place);
     }
   };
@@ -818,15 +990,25 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
     int Type;
   };
   std::vector<TDense> dense;  // each met once: an object header is read once
-  // An address of all ones: none.
-  const uint64_t none = offsetBytes >= 8 ? UINT64_MAX : (uint64_t(1) << (8 * offsetBytes)) - 1;
   auto visit = [&](int type, int flags, const uint8_t* m, uint64_t n) {
     if ((flags & 0x02) != 0) {  // a shared message: kept elsewhere
       if (type == 0x03 || type == 0x0C) walk.Whole = false;
       return;
     }
     if (type == 0x0C && !attribute(m, n)) walk.Whole = false;
-    if (type == 0x03) datatype(m, n);
+    auto keep = [&](std::vector<uint8_t>& to) {
+      if (!to.empty()) walk.Whole = false;  // a second one: not a dataset read here
+      to.assign(m, m + n);
+    };
+    if (type == 0x03) {
+      ++dataset.Types;
+      dataset.Slots.clear();
+      dataset.TypeRead = slotsOf(m, n, dataset.Slots, dataset.ElementBytes);
+    }
+    if (type == 0x01) keep(dataset.Space);
+    if (type == 0x08) keep(dataset.Layout);
+    if (type == 0x04 || type == 0x05) keep(dataset.Fill), dataset.FillType = type;
+    if (type == 0x0B) dataset.Filtered = true;
     if (type == 0x06 && n >= 2 && m[0] == 1) {  // a link: its flags, kind, creation order, character set, name, target
       const int f = m[1];
       uint64_t p = 2;
@@ -864,7 +1046,9 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       const uint64_t place = headers.back();
       headers.pop_back();
       // A damaged one is the library's to refuse; what it would have named goes unchecked here.
+      dataset = {};
       if (!Hdf5HeaderMessages(h, at, ownEnd, place, offsetBytes, lengthBytes, visit, walk)) walk.Whole = false;
+      else if (!walk.Spent) datasetValues(dataset);
       continue;
     }
     const uint64_t place = nodes.back();
@@ -879,14 +1063,16 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       read = h.Skip(2 * uint64_t(offsetBytes) + uint64_t(lengthBytes)) && entries <= h.Left() / step && walk.Take(entries * step);
       node.resize(read ? size_t(entries * step) : 0);
       read = read && h.Bytes(node.data(), node.size());
-      for (uint64_t i = 0; read && i < entries; ++i) follow(nodes, Little(&node[i * step], offsetBytes));
+      // Pushed last first, the children are read in the order the file keeps them (each node
+      // after the one before it, where the walker holds its bytes), not each further back.
+      for (uint64_t i = entries; read && i-- > 0;) follow(nodes, Little(&node[i * step], offsetBytes));
     } else if (headed && std::memcmp(head, "SNOD", 4) == 0) {
       // A symbol table node: its entries, each a name's place and an object header's.
       const uint64_t entries = Little(head + 6, 2);
       read = entries <= h.Left() / entryBytes && walk.Take(entries * entryBytes);
       node.resize(read ? size_t(entries * entryBytes) : 0);
       read = read && h.Bytes(node.data(), node.size());
-      for (uint64_t i = 0; read && i < entries; ++i) follow(headers, Little(&node[i * entryBytes + uint64_t(offsetBytes)], offsetBytes));
+      for (uint64_t i = entries; read && i-- > 0;) follow(headers, Little(&node[i * entryBytes + uint64_t(offsetBytes)], offsetBytes));
     }
     if (!read) walk.Whole = false;
   }
@@ -901,7 +1087,7 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
 // end of file, root group) and the checksum of all before it. Addresses are little-endian of the
 // superblock's size, all ones meaning none; what they name is counted from the base, which the
 // library moves to where it found the superblock (the end of the file moving with it).
-bool Hdf5SuperblockFits(TFileWalker& h, uint64_t at) {
+bool Hdf5SuperblockFits(TFileWalker& h, uint64_t at, std::string* why) {
   uint8_t s[256];
   if (!h.Seek(at) || !h.Bytes(s, 16)) return false;
   const int version = s[8];
@@ -942,7 +1128,10 @@ bool Hdf5SuperblockFits(TFileWalker& h, uint64_t at) {
   // the file. A walk that spent it leaves what it did not reach unchecked, and the file is refused.
   THdf5Walk walk;
   walk.Budget = 4 * h.FileSize() + (uint64_t(16) << 20);
-  if (!Hdf5NamedCollectionsFit(h, at, ownEnd, root, offsetBytes, lengthBytes, walk) || walk.Spent) return false;
+  if (!Hdf5NamedCollectionsFit(h, at, ownEnd, root, offsetBytes, lengthBytes, walk) || walk.Spent) {
+    if (why && walk.Spent) *why = walk.Why;
+    return false;
+  }
   // Where the walk reached everything the library follows, the collections it checked are all the
   // library reads: a mark anywhere else is data, a raster's cells among them. Else every place
   // that reads as a collection is checked.
@@ -1378,7 +1567,7 @@ bool HeaderClaimsFit(const std::string& fileName, std::string* why) {
   if (uint64_t idatBytes = 0; std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0)
     return PngChunksFit(h, idatBytes) && PngStreamHoldsEveryRow(file.get(), size, idatBytes);
   if (std::memcmp(magic, "\xff\xd8\xff", 3) == 0) return JpegMarkersWhole(file.get(), size);
-  if (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0) return GifBlocksWhole(file.get(), size, why);
+  if (std::memcmp(magic, "GIF87a", 6) == 0 || std::memcmp(magic, "GIF89a", 6) == 0) return GifBlocksWhole(file.get(), size);
   for (const bool little : {true, false})
     for (const bool bigTiff : {false, true})
       if (std::memcmp(magic, little ? (bigTiff ? "II+\0" : "II*\0") : (bigTiff ? "MM\0+" : "MM\0*"), 4) == 0)
@@ -1389,6 +1578,6 @@ bool HeaderClaimsFit(const std::string& fileName, std::string* why) {
   if (magic[0] == 0x1f && magic[1] == 0x8b && (EndsWith(fileName, ".hfz") || EndsWith(fileName, ".hf2.gz")))
     return GzipHf2Fits(file.get(), size);
   // The HDF5 library finds a superblock behind a user block too, whatever the file begins with.
-  if (uint64_t at = 0; FindHdf5Superblock(h, at)) return Hdf5SuperblockFits(h, at);
+  if (uint64_t at = 0; FindHdf5Superblock(h, at)) return Hdf5SuperblockFits(h, at, why);
   return true;
 }

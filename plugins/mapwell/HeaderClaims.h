@@ -23,6 +23,6 @@
 // stream inflates to fewer rows than it claims, or a JPEG or GIF cut short or whose segments or
 // blocks run out of the file (PictureStreams.h). True for
 // every other file, which is left to GDAL. Reads the headers alone, never the whole file.
-// A refusal whose cause a person can act on (a size beyond what can be read) sets why, if given,
-// to that reason.
+// A refusal whose cause a person can act on (an HDF5 file whose structure passes a limit the look
+// holds it to, a valid file among them) sets why, if given, to that reason.
 bool HeaderClaimsFit(const std::string& fileName, std::string* why = nullptr);

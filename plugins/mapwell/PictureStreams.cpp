@@ -14,7 +14,6 @@
 #include <zlib.h>
 
 #include "plugins/mapwell/FileWalker.h"
-#include "plugins/mapwell/ReaderProcess.h"
 
 namespace {
 
@@ -483,61 +482,74 @@ bool JpegMarkersWhole(std::FILE* file, uint64_t size) {
   }
 }
 
-bool GifBlocksWhole(std::FILE* file, uint64_t size, std::string* why) {
+namespace {
+
+// What a walk of a GIF's blocks found: whether what its driver reads is whole, and whether BIGGIF
+// is that driver.
+struct TGifWalk {
+  bool Whole = false;
+  bool FirstImageAlone = false;
+};
+
+// Walks the GIF's blocks to the end of what the driver that will open it reads, following the
+// LZW codes of its first image where codes is set (a walk that only asks which driver reads the
+// file passes over them).
+TGifWalk WalkGif(std::FILE* file, uint64_t size, bool codes) {
   TFileWalker r(file, size);
-  // GDAL's GIF driver decodes every image as it opens the file, a byte a pixel, those beyond the
-  // screen too: images that together take more than the reader may hold are refused before the
-  // seconds their decoding would cost, their size named.
-  const uint64_t readerBytes = TReaderLimits{}.AddressSpaceBytes;
-  uint64_t decodedBytes = 0;
   // The signature and version, then the logical screen: its width, height, flags (a global colour
   // table, and its size), background and aspect.
   uint8_t screen[13];
-  if (!r.Bytes(screen, sizeof screen)) return false;
-  if (screen[10] & 0x80 && !r.Skip(3u << ((screen[10] & 7) + 1))) return false;
+  if (!r.Bytes(screen, sizeof screen)) return {};
+  if (screen[10] & 0x80 && !r.Skip(3u << ((screen[10] & 7) + 1))) return {};
   bool pictured = false;
-  // GDAL's GIF driver leaves a file whose first image has more pixels than it decodes at open to
-  // BIGGIF, which decodes that image alone, a row at a time, and reads nothing after its data: such
-  // a file is held to what BIGGIF reads, whatever follows its first image.
-  bool firstImageOnly = false;
   for (;;) {
     uint8_t block = 0;
-    if (!r.Byte(block)) return false;
-    if (block == 0x3B) return pictured;
+    if (!r.Byte(block)) return {};
+    if (block == 0x3B) return {pictured, false};
     if (block == 0x21) {
       uint8_t label = 0;
-      if (!r.Byte(label) || !SkipSubBlocks(r)) return false;
+      if (!r.Byte(label) || !SkipSubBlocks(r)) return {};
     } else if (block == 0x2C) {
+      // A second image: the file goes to BIGGIF, which reads the first alone and nothing after
+      // it, where the GIF driver would decode every image as it opens the file, a byte a pixel
+      // (ten flat images of 10000 x 10000 in 750 kB took its reader a gigabyte), though the map
+      // takes the first image alone either way.
+      if (pictured) return {true, true};
       // The image's place and size, its flags (a local colour table, and its size), then the
       // LZW code size and the LZW data in sub-blocks.
       uint8_t image[9];
       uint8_t codeSize = 0;
-      if (!r.Bytes(image, sizeof image)) return false;
-      if (image[8] & 0x80 && !r.Skip(3u << ((image[8] & 7) + 1))) return false;
+      if (!r.Bytes(image, sizeof image)) return {};
+      if (image[8] & 0x80 && !r.Skip(3u << ((image[8] & 7) + 1))) return {};
       const uint32_t width = image[4] | uint32_t(image[5]) << 8, height = image[6] | uint32_t(image[7]) << 8;
-      if (width == 0 || height == 0) return false;
-      firstImageOnly = firstImageOnly || (!pictured && uint64_t(width) * height > kGifDriverMostPixels);
-      if (!firstImageOnly) decodedBytes += uint64_t(width) * height;
-      if (decodedBytes > readerBytes) {
-        if (why) {
-          const auto megabytes = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; };
-          *why = "its images take at least " + megabytes(decodedBytes) + " as they are decoded, more than the " +
-                 megabytes(readerBytes) + " a file's reading may hold";
-        }
-        return false;
-      }
-      // The GIF driver decodes every image of the file as it opens it (each one of its bands), so
-      // every image's codes are followed; BIGGIF's last row read reads the first image's data on to
-      // its closing sub-block, and no further.
-      if (!r.Byte(codeSize) || !TLzwCodes::Readable(codeSize)) return false;
-      TLzwCodes codes(codeSize, uint64_t(width) * height);
-      if (!SkipSubBlocks(r, &codes)) return false;
-      if (firstImageOnly) return true;
+      if (width == 0 || height == 0) return {};
+      const uint64_t pixels = uint64_t(width) * height;
+      if (!r.Byte(codeSize) || !TLzwCodes::Readable(codeSize)) return {};
+      TLzwCodes lzw(codeSize, pixels);
+      if (!SkipSubBlocks(r, codes ? &lzw : nullptr)) return {};
+      // The GIF driver leaves a first image of more pixels than it decodes at open to BIGGIF.
+      if (pixels > kGifDriverMostPixels) return {true, true};
       pictured = true;
     } else {
-      return false;
+      return {};
     }
   }
+}
+
+}  // namespace
+
+bool GifBlocksWhole(std::FILE* file, uint64_t size) { return WalkGif(file, size, true).Whole; }
+
+bool GifLeftToBigGif(const char* fileName) {
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (!file) return false;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+  char magic[6];
+  if (std::fread(magic, 1, sizeof magic, file) != sizeof magic ||
+      (std::memcmp(magic, "GIF87a", 6) != 0 && std::memcmp(magic, "GIF89a", 6) != 0) || fseeko(file, 0, SEEK_END) != 0)
+    return false;
+  const off_t size = ftello(file);
+  return size > 0 && WalkGif(file, uint64_t(size), false).FirstImageAlone;
 }
 
 bool GdalSwapsPngSamples(const char* fileName) {

@@ -29,14 +29,19 @@ bool JpegMarkersWhole(std::FILE* file, uint64_t size);
 inline constexpr uint64_t kGifDriverMostPixels = 100000000;
 
 // A GIF (its first bytes "GIF87a" or "GIF89a"), held to what the GDAL driver that will open it
-// reads. Whichever driver it is, false unless its blocks (colour tables, extensions) run inside the
-// file to a first image of a size other than 0 whose LZW codes decode, as the GIF library decodes
-// them, to its last pixel, its chain of sub-blocks ended. A first image of more than
-// kGifDriverMostPixels pixels is all BIGGIF reads, so nothing after it counts. Otherwise the GIF
-// driver decodes every image at open, a byte a pixel: every later image is held to the same rules,
-// the blocks must run to the trailer, and the images together must fit the memory a reader process
-// may hold; a file refused for its size has why set to a reason naming that size, if why is given.
-bool GifBlocksWhole(std::FILE* file, uint64_t size, std::string* why = nullptr);
+// reads (GifLeftToBigGif). Whichever driver it is, false unless its blocks (colour tables,
+// extensions) run inside the file to a first image of a size other than 0 whose LZW codes decode,
+// as the GIF library decodes them, to its last pixel, its chain of sub-blocks ended. BIGGIF reads
+// that image alone, so nothing after it counts. The GIF driver, opening a file of that one image,
+// also needs its blocks to run on to the trailer.
+bool GifBlocksWhole(std::FILE* file, uint64_t size);
+
+// Whether the import opens the GIF at fileName with BIGGIF alone, which decodes the first image a
+// row at a time and reads nothing after it: a first image of more than kGifDriverMostPixels
+// pixels, which the GIF driver leaves to BIGGIF, or a file of more images than one, all of which
+// the GIF driver would decode as it opens the file though the map takes the first alone. False for
+// a file that is not a GIF.
+bool GifLeftToBigGif(const char* fileName);
 
 // Whether the installed GDAL hands the 16-bit samples of the PNG at fileName with their two bytes
 // swapped. Some versions of its driver do so for an interlaced picture and say nothing, so how it

@@ -636,8 +636,9 @@ struct TQuietGDAL {
 // Only these drivers ever look at a file, so a damaged file is never probed by a driver of a kind
 // nobody imports heights from (NDF's, for one, reads past what it parsed of a 50-byte header).
 // GDAL's GIF driver leaves a picture whose first image has over a hundred million pixels to
-// BIGGIF, which decodes that image alone, a row at a time; the GIF walk holds each file to what
-// the driver that opens it reads (PictureStreams.h).
+// BIGGIF, which decodes that image alone, a row at a time; the import gives it a picture of
+// several images too. The GIF walk holds each file to what the driver that opens it reads
+// (PictureStreams.h).
 const char* const kOfferedDrivers[] = {
     "GTiff", "AAIGrid", "GRASSASCIIGrid", "XYZ", "USGSDEM", "SDTS", "DTED", "SRTMHGT", "BT", "HF2",
     "Leveller", "Terragen", "netCDF", "HDF5", "HDF5Image", "HDF4", "HDF4Image", "GSAG", "GSBG", "GS7BG",
@@ -772,8 +773,11 @@ void SendRefusal(TReaderOutput& out, const std::string& text, const std::string&
 bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX, int64_t startY, int64_t w,
                 int64_t h, bool retryWithoutProjections) {
   TQuietGDAL quiet;
-  TDataset data(GDALDataset::FromHandle(
-      GDALOpenEx(fileName.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, kOfferedDrivers, nullptr, nullptr)));
+  // A GIF the GIF driver would decode beyond the image the map takes goes to BIGGIF alone, which
+  // reads that image a row at a time (PictureStreams.h).
+  static const char* const kBigGif[] = {"BIGGIF", nullptr};
+  const char* const* drivers = GifLeftToBigGif(fileName.c_str()) ? kBigGif : kOfferedDrivers;
+  TDataset data(GDALDataset::FromHandle(GDALOpenEx(fileName.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr)));
   if (!data) {
     if (retryWithoutProjections && quiet.ProjectionsMissed) return false;
     SendRefusal(out, NotOpened(fileName));

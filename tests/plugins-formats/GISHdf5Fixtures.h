@@ -173,4 +173,55 @@ inline std::vector<uint8_t> Hdf5AlternatingContinuations(uint64_t chunks, bool m
   return file.Bytes;
 }
 
+// A file whose root group keeps its members in a symbol table as the library lays one out: a tree
+// of "TREE" nodes of at most 32 children over "SNOD" nodes of at most 8 entries, each entry naming
+// a member's object header (a header of one null message). With overlapping, the tree's nodes of
+// 65,535 children each name places a byte apart across the file instead, as no file of the
+// library's does: more places than such a file's bytes could hold objects.
+inline std::vector<uint8_t> Hdf5FileOfGroups(uint64_t groups, bool overlapping = false) {
+  constexpr uint64_t kStart = 1024, kLeafEntries = 8, kChildren = 32, kOverlapping = 65535;
+  THdf5Bytes body;  // from kStart on
+  auto place = [&] { return kStart + body.Bytes.size(); };
+  auto tree = [&](uint8_t level, const std::vector<uint64_t>& children) {
+    const uint64_t at = place();
+    body.Raw("TREE", 4).U8(0).U8(level).U16(uint16_t(children.size())).U64(UINT64_MAX).U64(UINT64_MAX).U64(0);
+    for (uint64_t c = 0; c < children.size(); ++c) body.U64(children[c]).U64(c + 1);
+    return at;
+  };
+  std::vector<uint64_t> level;
+  if (overlapping) {
+    // Each node's children: places a byte apart, from the start of the file on.
+    for (uint64_t first = 0; first < groups; first += kOverlapping) {
+      std::vector<uint64_t> children;
+      for (uint64_t c = first; c < std::min(groups, first + kOverlapping); ++c) children.push_back(c + 1);
+      level.push_back(tree(0, children));
+    }
+  } else {
+    std::vector<uint64_t> headers;
+    for (uint64_t g = 0; g < groups; ++g) {
+      headers.push_back(place());
+      body.Add(Hdf5Header({Hdf5Message(0x00, {})}));
+    }
+    for (uint64_t first = 0; first < groups; first += kLeafEntries) {
+      level.push_back(place());
+      const uint64_t entries = std::min(kLeafEntries, groups - first);
+      body.Raw("SNOD", 4).U8(1).U8(0).U16(uint16_t(entries));
+      for (uint64_t e = 0; e < entries; ++e) body.U64(8 * e).U64(headers[first + e]).U32(0).U32(0).U64(0).U64(0);
+    }
+  }
+  for (uint8_t height = 0; level.size() > 1 || height == 0; ++height) {
+    std::vector<uint64_t> above;
+    for (size_t first = 0; first < level.size(); first += kChildren)
+      above.push_back(tree(height, {level.begin() + std::ptrdiff_t(first),
+                                    level.begin() + std::ptrdiff_t(std::min(level.size(), first + kChildren))}));
+    level = above;
+  }
+  THdf5Bytes table;
+  table.U64(level[0]).U64(0);
+  TOldHdf5 f(place(), 128);
+  f.Put(128, Hdf5Header({Hdf5Message(0x11, table.Bytes)}));
+  f.Put(kStart, body.Bytes);
+  return f.Bytes;
+}
+
 }  // namespace lwgis

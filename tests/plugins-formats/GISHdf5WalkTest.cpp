@@ -3,11 +3,15 @@
 // nothing names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <gdal_priv.h>
 
 #include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
@@ -245,4 +249,107 @@ TEST(GISHdf5Walk, DatatypesThatFailLateSpendTheWalksBudget) {
                           {"one such datatype", file(1, 0), true},
                           {"40 of them read through 20 continuations", file(40, 20), false},
                       });
+}
+
+namespace {
+
+// A netCDF-4 file written by GDAL's netCDF driver: a 16-bit raster of the given cells and a
+// variable of strings beside it, in one run or, given chunk, in chunks of that many strings; true
+// when written.
+bool WriteNetcdf4WithStrings(const std::string& path, int cols, int rows, const std::vector<int16_t>& cells,
+                             const std::vector<std::string>& strings, int chunk) {
+  GDALDriver* netcdf = GetGDALDriverManager()->GetDriverByName("netCDF");
+  if (!netcdf) return false;
+  const CPLStringList options(CSLSetNameValue(nullptr, "FORMAT", "NC4"));
+  const std::unique_ptr<GDALDataset> file(netcdf->CreateMultiDimensional(path.c_str(), nullptr, options.List()));
+  if (!file) return false;
+  const std::shared_ptr<GDALGroup> root = file->GetRootGroup();
+  const auto y = root->CreateDimension("y", "", "", uint64_t(rows)), x = root->CreateDimension("x", "", "", uint64_t(cols));
+  const auto n = root->CreateDimension("n", "", "", strings.size());
+  const auto heights = root->CreateMDArray("z", {y, x}, GDALExtendedDataType::Create(GDT_Int16));
+  const CPLStringList chunked(chunk ? CSLSetNameValue(nullptr, "BLOCKSIZE", std::to_string(chunk).c_str()) : nullptr);
+  const auto names = root->CreateMDArray("names", {n}, GDALExtendedDataType::CreateString(), chunked.List());
+  if (!y || !x || !n || !heights || !names) return false;
+  const GUInt64 origin[2] = {0, 0};
+  const size_t extent[2] = {size_t(rows), size_t(cols)}, count[1] = {strings.size()};
+  std::vector<const char*> texts;
+  for (const std::string& s : strings) texts.push_back(s.c_str());
+  return heights->Write(origin, extent, nullptr, nullptr, GDALExtendedDataType::Create(GDT_Int16), cells.data()) &&
+         names->Write(origin, count, nullptr, nullptr, GDALExtendedDataType::CreateString(), texts.data());
+}
+
+}  // namespace
+
+// A netCDF-4 raster whose cells spell a collection's mark, version and size followed by an object
+// claiming 2^63 bytes, beside a variable of strings, whose values are heap IDs, kept in one run
+// or in chunks: the walk follows those IDs to the collections holding the strings, so it reaches
+// all the file names and the spelled collection is data; the raster imports with every cell as it
+// was (it was refused, the strings' IDs left unread and the cells searched for marks). A string's
+// ID claiming fewer bytes than its object holds is found and the file refused.
+TEST(GISHdf5Walk, ANetcdf4RasterBesideStringsWhoseCellsSpellACollectionImports) {
+  for (const int chunk : {0, 2}) {
+    SCOPED_TRACE(chunk ? "strings in chunks" : "strings in one run");
+    TTempDir dir("gis-hdf5-strings");
+    constexpr int kCols = 64, kRows = 40;
+    const std::vector<int> spelled = {17223, 19535, 1, 0, 4096, 0, 0, 0, 1, 0, 0, 0, 32767, 32767, 32767, 32767};
+    std::vector<int16_t> cells;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) cells.push_back(int16_t(c < int(spelled.size()) ? spelled[size_t(c)] : r * 7 + c));
+    const std::string nc = dir.File("strings.nc");
+    ASSERT_TRUE(WriteNetcdf4WithStrings(nc, kCols, kRows, cells, {"alpha", "be", "gamma-ray"}, chunk));
+    const std::vector<uint8_t> bytes = ReadFile(nc);
+    static constexpr uint8_t kSpelled[] = {'G', 'C', 'O', 'L', 1, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xff, 0x7f};
+    const auto mark = std::search(bytes.begin(), bytes.end(), std::begin(kSpelled), std::end(kSpelled));
+    ASSERT_NE(mark, bytes.end()) << "GDAL did not keep the cells as written";
+    ASSERT_GE(uint64_t(bytes.end() - mark), 4096u) << "the spelled collection must lie inside the file";
+    EXPECT_TRUE(HeaderClaimsFit(nc));
+    {
+      TScopedScriptedDialogs dialogs;
+      TFakeHost doc{kCols, kRows};
+      ImportRaster(doc.Table, nc, 0, 0, nullptr, TRasterReader::InProcess);
+      EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
+      // GDAL reads a netCDF raster without coordinates from its last row up.
+      std::vector<int16_t> shown;
+      for (int r = kRows; r-- > 0;) shown.insert(shown.end(), cells.begin() + r * kCols, cells.begin() + (r + 1) * kCols);
+      EXPECT_EQ(doc.Heights, shown);
+    }
+    // "alpha"'s ID: its length, 5, then the place of a collection.
+    size_t id = 0;
+    for (size_t i = 0; i + 12 <= bytes.size() && id == 0; ++i) {
+      uint64_t place = 0;
+      for (int b = 7; b >= 0; --b) place = place << 8 | bytes[i + 4 + size_t(b)];
+      if (bytes[i] == 5 && bytes[i + 1] == 0 && bytes[i + 2] == 0 && bytes[i + 3] == 0 && place + 5 <= bytes.size() &&
+          std::equal(kSpelled, kSpelled + 4, bytes.begin() + std::ptrdiff_t(place)) && bytes[place + 4] == 1)
+        id = i;
+    }
+    ASSERT_NE(id, 0u) << "no heap ID of the first string";
+    std::vector<uint8_t> shortened = bytes;
+    shortened[id] = 4;
+    const std::string cut = dir.File("shortened.nc");
+    WriteFile(cut, shortened);
+    ExpectRefusedBeforeItIsOpened(cut);
+  }
+}
+
+// A file of 270,000 groups, each a header its root group's symbol table names (some 300,000
+// objects with the table's nodes), is walked whole and passes, where the walk once stopped at a
+// quarter of a million objects and refused it without a word. A file whose tree names more places
+// than its bytes could hold objects is refused, the message saying why.
+TEST(GISHdf5Walk, AFileOfManyGroupsIsWalkedWholeAndAFileOfTooManyIsRefusedSayingWhy) {
+  TTempDir dir("gis-hdf5-groups");
+  const std::string groups = dir.File("groups.h5");
+  WriteFile(groups, lwgis::Hdf5FileOfGroups(270000));
+  std::string why;
+  EXPECT_TRUE(HeaderClaimsFit(groups, &why)) << why;
+  const std::string named = dir.File("named.h5");
+  WriteFile(named, lwgis::Hdf5FileOfGroups(330000, true));
+  EXPECT_FALSE(HeaderClaimsFit(named, &why));
+  EXPECT_NE(why.find("its structure names more than 262144 objects"), std::string::npos) << why;
+  TScopedScriptedDialogs dialogs;
+  TFakeHost doc{6, 5};
+  const std::vector<int16_t> before = doc.Heights;
+  ImportRaster(doc.Table, named, 0, 0, nullptr, TRasterReader::InProcess);
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + named + ": " + why + ".");
+  EXPECT_EQ(doc.Heights, before);
 }

@@ -242,6 +242,9 @@ bool GdalReadsEveryRow(const std::string& path, const char* driver = "GIF") {
   return read;
 }
 
+// The GDAL driver the import opens a GIF with.
+const char* ImportsDriver(const std::string& path) { return GifLeftToBigGif(path.c_str()) ? "BIGGIF" : "GIF"; }
+
 // Flat PNGs at libpng's own bound on a side (a million pixels) and one past it, wide and high:
 // the walk passes exactly those GDAL reads, refusing the others before inflating a byte.
 TEST(GISPictureStreams, PngWalkTakesTheSidesLibpngTakes) {
@@ -288,8 +291,9 @@ TEST(GISPictureStreams, GifWalkRefusesExactlyTheDamagedCodesGdalCannotRead) {
 
 // GIFs of two images each, at every minimum code size a byte can state up to 12: whole, the walk
 // passes exactly those GDAL reads (the sizes the GIF library takes); for those, one bit flipped at
-// each sixteenth of the images' data, in the first image or the second, which GDAL's driver
-// decodes as it opens the file: the walk's verdict is GDAL's own.
+// each sixteenth of the images' data, in the first image or the second: the walk's verdict is
+// that of the GDAL driver the import opens the file with (BIGGIF, for a file of two images, which
+// reads the first alone).
 TEST(GISPictureStreams, GifWalkFollowsEveryImageAtEveryCodeSize) {
   TTempDir dir("gis-gif-frames");
   for (int bits = 0; bits <= 12; ++bits) {
@@ -299,7 +303,7 @@ TEST(GISPictureStreams, GifWalkFollowsEveryImageAtEveryCodeSize) {
     const std::string path = dir.Path + "/bits-" + std::to_string(bits) + ".gif";
     WriteFile(path, whole);
     SCOPED_TRACE(path);
-    const bool readable = GdalReadsEveryRow(path);
+    const bool readable = GdalReadsEveryRow(path, ImportsDriver(path));
     EXPECT_EQ(HeaderClaimsFit(path), readable);
     if (!readable) continue;
     const size_t data = 13 + 3 * (size_t(2) << std::clamp(bits - 1, 0, 7));  // past the colour table
@@ -311,7 +315,7 @@ TEST(GISPictureStreams, GifWalkFollowsEveryImageAtEveryCodeSize) {
         const std::string flipped = dir.Path + "/bits-" + std::to_string(bits) + "-flip-" + std::to_string(at) + "-" +
                                     std::to_string(bit) + ".gif";
         WriteFile(flipped, damaged);
-        EXPECT_EQ(HeaderClaimsFit(flipped), GdalReadsEveryRow(flipped)) << flipped;
+        EXPECT_EQ(HeaderClaimsFit(flipped), GdalReadsEveryRow(flipped, ImportsDriver(flipped))) << flipped;
       }
     }
   }
@@ -334,27 +338,33 @@ TEST(GISPictureStreams, GifWalkTracesEveryCodeAfterOneBeyondTheTable) {
   }
 }
 
-// GDAL's GIF driver decodes every image at open, a byte a pixel, those beyond the screen too: a
-// small screen with flat images of 10000 x 10000 (a first image of more pixels it leaves to
-// BIGGIF, which decodes that one alone), as many as fit the reader's memory, passes the walk; one
-// image more is refused, its reason naming the size, though the file is a few hundred kilobytes.
-TEST(GISPictureStreams, GifWalkRefusesImagesBeyondTheReadersMemory) {
-  constexpr uint16_t kSide = 10000;
+// A GIF of a 100 x 100 image, then flat images of 10000 x 10000 beyond the screen, more of them
+// than the reader's memory holds a byte a pixel (the GIF driver decodes every image as it opens
+// the file): the import takes it through BIGGIF, which reads the first image alone, and the map
+// gets that image's every pixel; the walk never adds up the later ones.
+TEST(GISPictureStreams, AGifOfManyLargeImagesImportsItsFirstImage) {
+  constexpr uint16_t kSide = 10000, kFirst = 100;
   static_assert(uint64_t(kSide) * kSide <= kGifDriverMostPixels);
-  constexpr uint64_t kImageBytes = uint64_t(kSide) * kSide;
-  const uint64_t fitting = TReaderLimits{}.AddressSpaceBytes / kImageBytes;
-  TTempDir dir("gis-gif-memory");
-  const std::vector<uint32_t> flat = lwgis::FlatGifCodes(8, kImageBytes);
-  for (const uint64_t images : {fitting, fitting + 1}) {
-    const std::vector<uint8_t> gif = lwgis::Gif(100, 100, 8, std::vector<std::vector<uint32_t>>(images, flat), kSide);
-    const std::string path = dir.Path + "/images-" + std::to_string(images) + ".gif";
-    WriteFile(path, gif);
-    SCOPED_TRACE(path);
-    std::string why;
-    EXPECT_EQ(HeaderClaimsFit(path, &why), images == fitting);
-    if (images == fitting) continue;
-    EXPECT_NE(why.find(std::to_string((images * kImageBytes + (1u << 20) - 1) >> 20) + " MB"), std::string::npos) << why;
-  }
+  const uint64_t beyond = TReaderLimits{}.AddressSpaceBytes / (uint64_t(kSide) * kSide) + 1;
+  const auto pattern = [](uint64_t i) { return uint8_t(i / 7 % 5 + i / kFirst); };
+  std::vector<uint8_t> pixels(size_t(kFirst) * kFirst);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = pattern(i);
+  // The small picture up to its trailer, then the large images' blocks.
+  std::vector<uint8_t> gif = lwgis::Gif(kFirst, kFirst, 8, {lwgis::LzwCodes(pixels, 8)});
+  gif.pop_back();
+  const std::vector<uint8_t> large =
+      lwgis::Gif(kFirst, kFirst, 8, std::vector<std::vector<uint32_t>>(beyond, lwgis::FlatGifCodes(8, uint64_t(kSide) * kSide)), kSide);
+  gif.insert(gif.end(), large.begin() + 13 + 3 * 256, large.end());
+  TTempDir dir("gis-gif-many");
+  const std::string path = dir.Path + "/many.gif";
+  WriteFile(path, gif);
+  EXPECT_TRUE(GifLeftToBigGif(path.c_str()));
+  EXPECT_TRUE(HeaderClaimsFit(path));
+  const TImported o = Import(path);
+  ASSERT_TRUE(o.Errors.empty()) << o.Errors[0];
+  ASSERT_EQ(o.Width, kFirst);
+  std::vector<int16_t> expected(pixels.begin(), pixels.end());
+  EXPECT_EQ(o.Heights, expected);
 }
 
 // A whole GIF of more than a hundred million pixels, which GDAL's GIF driver leaves to its driver
@@ -372,7 +382,7 @@ TEST(GISPictureStreams, AGifOverAHundredMillionPixelsImports) {
   EXPECT_EQ(o.Heights, std::vector<int16_t>(o.Heights.size(), 0));
 }
 
-// A second image whose data, a few pixels before its last, clears the table and names two codes
+// An image whose data, a few pixels before its last, clears the table and names two codes
 // beyond it in a row: the second stands for the first's string, which has none, and the GIF
 // library refuses it. The walk refuses it as GDAL does; the same file without that pair passes.
 TEST(GISPictureStreams, GifWalkRefusesACodeBeyondTheTableAfterAnother) {
@@ -384,7 +394,6 @@ TEST(GISPictureStreams, GifWalkRefusesACodeBeyondTheTableAfterAnother) {
     for (uint64_t i = 0; i < count; ++i) pixels[i] = uint8_t(i / 7 % 5);
     return lwgis::LzwCodes(pixels, 8);
   };
-  const std::vector<uint32_t> whole = pattern(kPixels);
   for (const bool damaged : {false, true}) {
     std::vector<uint32_t> last = pattern(kPixels - kTail);
     last.pop_back();  // its end code
@@ -393,7 +402,7 @@ TEST(GISPictureStreams, GifWalkRefusesACodeBeyondTheTableAfterAnother) {
     last.insert(last.end(), kTail - 3, 0);
     last.push_back(257);
     const std::string path = dir.Path + (damaged ? "/damaged.gif" : "/whole.gif");
-    WriteFile(path, lwgis::Gif(kSide, kSide, 8, {whole, last}));
+    WriteFile(path, lwgis::Gif(kSide, kSide, 8, {last}));
     SCOPED_TRACE(path);
     EXPECT_EQ(GdalReadsEveryRow(path), !damaged);
     EXPECT_EQ(HeaderClaimsFit(path), !damaged);
@@ -447,10 +456,12 @@ std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& parts) {
 // Each offered driver that reads GIFs, given a file whose first image it opens: GDAL's GIF driver
 // a picture GDAL wrote, BIGGIF a flat one of more than a hundred million pixels, which the GIF
 // driver leaves to it. After that first image come later ones, whole, ending early, as many as
-// take more than the reader's memory decoded, or nothing, not even the trailer. BIGGIF reads the
-// first image alone, so every such file imports through it; the GIF driver decodes every image
-// at open and refuses all but the whole ones. The walk's verdict is GDAL's own, and a first image
-// ending early is refused whoever reads it.
+// take more than the reader's memory decoded, or nothing, not even the trailer. The import opens
+// every file of more than one image with BIGGIF, which reads the first image alone (the GIF
+// driver would decode every image at open), so every such file imports; a file of one image
+// stays with the driver that opens it, the GIF driver refusing it without its trailer. The walk's
+// verdict is that of GDAL's driver the import picks, and a first image ending early is refused
+// whoever reads it.
 TEST(GISPictureStreams, EachGifDriverIsHeldToTheImagesItReads) {
   constexpr uint16_t kBigWide = 65535, kBigHigh = 1526;
   static_assert(uint64_t(kBigWide) * kBigHigh > kGifDriverMostPixels);
@@ -474,16 +485,19 @@ TEST(GISPictureStreams, EachGifDriverIsHeldToTheImagesItReads) {
     const uint64_t pixels = big ? uint64_t(kBigWide) * kBigHigh : uint64_t(kWidth) * kHeight;
     const size_t beyondMemory = size_t(TReaderLimits{}.AddressSpaceBytes / pixels + 1);
     const std::vector<uint8_t> trailer = {0x3B};
+    const std::string own = big ? "BIGGIF" : "GIF";
     struct TCase {
       std::string What;
       std::vector<uint8_t> Bytes;
-      bool GifDriverReads, BigGifReads;
+      bool Reads;
+      std::string ReadBy;  // the driver the import opens it with
     };
     std::vector<TCase> cases = {
-        {"one image", Joined({parts.Head, parts.Image, trailer}), true, true},
-        {"a later image ending early", Joined({parts.Head, parts.Image, EndedEarly(parts.Image), trailer}), false, true},
-        {"no trailer", Joined({parts.Head, parts.Image}), false, true},
-        {"its first image ending early", Joined({parts.Head, EndedEarly(parts.Image), trailer}), false, false},
+        {"one image", Joined({parts.Head, parts.Image, trailer}), true, own},
+        {"a later image ending early", Joined({parts.Head, parts.Image, EndedEarly(parts.Image), trailer}), true, "BIGGIF"},
+        {"a later image whole", Joined({parts.Head, parts.Image, parts.Image, trailer}), true, "BIGGIF"},
+        {"no trailer", Joined({parts.Head, parts.Image}), big, own},
+        {"its first image ending early", Joined({parts.Head, EndedEarly(parts.Image), trailer}), false, own},
     };
     // A few hundred kilobytes of the flat image, decoded a gigabyte and more; the GIF driver's
     // share of that stays its own test's.
@@ -491,14 +505,15 @@ TEST(GISPictureStreams, EachGifDriverIsHeldToTheImagesItReads) {
       std::vector<std::vector<uint8_t>> many = {parts.Head};
       many.insert(many.end(), beyondMemory, parts.Image);
       many.push_back(trailer);
-      cases.push_back({"later images beyond the reader's memory", Joined(many), false, true});
+      cases.push_back({"later images beyond the reader's memory", Joined(many), true, "BIGGIF"});
     }
     for (const TCase& c : cases) {
       SCOPED_TRACE(c.What);
-      const bool reads = big ? c.BigGifReads : c.GifDriverReads;
+      const bool reads = c.Reads;
       const std::string path = dir.Path + "/" + driver + "-" + std::to_string(&c - cases.data()) + ".gif";
       WriteFile(path, c.Bytes);
-      EXPECT_EQ(GdalReadsEveryRow(path, nullptr), reads);
+      EXPECT_EQ(ImportsDriver(path), c.ReadBy);
+      EXPECT_EQ(GdalReadsEveryRow(path, c.ReadBy.c_str()), reads);
       EXPECT_EQ(HeaderClaimsFit(path), reads);
       const TImported o = Import(path);
       if (!reads) {
