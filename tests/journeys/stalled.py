@@ -25,6 +25,10 @@ Where it stops (the n-th time it comes, the first when :<n> is left out):
   tree[:<n>]          just before the click that chooses the n-th entry of a project tree's menu
                       (Copy, Add Mask Layer): the program changes the tree's rows, and lays them
                       out again, only once resumed.
+
+Its last line says whether the stop came ("stalled: stop <point> came" or "... never came"): a run
+whose stop never came proved nothing about that moment, whatever the journey's result, which is the
+runner's own (its watchers of the window system end before the journey's display goes).
 """
 import argparse
 import ctypes
@@ -64,7 +68,25 @@ class Stall:
         self.own_input = False  # the input the stop comes with, which does not resume it
         self.choice = 0  # clicks still to come before a tree menu's choice (tree)
         self.watching = False  # the window system watched for maps or unmaps (map, closes)
+        self.came = False  # the stop came once
+        self.ending = False  # the journey is closing its display: the watchers end first
+        self.watchers = []
         self.lock = threading.Lock()
+
+    def listening(self):
+        """Whether a watcher goes on: the stop still to come and the display still up."""
+        return self.armed and not self.ending
+
+    def watch(self, wait):
+        thread = threading.Thread(target=wait, daemon=True)
+        self.watchers.append(thread)
+        thread.start()
+
+    def end_watching(self):
+        """Ends the watchers' threads, each closing its connection, before the display goes."""
+        self.ending = True
+        for thread in self.watchers:
+            thread.join(5)
 
     def comes(self, kind, chord=None):
         """Whether this is the moment to stop: the n-th time the point comes."""
@@ -77,7 +99,7 @@ class Stall:
         with self.lock:
             if not self.armed:
                 return
-            self.armed, self.stopped, self.session = False, True, s
+            self.armed, self.stopped, self.session, self.came = False, True, s, True
             os.kill(s.proc.pid, signal.SIGSTOP)
             self.at = time.monotonic()
         print("stalled: the program stopped %s" % why, flush=True)
@@ -98,13 +120,7 @@ class Stall:
 def watch_unmap(stall, s, window):
     """Stops the program the moment the window (its X id) unmaps: a thread with a connection of its
     own that asked for the window's structure events before the answer went."""
-    x = ctypes.CDLL(ctypes.util.find_library("X11"))
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-    for name in ("XPending", "XConnectionNumber", "XCloseDisplay"):
-        getattr(x, name).argtypes = [ctypes.c_void_p]
-    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    x = _xlib()
     dpy = x.XOpenDisplay(s.display.encode())
     x.XSelectInput(dpy, int(window), STRUCTURE_NOTIFY)
     x.XSync(dpy, 0)
@@ -112,7 +128,7 @@ def watch_unmap(stall, s, window):
 
     def wait():
         fd = x.XConnectionNumber(dpy)
-        while stall.armed:
+        while stall.listening():
             while x.XPending(dpy):
                 x.XNextEvent(dpy, event)
                 if ctypes.cast(event, ctypes.POINTER(ctypes.c_int))[0] == UNMAP_NOTIFY:
@@ -121,7 +137,7 @@ def watch_unmap(stall, s, window):
                     return
             select.select([fd], [], [], 0.1)
         x.XCloseDisplay(dpy)
-    threading.Thread(target=wait, daemon=True).start()
+    stall.watch(wait)
 
 
 def _xlib():
@@ -142,7 +158,18 @@ def _xlib():
         ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
     x.XFree.argtypes = [ctypes.c_void_p]
     x.XSetErrorHandler(journey._X_ERRORS)  # a window gone meanwhile must not end the journey
+    # The display gone under a watcher (Xvfb ended early) must not end the run either: Xlib exits the
+    # process once this handler returns, so it holds the watcher's thread until the journey is over.
+    x.XSetIOErrorHandler(_X_IO_ERRORS)
     return x
+
+
+def _hold_watcher(display):
+    while True:
+        time.sleep(3600)
+
+
+_X_IO_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)(_hold_watcher)
 
 
 def _title(x, dpy, window, atoms):
@@ -176,7 +203,7 @@ def watch_titles(stall, s, event_type, why):
     def wait():
         fd = x.XConnectionNumber(dpy)
         heard = set()  # (window, serial): an event heard both through the root and the window
-        while stall.armed:
+        while stall.listening():
             while x.XPending(dpy):
                 x.XNextEvent(dpy, event)
                 kind = ctypes.cast(event, ctypes.POINTER(ctypes.c_int))[0]
@@ -192,13 +219,13 @@ def watch_titles(stall, s, event_type, why):
                         stall.stop(s, "as the window \"%s\" %s" % (title, why))
             select.select([fd], [], [], 0.1)
         x.XCloseDisplay(dpy)
-    threading.Thread(target=wait, daemon=True).start()
+    stall.watch(wait)
 
 
 def install(stall):
     Session = journey.Session
     xdotool, key, file_dialog = Session.xdotool, Session.key, Session.file_dialog
-    start, tree_menu = Session.start, Session.tree_menu
+    start, tree_menu, close = Session.start, Session.tree_menu, Session.close
     # Input that acts on what the journey read: a pointer's move alone does not.
     acting = {"key", "keydown", "keyup", "type", "click", "mousedown", "mouseup"}
 
@@ -267,7 +294,12 @@ def install(stall):
         return file_dialog(self, path, *args, **kw)
 
     Session.xdotool, Session.key, Session.file_dialog = xdotool_then_resume, key_stopping, file_dialog_stopping
-    Session.start, Session.tree_menu = start_watching, tree_menu_stopping
+    def close_after_watchers(self):
+        stall.end_watching()
+        stall.resume("as the journey ended")
+        return close(self)
+
+    Session.start, Session.tree_menu, Session.close = start_watching, tree_menu_stopping, close_after_watchers
 
 
 def main():
@@ -282,7 +314,13 @@ def main():
     stall = Stall(options.stop, options.hold)
     install(stall)
     sys.argv = [options.journey] + options.arguments
-    runpy.run_path(options.journey, run_name="__main__")
+    try:
+        runpy.run_path(options.journey, run_name="__main__")
+    finally:
+        # A run whose stop never came proved nothing about that moment: it says so, whatever the
+        # journey's own result.
+        print("stalled: stop %s %s" % (options.stop,
+                                       "came" if stall.came else "never came"), flush=True)
 
 
 if __name__ == "__main__":
