@@ -135,10 +135,9 @@ bool TPaintGround::Fits(const THeightMapLayerList& layers) const {
   return true;
 }
 
-bool TPaintGround::PaintArea(TBitmap32& target, TAreaRect area, THeightMapLayerList& layers, bool painted) const {
+void TPaintGround::PaintArea(TBitmap32& target, TAreaRect area, THeightMapLayerList& layers, bool painted) const {
   const int32_t w = Width(), h = Height();
-  if (!Fits(layers)) return false;
-  if (target.Width() != w || target.Height() != h || !ClipAreaRect(area, w, h)) return true;
+  if (target.Width() != w || target.Height() != h || !ClipAreaRect(area, w, h)) return;
   // The light map's pixel of a texture pixel, as the build reads it.
   const float sx = float(FLightWidth) / float(w), sy = float(FLightHeight) / float(h);
   const int32_t width = area.Right - area.Left;
@@ -182,7 +181,6 @@ bool TPaintGround::PaintArea(TBitmap32& target, TAreaRect area, THeightMapLayerL
       }
     }
   }
-  return true;
 }
 
 std::unique_ptr<TBitmap32> TPaintGround::Unpainted(THeightMapLayerList& layers) const {
@@ -192,7 +190,9 @@ std::unique_ptr<TBitmap32> TPaintGround::Unpainted(THeightMapLayerList& layers) 
     texture->Assign(FMain);
     return texture;
   }
+  // Laid whole with later layers that changed since, it would show more than the painting gone.
+  if (!Fits(layers)) return nullptr;
   texture->SetSize(Width(), Height());
-  if (!PaintArea(*texture, TAreaRect(0, 0, Width(), Height()), layers, false)) return nullptr;
+  PaintArea(*texture, TAreaRect(0, 0, Width(), Height()), layers, false);
   return texture;
 }

@@ -53,11 +53,12 @@ public:
   bool Fits(const THeightMapLayerList& layers) const;
 
   // The area's pixels as the build made them, with the main layer's painting laid (when `painted`)
-  // and the later layers combined over it by the build's own steps, then the light; written into
-  // the same area of `target`, which has the ground's size. The area is clipped to the ground.
-  // False, with nothing written, when the layers do not fit. Works a band of rows at a time, so it
-  // never holds more than a band beside the target.
-  bool PaintArea(TBitmap32& target, TAreaRect area, THeightMapLayerList& layers, bool painted = true) const;
+  // and the later layers as they are now combined over it by the build's own steps, then the light;
+  // written into the same area of `target`, which has the ground's size. The area is clipped to the
+  // ground. Where the layers still fit this is the build's own area byte for byte; where a later
+  // layer changed since, it is what a build would lay there now. Works a band of rows at a time, so
+  // it never holds more than a band beside the target.
+  void PaintArea(TBitmap32& target, TAreaRect area, THeightMapLayerList& layers, bool painted = true) const;
   // The whole texture as it was made without the main layer's painting, or null when it cannot be
   // told (the layers do not fit).
   std::unique_ptr<TBitmap32> Unpainted(THeightMapLayerList& layers) const;

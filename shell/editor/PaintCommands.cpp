@@ -186,9 +186,11 @@ void THeightMapEditorForm::RepaintTextureArea(THeightMapLayer* layer, const TAre
   // another layer's its own texture with the painting laid over.
   if (layer == GetMainHeightMapLayer() && FRecord->TextureMade) {
     // A texture no build made (a plug-in's, a picture) tells nothing of where the painting lies in
-    // it, nor does a build whose later layers have changed since: it is left as it is.
+    // it: it is left as it is. Over a build whose later layers have changed since, the area is laid
+    // with them as they are now, as a build would lay it: a stroke taken back must not stay drawn.
     const TPaintGround* ground = PaintGround();
-    if (!ground || !ground->Built() || !ground->PaintArea(*target, area, FRecord->Layers)) return;
+    if (!ground || !ground->Built()) return;
+    ground->PaintArea(*target, area, FRecord->Layers);
   } else {
     std::unique_ptr<TBitmap32> texture = TextureWithoutPaint(*layer);
     if (!texture) return;

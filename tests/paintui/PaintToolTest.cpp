@@ -622,9 +622,10 @@ TEST_F(PaintTool, ALaterLayerStaysOverTheMainLayersPaintingAcrossABuild) {
     PressF12();
     EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare) << "a fresh build without the painting";
   }
-  // The later layer changed since the build (its mask, as an edit of it leaves it): the area cannot
-  // be laid as the build laid it, so Clear leaves the texture and says why; undo of a stroke leaves
-  // it too.
+  // The later layer changed since the build (its mask, as an edit of it leaves it, away from the
+  // stroke): the texture under the painting cannot be told as the build made it, so Clear leaves
+  // the texture and says why; undo of the stroke still takes it off, laying its area with the
+  // layers as they are now, and redo lays it again.
   const auto [bare, built] = PaintedBetweenTwoBuilds();
   over->Mask->SetValue(12, 12, 9000);
   Dialogs.Messages.clear();
@@ -636,6 +637,9 @@ TEST_F(PaintTool, ALaterLayerStaysOverTheMainLayersPaintingAcrossABuild) {
   Form->Action("UndoAction")->trigger();
   Form->Action("UndoAction")->trigger();
   EXPECT_EQ(Paint(), nullptr);
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare) << "the stroke taken back is no longer drawn";
+  EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), bare);
+  Form->Action("RedoAction")->trigger();
   EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
 }
 
