@@ -92,7 +92,7 @@ uint64_t TPaintGround::Fingerprint(const THeightMapLayer& layer) {
   return f.Value();
 }
 
-void TPaintGround::TakeBuild(const TBitmap32* light, const TBitmap32* shadow, const THeightMapLayerList& layers) {
+void TPaintGround::TakeBuild(const TBitmap32* light, const TBitmap32* shadow, THeightMapLayerList& layers) {
   if (FMain.IsEmpty() || layers.Count() == 0) {
     Reset();
     return;
@@ -111,6 +111,13 @@ void TPaintGround::TakeBuild(const TBitmap32* light, const TBitmap32* shadow, co
   FLater.clear();
   for (int32_t i = 1; i < layers.Count(); ++i) FLater.push_back(Fingerprint(*layers.GetLayer(i)));
   FBuilt = true;
+  // The later layers may change before the painting is taken back (an edit of a mask, a layer
+  // removed): what they made of the ground is kept while they still are as the build read them.
+  FCombined.SetSize(0, 0);
+  if (layers.Count() > 1) {
+    FCombined.SetSize(Width(), Height());
+    Lay(FCombined, TAreaRect(0, 0, Width(), Height()), layers, false, false);
+  }
 }
 
 void TPaintGround::TakeTexture(const TBitmap32& texture) {
@@ -125,6 +132,7 @@ void TPaintGround::Reset() {
   FLight.clear();
   FShadow.clear();
   FLater.clear();
+  FCombined.SetSize(0, 0);
 }
 
 bool TPaintGround::Fits(const THeightMapLayerList& layers) const {
@@ -136,8 +144,19 @@ bool TPaintGround::Fits(const THeightMapLayerList& layers) const {
 }
 
 void TPaintGround::PaintArea(TBitmap32& target, TAreaRect area, THeightMapLayerList& layers, bool painted) const {
+  Lay(target, area, layers, painted, true);
+}
+
+void TPaintGround::Lay(TBitmap32& target, TAreaRect area, THeightMapLayerList& layers, bool painted, bool lit) const {
   const int32_t w = Width(), h = Height();
   if (target.Width() != w || target.Height() != h || !ClipAreaRect(area, w, h)) return;
+  lit = lit && FLit;
+  // Later layers changed since the build cannot be combined as the build combined them: the
+  // ground is then the build's own combine without the painting, and the painting is laid over it.
+  const bool asBuilt = !FBuilt || Fits(layers);
+  const TBitmap32& source = asBuilt || FCombined.IsEmpty() ? FMain : FCombined;
+  const TBitmap32* paint = painted && !asBuilt ? layers.GetLayer(0)->Paint.get() : nullptr;
+  if (paint && (paint->Width() != w || paint->Height() != h)) paint = nullptr;
   // The light map's pixel of a texture pixel, as the build reads it.
   const float sx = float(FLightWidth) / float(w), sy = float(FLightHeight) / float(h);
   const int32_t width = area.Right - area.Left;
@@ -146,15 +165,23 @@ void TPaintGround::PaintArea(TBitmap32& target, TAreaRect area, THeightMapLayerL
     // The band as the build held it after the main layer's own step, in the build's pixel order.
     TDibBitmap band(width, rows);
     for (int32_t y = 0; y < rows; ++y) {
-      const uint8_t* s = FMain.GetPixel(area.Left, top + y);
+      const uint8_t* s = source.GetPixel(area.Left, top + y);
+      const uint8_t* p = paint ? paint->GetPixel(area.Left, top + y) : nullptr;
       uint8_t* d = band.ScanLine(y);
       for (int32_t x = 0; x < width; ++x, s += 4, d += 3) {
-        d[0] = s[2];
-        d[1] = s[1];
-        d[2] = s[0];
+        uint8_t pixel[3] = {s[0], s[1], s[2]};
+        if (p) {
+          // The painting by its alpha, rounded as a build lays it.
+          if (const int a = p[3]; a != 0)
+            for (int c = 0; c < 3; ++c) pixel[c] = uint8_t((p[c] * a + pixel[c] * (255 - a) + 127) / 255);
+          p += 4;
+        }
+        d[0] = pixel[2];
+        d[1] = pixel[1];
+        d[2] = pixel[0];
       }
     }
-    if (FBuilt) {
+    if (FBuilt && asBuilt) {
       // The main layer's painting, then every later layer, by the build's own steps.
       const TTexturePlace place{area.Left, top, w, h};
       bool drawn = FMainDrawn;
@@ -166,10 +193,10 @@ void TPaintGround::PaintArea(TBitmap32& target, TAreaRect area, THeightMapLayerL
       const uint8_t* s = band.ScanLine(y);
       const uint8_t* alpha = FMain.GetPixel(area.Left, ty) + 3;
       uint8_t* out = target.GetPixel(area.Left, ty);
-      const size_t row = FLit ? size_t(std::min(int32_t(float(ty) * sy), FLightHeight - 1)) * size_t(FLightWidth) : 0;
+      const size_t row = lit ? size_t(std::min(int32_t(float(ty) * sy), FLightHeight - 1)) * size_t(FLightWidth) : 0;
       for (int32_t x = area.Left; x < area.Right; ++x, s += 3, out += 4, alpha += 4) {
         uint8_t pixel[3] = {s[2], s[1], s[0]};
-        if (FLit) {
+        if (lit) {
           const size_t i = row + size_t(std::min(int32_t(float(x) * sx), FLightWidth - 1));
           const float l = float(FLight[i]) / 255, sh = FShadows ? float(FShadow[i]) / 255 : 1;
           for (int c = 0; c < 3; ++c) pixel[c] = LitChannel(pixel[c], l, sh, FInfluence, FDarkness, FShadows);
@@ -190,8 +217,6 @@ std::unique_ptr<TBitmap32> TPaintGround::Unpainted(THeightMapLayerList& layers) 
     texture->Assign(FMain);
     return texture;
   }
-  // Laid whole with later layers that changed since, it would show more than the painting gone.
-  if (!Fits(layers)) return nullptr;
   texture->SetSize(Width(), Height());
   PaintArea(*texture, TAreaRect(0, 0, Width(), Height()), layers, false);
   return texture;

@@ -33,7 +33,7 @@ public:
   // own step (`drawn`: whether that step drew a texture), then the finished build its light and
   // shadow maps at the texture's size (null, or empty, when it is unlit) and its layers.
   void TakeMain(const TDibBitmap& output, bool drawn);
-  void TakeBuild(const TBitmap32* light, const TBitmap32* shadow, const THeightMapLayerList& layers);
+  void TakeBuild(const TBitmap32* light, const TBitmap32* shadow, THeightMapLayerList& layers);
   // A texture no build made (a plug-in's, a picture, one read with its project): itself, unlit,
   // with nothing combined over it.
   void TakeTexture(const TBitmap32& texture);
@@ -53,21 +53,26 @@ public:
   bool Fits(const THeightMapLayerList& layers) const;
 
   // The area's pixels as the build made them, with the main layer's painting laid (when `painted`)
-  // and the later layers as they are now combined over it by the build's own steps, then the light;
-  // written into the same area of `target`, which has the ground's size. The area is clipped to the
-  // ground. Where the layers still fit this is the build's own area byte for byte; where a later
-  // layer changed since, it is what a build would lay there now. Works a band of rows at a time, so
-  // it never holds more than a band beside the target.
+  // and the later layers combined over it by the build's own steps, then the light; written into
+  // the same area of `target`, which has the ground's size. The area is clipped to the ground.
+  // Where the later layers still fit this is the build's own area byte for byte; where one changed
+  // since, the area is the build's combine without the painting, as kept, with the painting laid
+  // over it: exact wherever nothing is painted. Works a band of rows at a time, so it never holds
+  // more than a band beside the target.
   void PaintArea(TBitmap32& target, TAreaRect area, THeightMapLayerList& layers, bool painted = true) const;
-  // The whole texture as it was made without the main layer's painting, or null when it cannot be
-  // told (the layers do not fit).
+  // The whole texture as it was made without the main layer's painting.
   std::unique_ptr<TBitmap32> Unpainted(THeightMapLayerList& layers) const;
 
 private:
   // What a later layer brings to the combine, as one number.
   static uint64_t Fingerprint(const THeightMapLayer& layer);
+  // PaintArea's steps, with the light or without it.
+  void Lay(TBitmap32& target, TAreaRect area, THeightMapLayerList& layers, bool painted, bool lit) const;
 
   TBitmap32 FMain;
+  // The build's combine of every layer without the main layer's painting, unlit; kept only where
+  // later layers were combined (without them it is FMain).
+  TBitmap32 FCombined;
   std::vector<uint8_t> FLight, FShadow;  // one byte a pixel of the maps
   std::vector<uint64_t> FLater;  // the later layers' fingerprints
   int32_t FLightWidth = 0;

@@ -749,7 +749,7 @@ public:
   // The layer's texture without its hand painting: the working texture for the current layer, the
   // project's texture for the main layer (the white stand-in of a texture never made, else the
   // texture as it was made, before the painting was laid); null when it cannot be known (a project
-  // file that did not keep it, a build whose later layers have changed since) or for another layer.
+  // file that did not keep it, a texture of another size since) or for another layer.
   std::unique_ptr<TBitmap32> TextureWithoutPaint(THeightMapLayer& layer);
   // After the main layer's painting was cleared from a made texture without knowing what lies under
   // it (`unpainted` null): tells the person that the painting stays in the texture, and why.

@@ -186,8 +186,7 @@ void THeightMapEditorForm::RepaintTextureArea(THeightMapLayer* layer, const TAre
   // another layer's its own texture with the painting laid over.
   if (layer == GetMainHeightMapLayer() && FRecord->TextureMade) {
     // A texture no build made (a plug-in's, a picture) tells nothing of where the painting lies in
-    // it: it is left as it is. Over a build whose later layers have changed since, the area is laid
-    // with them as they are now, as a build would lay it: a stroke taken back must not stay drawn.
+    // it: it is left as it is.
     const TPaintGround* ground = PaintGround();
     if (!ground || !ground->Built()) return;
     ground->PaintArea(*target, area, FRecord->Layers);
@@ -219,11 +218,10 @@ void THeightMapEditorForm::ShowPaintTexture(THeightMapLayer* layer) {
 
 void THeightMapEditorForm::SayPaintingStays(const THeightMapLayer& layer, const TBitmap32* unpainted) {
   if (unpainted || &layer != GetMainHeightMapLayer() || !FRecord->TextureMade) return;
-  // Kept for the texture but unfit: the layers the build combined over the painting have changed.
-  // Not kept at all: the project was read from a file that does not hold it.
-  const std::string why = PaintGround() ? "the layers have changed since the texture was built"
-                                        : "this project's file does not hold it (it was saved before the program "
-                                          "kept the texture under the painting)";
+  // Kept, but for a texture of another size; or not kept at all: the project was read from a file
+  // that does not hold it.
+  const std::string why = PaintGround() ? "it was kept for a texture of another size"
+                                        : "this project's file does not hold it";
   MessageDlg("The texture under the main layer's painting is not known: " + why +
                  ". The painting is taken off the layer, but it stays in the texture, which is left as it is. "
                  "Build the texture again to see the ground without the painting.",

@@ -622,25 +622,25 @@ TEST_F(PaintTool, ALaterLayerStaysOverTheMainLayersPaintingAcrossABuild) {
     PressF12();
     EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare) << "a fresh build without the painting";
   }
-  // The later layer changed since the build (its mask, as an edit of it leaves it, away from the
-  // stroke): the texture under the painting cannot be told as the build made it, so Clear leaves
-  // the texture and says why; undo of the stroke still takes it off, laying its area with the
-  // layers as they are now, and redo lays it again.
+  // The later layer changed since the build (its mask, as an edit of it leaves it, inside the
+  // stroke): what the build combined is kept, so Clear gives the build without the painting, undo
+  // of the stroke too, and redo lays the stroke again over it; nothing is said.
   const auto [bare, built] = PaintedBetweenTwoBuilds();
-  over->Mask->SetValue(12, 12, 9000);
+  over->Mask->SetValue(7, 7, 9000);
   Dialogs.Messages.clear();
   ClearPaint();
   EXPECT_EQ(Paint(), nullptr);
-  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
-  EXPECT_NE(LastMessage().find("the layers have changed since the texture was built"), std::string::npos)
-      << LastMessage();
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare);
+  EXPECT_TRUE(Dialogs.Messages.empty()) << LastMessage();
   Form->Action("UndoAction")->trigger();
+  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built) << "the clear taken back";
   Form->Action("UndoAction")->trigger();
   EXPECT_EQ(Paint(), nullptr);
   EXPECT_EQ(Bytes(Form->GetWorkingTexture()), bare) << "the stroke taken back is no longer drawn";
   EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), bare);
   Form->Action("RedoAction")->trigger();
-  EXPECT_EQ(Bytes(Form->GetWorkingTexture()), built);
+  EXPECT_NE(Bytes(Form->GetWorkingTexture()), bare) << "the stroke drawn again";
+  EXPECT_EQ(Bytes(Form->GetDisplayedTexture()), Bytes(Form->GetWorkingTexture()));
 }
 
 // What lies under the main layer's painting is the texture as the build made it, whatever changed
