@@ -325,8 +325,10 @@ void SetNameLetters(TNameLetterOf letters) { gLetters = letters; }
 
 bool IsNameSpace(char32_t c) { return InRanges(kNameSpaces, c); }
 
-TSimpleString WithoutOuterSpaces(const TSimpleString& name) {
-  const std::string_view whole = name.view();
+namespace {
+
+// One pass of the rule: the ends trimmed, then what shows nothing taken from inside.
+std::string HeldOnce(std::string_view whole) {
   std::string_view text = whole;
   while (!text.empty()) {
     const size_t length = std::min(LeadLength(static_cast<unsigned char>(text.front())), text.size());
@@ -358,7 +360,23 @@ TSimpleString WithoutOuterSpaces(const TSimpleString& name) {
     }
     text = whole.substr(begin, end - begin);
   }
-  return TSimpleString(Shown(text));
+  return Shown(text);
+}
+
+}  // namespace
+
+TSimpleString WithoutOuterSpaces(const TSimpleString& name) {
+  // Taking out what shows nothing can bare a space at an end ("Mask " + a selector after the
+  // space) or leave a joiner beside other letters than it was judged by: the rule runs again until
+  // the name stands still, so a name held is held again unchanged when it is read back. Each pass
+  // that changes it takes something out, so it stands still within as many passes as it has bytes.
+  std::string held = HeldOnce(name.view());
+  for (size_t pass = 0; pass <= name.view().size(); ++pass) {
+    std::string again = HeldOnce(held);
+    if (again == held) break;
+    held = std::move(again);
+  }
+  return TSimpleString(held);
 }
 
 // The one rule for names read from a file: the first item of a (trimmed) name keeps it unless

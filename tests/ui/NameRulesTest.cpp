@@ -155,6 +155,10 @@ TEST(NameRules, WhatShowsNothingInsideANameIsNoPartOfIt) {
       {"a joiner ending a name after an Arabic letter and a space", "\u0628 \u200D", "\u0628"},
       {"a joiner ending a name after a zero-width space", "\u0628\u200B\u200D", "\u0628\u200D"},
       {"a joiner ending a name after a Latin letter", "Mask\u200D", "Mask"},
+      {"a space bared by a selector that changes nothing", "Mask \uFE0F", "Mask"},
+      {"spaces and selectors that change nothing", "\uFE0F \uFE0F", ""},
+      {"a joiner beside a selector that changes nothing", "a\uFE0F\u200Db", "ab"},
+      {"a joiner beside a tag letter outside a flag", "a\U000E0041\u200Db", "ab"},
       {"stray bytes", "Ma\u200Bsk\xFF", nullptr},
   };
   for (const auto& c : cases) {
@@ -186,6 +190,27 @@ TEST(NameRules, WhatShowsNothingInsideANameIsNoPartOfIt) {
   EXPECT_EQ(joiningFree.str(), "Rock");
   EXPECT_EQ(inFile, 0);
   EXPECT_EQ(taken, 1);
+}
+
+// A name held is held again unchanged: what the rule takes out never bares a space at an end or
+// leaves a joiner judged by letters that have gone. Every name of up to four characters drawn from
+// those the rule decides by their neighbours, beside letters of each kind.
+TEST(NameRules, ANameHeldIsHeldAgainUnchanged) {
+  const std::vector<char32_t> alphabet = {
+      U'a', U' ', 0x00A0, 0x0628, 0x0627, 0x0915, 0x094D, 0x1820, 0x2764, 0x1F3F4, 0x200B, 0x200C, 0x200D,
+      0x200E, 0x200F, 0x202A, 0x180B, 0x180E, 0xFE0E, 0xFE0F, 0xE0041, 0xE007F, 0xFFF9};
+  const size_t n = alphabet.size();
+  for (size_t length = 1; length <= 4; ++length) {
+    size_t count = 1;
+    for (size_t i = 0; i < length; ++i) count *= n;
+    for (size_t k = 0; k < count; ++k) {
+      QString name;
+      for (size_t i = 0, rest = k; i < length; ++i, rest /= n) name += QString::fromUcs4(&alphabet[rest % n], 1);
+      const TSimpleString held = WithoutOuterSpaces(TSimpleString(Utf8(name)));
+      ASSERT_EQ(WithoutOuterSpaces(held).str(), held.str()) << Utf8(name);
+      ASSERT_EQ(TrimmedName(name).str(), held.str()) << Utf8(name);
+    }
+  }
 }
 
 // "Mask" and "Mask" with a no-break space read from one file: the second is the first's repeat and
