@@ -44,6 +44,15 @@ void ExpectVerdicts(const TTempDir& dir, const std::vector<TCase>& cases) {
   }
 }
 
+// The file's bytes hold, well inside it, a global heap collection's header spelled by the cells
+// (its mark, version, size 4096, one object): the mark search would take it for one.
+constexpr uint8_t kSpelled[] = {'G', 'C', 'O', 'L', 1, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xff, 0x7f};
+void ExpectCellsSpellACollection(const std::vector<uint8_t>& bytes) {
+  const auto mark = std::search(bytes.begin(), bytes.end(), std::begin(kSpelled), std::end(kSpelled));
+  ASSERT_NE(mark, bytes.end()) << "GDAL did not keep the cells as written";
+  ASSERT_GE(uint64_t(bytes.end() - mark), 4096u) << "the spelled collection must lie inside the file";
+}
+
 }  // namespace
 
 // The walker hands back the file's own bytes whatever its reads do: run on, jump back and forth
@@ -195,10 +204,7 @@ TEST(GISHdf5Walk, ANetcdf4RasterWhoseCellsSpellACollectionImports) {
   const std::string nc = dir.File("cells.nc");
   ShellOutput("gdal_translate -q -of netCDF -co FORMAT=NC4 -ot Int16 " + Quote(asc) + " " + Quote(nc) + " 2>&1");
   const std::vector<uint8_t> bytes = ReadFile(nc);
-  static constexpr uint8_t kSpelled[] = {'G', 'C', 'O', 'L', 1, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xff, 0x7f};
-  const auto mark = std::search(bytes.begin(), bytes.end(), std::begin(kSpelled), std::end(kSpelled));
-  ASSERT_NE(mark, bytes.end()) << "GDAL did not keep the cells as written";
-  ASSERT_GE(uint64_t(bytes.end() - mark), 4096u) << "the spelled collection must lie inside the file";
+  ASSERT_NO_FATAL_FAILURE(ExpectCellsSpellACollection(bytes));
   EXPECT_TRUE(HeaderClaimsFit(nc));
   TScopedScriptedDialogs dialogs;
   TFakeHost doc{kCols, kRows};
@@ -298,10 +304,7 @@ TEST(GISHdf5Walk, ANetcdf4RasterBesideStringsWhoseCellsSpellACollectionImports) 
     const std::string nc = dir.File("strings.nc");
     ASSERT_TRUE(WriteNetcdf4WithStrings(nc, kCols, kRows, cells, {"alpha", "be", "gamma-ray"}, chunk));
     const std::vector<uint8_t> bytes = ReadFile(nc);
-    static constexpr uint8_t kSpelled[] = {'G', 'C', 'O', 'L', 1, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xff, 0x7f};
-    const auto mark = std::search(bytes.begin(), bytes.end(), std::begin(kSpelled), std::end(kSpelled));
-    ASSERT_NE(mark, bytes.end()) << "GDAL did not keep the cells as written";
-    ASSERT_GE(uint64_t(bytes.end() - mark), 4096u) << "the spelled collection must lie inside the file";
+    ASSERT_NO_FATAL_FAILURE(ExpectCellsSpellACollection(bytes));
     EXPECT_TRUE(HeaderClaimsFit(nc));
     {
       TScopedScriptedDialogs dialogs;
