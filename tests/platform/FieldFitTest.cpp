@@ -15,6 +15,8 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include <xcb/xcb.h>
 
@@ -118,31 +120,50 @@ void TypeFast(QLineEdit* field) {
   }
 }
 
+// The root window as the X server has it, on a connection of the test's own.
+class TXView {
+public:
+  TXView() : FDisplay(xcb_connect(nullptr, nullptr)) {}
+  ~TXView() { xcb_disconnect(FDisplay); }
+  TXView(const TXView&) = delete;
+  TXView& operator=(const TXView&) = delete;
+  bool Ok() const { return !xcb_connection_has_error(FDisplay); }
+  xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(FDisplay)).data->root; }
+
+  // Whether the root window holds the property.
+  bool HasRootProperty(const std::string& name) {
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(FDisplay, xcb_intern_atom(FDisplay, 0, name.size(), name.c_str()), nullptr), &std::free);
+    if (!atom) return false;
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(FDisplay, xcb_get_property(FDisplay, 0, Root(), atom->atom, XCB_ATOM_ANY, 0, 1),
+                               nullptr),
+        &std::free);
+    return reply && reply->type != XCB_ATOM_NONE;
+  }
+
+private:
+  xcb_connection_t* FDisplay;
+};
+
+// Starts a window manager of the test's own (openbox) and waits until it has started up: it
+// announces itself before it is done, and a window mapped meanwhile can stay unframed and unmapped.
+// What it runs once it is done marks the root window.
+bool StartWindowManager(QProcess& manager) {
+  TXView x;
+  if (!x.Ok()) return false;
+  manager.start("openbox", {"--sm-disable", "--startup", "xprop -root -f LW_WM_READY 8s -set LW_WM_READY 1"});
+  return manager.waitForStarted(60000) && ProcessUntil([&] { return x.HasRootProperty("LW_WM_READY"); });
+}
+
 // Keys typed into a shown window faster than the window manager answers: a window manager of the
 // test's own confirms each width after the next keys have refitted the field, so the width the
 // window reports while a key is handled is often an earlier one. Every control still ends inside
 // the window, the field stays capped to the screen, and the window stands wholly on it, whether its
 // controls stand at fixed places or are laid out.
 TEST(FieldFit, AShownWindowWhoseWidthLagsKeepsEveryControlInsideIt) {
-  xcb_connection_t* display = xcb_connect(nullptr, nullptr);
-  ASSERT_FALSE(xcb_connection_has_error(display));
-  const char name[] = "_NET_SUPPORTING_WM_CHECK";
-  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(display, xcb_intern_atom(display, 0, sizeof name - 1, name), nullptr);
-  ASSERT_NE(atom, nullptr);
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(display)).data->root;
-  const auto managed = [&] {
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(display, xcb_get_property(display, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    const bool found = reply && xcb_get_property_value_length(reply) == 4;
-    free(reply);
-    return found;
-  };
   QProcess manager;
-  manager.start("openbox", {"--sm-disable"});
-  ASSERT_TRUE(manager.waitForStarted(60000));
-  ASSERT_TRUE(ProcessUntil(managed));
-  free(atom);
-  xcb_disconnect(display);
+  ASSERT_TRUE(StartWindowManager(manager));
   const auto onScreen = [](const QWidget& window) {
     const QRect area = window.screen()->availableGeometry();
     return area.contains(window.frameGeometry());
@@ -151,9 +172,12 @@ TEST(FieldFit, AShownWindowWhoseWidthLagsKeepsEveryControlInsideIt) {
     TFixedWindow w;
     w.Window.show();
     TypeFast(w.Field);
-    EXPECT_TRUE(ProcessUntil([&] { return w.Window.width() == w.Window.maximumWidth() && onScreen(w.Window); }))
-        << "the window stands at " << w.Window.frameGeometry().x() << " and is " << w.Window.width() << " wide";
+    // Waits for the last width asked for, not for an earlier one the window manager confirmed.
     const int screen = w.Window.screen()->availableGeometry().width();
+    EXPECT_TRUE(ProcessUntil([&] {
+      return w.Window.maximumWidth() == screen - kWindowFrameRoom && w.Window.width() == w.Window.maximumWidth() &&
+             onScreen(w.Window);
+    })) << "the window stands at " << w.Window.frameGeometry().x() << " and is " << w.Window.width() << " wide";
     EXPECT_EQ(w.Window.maximumWidth(), screen - kWindowFrameRoom);
     EXPECT_EQ(w.Browse->geometry().right(), w.Window.width() - 16);
     EXPECT_EQ(w.Below->geometry().right(), w.Window.width() - 16);
@@ -165,7 +189,10 @@ TEST(FieldFit, AShownWindowWhoseWidthLagsKeepsEveryControlInsideIt) {
     w.Window.show();
     TypeFast(w.Field);
     const int screen = w.Window.screen()->availableGeometry().width();
-    EXPECT_TRUE(ProcessUntil([&] { return w.Window.width() == w.Window.minimumWidth() && onScreen(w.Window); }))
+    EXPECT_TRUE(ProcessUntil([&] {
+      return w.Window.minimumWidth() >= screen - kWindowFrameRoom - 8 && w.Window.width() == w.Window.minimumWidth() &&
+             onScreen(w.Window);
+    }))
         << "the window stands at " << w.Window.frameGeometry().x() << " and is " << w.Window.width() << " wide";
     EXPECT_LE(w.Window.minimumWidth(), screen - kWindowFrameRoom);
     EXPECT_GE(w.Window.minimumWidth(), screen - kWindowFrameRoom - 8);  // and it did grow to the screen
@@ -174,5 +201,6 @@ TEST(FieldFit, AShownWindowWhoseWidthLagsKeepsEveryControlInsideIt) {
   manager.terminate();
   manager.waitForFinished(60000);
 }
+
 
 }  // namespace
