@@ -489,6 +489,7 @@ namespace {
 struct TGifWalk {
   bool Whole = false;
   bool FirstImageAlone = false;
+  int Transparent = -1;  // the first image's transparent colour index, or -1
 };
 
 // Walks the GIF's blocks to the end of what the driver that will open it reads, following the
@@ -502,19 +503,34 @@ TGifWalk WalkGif(std::FILE* file, uint64_t size, bool codes) {
   if (!r.Bytes(screen, sizeof screen)) return {};
   if (screen[10] & 0x80 && !r.Skip(3u << ((screen[10] & 7) + 1))) return {};
   bool pictured = false;
+  int transparent = -1;
   for (;;) {
     uint8_t block = 0;
     if (!r.Byte(block)) return {};
-    if (block == 0x3B) return {pictured, false};
+    if (block == 0x3B) return {pictured, false, transparent};
     if (block == 0x21) {
       uint8_t label = 0;
-      if (!r.Byte(label) || !SkipSubBlocks(r)) return {};
+      if (!r.Byte(label)) return {};
+      // A graphic control before the first image: its flags, delay and transparent colour index.
+      uint8_t control[5];
+      if (label == 0xF9 && !pictured) {
+        if (!r.Bytes(control, 1)) return {};
+        if (control[0] == 0) continue;  // the chain of sub-blocks ended at once
+        if (control[0] >= 4) {
+          if (!r.Bytes(control + 1, 4)) return {};
+          transparent = control[1] & 1 ? control[4] : -1;
+          if (!r.Skip(control[0] - 4u)) return {};
+        } else if (!r.Skip(control[0])) {
+          return {};
+        }
+      }
+      if (!SkipSubBlocks(r)) return {};
     } else if (block == 0x2C) {
       // A second image: the file goes to BIGGIF, which reads the first alone and nothing after
       // it, where the GIF driver would decode every image as it opens the file, a byte a pixel
       // (ten flat images of 10000 x 10000 in 750 kB took its reader a gigabyte), though the map
       // takes the first image alone either way.
-      if (pictured) return {true, true};
+      if (pictured) return {true, true, transparent};
       // The image's place and size, its flags (a local colour table, and its size), then the
       // LZW code size and the LZW data in sub-blocks.
       uint8_t image[9];
@@ -528,7 +544,7 @@ TGifWalk WalkGif(std::FILE* file, uint64_t size, bool codes) {
       TLzwCodes lzw(codeSize, pixels);
       if (!SkipSubBlocks(r, codes ? &lzw : nullptr)) return {};
       // The GIF driver leaves a first image of more pixels than it decodes at open to BIGGIF.
-      if (pixels > kGifDriverMostPixels) return {true, true};
+      if (pixels > kGifDriverMostPixels) return {true, true, transparent};
       pictured = true;
     } else {
       return {};
@@ -540,7 +556,8 @@ TGifWalk WalkGif(std::FILE* file, uint64_t size, bool codes) {
 
 bool GifBlocksWhole(std::FILE* file, uint64_t size) { return WalkGif(file, size, true).Whole; }
 
-bool GifLeftToBigGif(const char* fileName) {
+bool GifLeftToBigGif(const char* fileName, int* transparent) {
+  if (transparent) *transparent = -1;
   std::FILE* file = std::fopen(fileName, "rb");
   if (!file) return false;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
@@ -549,7 +566,10 @@ bool GifLeftToBigGif(const char* fileName) {
       (std::memcmp(magic, "GIF87a", 6) != 0 && std::memcmp(magic, "GIF89a", 6) != 0) || fseeko(file, 0, SEEK_END) != 0)
     return false;
   const off_t size = ftello(file);
-  return size > 0 && WalkGif(file, uint64_t(size), false).FirstImageAlone;
+  if (size <= 0) return false;
+  const TGifWalk walk = WalkGif(file, uint64_t(size), false);
+  if (transparent && walk.FirstImageAlone) *transparent = walk.Transparent;
+  return walk.FirstImageAlone;
 }
 
 bool GdalSwapsPngSamples(const char* fileName) {

@@ -40,8 +40,10 @@ bool GifBlocksWhole(std::FILE* file, uint64_t size);
 // row at a time and reads nothing after it: a first image of more than kGifDriverMostPixels
 // pixels, which the GIF driver leaves to BIGGIF, or a file of more images than one, all of which
 // the GIF driver would decode as it opens the file though the map takes the first alone. False for
-// a file that is not a GIF.
-bool GifLeftToBigGif(const char* fileName);
+// a file that is not a GIF. `transparent`, where given, is set to the first image's transparent
+// colour index (from the graphic control before it), or -1: the GIF driver takes it as the band's
+// no-data value, BIGGIF names none.
+bool GifLeftToBigGif(const char* fileName, int* transparent = nullptr);
 
 // Whether the installed GDAL hands the 16-bit samples of the PNG at fileName with their two bytes
 // swapped. Some versions of its driver do so for an interlaced picture and say nothing, so how it

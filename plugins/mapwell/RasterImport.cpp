@@ -776,7 +776,8 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   // A GIF the GIF driver would decode beyond the image the map takes goes to BIGGIF alone, which
   // reads that image a row at a time (PictureStreams.h).
   static const char* const kBigGif[] = {"BIGGIF", nullptr};
-  const char* const* drivers = GifLeftToBigGif(fileName.c_str()) ? kBigGif : kOfferedDrivers;
+  int gifTransparent = -1;
+  const char* const* drivers = GifLeftToBigGif(fileName.c_str(), &gifTransparent) ? kBigGif : kOfferedDrivers;
   TDataset data(GDALDataset::FromHandle(GDALOpenEx(fileName.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr)));
   if (!data) {
     if (retryWithoutProjections && quiet.ProjectionsMissed) return false;
@@ -803,6 +804,12 @@ bool SendRaster(TReaderOutput& out, const std::string& fileName, int64_t startX,
   // The no-data value as the band's own type keeps it, so a Float32 band's cells match it.
   int hasNoData = 0;
   double noData = band->GetNoDataValue(&hasNoData);
+  // BIGGIF names no transparent colour where the GIF driver takes it as no data: the cells of that
+  // colour are left without a height whichever driver reads the picture.
+  if (!hasNoData && gifTransparent >= 0) {
+    hasNoData = 1;
+    noData = gifTransparent;
+  }
   if (band->GetRasterDataType() == GDT_Float32 && std::abs(noData) <= double(FLT_MAX)) noData = double(float(noData));
   // Some GDAL versions hand an interlaced 16-bit PNG's samples with their bytes swapped.
   const bool swapped =

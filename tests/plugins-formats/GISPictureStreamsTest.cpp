@@ -367,6 +367,37 @@ TEST(GISPictureStreams, AGifOfManyLargeImagesImportsItsFirstImage) {
   EXPECT_EQ(o.Heights, expected);
 }
 
+// GDAL's GIF driver takes the first image's transparent colour as no data, BIGGIF names none: a
+// GIF of two images, read through BIGGIF, leaves the same cells without a height as the first
+// image alone read through the GIF driver.
+TEST(GISPictureStreams, AGifOfSeveralImagesKeepsItsTransparentColourAsNoData) {
+  constexpr uint16_t kW = 16, kH = 12;
+  constexpr uint8_t kTransparent = 250;
+  std::vector<uint8_t> pixels(size_t(kW) * kH);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = i % 7 == 3 ? kTransparent : uint8_t(i % 50 + 10);
+  const std::vector<uint32_t> codes = lwgis::LzwCodes(pixels, 8);
+  // The graphic control (transparent colour set) before the first image, after the colour table.
+  const std::vector<uint8_t> control = {0x21, 0xF9, 4, 0x01, 0, 0, kTransparent, 0};
+  const auto withControl = [&](std::vector<uint8_t> gif) {
+    gif.insert(gif.begin() + 13 + 3 * 256, control.begin(), control.end());
+    return gif;
+  };
+  TTempDir dir("gis-gif-transparent");
+  const std::string one = dir.Path + "/one.gif", two = dir.Path + "/two.gif";
+  WriteFile(one, withControl(lwgis::Gif(kW, kH, 8, {codes})));
+  WriteFile(two, withControl(lwgis::Gif(kW, kH, 8, {codes, codes})));
+  int transparent = 0;
+  ASSERT_FALSE(GifLeftToBigGif(one.c_str()));
+  ASSERT_TRUE(GifLeftToBigGif(two.c_str(), &transparent));
+  EXPECT_EQ(transparent, kTransparent);
+  const TImported alone = Import(one), several = Import(two);
+  ASSERT_TRUE(alone.Errors.empty()) << alone.Errors[0];
+  ASSERT_TRUE(several.Errors.empty()) << several.Errors[0];
+  ASSERT_EQ(several.Heights, alone.Heights);
+  EXPECT_EQ(std::count(alone.Heights.begin(), alone.Heights.end(), int16_t(kTransparent)), 0)
+      << "the transparent cells are no data, not heights of 250";
+}
+
 // A whole GIF of more than a hundred million pixels, which GDAL's GIF driver leaves to its driver
 // for large pictures, imports: the walk and the reader's memory bound are the same whichever driver
 // decodes it. Wider than the map can grow, it is clipped to the map, every cell it covers its own.
