@@ -8,8 +8,10 @@
 
 #include <xcb/xcb.h>
 
-QPoint InsidePlaceOnScreen(const QWidget* form) {
-  const QPoint recorded = form->geometry().topLeft();
+QPoint InsidePlaceOnScreen(const QWidget* form) { return InsideOnScreen(form).topLeft(); }
+
+QRect InsideOnScreen(const QWidget* form) {
+  const QRect recorded = form->geometry();
   if (!form->isWindow() || !form->isVisible() || !form->internalWinId()) return recorded;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* connection = x11 && QGuiApplication::platformName() == "xcb" ? x11->connection() : nullptr;
@@ -24,5 +26,6 @@ QPoint InsidePlaceOnScreen(const QWidget* form) {
       &std::free);
   if (!place) return recorded;
   const qreal ratio = form->devicePixelRatioF();
-  return QPoint(qRound(place->dst_x / ratio), qRound(place->dst_y / ratio));
+  return QRect(qRound(place->dst_x / ratio), qRound(place->dst_y / ratio), qRound(geometry->width / ratio),
+               qRound(geometry->height / ratio));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QPoint>
+#include <QRect>
 
 class QWidget;
 
@@ -10,3 +11,6 @@ class QWidget;
 // server has it where it stood unplaced: read it for a window that has stood shown. Qt's record for
 // a window not shown or not on an X server.
 QPoint InsidePlaceOnScreen(const QWidget* form);
+// The same with the inside's size as the X server has it: the window manager's answer to the last
+// resize it has handled.
+QRect InsideOnScreen(const QWidget* form);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -120,7 +121,7 @@ void TypeFast(QLineEdit* field) {
   }
 }
 
-// The root window as the X server has it, on a connection of the test's own.
+// The X server's own view of the test's windows, on a connection of the test's own.
 class TXView {
 public:
   TXView() : FDisplay(xcb_connect(nullptr, nullptr)) {}
@@ -140,6 +141,35 @@ public:
                                nullptr),
         &std::free);
     return reply && reply->type != XCB_ATOM_NONE;
+  }
+  // What the test's windows asked for reaches the X server before it is asked about them: Qt sends
+  // its requests only as it waits for events, which a test looping on processEvents may never do.
+  static void FlushQt() {
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) xcb_flush(x11->connection());
+  }
+  // The window holding `window` right under the root: the window manager's frame once it has framed it.
+  xcb_window_t Top(xcb_window_t window) {
+    FlushQt();
+    for (;;) {
+      const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+          xcb_query_tree_reply(FDisplay, xcb_query_tree(FDisplay, window), nullptr), &std::free);
+      if (!tree || tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) return window;
+      window = tree->parent;
+    }
+  }
+  // Whether a window is mapped and all its ancestors are.
+  bool Viewable(xcb_window_t window) {
+    FlushQt();
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> a(
+        xcb_get_window_attributes_reply(FDisplay, xcb_get_window_attributes(FDisplay, window), nullptr), &std::free);
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  }
+  // A window's rectangle in its parent.
+  QRect Rect(xcb_window_t window) {
+    FlushQt();
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
+        xcb_get_geometry_reply(FDisplay, xcb_get_geometry(FDisplay, window), nullptr), &std::free);
+    return g ? QRect(g->x, g->y, g->width, g->height) : QRect();
   }
 
 private:
@@ -202,5 +232,50 @@ TEST(FieldFit, AShownWindowWhoseWidthLagsKeepsEveryControlInsideIt) {
   manager.waitForFinished(60000);
 }
 
+
+// A window whose field widens it stays where it was placed, whether the field widens before the
+// window shows, as it shows (the window manager has not framed it yet) or once it stands framed,
+// and when a second widening follows the first before the window manager has answered it.
+TEST(FieldFit, AWidenedWindowStaysWhereItWasPlaced) {
+  QProcess manager;
+  ASSERT_TRUE(StartWindowManager(manager));
+  TXView x;
+  enum TWhen { BeforeShowing, AsItShows, OnceFramed };
+  for (const TWhen when : {BeforeShowing, AsItShows, OnceFramed}) {
+    SCOPED_TRACE(when);
+    TFixedWindow w;
+    w.Window.move(100, 200);
+    const auto widen = [&](int length) {
+      w.Field->setText(QString(length, QLatin1Char('f')));
+      FitFieldToScreen(w.Field);
+    };
+    if (when == BeforeShowing) widen(80);
+    w.Window.show();
+    const auto id = xcb_window_t(w.Window.winId());
+    if (when == OnceFramed) {
+      ASSERT_TRUE(ProcessUntil([&] { return x.Top(id) != id; }));
+    }
+    if (when != BeforeShowing) {
+      widen(80);
+      QCoreApplication::processEvents();
+      widen(120);
+    }
+    // The window manager has answered the last request (the window is framed, mapped and as wide as
+    // the field made it) and the frame stands where it was placed, Qt's record of the inside's place
+    // the X server's. A window moved by its frame on the way stays moved: this holds at once or never.
+    QRect frame;
+    const bool placed = ProcessUntil([&] {
+      frame = x.Rect(x.Top(id));
+      const QRect inside = x.Rect(id);
+      return w.Window.maximumWidth() > 300 && x.Top(id) != id && x.Viewable(id) &&
+             inside.width() == w.Window.maximumWidth() && frame.topLeft() == QPoint(100, 200) &&
+             w.Window.windowHandle()->position() == frame.topLeft() + inside.topLeft();
+    });
+    EXPECT_TRUE(placed) << "the frame stands at " << frame.x() << "," << frame.y() << ", the window is "
+                        << x.Rect(id).width() << " wide of " << w.Window.maximumWidth();
+  }
+  manager.terminate();
+  manager.waitForFinished(60000);
+}
 
 }  // namespace
