@@ -43,8 +43,7 @@ def main(s):
     path = os.path.join(s.work, "light.bmp")
     s.file_dialog(path)
     journey.wait_until(path, lambda: os.path.exists(path) and os.path.getsize(path) > 54)
-    idle = s._idle_watch()
-    journey.wait_until("the save to end", lambda: idle(1.0))
+    s.settle()  # the save, made as the file dialog closed, has ended
     pw, ph, picture = read_bmp(path)
 
     # The page stretches the picture by nearest pixel over the whole control.
