@@ -727,7 +727,7 @@ class Session:
         the program answers the ping that followed the input, so after settle() the descriptions
         and the window system say whether anything followed. Work the program pumps in its loop
         without a progress window is not seen here: a journey waits for what that work shows at
-        its end."""
+        its end (wait_enabled)."""
         if not self.main_window:
             return
         if self._ping is None:
@@ -866,13 +866,28 @@ class Session:
         self.key("ctrl+a")
         self.type(str(text))
 
-    def wait_quiet(self, what, seconds=1.0, timeout=DEADLINE):
-        """Waits until the program has used no processor time for `seconds`. Only for work the program
-        pumps inside its own loop without a progress window (a texture build, a layer preview): it
-        answers pings meanwhile and shows its end nowhere the harness can read, so settle() cannot
-        tell. Everything else waits on the program's answer (settle, wait_steady)."""
+    def wait_enabled(self, window, states, since=0, timeout=DEADLINE):
+        """Waits until the window's latest description (after the mark since) describes each control
+        named in states ({object name: enabled}) turned on or off as states has it: how work the
+        program runs inside its own loop without a progress window shows its end (a texture build
+        turns its Stop button off and Generate on again, a layer preview its 3d View on). The
+        program describes a window again whenever a control in sight is turned on or off, and
+        settle() first makes sure the step that started the work was handled and described, so a
+        description from before it is never taken for the end. The work takes as long as the
+        machine lets it: the deadline runs only while the program uses no processor time."""
+        self.settle(timeout=timeout)
         idle = self._idle_watch()
-        wait_until(what, lambda: self._running() and idle(seconds), timeout)
+
+        def done():
+            r = self.description(window, since, steady=False)
+            if not r:
+                return False
+            found = {c["name"]: c.get("enabled") for c in r["controls"] if c["name"] in states}
+            return found == states
+        while not done():
+            self._running()
+            self._check_working(idle, timeout)
+            time.sleep(0.1)
 
     def activate(self, window):
         self.xdotool("windowactivate", "--sync", window, check_rc=False)
@@ -1719,11 +1734,11 @@ def window_image(s, window):
 
 
 def window_still(s, window, rect, timeout=DEADLINE):
-    """The window's image once the program has drawn it (a second without using the processor: a
-    loaded machine may hold a first frame back for seconds, and a window not drawn yet also reads
-    the same twice) and two readings in a row agree within rect (window coordinates)."""
+    """The window's image once the program has drawn what it was asked to so far (settle: the
+    drawing it posted is done, however long a loaded machine holds it back) and two readings in a
+    row agree within rect (window coordinates)."""
     end = time.monotonic() + timeout
-    s.wait_quiet("the program to draw the window %s" % window, timeout=timeout)
+    s.settle(timeout=timeout)
     img = window_image(s, window)
     while True:
         time.sleep(0.3)
