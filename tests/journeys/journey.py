@@ -699,14 +699,50 @@ class Session:
 
         def done():
             self._running()
-            names = [self.xdotool("getwindowname", w, check_rc=False).strip() for w in self.windows()]
             active = self.xdotool("getactivewindow", check_rc=False).strip()
-            return "Progress" not in names and bool(active) and bool(
+            return not self.progress_windows() and bool(active) and bool(
                 pattern.match(self.xdotool("getwindowname", active, check_rc=False).strip()))
         while not done():
-            check(not idle(timeout), "the work did not end: the program stood %.0f s without using the processor "
-                  "(the active window is \"%s\")" % (timeout, self.active_name()))
+            self._check_working(idle, timeout)
             time.sleep(0.2)
+
+    def progress_windows(self):
+        """The program's progress windows that stand on the screen."""
+        return [w for w in self.windows() if self.xdotool("getwindowname", w, check_rc=False).strip() == "Progress"]
+
+    def _check_working(self, idle, timeout):
+        """Fails when the program has stood timeout seconds without using the processor while its
+        work is unfinished: the one place where the time a program stands still decides, and only
+        a deadline."""
+        check(not idle(timeout), "the work did not end: the program stood %.0f s without using the processor "
+              "(the active window is \"%s\")" % (timeout, self.active_name()))
+
+    def settle(self, turns=3, timeout=DEADLINE):
+        """Waits until the program has handled every input sent so far and what that input set going
+        in its own event loop, as the program answers it: `turns` round trips through its event
+        queue (EventQueuePing; a later turn runs what an earlier one posted or put on a zero-time
+        timer). A progress window standing then is waited out (the program answers pings inside the
+        work's loop, so an answer alone does not say the work is over), and the turns are made
+        again. A window the handling opens (a question, a message) is shown and described before
+        the program answers the ping that followed the input, so after settle() the descriptions
+        and the window system say whether anything followed. Work the program pumps in its loop
+        without a progress window is not seen here: a journey waits for what that work shows at
+        its end (wait_enabled)."""
+        if not self.main_window:
+            return
+        if self._ping is None:
+            self._ping = EventQueuePing(self.display)
+        end = time.monotonic() + timeout
+        while True:
+            for _ in range(turns):
+                self._round_trip(self.main_window, end)
+            if not self.progress_windows():
+                return
+            idle = self._idle_watch()
+            while self.progress_windows():
+                self._running()
+                self._check_working(idle, timeout)
+                time.sleep(0.2)
 
     def wait_for_window(self, title_regex, timeout=DEADLINE):
         """Waits until a visible window of the program has a title that matches; returns its id."""
@@ -830,11 +866,28 @@ class Session:
         self.key("ctrl+a")
         self.type(str(text))
 
-    def wait_quiet(self, what, seconds=1.0, timeout=DEADLINE):
-        """Waits until the program has used no processor time for `seconds`: what a key, a click or a
-        mouse move started has been done (on a loaded machine it may wait its turn a while)."""
+    def wait_enabled(self, window, states, since=0, timeout=DEADLINE):
+        """Waits until the window's latest description (after the mark since) describes each control
+        named in states ({object name: enabled}) turned on or off as states has it: how work the
+        program runs inside its own loop without a progress window shows its end (a texture build
+        turns its Stop button off and Generate on again, a layer preview its 3d View on). The
+        program describes a window again whenever a control in sight is turned on or off, and
+        settle() first makes sure the step that started the work was handled and described, so a
+        description from before it is never taken for the end. The work takes as long as the
+        machine lets it: the deadline runs only while the program uses no processor time."""
+        self.settle(timeout=timeout)
         idle = self._idle_watch()
-        wait_until(what, lambda: self._running() and idle(seconds), timeout)
+
+        def done():
+            r = self.description(window, since, steady=False)
+            if not r:
+                return False
+            found = {c["name"]: c.get("enabled") for c in r["controls"] if c["name"] in states}
+            return found == states
+        while not done():
+            self._running()
+            self._check_working(idle, timeout)
+            time.sleep(0.1)
 
     def activate(self, window):
         self.xdotool("windowactivate", "--sync", window, check_rc=False)
@@ -1121,24 +1174,34 @@ class Session:
                 check(time.monotonic() < end, "the menu %s kept closing for %.0f s" % (path[0], timeout))
 
     def _open_menu_and_choose(self, path, title, end, timeout):
-        tx, ty, tw, th = title
         known = set(self.windows())
         since = self.mark()
-        while True:
-            self.click(tx + tw // 2, ty + th // 2)
-            # A click the program refused (a progress window that stood over the main window a
-            # moment) is made again once the program has stood idle for two seconds with no menu
-            # open, as a person clicks again.
-            idle = self._idle_watch()
-            while not any(w not in known and self.is_dropped_menu(w, title) for w in self.windows()):
-                if time.monotonic() > end:
-                    raise JourneyFailure("timed out after %.0f s waiting for the menu %s to open" % (timeout, path[0]))
-                if idle(2.0):
-                    break
-                time.sleep(0.1)
-            else:
-                break
+        self.open_bar_menu(title, path[0], end)
         self._choose(path[0], path[1:], known, timeout, since)
+
+    def open_bar_menu(self, title, name, end):
+        """Clicks a menu bar title (x, y, w, h on the screen) until the program drops its menu, and
+        returns the menu's id once the window system shows it. Whether a click was taken is the
+        program's answer, never the time it stood still: once it has handled the click (settle),
+        it has described the menu it dropped, or it refused the click (a progress window or
+        another window of the program stood over the main window a moment) and the click is made
+        again, as a person clicks again."""
+        x, y, w, h = title
+        while True:
+            since = self.mark()
+            self.click(x + w // 2, y + h // 2)
+            self.settle(timeout=max(1.0, end - time.monotonic()))
+            dropped = [r["window"] for r in self.descriptions()[since:] if "actions" in r and
+                       abs(r["client"][0] - x) <= 40 and abs(r["client"][1] - (y + h)) <= 40]
+            if dropped:
+                menu = dropped[-1]
+                wait_until("the menu %s to show" % name, lambda: self._running() and menu in self.windows(),
+                           max(1.0, end - time.monotonic()))
+                return menu
+            if time.monotonic() > end:
+                raise JourneyFailure("the menu %s did not open: the program refused every click on its title "
+                                     "(its windows: %s)" % (name, self.window_names()))
+            time.sleep(0.2)  # a window over the main window refuses clicks: not too many meanwhile
 
     def context_menu(self, x, y, menu, *path, timeout=DEADLINE):
         """Right-clicks at (x, y) and clicks the items of path in the menu that opens; menu names the
@@ -1256,30 +1319,13 @@ class Session:
         self.wait_idle()
 
     def wait_idle(self, timeout=DEADLINE):
-        """Waits until the program answers input again (after long work the screen can look still
+        """Waits until the program takes input again (after long work the screen can look still
         while input waits in a queue): opens the Help menu by a click and closes it. A progress
         window or another dialog of the program that stands over the main window refuses the click,
-        as it refuses a person's: the click is made again once the program has stood idle for two
-        seconds with no menu open, and a dialog that opens meanwhile is never taken for the menu (which
-        opens just below its title)."""
+        as it refuses a person's: the program's answer to the click says so (open_bar_menu), and the
+        click is made again."""
         end = time.monotonic() + timeout
-        x, y, w, h = self.menu_bar_items()[MENU_TITLES.index("Help")]
-        while True:
-            known = set(self.windows())
-            self.click(x + w // 2, y + h // 2)
-            idle = self._idle_watch()
-            menu = None
-            while menu is None:
-                menu = next((v for v in self.windows() if v not in known and self.is_dropped_menu(v, (x, y, w, h))), None)
-                if menu is not None or idle(2.0):
-                    break
-                if time.monotonic() > end:
-                    raise JourneyFailure("timed out after %.0f s waiting for the Help menu to open below %s "
-                                         "(windows %s, known %s)" % (timeout, (x, y, w, h), [
-                                             (v, self.geometry(v)) for v in self.windows()], sorted(known)))
-                time.sleep(0.1)
-            if menu is not None:
-                break
+        menu = self.open_bar_menu(self.menu_bar_items()[MENU_TITLES.index("Help")], "Help", end)
         self.key("Escape")
         wait_until("the Help menu to close", lambda: menu not in self.windows())
         self.key("Escape")  # leaves the menu bar
@@ -1299,15 +1345,6 @@ class Session:
                 state["cpu"], state["since"] = used, now
             return now - state["since"] >= seconds
         return idle
-
-    def is_dropped_menu(self, window, title):
-        """Whether a new window is the menu dropped from the menu bar title at `title` (x, y, w, h):
-        it opens just below the title, where no dialog or progress window stands."""
-        try:
-            x, y, _, _ = self.geometry(window)
-        except (JourneyFailure, KeyError, ValueError, subprocess.CalledProcessError):
-            return False
-        return abs(x - title[0]) <= 40 and abs(y - (title[1] + title[3])) <= 40
 
     def menu_items(self, menu):
         items = MENUS.get(menu)
@@ -1697,11 +1734,11 @@ def window_image(s, window):
 
 
 def window_still(s, window, rect, timeout=DEADLINE):
-    """The window's image once the program has drawn it (a second without using the processor: a
-    loaded machine may hold a first frame back for seconds, and a window not drawn yet also reads
-    the same twice) and two readings in a row agree within rect (window coordinates)."""
+    """The window's image once the program has drawn what it was asked to so far (settle: the
+    drawing it posted is done, however long a loaded machine holds it back) and two readings in a
+    row agree within rect (window coordinates)."""
     end = time.monotonic() + timeout
-    s.wait_quiet("the program to draw the window %s" % window, timeout=timeout)
+    s.settle(timeout=timeout)
     img = window_image(s, window)
     while True:
         time.sleep(0.3)
