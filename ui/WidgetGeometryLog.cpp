@@ -271,8 +271,18 @@ private:
     if (!file.open(QIODevice::Append | QIODevice::Text)) return;
     for (const QPointer<QWidget>& w : windows)
       if (w && w->isVisible()) file.write(QJsonDocument(Describe(w)).toJson(QJsonDocument::Compact) + '\n');
+    if (pings.empty()) return;
+    // The windows that hold the program's input as it answers: shown by the program, mapped or not.
+    const QWidget* modal = QApplication::activeModalWidget();
+    QJsonArray progress;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->property(kProgressWindowProperty).toBool()) progress.append(w->windowTitle());
     for (const quint32 ping : pings)
-      file.write(QJsonDocument(QJsonObject{{"ping", qint64(ping)}}).toJson(QJsonDocument::Compact) + '\n');
+      file.write(QJsonDocument(QJsonObject{{"ping", qint64(ping)},
+                                           {"modal", modal ? QJsonValue(modal->windowTitle()) : QJsonValue()},
+                                           {"progress", progress}})
+                     .toJson(QJsonDocument::Compact) +
+                 '\n');
   }
 
   // A tree's rows move without any window event: items added, taken away or renamed, a branch

@@ -29,6 +29,13 @@
 // "items": [[caption, depth, x, y, w, h], ...], every item in order (the first 2,000, then the rows in
 // sight past them), the part of its row in sight in the window or an empty place when out of sight}. A line edit's text and a combo box's current text are its "text",
 // and the room that text needs with the frame (and arrow) around it is its "need".
+// A ping's answer {"ping": n, "modal": the title of the window that holds the program's input now
+// (QApplication's active modal window) or null, "progress": [the titles of the progress windows the
+// program shows]} names them as the program has them, before the window system has mapped them: a
+// test waits out the work a progress window stands for from the answer, never from the screen.
+// A progress window says it is one by this property, set true.
+inline constexpr char kProgressWindowProperty[] = "lwProgressWindow";
+
 class QApplication;
 
 void InstallWidgetGeometryLog(QApplication& app);

@@ -274,7 +274,7 @@ class Session:
         # find controls in it by object name, or by a caption unique in the window.
         self.geometry_log = os.path.join(self.tmp, "geometry.jsonl")
         self._described, self._described_at = [], 0
-        self._pongs = set()  # the pings the program answered in the same file
+        self._pongs = {}  # the program's answers to pings in the same file, by ping
         self.main_window = None
         # Input sent so far, and for each window the input and descriptions it last stood still
         # after (wait_steady); the pings that prove the program has handled that input.
@@ -372,7 +372,7 @@ class Session:
             if line.strip():
                 r = json.loads(line)
                 if "ping" in r:
-                    self._pongs.add(r["ping"])
+                    self._pongs[r["ping"]] = r
                 else:
                     # Long paths in a message get zero-width break chances to wrap at: no one sees
                     # them, so the texts are read as a person reads them.
@@ -519,12 +519,14 @@ class Session:
 
     def _round_trip(self, window, end):
         """Pings the program (EventQueuePing) and waits for its answer: it has handled every input
-        sent before and written the descriptions due; as long as it takes, till end."""
+        sent before and written the descriptions due; as long as it takes, till end. Returns the
+        answer, which names the modal window and the progress windows the program shows then
+        (ui/WidgetGeometryLog.h)."""
         ping = self._ping.send(self.main_window or window)
         while True:
             self.descriptions()
             if ping in self._pongs:
-                return
+                return self._pongs[ping]
             self._running()
             if time.monotonic() > end:
                 raise JourneyFailure("the program did not answer a ping sent to its window %s" % window)
@@ -721,28 +723,30 @@ class Session:
         """Waits until the program has handled every input sent so far and what that input set going
         in its own event loop, as the program answers it: `turns` round trips through its event
         queue (EventQueuePing; a later turn runs what an earlier one posted or put on a zero-time
-        timer). A progress window standing then is waited out (the program answers pings inside the
-        work's loop, so an answer alone does not say the work is over), and the turns are made
-        again. A window the handling opens (a question, a message) is shown and described before
-        the program answers the ping that followed the input, so after settle() the descriptions
-        and the window system say whether anything followed. Work the program pumps in its loop
-        without a progress window is not seen here: a journey waits for what that work shows at
-        its end (wait_enabled)."""
+        timer). While the last answer names a progress window the program shows (mapped by the
+        window system or not yet) its work is waited out, pinging on: the program answers pings
+        inside the work's loop, so an answer alone does not say the work is over. A window the
+        handling opens (a question, a message) is shown and described before the program answers
+        the ping that followed the input, so after settle() the descriptions say whether anything
+        followed (the window system may map it later: wait for it there before acting on it). Work
+        the program pumps in its loop without a progress window is not seen here: a journey waits
+        for what that work shows at its end (wait_enabled). Returns the last answer."""
         if not self.main_window:
-            return
+            return {}
         if self._ping is None:
             self._ping = EventQueuePing(self.display)
-        end = time.monotonic() + timeout
+        idle = None
         while True:
+            end = time.monotonic() + timeout
             for _ in range(turns):
-                self._round_trip(self.main_window, end)
-            if not self.progress_windows():
-                return
-            idle = self._idle_watch()
-            while self.progress_windows():
-                self._running()
-                self._check_working(idle, timeout)
-                time.sleep(0.2)
+                answer = self._round_trip(self.main_window, end)
+            if not answer.get("progress"):
+                return answer
+            # The deadline of the work runs only while the program uses no processor time.
+            idle = idle or self._idle_watch()
+            self._running()
+            self._check_working(idle, timeout)
+            time.sleep(0.2)
 
     def wait_for_window(self, title_regex, timeout=DEADLINE):
         """Waits until a visible window of the program has a title that matches; returns its id."""
@@ -772,9 +776,10 @@ class Session:
         name = self.xdotool("getwindowname", active, check_rc=False).strip()
         described = self.description(active, steady=False)
         if pattern.match(name) and described and described.get("active"):
-            # The window manager may still place the window: wait until it stands still.
+            # The window manager may still place the window: it stands where it stood before the
+            # program answered a round trip, as wait_steady has it.
             at = self.geometry(active)
-            time.sleep(0.2)
+            self.settle(turns=1)
             if self.geometry(active) == at:
                 return active, name
         return None
@@ -1115,7 +1120,7 @@ class Session:
             img = self.screenshot(rect)
         return self.wait_still(rect, img, quiet=quiet)
 
-    def wait_still(self, rect, img=None, timeout=15.0, quiet=0.45):
+    def wait_still(self, rect, img=None, timeout=DEADLINE, quiet=0.45):
         """Waits until the screenshots of rect have agreed for quiet seconds (two in a row at least)
         and returns the last one. The quiet outlasts the steps of a change that shows in parts on a
         loaded machine, such as a tool bar pushing the 3D view down (the window system moves the
@@ -1133,7 +1138,7 @@ class Session:
             elif now - since >= quiet:
                 return nxt
             if now > end:
-                return nxt
+                raise JourneyFailure("the screen in %s kept changing for %.0f s" % (rect, timeout))
             img = nxt
 
     # -- menus (the menus have no mnemonics: they are clicked, as a person clicks them)
@@ -1250,8 +1255,9 @@ class Session:
                 if popup in self.windows():
                     raise
                 raise MenuClosed("the menu %s closed before its entry %s was clicked" % (menu, item))
-            # A menu is mapped before it is painted: clicked once its picture stands still.
-            self.wait_still(rect, quiet=0.3)
+            # A menu is mapped before the program has handled its showing: clicked once the program
+            # has answered round trips through its event queue after it described the menu.
+            self.settle()
             captions = [e[0] for e in entries]
             if isinstance(item, int) or item == "*":
                 # A row of the run whose number varies (the recent files), counted from 0, or "*":
@@ -1743,8 +1749,10 @@ def window_still(s, window, rect, timeout=DEADLINE):
     while True:
         time.sleep(0.3)
         nxt = window_image(s, window)
-        if difference(img, nxt, rect, threshold=10) == 0 or time.monotonic() > end:
+        if difference(img, nxt, rect, threshold=10) == 0:
             return nxt
+        if time.monotonic() > end:
+            raise JourneyFailure("the window %s kept changing in %s for %.0f s" % (window, rect, timeout))
         img = nxt
 
 

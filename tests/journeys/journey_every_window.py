@@ -452,14 +452,18 @@ def check_bar_fields(s):
     faults = []
     for tool, field in BAR_FIELDS:
         since = choose_tool(s, tool)
-        known = set(s.windows())
         s.type_into(s.main_window, field, 7, since)
+        before = s.mark()
         s.key("Return")
-        s.settle()  # a window the Return opened is shown by now
-        opened = [s.xdotool("getwindowname", v, check_rc=False).strip() for v in s.windows() if v not in known]
+        # A window the Return opened is shown and described by the time the program answers, though
+        # the window system may map it later: the descriptions say, and the screen is read after.
+        s.settle()
+        opened = {r["window"]: r["title"] for r in s.descriptions()[before:]
+                  if r["window"] != s.main_window and "actions" not in r}
         if opened:
-            faults.append("Return in the %s bar's %s opened %s" % (tool, field, opened))
-            for _ in opened:
+            faults.append("Return in the %s bar's %s opened %s" % (tool, field, sorted(opened.values())))
+            for window in opened:
+                journey.wait_until("the window %s to show" % window, lambda: window in s.windows())
                 s.key("Escape")
             s.wait_main_active()
     s.menu("Tools", "Pan")
