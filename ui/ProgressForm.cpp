@@ -4,12 +4,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "ui/WidgetGeometryLog.h"
+
 namespace {
 constexpr int kClientWidth = 271;
 }
 
 TProgressForm::TProgressForm(QWidget* parent) : TTextureBasicForm("ProgressForm", parent) {
   setWindowTitle("Progress");
+  setProperty(kProgressWindowProperty, true);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
   setWindowModality(Qt::ApplicationModal);
 

@@ -227,19 +227,23 @@ protected:
     // wait until keys it sends will reach that control; and when it stops being the active window
     // (another took the keys, the window manager gave them back late), so that its latest
     // description never calls it active while keys go elsewhere.
+    // A window is described again when a control of it in sight is turned on or off: work the
+    // program runs in its own loop without a progress window (a texture build, a preview) shows
+    // its start and end there, in its Stop and Generate buttons.
     const QEvent::Type type = event->type();
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w) return QObject::eventFilter(watched, event);
     const bool native = !w->isWindow() && w->internalWinId() && (type == QEvent::Move || type == QEvent::Resize);
     const bool focus = type == QEvent::FocusIn;
+    const bool enabling = type == QEvent::EnabledChange && w->isVisible();
     const bool activation = type == QEvent::WindowActivate || type == QEvent::WindowDeactivate;
     // A tree, or a panel holding it, that moves, changes size, shows or hides (a splitter dragged,
     // a panel beside it hidden): its rows stand elsewhere in the window.
     const bool treeMoves = (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Hide) &&
                            w->property(kHoldsTree).toBool();
     if (treeMoves && !IsPopup(w->window())) Schedule(w->window());
-    if (type == QEvent::Show || type == QEvent::Resize || activation || native || focus)
-      if (w->isWindow() || type == QEvent::Show || native || focus)
+    if (type == QEvent::Show || type == QEvent::Resize || activation || native || focus || enabling)
+      if (w->isWindow() || type == QEvent::Show || native || focus || enabling)
         if (QWidget* window = w->window(); !IsPopup(window) || (type == QEvent::Show && qobject_cast<QMenu*>(window)))
           Schedule(window);
     return QObject::eventFilter(watched, event);
@@ -268,8 +272,18 @@ private:
     if (!file.open(QIODevice::Append | QIODevice::Text)) return;
     for (const QPointer<QWidget>& w : windows)
       if (w && w->isVisible()) file.write(QJsonDocument(Describe(w)).toJson(QJsonDocument::Compact) + '\n');
+    if (pings.empty()) return;
+    // The windows that hold the program's input as it answers: shown by the program, mapped or not.
+    const QWidget* modal = QApplication::activeModalWidget();
+    QJsonArray progress;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->property(kProgressWindowProperty).toBool()) progress.append(w->windowTitle());
     for (const quint32 ping : pings)
-      file.write(QJsonDocument(QJsonObject{{"ping", qint64(ping)}}).toJson(QJsonDocument::Compact) + '\n');
+      file.write(QJsonDocument(QJsonObject{{"ping", qint64(ping)},
+                                           {"modal", modal ? QJsonValue(modal->windowTitle()) : QJsonValue()},
+                                           {"progress", progress}})
+                     .toJson(QJsonDocument::Compact) +
+                 '\n');
   }
 
   // A tree's rows move without any window event: items added, taken away or renamed, a branch
@@ -343,6 +357,7 @@ private:
       // So does a read-only text field (a message box's details).
       else if (auto* t = qobject_cast<QTextEdit*>(w); t && t->isReadOnly()) text = t->toPlainText();
       c["text"] = text;
+      c["enabled"] = w->isEnabled();
       if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
         c["items"] = TreeItems(tree, rect.topLeft());
         WatchTree(tree);

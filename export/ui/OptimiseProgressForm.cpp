@@ -15,6 +15,7 @@
 #include "export/progmesh/ProgressiveMesher.h"
 #include "platform/Dialogs.h"
 #include "platform/WidgetDialogs.h"
+#include "ui/WidgetGeometryLog.h"
 
 namespace {
 bool ProgressCallback(void* context) { return static_cast<TOptimiseProgressForm*>(context)->Progress(); }
@@ -23,6 +24,7 @@ bool ProgressCallback(void* context) { return static_cast<TOptimiseProgressForm*
 TOptimiseProgressForm::TOptimiseProgressForm(QWidget* owner, TTerrainXFileExporter& exporter)
     : TTextureBasicForm(QStringLiteral("OptimiseProgressForm"), owner), FExporter(exporter) {
   setWindowTitle(QStringLiteral("Optimise Progress"));
+  setProperty(kProgressWindowProperty, true);
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   auto* outer = new QVBoxLayout(this);
   Initialising = new QLabel(QStringLiteral("Initialising..."), this);

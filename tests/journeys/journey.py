@@ -274,7 +274,7 @@ class Session:
         # find controls in it by object name, or by a caption unique in the window.
         self.geometry_log = os.path.join(self.tmp, "geometry.jsonl")
         self._described, self._described_at = [], 0
-        self._pongs = set()  # the pings the program answered in the same file
+        self._pongs = {}  # the program's answers to pings in the same file, by ping
         self.main_window = None
         # Input sent so far, and for each window the input and descriptions it last stood still
         # after (wait_steady); the pings that prove the program has handled that input.
@@ -372,7 +372,7 @@ class Session:
             if line.strip():
                 r = json.loads(line)
                 if "ping" in r:
-                    self._pongs.add(r["ping"])
+                    self._pongs[r["ping"]] = r
                 else:
                     # Long paths in a message get zero-width break chances to wrap at: no one sees
                     # them, so the texts are read as a person reads them.
@@ -519,12 +519,14 @@ class Session:
 
     def _round_trip(self, window, end):
         """Pings the program (EventQueuePing) and waits for its answer: it has handled every input
-        sent before and written the descriptions due; as long as it takes, till end."""
+        sent before and written the descriptions due; as long as it takes, till end. Returns the
+        answer, which names the modal window and the progress windows the program shows then
+        (ui/WidgetGeometryLog.h)."""
         ping = self._ping.send(self.main_window or window)
         while True:
             self.descriptions()
             if ping in self._pongs:
-                return
+                return self._pongs[ping]
             self._running()
             if time.monotonic() > end:
                 raise JourneyFailure("the program did not answer a ping sent to its window %s" % window)
@@ -699,13 +701,51 @@ class Session:
 
         def done():
             self._running()
-            names = [self.xdotool("getwindowname", w, check_rc=False).strip() for w in self.windows()]
             active = self.xdotool("getactivewindow", check_rc=False).strip()
-            return "Progress" not in names and bool(active) and bool(
+            return not self.progress_windows() and bool(active) and bool(
                 pattern.match(self.xdotool("getwindowname", active, check_rc=False).strip()))
         while not done():
-            check(not idle(timeout), "the work did not end: the program stood %.0f s without using the processor "
-                  "(the active window is \"%s\")" % (timeout, self.active_name()))
+            self._check_working(idle, timeout)
+            time.sleep(0.2)
+
+    def progress_windows(self):
+        """The program's progress windows that stand on the screen."""
+        return [w for w in self.windows() if self.xdotool("getwindowname", w, check_rc=False).strip() == "Progress"]
+
+    def _check_working(self, idle, timeout):
+        """Fails when the program has stood timeout seconds without using the processor while its
+        work is unfinished: the one place where the time a program stands still decides, and only
+        a deadline."""
+        check(not idle(timeout), "the work did not end: the program stood %.0f s without using the processor "
+              "(the active window is \"%s\")" % (timeout, self.active_name()))
+
+    def settle(self, turns=3, timeout=DEADLINE):
+        """Waits until the program has handled every input sent so far and what that input set going
+        in its own event loop, as the program answers it: `turns` round trips through its event
+        queue (EventQueuePing; a later turn runs what an earlier one posted or put on a zero-time
+        timer). While the last answer names a progress window the program shows (mapped by the
+        window system or not yet) its work is waited out, pinging on: the program answers pings
+        inside the work's loop, so an answer alone does not say the work is over. A window the
+        handling opens (a question, a message) is shown and described before the program answers
+        the ping that followed the input, so after settle() the descriptions say whether anything
+        followed (the window system may map it later: wait for it there before acting on it). Work
+        the program pumps in its loop without a progress window is not seen here: a journey waits
+        for what that work shows at its end (wait_enabled). Returns the last answer."""
+        if not self.main_window:
+            return {}
+        if self._ping is None:
+            self._ping = EventQueuePing(self.display)
+        idle = None
+        while True:
+            end = time.monotonic() + timeout
+            for _ in range(turns):
+                answer = self._round_trip(self.main_window, end)
+            if not answer.get("progress"):
+                return answer
+            # The deadline of the work runs only while the program uses no processor time.
+            idle = idle or self._idle_watch()
+            self._running()
+            self._check_working(idle, timeout)
             time.sleep(0.2)
 
     def wait_for_window(self, title_regex, timeout=DEADLINE):
@@ -736,9 +776,10 @@ class Session:
         name = self.xdotool("getwindowname", active, check_rc=False).strip()
         described = self.description(active, steady=False)
         if pattern.match(name) and described and described.get("active"):
-            # The window manager may still place the window: wait until it stands still.
+            # The window manager may still place the window: it stands where it stood before the
+            # program answered a round trip, as wait_steady has it.
             at = self.geometry(active)
-            time.sleep(0.2)
+            self.settle(turns=1)
             if self.geometry(active) == at:
                 return active, name
         return None
@@ -830,11 +871,28 @@ class Session:
         self.key("ctrl+a")
         self.type(str(text))
 
-    def wait_quiet(self, what, seconds=1.0, timeout=DEADLINE):
-        """Waits until the program has used no processor time for `seconds`: what a key, a click or a
-        mouse move started has been done (on a loaded machine it may wait its turn a while)."""
+    def wait_enabled(self, window, states, since=0, timeout=DEADLINE):
+        """Waits until the window's latest description (after the mark since) describes each control
+        named in states ({object name: enabled}) turned on or off as states has it: how work the
+        program runs inside its own loop without a progress window shows its end (a texture build
+        turns its Stop button off and Generate on again, a layer preview its 3d View on). The
+        program describes a window again whenever a control in sight is turned on or off, and
+        settle() first makes sure the step that started the work was handled and described, so a
+        description from before it is never taken for the end. The work takes as long as the
+        machine lets it: the deadline runs only while the program uses no processor time."""
+        self.settle(timeout=timeout)
         idle = self._idle_watch()
-        wait_until(what, lambda: self._running() and idle(seconds), timeout)
+
+        def done():
+            r = self.description(window, since, steady=False)
+            if not r:
+                return False
+            found = {c["name"]: c.get("enabled") for c in r["controls"] if c["name"] in states}
+            return found == states
+        while not done():
+            self._running()
+            self._check_working(idle, timeout)
+            time.sleep(0.1)
 
     def activate(self, window):
         self.xdotool("windowactivate", "--sync", window, check_rc=False)
@@ -1062,7 +1120,7 @@ class Session:
             img = self.screenshot(rect)
         return self.wait_still(rect, img, quiet=quiet)
 
-    def wait_still(self, rect, img=None, timeout=15.0, quiet=0.45):
+    def wait_still(self, rect, img=None, timeout=DEADLINE, quiet=0.45):
         """Waits until the screenshots of rect have agreed for quiet seconds (two in a row at least)
         and returns the last one. The quiet outlasts the steps of a change that shows in parts on a
         loaded machine, such as a tool bar pushing the 3D view down (the window system moves the
@@ -1080,7 +1138,7 @@ class Session:
             elif now - since >= quiet:
                 return nxt
             if now > end:
-                return nxt
+                raise JourneyFailure("the screen in %s kept changing for %.0f s" % (rect, timeout))
             img = nxt
 
     # -- menus (the menus have no mnemonics: they are clicked, as a person clicks them)
@@ -1121,24 +1179,34 @@ class Session:
                 check(time.monotonic() < end, "the menu %s kept closing for %.0f s" % (path[0], timeout))
 
     def _open_menu_and_choose(self, path, title, end, timeout):
-        tx, ty, tw, th = title
         known = set(self.windows())
         since = self.mark()
-        while True:
-            self.click(tx + tw // 2, ty + th // 2)
-            # A click the program refused (a progress window that stood over the main window a
-            # moment) is made again once the program has stood idle for two seconds with no menu
-            # open, as a person clicks again.
-            idle = self._idle_watch()
-            while not any(w not in known and self.is_dropped_menu(w, title) for w in self.windows()):
-                if time.monotonic() > end:
-                    raise JourneyFailure("timed out after %.0f s waiting for the menu %s to open" % (timeout, path[0]))
-                if idle(2.0):
-                    break
-                time.sleep(0.1)
-            else:
-                break
+        self.open_bar_menu(title, path[0], end)
         self._choose(path[0], path[1:], known, timeout, since)
+
+    def open_bar_menu(self, title, name, end):
+        """Clicks a menu bar title (x, y, w, h on the screen) until the program drops its menu, and
+        returns the menu's id once the window system shows it. Whether a click was taken is the
+        program's answer, never the time it stood still: once it has handled the click (settle),
+        it has described the menu it dropped, or it refused the click (a progress window or
+        another window of the program stood over the main window a moment) and the click is made
+        again, as a person clicks again."""
+        x, y, w, h = title
+        while True:
+            since = self.mark()
+            self.click(x + w // 2, y + h // 2)
+            self.settle(timeout=max(1.0, end - time.monotonic()))
+            dropped = [r["window"] for r in self.descriptions()[since:] if "actions" in r and
+                       abs(r["client"][0] - x) <= 40 and abs(r["client"][1] - (y + h)) <= 40]
+            if dropped:
+                menu = dropped[-1]
+                wait_until("the menu %s to show" % name, lambda: self._running() and menu in self.windows(),
+                           max(1.0, end - time.monotonic()))
+                return menu
+            if time.monotonic() > end:
+                raise JourneyFailure("the menu %s did not open: the program refused every click on its title "
+                                     "(its windows: %s)" % (name, self.window_names()))
+            time.sleep(0.2)  # a window over the main window refuses clicks: not too many meanwhile
 
     def context_menu(self, x, y, menu, *path, timeout=DEADLINE):
         """Right-clicks at (x, y) and clicks the items of path in the menu that opens; menu names the
@@ -1187,8 +1255,9 @@ class Session:
                 if popup in self.windows():
                     raise
                 raise MenuClosed("the menu %s closed before its entry %s was clicked" % (menu, item))
-            # A menu is mapped before it is painted: clicked once its picture stands still.
-            self.wait_still(rect, quiet=0.3)
+            # A menu is mapped before the program has handled its showing: clicked once the program
+            # has answered round trips through its event queue after it described the menu.
+            self.settle()
             captions = [e[0] for e in entries]
             if isinstance(item, int) or item == "*":
                 # A row of the run whose number varies (the recent files), counted from 0, or "*":
@@ -1256,30 +1325,13 @@ class Session:
         self.wait_idle()
 
     def wait_idle(self, timeout=DEADLINE):
-        """Waits until the program answers input again (after long work the screen can look still
+        """Waits until the program takes input again (after long work the screen can look still
         while input waits in a queue): opens the Help menu by a click and closes it. A progress
         window or another dialog of the program that stands over the main window refuses the click,
-        as it refuses a person's: the click is made again once the program has stood idle for two
-        seconds with no menu open, and a dialog that opens meanwhile is never taken for the menu (which
-        opens just below its title)."""
+        as it refuses a person's: the program's answer to the click says so (open_bar_menu), and the
+        click is made again."""
         end = time.monotonic() + timeout
-        x, y, w, h = self.menu_bar_items()[MENU_TITLES.index("Help")]
-        while True:
-            known = set(self.windows())
-            self.click(x + w // 2, y + h // 2)
-            idle = self._idle_watch()
-            menu = None
-            while menu is None:
-                menu = next((v for v in self.windows() if v not in known and self.is_dropped_menu(v, (x, y, w, h))), None)
-                if menu is not None or idle(2.0):
-                    break
-                if time.monotonic() > end:
-                    raise JourneyFailure("timed out after %.0f s waiting for the Help menu to open below %s "
-                                         "(windows %s, known %s)" % (timeout, (x, y, w, h), [
-                                             (v, self.geometry(v)) for v in self.windows()], sorted(known)))
-                time.sleep(0.1)
-            if menu is not None:
-                break
+        menu = self.open_bar_menu(self.menu_bar_items()[MENU_TITLES.index("Help")], "Help", end)
         self.key("Escape")
         wait_until("the Help menu to close", lambda: menu not in self.windows())
         self.key("Escape")  # leaves the menu bar
@@ -1299,15 +1351,6 @@ class Session:
                 state["cpu"], state["since"] = used, now
             return now - state["since"] >= seconds
         return idle
-
-    def is_dropped_menu(self, window, title):
-        """Whether a new window is the menu dropped from the menu bar title at `title` (x, y, w, h):
-        it opens just below the title, where no dialog or progress window stands."""
-        try:
-            x, y, _, _ = self.geometry(window)
-        except (JourneyFailure, KeyError, ValueError, subprocess.CalledProcessError):
-            return False
-        return abs(x - title[0]) <= 40 and abs(y - (title[1] + title[3])) <= 40
 
     def menu_items(self, menu):
         items = MENUS.get(menu)
@@ -1697,17 +1740,19 @@ def window_image(s, window):
 
 
 def window_still(s, window, rect, timeout=DEADLINE):
-    """The window's image once the program has drawn it (a second without using the processor: a
-    loaded machine may hold a first frame back for seconds, and a window not drawn yet also reads
-    the same twice) and two readings in a row agree within rect (window coordinates)."""
+    """The window's image once the program has drawn what it was asked to so far (settle: the
+    drawing it posted is done, however long a loaded machine holds it back) and two readings in a
+    row agree within rect (window coordinates)."""
     end = time.monotonic() + timeout
-    s.wait_quiet("the program to draw the window %s" % window, timeout=timeout)
+    s.settle(timeout=timeout)
     img = window_image(s, window)
     while True:
         time.sleep(0.3)
         nxt = window_image(s, window)
-        if difference(img, nxt, rect, threshold=10) == 0 or time.monotonic() > end:
+        if difference(img, nxt, rect, threshold=10) == 0:
             return nxt
+        if time.monotonic() > end:
+            raise JourneyFailure("the window %s kept changing in %s for %.0f s" % (window, rect, timeout))
         img = nxt
 
 

@@ -3,12 +3,6 @@ import journey
 from journey import check
 
 
-def idle(s, what):
-    """Waits until the program has used no processor time for a second (work it may start has run)."""
-    watch = s._idle_watch()
-    journey.wait_until(what, lambda: watch(1.0))
-
-
 def main(s):
     s.start()
     since = s.mark()
@@ -24,7 +18,7 @@ def main(s):
     s.wait_control(dialog, "Seed", since)  # shown once the Basic page is up
     before = s.wait_still(preview)
     s.type_into(dialog, "Seed", "4242", since)
-    idle(s, "the program to be idle after the seed was typed")
+    s.settle()  # what the typed seed set going has run
     typed = s.wait_still(preview)
     check(journey.difference(before, typed, preview) < 0.01, "typing the seed changed the preview by itself")
     s.key("F5")

@@ -36,7 +36,7 @@ def nudge(s, x, y):
     until the program has drawn what the moves bring."""
     s.move(x + 3, y)
     s.move(x, y)
-    s.wait_quiet("the program to take the mouse moves")
+    s.settle()  # the program has taken the mouse moves and drawn what they bring
 
 
 def main(s):
@@ -75,7 +75,7 @@ def main(s):
     s.key("b")
     # The Build bar pushes the 3D view down, which then draws its frame with the circle: the view
     # is read once the program has done so and the view has stood still for a second.
-    s.wait_quiet("the program to draw the Build tool's circle")
+    s.settle()  # the program has drawn the Build tool's circle
     after_key = s.wait_still(view, quiet=1.0)
     # Where the window system had the view's native windows when the key's picture was read: a
     # failure tells a view drawn at a stale place from a circle placed off the mouse.

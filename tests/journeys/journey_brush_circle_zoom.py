@@ -52,7 +52,7 @@ def nudged_radius(s, cx, cy, colour):
     hand does, and the program has drawn what the moves bring."""
     s.move(cx + 3, cy)
     s.move(cx, cy)
-    s.wait_quiet("the program to take the mouse moves")
+    s.settle()  # the program has taken the mouse moves and drawn what they bring
     return circle_radius(s, cx, cy, colour)
 
 

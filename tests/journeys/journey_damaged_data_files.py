@@ -56,9 +56,8 @@ def main(s):
     s.type_into(creator, "SettingsName", "Journey Moss", since)
     s.click_control(creator, "SaveCurrentSettings", since)
     # Save adds the name to the presets' list (a name already there would be asked about; none is):
-    # once the program is idle again it has, and the window still holds the focus.
-    idle = s._idle_watch()
-    journey.wait_until("the program to be idle after Save", lambda: idle(1.0))
+    # once the program has handled the click it has, and the window still holds the focus.
+    s.settle()
     s.wait_active("Texture Creator")
     s.key("Escape")
     s.wait_closed(creator)

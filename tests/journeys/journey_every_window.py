@@ -128,35 +128,26 @@ CLOSES, FILE, NONE, KEPT = "closes", "file", "none", "kept"
 
 def answer(title, keys):
     """What follows a Return that may ask or tell something in a window titled title (Save changes?,
-    the export's report): keys answer it; the main window active again ends the wait."""
-    def follow(s, window):
-        # The main window is active for a moment between the window closing and the message
-        # showing (long enough to be seen on a loaded machine): only main active for a few seconds
-        # running, the program idle meanwhile, ends the wait without a message.
-        main_since = [None]
-        idle = s._idle_watch()
+    the export's report): keys answer it. Whether anything followed is the program's answer, not
+    the time it stood still: once it has handled the Return and what that set going (settle: a
+    progress window waited out), a question or message it opened has been shown and described."""
+    pattern = re.compile("^(%s)$" % title)
 
-        def done():
-            active = s.xdotool("getactivewindow", check_rc=False).strip()
-            if active == s.main_window:
-                main_since[0] = main_since[0] or time.monotonic()
-                return "main" if time.monotonic() - main_since[0] >= 3 and idle(1.0) else None
-            main_since[0] = None
-            if active and active != window and s.find_window(title) == active:
-                return active
-            return None
-        got = wait_until("the main window or \"%s\" after Return" % title, done)
-        if got != "main":
-            s.wait_window_active(got)  # the keys that answer it reach it
+    def follow(s, window, since):
+        s.settle()
+        asked = [r["window"] for r in s.descriptions()[since:] if r["window"] not in (window, s.main_window)
+                 and "actions" not in r and pattern.match(r["title"])]
+        if asked:
+            s.wait_window_active(asked[-1], since)  # the keys that answer it reach it
             s.key(keys)
-            s.wait_closed(got)
+            s.wait_closed(asked[-1])
     return follow
 
 
 def refused(title):
     """Ok refuses what the window holds in one message titled title (Return closes it); the window
     stays open, and Escape then closes it."""
-    def follow(s, window):
+    def follow(s, window, since):
         message, _ = s.wait_dialog(title)
         since = s.mark()
         s.key("Return")
@@ -166,11 +157,11 @@ def refused(title):
     return follow
 
 
-def stays(s, window):
-    """The default button acts within the window (Auto Terrain's Update Preview): once the program is
-    idle again the window is still open, and Escape closes it."""
-    idle = s._idle_watch()
-    wait_until("the program to be idle after Return", lambda: idle(1.0))
+def stays(s, window, since):
+    """The default button acts within the window (Auto Terrain's Update Preview): once the program
+    has handled the Return and what it set going (settle), the window is still open, and Escape
+    closes it."""
+    s.settle()
     check(window in s.windows(), "Return closed the window, whose default button keeps it open")
     s.key("Escape")
 
@@ -377,9 +368,10 @@ def open_window(s, entry, parent):
 
 
 def close_by(s, window, keys, follow=None):
+    since = s.mark()
     s.key(keys)
     if follow:
-        follow(s, window)
+        follow(s, window, since)
     s.wait_closed(window)
 
 
@@ -422,7 +414,7 @@ def check_window(s, entry, parent):
                 else:
                     close_by(s, w, "Return", on_return if callable(on_return) else None)
                     if not parent:
-                        s.wait_idle()  # Ok may start work (a new map, erosion) that takes a moment
+                        s.settle()  # Ok may start work (a new map, erosion) that takes a moment
                 back_to(s, parent, closing)
                 continue
             if on_return == NONE and default is not None:
@@ -460,14 +452,18 @@ def check_bar_fields(s):
     faults = []
     for tool, field in BAR_FIELDS:
         since = choose_tool(s, tool)
-        known = set(s.windows())
         s.type_into(s.main_window, field, 7, since)
+        before = s.mark()
         s.key("Return")
-        s.wait_idle()
-        opened = [s.xdotool("getwindowname", v, check_rc=False).strip() for v in s.windows() if v not in known]
+        # A window the Return opened is shown and described by the time the program answers, though
+        # the window system may map it later: the descriptions say, and the screen is read after.
+        s.settle()
+        opened = {r["window"]: r["title"] for r in s.descriptions()[before:]
+                  if r["window"] != s.main_window and "actions" not in r}
         if opened:
-            faults.append("Return in the %s bar's %s opened %s" % (tool, field, opened))
-            for _ in opened:
+            faults.append("Return in the %s bar's %s opened %s" % (tool, field, sorted(opened.values())))
+            for window in opened:
+                journey.wait_until("the window %s to show" % window, lambda: window in s.windows())
                 s.key("Escape")
             s.wait_main_active()
     s.menu("Tools", "Pan")
@@ -478,7 +474,7 @@ def set_up(s):
     """A copy of the main layer (whose Options the main layer lacks) and a marker (for the marker's
     menu)."""
     s.tree_menu(ROW_LAYER, "tree/Layer", "Copy")
-    s.wait_idle()
+    s.settle()
     s.tree_menu(ROW_MARKERS, "tree/Markers", "Add Marker")
     dialog, _ = s.wait_dialog("Korvalen3d Marker")
     s.type("cube")
@@ -529,7 +525,7 @@ def main(s):
                 if not others and s.xdotool("getactivewindow", check_rc=False).strip() == s.main_window:
                     break
                 s.key("Escape")
-                time.sleep(0.5)
+                s.settle()
         if parent:
             if parent in s.windows():
                 s.activate(parent)

@@ -30,7 +30,7 @@ def main(s):
             # (The first Reset View may leave the start-up view as it was.)
             s.menu("View 3d", name)
             wait_until("the View 3d menu to close", lambda: s.windows() == [s.main_window])
-        s.wait_quiet("the 3D view to draw after %s" % name)
+        s.settle()  # the 3D view has drawn what the step changed
         s.wait_still(view)
         shown[name if name not in shown else name + " again"] = terrain_share(s, view)
     print("terrain in the middle of the 3D view: " +

@@ -36,7 +36,7 @@ def press_while_busy(s, rect, at, keys):
     the program runs again. Returns the settled picture of rect from before the keys."""
     x, y, w, h = s.menu_bar_items()[journey.MENU_TITLES.index("Help")]
     s.move(*at)
-    s.wait_quiet("the program to take the mouse's move to %s" % (at,))
+    s.settle()  # the program has taken the mouse's move
     before = s.wait_still(rect)
     os.kill(s.proc.pid, signal.SIGSTOP)
     try:

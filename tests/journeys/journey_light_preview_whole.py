@@ -32,10 +32,9 @@ def main(s):
     since = s.mark()
     journey.click_control(s, settings, "GenerateButton")
     # The generation shows the Texture Preview page as it starts, and runs on the window's own
-    # thread: it is over once the program has stood idle.
+    # thread: it is over once its Stop button is off and Generate on again.
     s.wait_control(settings, "LayerImage", since)
-    idle = s._idle_watch()
-    journey.wait_until("the overall generation to end", lambda: idle(2.0), 180)
+    s.wait_enabled(settings, {"GenerateButton": True, "OverallStopButton": False}, since, timeout=180)
     x, y, w, h = journey.control_rect(s, settings, "LayerImage")
     shown = s.wait_still((x, y, w, h))
 
@@ -43,8 +42,7 @@ def main(s):
     path = os.path.join(s.work, "light.bmp")
     s.file_dialog(path)
     journey.wait_until(path, lambda: os.path.exists(path) and os.path.getsize(path) > 54)
-    idle = s._idle_watch()
-    journey.wait_until("the save to end", lambda: idle(1.0))
+    s.settle()  # the save, made as the file dialog closed, has ended
     pw, ph, picture = read_bmp(path)
 
     # The page stretches the picture by nearest pixel over the whole control.

@@ -68,7 +68,7 @@ def main(s):
     for _ in range(3):
         s.click(view[0] + view[2] // 2, view[1] + view[3] // 2, button=5)
     s.wait_repaint(view, framed)
-    s.wait_quiet("the 3D view to draw the wheel's zoom")
+    s.settle()  # the 3D view has drawn the wheel's zoom
     img = s.wait_still(view)
     found = insert_at(img, view)
     check(found, "the insert does not show in the 3D view")

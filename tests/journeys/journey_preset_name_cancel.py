@@ -29,7 +29,7 @@ def main(s):
     s.key("ctrl+Tab")  # the Parameters page
     s.type_into(creator, "SettingsName", "Moss", since)
     s.click_control(creator, "SaveCurrentSettings", since)
-    s.wait_quiet("the preset saved")
+    s.settle()  # the preset is saved
 
     # Each way of turning the question down, the name field emptied first.
     for way in ("Escape", "CancelButton"):

@@ -90,8 +90,8 @@ def main(s):
     s.click(*first_row(s, editor, "TexLayerView"))
     journey.click_control(s, editor, "TextureLayerPreviewButton")
     layer_preview, _ = s.wait_dialog("Preview")
-    # Its 3d View button takes clicks once the picture is made: once the program has done that work.
-    s.wait_quiet("the layer preview's picture to be made")
+    # Its 3d View button is turned on once the picture is made.
+    s.wait_enabled(layer_preview, {"View3DButton": True})
     journey.click_control(s, layer_preview, "View3DButton")
     shares["layer Preview"] = look_up_in_preview(s, "layer Preview")
     s.activate(layer_preview)

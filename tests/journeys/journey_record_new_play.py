@@ -48,7 +48,7 @@ def button_look(s, name, shows=None, what=None):
     rect = journey.control_rect(s, s.main_window, name)
     mx, my, mw, mh = s.geometry(s.main_window)
     s.move(mx + 5, my + mh - 5)
-    s.wait_quiet("the program to draw the button %s" % name)
+    s.settle()  # the program has drawn the button
     if shows:
         wait_until(what, lambda: shows(s.screenshot(rect)))
     return rect, s.wait_still(rect)

@@ -80,7 +80,7 @@ def main(s):
     before = s.wait_still(view)
     s.key("shift+Up", "Up", "Up", "Up", "Up", "Up")
     moved = journey.difference(before, s.wait_repaint(view, before), view)
-    s.wait_quiet("the camera's moves drawn")
+    s.settle()  # the camera's moves are drawn
     check(moved > 0.002, "shift+Up and Up over the 3D view did not move the camera (%.2f %% changed)" % (100 * moved))
     terrain_seen(s, view, "closer to the hills")
     since = s.mark()

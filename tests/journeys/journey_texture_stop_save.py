@@ -10,6 +10,9 @@ import struct
 import journey
 from journey import check, wait_until
 
+# A build is over once its Stop button is off and Generate takes clicks again.
+BUILD_OVER = {"GenerateButton": True, "OverallStopButton": False}
+
 
 def said(s, window):
     """The texts the window shows."""
@@ -38,9 +41,10 @@ def main(s):
 
     # 4096 x 4096: the build takes seconds even on an idle machine, so Stop lands long before its end.
     choose_size(s, window, since, ["End"])
+    started = s.mark()
     s.click_control(window, "GenerateButton", since)
     s.click_control(window, "OverallStopButton", since)
-    s.wait_quiet("the stopped build to end")
+    s.wait_enabled(window, BUILD_OVER, started)
     before = sorted(os.listdir(s.work))
     s.click_control(window, "SaveTextureButton", since)
     message, title = s.wait_dialog("(?!.*Texture Settings$).*")
@@ -54,8 +58,9 @@ def main(s):
 
     # 32 x 32, built to its end.
     choose_size(s, window, since, ["Home"])
+    started = s.mark()
     s.click_control(window, "GenerateButton", since)
-    s.wait_quiet("the build to end")
+    s.wait_enabled(window, BUILD_OVER, started)
     out = os.path.join(s.work, "overall.bmp")
     s.click_control(window, "SaveTextureButton", since)
     s.file_dialog(out)
@@ -77,8 +82,9 @@ def main(s):
     s.key("ctrl+e")
     window, _ = s.wait_dialog(".*Texture Settings")
     journey.click_tab(s, window, "Texture Preview", pages="LowerPages")
+    started = s.mark()
     s.click_control(window, "LayerGenerateButton", since)
-    s.wait_quiet("the layer's build to end")
+    s.wait_enabled(window, {"LayerGenerateButton": True, "LayerStopButton": False}, started)
     known = set(s.windows())
     s.click_control(window, "OkButton", since)
     wait_until("the window closed or a question shown", lambda: (

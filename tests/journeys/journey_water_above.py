@@ -34,7 +34,7 @@ def main(s):
     water = s.wait_still(middle)
     s.key("ctrl+shift+w")  # Water off
     # Drawn once the program has taken the key (the lakes go; a map without them stays as it is).
-    s.wait_quiet("the program to draw the view without water")
+    s.settle()  # the program has drawn the view without water
     dry = s.wait_still(middle)
 
     wet = changed(water, dry, middle)

@@ -2,8 +2,6 @@
 # view: the cell under the view's middle stays there. A Build bump raised at the view's middle
 # marks a cell; each zoom by f must carry it from b to m + f (b - m), m the view's middle, as a
 # zoom about the middle does: after Page Up, after Page Down and after Page Down once more.
-import time
-
 import journey
 from journey import check
 
@@ -28,8 +26,15 @@ def main(s):
     # The middle of the view's middle pixel.
     mid = (view[0] + view[2] // 2 + 0.5, view[1] + view[3] // 2 + 0.5)
     s.move(int(mid[0]), int(mid[1]))
+    # Held until the view has drawn the ground rising twice under the brush: a bump the zooms can
+    # follow, however long a loaded machine takes to raise it.
+    around = (int(mid[0]) - 40, int(mid[1]) - 40, 80, 80)
+    shot = s.screenshot()
     s.xdotool("mousedown", 1)
-    time.sleep(0.6)
+    for _ in range(2):
+        before = shot
+        shot = journey.wait_until("the ground under the brush to rise", lambda: (
+            lambda now: now if journey.difference(before, now, around) > 0.002 else None)(s.screenshot()))
     s.xdotool("mouseup", 1)
     # Pan: the brush's outline goes with Build, and the view grows by Build's option bar.
     s.move(view3d[0] + view3d[2] // 2, view3d[1] + view3d[3] // 2)

@@ -121,6 +121,18 @@ int main(int argc, char** argv) {
   small.setPointSizeF(small.pointSizeF() * 0.7);
   titled->setGeometry(4, 4, QFontMetrics(small).horizontalAdvance(titled->title()) + 12, 60);
 
+  // A button shown off and turned on once the program has settled, beside one left off: the window
+  // is described again with the change, and with nothing else to bring that description.
+  windows.push_back(Window("turned on"));
+  auto* later = new QPushButton(QStringLiteral("Later"), windows.back().get());
+  later->setObjectName("Later");
+  later->setGeometry(8, 8, 100, 25);
+  later->setEnabled(false);
+  auto* off = new QPushButton(QStringLiteral("Off"), windows.back().get());
+  off->setObjectName("Off");
+  off->setGeometry(8, 48, 100, 25);
+  off->setEnabled(false);
+
   int x = 0;
   int y = 0;
   for (auto& w : windows) {
@@ -137,6 +149,7 @@ int main(int argc, char** argv) {
   QObject::connect(&poll, &QTimer::timeout, &app, [&] {
     if (!windows.front()->isActiveWindow() || !field->hasFocus()) return;
     poll.stop();
+    QTimer::singleShot(200, later, [later] { later->setEnabled(true); });
     QTimer::singleShot(500, &app, &QApplication::quit);
   });
   poll.start(50);

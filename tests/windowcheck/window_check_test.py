@@ -34,11 +34,12 @@ class WindowCheck(unittest.TestCase):
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LANDWEAVER_WIDGET_GEOMETRY=log,
                    LANDWEAVER_SETTINGS=os.path.join(cls.tmp.name, "settings.ini"), HOME=cls.tmp.name)
         subprocess.run([FIXTURE], env=env, check=True, timeout=60)
-        cls.latest = {}
+        cls.latest, cls.first = {}, {}
         with open(log, encoding="utf-8") as f:
             for line in f:
                 r = json.loads(line)
                 cls.latest[r["title"]] = r
+                cls.first.setdefault(r["title"], r)
 
     @classmethod
     def tearDownClass(cls):
@@ -63,6 +64,14 @@ class WindowCheck(unittest.TestCase):
         self.assertTrue(sound["active"])
         self.assertEqual(sound["focus"], ["Field", "Box"])
         self.assertEqual(self.latest["bold caption"]["focus"], [])
+
+    def test_enabled_state_and_its_change(self):
+        # A control turned on after its window showed brings a new description that says so; the
+        # one left off stays described off.
+        def enabled(record):
+            return {c["name"]: c["enabled"] for c in record["controls"]}
+        self.assertEqual(enabled(self.first["turned on"]), {"Later": False, "Off": False})
+        self.assertEqual(enabled(self.latest["turned on"]), {"Later": True, "Off": False})
 
 
 if __name__ == "__main__":
