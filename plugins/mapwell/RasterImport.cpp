@@ -709,11 +709,11 @@ std::string Shortened(const std::string& text, size_t bytes) {
   return text.substr(0, bytes) + "...";
 }
 
-// Whether GDAL can open a raster of the file by the name it gave it: the file's name goes between
-// double quotes (NETCDF:"path":variable), and GDAL has no way to write a double quote inside them,
-// so a file, folder or raster named with one cannot be named at all.
-bool NameableByGdal(const std::string& rasterName, const std::string& fileName) {
-  return fileName.find('"') == std::string::npos && std::count(rasterName.begin(), rasterName.end(), '"') <= 2;
+// GDAL names a raster of a file with the file's name between double quotes (NETCDF:"path":variable)
+// and has no way to write a double quote inside them, so a file or folder named with one cannot be
+// named at all, nor a raster whose own name holds one.
+bool NameableByGdal(const std::string& rasterName) {
+  return std::count(rasterName.begin(), rasterName.end(), '"') <= 2;
 }
 
 // Why a file GDAL opens as several rasters, each a subdataset of its own (a netCDF file's
@@ -740,8 +740,7 @@ TRefusal SeveralRasters(GDALDataset& data, const std::string& fileName) {
   for (size_t i = 0; i < shown; ++i) named += (i == 0 ? "" : "; ") + Shortened(rasters[i].second, kLongestNamed);
   if (shown < rasters.size())
     named += " and " + std::to_string(rasters.size() - shown) + " more, each listed under Show Details";
-  const bool nameable = std::all_of(rasters.begin(), rasters.end(),
-                                    [&](const auto& r) { return NameableByGdal(r.first, fileName); });
+  const bool nameable = fileName.find('"') == std::string::npos;
   TRefusal refusal;
   refusal.Text = "The file could not be imported: " + fileName + " holds " + std::to_string(rasters.size()) +
                  " rasters, and the import reads a file of one: " + named + ". ";
@@ -760,8 +759,12 @@ TRefusal SeveralRasters(GDALDataset& data, const std::string& fileName) {
   refusal.Details = nameable ? "The rasters " + fileName + " holds, each with the command that saves it as a file of its own:\n"
                              : "The rasters " + fileName + " holds:\n";
   for (size_t i = 0; i < rasters.size(); ++i) {
-    const std::string line =
-        rasters[i].second + (nameable ? ": gdal_translate " + ShellWord(rasters[i].first) + " " + ShellWord(saved[i]) : "") + "\n";
+    std::string line = rasters[i].second;
+    if (nameable && NameableByGdal(rasters[i].first))
+      line += ": gdal_translate " + ShellWord(rasters[i].first) + " " + ShellWord(saved[i]);
+    else if (nameable)
+      line += ": GDAL cannot name it, as its name holds a double quote (\")";
+    line += "\n";
     if (refusal.Details.size() + line.size() + 32 > kLongestDetails) {
       refusal.Details += "and " + std::to_string(rasters.size() - i) + " more\n";
       break;

@@ -166,8 +166,9 @@ TEST(GISSeveralRasters, AFileOfSeveralRastersIsRefusedNamingEach) {
 
 // A file, or its folder, named with a double quote cannot be named to GDAL (it writes the file's
 // name between double quotes, with no way to write one inside them): the message says so and what
-// to do, and offers no command, which would fail.
-TEST(GISSeveralRasters, AFileNamedWithADoubleQuoteIsToldToBeRenamed) {
+// to do, and offers no command, which would fail; nor is a command offered for a raster whose own
+// name holds one.
+TEST(GISSeveralRasters, ANameWithADoubleQuoteIsOfferedNoCommand) {
   TTempDir dir("gis-several-quote");
   const std::string folder = dir.File("the \"best\" data");
   fs::create_directories(folder);
@@ -190,6 +191,34 @@ TEST(GISSeveralRasters, AFileNamedWithADoubleQuoteIsToldToBeRenamed) {
   EXPECT_EQ(text.find("gdal_translate "), std::string::npos) << text;
   EXPECT_EQ(refused.Details[0].find("gdal_translate"), std::string::npos) << refused.Details[0];
   EXPECT_EQ(Lines(refused.Details[0]).size(), 3u) << refused.Details[0];
+
+  // A variable named with a double quote, in a folder named plainly: its line says GDAL cannot name
+  // it, and the other's command saves the other.
+  const std::string plain = dir.File("plain"), vrt = plain + "/two.vrt", quoted = plain + "/quoted.nc";
+  fs::create_directories(plain);
+  const std::string low = Raster(dir, "low", {"1 2 3", "4 5 6"}, 3);
+  ShellOutput("gdalbuildvrt -q -separate " + Quote(vrt) + " " + Quote(low) + " " + Quote(low) + " 2>&1");
+  {
+    std::ifstream in(vrt);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string second = "band=\"2\">";
+    const size_t at = text.find(second);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at + second.size(), "<Metadata><MDI key=\"NETCDF_VARNAME\">quo&quot;ted</MDI></Metadata>");
+    std::ofstream(vrt) << text;
+  }
+  ShellOutput("gdal_translate -q -of netCDF " + Quote(vrt) + " " + Quote(quoted) + " 2>&1");
+  const TImported some = Import(quoted);
+  ASSERT_EQ(some.Said.size(), 1u);
+  EXPECT_NE(some.Said[0].find("as Show Details gives it"), std::string::npos) << some.Said[0];
+  const std::vector<std::string> lines = Lines(some.Details[0]);
+  ASSERT_EQ(lines.size(), 3u) << some.Details[0];
+  EXPECT_NE(lines[2].find("(16-bit integer): GDAL cannot name it, as its name holds a double quote (\")"), std::string::npos)
+      << lines[2];
+  EXPECT_EQ(lines[2].find("gdal_translate"), std::string::npos) << lines[2];
+  const std::string command = lines[1].substr(lines[1].find("gdal_translate "));
+  ShellOutput("cd " + ShellWord(plain) + " && " + command + " 2>&1");
+  EXPECT_TRUE(fs::exists(plain + "/Band1.tif")) << command;
 }
 
 // The names a raster is suggested to be saved under: its own name with letters of any script,
