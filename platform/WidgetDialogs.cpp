@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <cerrno>
 #include <cstring>
@@ -50,41 +51,35 @@ void StoreFilterIndex(const QStringList& filters, const QString& selected, const
   if (request.ChosenFilterIndex && index >= 0) *request.ChosenFilterIndex = index + 1;
 }
 
-// A path of hundreds of characters has no space to wrap at, and its message box grew wider than
-// the screen. Within such a long run of text the box is given invisible places to break (zero-width
-// spaces) after each folder separator and every few dozen characters, so it wraps there and the
-// whole name still reads. Shorter words are left exactly as they are.
+// A path of hundreds of characters may hold a run with nowhere to wrap (a folder's name of a
+// hundred letters), and its message box grew wider than the screen, or cut the run off. Only a run
+// longer than a line of the box can be, between the places the text already wraps at (spaces, after
+// a "/"), is given invisible places to break (zero-width spaces) every few dozen characters; every
+// shorter run, and so any name or command of ordinary length a person may copy out of the box, is
+// left exactly as it is. A command the message gives in full belongs in its details, never altered.
 QString WithBreakChances(const QString& text) {
-  constexpr int kLongestUnbroken = 40;
+  constexpr qsizetype kLongestUnbroken = 64;
   constexpr QChar kBreakChance(0x200B);
   QString out;
-  out.reserve(text.size() + text.size() / 16);
-  qsizetype wordStart = 0;
-  auto addWord = [&](qsizetype end) {
-    const QStringView word = QStringView(text).mid(wordStart, end - wordStart);
-    if (word.size() <= kLongestUnbroken) {
-      out += word;
-      return;
+  out.reserve(text.size() + text.size() / kLongestUnbroken);
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  qsizetype start = 0;
+  for (qsizetype end = breaks.toNextBoundary(); end > 0; start = end, end = breaks.toNextBoundary()) {
+    const QStringView run = QStringView(text).mid(start, end - start);
+    if (run.size() <= kLongestUnbroken) {
+      out += run;
+      continue;
     }
-    int run = 0;
-    for (qsizetype i = 0; i < word.size(); ++i) {
-      const QChar c = word[i];
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < run.size(); ++i) {
+      const QChar c = run[i];
       out += c;
-      ++run;
-      if (c.isHighSurrogate() || i + 1 == word.size()) continue;
-      if (c == '/' || c == '\\' || run >= kLongestUnbroken) {
-        out += kBreakChance;
-        run = 0;
-      }
+      if (c.isHighSurrogate()) continue;
+      if (++count < kLongestUnbroken || c.isSpace() || i + 1 == run.size() || run[i + 1].isSpace()) continue;
+      out += kBreakChance;
+      count = 0;
     }
-  };
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (!text[i].isSpace()) continue;
-    addWord(i);
-    out += text[i];
-    wordStart = i + 1;
   }
-  addWord(text.size());
   return out;
 }
 

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -708,12 +709,21 @@ std::string Shortened(const std::string& text, size_t bytes) {
   return text.substr(0, bytes) + "...";
 }
 
+// GDAL names a raster of a file with the file's name between double quotes (NETCDF:"path":variable)
+// and has no way to write a double quote inside them, so a file or folder named with one cannot be
+// named at all, nor a raster whose own name holds one.
+bool NameableByGdal(const std::string& rasterName) {
+  return std::count(rasterName.begin(), rasterName.end(), '"') <= 2;
+}
+
 // Why a file GDAL opens as several rasters, each a subdataset of its own (a netCDF file's
 // variables, an HDF5 file's data sets), is refused: the import takes the bands of one raster and
 // asks for no choice, so the message tells how many rasters the file holds, names the first few and
-// tells how to import one, and its details list every raster with the name GDAL's command takes
-// for it. A file may hold hundreds: listed in the message itself they grew its box far past the
-// screen, its OK out of reach. Empty for a file that names none.
+// tells how to import one; its details list every raster with the gdal_translate command that saves
+// it as a file of its own. A file may hold hundreds: listed in the message itself they grew its box
+// far past the screen, its OK out of reach. The commands stay in the details, whose text is shown
+// as it is, because the message's text may be given places to wrap long words at, and a command
+// copied with those in it would not run. Empty for a file that names none.
 TRefusal SeveralRasters(GDALDataset& data, const std::string& fileName) {
   constexpr size_t kNamedInTheMessage = 3, kLongestNamed = 100;
   const CPLStringList list(CSLDuplicate(data.GetMetadata("SUBDATASETS")));
@@ -725,27 +735,36 @@ TRefusal SeveralRasters(GDALDataset& data, const std::string& fileName) {
     rasters.emplace_back(name, description && *description ? description : name);
   }
   if (rasters.empty()) return {};
-  // The example saves the first raster under its own name (after the last ":"), in a GeoTIFF.
-  const std::string& first = rasters[0].first;
-  std::string saved;
-  for (const char c : first.substr(first.rfind(':') + 1))
-    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') saved += c;
-  if (saved.empty()) saved = "raster";
   std::string named;
   const size_t shown = std::min(rasters.size(), kNamedInTheMessage);
   for (size_t i = 0; i < shown; ++i) named += (i == 0 ? "" : "; ") + Shortened(rasters[i].second, kLongestNamed);
   if (shown < rasters.size())
     named += " and " + std::to_string(rasters.size() - shown) + " more, each listed under Show Details";
+  const bool nameable = fileName.find('"') == std::string::npos;
   TRefusal refusal;
   refusal.Text = "The file could not be imported: " + fileName + " holds " + std::to_string(rasters.size()) +
-                 " rasters, and the import reads a file of one: " + named +
-                 ". To import one, save it as a file of its own, for example with GDAL's command gdal_translate " +
-                 ShellWord(first) + " " + ShellWord(saved + ".tif") + ", and import that file.";
+                 " rasters, and the import reads a file of one: " + named + ". ";
+  if (nameable) {
+    refusal.Text += "To import one, save it as a file of its own with GDAL's command gdal_translate, as Show Details "
+                    "gives it for each raster (run in the folder the file is to be saved in), and import that file.";
+  } else {
+    refusal.Text += "GDAL cannot name a raster of a file whose name, or its folder's, holds a double quote (\"): "
+                    "rename the file or its folder, then import it again for the way to save one as a file of its own.";
+  }
   // A name too long for a message is refused as any file no raster is read from.
   if (refusal.Text.size() > kLongestRefusal) return {};
-  refusal.Details = "The rasters " + fileName + " holds, each with the name gdal_translate takes for it:\n";
+  std::vector<std::string> rasterNames;
+  for (const auto& r : rasters) rasterNames.push_back(r.first);
+  const std::vector<std::string> saved = SuggestedFileNames(rasterNames);
+  refusal.Details = nameable ? "The rasters " + fileName + " holds, each with the command that saves it as a file of its own:\n"
+                             : "The rasters " + fileName + " holds:\n";
   for (size_t i = 0; i < rasters.size(); ++i) {
-    const std::string line = rasters[i].second + ": " + ShellWord(rasters[i].first) + "\n";
+    std::string line = rasters[i].second;
+    if (nameable && NameableByGdal(rasters[i].first))
+      line += ": gdal_translate " + ShellWord(rasters[i].first) + " " + ShellWord(saved[i]);
+    else if (nameable)
+      line += ": GDAL cannot name it, as its name holds a double quote (\")";
+    line += "\n";
     if (refusal.Details.size() + line.size() + 32 > kLongestDetails) {
       refusal.Details += "and " + std::to_string(rasters.size() - i) + " more\n";
       break;
@@ -1084,6 +1103,38 @@ private:
 }  // namespace
 
 const char* const* OfferedRasterDrivers() { return kOfferedDrivers; }
+
+std::vector<std::string> SuggestedFileNames(const std::vector<std::string>& rasterNames) {
+  constexpr size_t kLongestName = 255;  // bytes, as Linux file systems hold
+  const std::string extension = ".tif";
+  // The first bytes of a name, at most the given count, cut where a UTF-8 character starts.
+  const auto cut = [](const std::string& text, size_t bytes) {
+    if (text.size() <= bytes) return text;
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+    return text.substr(0, bytes);
+  };
+  std::vector<std::string> names;
+  std::set<std::string> taken;
+  for (const std::string& raster : rasterNames) {
+    // The raster's own name, after the last ":"; a file name holds any letter but "/" and NUL, and
+    // one starting with "-" would be read by the command as an option.
+    std::string stem;
+    for (const char c : raster.substr(raster.rfind(':') + 1)) {
+      if (c == '"' && stem.empty()) continue;  // a name GDAL quotes
+      stem += c == '/' || c == '\0' ? '_' : c;
+    }
+    while (!stem.empty() && (stem[0] == '_' || stem[0] == '-')) stem.erase(0, 1);
+    if (stem.empty() || stem == "." || stem == "..") stem = "raster";
+    std::string name = cut(stem, kLongestName - extension.size()) + extension;
+    for (int n = 2; taken.count(name); ++n) {
+      const std::string tail = "_" + std::to_string(n) + extension;
+      name = cut(stem, kLongestName - tail.size()) + tail;
+    }
+    taken.insert(name);
+    names.push_back(name);
+  }
+  return names;
+}
 
 void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY,
                   TRasterReadProgress* progress, TRasterReader reader) {

@@ -3,6 +3,7 @@
 // sample (startX, startY), growing the heightmap when the raster does not fit.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/Progress.h"
 #include "plugin-api/PluginInterface.h"
@@ -37,3 +38,9 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
 
 // The GDAL drivers the import opens files with, by GDAL's names, the list ending in a null.
 const char* const* OfferedRasterDrivers();
+
+// The names under which the rasters a file holds (by the names GDAL gives them) are suggested to be
+// saved as GeoTIFFs of their own: each raster's own name with letters of any script kept, only what
+// a file name cannot hold replaced, at most 255 bytes with ".tif", none starting with "-" (which a
+// command takes for an option), and no two alike.
+std::vector<std::string> SuggestedFileNames(const std::vector<std::string>& rasterNames);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -50,10 +52,32 @@ void BecomeReader(pid_t parent, const TReaderLimits& limits) {
 
 std::string TScratchFolder::NamePrefix() { return "landweaver-reader-" + std::to_string(getpid()) + "-"; }
 
+void TScratchFolder::RemoveStale(const std::string& place) {
+  constexpr std::string_view kStart = "landweaver-reader-";
+  std::error_code error;
+  for (auto i = std::filesystem::directory_iterator(place, error); !error && i != std::filesystem::directory_iterator();
+       i.increment(error)) {
+    const std::string name = i->path().filename().string();
+    if (!name.starts_with(kStart)) continue;
+    // The owner's pid follows the start; a folder of a process that still runs (or that this user
+    // may not signal, so cannot tell) is left alone.
+    char* after = nullptr;
+    const long pid = std::strtol(name.c_str() + kStart.size(), &after, 10);
+    if (pid <= 0 || *after != '-' || pid == long(getpid())) continue;
+    if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat owner {};
+    if (lstat(i->path().c_str(), &owner) != 0 || !S_ISDIR(owner.st_mode) || owner.st_uid != getuid()) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(i->path(), ignored);
+  }
+}
+
 TScratchFolder::TScratchFolder() {
   std::vector<std::string> places;
   if (const char* named = std::getenv("TMPDIR"); named && named[0] == '/') places.emplace_back(named);
   places.insert(places.end(), {"/tmp", "/var/tmp"});
+  // A program killed in the middle of an import (SIGKILL) left its reader's folder behind.
+  for (const std::string& place : places) RemoveStale(place);
   for (const std::string& place : places) {
     std::string name = place + "/" + NamePrefix() + "XXXXXX";
     if (mkdtemp(name.data())) {

@@ -72,8 +72,12 @@ public:
   TScratchFolder& operator=(const TScratchFolder&) = delete;
   // Empty when no folder could be made anywhere.
   const std::string& Path() const { return FPath; }
-  // The start of the name of every folder this process makes, in whichever temporary folder.
+  // The start of the name of every folder this process makes, in whichever temporary folder: it
+  // holds the process's pid, so a folder whose owner no longer runs is known.
   static std::string NamePrefix();
+  // Removes, directly under the folder place, the folders of readers whose owning process no
+  // longer runs (one killed mid-import); every making of a folder does so first.
+  static void RemoveStale(const std::string& place);
 
 private:
   std::string FPath;

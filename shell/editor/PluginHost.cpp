@@ -87,6 +87,8 @@ public:
   bool HeightsChanged = false;
   int32_t MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
   bool SelectionChanged = false;
+  // The texture is set outside the run's step (it has no undo): a change all the same.
+  bool TextureChanged = false;
   // The modules that were not loaded are named once, after the window first shows.
   bool RefusalsReported = false;
   // What the file dialogs offered last, offered again.
@@ -277,6 +279,7 @@ public:
       source.SetPixels(width, height, words.data(), false);
       source.ResampleTo(texture);
     }
+    TextureChanged = true;
     W.FRecord->MarkTextureMade();
     // The plug-in's texture is what lies under the main layer's painting: Clear gives it back.
     W.TakePaintGround(nullptr);
@@ -451,6 +454,7 @@ void THeightMapEditorForm::RunPluginEntry(const TPlugin& plugin) {
   host.Running = true;
   host.HeightsChanged = false;
   host.SelectionChanged = false;
+  host.TextureChanged = false;
   std::string error;
   bool failed = false;
   // The module's sample work shows its progress once it lasts; the window goes with the run.
@@ -474,12 +478,21 @@ void THeightMapEditorForm::RunPluginEntry(const TPlugin& plugin) {
     AddToCompositeUndo(op);
   }
   host.Running = false;
-  // A run that changed nothing of the document (an export) leaves the views as they are: rebuilding
-  // them would show the same map, after a wait as long as the export's on a large map.
+  // The run is one step, even an empty one. A run that changed nothing of the document (an export,
+  // an import the module refused) leaves the views as they are (rebuilding them would show the same
+  // map, after a wait as long as the export's on a large map) and gives nothing to save: a document
+  // saved before it stays saved, the save point moved past its empty step, so closing asks nothing.
   const bool changed = FOpenComposite->Count() > 0;
+  const bool wasSaved = FTerrainSaved && FObjectsSaved;
   PushUndo(FOpenComposite.release());
   if (changed) RefreshAfterHeightMapChange();
-  SetModifiedPastItsStep();
+  if (changed || host.TextureChanged) {
+    SetModifiedPastItsStep();
+  } else if (wasSaved) {
+    FTerrainSaved = true;
+    FUndoList->MarkSavePoint();
+    RefreshStatusBar();
+  }
   if (failed)
     MessageDlg("The plug-in \"" + plugin.Name + "\" stopped with an error: " + error, TMsgDlgType::Error, mbOK);
 }

@@ -538,8 +538,10 @@ TEST_F(PluginEntries, EveryEntryRunsFromItsMenuAsOneStepThatUndoAndRedoReplayExa
     EXPECT_TRUE(Dialogs.ModalAnswers.empty()) << "a dialog the entry should have shown";
     EXPECT_TRUE(Dialogs.FileAnswers.empty()) << "a file question the entry should have asked";
     EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+    // A run that changed the document marks it modified; one that changed nothing (an export)
+    // leaves nothing to save.
     if (savedBefore) {
-      EXPECT_FALSE(Form->TerrainSaved()) << "a run marks the document modified";
+      EXPECT_EQ(Form->TerrainSaved(), !row.ChangesDocument);
     }
     if (!row.ChangesDocument) {
       EXPECT_EQ(after, before);
@@ -589,7 +591,8 @@ TEST_F(PluginEntries, TheGISImportSizesTheMapToWhatTheRasterNeeds) {
 }
 
 // Every importer given a damaged file (the first half of a valid one) says so, and its run is one
-// empty step: cells, size, scales and selection stay exactly as they were.
+// empty step: cells, size, scales and selection stay exactly as they were, and a document saved
+// before stays saved.
 TEST_F(PluginEntries, ADamagedFileIsReportedAndLeavesTheDocumentAsItWas) {
   auto halve = [](const std::string& path) {
     const std::vector<unsigned char> bytes = ReadFileBytes(path);
@@ -641,6 +644,9 @@ TEST_F(PluginEntries, ADamagedFileIsReportedAndLeavesTheDocumentAsItWas) {
     row.Prepare();
     if (HasFatalFailure()) return;
     Form->GetUndoList().Clear();
+    // Saved as it stands: the refusal leaves nothing to save, so closing asks nothing.
+    ASSERT_TRUE(Form->SaveProject(Path("before.kpj")));
+    ASSERT_TRUE(Form->TerrainSaved());
     const TMapState before = State();
     const size_t blocks = HostLiveBlockCount();
     QAction* item = Item("File/Import", row.Caption);
@@ -650,6 +656,7 @@ TEST_F(PluginEntries, ADamagedFileIsReportedAndLeavesTheDocumentAsItWas) {
     ASSERT_EQ(Dialogs.Messages.size(), 1u) << "a damaged file must be reported";
     EXPECT_EQ(Dialogs.Messages[0].Text, row.Message);
     EXPECT_EQ(Form->GetUndoList().UndoCount(), 1);
+    EXPECT_TRUE(Form->TerrainSaved()) << "a refused import marked the document changed";
     EXPECT_EQ(HostLiveBlockCount(), blocks);
     EXPECT_TRUE(Dialogs.FileAnswers.empty() && Dialogs.ModalAnswers.empty());
   }

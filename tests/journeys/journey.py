@@ -374,11 +374,6 @@ class Session:
                 if "ping" in r:
                     self._pongs[r["ping"]] = r
                 else:
-                    # Long paths in a message get zero-width break chances to wrap at: no one sees
-                    # them, so the texts are read as a person reads them.
-                    for c in r.get("controls", []):
-                        if isinstance(c.get("text"), str):
-                            c["text"] = c["text"].replace("\u200b", "")
                     self._described.append(r)
         self._described_at += end
         return self._described

@@ -2,12 +2,15 @@
 # took the program down (GDAL's NDF driver, probing it, read a list entry it never set) and a
 # GeoTIFF cut short that claims 16000 x 16000 samples are each refused with an error message, waited
 # for by its text (a progress window may show and go first), the program alive and its map as it
-# was; so is a netCDF file of two variables, its message naming both, and one of 600 variables,
+# was; so is a netCDF file of two variables, its message naming both, its details (selected and
+# copied as a person copies them) the gdal_translate command that saves each, which runs as pasted
+# into a shell and saves the first variable as a GeoTIFF of its own; and one of 600 variables,
 # whose message fits the screen with its OK in sight, before and after Show Details opens the list
 # of every variable; a long import cancelled from its progress window leaves the map as it was; a whole GeoTIFF
 # of 300 x 129 samples then imports (its heights read in the import's own reader process and handed
 # back), which the saved project shows, and so does a Float32 GeoTIFF whose cells without a number
-# or infinite become cells without data, the others keeping their heights.
+# or infinite become cells without data, the others keeping their heights. Once saved, a refused
+# import leaves nothing to save: the program closes without a question.
 import os
 import subprocess
 import sys
@@ -130,6 +133,36 @@ def many_variables(folder, count):
         return f.read()
 
 
+def clipboard(s):
+    """The text on the display's clipboard, as a program run there pastes it ("" while none)."""
+    read = subprocess.run([sys.executable, "-c", "import tkinter\nr = tkinter.Tk()\nr.withdraw()\n"
+                           "try:\n    print(r.clipboard_get(), end='')\nexcept tkinter.TclError:\n    pass\n"],
+                          env=s.env(), capture_output=True, timeout=60)
+    return read.stdout.decode("utf-8", "replace")
+
+
+def copy_details(s, message, since):
+    """Opens a message's details, selects their whole text as a person does (a click into it,
+    Ctrl+A) and copies it (Ctrl+C); returns the clipboard's text."""
+    shown = s.mark()
+    s.click_control(message, "Show Details...", since)
+
+    def details_point():
+        r = s.description(message, shown, steady=False)
+        for c in (r or {}).get("controls", []):
+            if c["class"].endswith("TextEdit") and c["shown"] and min(c["shown"][2:]) > 0:
+                x, y, w, h = c["shown"]
+                cx, cy, _, _ = s.geometry(message)
+                return cx + x + w // 2, cy + y + h // 2
+        return None
+    s.click_found(message, "the details of the message %s" % message, details_point)
+    s.key("ctrl+a", "ctrl+c")
+    def copied():
+        text = clipboard(s)
+        return text if "gdal_translate" in text else None
+    return wait_until("the details on the clipboard", copied)
+
+
 def check_on_screen(s, window, since, what):
     """Checks that a window's frame, and the OK button in it, lie within the screen, as the program
     has settled on them."""
@@ -159,7 +192,23 @@ def main(s):
         import_gis(s, path)
         message, title = wait_message(s, since, said.replace("%s", path))
         check(s.proc.poll() is None, "the program ended on %s" % name)
-        s.key("Return")
+        if name == "two.nc":
+            # The command the details give for the first variable, copied and run as it stands,
+            # saves it as a GeoTIFF of its own.
+            copied = copy_details(s, message, since)
+            line = next((l for l in copied.splitlines() if l.startswith("[10x20] Band1 (16-bit integer): ")), None)
+            check(line is not None, "no line for Band1 in the copied details: %r" % copied)
+            command = line[line.index("gdal_translate "):]
+            ran = subprocess.run(["sh", "-c", command], cwd=s.work, capture_output=True, timeout=120)
+            saved = os.path.join(s.work, "Band1.tif")
+            check(ran.returncode == 0 and os.path.exists(saved),
+                  "the copied command %r failed: %s" % (command, ran.stderr.decode("utf-8", "replace")))
+            info = subprocess.run(["gdalinfo", saved], capture_output=True, timeout=60).stdout.decode()
+            check("Size is 20, 10" in info, "the saved variable reads: %s" % info)
+            print("the copied command ran: %s" % command)
+            s.click_control(message, "OK", since)
+        else:
+            s.key("Return")
         s.wait_closed(message)
         s.wait_main_active()
         print("%s refused in a message titled \"%s\"" % (name, title))
@@ -219,7 +268,15 @@ def main(s):
     s.wait_main_active()
     after = heightmap_line(s.save_as("holes"))
     check(after == "heightmap 300x129 min 0 max 100", "after the GeoTIFF with holes the project reads: %s" % after)
-    s.close_program(answer="n")
+
+    # Saved just now: a refused import changes nothing, so closing asks no question.
+    since = s.mark()
+    import_gis(s, os.path.join(s.work, "r.nc"))
+    message, _ = wait_message(s, since, "The file could not be read: %s" % os.path.join(s.work, "r.nc"))
+    s.key("Return")
+    s.wait_closed(message)
+    s.wait_main_active()
+    s.close_program()
 
 
 journey.run(main)

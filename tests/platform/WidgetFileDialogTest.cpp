@@ -243,3 +243,45 @@ TEST(WidgetFileDialogs, ANameTooLongInADeepFolderIsSaidInABoxThatFitsTheScreen) 
   EXPECT_GT(labelWidth, 0);
   EXPECT_LE(textWidth, labelWidth) << "the text is wider than its box shows";
 }
+
+// What a message shows a person may copy out of it: a path or command of ordinary length is shown
+// exactly as given, whatever it holds (quotes, digits after "/", letters beyond ASCII), and so are
+// the details, whatever their length; only a run too long for a line of the box (a folder's name
+// of hundreds of letters) is given places to wrap, and the box still fits the screen.
+TEST(WidgetFileDialogs, AMessageShowsWhatAPersonCopiesExactly) {
+  const std::string deep = "/tmp/lw-journey-journey_gis_damaged-k2j3h4g5/work/some folder/2026/12/17/"
+                           "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d/\xe9\xab\x98\xe5\xba\xa6-data";
+  const std::string command = "gdal_translate 'NETCDF:\"" + deep + "/two.nc\":Band1' 'Band1.tif'";
+  struct TCase {
+    const char* Why;
+    std::string Text, Details;
+    bool Exact;
+  };
+  const std::vector<TCase> cases = {
+      {"a path in a sentence", "The file could not be read: " + deep + "/r.nc", "", true},
+      {"a command in the details", "Show Details for the commands.", "[2x3] Band1: " + command + "\n", true},
+      {"a command in the text", "Save it with " + command + ", and import that file.", "", true},
+      {"a long run", "The file /tmp/" + std::string(300, 'n') + ".kpj cannot be made.", command, false},
+  };
+  TWidgetDialogs widgets;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Why);
+    QString shown, details;
+    int boxWidth = 0, screenWidth = 0;
+    WhenShown<QMessageBox>([&](QMessageBox& box) {
+      shown = box.text();
+      details = box.detailedText();
+      boxWidth = box.frameGeometry().width();
+      screenWidth = box.screen()->availableGeometry().width();
+      box.button(QMessageBox::Ok)->click();
+    });
+    TMessageRequest request{c.Text, "", TMsgDlgType::Error, mbOK};
+    request.Details = c.Details;
+    widgets.ShowMessage(request);
+    EXPECT_EQ(shown == QString::fromStdString(c.Text), c.Exact) << shown.toStdString();
+    EXPECT_EQ(QString(shown).remove(QChar(0x200B)), QString::fromStdString(c.Text));
+    EXPECT_EQ(details, QString::fromStdString(c.Details));
+    EXPECT_GT(boxWidth, 0);
+    EXPECT_LE(boxWidth, screenWidth);
+  }
+}

@@ -109,29 +109,29 @@ TEST(GISSeveralRasters, AFileOfSeveralRastersIsRefusedNamingEach) {
       EXPECT_EQ(text.find("The file could not be imported: " + file + " holds 2 rasters"), 0u) << text;
       for (const char* name : {"[2x3] Band1 (16-bit integer)", "[2x3] Band2 (16-bit integer)"})
         EXPECT_NE(text.find(name), std::string::npos) << text;
-      // The way the message gives, taken as a person would take it.
-      const std::string from = "gdal_translate ", to = ", and import that file.";
-      const size_t begin = text.find(from), end = text.rfind(to);
-      ASSERT_TRUE(begin != std::string::npos && end != std::string::npos && end == text.size() - to.size()) << text;
-      const std::string command = text.substr(begin, end - begin);
-      ShellOutput("cd " + ShellWord(folder) + " && " + command.substr(0, from.size()) + "-q " + command.substr(from.size()) + " 2>&1");
-      const std::string saved = folder + "/Band1.tif";
-      ASSERT_TRUE(fs::exists(saved)) << command;
-      const TImported imported = Import(saved);
-      ASSERT_TRUE(imported.Said.empty()) << imported.Said[0];
-      EXPECT_EQ(std::vector<int16_t>(imported.Heights.begin(), imported.Heights.begin() + 3), (std::vector<int16_t>{1, 2, 3}));
-      EXPECT_EQ(std::vector<int16_t>(imported.Heights.begin() + 6, imported.Heights.begin() + 9), (std::vector<int16_t>{4, 5, 6}));
-
-      // Each raster in the details, after a line naming the file, with the name to save it by.
+      // The way the message gives: each raster's command in the details, as a person copies it,
+      // run in the folder, saves a file whose import has that raster's heights.
+      EXPECT_NE(text.find("save it as a file of its own with GDAL's command gdal_translate, as Show Details gives it"),
+                std::string::npos) << text;
       const std::vector<std::string> details = Lines(refused.Details[0]);
       ASSERT_EQ(details.size(), 3u) << refused.Details[0];
       EXPECT_NE(details[0].find(file), std::string::npos) << details[0];
-      const std::string second = "[2x3] Band2 (16-bit integer): ";
-      ASSERT_EQ(details[2].find(second), 0u) << details[2];
-      ShellOutput("cd " + ShellWord(folder) + " && gdal_translate -q " + details[2].substr(second.size()) + " second.tif 2>&1");
-      const TImported secondImported = Import(folder + "/second.tif");
-      ASSERT_TRUE(secondImported.Said.empty()) << secondImported.Said[0];
-      EXPECT_EQ(std::vector<int16_t>(secondImported.Heights.begin(), secondImported.Heights.begin() + 3), (std::vector<int16_t>{7, 8, 9}));
+      const std::vector<std::vector<int16_t>> rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
+      for (size_t band = 1; band <= 2; ++band) {
+        const std::string line = details[band];
+        const std::string said = "[2x3] Band" + std::to_string(band) + " (16-bit integer): gdal_translate ";
+        ASSERT_EQ(line.find(said), 0u) << line;
+        const std::string command = line.substr(line.find("gdal_translate "));
+        ShellOutput("cd " + ShellWord(folder) + " && " + command + " 2>&1");
+        const std::string saved = folder + "/Band" + std::to_string(band) + ".tif";
+        ASSERT_TRUE(fs::exists(saved)) << command;
+        const TImported imported = Import(saved);
+        ASSERT_TRUE(imported.Said.empty()) << imported.Said[0];
+        EXPECT_EQ(std::vector<int16_t>(imported.Heights.begin(), imported.Heights.begin() + 3),
+                  std::vector<int16_t>(rows[band - 1].begin(), rows[band - 1].begin() + 3));
+        EXPECT_EQ(std::vector<int16_t>(imported.Heights.begin() + 6, imported.Heights.begin() + 9),
+                  std::vector<int16_t>(rows[band - 1].begin() + 3, rows[band - 1].end()));
+      }
     }
   }
   EXPECT_GT(written, 0) << "no file of several rasters written";
@@ -159,7 +159,103 @@ TEST(GISSeveralRasters, AFileOfSeveralRastersIsRefusedNamingEach) {
   ASSERT_EQ(details.size(), size_t(kMany) + 1);
   for (int i = 1; i <= kMany; ++i) {
     const std::string band = "Band" + std::to_string(i);
-    EXPECT_EQ(details[size_t(i)], "[2x3] " + band + " (16-bit integer): 'NETCDF:\"" + many + "\":" + band + "'");
+    EXPECT_EQ(details[size_t(i)], "[2x3] " + band + " (16-bit integer): gdal_translate 'NETCDF:\"" + many + "\":" + band +
+                                      "' '" + band + ".tif'");
+  }
+}
+
+// A file, or its folder, named with a double quote cannot be named to GDAL (it writes the file's
+// name between double quotes, with no way to write one inside them): the message says so and what
+// to do, and offers no command, which would fail; nor is a command offered for a raster whose own
+// name holds one.
+TEST(GISSeveralRasters, ANameWithADoubleQuoteIsOfferedNoCommand) {
+  TTempDir dir("gis-several-quote");
+  const std::string folder = dir.File("the \"best\" data");
+  fs::create_directories(folder);
+  const std::string file = folder + "/two.nc";
+  ShellOutput("gdal_translate -q -of netCDF -b 1 -b 1 " + Quote(Raster(dir, "low", {"1 2 3", "4 5 6"}, 3)) + " " +
+              ShellWord(file) + " 2>&1");
+  ASSERT_TRUE(fs::exists(file));
+  // As GDAL names the first raster, it cannot open it.
+  GDALAllRegister();
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  GDALDatasetH named = GDALOpen(("NETCDF:\"" + file + "\":Band1").c_str(), GA_ReadOnly);
+  CPLPopErrorHandler();
+  EXPECT_EQ(named, nullptr);
+  if (named) GDALClose(named);
+  const TImported refused = Import(file);
+  ASSERT_EQ(refused.Said.size(), 1u);
+  const std::string text = refused.Said[0];
+  EXPECT_EQ(text.find("The file could not be imported: " + file + " holds 2 rasters"), 0u) << text;
+  EXPECT_NE(text.find("holds a double quote (\"): rename the file or its folder"), std::string::npos) << text;
+  EXPECT_EQ(text.find("gdal_translate "), std::string::npos) << text;
+  EXPECT_EQ(refused.Details[0].find("gdal_translate"), std::string::npos) << refused.Details[0];
+  EXPECT_EQ(Lines(refused.Details[0]).size(), 3u) << refused.Details[0];
+
+  // A variable named with a double quote, in a folder named plainly: its line says GDAL cannot name
+  // it, and the other's command saves the other.
+  const std::string plain = dir.File("plain"), vrt = plain + "/two.vrt", quoted = plain + "/quoted.nc";
+  fs::create_directories(plain);
+  const std::string low = Raster(dir, "low", {"1 2 3", "4 5 6"}, 3);
+  ShellOutput("gdalbuildvrt -q -separate " + Quote(vrt) + " " + Quote(low) + " " + Quote(low) + " 2>&1");
+  {
+    std::ifstream in(vrt);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string second = "band=\"2\">";
+    const size_t at = text.find(second);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at + second.size(), "<Metadata><MDI key=\"NETCDF_VARNAME\">quo&quot;ted</MDI></Metadata>");
+    std::ofstream(vrt) << text;
+  }
+  ShellOutput("gdal_translate -q -of netCDF " + Quote(vrt) + " " + Quote(quoted) + " 2>&1");
+  const TImported some = Import(quoted);
+  ASSERT_EQ(some.Said.size(), 1u);
+  EXPECT_NE(some.Said[0].find("as Show Details gives it"), std::string::npos) << some.Said[0];
+  const std::vector<std::string> lines = Lines(some.Details[0]);
+  ASSERT_EQ(lines.size(), 3u) << some.Details[0];
+  EXPECT_NE(lines[2].find("(16-bit integer): GDAL cannot name it, as its name holds a double quote (\")"), std::string::npos)
+      << lines[2];
+  EXPECT_EQ(lines[2].find("gdal_translate"), std::string::npos) << lines[2];
+  const std::string command = lines[1].substr(lines[1].find("gdal_translate "));
+  ShellOutput("cd " + ShellWord(plain) + " && " + command + " 2>&1");
+  EXPECT_TRUE(fs::exists(plain + "/Band1.tif")) << command;
+}
+
+// The names a raster is suggested to be saved under: its own name with letters of any script,
+// only "/" replaced, at most 255 bytes with ".tif" cut where a character starts, never starting
+// with "-", and each unique among the file's rasters.
+TEST(GISSeveralRasters, SuggestedNamesKeepLettersFitAndDiffer) {
+  const std::string hebrew = "\xd7\x92\xd7\x95\xd7\x91\xd7\x94";  // four letters, two bytes each
+  const std::string longHebrew = [&] {
+    std::string s;
+    for (int i = 0; i < 40; ++i) s += hebrew;  // 320 bytes
+    return s;
+  }();
+  struct TCase {
+    const char* Why;
+    std::vector<std::string> Rasters, Names;
+  };
+  const std::string n = "NETCDF:\"/d/f.nc\":";
+  const std::vector<TCase> cases = {
+      {"plain", {n + "Band1", n + "Band2"}, {"Band1.tif", "Band2.tif"}},
+      {"Hebrew letters kept, two alike made unique", {n + hebrew, n + hebrew}, {hebrew + ".tif", hebrew + "_2.tif"}},
+      {"a slash replaced, leading ones dropped", {"HDF5:\"/d/f.h5\"://grid/height"}, {"grid_height.tif"}},
+      {"an option's dash dropped", {n + "-of"}, {"of.tif"}},
+      {"nothing left", {n, n + "/", n + ".."}, {"raster.tif", "raster_2.tif", "raster_3.tif"}},
+      {"spaces, quotes and symbols kept", {n + "it's \"a\" $x"}, {"it's \"a\" $x.tif"}},
+      {"too long: cut at a character's start", {n + longHebrew}, {longHebrew.substr(0, 250) + ".tif"}},
+      {"too long twice: still unique and within 255 bytes",
+       {n + std::string(300, 'a'), n + std::string(300, 'a')},
+       {std::string(251, 'a') + ".tif", std::string(249, 'a') + "_2.tif"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Why);
+    const std::vector<std::string> names = SuggestedFileNames(c.Rasters);
+    EXPECT_EQ(names, c.Names);
+    for (const std::string& name : names) {
+      EXPECT_LE(name.size(), 255u);
+      EXPECT_TRUE(name.ends_with(".tif"));
+    }
   }
 }
 

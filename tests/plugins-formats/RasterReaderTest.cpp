@@ -3,6 +3,9 @@
 // read with the map as it was and nothing said.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -700,4 +703,46 @@ TEST(RasterReader, AReaderLeavesNoWorkingFileHoweverItEnds) {
     setenv("TMPDIR", kept->c_str(), 1);
   else
     unsetenv("TMPDIR");
+}
+
+// A program killed in the middle of an import leaves its reader's folder behind: the next import
+// removes every such folder whose owning process no longer runs, and none of a process that runs
+// (this test's own, another's of the same pid prefix form, a name that holds no pid).
+TEST(RasterReader, AStaleReaderFolderGoesAtTheNextImport) {
+  TTempDir dir("gis-stale");
+  // The pid of a child that has ended and been waited for: no process has it (until reused).
+  const pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(dead, &status, 0), dead);
+  const std::string pid = std::to_string(getpid()), parent = std::to_string(getppid());
+  struct TFolder {
+    std::string Name;
+    bool Stays;
+  };
+  const std::vector<TFolder> folders = {
+      {"landweaver-reader-" + std::to_string(dead) + "-Ab12Cd", false},
+      {"landweaver-reader-" + pid + "-Ef34Gh", true},
+      {"landweaver-reader-" + parent + "-Ij56Kl", true},
+      {"landweaver-reader-x-Mn78Op", true},
+      {"landweaver-reader-" + std::to_string(dead) + "Qr90", true},
+      {"other-" + std::to_string(dead) + "-St12Uv", true},
+  };
+  for (const TFolder& f : folders) {
+    std::filesystem::create_directories(dir.File(f.Name + "/inner"));
+    WriteFile(dir.File(f.Name + "/inner/copy.bin"), std::vector<uint8_t>(16, 7));
+  }
+  const char* const was = std::getenv("TMPDIR");
+  const std::optional<std::string> kept = was ? std::optional<std::string>(was) : std::nullopt;
+  setenv("TMPDIR", dir.Path.c_str(), 1);
+  {
+    const TScratchFolder scratch;
+    EXPECT_EQ(std::filesystem::path(scratch.Path()).parent_path(), std::filesystem::path(dir.Path));
+  }
+  if (kept)
+    setenv("TMPDIR", kept->c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  for (const TFolder& f : folders) EXPECT_EQ(std::filesystem::exists(dir.File(f.Name)), f.Stays) << f.Name;
 }
