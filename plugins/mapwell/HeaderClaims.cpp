@@ -1089,6 +1089,13 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       to.push_back(place);
     }
   };
+  // GDAL's drivers go through every group as they open a file, in a time growing with the square
+  // of their number (40 s for 100,000 groups, minutes for 200,000), all the while giving no sign of
+  // life, so the reader would be ended as stuck after its minute of silence. A file of more groups
+  // than that is refused at once, saying why. A group is a header keeping a symbol table (0x11) or
+  // its links' information (0x02).
+  constexpr uint64_t kMostGroups = 200000;
+  uint64_t groups = 0;
   struct TDense {
     uint64_t Heap, Tree;
     int Type;
@@ -1127,6 +1134,9 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       p += lengthSize + Little(m + p, int(lengthSize));
       if (kind == 0 && p + uint64_t(offsetBytes) <= n) follow(headers, Little(m + p, offsetBytes));
     }
+    if ((type == 0x11 || type == 0x02) && ++groups > kMostGroups)
+      walk.Stop("it holds more than " + std::to_string(kMostGroups) +
+                " groups; opening so many takes GDAL several minutes, past the minute the import waits for a sign of life");
     if (type == 0x11 && n >= uint64_t(offsetBytes)) follow(nodes, Little(m, offsetBytes));  // the symbol table's tree
     // Many links (0x02) or attributes (0x15): their version and flags, a creation index where the
     // flags track one (links 8 bytes, attributes 2), then the fractal heap (none while the messages

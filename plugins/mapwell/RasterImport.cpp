@@ -606,6 +606,8 @@ struct TRasterRead : TRasterHeader {
   double Lowest = INFINITY, Highest = -INFINITY;  // of the heights read, the missing ones aside
   bool AnyMissing = false;
   bool Cancelled = false;
+  // How far the reader got: what it was doing if it fell silent.
+  enum class TStage { Checking, Opening, Reading } Stage = TStage::Checking;
   // The value of row r's cell c, as the file holds it; no number for a cell without data.
   double Value(int64_t r, int64_t c) const {
     const size_t at = size_t(r % ChunkRows) * size_t(Cols) + size_t(c);
@@ -755,8 +757,9 @@ TRefusal SeveralRasters(GDALDataset& data, const std::string& fileName) {
   return refusal;
 }
 
-// What the reader process sends: a refusal, or the header, then each row, each after a mark.
-enum TReaderMark : char { kRefused = 'R', kHeader = 'H', kRow = 'r', kUnreadable = 'x', kProven = 'p' };
+// What the reader process sends: that the file's header passed and GDAL opens it, then a refusal,
+// or the header, then each row, each after a mark.
+enum TReaderMark : char { kOpening = 'o', kRefused = 'R', kHeader = 'H', kRow = 'r', kUnreadable = 'x', kProven = 'p' };
 
 // A refusal goes as its text, then its details (often none), each after its length.
 void SendRefusal(TReaderOutput& out, const std::string& text, const std::string& details = {}) {
@@ -950,6 +953,10 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
   if (progress) in.Waiting = going;
   char mark = 0;
   if (!in.Read(&mark, 1)) return false;
+  if (mark == kOpening) {
+    read.Stage = TRasterRead::TStage::Opening;
+    if (!in.Read(&mark, 1)) return false;
+  }
   if (mark == kRefused) {
     uint32_t length = 0, detailsLength = 0;
     if (!in.Read(&length, sizeof length) || length > kLongestRefusal) return false;
@@ -960,6 +967,7 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
     return in.Read(read.RefusalDetails.data(), detailsLength);
   }
   if (mark != kHeader || !in.Read(static_cast<TRasterHeader*>(&read), sizeof(TRasterHeader))) return false;
+  read.Stage = TRasterRead::TStage::Reading;
   // The heights are value x scale + offset and the height scale is the scale's: each must be a
   // finite number, the scale a positive one. The map is left as it was otherwise.
   if (!(std::isfinite(read.Scale) && read.Scale > 0 && FiniteHeight(read.Offset))) {
@@ -1086,7 +1094,7 @@ private:
 const char* const* OfferedRasterDrivers() { return kOfferedDrivers; }
 
 void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY,
-                  TRasterReadProgress* progress, TRasterReader reader) {
+                  TRasterReadProgress* progress, TRasterReader reader, const TReaderLimits& limits) {
   // A FIFO or device would block the reader before any driver could refuse it.
   if (const std::string why = WhyNotAFileToRead(fileName); !why.empty()) {
     MessageDlg("The file could not be read: " + fileName + ": " + why + ".", TMsgDlgType::Error, mbOK);
@@ -1132,6 +1140,8 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
       SendRefusal(out, "The file could not be read: " + fileName + (why.empty() ? "" : ": " + why + "."));
       return;
     }
+    const char opening = kOpening;
+    if (!out.Write(&opening, 1)) return;
     if (!SendRaster(out, fileName, startX, startY, w, h, true)) {
       // A driver may refuse a file whose projection it cannot look up (SIGDEM's needs the EPSG
       // code a file names): such a file is opened once more with the projection database, on the
@@ -1142,11 +1152,24 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
       OSRSetPROJSearchPaths(kNoProjectionDatabase);
     }
   };
-  const auto listen = [&](TReaderInput& in) { return ListenToReader(in, fileName, startX, read, progress); };
+  // A reader ended for its silence is refused saying what it was doing: GDAL's open of a file of
+  // a great many objects may run for minutes without a word.
+  const auto listen = [&](TReaderInput& in) {
+    if (ListenToReader(in, fileName, startX, read, progress)) return true;
+    if (in.Silent) {
+      using TStage = TRasterRead::TStage;
+      const char* doing = read.Stage == TStage::Checking  ? "while its structure was checked"
+                          : read.Stage == TStage::Opening ? "while GDAL opened the file"
+                                                          : "while GDAL read its rows";
+      read.Refusal = "The file could not be read: " + fileName + ": the reader gave no sign of life for " +
+                     std::to_string(limits.IdleSeconds) + " s " + doing + ".";
+    }
+    return false;
+  };
   // GDAL's drivers, and the libraries below them, read the file in a process of their own: a crash
   // or a runaway claim there costs the import, never the editor and its document.
   const bool whole =
-      reader == TRasterReader::Process ? RunReaderProcess(work, listen) : RunReaderInProcess(work, listen);
+      reader == TRasterReader::Process ? RunReaderProcess(work, listen, limits) : RunReaderInProcess(work, listen);
   if (progress) progress->Finished();
   if (read.Cancelled) return;
   if (read.Refusal.empty() && !whole) read.Refusal = "The file could not be read: " + fileName;

@@ -91,7 +91,11 @@ bool TPipeInput::Read(void* data, size_t bytes) {
     if (polled < 0 && errno == EINTR) continue;
     if (polled == 0) {
       silent += Waiting ? std::min(kWaitSlice, IdleMilliseconds) : IdleMilliseconds;
-      if (silent >= IdleMilliseconds || !Waiting()) return false;
+      if (silent >= IdleMilliseconds) {
+        Silent = true;
+        return false;
+      }
+      if (!Waiting()) return false;
       continue;
     }
     silent = 0;

@@ -25,6 +25,8 @@ public:
   // Called every few hundredths of a second while a reader process is silent (a progress window's
   // chance to move and to let the editor's events through); false ends the read at once.
   std::function<bool()> Waiting;
+  // Set when a read failed because the reader said nothing for the idle time.
+  bool Silent = false;
 };
 
 // The child's end of the pipe.

@@ -445,3 +445,56 @@ TEST(GISHdf5Walk, ANetcdf4RasterBesideCompressedStringsWhoseCellsSpellACollectio
     ExpectRefusedBeforeItIsOpened(other);
   }
 }
+
+// GDAL goes through every group as it opens a file, in a time growing with the square of their
+// number (minutes for 200,000) without a sign of life: a file of more groups than that (the root's
+// and its 200,000 members', each keeping a symbol table) is refused at once, saying why, where a
+// file of 300,000 groups was refused after a minute without a word. A file of no more passes.
+TEST(GISHdf5Walk, AFileOfMoreGroupsThanGDALOpensInMinutesIsRefusedAtOnceSayingWhy) {
+  TTempDir dir("gis-hdf5-tables");
+  const std::string most = dir.File("most.h5");
+  WriteFile(most, lwgis::Hdf5FileOfGroups(199999, false, true));
+  std::string why;
+  EXPECT_TRUE(HeaderClaimsFit(most, &why)) << why;
+  const std::string more = dir.File("more.h5");
+  WriteFile(more, lwgis::Hdf5FileOfGroups(200000, false, true));
+  EXPECT_FALSE(HeaderClaimsFit(more, &why));
+  EXPECT_NE(why.find("it holds more than 200000 groups"), std::string::npos) << why;
+  TScopedScriptedDialogs dialogs;
+  TFakeHost doc{6, 5};
+  const std::vector<int16_t> before = doc.Heights;
+  ImportRaster(doc.Table, more, 0, 0, nullptr, TRasterReader::InProcess);
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + more + ": " + why + ".");
+  EXPECT_EQ(doc.Heights, before);
+}
+
+// A reader silent past its limit as GDAL opens a file (10,000 groups written by the HDF5 library,
+// which GDAL's netCDF driver takes seconds to open, against a limit of a second) is ended and the
+// file refused saying so, the map unchanged: it was refused without a reason.
+TEST(GISHdf5Walk, AReaderSilentWhileGDALOpensTheFileIsRefusedSayingSo) {
+  TTempDir dir("gis-hdf5-silent");
+  const std::string nc = dir.File("groups.nc");
+  {
+    const hid_t file = H5Fcreate(nc.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+    ASSERT_GE(file, 0);
+    for (int g = 0; g < 10000; ++g) {
+      const hid_t group = H5Gcreate2(file, ("g" + std::to_string(g)).c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+      ASSERT_GE(group, 0);
+      H5Gclose(group);
+    }
+    ASSERT_GE(H5Fclose(file), 0);
+  }
+  std::string why;
+  ASSERT_TRUE(HeaderClaimsFit(nc, &why)) << why;
+  TScopedScriptedDialogs dialogs;
+  TFakeHost doc{6, 5};
+  const std::vector<int16_t> before = doc.Heights;
+  TReaderLimits impatient;
+  impatient.IdleSeconds = 1;
+  ImportRaster(doc.Table, nc, 0, 0, nullptr, TRasterReader::Process, impatient);
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text,
+            "The file could not be read: " + nc + ": the reader gave no sign of life for 1 s while GDAL opened the file.");
+  EXPECT_EQ(doc.Heights, before);
+}
