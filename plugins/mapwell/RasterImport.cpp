@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1152,26 +1153,33 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
       OSRSetPROJSearchPaths(kNoProjectionDatabase);
     }
   };
-  // A reader ended for its silence is refused saying what it was doing: GDAL's open of a file of
-  // a great many objects may run for minutes without a word.
+  // A reader ended for its silence, or by a crash, is refused saying what it was doing: GDAL's open
+  // of a file of a great many objects may run for minutes without a word, or crash.
+  const auto doing = [&] {
+    using TStage = TRasterRead::TStage;
+    return read.Stage == TStage::Checking  ? "while the file's structure was checked"
+           : read.Stage == TStage::Opening ? "while GDAL opened the file"
+                                           : "while GDAL read its rows";
+  };
   const auto listen = [&](TReaderInput& in) {
     if (ListenToReader(in, fileName, startX, read, progress)) return true;
-    if (in.Silent) {
-      using TStage = TRasterRead::TStage;
-      const char* doing = read.Stage == TStage::Checking  ? "while its structure was checked"
-                          : read.Stage == TStage::Opening ? "while GDAL opened the file"
-                                                          : "while GDAL read its rows";
+    if (in.Silent)
       read.Refusal = "The file could not be read: " + fileName + ": the reader gave no sign of life for " +
-                     std::to_string(limits.IdleSeconds) + " s " + doing + ".";
-    }
+                     std::to_string(limits.IdleSeconds) + " s " + doing() + ".";
     return false;
   };
   // GDAL's drivers, and the libraries below them, read the file in a process of their own: a crash
   // or a runaway claim there costs the import, never the editor and its document.
-  const bool whole =
-      reader == TRasterReader::Process ? RunReaderProcess(work, listen, limits) : RunReaderInProcess(work, listen);
+  int crashSignal = 0;
+  const bool whole = reader == TRasterReader::Process ? RunReaderProcess(work, listen, limits, &crashSignal)
+                                                      : RunReaderInProcess(work, listen);
   if (progress) progress->Finished();
   if (read.Cancelled) return;
+  if (read.Refusal.empty() && !whole && crashSignal != 0) {
+    const std::string ended = crashSignal == SIGXCPU ? "the reader spent its " + std::to_string(limits.CpuSeconds) + " s of processor time"
+                                                     : "the reader crashed (" + std::string(strsignal(crashSignal)) + ")";
+    read.Refusal = "The file could not be read: " + fileName + ": " + ended + " " + doing() + ".";
+  }
   if (read.Refusal.empty() && !whole) read.Refusal = "The file could not be read: " + fileName;
   if (!read.Refusal.empty()) {
     TMessageRequest message{read.Refusal, "", TMsgDlgType::Error, mbOK};

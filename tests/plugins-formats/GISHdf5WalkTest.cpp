@@ -470,8 +470,9 @@ TEST(GISHdf5Walk, AFileOfMoreGroupsThanGDALOpensInMinutesIsRefusedAtOnceSayingWh
 }
 
 // A reader silent past its limit as GDAL opens a file (10,000 groups written by the HDF5 library,
-// which GDAL's netCDF driver takes seconds to open, against a limit of a second) is ended and the
-// file refused saying so, the map unchanged: it was refused without a reason.
+// which GDAL's netCDF driver takes seconds to open, against a limit of a second), or ended as it
+// spends its processor time there, is refused saying so, the map unchanged: it was refused without
+// a reason.
 TEST(GISHdf5Walk, AReaderSilentWhileGDALOpensTheFileIsRefusedSayingSo) {
   TTempDir dir("gis-hdf5-silent");
   const std::string nc = dir.File("groups.nc");
@@ -487,14 +488,19 @@ TEST(GISHdf5Walk, AReaderSilentWhileGDALOpensTheFileIsRefusedSayingSo) {
   }
   std::string why;
   ASSERT_TRUE(HeaderClaimsFit(nc, &why)) << why;
-  TScopedScriptedDialogs dialogs;
-  TFakeHost doc{6, 5};
-  const std::vector<int16_t> before = doc.Heights;
-  TReaderLimits impatient;
+  TReaderLimits impatient, frugal;
   impatient.IdleSeconds = 1;
-  ImportRaster(doc.Table, nc, 0, 0, nullptr, TRasterReader::Process, impatient);
-  ASSERT_EQ(dialogs.Messages.size(), 1u);
-  EXPECT_EQ(dialogs.Messages[0].Text,
-            "The file could not be read: " + nc + ": the reader gave no sign of life for 1 s while GDAL opened the file.");
-  EXPECT_EQ(doc.Heights, before);
+  frugal.CpuSeconds = 1;
+  const std::vector<std::pair<TReaderLimits, std::string>> cases = {
+      {impatient, "the reader gave no sign of life for 1 s"}, {frugal, "the reader spent its 1 s of processor time"}};
+  for (const auto& [limits, ended] : cases) {
+    SCOPED_TRACE(ended);
+    TScopedScriptedDialogs dialogs;
+    TFakeHost doc{6, 5};
+    const std::vector<int16_t> before = doc.Heights;
+    ImportRaster(doc.Table, nc, 0, 0, nullptr, TRasterReader::Process, limits);
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + nc + ": " + ended + " while GDAL opened the file.");
+    EXPECT_EQ(doc.Heights, before);
+  }
 }
