@@ -410,8 +410,8 @@ THeaderLines ReadHeaderLines(std::FILE* file, const TStatedLayout& layout) {
     }
   }
   // A last line whose value an end-of-file mark ends, as old DOS writers end a file, was not cut:
-  // GDAL reads its value as the text before the mark.
-  if (marked) line.erase(line.find_first_of('\x1a'));
+  // GDAL reads its value as the text before the mark, which may stand past the part kept.
+  if (const size_t mark = line.find('\x1a'); marked && mark != std::string::npos) line.erase(mark);
   if (!line.empty()) header.Lines.push_back(std::move(line));
   header.LastEnded = !open || marked;
   return header;
