@@ -693,6 +693,90 @@ bool Hdf5DenseMessages(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint64_t he
   return whole;
 }
 
+// A filter of a dataset's pipeline: its number and the values its writer gave it.
+struct THdf5Filter {
+  uint64_t Id;
+  std::vector<uint32_t> Values;
+};
+
+// The filters a pipeline message lists, in the order they were applied as the chunks were written;
+// false for a message not read here. Version 1 is its version, the count and six reserved bytes,
+// then each filter's number, name length, flags and count of values (2 bytes each), its name
+// padded to 8 and its values (4 bytes each) padded to an even count. Version 2 keeps a name length
+// (and a name, unpadded) only for a filter numbered 256 or more, and pads nothing.
+bool Hdf5Filters(const std::vector<uint8_t>& m, std::vector<THdf5Filter>& filters) {
+  const uint64_t n = m.size();
+  if (n < 2 || (m[0] != 1 && m[0] != 2)) return false;
+  const bool first = m[0] == 1;
+  uint64_t p = first ? 8 : 2;
+  for (int f = 0; f < m[1]; ++f) {
+    if (n - std::min(n, p) < 2) return false;
+    THdf5Filter filter{Little(&m[p], 2), {}};
+    p += 2;
+    uint64_t nameBytes = 0;
+    if (first || filter.Id >= 256) {
+      if (n - std::min(n, p) < 2) return false;
+      nameBytes = Little(&m[p], 2);
+      p += 2;
+    }
+    if (n - std::min(n, p) < 4) return false;
+    const uint64_t values = Little(&m[p + 2], 2);
+    p += 4 + (first ? (nameBytes + 7) / 8 * 8 : nameBytes);
+    if (p > n || (n - p) / 4 < values) return false;
+    for (uint64_t v = 0; v < values; ++v) filter.Values.push_back(uint32_t(Little(&m[p + 4 * v], 4)));
+    p += 4 * (values + (first && values % 2 != 0 ? 1 : 0));
+    filters.push_back(std::move(filter));
+  }
+  return true;
+}
+
+// Undoes what the filters did to a chunk, the last applied first, passing over those the chunk's
+// mask says were skipped for it: deflate (1) inflates a zlib stream, shuffle (2) gathers each
+// element's bytes back from the planes it was spread over (its first value the element's size).
+// These are the filters the library lets variable-length data through (it refuses a checksum on
+// them). The chunk must come out as the given size; false for a filter not known here, or a chunk
+// that does not undo to that size.
+bool Hdf5Unfilter(const std::vector<THdf5Filter>& filters, uint64_t mask, std::vector<uint8_t>& data, uint64_t size) {
+  std::vector<uint8_t> out;
+  for (size_t f = filters.size(); f-- > 0;) {
+    if (f < 32 && (mask >> f & 1) != 0) continue;
+    const THdf5Filter& filter = filters[f];
+    if (filter.Id == 1) {
+      out.resize(size_t(size) + 1);
+      z_stream z{};
+      if (inflateInit(&z) != Z_OK) return false;
+      z.next_in = data.data();
+      z.next_out = out.data();
+      int status = Z_OK;
+      // zlib counts in 32 bits: a chunk's bytes are fed and taken in pieces.
+      while (status == Z_OK) {
+        const uint64_t in = data.size() - z.total_in, room = out.size() - z.total_out;
+        z.avail_in = uInt(std::min<uint64_t>(in, 1u << 30));
+        z.avail_out = uInt(std::min<uint64_t>(room, 1u << 30));
+        if (z.avail_out == 0) break;
+        status = inflate(&z, Z_NO_FLUSH);
+      }
+      const uint64_t made = z.total_out;
+      inflateEnd(&z);
+      if (status != Z_STREAM_END || made == out.size()) return false;
+      out.resize(size_t(made));
+      data.swap(out);
+    } else if (filter.Id == 2) {
+      const uint64_t element = filter.Values.empty() ? 0 : filter.Values[0];
+      if (element == 0) return false;
+      if (element == 1) continue;
+      const uint64_t count = data.size() / element;
+      out.assign(data.begin(), data.end());
+      for (uint64_t b = 0; b < element; ++b)
+        for (uint64_t e = 0; e < count; ++e) out[e * element + b] = data[b * count + e];
+      data.swap(out);
+    } else {
+      return false;
+    }
+  }
+  return data.size() == size;
+}
+
 // The global heap collections an HDF5 file's structure names, each checked as the walk from the
 // root group meets it: the groups' links (a version 2 group's link messages, or those its fractal
 // heap keeps when they are many; an older group's symbol table: a tree of nodes, "TREE", whose
@@ -821,7 +905,7 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
   // come in any order): its datatype, dataspace, layout and fill value, and whether it filters.
   // The datatype is read as it is met, each time, its cost taken from the budget then.
   struct TDatasetMessages {
-    std::vector<uint8_t> Space, Layout, Fill;
+    std::vector<uint8_t> Space, Layout, Fill, Pipeline;
     int Types = 0, FillType = 0;
     bool TypeRead = false, Filtered = false;
     std::vector<THeapSlot> Slots;
@@ -829,8 +913,8 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
   } dataset;
   // A dataset whose values keep heap IDs (netCDF's string variables): every ID in its fill value
   // and in its values, where they lie in its header (compact) or in one run of the file
-  // (contiguous), is looked up as an attribute's are. Values kept in chunks, or filtered, are not
-  // read here: they clear Whole.
+  // (contiguous), or in chunks, filtered (compressed) or not, is looked up as an attribute's are.
+  // Values the walk cannot read (a filter it does not know, chunks it cannot afford) clear Whole.
   auto datasetValues = [&](const TDatasetMessages& d) {
     std::vector<THeapSlot> idSlots = d.Slots;
     const uint64_t elementBytes = d.ElementBytes;
@@ -841,7 +925,8 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       return;
     }
     if (idSlots.empty()) return;
-    if (elementBytes == 0 || !placesOf(idSlots, elementBytes) || d.Filtered) {
+    std::vector<THdf5Filter> filters;
+    if (elementBytes == 0 || !placesOf(idSlots, elementBytes) || (d.Filtered && !Hdf5Filters(d.Pipeline, filters))) {
       walk.Whole = false;
       return;
     }
@@ -891,7 +976,8 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
     // element's size.
     const uint8_t* l = d.Layout.data();
     const uint64_t n = d.Layout.size(), O = uint64_t(offsetBytes);
-    if ((l[0] != 3 && l[0] != 4) || l[1] > 2 || (l[1] == 2 && l[0] != 3) || elements > UINT64_MAX / elementBytes) {
+    if ((l[0] != 3 && l[0] != 4) || l[1] > 2 || (l[1] == 2 && l[0] != 3) || (d.Filtered && l[1] != 2) ||
+        elements > UINT64_MAX / elementBytes) {
       walk.Whole = false;
       return;
     }
@@ -930,7 +1016,23 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
     std::vector<uint64_t> treeNodes{Little(l + 3, offsetBytes)};
     std::set<uint64_t> treeSeen;
     const uint64_t keyBytes = 8 + 8 * ranks;
-    std::vector<uint8_t> node;
+    std::vector<uint8_t> node, chunk;
+    // A filtered chunk, undone whole in memory, its IDs looked up: false when it cannot be. One the
+    // walk's budget cannot pay for (its stored and undone bytes, and its look-ups) is left to the
+    // search by mark without spending the budget: a valid file of many compressed strings is then
+    // searched as it was before its chunks could be read, never refused for them.
+    constexpr uint64_t kMostUndoneChunk = uint64_t(64) << 20;
+    const uint64_t chunkBytes = chunkElements * elementBytes;
+    auto filteredChunkHolds = [&](uint64_t place, uint64_t stored, uint64_t mask) {
+      if (place >= ownEnd || stored > ownEnd - place || chunkBytes > kMostUndoneChunk || stored > kMostUndoneChunk) return false;
+      const uint64_t cost = stored + chunkBytes + chunkElements * idSlots.size() * kLookupCost;
+      if (cost > walk.Budget || !walk.Take(stored + chunkBytes)) return false;
+      chunk.resize(size_t(stored));
+      if (!h.Seek(at + place) || !h.Bytes(chunk.data(), chunk.size()) || !Hdf5Unfilter(filters, mask, chunk, chunkBytes))
+        return false;
+      lookUp(chunk.data(), chunkElements, elementBytes, idSlots);
+      return true;
+    };
     if (treeNodes[0] == none) return;
     while (!treeNodes.empty() && fits && !walk.Spent) {
       const uint64_t place = treeNodes.back();
@@ -959,7 +1061,9 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
         const uint8_t* key = &node[e * (keyBytes + O)];
         const uint64_t child = Little(key + keyBytes, offsetBytes);
         if (head[5] != 0) treeNodes.push_back(child);
-        else if (Little(key, 4) < chunkElements * elementBytes || !runHolds(child, chunkElements)) walk.Whole = false;
+        else if (!filters.empty() ? !filteredChunkHolds(child, Little(key, 4), Little(key + 4, 4))
+                                  : Little(key, 4) < chunkBytes || !runHolds(child, chunkElements))
+          walk.Whole = false;
       }
     }
   };
@@ -985,6 +1089,13 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       to.push_back(place);
     }
   };
+  // GDAL's drivers go through every group as they open a file, in a time growing with the square
+  // of their number (40 s for 100,000 groups, minutes for 200,000), all the while giving no sign of
+  // life, so the reader would be ended as stuck after its minute of silence. A file of more groups
+  // than that is refused at once, saying why. A group is a header keeping a symbol table (0x11) or
+  // its links' information (0x02).
+  constexpr uint64_t kMostGroups = 200000;
+  uint64_t groups = 0;
   struct TDense {
     uint64_t Heap, Tree;
     int Type;
@@ -992,7 +1103,7 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
   std::vector<TDense> dense;  // each met once: an object header is read once
   auto visit = [&](int type, int flags, const uint8_t* m, uint64_t n) {
     if ((flags & 0x02) != 0) {  // a shared message: kept elsewhere
-      if (type == 0x03 || type == 0x0C) walk.Whole = false;
+      if (type == 0x03 || type == 0x0C || type == 0x0B) walk.Whole = false;
       return;
     }
     if (type == 0x0C && !attribute(m, n)) walk.Whole = false;
@@ -1008,7 +1119,7 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
     if (type == 0x01) keep(dataset.Space);
     if (type == 0x08) keep(dataset.Layout);
     if (type == 0x04 || type == 0x05) keep(dataset.Fill), dataset.FillType = type;
-    if (type == 0x0B) dataset.Filtered = true;
+    if (type == 0x0B) dataset.Filtered = true, keep(dataset.Pipeline);
     if (type == 0x06 && n >= 2 && m[0] == 1) {  // a link: its flags, kind, creation order, character set, name, target
       const int f = m[1];
       uint64_t p = 2;
@@ -1023,6 +1134,9 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
       p += lengthSize + Little(m + p, int(lengthSize));
       if (kind == 0 && p + uint64_t(offsetBytes) <= n) follow(headers, Little(m + p, offsetBytes));
     }
+    if ((type == 0x11 || type == 0x02) && ++groups > kMostGroups)
+      walk.Stop("it holds more than " + std::to_string(kMostGroups) +
+                " groups; opening so many takes GDAL several minutes, past the minute the import waits for a sign of life");
     if (type == 0x11 && n >= uint64_t(offsetBytes)) follow(nodes, Little(m, offsetBytes));  // the symbol table's tree
     // Many links (0x02) or attributes (0x15): their version and flags, a creation index where the
     // flags track one (links 8 bytes, attributes 2), then the fractal heap (none while the messages

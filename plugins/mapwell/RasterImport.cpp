@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -410,8 +411,8 @@ THeaderLines ReadHeaderLines(std::FILE* file, const TStatedLayout& layout) {
     }
   }
   // A last line whose value an end-of-file mark ends, as old DOS writers end a file, was not cut:
-  // GDAL reads its value as the text before the mark.
-  if (marked) line.erase(line.find_first_of('\x1a'));
+  // GDAL reads its value as the text before the mark, which may stand past the part kept.
+  if (const size_t mark = line.find('\x1a'); marked && mark != std::string::npos) line.erase(mark);
   if (!line.empty()) header.Lines.push_back(std::move(line));
   header.LastEnded = !open || marked;
   return header;
@@ -607,6 +608,8 @@ struct TRasterRead : TRasterHeader {
   double Lowest = INFINITY, Highest = -INFINITY;  // of the heights read, the missing ones aside
   bool AnyMissing = false;
   bool Cancelled = false;
+  // How far the reader got: what it was doing if it fell silent.
+  enum class TStage { Checking, Opening, Reading } Stage = TStage::Checking;
   // The value of row r's cell c, as the file holds it; no number for a cell without data.
   double Value(int64_t r, int64_t c) const {
     const size_t at = size_t(r % ChunkRows) * size_t(Cols) + size_t(c);
@@ -774,8 +777,9 @@ TRefusal SeveralRasters(GDALDataset& data, const std::string& fileName) {
   return refusal;
 }
 
-// What the reader process sends: a refusal, or the header, then each row, each after a mark.
-enum TReaderMark : char { kRefused = 'R', kHeader = 'H', kRow = 'r', kUnreadable = 'x', kProven = 'p' };
+// What the reader process sends: that the file's header passed and GDAL opens it, then a refusal,
+// or the header, then each row, each after a mark.
+enum TReaderMark : char { kOpening = 'o', kRefused = 'R', kHeader = 'H', kRow = 'r', kUnreadable = 'x', kProven = 'p' };
 
 // A refusal goes as its text, then its details (often none), each after its length.
 void SendRefusal(TReaderOutput& out, const std::string& text, const std::string& details = {}) {
@@ -969,6 +973,10 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
   if (progress) in.Waiting = going;
   char mark = 0;
   if (!in.Read(&mark, 1)) return false;
+  if (mark == kOpening) {
+    read.Stage = TRasterRead::TStage::Opening;
+    if (!in.Read(&mark, 1)) return false;
+  }
   if (mark == kRefused) {
     uint32_t length = 0, detailsLength = 0;
     if (!in.Read(&length, sizeof length) || length > kLongestRefusal) return false;
@@ -979,6 +987,7 @@ bool ListenToReader(TReaderInput& in, const std::string& fileName, int64_t start
     return in.Read(read.RefusalDetails.data(), detailsLength);
   }
   if (mark != kHeader || !in.Read(static_cast<TRasterHeader*>(&read), sizeof(TRasterHeader))) return false;
+  read.Stage = TRasterRead::TStage::Reading;
   // The heights are value x scale + offset and the height scale is the scale's: each must be a
   // finite number, the scale a positive one. The map is left as it was otherwise.
   if (!(std::isfinite(read.Scale) && read.Scale > 0 && FiniteHeight(read.Offset))) {
@@ -1137,7 +1146,7 @@ std::vector<std::string> SuggestedFileNames(const std::vector<std::string>& rast
 }
 
 void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY,
-                  TRasterReadProgress* progress, TRasterReader reader) {
+                  TRasterReadProgress* progress, TRasterReader reader, const TReaderLimits& limits) {
   // A FIFO or device would block the reader before any driver could refuse it.
   if (const std::string why = WhyNotAFileToRead(fileName); !why.empty()) {
     MessageDlg("The file could not be read: " + fileName + ": " + why + ".", TMsgDlgType::Error, mbOK);
@@ -1183,6 +1192,8 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
       SendRefusal(out, "The file could not be read: " + fileName + (why.empty() ? "" : ": " + why + "."));
       return;
     }
+    const char opening = kOpening;
+    if (!out.Write(&opening, 1)) return;
     if (!SendRaster(out, fileName, startX, startY, w, h, true)) {
       // A driver may refuse a file whose projection it cannot look up (SIGDEM's needs the EPSG
       // code a file names): such a file is opened once more with the projection database, on the
@@ -1193,13 +1204,33 @@ void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t s
       OSRSetPROJSearchPaths(kNoProjectionDatabase);
     }
   };
-  const auto listen = [&](TReaderInput& in) { return ListenToReader(in, fileName, startX, read, progress); };
+  // A reader ended for its silence, or by a crash, is refused saying what it was doing: GDAL's open
+  // of a file of a great many objects may run for minutes without a word, or crash.
+  const auto doing = [&] {
+    using TStage = TRasterRead::TStage;
+    return read.Stage == TStage::Checking  ? "while the file's structure was checked"
+           : read.Stage == TStage::Opening ? "while GDAL opened the file"
+                                           : "while GDAL read its rows";
+  };
+  const auto listen = [&](TReaderInput& in) {
+    if (ListenToReader(in, fileName, startX, read, progress)) return true;
+    if (in.Silent)
+      read.Refusal = "The file could not be read: " + fileName + ": the reader gave no sign of life for " +
+                     std::to_string(limits.IdleSeconds) + " s " + doing() + ".";
+    return false;
+  };
   // GDAL's drivers, and the libraries below them, read the file in a process of their own: a crash
   // or a runaway claim there costs the import, never the editor and its document.
-  const bool whole =
-      reader == TRasterReader::Process ? RunReaderProcess(work, listen) : RunReaderInProcess(work, listen);
+  int crashSignal = 0;
+  const bool whole = reader == TRasterReader::Process ? RunReaderProcess(work, listen, limits, &crashSignal)
+                                                      : RunReaderInProcess(work, listen);
   if (progress) progress->Finished();
   if (read.Cancelled) return;
+  if (read.Refusal.empty() && !whole && crashSignal != 0) {
+    const std::string ended = crashSignal == SIGXCPU ? "the reader spent its " + std::to_string(limits.CpuSeconds) + " s of processor time"
+                                                     : "the reader crashed (" + std::string(strsignal(crashSignal)) + ")";
+    read.Refusal = "The file could not be read: " + fileName + ": " + ended + " " + doing() + ".";
+  }
   if (read.Refusal.empty() && !whole) read.Refusal = "The file could not be read: " + fileName;
   if (!read.Refusal.empty()) {
     TMessageRequest message{read.Refusal, "", TMsgDlgType::Error, mbOK};

@@ -7,6 +7,7 @@
 
 #include "foundation/Progress.h"
 #include "plugin-api/PluginInterface.h"
+#include "plugins/mapwell/ReaderProcess.h"
 
 // The largest heightmap side the import asks the host for; a larger need is treated as a refused
 // resize, so a size read from a file never drives an unbounded allocation.
@@ -31,10 +32,13 @@ public:
   virtual void Finished() = 0;
 };
 // Where GDAL reads the file: in a reader process, as the program does, or in this process, for a
-// caller that must see the reader's own code run (a fuzzer).
+// caller that must see the reader's own code run (a fuzzer). A reader process runs within the
+// limits given (a test makes them small); one ended for saying nothing too long is refused saying
+// what it was doing.
 enum class TRasterReader { Process, InProcess };
 void ImportRaster(TPluginHostTable& host, const std::string& fileName, int32_t startX, int32_t startY,
-                  TRasterReadProgress* progress = nullptr, TRasterReader reader = TRasterReader::Process);
+                  TRasterReadProgress* progress = nullptr, TRasterReader reader = TRasterReader::Process,
+                  const TReaderLimits& limits = TReaderLimits{});
 
 // The GDAL drivers the import opens files with, by GDAL's names, the list ending in a null.
 const char* const* OfferedRasterDrivers();

@@ -115,7 +115,11 @@ bool TPipeInput::Read(void* data, size_t bytes) {
     if (polled < 0 && errno == EINTR) continue;
     if (polled == 0) {
       silent += Waiting ? std::min(kWaitSlice, IdleMilliseconds) : IdleMilliseconds;
-      if (silent >= IdleMilliseconds || !Waiting()) return false;
+      if (silent >= IdleMilliseconds) {
+        Silent = true;
+        return false;
+      }
+      if (!Waiting()) return false;
       continue;
     }
     silent = 0;
@@ -129,7 +133,9 @@ bool TPipeInput::Read(void* data, size_t bytes) {
 }
 
 bool RunReaderProcess(const std::function<void(TReaderOutput&)>& work,
-                      const std::function<bool(TReaderInput&)>& listen, const TReaderLimits& limits) {
+                      const std::function<bool(TReaderInput&)>& listen, const TReaderLimits& limits,
+                      int* crashSignal) {
+  if (crashSignal) *crashSignal = 0;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
   const pid_t parent = getpid();
@@ -163,6 +169,8 @@ bool RunReaderProcess(const std::function<void(TReaderOutput&)>& work,
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  // The kill sent here is not the child's own end.
+  if (crashSignal && WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL) *crashSignal = WTERMSIG(status);
   return accepted && ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -25,6 +25,8 @@ public:
   // Called every few hundredths of a second while a reader process is silent (a progress window's
   // chance to move and to let the editor's events through); false ends the read at once.
   std::function<bool()> Waiting;
+  // Set when a read failed because the reader said nothing for the idle time.
+  bool Silent = false;
 };
 
 // The child's end of the pipe.
@@ -86,9 +88,11 @@ private:
 // Runs work in a child process with output to its pipe, while listen reads that pipe here. True
 // when listen accepted what it read and the child then ended normally; false when the child could
 // not start, crashed, was killed or ended without the answer listen waited for. A child that
-// listen stops listening to is ended at once.
+// listen stops listening to is ended at once. crashSignal, when given, is set to the signal that
+// ended the child by itself (a crash, its processor time spent), 0 when it ended otherwise.
 bool RunReaderProcess(const std::function<void(TReaderOutput&)>& work,
-                      const std::function<bool(TReaderInput&)>& listen, const TReaderLimits& limits = {});
+                      const std::function<bool(TReaderInput&)>& listen, const TReaderLimits& limits = {},
+                      int* crashSignal = nullptr);
 
 // Runs the same work and listener in this process, one after the other, the answer kept in memory
 // between them: for a caller that wants to see the reader itself (a fuzzer, whose coverage and

@@ -175,10 +175,11 @@ inline std::vector<uint8_t> Hdf5AlternatingContinuations(uint64_t chunks, bool m
 
 // A file whose root group keeps its members in a symbol table as the library lays one out: a tree
 // of "TREE" nodes of at most 32 children over "SNOD" nodes of at most 8 entries, each entry naming
-// a member's object header (a header of one null message). With overlapping, the tree's nodes of
+// a member's object header (a header of one null message; with tables, a group's: a symbol table
+// message naming one empty tree all the members share). With overlapping, the tree's nodes of
 // 65,535 children each name places a byte apart across the file instead, as no file of the
 // library's does: more places than such a file's bytes could hold objects.
-inline std::vector<uint8_t> Hdf5FileOfGroups(uint64_t groups, bool overlapping = false) {
+inline std::vector<uint8_t> Hdf5FileOfGroups(uint64_t groups, bool overlapping = false, bool tables = false) {
   constexpr uint64_t kStart = 1024, kLeafEntries = 8, kChildren = 32, kOverlapping = 65535;
   THdf5Bytes body;  // from kStart on
   auto place = [&] { return kStart + body.Bytes.size(); };
@@ -197,10 +198,13 @@ inline std::vector<uint8_t> Hdf5FileOfGroups(uint64_t groups, bool overlapping =
       level.push_back(tree(0, children));
     }
   } else {
+    THdf5Bytes empty;
+    empty.U64(tree(0, {})).U64(0);
+    const std::vector<uint8_t> member = Hdf5Header({tables ? Hdf5Message(0x11, empty.Bytes) : Hdf5Message(0x00, {})});
     std::vector<uint64_t> headers;
     for (uint64_t g = 0; g < groups; ++g) {
       headers.push_back(place());
-      body.Add(Hdf5Header({Hdf5Message(0x00, {})}));
+      body.Add(member);
     }
     for (uint64_t first = 0; first < groups; first += kLeafEntries) {
       level.push_back(place());

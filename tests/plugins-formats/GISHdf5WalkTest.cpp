@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <gdal_priv.h>
+#include <hdf5.h>
 
 #include "tests/plugins/FakeHost.h"
 #include "FormatTestSupport.h"
@@ -355,4 +356,151 @@ TEST(GISHdf5Walk, AFileOfManyGroupsIsWalkedWholeAndAFileOfTooManyIsRefusedSaying
   ASSERT_EQ(dialogs.Messages.size(), 1u);
   EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + named + ": " + why + ".");
   EXPECT_EQ(doc.Heights, before);
+}
+
+namespace {
+
+// How a variable of strings is compressed: deflated, shuffled first or not.
+struct TStringFilters {
+  std::string What;
+  bool Shuffle;
+};
+
+// A netCDF-4 file as the HDF5 library writes it for an older netCDF writer (the one installed
+// here refuses to compress strings, a newer reader still reads them): a 16-bit raster of the given
+// cells and, beside it, a variable of strings in chunks of two, deflated (shuffled first, if
+// asked); true when written.
+bool WriteHdf5WithCompressedStrings(const std::string& path, int cols, int rows, const std::vector<int16_t>& cells,
+                                    const std::vector<std::string>& strings, const TStringFilters& filters) {
+  const hid_t file = H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+  if (file < 0) return false;
+  const hsize_t extent[2] = {hsize_t(rows), hsize_t(cols)}, count = strings.size(), chunk = 2;
+  const hid_t space = H5Screate_simple(2, extent, nullptr);
+  const hid_t z = H5Dcreate2(file, "z", H5T_STD_I16LE, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+  bool written = z >= 0 && H5Dwrite(z, H5T_NATIVE_SHORT, H5S_ALL, H5S_ALL, H5P_DEFAULT, cells.data()) >= 0;
+  const hid_t text = H5Tcopy(H5T_C_S1), line = H5Screate_simple(1, &count, nullptr), made = H5Pcreate(H5P_DATASET_CREATE);
+  written = written && H5Tset_size(text, H5T_VARIABLE) >= 0 && H5Pset_chunk(made, 1, &chunk) >= 0;
+  if (filters.Shuffle) written = written && H5Pset_shuffle(made) >= 0;
+  written = written && H5Pset_deflate(made, 6) >= 0;
+  const hid_t names = H5Dcreate2(file, "names", text, line, H5P_DEFAULT, made, H5P_DEFAULT);
+  std::vector<const char*> texts;
+  for (const std::string& s : strings) texts.push_back(s.c_str());
+  written = written && names >= 0 && H5Dwrite(names, text, H5S_ALL, H5S_ALL, H5P_DEFAULT, texts.data()) >= 0;
+  if (names >= 0) H5Dclose(names);
+  if (z >= 0) H5Dclose(z);
+  H5Pclose(made);
+  H5Sclose(line);
+  H5Sclose(space);
+  H5Tclose(text);
+  return H5Fclose(file) >= 0 && written;
+}
+
+}  // namespace
+
+// A netCDF-4 raster whose cells spell a collection's mark, version and size followed by an object
+// claiming 2^63 bytes, beside a variable of strings kept compressed: the walk undoes each chunk's
+// filters and follows the IDs inside to the collections holding the strings, so it reaches all the
+// file names, the spelled collection is data and the raster imports with every cell as it was (it
+// was refused, the compressed chunks left unread and the cells searched for marks). A string's
+// object given an index its ID does not name is found, the ID read from inside the compressed
+// chunk, and the file refused.
+TEST(GISHdf5Walk, ANetcdf4RasterBesideCompressedStringsWhoseCellsSpellACollectionImports) {
+  const std::vector<TStringFilters> pipelines = {
+      {"deflated", false}, {"shuffled and deflated", true}};
+  for (const TStringFilters& filters : pipelines) {
+    SCOPED_TRACE(filters.What);
+    TTempDir dir("gis-hdf5-compressed");
+    constexpr int kCols = 64, kRows = 40;
+    const std::vector<int> spelled = {17223, 19535, 1, 0, 4096, 0, 0, 0, 1, 0, 0, 0, 32767, 32767, 32767, 32767};
+    std::vector<int16_t> cells;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) cells.push_back(int16_t(c < int(spelled.size()) ? spelled[size_t(c)] : r * 7 + c));
+    const std::string nc = dir.File("compressed.nc");
+    ASSERT_TRUE(WriteHdf5WithCompressedStrings(nc, kCols, kRows, cells, {"alpha", "be", "gamma-ray"}, filters));
+    const std::vector<uint8_t> bytes = ReadFile(nc);
+    ASSERT_NO_FATAL_FAILURE(ExpectCellsSpellACollection(bytes));
+    std::string why;
+    EXPECT_TRUE(HeaderClaimsFit(nc, &why)) << why;
+    {
+      TScopedScriptedDialogs dialogs;
+      TFakeHost doc{kCols, kRows};
+      ImportRaster(doc.Table, nc, 0, 0, nullptr, TRasterReader::InProcess);
+      EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
+      // GDAL reads a netCDF raster without coordinates from its last row up.
+      std::vector<int16_t> shown;
+      for (int r = kRows; r-- > 0;) shown.insert(shown.end(), cells.begin() + r * kCols, cells.begin() + (r + 1) * kCols);
+      EXPECT_EQ(doc.Heights, shown);
+    }
+    // "alpha"'s object in its collection: an index, a reference count, four reserved bytes, its
+    // size (5), then its bytes.
+    const char alpha[] = "alpha";
+    auto object = std::search(bytes.begin(), bytes.end(), alpha, alpha + 5);
+    ASSERT_NE(object, bytes.end());
+    ASSERT_GE(object - bytes.begin(), 16);
+    ASSERT_EQ(object[-8], 5) << "no heap object of the first string";
+    std::vector<uint8_t> renumbered = bytes;
+    renumbered[size_t(object - bytes.begin()) - 16] = 77;
+    const std::string other = dir.File("renumbered.nc");
+    WriteFile(other, renumbered);
+    ExpectRefusedBeforeItIsOpened(other);
+  }
+}
+
+// GDAL goes through every group as it opens a file, in a time growing with the square of their
+// number (minutes for 200,000) without a sign of life: a file of more groups than that (the root's
+// and its 200,000 members', each keeping a symbol table) is refused at once, saying why, where a
+// file of 300,000 groups was refused after a minute without a word. A file of no more passes.
+TEST(GISHdf5Walk, AFileOfMoreGroupsThanGDALOpensInMinutesIsRefusedAtOnceSayingWhy) {
+  TTempDir dir("gis-hdf5-tables");
+  const std::string most = dir.File("most.h5");
+  WriteFile(most, lwgis::Hdf5FileOfGroups(199999, false, true));
+  std::string why;
+  EXPECT_TRUE(HeaderClaimsFit(most, &why)) << why;
+  const std::string more = dir.File("more.h5");
+  WriteFile(more, lwgis::Hdf5FileOfGroups(200000, false, true));
+  EXPECT_FALSE(HeaderClaimsFit(more, &why));
+  EXPECT_NE(why.find("it holds more than 200000 groups"), std::string::npos) << why;
+  TScopedScriptedDialogs dialogs;
+  TFakeHost doc{6, 5};
+  const std::vector<int16_t> before = doc.Heights;
+  ImportRaster(doc.Table, more, 0, 0, nullptr, TRasterReader::InProcess);
+  ASSERT_EQ(dialogs.Messages.size(), 1u);
+  EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + more + ": " + why + ".");
+  EXPECT_EQ(doc.Heights, before);
+}
+
+// A reader silent past its limit as GDAL opens a file (10,000 groups written by the HDF5 library,
+// which GDAL's netCDF driver takes seconds to open, against a limit of a second), or ended as it
+// spends its processor time there, is refused saying so, the map unchanged: it was refused without
+// a reason.
+TEST(GISHdf5Walk, AReaderSilentWhileGDALOpensTheFileIsRefusedSayingSo) {
+  TTempDir dir("gis-hdf5-silent");
+  const std::string nc = dir.File("groups.nc");
+  {
+    const hid_t file = H5Fcreate(nc.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+    ASSERT_GE(file, 0);
+    for (int g = 0; g < 10000; ++g) {
+      const hid_t group = H5Gcreate2(file, ("g" + std::to_string(g)).c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+      ASSERT_GE(group, 0);
+      H5Gclose(group);
+    }
+    ASSERT_GE(H5Fclose(file), 0);
+  }
+  std::string why;
+  ASSERT_TRUE(HeaderClaimsFit(nc, &why)) << why;
+  TReaderLimits impatient, frugal;
+  impatient.IdleSeconds = 1;
+  frugal.CpuSeconds = 1;
+  const std::vector<std::pair<TReaderLimits, std::string>> cases = {
+      {impatient, "the reader gave no sign of life for 1 s"}, {frugal, "the reader spent its 1 s of processor time"}};
+  for (const auto& [limits, ended] : cases) {
+    SCOPED_TRACE(ended);
+    TScopedScriptedDialogs dialogs;
+    TFakeHost doc{6, 5};
+    const std::vector<int16_t> before = doc.Heights;
+    ImportRaster(doc.Table, nc, 0, 0, nullptr, TRasterReader::Process, limits);
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + nc + ": " + ended + " while GDAL opened the file.");
+    EXPECT_EQ(doc.Heights, before);
+  }
 }

@@ -289,7 +289,8 @@ TEST(GISTruncationSweep, AHeaderImportsWholeAndCutInsideItsLastLineIsRefusedOrRe
 // A header is read as far as its driver reads it: a key after 64 kB of other lines, or after
 // lines ended by "\r" alone, is found, and a header ending in spaces, an end-of-file mark or a
 // NUL after its last line end is whole, and so is one whose last value an end-of-file mark ends
-// (GDAL reads the value before it); a key past the lines the driver reads (SAGA's first 50,
+// (GDAL reads the value before it), however far into a long line the mark stands (a line longer
+// than the part kept of it once ended the reader with an uncaught exception); a key past the lines the driver reads (SAGA's first 50,
 // ENVI's lines before one of 10,000 characters) is not stated, and refused saying so, and a header
 // whose last value has no line end after it is refused, saying why. Whatever is imported has the
 // heights GDAL reads.
@@ -335,6 +336,8 @@ TEST(GISTruncationSweep, AHeaderIsReadAsFarAsItsDriverReadsIt) {
        "The file could not be read: %: its header ends inside its last line, with no line end after it, as a header cut short does."},
       {"ENVI, its last value ended by an end-of-file mark", "r.img", "r.hdr", envi + "byte order = 1\x1a", ""},
       {"ENVI, its last value ended by end-of-file marks and a NUL", "r.img", "r.hdr", envi + "byte order = 1\x1a\x1a" + std::string(1, '\0'), ""},
+      {"ENVI, its last value ended by an end-of-file mark past the line's first kilobyte", "r.img", "r.hdr",
+       envi + "byte order = 1\ndescription = " + std::string(1100, 'a') + "\x1a", ""},
       {"ESRI, its last value ended by an end-of-file mark", "r.bil", "r.hdr", esri + "BYTEORDER M\x1a", ""},
       {"SAGA, its last value ended by an end-of-file mark", "r.sdat", "r.sgrd", sagaAllData + "BYTEORDER_BIG = TRUE\x1a", ""},
       {"ENVI, its last key's value an end-of-file mark alone", "r.img", "r.hdr", envi + "byte order = \x1a", "The file could not be read: "},

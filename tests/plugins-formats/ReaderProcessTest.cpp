@@ -36,14 +36,16 @@ TEST(ReaderProcess, AWholeAnswerIsReadAndEverythingElseFailsWhileThisProcessLive
   EXPECT_TRUE(RunReaderProcess(Sends(1000), Wants(1000)));
   // Cut short.
   EXPECT_FALSE(RunReaderProcess(Sends(10), Wants(1000)));
-  // A crash halfway.
+  // A crash halfway, told from an end here.
+  int crashSignal = -1;
   EXPECT_FALSE(RunReaderProcess(
       [](TReaderOutput& out) {
         Sends(10)(out);
         std::raise(SIGSEGV);
         Sends(1000)(out);
       },
-      Wants(1000)));
+      Wants(1000), {}, &crashSignal));
+  EXPECT_EQ(crashSignal, SIGSEGV);
   EXPECT_FALSE(RunReaderProcess([](TReaderOutput&) { std::abort(); }, Wants(1)));
   // An allocation beyond the child's address space: its failure ends the child.
   TReaderLimits small;
@@ -68,7 +70,8 @@ TEST(ReaderProcess, AWholeAnswerIsReadAndEverythingElseFailsWhileThisProcessLive
   // A child that says nothing, without using the processor, is ended after the idle time.
   TReaderLimits impatient;
   impatient.IdleSeconds = 1;
-  EXPECT_FALSE(RunReaderProcess([](TReaderOutput&) { pause(); }, Wants(1), impatient));
+  EXPECT_FALSE(RunReaderProcess([](TReaderOutput&) { pause(); }, Wants(1), impatient, &crashSignal));
+  EXPECT_EQ(crashSignal, 0);
   // And this process still answers.
   EXPECT_TRUE(RunReaderProcess(Sends(3), Wants(3)));
 }
