@@ -9,6 +9,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,20 @@
 namespace {
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+// Unicode's own list of emoji variation sequences, from Debian's unicode-data (the Unicode version
+// of the ICU the program is built with): the characters each sequence starts with.
+constexpr const char* kEmojiVariationSequences = "/usr/share/unicode/emoji/emoji-variation-sequences.txt";
+std::set<char32_t> EmojiVariationBases() {
+  std::set<char32_t> bases;
+  std::ifstream file(kEmojiVariationSequences);
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream fields(line.substr(0, line.find('#')));
+    std::string base, selector;
+    if (fields >> base >> selector) bases.insert(char32_t(std::stoul(base, nullptr, 16)));
+  }
+  return bases;
+}
 
 TEST(NameRules, NamesReadAndTypedLoseTheSameSpaces) {
   // The table of spaces, as Qt has them: every code point that QString::trimmed removes.
@@ -90,11 +107,21 @@ TEST(NameRules, WhatShowsNothingInsideANameIsNoPartOfIt) {
     const bool kept = filler || rightToLeftOverride;
     ASSERT_EQ(read == "Mask", !kept) << "U+" << std::hex << uint32_t(c);
   }
-  // A picture or text selector stays after exactly the emoji that are drawn either way, as ICU has
-  // them (those drawn as text unless asked); after one drawn as a picture anyway it changes nothing.
+  // A picture or text selector stays after exactly the emoji Unicode gives both a text and a picture
+  // form, as its list has them; after any other character it changes nothing. Those drawn as text
+  // unless asked are all in the list, as ICU has them, and nothing else than an emoji is.
+  const std::set<char32_t> bases = EmojiVariationBases();
+  ASSERT_FALSE(bases.empty()) << "no emoji variation sequences read from " << kEmojiVariationSequences;
   for (char32_t c = 0x20; c <= 0x1FFFF; ++c) {
-    if (!u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI)) continue;
-    const bool either = !u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION);
+    const bool emoji = u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI);
+    const bool either = bases.count(c) > 0;
+    if (!emoji) {
+      ASSERT_FALSE(either) << "U+" << std::hex << uint32_t(c);
+      continue;
+    }
+    if (!u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION)) {
+      ASSERT_TRUE(either) << "U+" << std::hex << uint32_t(c);
+    }
     const QString one = QStringView(QChar::fromUcs4(c)).toString();
     for (const char* selector : {"\uFE0F", "\uFE0E"}) {
       const std::string read = WithoutOuterSpaces(TSimpleString(Utf8("Go " + one + selector))).str();
@@ -135,6 +162,10 @@ TEST(NameRules, WhatShowsNothingInsideANameIsNoPartOfIt) {
       {"a text selector after a Latin letter", "Ro\uFE0Eck", "Rock"},
       {"a picture selector after a heart", "Heart \u2764\uFE0F", nullptr},
       {"a picture selector after a face drawn as a picture anyway", "Smile \U0001F600\uFE0F", "Smile \U0001F600"},
+      {"a text selector after a face drawn as a picture anyway", "Smile \U0001F600\uFE0E", "Smile \U0001F600"},
+      {"a text selector after a watch drawn as a picture by default", "Time \u231A\uFE0E", nullptr},
+      {"a picture selector after a watch drawn as a picture by default", "Time \u231A\uFE0F", nullptr},
+      {"a text selector after a copyright sign", "Mine \u00A9\uFE0E", nullptr},
       {"a glyph variant selector after a Latin letter", "Ro\uFE00ck", "Rock"},
       {"a glyph variant of a mathematical sign", "Less \u2268\uFE00", nullptr},
       {"an ideographic variation selector after a Latin letter", "Ro\U000E0100ck", "Rock"},
