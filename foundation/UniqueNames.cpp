@@ -56,21 +56,22 @@ bool IsUtf8(std::string_view text) {
 
 // What a name loses at its ends: Unicode's Default_Ignorable_Code_Point (invisible whatever the
 // font: joiners, direction marks, Hangul fillers, ...) together with White_Space (the set Qt's
-// QString::trimmed takes), plus the interlinear annotation marks U+FFF9..U+FFFB and the blank
-// Braille pattern U+2800, which show nothing either. Variation selectors and tag letters are not
-// in it: at a name's end they follow what they may change (a heart drawn as a picture, a flag), and
-// the rule for what shows nothing (Shows) decides them there as inside. Made from the Unicode
-// character database's two properties, merged into ranges in code point order; NameRules' test
-// walks every code point against the database ICU carries.
+// QString::trimmed takes) and the control characters (Cc, which a name loses anywhere), plus the
+// interlinear annotation marks U+FFF9..U+FFFB and the blank Braille pattern U+2800, which show
+// nothing either. Variation selectors and tag letters are not in it: at a name's end they follow
+// what they may change (a heart drawn as a picture, a flag), and the rule for what shows nothing
+// (Shows) decides them there as inside. Made from the Unicode character database's three
+// properties, merged into ranges in code point order; NameRules' test walks every code point
+// against the database ICU carries.
 struct TCodeRange {
   char32_t First, Last;
 };
 constexpr TCodeRange kNameSpaces[] = {
-    {0x0009, 0x000D}, {0x0020, 0x0020}, {0x0085, 0x0085}, {0x00A0, 0x00A0},   {0x00AD, 0x00AD},
-    {0x034F, 0x034F}, {0x061C, 0x061C}, {0x115F, 0x1160}, {0x1680, 0x1680},   {0x17B4, 0x17B5},
-    {0x180E, 0x180E}, {0x2000, 0x200F}, {0x2028, 0x202F}, {0x205F, 0x206F},   {0x2800, 0x2800},
-    {0x3000, 0x3000}, {0x3164, 0x3164}, {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},
-    {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE001F}, {0xE0080, 0xE00FF}, {0xE01F0, 0xE0FFF}};
+    {0x0000, 0x0020}, {0x007F, 0x00A0}, {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x061C, 0x061C},
+    {0x115F, 0x1160}, {0x1680, 0x1680}, {0x17B4, 0x17B5}, {0x180E, 0x180E}, {0x2000, 0x200F},
+    {0x2028, 0x202F}, {0x205F, 0x206F}, {0x2800, 0x2800}, {0x3000, 0x3000}, {0x3164, 0x3164},
+    {0xFEFF, 0xFEFF}, {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFFB}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+    {0xE0000, 0xE001F}, {0xE0080, 0xE00FF}, {0xE01F0, 0xE0FFF}};
 
 // What shows nothing wherever it stands, whatever the font and the letters around it: the
 // default-ignorable code points of the table above (zero-width space, word joiner, soft hyphen, byte
@@ -82,6 +83,16 @@ constexpr TCodeRange kUnseenInside[] = {
     {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x17B4, 0x17B5},   {0x200B, 0x200B},   {0x2060, 0x2065},
     {0x206A, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF0, 0xFFFB},   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
     {0xE0000, 0xE001F}, {0xE0080, 0xE00FF}, {0xE01F0, 0xE0FFF}};
+
+// The kinds of space (Unicode's White_Space: the tab and the line breaks, the no-break, en, em,
+// thin and ideographic spaces, ...), each one plain space inside a name. They part words as a space
+// does and differ from it only in width, which a list's row shows no one as another name; and the
+// tab and the line breaks cannot do in a name of one line what they do elsewhere, nor be typed in
+// a name's field (the tab key leaves it), so a name holding one could never be typed again. A run
+// of them stays a run: two spaces draw wider than one.
+constexpr TCodeRange kSpaceKinds[] = {{0x0009, 0x000D}, {0x0020, 0x0020}, {0x0085, 0x0085}, {0x00A0, 0x00A0},
+                                      {0x1680, 0x1680}, {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F},
+                                      {0x205F, 0x205F}, {0x3000, 0x3000}};
 
 // The characters that have emoji variation sequences, each with both U+FE0E (drawn as text) and
 // U+FE0F (drawn as a picture): every emoji drawn as text unless asked (Emoji and not
@@ -152,6 +163,32 @@ bool InRanges(const TCodeRange (&ranges)[N], char32_t c) {
 }
 
 bool UnseenInside(char32_t c) { return InRanges(kUnseenInside, c); }
+
+// The control characters (Cc): a name read from a file may hold one, though none can be typed and
+// none draws a letter.
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// The characters with each kind of space a plain space and without the control characters.
+std::vector<char32_t> WithPlainSpaces(const std::vector<char32_t>& codes) {
+  std::vector<char32_t> out;
+  out.reserve(codes.size());
+  for (const char32_t c : codes) {
+    if (InRanges(kSpaceKinds, c))
+      out.push_back(U' ');
+    else if (!IsControl(c))
+      out.push_back(c);
+  }
+  return out;
+}
+
+// Whether the text is printable ASCII only, as the usual name is: no character of it is one the
+// rules change inside a name.
+bool PrintableAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 && b < 0x7F;
+  });
+}
 
 constexpr char32_t kZeroWidthNonJoiner = 0x200C, kZeroWidthJoiner = 0x200D, kMongolianVowelSeparator = 0x180E;
 constexpr char32_t kLeftToRightMark = 0x200E, kWavingBlackFlag = 0x1F3F4, kCancelTag = 0xE007F;
@@ -325,13 +362,13 @@ std::string Composed(std::string_view text) {
   return gCompose(text);
 }
 
-// The text as it shows, in the form names are held in: without what shows nothing inside it (first,
-// so that marks a combining grapheme joiner kept apart compose), composed. A text with stray bytes is
-// left as it is, as it is not composed.
+// The text as it shows, in the form names are held in: each kind of space a plain space and no
+// control character, without what shows nothing inside it (after the spaces, so that a joiner is
+// judged beside the space it stands by; before composing, so that marks a combining grapheme joiner
+// kept apart compose), composed. A text with stray bytes is left as it is, as it is not composed.
 std::string Shown(std::string_view text) {
-  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii || !IsUtf8(text)) return std::string(text);
-  return Composed(WithoutUnseenInside(CodePoints(text)));
+  if (PrintableAscii(text) || !IsUtf8(text)) return std::string(text);
+  return Composed(WithoutUnseenInside(WithPlainSpaces(CodePoints(text))));
 }
 
 }  // namespace
@@ -345,7 +382,15 @@ bool IsNameSpace(char32_t c) { return InRanges(kNameSpaces, c); }
 namespace {
 
 // One pass of the rule: the ends trimmed, then what shows nothing taken from inside.
-std::string HeldOnce(std::string_view whole) {
+std::string HeldOnce(std::string_view given) {
+  // Spaces made plain and control characters gone first, so that the ends trimmed are those that
+  // stand there without them ("Mask" + U+001F + " " is "Mask").
+  std::string plain;
+  std::string_view whole = given;
+  if (!PrintableAscii(given) && IsUtf8(given)) {
+    for (const char32_t c : WithPlainSpaces(CodePoints(given))) AppendUtf8(plain, c);
+    whole = plain;
+  }
   std::string_view text = whole;
   while (!text.empty()) {
     const size_t length = std::min(LeadLength(static_cast<unsigned char>(text.front())), text.size());
