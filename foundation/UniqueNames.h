@@ -11,12 +11,12 @@
 #include "foundation/SimpleString.h"
 
 // Whether a code point is one that a name loses at its ends: a space (White_Space, the set Qt's
-// QString::trimmed takes) or a character that shows nothing (Unicode's Default_Ignorable_Code_Point:
-// zero-width space and joiners, direction marks, the language tag, Hangul fillers, ...; and the
-// blank Braille pattern and the interlinear annotation marks), so that two names that look the same
-// are the same name, whether typed or read from a file. A joiner that draws the letter beside it
-// joined stays all the same (see WithoutOuterSpaces). Variation selectors and tag letters are no
-// spaces: they are kept or not as inside a name.
+// QString::trimmed takes), a control character, or a character that shows nothing (Unicode's
+// Default_Ignorable_Code_Point: zero-width space and joiners, direction marks, the language tag,
+// Hangul fillers, ...; and the blank Braille pattern and the interlinear annotation marks), so that
+// two names that look the same are the same name, whether typed or read from a file. A joiner that
+// draws the letter beside it joined stays all the same (see WithoutOuterSpaces). Variation
+// selectors and tag letters are no spaces: they are kept or not as inside a name.
 bool IsNameSpace(char32_t c);
 
 // Names are held in Unicode's composed form (NFC): "Café" typed with U+00E9 and "Cafe" with a
@@ -43,13 +43,15 @@ using TNameLetterOf = TNameLetter (*)(char32_t c);
 void SetNameLetters(TNameLetterOf letters);
 
 // The UTF-8 name as names are held, typed or read: without its leading and trailing spaces and
-// invisible characters (IsNameSpace), without the characters that change nothing it draws where
-// they stand (a zero-width space anywhere; a joiner that joins nothing, a direction mark that
-// orders nothing, a variation selector after a character without that variation, a tag letter
-// outside a flag), and composed. What does change the drawing stays: an emoji family's joiners, an
-// Arabic letter's joined form, a heart drawn as a picture, a right-to-left override. Names that
-// differ only by what shows nothing, or by how an accent is spelt, are then one name, compared byte
-// for byte. A name with stray bytes loses only its outer spaces.
+// invisible characters (IsNameSpace); inside it, each kind of space (a no-break, en, ideographic
+// space, a tab) a plain space, no control character, and none of the characters that change
+// nothing it draws where they stand (a zero-width space anywhere; a joiner that joins nothing, a
+// direction mark that orders nothing, a variation selector after a character without that
+// variation, a tag letter outside a flag); composed. What does change the drawing stays: an emoji
+// family's joiners, an Arabic letter's joined form, a heart drawn as a picture, a right-to-left
+// override, a run of spaces. Names that differ only by what shows nothing, by the kind of a space
+// or by how an accent is spelt, are then one name, compared byte for byte. A name with stray bytes
+// loses only its outer spaces.
 TSimpleString WithoutOuterSpaces(const TSimpleString& name);
 
 // A name that changed in a list whose entries windows remember by name: To is the new name, or

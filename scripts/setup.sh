@@ -12,7 +12,7 @@ packages=(
 )
 # Independent readers used only by the tests and references used only by the benchmarks.
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(assimp-utils python3 imagemagick libnoise-dev libmeshoptimizer-dev libopenmesh-dev libicu-dev)
+  packages+=(assimp-utils python3 imagemagick libnoise-dev libmeshoptimizer-dev libopenmesh-dev libicu-dev unicode-data)
   # The journeys: a window manager, XTest input, window queries, screen dumps.
   packages+=(openbox xdotool x11-utils x11-apps)
 fi

@@ -162,6 +162,11 @@ TEST_F(LayerNames, TypedNamesAreTrimmedAndTakenOrEmptyNamesRefusedOnEveryPath) {
       {"another layer's name with a grapheme joiner inside", QString::fromUtf8("Mas\u034Fk"), "",
        "Another layer is already named \"Mask\". Choose a name of its own."},
       {"a free name with a word joiner inside", QString::fromUtf8("Snow\u2060 line"), "Snow line", ""},
+      // Inside a name each kind of space is a plain one and control characters go.
+      {"another layer's name with a control character inside", QString::fromUtf8("Ma\x7Fsk"), "",
+       "Another layer is already named \"Mask\". Choose a name of its own."},
+      {"a free name with kinds of space, a tab and a control character inside",
+       QString::fromUtf8("Snow\u00A0li\x1Fne\u3000c\tap"), "Snow line c ap", ""},
   };
   for (const TNamePath& path : paths) {
     for (const auto& c : cases) {
@@ -307,9 +312,10 @@ TEST_F(LayerNames, ErosionRefusesNewLayerNamesTakenOrEqual) {
 }
 
 // A file from elsewhere holding two layers of one name, one whose name differs from another's only
-// by outer spaces, a blank one and a nameless one opens with each named as a typed name would be
-// (trimmed, then made unique), texture layers within their list too, and says so; the names saved
-// before stay as they were in the file.
+// by outer spaces, one whose name differs only by a kind of space and a control character inside, a
+// blank one and a nameless one opens with each named as a typed name would be (trimmed, then made
+// unique), texture layers within their list too, and says so; the names saved before stay as they
+// were in the file.
 TEST_F(LayerNames, AProjectWithEqualNamesOpensWithThemMadeUniqueAndSaysSo) {
   Form->AddEmptyMaskLayer();
   Form->AddEmptyMaskLayer();
@@ -319,6 +325,11 @@ TEST_F(LayerNames, AProjectWithEqualNamesOpensWithThemMadeUniqueAndSaysSo) {
   Layer(3)->Name = TSimpleString(" Mask ");
   Layer(4)->Name = TSimpleString("   ");
   Layer(5)->Name = TSimpleString("");
+  // Drawn alike: a no-break space and a control character read are a plain space and nothing.
+  Form->AddEmptyMaskLayer();
+  Form->AddEmptyMaskLayer();
+  Layer(6)->Name = TSimpleString("Snow line");
+  Layer(7)->Name = TSimpleString("Snow\u00A0li\x7Fne");
   for (const char* name : {"Rock", " Rock", ""}) {
     auto* rock = new TTextureLayer;
     rock->Name = TSimpleString(name);
@@ -328,8 +339,9 @@ TEST_F(LayerNames, AProjectWithEqualNamesOpensWithThemMadeUniqueAndSaysSo) {
   ASSERT_TRUE(Form->SaveProject(file));
   THeightMapEditorSettings read;
   ASSERT_TRUE(LoadProjectFile(read, file.c_str(), nullptr, nullptr));
-  ASSERT_EQ(read.Layers.Count(), 6);
+  ASSERT_EQ(read.Layers.Count(), 8);
   EXPECT_EQ(read.Layers.GetLayer(2)->Name, TSimpleString("Mask")) << "the file holds the names as they were";
+  EXPECT_EQ(read.Layers.GetLayer(7)->Name, TSimpleString("Snow\u00A0li\x7Fne"));
 
   // Opened before the main window stands (a project named on the command line), the message waits
   // for the window rather than standing over the splash.
@@ -340,13 +352,13 @@ TEST_F(LayerNames, AProjectWithEqualNamesOpensWithThemMadeUniqueAndSaysSo) {
   Show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Said().empty(); }, kMustComeMs)) << "awaited the message";
   EXPECT_EQ(Names(), (std::vector<std::string>{"Main Heightmap", "Mask", "Mask_1", "Mask_2", "HeightMap Layer",
-                                               "HeightMap Layer_1"}));
+                                               "HeightMap Layer_1", "Snow line", "Snow line_1"}));
   std::vector<std::string> textureNames;
   const TTextureLayerList& textures = Layer(1)->TextureLayers;
   for (int i = 0; i < textures.Count(); ++i) textureNames.push_back(textures.GetLayer(i)->Name.c_str());
   EXPECT_EQ(textureNames, (std::vector<std::string>{"Rock", "Rock_1", "Layer"}));
   ASSERT_EQ(Said().size(), 1u);
-  EXPECT_NE(Said()[0].find("6 layers were renamed"), std::string::npos) << Said()[0];
+  EXPECT_NE(Said()[0].find("7 layers were renamed"), std::string::npos) << Said()[0];
   EXPECT_FALSE(Form->TerrainSaved()) << "the new names are a change to save";
 }
 

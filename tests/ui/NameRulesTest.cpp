@@ -9,6 +9,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,20 @@
 namespace {
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+// Unicode's own list of emoji variation sequences, from Debian's unicode-data (the Unicode version
+// of the ICU the program is built with): the characters each sequence starts with.
+constexpr const char* kEmojiVariationSequences = "/usr/share/unicode/emoji/emoji-variation-sequences.txt";
+std::set<char32_t> EmojiVariationBases() {
+  std::set<char32_t> bases;
+  std::ifstream file(kEmojiVariationSequences);
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream fields(line.substr(0, line.find('#')));
+    std::string base, selector;
+    if (fields >> base >> selector) bases.insert(char32_t(std::stoul(base, nullptr, 16)));
+  }
+  return bases;
+}
 
 TEST(NameRules, NamesReadAndTypedLoseTheSameSpaces) {
   // The table of spaces, as Qt has them: every code point that QString::trimmed removes.
@@ -34,14 +51,15 @@ TEST(NameRules, NamesReadAndTypedLoseTheSameSpaces) {
     const bool shaping = u_hasBinaryProperty(UChar32(c), UCHAR_VARIATION_SELECTOR) || (c >= 0xE0020 && c <= 0xE007F);
     ASSERT_EQ(IsNameSpace(c) || shaping, read == "Mask") << "U+" << std::hex << uint32_t(c);
     // Every space Qt trims goes (the rest held composed, as Qt composes it); beyond those exactly what Unicode's database (as ICU has it) calls
-    // default-ignorable, and the marks that show nothing all the same.
+    // default-ignorable or a control character, and the marks that show nothing all the same.
     const bool qtTrims = Utf8(around.trimmed()) == "Mask";
     if (read != "Mask") {
       ASSERT_EQ(read, Utf8(around.trimmed().normalized(QString::NormalizationForm_C))) << "U+" << std::hex << uint32_t(c);
     }
     const bool blank = c == 0x2800 || (c >= 0xFFF9 && c <= 0xFFFB);
     const bool unseen = u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
-                        u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE) || blank;
+                        u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE) || u_charType(UChar32(c)) == U_CONTROL_CHAR ||
+                        blank;
     ASSERT_EQ(read == "Mask", qtTrims || unseen) << "U+" << std::hex << uint32_t(c);
     if (IsNameSpace(c)) spaces.push_back(c);
   }
@@ -90,11 +108,21 @@ TEST(NameRules, WhatShowsNothingInsideANameIsNoPartOfIt) {
     const bool kept = filler || rightToLeftOverride;
     ASSERT_EQ(read == "Mask", !kept) << "U+" << std::hex << uint32_t(c);
   }
-  // A picture or text selector stays after exactly the emoji that are drawn either way, as ICU has
-  // them (those drawn as text unless asked); after one drawn as a picture anyway it changes nothing.
+  // A picture or text selector stays after exactly the emoji Unicode gives both a text and a picture
+  // form, as its list has them; after any other character it changes nothing. Those drawn as text
+  // unless asked are all in the list, as ICU has them, and nothing else than an emoji is.
+  const std::set<char32_t> bases = EmojiVariationBases();
+  ASSERT_FALSE(bases.empty()) << "no emoji variation sequences read from " << kEmojiVariationSequences;
   for (char32_t c = 0x20; c <= 0x1FFFF; ++c) {
-    if (!u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI)) continue;
-    const bool either = !u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION);
+    const bool emoji = u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI);
+    const bool either = bases.count(c) > 0;
+    if (!emoji) {
+      ASSERT_FALSE(either) << "U+" << std::hex << uint32_t(c);
+      continue;
+    }
+    if (!u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION)) {
+      ASSERT_TRUE(either) << "U+" << std::hex << uint32_t(c);
+    }
     const QString one = QStringView(QChar::fromUcs4(c)).toString();
     for (const char* selector : {"\uFE0F", "\uFE0E"}) {
       const std::string read = WithoutOuterSpaces(TSimpleString(Utf8("Go " + one + selector))).str();
@@ -121,6 +149,20 @@ TEST(NameRules, WhatShowsNothingInsideANameIsNoPartOfIt) {
       {"a joiner before an Arabic letter after a Latin one", "A\u200D\u0628", nullptr},
       {"a joiner with a zero-width space beside it", "Ma\u200B\u200Dsk", "Mask"},
       {"a space inside", "Snow line", nullptr},
+      {"a run of spaces inside", "Snow  line", nullptr},
+      {"a no-break space inside", "Snow\u00A0line", "Snow line"},
+      {"an en space inside", "Snow\u2002line", "Snow line"},
+      {"an ideographic space inside", "Snow\u3000line", "Snow line"},
+      {"a narrow no-break space inside", "Snow\u202Fline", "Snow line"},
+      {"a line separator inside", "Snow\u2028line", "Snow line"},
+      {"a tab inside", "Snow\tline", "Snow line"},
+      {"a no-break space beside a space", "Snow \u00A0line", "Snow  line"},
+      {"a unit separator inside", "Snow\x1Fline", "Snowline"},
+      {"a delete inside", "Snow\x7Fline", "Snowline"},
+      {"a control character from beyond ASCII inside", "Snow\u0090line", "Snowline"},
+      {"a control character baring a space at the end", "Snow line \x1F", "Snow line"},
+      {"a control character between a letter and its accent", "Cafe\x01\u0301", "Caf\u00E9"},
+      {"a joiner after a no-break space between Latin letters", "Ma\u00A0\u200Dsk", "Ma sk"},
       {"a blank Braille pattern inside", "Snow\u2800line", nullptr},
       {"a right-to-left mark before a digit", "Mask\u200F1", nullptr},
       {"a left-to-right mark between Latin letters", "Ro\u200Eck", "Rock"},
@@ -135,6 +177,10 @@ TEST(NameRules, WhatShowsNothingInsideANameIsNoPartOfIt) {
       {"a text selector after a Latin letter", "Ro\uFE0Eck", "Rock"},
       {"a picture selector after a heart", "Heart \u2764\uFE0F", nullptr},
       {"a picture selector after a face drawn as a picture anyway", "Smile \U0001F600\uFE0F", "Smile \U0001F600"},
+      {"a text selector after a face drawn as a picture anyway", "Smile \U0001F600\uFE0E", "Smile \U0001F600"},
+      {"a text selector after a watch drawn as a picture by default", "Time \u231A\uFE0E", nullptr},
+      {"a picture selector after a watch drawn as a picture by default", "Time \u231A\uFE0F", nullptr},
+      {"a text selector after a copyright sign", "Mine \u00A9\uFE0E", nullptr},
       {"a glyph variant selector after a Latin letter", "Ro\uFE00ck", "Rock"},
       {"a glyph variant of a mathematical sign", "Less \u2268\uFE00", nullptr},
       {"an ideographic variation selector after a Latin letter", "Ro\U000E0100ck", "Rock"},
@@ -197,7 +243,7 @@ TEST(NameRules, WhatShowsNothingInsideANameIsNoPartOfIt) {
 // those the rule decides by their neighbours, beside letters of each kind.
 TEST(NameRules, ANameHeldIsHeldAgainUnchanged) {
   const std::vector<char32_t> alphabet = {
-      U'a', U' ', 0x00A0, 0x0628, 0x0627, 0x0915, 0x094D, 0x1820, 0x2764, 0x1F3F4, 0x200B, 0x200C, 0x200D,
+      U'a', U' ', 0x00A0, 0x2002, 0x3000, U'\t', 0x001F, 0x007F, 0x0628, 0x0627, 0x0915, 0x094D, 0x1820, 0x2764, 0x1F3F4, 0x200B, 0x200C, 0x200D,
       0x200E, 0x200F, 0x202A, 0x180B, 0x180E, 0xFE0E, 0xFE0F, 0xE0041, 0xE007F, 0xFFF9};
   const size_t n = alphabet.size();
   for (size_t length = 1; length <= 4; ++length) {
@@ -211,6 +257,31 @@ TEST(NameRules, ANameHeldIsHeldAgainUnchanged) {
       ASSERT_EQ(TrimmedName(name).str(), held.str()) << Utf8(name);
     }
   }
+}
+
+// Inside a name every kind of space is a plain one and a control character goes, typed or read: a
+// no-break or ideographic space, or a tab read from a file, no longer keeps apart two names drawn
+// alike, and a name read can be typed again. Each as Unicode's database (as ICU has it) holds them.
+TEST(NameRules, EveryKindOfSpaceInsideANameIsAPlainSpaceAndControlsGo) {
+  for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+    const bool space = u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE);
+    const bool control = u_charType(UChar32(c)) == U_CONTROL_CHAR;
+    if (!space && !control) continue;
+    const QString name = "Snow" + QStringView(QChar::fromUcs4(c)).toString() + "line";
+    const std::string held = space ? "Snow line" : "Snowline";
+    ASSERT_EQ(WithoutOuterSpaces(TSimpleString(Utf8(name))).str(), held) << "U+" << std::hex << uint32_t(c);
+    ASSERT_EQ(TrimmedName(name).str(), held) << "U+" << std::hex << uint32_t(c);
+  }
+  // Read from one file, names that differ only so are one name; a kind of space made plain or a
+  // control character gone renames nothing a person could see, so it is not counted.
+  TSimpleString a("Ma sk"), b("Ma\u00A0sk"), c("Ma\u3000sk"), d("Ro\tck"), e("Snow\x7F line"), f("Ro ck");
+  EXPECT_EQ(MakeNamesUnique({&a, &b, &c, &d, &e, &f}, TSimpleString("Layer")), 3);
+  EXPECT_EQ(a.str(), "Ma sk");
+  EXPECT_EQ(b.str(), "Ma sk_1");
+  EXPECT_EQ(c.str(), "Ma sk_2");
+  EXPECT_EQ(d.str(), "Ro ck");
+  EXPECT_EQ(e.str(), "Snow line");
+  EXPECT_EQ(f.str(), "Ro ck_1");
 }
 
 // "Mask" and "Mask" with a no-break space read from one file: the second is the first's repeat and
