@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -61,8 +62,11 @@ void TScratchFolder::RemoveStale(const std::string& place) {
     if (!name.starts_with(kStart)) continue;
     // The owner's pid follows the start; a folder of a process that still runs (or that this user
     // may not signal, so cannot tell) is left alone.
+    // Digits only: strtol would also take leading spaces and a sign, names no reader makes.
+    const char* digits = name.c_str() + kStart.size();
+    if (!std::isdigit(static_cast<unsigned char>(*digits))) continue;
     char* after = nullptr;
-    const long pid = std::strtol(name.c_str() + kStart.size(), &after, 10);
+    const long pid = std::strtol(digits, &after, 10);
     if (pid <= 0 || *after != '-' || pid == long(getpid())) continue;
     if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
     struct stat owner {};

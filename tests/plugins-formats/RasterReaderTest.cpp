@@ -727,6 +727,8 @@ TEST(RasterReader, AStaleReaderFolderGoesAtTheNextImport) {
       {"landweaver-reader-" + parent + "-Ij56Kl", true},
       {"landweaver-reader-x-Mn78Op", true},
       {"landweaver-reader-" + std::to_string(dead) + "Qr90", true},
+      {"landweaver-reader-+" + std::to_string(dead) + "-St12", true},
+      {"landweaver-reader- " + std::to_string(dead) + "-Uv34", true},
       {"other-" + std::to_string(dead) + "-St12Uv", true},
   };
   for (const TFolder& f : folders) {
