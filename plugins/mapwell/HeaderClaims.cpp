@@ -201,6 +201,9 @@ uint64_t Little(const uint8_t* p, int n) {
 // too, with a reason a person can be told, since a valid file may pass it.
 struct THdf5Walk {
   uint64_t Budget = UINT64_MAX;
+  // What undoing filtered chunks may spend of the budget, in all: half of it, so that chunks that
+  // undo to many times their bytes never leave the rest of the walk too little to finish.
+  uint64_t Undoing = UINT64_MAX;
   bool Spent = false;
   bool Whole = true;
   std::string Why;
@@ -1018,15 +1021,16 @@ bool Hdf5NamedCollectionsFit(TFileWalker& h, uint64_t at, uint64_t ownEnd, uint6
     const uint64_t keyBytes = 8 + 8 * ranks;
     std::vector<uint8_t> node, chunk;
     // A filtered chunk, undone whole in memory, its IDs looked up: false when it cannot be. One the
-    // walk's budget cannot pay for (its stored and undone bytes, and its look-ups) is left to the
-    // search by mark without spending the budget: a valid file of many compressed strings is then
-    // searched as it was before its chunks could be read, never refused for them.
+    // walk's budget for undoing cannot pay for (its stored and undone bytes, and its look-ups) is
+    // left to the search by mark without spending the budget: a valid file of many compressed
+    // strings is then searched as it was before its chunks could be read, never refused for them.
     constexpr uint64_t kMostUndoneChunk = uint64_t(64) << 20;
     const uint64_t chunkBytes = chunkElements * elementBytes;
     auto filteredChunkHolds = [&](uint64_t place, uint64_t stored, uint64_t mask) {
       if (place >= ownEnd || stored > ownEnd - place || chunkBytes > kMostUndoneChunk || stored > kMostUndoneChunk) return false;
       const uint64_t cost = stored + chunkBytes + chunkElements * idSlots.size() * kLookupCost;
-      if (cost > walk.Budget || !walk.Take(stored + chunkBytes)) return false;
+      if (cost > walk.Undoing || cost > walk.Budget || !walk.Take(stored + chunkBytes)) return false;
+      walk.Undoing -= cost;
       chunk.resize(size_t(stored));
       if (!h.Seek(at + place) || !h.Bytes(chunk.data(), chunk.size()) || !Hdf5Unfilter(filters, mask, chunk, chunkBytes))
         return false;
@@ -1242,6 +1246,7 @@ bool Hdf5SuperblockFits(TFileWalker& h, uint64_t at, std::string* why) {
   // the file. A walk that spent it leaves what it did not reach unchecked, and the file is refused.
   THdf5Walk walk;
   walk.Budget = 4 * h.FileSize() + (uint64_t(16) << 20);
+  walk.Undoing = walk.Budget / 2;
   if (!Hdf5NamedCollectionsFit(h, at, ownEnd, root, offsetBytes, lengthBytes, walk) || walk.Spent) {
     if (why && walk.Spent) *why = walk.Why;
     return false;

@@ -45,6 +45,35 @@ void ExpectVerdicts(const TTempDir& dir, const std::vector<TCase>& cases) {
   }
 }
 
+// Raster cells whose first row spells a global heap collection's header (its mark, version, size
+// 4096, one object), the rest of the cells plain heights.
+std::vector<int16_t> CellsSpellingACollection(int cols, int rows) {
+  const std::vector<int> spelled = {17223, 19535, 1, 0, 4096, 0, 0, 0, 1, 0, 0, 0, 32767, 32767, 32767, 32767};
+  std::vector<int16_t> cells;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) cells.push_back(int16_t(c < int(spelled.size()) ? spelled[size_t(c)] : r * 7 + c));
+  return cells;
+}
+
+// The netCDF raster imports without a word, every cell as written.
+void ExpectImportedWhole(const std::string& nc, int cols, int rows, const std::vector<int16_t>& cells) {
+  TScopedScriptedDialogs dialogs;
+  TFakeHost doc{cols, rows};
+  ImportRaster(doc.Table, nc, 0, 0, nullptr, TRasterReader::InProcess);
+  EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
+  // GDAL reads a netCDF raster without coordinates from its last row up.
+  std::vector<int16_t> shown;
+  for (int r = rows; r-- > 0;) shown.insert(shown.end(), cells.begin() + r * cols, cells.begin() + (r + 1) * cols);
+  EXPECT_EQ(doc.Heights, shown);
+}
+
+// The file's bytes with one byte changed are refused before GDAL opens them.
+void ExpectRefusedWithAByteChanged(const std::string& file, std::vector<uint8_t> bytes, size_t at, uint8_t value) {
+  bytes[at] = value;
+  WriteFile(file, bytes);
+  ExpectRefusedBeforeItIsOpened(file);
+}
+
 // The file's bytes hold, well inside it, a global heap collection's header spelled by the cells
 // (its mark, version, size 4096, one object): the mark search would take it for one.
 constexpr uint8_t kSpelled[] = {'G', 'C', 'O', 'L', 1, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0xff, 0x7f};
@@ -298,25 +327,13 @@ TEST(GISHdf5Walk, ANetcdf4RasterBesideStringsWhoseCellsSpellACollectionImports) 
     SCOPED_TRACE(chunk ? "strings in chunks" : "strings in one run");
     TTempDir dir("gis-hdf5-strings");
     constexpr int kCols = 64, kRows = 40;
-    const std::vector<int> spelled = {17223, 19535, 1, 0, 4096, 0, 0, 0, 1, 0, 0, 0, 32767, 32767, 32767, 32767};
-    std::vector<int16_t> cells;
-    for (int r = 0; r < kRows; ++r)
-      for (int c = 0; c < kCols; ++c) cells.push_back(int16_t(c < int(spelled.size()) ? spelled[size_t(c)] : r * 7 + c));
+    const std::vector<int16_t> cells = CellsSpellingACollection(kCols, kRows);
     const std::string nc = dir.File("strings.nc");
     ASSERT_TRUE(WriteNetcdf4WithStrings(nc, kCols, kRows, cells, {"alpha", "be", "gamma-ray"}, chunk));
     const std::vector<uint8_t> bytes = ReadFile(nc);
     ASSERT_NO_FATAL_FAILURE(ExpectCellsSpellACollection(bytes));
     EXPECT_TRUE(HeaderClaimsFit(nc));
-    {
-      TScopedScriptedDialogs dialogs;
-      TFakeHost doc{kCols, kRows};
-      ImportRaster(doc.Table, nc, 0, 0, nullptr, TRasterReader::InProcess);
-      EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
-      // GDAL reads a netCDF raster without coordinates from its last row up.
-      std::vector<int16_t> shown;
-      for (int r = kRows; r-- > 0;) shown.insert(shown.end(), cells.begin() + r * kCols, cells.begin() + (r + 1) * kCols);
-      EXPECT_EQ(doc.Heights, shown);
-    }
+    ExpectImportedWhole(nc, kCols, kRows, cells);
     // "alpha"'s ID: its length, 5, then the place of a collection.
     size_t id = 0;
     for (size_t i = 0; i + 12 <= bytes.size() && id == 0; ++i) {
@@ -327,11 +344,7 @@ TEST(GISHdf5Walk, ANetcdf4RasterBesideStringsWhoseCellsSpellACollectionImports) 
         id = i;
     }
     ASSERT_NE(id, 0u) << "no heap ID of the first string";
-    std::vector<uint8_t> shortened = bytes;
-    shortened[id] = 4;
-    const std::string cut = dir.File("shortened.nc");
-    WriteFile(cut, shortened);
-    ExpectRefusedBeforeItIsOpened(cut);
+    ExpectRefusedWithAByteChanged(dir.File("shortened.nc"), bytes, id, 4);
   }
 }
 
@@ -411,26 +424,14 @@ TEST(GISHdf5Walk, ANetcdf4RasterBesideCompressedStringsWhoseCellsSpellACollectio
     SCOPED_TRACE(filters.What);
     TTempDir dir("gis-hdf5-compressed");
     constexpr int kCols = 64, kRows = 40;
-    const std::vector<int> spelled = {17223, 19535, 1, 0, 4096, 0, 0, 0, 1, 0, 0, 0, 32767, 32767, 32767, 32767};
-    std::vector<int16_t> cells;
-    for (int r = 0; r < kRows; ++r)
-      for (int c = 0; c < kCols; ++c) cells.push_back(int16_t(c < int(spelled.size()) ? spelled[size_t(c)] : r * 7 + c));
+    const std::vector<int16_t> cells = CellsSpellingACollection(kCols, kRows);
     const std::string nc = dir.File("compressed.nc");
     ASSERT_TRUE(WriteHdf5WithCompressedStrings(nc, kCols, kRows, cells, {"alpha", "be", "gamma-ray"}, filters));
     const std::vector<uint8_t> bytes = ReadFile(nc);
     ASSERT_NO_FATAL_FAILURE(ExpectCellsSpellACollection(bytes));
     std::string why;
     EXPECT_TRUE(HeaderClaimsFit(nc, &why)) << why;
-    {
-      TScopedScriptedDialogs dialogs;
-      TFakeHost doc{kCols, kRows};
-      ImportRaster(doc.Table, nc, 0, 0, nullptr, TRasterReader::InProcess);
-      EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages[0].Text;
-      // GDAL reads a netCDF raster without coordinates from its last row up.
-      std::vector<int16_t> shown;
-      for (int r = kRows; r-- > 0;) shown.insert(shown.end(), cells.begin() + r * kCols, cells.begin() + (r + 1) * kCols);
-      EXPECT_EQ(doc.Heights, shown);
-    }
+    ExpectImportedWhole(nc, kCols, kRows, cells);
     // "alpha"'s object in its collection: an index, a reference count, four reserved bytes, its
     // size (5), then its bytes.
     const char alpha[] = "alpha";
@@ -438,11 +439,7 @@ TEST(GISHdf5Walk, ANetcdf4RasterBesideCompressedStringsWhoseCellsSpellACollectio
     ASSERT_NE(object, bytes.end());
     ASSERT_GE(object - bytes.begin(), 16);
     ASSERT_EQ(object[-8], 5) << "no heap object of the first string";
-    std::vector<uint8_t> renumbered = bytes;
-    renumbered[size_t(object - bytes.begin()) - 16] = 77;
-    const std::string other = dir.File("renumbered.nc");
-    WriteFile(other, renumbered);
-    ExpectRefusedBeforeItIsOpened(other);
+    ExpectRefusedWithAByteChanged(dir.File("renumbered.nc"), bytes, size_t(object - bytes.begin()) - 16, 77);
   }
 }
 
@@ -503,4 +500,43 @@ TEST(GISHdf5Walk, AReaderSilentWhileGDALOpensTheFileIsRefusedSayingSo) {
     EXPECT_EQ(dialogs.Messages[0].Text, "The file could not be read: " + nc + ": " + ended + " while GDAL opened the file.");
     EXPECT_EQ(doc.Heights, before);
   }
+}
+
+// Deflated string variables of empty strings undo to thousands of times their bytes, chunk by chunk
+// of shrinking sizes, read before the raster: undoing them once spent the whole walk's budget on a
+// file of 64 kB, and the valid file was refused without a reason. Undoing spends half the budget at
+// most; what it cannot pay for is left to the search by mark, and the file passes.
+TEST(GISHdf5Walk, StringsThatUndoToManyTimesTheirBytesLeaveTheWalkEnoughToFinish) {
+  TTempDir dir("gis-hdf5-undoing");
+  const std::string path = dir.File("undoing.nc");
+  const hid_t file = H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+  ASSERT_GE(file, 0);
+  const hid_t text = H5Tcopy(H5T_C_S1);
+  H5Tset_size(text, H5T_VARIABLE);
+  const std::vector<std::pair<hsize_t, hsize_t>> variables = {{2000000, 65536}, {65536, 1024}, {1024, 16}, {64, 1}};
+  for (size_t v = 0; v < variables.size(); ++v) {
+    const auto [count, chunk] = variables[v];
+    const hid_t space = H5Screate_simple(1, &count, nullptr), properties = H5Pcreate(H5P_DATASET_CREATE);
+    H5Pset_chunk(properties, 1, &chunk);
+    H5Pset_deflate(properties, 9);
+    const std::string name = "a" + std::to_string(v + 1);
+    const hid_t set = H5Dcreate2(file, name.c_str(), text, space, H5P_DEFAULT, properties, H5P_DEFAULT);
+    const std::vector<const char*> empty(size_t(count), nullptr);
+    EXPECT_GE(H5Dwrite(set, text, H5S_ALL, H5S_ALL, H5P_DEFAULT, empty.data()), 0);
+    H5Dclose(set);
+    H5Pclose(properties);
+    H5Sclose(space);
+  }
+  const hsize_t extent[2] = {64, 64};
+  std::vector<int16_t> cells(64 * 64);
+  for (size_t i = 0; i < cells.size(); ++i) cells[i] = int16_t(100 + i % 64 + 3 * (i / 64));
+  const hid_t space = H5Screate_simple(2, extent, nullptr);
+  const hid_t raster = H5Dcreate2(file, "z", H5T_STD_I16LE, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+  EXPECT_GE(H5Dwrite(raster, H5T_NATIVE_SHORT, H5S_ALL, H5S_ALL, H5P_DEFAULT, cells.data()), 0);
+  H5Dclose(raster);
+  H5Sclose(space);
+  H5Tclose(text);
+  H5Fclose(file);
+  std::string why;
+  EXPECT_TRUE(HeaderClaimsFit(path, &why)) << why;
 }
