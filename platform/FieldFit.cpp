@@ -135,6 +135,9 @@ public:
     auto* window = static_cast<QWidget*>(parent());
     const QScreen* screen = window->screen();
     if (!screen || !window->isVisible() || !Framed()) return;
+    // A maximized or full-screen window stands where the window manager put it: moving it would
+    // take it out of that state, and restoring would no longer bring back its place and size.
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
     const QRect area = screen->availableGeometry();
     const int over = window->frameGeometry().right() - area.right();
     if (over > 0) window->move(std::max(area.left(), window->x() - over), window->y());

@@ -278,4 +278,34 @@ TEST(FieldFit, AWidenedWindowStaysWhereItWasPlaced) {
   manager.waitForFinished(60000);
 }
 
+// A window with a widening field is maximized and restored as any other: the window manager's
+// maximized frame may reach past the screen's edge, and keeping the window on the screen then would
+// take it out of the maximized state and lose the place and size a restore brings back.
+TEST(FieldFit, AWindowWithAWideningFieldIsMaximizedAndRestored) {
+  QProcess manager;
+  ASSERT_TRUE(StartWindowManager(manager));
+  TLaidOutWindow w;
+  w.Window.move(400, 100);
+  w.Field->setText(QString(60, QLatin1Char('f')));
+  FitFieldToScreen(w.Field);
+  w.Window.show();
+  TXView x;
+  const auto id = xcb_window_t(w.Window.winId());
+  // Framed, mapped and as Qt has it: the place and size a restore brings back.
+  ASSERT_TRUE(ProcessUntil([&] {
+    return x.Top(id) != id && x.Viewable(id) && w.Window.windowHandle()->isExposed() &&
+           w.Window.windowHandle()->position() == x.Rect(x.Top(id)).topLeft() + x.Rect(id).topLeft();
+  }));
+  const QRect normal = w.Window.geometry();
+  const QRect screen = w.Window.screen()->availableGeometry();
+  w.Window.showMaximized();
+  EXPECT_TRUE(ProcessUntil([&] { return w.Window.width() > normal.width() + 100 && w.Window.isMaximized(); }));
+  w.Window.showNormal();
+  EXPECT_TRUE(ProcessUntil([&] { return w.Window.geometry() == normal && !w.Window.isMaximized(); }))
+      << "restored to " << w.Window.x() << "," << w.Window.y() << " " << w.Window.width() << "x" << w.Window.height()
+      << " on a screen " << screen.width() << " wide";
+  manager.terminate();
+  manager.waitForFinished(60000);
+}
+
 }  // namespace
