@@ -466,7 +466,7 @@ TEST(GISHdf5Walk, AFileOfMoreGroupsThanGDALOpensInMinutesIsRefusedAtOnceSayingWh
   EXPECT_EQ(doc.Heights, before);
 }
 
-// A reader silent past its limit as GDAL opens a file (10,000 groups written by the HDF5 library,
+// A reader silent past its limit as GDAL opens a file (30,000 groups written by the HDF5 library,
 // which GDAL's netCDF driver takes seconds to open, against a limit of a second), or ended as it
 // spends its processor time there, is refused saying so, the map unchanged: it was refused without
 // a reason.
@@ -476,7 +476,7 @@ TEST(GISHdf5Walk, AReaderSilentWhileGDALOpensTheFileIsRefusedSayingSo) {
   {
     const hid_t file = H5Fcreate(nc.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
     ASSERT_GE(file, 0);
-    for (int g = 0; g < 10000; ++g) {
+    for (int g = 0; g < 30000; ++g) {
       const hid_t group = H5Gcreate2(file, ("g" + std::to_string(g)).c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
       ASSERT_GE(group, 0);
       H5Gclose(group);
@@ -497,7 +497,7 @@ TEST(GISHdf5Walk, AReaderSilentWhileGDALOpensTheFileIsRefusedSayingSo) {
     const std::vector<int16_t> before = doc.Heights;
     ImportRaster(doc.Table, nc, 0, 0, nullptr, TRasterReader::Process, limits);
     ASSERT_EQ(dialogs.Messages.size(), 1u);
-    // On a busy machine the reader's own check of the file's 10,000 groups may pass the limit first:
+    // On a busy machine the reader's own check of the file's 30,000 groups may pass the limit first:
     // the message names that stage then, as truly.
     const std::string said = dialogs.Messages[0].Text, start = "The file could not be read: " + nc + ": " + ended;
     EXPECT_TRUE(said == start + " while GDAL opened the file." ||
